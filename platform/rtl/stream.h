@@ -1,0 +1,116 @@
+// Byte streams with a position: memory, file and string forms. Reads and writes
+// of a fixed size raise when the bytes are not there, so readers of outside data
+// never run on past the end.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/exception.h"
+
+namespace orv {
+
+enum TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };
+
+class TStream {
+public:
+  virtual ~TStream() = default;
+
+  // Reads up to count bytes; returns how many were read.
+  virtual int64_t Read(void* buffer, int64_t count) = 0;
+  // Writes count bytes; returns how many were written.
+  virtual int64_t Write(const void* buffer, int64_t count) = 0;
+  virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
+
+  int64_t Position() { return Seek(0, soCurrent); }
+  void SetPosition(int64_t pos) { Seek(pos, soBeginning); }
+  virtual int64_t Size();
+  virtual void SetSize(int64_t newSize);
+
+  // Exactly count bytes or EReadError "Stream read error".
+  void ReadBuffer(void* buffer, int64_t count);
+  // Exactly count bytes or EWriteError "Stream write error".
+  void WriteBuffer(const void* buffer, int64_t count);
+  // Copies count bytes from source (0: all of source from its start); returns the count.
+  int64_t CopyFrom(TStream& source, int64_t count);
+
+  template <typename T> T ReadValue() { T v; ReadBuffer(&v, sizeof v); return v; }
+  template <typename T> void WriteValue(const T& v) { WriteBuffer(&v, sizeof v); }
+
+  // The remaining bytes from the position to the end.
+  std::vector<uint8_t> ReadAll();
+};
+
+// A growable block of memory.
+class TMemoryStream : public TStream {
+public:
+  TMemoryStream() = default;
+  explicit TMemoryStream(std::vector<uint8_t> bytes) : FData(std::move(bytes)) {}
+
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void* buffer, int64_t count) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t Size() override { return static_cast<int64_t>(FData.size()); }
+  void SetSize(int64_t newSize) override;
+
+  void Clear() { FData.clear(); FPosition = 0; }
+  void LoadFromStream(TStream& source);
+  void SaveToStream(TStream& target) const;
+  void LoadFromFile(const std::string& fileName);
+  void SaveToFile(const std::string& fileName) const;
+
+  uint8_t* Memory() { return FData.data(); }
+  const uint8_t* Memory() const { return FData.data(); }
+  const std::vector<uint8_t>& Bytes() const { return FData; }
+
+private:
+  std::vector<uint8_t> FData;
+  int64_t FPosition = 0;
+};
+
+enum TFileMode { fmOpenRead, fmOpenReadWrite, fmCreate };
+
+class TFileStream : public TStream {
+public:
+  TFileStream(const std::string& fileName, TFileMode mode);
+  ~TFileStream() override;
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
+
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void* buffer, int64_t count) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  void SetSize(int64_t newSize) override;
+  // Pushes written bytes to the disk; raises when the system reports a failure.
+  void Flush();
+
+  const std::string& FileName() const { return FFileName; }
+  int Handle() const { return FFd; }
+
+private:
+  std::string FFileName;
+  int FFd = -1;
+};
+
+// A stream over a string of bytes (UTF-8 text as a rule).
+class TStringStream : public TStream {
+public:
+  TStringStream() = default;
+  explicit TStringStream(std::string data) : FData(std::move(data)) {}
+
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void* buffer, int64_t count) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t Size() override { return static_cast<int64_t>(FData.size()); }
+  void SetSize(int64_t newSize) override;
+
+  const std::string& DataString() const { return FData; }
+
+private:
+  std::string FData;
+  int64_t FPosition = 0;
+};
+
+}  // namespace orv

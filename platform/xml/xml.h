@@ -1,0 +1,132 @@
+// The XML documents the engine reads and writes: a document with one root element,
+// nodes found by name, typed child values with a default for a missing element,
+// and bytes as Base64 text. Text forms are the program's own and locale-free:
+// Booleans "true"/"false", floats with up to six significant digits, colours "$"
+// and eight hexadecimal digits.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/color32.h"
+#include "platform/rtl/stream.h"
+
+namespace orv {
+
+class TNativeXml;
+
+// A handle on an element of a document; cheap to copy, valid while the document lives.
+// A null handle (no such element) answers every read with the default and ignores writes.
+class TXmlNode {
+public:
+  TXmlNode() = default;
+
+  bool IsNull() const { return FNode == nullptr; }
+  explicit operator bool() const { return FNode != nullptr; }
+  friend bool operator==(const TXmlNode& a, const TXmlNode& b) { return a.FNode == b.FNode; }
+
+  std::string Name() const;
+  void SetName(const std::string& name);
+  // The element's own text (its first text child).
+  std::string ValueAsString() const;
+  void SetValueAsString(const std::string& value);
+
+  // Child elements only; text and comments are not counted.
+  int NodeCount() const;
+  TXmlNode Nodes(int index) const;
+  TXmlNode NodeByName(const std::string& name) const;  // the first child of that name
+  TXmlNode NodeFindOrCreate(const std::string& name);
+  TXmlNode NodeNew(const std::string& name);           // appended as the last child
+  std::vector<TXmlNode> NodesByName(const std::string& name) const;
+  void NodeRemove(TXmlNode child);
+  void DeleteChildren();  // children and text
+  TXmlNode Parent() const;
+  // A deep copy of source (from any document) appended as the last child.
+  TXmlNode NodeAddCopy(const TXmlNode& source);
+
+  std::string AttributeByName(const std::string& name, const std::string& def = "") const;
+  bool HasAttribute(const std::string& name) const;
+  void SetAttribute(const std::string& name, const std::string& value);
+
+  // Typed values of this element itself.
+  bool ValueAsBool(bool def = false) const;
+  int32_t ValueAsInteger(int32_t def = 0) const;
+  int64_t ValueAsInt64(int64_t def = 0) const;
+  double ValueAsFloat(double def = 0) const;
+  void SetValueAsBool(bool v);
+  void SetValueAsInteger(int64_t v);
+  void SetValueAsFloat(double v);
+
+  // Typed values of the first child element of the given name; the default when it is
+  // missing or its text does not parse.
+  std::string ReadString(const std::string& name, const std::string& def = "") const;
+  bool ReadBool(const std::string& name, bool def = false) const;
+  int32_t ReadInteger(const std::string& name, int32_t def = 0) const;
+  int64_t ReadInt64(const std::string& name, int64_t def = 0) const;
+  double ReadFloat(const std::string& name, double def = 0) const;
+  uint32_t ReadColor(const std::string& name, uint32_t def = 0) const;  // "$AABBCCDD" or decimal
+
+  // Writes a child element of that name (replacing the first one of that name, if any).
+  // Every value is written, also one equal to its default.
+  void WriteString(const std::string& name, const std::string& value);
+  void WriteBool(const std::string& name, bool value);
+  void WriteInteger(const std::string& name, int64_t value);
+  void WriteFloat(const std::string& name, double value);
+  void WriteColor(const std::string& name, uint32_t value);
+  void WriteHex(const std::string& name, uint32_t value, int digits);  // "$" and the digits
+
+  // Bytes as Base64 text in this element's value.
+  std::vector<uint8_t> BufferRead() const;  // raises EConvertError on text that is not Base64
+  void BufferWrite(const uint8_t* data, size_t count);
+  void BufferWrite(const std::vector<uint8_t>& data) { BufferWrite(data.data(), data.size()); }
+
+  // This element and its children as text (no declaration).
+  std::string WriteToString() const;
+
+private:
+  friend class TNativeXml;
+  explicit TXmlNode(void* node) : FNode(node) {}
+  void* FNode = nullptr;  // pugi::xml_node_struct
+};
+
+enum TXmlFormat { xfCompact, xfReadable, xfPreserve };
+enum TEolStyle { esLF, esCRLF };
+
+class TNativeXml {
+public:
+  explicit TNativeXml(const std::string& rootName = "root");
+  ~TNativeXml();
+  TNativeXml(const TNativeXml&) = delete;
+  TNativeXml& operator=(const TNativeXml&) = delete;
+
+  TXmlNode Root() const;
+  // Replaces the document by a new one with an empty root of that name.
+  void New(const std::string& rootName);
+
+  TXmlFormat XmlFormat = xfReadable;
+  TEolStyle EolStyle = esCRLF;
+  std::string IndentString = "  ";
+
+  // Raises EXmlError "Invalid XML: <reason>" on text that is not well-formed XML with
+  // one root element; the document is left empty then.
+  void LoadFromStream(TStream& stream);
+  void LoadFromFile(const std::string& fileName);
+  void ReadFromString(const std::string& text);
+  void SaveToStream(TStream& stream) const;
+  void SaveToFile(const std::string& fileName) const;
+  std::string WriteToString() const;
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> FImpl;
+};
+
+ORV_DECLARE_EXCEPTION(EXmlError, Exception)
+
+std::string EncodeBase64(const uint8_t* data, size_t count);
+// Ignores white space; raises EConvertError on any other character outside the alphabet.
+std::vector<uint8_t> DecodeBase64(const std::string& text);
+
+}  // namespace orv

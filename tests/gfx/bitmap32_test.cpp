@@ -1,0 +1,49 @@
+#include "platform/gfx/bitmap32.h"
+#include "platform/rtl/exception.h"
+
+#include <gtest/gtest.h>
+
+namespace orv {
+
+TEST(Bitmap32, SizeAndLimits) {
+  TBitmap32 b(3, 2);
+  EXPECT_EQ(b.Pixel(2, 1), 0u);
+  EXPECT_THROW(b.SetSize(-1, 5), EOutOfMemory);
+  EXPECT_THROW(b.SetSize(70000, 70000), EOutOfMemory);
+  EXPECT_EQ(b.Width(), 3);  // a refused size leaves the bitmap as it was
+  b.SetSize(0, 7);
+  EXPECT_TRUE(b.Empty());
+  EXPECT_EQ(b.Height(), 0);
+}
+
+TEST(Bitmap32, ChangeNotificationWaitsForUpdateBracket) {
+  TBitmap32 b(2, 2);
+  int changes = 0;
+  b.OnChange = [&](TBitmap32&) { ++changes; };
+  b.BeginUpdate();
+  b.Clear(clWhite32);
+  EXPECT_EQ(changes, 0);
+  b.EndUpdate();
+  b.Changed();
+  EXPECT_EQ(changes, 1);
+}
+
+TEST(Bitmap32, MemoryMappedPixelsStartTransparent) {
+  TBitmap32 b;
+  b.SetMemoryMapped(true);
+  b.SetSize(64, 64);
+  EXPECT_TRUE(b.IsMemoryMapped());
+  EXPECT_EQ(b.Pixel(63, 63), 0u);
+  b.SetPixel(5, 5, clWhite32);
+  EXPECT_EQ(b.Pixel(5, 5), clWhite32);
+}
+
+TEST(Blend, MergeIsOverAndBlendKeepsBackgroundAlpha) {
+  EXPECT_EQ(MergeColor32(0x80FF0000, 0x00000000), 0x80FF0000u);
+  EXPECT_EQ(MergeColor32(0xFF00FF00, 0x800000FF), 0xFF00FF00u);
+  EXPECT_EQ(AlphaComponent(MergeColor32(0x80FFFFFF, 0x80000000)), 0xC0);
+  EXPECT_EQ(BlendColor32(0x80FFFFFF, 0xFF000000), 0xFF808080u);
+  EXPECT_EQ(CombineColor32(0xFFFFFFFF, 0x00000000, 255), 0xFFFFFFFFu);
+}
+
+}  // namespace orv
