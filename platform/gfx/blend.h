@@ -10,7 +10,8 @@
 
 namespace orv {
 
-enum TDrawMode { dmOpaque, dmBlend };
+// dmCustom: a per-pixel callback decides (stretch transfers); Draw treats it as blend.
+enum TDrawMode { dmOpaque, dmBlend, dmCustom };
 enum TCombineMode { cmBlend, cmMerge };
 
 // x * a / 255, rounded, for bytes.
