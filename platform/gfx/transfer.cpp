@@ -5,10 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#if __has_include("platform/gfx/row_workers.h")
 #include "platform/gfx/row_workers.h"
-#define ORV_ROW_WORKERS 1
-#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -164,10 +161,7 @@ void CombineRow(const TColor32* row, TColor32* dst, int n, TDrawMode op, const T
 // A callback written for one thread stays on one thread.
 template <class F>
 void ForRows(int32_t top, int32_t bottom, bool parallel, F&& fn) {
-#if ORV_ROW_WORKERS
   if (parallel) return ParallelRows(top, bottom, fn);
-#endif
-  (void)parallel;
   for (int32_t y = top; y < bottom; ++y) fn(y);
 }
 
