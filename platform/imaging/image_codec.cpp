@@ -1,0 +1,137 @@
+#include "platform/imaging/image_codec.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <new>
+#include <random>
+#include <system_error>
+
+#include "platform/imaging/bmp_codec.h"
+#include "platform/imaging/codec_common.h"
+#include "platform/imaging/gif_codec.h"
+#include "platform/imaging/jpeg2000_codec.h"
+#include "platform/imaging/jpeg_codec.h"
+#include "platform/imaging/png_codec.h"
+#include "platform/imaging/tiff_codec.h"
+#include "platform/imaging/webp_codec.h"
+
+namespace orv {
+
+using namespace imaging;
+
+namespace {
+
+[[noreturn]] void RaiseNotDecodable(const TFormatMatch& match) {
+  if (match.Format == ifCustom) throw EImageError(match.Name + " pictures are read by their own reader");
+  throw EImageError("Unknown picture format");
+}
+
+}  // namespace
+
+TImageInfo DecodeImage(const uint8_t* data, size_t size, TBitmap32& bitmap, const TDecodeOptions& options) {
+  const TFormatMatch match = SniffImageFormat(data, size);
+  try {
+    switch (match.Format) {
+      case ifJpeg: return DecodeJpeg(data, size, bitmap, options);
+      case ifPng: return DecodePng(data, size, bitmap, options);
+      case ifTiff: return DecodeTiff(data, size, bitmap, options);
+      case ifGif: return DecodeGif(data, size, bitmap, options);
+      case ifWebP: return DecodeWebP(data, size, bitmap, options);
+      case ifJp2:
+      case ifJ2k: return DecodeJpeg2000(data, size, match.Format, bitmap, options);
+      case ifBmp: return DecodeBmp(data, size, bitmap, options);
+      case ifUnknown:
+      case ifCustom: RaiseNotDecodable(match);
+    }
+    RaiseNotDecodable(match);
+  } catch (const std::bad_alloc&) {
+    bitmap.Delete();
+    throw EOutOfMemory(std::string("Out of memory while reading a ") + ImageFormatName(match.Format) + " picture");
+  } catch (...) {
+    bitmap.Delete();
+    throw;
+  }
+}
+
+TImageInfo DecodeImage(const std::vector<uint8_t>& bytes, TBitmap32& bitmap, const TDecodeOptions& options) {
+  return DecodeImage(bytes.data(), bytes.size(), bitmap, options);
+}
+
+TImageInfo DecodeImage(TStream& stream, TBitmap32& bitmap, const TDecodeOptions& options) {
+  // A memory stream is read in place; anything else is read into memory first.
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) {
+    const int64_t pos = std::min(memory->Position(), memory->Size());
+    memory->SetPosition(memory->Size());
+    return DecodeImage(memory->Memory() + pos, size_t(memory->Size() - pos), bitmap, options);
+  }
+  const std::vector<uint8_t> bytes = stream.ReadAll();
+  return DecodeImage(bytes, bitmap, options);
+}
+
+TImageInfo DecodeImageFile(const std::string& fileName, TBitmap32& bitmap, const TDecodeOptions& options) {
+  TFileStream file(fileName, fmOpenRead);
+  return DecodeImage(file, bitmap, options);
+}
+
+TImageInfo ReadImageInfo(const uint8_t* data, size_t size) {
+  const TFormatMatch match = SniffImageFormat(data, size);
+  switch (match.Format) {
+    case ifJpeg: return ReadJpegInfo(data, size);
+    case ifPng: return ReadPngInfo(data, size);
+    case ifTiff: return ReadTiffInfo(data, size);
+    case ifGif: return ReadGifInfo(data, size);
+    case ifWebP: return ReadWebPInfo(data, size);
+    case ifJp2:
+    case ifJ2k: return ReadJpeg2000Info(data, size, match.Format);
+    case ifBmp: return ReadBmpInfo(data, size);
+    case ifUnknown:
+    case ifCustom: break;
+  }
+  RaiseNotDecodable(match);
+}
+
+std::vector<uint8_t> EncodeImage(const TBitmap32& bitmap, TImageFormat format, const TEncodeOptions& options) {
+  std::vector<uint8_t> out;
+  switch (format) {
+    case ifJpeg: EncodeJpeg(bitmap, options.Quality, out); break;
+    case ifPng: EncodePng(bitmap, options.PngCompression, out); break;
+    case ifTiff: EncodeTiff(bitmap, out); break;
+    case ifGif: EncodeGif(bitmap, out); break;
+    case ifWebP: EncodeWebP(bitmap, options.Quality, options.Lossless, out); break;
+    case ifJp2:
+    case ifJ2k: EncodeJpeg2000(bitmap, format, out); break;
+    case ifBmp: EncodeBmp(bitmap, options.BmpBitCount, options.BmpTopDown, out); break;
+    case ifUnknown:
+    case ifCustom: throw EImageError("Cannot write this picture format");
+  }
+  return out;
+}
+
+void EncodeImage(const TBitmap32& bitmap, TImageFormat format, TStream& stream, const TEncodeOptions& options) {
+  const std::vector<uint8_t> bytes = EncodeImage(bitmap, format, options);
+  stream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+}
+
+void EncodeImageFile(const TBitmap32& bitmap, TImageFormat format, const std::string& fileName,
+                     const TEncodeOptions& options) {
+  const std::vector<uint8_t> bytes = EncodeImage(bitmap, format, options);
+  // Written beside the target and renamed over it, so a failure never costs the old file.
+  std::random_device random;
+  const std::string temporary = fileName + ".~" + std::to_string(random() % 1000000) + ".tmp";
+  try {
+    TFileStream file(temporary, fmCreate);
+    file.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+    file.Flush();
+  } catch (...) {
+    std::remove(temporary.c_str());
+    throw;
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, fileName, error);
+  if (error) {
+    std::remove(temporary.c_str());
+    throw EImageError("Cannot write \"" + fileName + "\": " + error.message());
+  }
+}
+
+}  // namespace orv

@@ -1,0 +1,64 @@
+// Reading any supported picture into a TBitmap32 and writing one out, on the real
+// codec libraries. Pixels come out with straight alpha, top row first; orientation
+// tags are left alone (the picture is given as stored).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/bitmap32.h"
+#include "platform/imaging/image_format.h"
+#include "platform/rtl/stream.h"
+
+namespace orv {
+
+struct TDecodeOptions {
+  // A picture larger than this (or with a side above MaxSide) is refused before any
+  // pixel memory is taken; the cap never goes above TBitmap32::MaxPixels.
+  int64_t MaxPixels = int64_t(1) << 28;
+  int32_t MaxSide = 65535;
+  // When set, a JPEG may be decoded at 1/2, 1/4 or 1/8 scale by its DCT as long as
+  // the result still covers TargetWidth x TargetHeight.
+  int32_t TargetWidth = 0;
+  int32_t TargetHeight = 0;
+};
+
+struct TImageInfo {
+  TImageFormat Format = ifUnknown;
+  int32_t Width = 0;   // as stored, before any DCT scaling
+  int32_t Height = 0;
+  int32_t ScaleDenominator = 1;  // the decoded bitmap is Width / this (rounded up)
+};
+
+// Decodes the bytes (format told by content) into bitmap, which takes the picture's
+// size. Raises EImageError for unknown, damaged, truncated or oversized data; the
+// bitmap is left empty then. Custom formats are not decoded here (their owner does).
+TImageInfo DecodeImage(const uint8_t* data, size_t size, TBitmap32& bitmap, const TDecodeOptions& options = {});
+TImageInfo DecodeImage(const std::vector<uint8_t>& bytes, TBitmap32& bitmap, const TDecodeOptions& options = {});
+// Reads the stream from its position to its end.
+TImageInfo DecodeImage(TStream& stream, TBitmap32& bitmap, const TDecodeOptions& options = {});
+TImageInfo DecodeImageFile(const std::string& fileName, TBitmap32& bitmap, const TDecodeOptions& options = {});
+
+// The size and format from the header alone (no pixels decoded).
+TImageInfo ReadImageInfo(const uint8_t* data, size_t size);
+
+struct TEncodeOptions {
+  int Quality = 90;        // JPEG and lossy WebP, 1..100; JPEG at 100 keeps full colour resolution (4:4:4)
+  bool Lossless = false;   // WebP: lossless, keeping the colour under transparent pixels;
+                           // JPEG 2000 is always written losslessly
+  int BmpBitCount = 0;     // 0: 32 when any alpha is below 255, else 24; or 1, 4, 8, 24, 32
+  bool BmpTopDown = false;
+  int PngCompression = 6;  // zlib level 0..9
+};
+
+// Writes bitmap in the format at the stream's position. Formats without alpha
+// (JPEG, BMP below 32 bits) drop it; GIF keeps pixels with alpha >= 128 and makes
+// the others its transparent colour.
+void EncodeImage(const TBitmap32& bitmap, TImageFormat format, TStream& stream, const TEncodeOptions& options = {});
+std::vector<uint8_t> EncodeImage(const TBitmap32& bitmap, TImageFormat format, const TEncodeOptions& options = {});
+void EncodeImageFile(const TBitmap32& bitmap, TImageFormat format, const std::string& fileName,
+                     const TEncodeOptions& options = {});
+
+}  // namespace orv
