@@ -1,0 +1,40 @@
+// Outlines of lines as polygons to fill, and the cutting of a line into dashes.
+//
+// An outline is returned as many small contours (one per segment, one per join), all
+// turning the same way: filled with the non-zero rule (pfWinding) their union is the
+// stroke, and neighbouring pieces share their edges exactly, so no seam shows.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/gfx/geometry.h"
+#include "platform/gfx/rasterizer.h"
+
+namespace orv {
+
+constexpr float DefaultMiterLimit = 4.0f;
+
+// The outline of a polyline of the given width with mitred joins (a join whose mitre
+// would reach farther than miterLimit x width / 2 from its corner is bevelled) and
+// butt ends. closed adds the edge from the last point back to the first and joins
+// there too. Repeated points are skipped; a line of fewer than two distinct points,
+// a width that is not above 0, or a coordinate that is not a finite number gives
+// nothing. The contours are appended to outline.
+void AppendPolylineOutline(TArrayOfArrayOfFloatPoint& outline, const TFloatPoint* points, size_t count, bool closed,
+                           float width, float miterLimit = DefaultMiterLimit);
+TArrayOfArrayOfFloatPoint BuildPolylineOutline(const TArrayOfFloatPoint& points, bool closed, float width,
+                                               float miterLimit = DefaultMiterLimit);
+TArrayOfArrayOfFloatPoint BuildPolyPolylineOutline(const TArrayOfArrayOfFloatPoint& lines, bool closed, float width,
+                                                   float miterLimit = DefaultMiterLimit);
+
+// Cuts a polyline into the pieces that the dash pattern keeps: pattern holds lengths
+// in pixels, a dash, a gap, a dash... (an odd count repeats, so its second pass swaps
+// dashes and gaps), begun offset pixels into it at the first point. closed dashes the
+// edge from the last point back to the first as well. A pattern that is empty, has a
+// negative or non-finite length or sums to 0 keeps the whole line as one piece.
+// Pieces of zero length are left out.
+TArrayOfArrayOfFloatPoint BuildDashedLine(const TArrayOfFloatPoint& points, const std::vector<float>& pattern,
+                                          bool closed, float offset = 0.0f);
+
+}  // namespace orv

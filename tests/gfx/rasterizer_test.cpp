@@ -1,0 +1,299 @@
+#include "platform/gfx/rasterizer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace orv {
+namespace {
+
+// White filled onto opaque black under cmBlend leaves the coverage in every channel.
+struct TCoverage {
+  int W = 0, H = 0;
+  std::vector<uint8_t> Values;
+  uint8_t At(int x, int y) const { return Values[size_t(y) * W + x]; }
+};
+
+TCoverage ReadCoverage(const TBitmap32& b) {
+  TCoverage c{b.Width(), b.Height(), {}};
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) c.Values.push_back(BlueComponent(b.Pixel(x, y)));
+  return c;
+}
+
+TCoverage CoverageOf(const TArrayOfArrayOfFloatPoint& contours, TPolyFillMode mode, int w, int h) {
+  TBitmap32 b(w, h);
+  b.Clear(clBlack32);
+  FillPolyPolygon(b, contours, clWhite32, mode);
+  return ReadCoverage(b);
+}
+
+double CoverageSum(const TCoverage& c) {
+  double sum = 0;
+  for (uint8_t v : c.Values) sum += v / 255.0;
+  return sum;
+}
+
+// The plain reference: 16 x 16 samples per pixel, each tested by its winding number.
+int WindingAt(const TArrayOfArrayOfFloatPoint& contours, double px, double py) {
+  int winding = 0;
+  for (const auto& c : contours) {
+    for (size_t i = 0; i < c.size(); ++i) {
+      const TFloatPoint& a = c[i];
+      const TFloatPoint& b = c[(i + 1) % c.size()];
+      if ((a.Y <= py) == (b.Y <= py)) continue;
+      const double x = a.X + (py - a.Y) * (double(b.X) - a.X) / (double(b.Y) - a.Y);
+      if (x > px) winding += b.Y > a.Y ? 1 : -1;
+    }
+  }
+  return winding;
+}
+
+// mixed: the pixel holds windings more than one apart (say +1 and -1 where two lobes of
+// a self-crossing contour meet, or 0 and 2 beside a thin sliver). The filler measures
+// the signed area of the winding, which is exact only when a pixel holds two neighbouring
+// winding values, so those pixels may differ from point samples by much more.
+uint8_t ReferenceCoverage(const TArrayOfArrayOfFloatPoint& contours, TPolyFillMode mode, int x, int y,
+                          bool* mixed = nullptr) {
+  constexpr int n = 16;
+  int inside = 0, lo = 1 << 30, hi = -(1 << 30);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const int w = WindingAt(contours, x + (i + 0.5) / n, y + (j + 0.5) / n);
+      inside += mode == pfAlternate ? (w & 1) : (w != 0);
+      lo = std::min(lo, w);
+      hi = std::max(hi, w);
+    }
+  if (mixed) *mixed = hi - lo > 1;
+  return static_cast<uint8_t>(std::lround(inside * 255.0 / (n * n)));
+}
+
+TArrayOfFloatPoint Pentagram(float cx, float cy, float r) {
+  TArrayOfFloatPoint p;
+  for (int i = 0; i < 5; ++i) {
+    const double a = -M_PI / 2 + i * 4 * M_PI / 5;  // every second corner of a pentagon
+    p.push_back({float(cx + r * std::cos(a)), float(cy + r * std::sin(a))});
+  }
+  return p;
+}
+
+TEST(Rasterizer, CoverageOfOffsetShapesSumsToTheirArea) {
+  struct Case {
+    const char* name;
+    TArrayOfFloatPoint points;
+    double area;
+  } cases[] = {
+      {"half-pixel square", {{10.5f, 10.5f}, {20.5f, 10.5f}, {20.5f, 20.5f}, {10.5f, 20.5f}}, 100},
+      {"quarter offsets", {{3.25f, 7.75f}, {8.5f, 7.75f}, {8.5f, 9.0f}, {3.25f, 9.0f}}, 5.25 * 1.25},
+      {"triangle", {{2.3f, 1.1f}, {27.9f, 4.6f}, {9.4f, 28.2f}}, 0},
+      {"counter-clockwise", {{10.5f, 10.5f}, {10.5f, 20.5f}, {20.5f, 20.5f}, {20.5f, 10.5f}}, 100},
+  };
+  for (auto& c : cases) {
+    if (c.area == 0) {  // shoelace
+      for (size_t i = 0; i < c.points.size(); ++i) {
+        const auto& a = c.points[i];
+        const auto& b = c.points[(i + 1) % c.points.size()];
+        c.area += (double(a.X) * b.Y - double(b.X) * a.Y) / 2;
+      }
+      c.area = std::fabs(c.area);
+    }
+    for (TPolyFillMode mode : {pfAlternate, pfWinding}) {
+      const TCoverage b = CoverageOf({c.points}, mode, 32, 32);
+      EXPECT_NEAR(CoverageSum(b), c.area, c.area * 0.01) << c.name;
+    }
+  }
+  // The half-pixel square: a full interior, half-covered sides, quarter-covered corners.
+  const TCoverage b = CoverageOf({cases[0].points}, pfWinding, 32, 32);
+  EXPECT_EQ(b.At(15, 15), 255);
+  EXPECT_NEAR(b.At(10, 15), 128, 1);
+  EXPECT_NEAR(b.At(15, 20), 128, 1);
+  EXPECT_NEAR(b.At(20, 20), 64, 1);
+  EXPECT_EQ(b.At(9, 15), 0);
+  EXPECT_EQ(b.At(21, 15), 0);
+}
+
+TEST(Rasterizer, PentagramCentreFollowsTheFillRule) {
+  const TArrayOfArrayOfFloatPoint star{Pentagram(20, 20, 18)};
+  const TCoverage winding = CoverageOf(star, pfWinding, 40, 40);
+  const TCoverage alternate = CoverageOf(star, pfAlternate, 40, 40);
+  EXPECT_EQ(winding.At(20, 21), 255);  // the pentagon inside winds twice
+  EXPECT_EQ(alternate.At(20, 21), 0);
+  EXPECT_EQ(winding.At(20, 6), 255);  // an arm winds once: filled in both
+  EXPECT_EQ(alternate.At(20, 6), 255);
+  EXPECT_GT(CoverageSum(winding), CoverageSum(alternate) + 100);
+}
+
+TEST(Rasterizer, DrawsOnlyInsideBitmapAndClipRect) {
+  // A triangle reaching far past every side of the bitmap, and a ring around the clip.
+  const TArrayOfArrayOfFloatPoint shape{
+      {{-300.5f, -20.25f}, {90.75f, 5.5f}, {10.25f, 400.5f}},
+      {{-5.5f, 13.3f}, {70.2f, 9.9f}, {30.1f, 70.7f}},
+  };
+  for (TPolyFillMode mode : {pfAlternate, pfWinding}) {
+    const TCoverage full = CoverageOf(shape, mode, 48, 40);
+    TBitmap32 clipped(48, 40);
+    clipped.Clear(clBlack32);
+    clipped.SetClipRect({7, 5, 31, 29});
+    FillPolyPolygon(clipped, shape, clWhite32, mode);
+    // Outside the clip nothing changes; inside, the clipped edges may land 1/256 pixel
+    // apart from the whole ones, a level or so of coverage.
+    const TCoverage cov = ReadCoverage(clipped);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 48; ++x) {
+        const bool inside = x >= 7 && x < 31 && y >= 5 && y < 29;
+        if (inside)
+          ASSERT_NEAR(cov.At(x, y), full.At(x, y), 2) << x << "," << y;
+        else
+          ASSERT_EQ(clipped.Pixel(x, y), clBlack32) << x << "," << y;
+      }
+    // And the unclipped picture matches the reference near the borders too.
+    for (int y : {0, 1, 38, 39})
+      for (int x = 0; x < 48; ++x)
+        ASSERT_NEAR(full.At(x, y), ReferenceCoverage(shape, mode, x, y), 16) << x << "," << y;
+  }
+}
+
+TEST(Rasterizer, HugeCoordinatesAreClippedExactly) {
+  const float big = 1e9f;
+  const TArrayOfArrayOfFloatPoint all{{{-big, -big}, {big, -big}, {big, big}, {-big, big}}};
+  const TCoverage b = CoverageOf(all, pfWinding, 9, 7);
+  EXPECT_DOUBLE_EQ(CoverageSum(b), 63);
+  // A half-plane whose edge crosses the bitmap from far away.
+  const TArrayOfArrayOfFloatPoint half{{{-big, 3.5f}, {big, 3.5f}, {big, big}, {-big, big}}};
+  const TCoverage h = CoverageOf(half, pfWinding, 9, 7);
+  EXPECT_NEAR(CoverageSum(h), 9 * 3.5, 0.05);
+}
+
+TEST(Rasterizer, DegenerateInputDrawsNothing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* name;
+    TArrayOfArrayOfFloatPoint contours;
+  } cases[] = {
+      {"no contour", {}},
+      {"empty contour", {{}}},
+      {"one point", {{{5, 5}}}},
+      {"two equal points", {{{5, 5}, {5, 5}}}},
+      {"two points", {{{1, 1}, {9, 8}}}},
+      {"collinear", {{{1, 1}, {5, 5}, {9, 9}}}},
+      {"same point thrice", {{{3, 4}, {3, 4}, {3, 4}}}},
+      {"NaN coordinate", {{{1, 1}, {9, nan}, {9, 9}, {1, 9}}}},
+      {"infinite coordinate", {{{1, 1}, {inf, 1}, {9, 9}}}},
+      {"horizontal only", {{{1, 4}, {9, 4}, {4, 4}}}},
+  };
+  for (const auto& c : cases) {
+    for (TPolyFillMode mode : {pfAlternate, pfWinding}) {
+      const TCoverage b = CoverageOf(c.contours, mode, 12, 12);
+      EXPECT_EQ(CoverageSum(b), 0) << c.name;
+    }
+  }
+  TBitmap32 empty;
+  FillPolyPolygon(empty, TArrayOfArrayOfFloatPoint{{{0, 0}, {9, 0}, {9, 9}}}, clWhite32, pfWinding);
+  TBitmap32 b(4, 4);
+  b.SetClipRect({2, 2, 2, 4});
+  FillPolyPolygon(b, TArrayOfArrayOfFloatPoint{{{0, 0}, {9, 0}, {9, 9}}}, clWhite32, pfWinding);
+  EXPECT_EQ(CoverageSum(ReadCoverage(b)), 0);
+}
+
+// Random self-crossing polygons of up to 12 points, one or two contours, partly outside
+// a small bitmap, against the supersampled reference. Apart from mixed pixels, a pixel
+// may differ only by the reference's own sampling error: a 16 x 16 grid can misjudge up
+// to 1/16 of a pixel along each edge through it.
+TEST(Rasterizer, MatchesSupersampledReferenceOnRandomPolygons) {
+  std::mt19937 rng(1234);
+  std::uniform_real_distribution<float> coord(-4.0f, 36.0f);
+  int pixels = 0, compared = 0;
+  double totalDiff = 0, comparedDiff = 0;
+  for (int round = 0; round < 40; ++round) {
+    TArrayOfArrayOfFloatPoint contours(1 + round % 2);
+    for (auto& c : contours) {
+      const int n = 3 + static_cast<int>(rng() % 10);
+      for (int i = 0; i < n; ++i) c.push_back({coord(rng), coord(rng)});
+    }
+    const TPolyFillMode mode = round % 3 == 0 ? pfWinding : pfAlternate;
+    const TCoverage b = CoverageOf(contours, mode, 32, 32);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        bool mixed = false;
+        const int ref = ReferenceCoverage(contours, mode, x, y, &mixed);
+        const int diff = std::abs(int(b.At(x, y)) - ref);
+        totalDiff += diff;
+        ++pixels;
+        if (mixed) continue;
+        ++compared;
+        comparedDiff += diff;
+        ASSERT_LE(diff, 24) << "round " << round << " pixel " << x << "," << y;
+      }
+  }
+  EXPECT_GT(compared, pixels * 95 / 100);
+  EXPECT_LT(comparedDiff / compared, 0.3);
+  EXPECT_LT(totalDiff / pixels, 1.0);  // mixed pixels included
+}
+
+TEST(Rasterizer, FixedPointInputMatchesFloat) {
+  const TArrayOfFloatPoint star = Pentagram(17.3f, 15.9f, 14.2f);
+  TArrayOfFixedPoint fixed;
+  for (const auto& p : star)
+    fixed.push_back({TFixed(std::lround(p.X * 65536.0)), TFixed(std::lround(p.Y * 65536.0))});
+  TArrayOfFloatPoint back;
+  for (const auto& p : fixed) back.push_back({FixedToFloat(p.X), FixedToFloat(p.Y)});
+  TBitmap32 a(36, 32), b(36, 32);
+  FillPolyPolygon(a, TArrayOfArrayOfFloatPoint{back}, clWhite32, pfWinding);
+  FillPolyPolygon(b, TArrayOfArrayOfFixedPoint{fixed}, clWhite32, pfWinding);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 36; ++x) ASSERT_EQ(a.Pixel(x, y), b.Pixel(x, y));
+}
+
+// The fused span writer against BlendSpanCoverage, byte for byte, over both combine
+// modes, colours of several alphas and a background of random pixels.
+TEST(Rasterizer, FusedSpansEqualBlendSpanCoverage) {
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<float> coord(-3.0f, 43.0f);
+  for (int round = 0; round < 24; ++round) {
+    TPolygonRasterizer r;
+    for (int k = 0; k < 2; ++k) {
+      TArrayOfFloatPoint c;
+      for (int i = 0; i < 7; ++i) c.push_back({coord(rng), coord(rng)});
+      c.push_back({coord(rng), c.back().Y});  // a horizontal edge: runs of partial coverage
+      r.AddContour(c.data(), c.size());
+    }
+    const uint8_t alphas[] = {255, 128, 1, 254};
+    const TColor32 color = WithAlpha(rng(), alphas[round % 4]);
+    const TCombineMode combine = round % 2 ? cmMerge : cmBlend;
+    const TPolyFillMode mode = (round / 2) % 2 ? pfWinding : pfAlternate;
+    TBitmap32 plain(40, 40), fused(40, 40);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) {
+        TColor32 p = rng();
+        if (x % 7 == 0) p &= 0x00FFFFFF;  // some transparent background too
+        plain.SetPixel(x, y, p);
+        fused.SetPixel(x, y, p);
+      }
+    plain.SetCombineMode(combine);
+    fused.SetCombineMode(combine);
+    r.SetFusedSpans(false);
+    r.Fill(plain, color, mode);
+    r.SetFusedSpans(true);
+    r.Fill(fused, color, mode);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) ASSERT_EQ(fused.Pixel(x, y), plain.Pixel(x, y)) << round << ": " << x << "," << y;
+  }
+}
+
+TEST(Rasterizer, ContoursCombineByTheFillRule) {
+  // A square with a square hole: the inner contour runs the same way (even-odd makes
+  // the hole, non-zero fills it) or the other way (a hole under both rules).
+  const TArrayOfFloatPoint outer{{2, 2}, {22, 2}, {22, 22}, {2, 22}};
+  const TArrayOfFloatPoint same{{7, 7}, {17, 7}, {17, 17}, {7, 17}};
+  const TArrayOfFloatPoint reversed{{7, 7}, {7, 17}, {17, 17}, {17, 7}};
+  EXPECT_EQ(CoverageSum(CoverageOf({outer, same}, pfAlternate, 24, 24)), 300);
+  EXPECT_EQ(CoverageSum(CoverageOf({outer, same}, pfWinding, 24, 24)), 400);
+  EXPECT_EQ(CoverageSum(CoverageOf({outer, reversed}, pfWinding, 24, 24)), 300);
+  EXPECT_EQ(CoverageSum(CoverageOf({outer, reversed}, pfAlternate, 24, 24)), 300);
+}
+
+}  // namespace
+}  // namespace orv
