@@ -1,0 +1,120 @@
+// Named byte streams behind one index, saved as a single "STOR" file. A document
+// keeps its page XML, thumbnails, fonts and archived images in one; a project file
+// is one holding the document's whole container beside a preview picture.
+//
+// The storage works on a working store: memory that moves into a temporary file
+// once it grows past MemoryCache. The file last opened with OpenFile stays open
+// read-only as the source file, and streams that were not rewritten are copied out
+// of it on demand, so opening a large project costs only its index. With AutoSave
+// the named file itself is the working store and every change goes to disk at once.
+//
+// Files are outside input: an index is checked against the file's length before a
+// single offset, size, count or name length is used. Storages above 2 GiB are not
+// supported and are refused, never wrapped.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/stream.h"
+
+namespace orv {
+
+struct TsdIndexItem {
+  std::string Name;
+  bool InSource = false;  // the data still lies in the source file
+  int64_t Offset = 0;     // in the source file or in the working store
+  int64_t Size = 0;
+};
+
+class TsdStorage {
+public:
+  static constexpr int64_t DefaultMemoryCache = 20 * 1024 * 1024;
+  static constexpr int64_t MaxStorageSize = int64_t(0x7FFFFFFF);
+  static constexpr int64_t CopyBufferSize = 61440;
+
+  TsdStorage();
+  ~TsdStorage();
+  TsdStorage(const TsdStorage&) = delete;
+  TsdStorage& operator=(const TsdStorage&) = delete;
+
+  void Clear();
+  // A missing file leaves an empty storage and is no error. Any failure leaves an
+  // empty storage and is raised.
+  void LoadFromFile(const std::string& fileName);   // copies the whole file in
+  void LoadFromStream(TStream& stream);             // the whole stream from position 0
+  void OpenFile(const std::string& fileName);       // reads only the index
+  void OpenFileDirect(const std::string& fileName); // the file becomes the working store
+  // Writes beside the file and renames over it, so the previous file survives any failure.
+  void SaveToFile(const std::string& fileName);
+  // The storage from the stream's current position on.
+  void SaveToStream(TStream& stream);
+
+  bool StreamExists(const std::string& name);
+  // Raises "Stream "<name>" not found in the storage". The target takes the stream's
+  // size and is left at position 0.
+  void ReadStream(const std::string& name, TStream& stream);
+  // Stores all of stream (from position 0) under name, exactly as name is written.
+  void WriteStream(const std::string& name, TStream& stream);
+  void DeleteStream(const std::string& name);  // absent names are ignored
+  // Raises when newName already belongs to another stream.
+  void RenameStream(const std::string& oldName, const std::string& newName);
+  // "TMP", seven digits and ext, not yet taken.
+  std::string GetTempStreamName(const std::string& ext);
+  static bool IsTempStreamName(const std::string& name);
+  // Returns once no other thread is inside an operation.
+  void WaitForIdle();
+
+  // The source file's name while the working store is temporary, else the working file's.
+  std::string Filename() const;
+  void SetFilename(const std::string& value);
+  bool AutoSave() const { return FAutoSave; }
+  void SetAutoSave(bool value);
+  int64_t MemoryCache() const { return FMemoryCache; }
+  void SetMemoryCache(int64_t value);
+  int StreamCount();
+  std::string StreamNames(int index);  // "" outside 0..StreamCount-1
+
+  // The generator behind GetTempStreamName; seeded from the system at creation.
+  void SetRandomSeed(uint32_t seed);
+
+private:
+  class TGuard;
+
+  void Reset();
+  void DoOpenFile(const std::string& fileName);
+  void DoOpenFileDirect(const std::string& fileName);
+  void ReadStorageHeader(TStream& stream, bool isWorkingStore);
+  void WriteStorageHeader(TStream& target);
+  void WriteIndex();
+  void ResizeCache(int64_t newSize);
+  void MoveToTempFile();
+  int64_t FindFreeSpace(int64_t size) const;
+  int64_t IndexEstimate() const;
+  int64_t DataEnd() const;
+  int FindEntry(const std::string& name) const;
+  void CopyBlock(int64_t from, int64_t to, int64_t count);
+  void CopyData(TStream& from, int64_t fromPos, TStream& to, int64_t toPos, int64_t count);
+  void DetachFile();
+
+  mutable std::recursive_mutex FLock;
+  mutable bool FBusy = false;
+  std::atomic<bool> FAutoSave{false};
+  std::atomic<int64_t> FMemoryCache{DefaultMemoryCache};
+  std::unique_ptr<TStream> FWork;
+  bool FWorkInMemory = true;
+  std::string FWorkFileName;
+  bool FTemporary = true;
+  std::unique_ptr<TStream> FSource;
+  std::string FSourceFileName;
+  std::vector<TsdIndexItem> FIndex;
+  std::vector<uint8_t> FBuffer;
+  std::mt19937 FRandom;
+};
+
+}  // namespace orv
