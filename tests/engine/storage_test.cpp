@@ -267,8 +267,10 @@ TEST(StorageLayout, GrowingIndexMovesTheLowestBlockOutOfItsWay) {
   const auto [at, entries] = ParseIndex(bytes);
   size_t indexEnd = 14 + 4;
   for (const auto& e : entries) indexEnd += 20 + e.name.size();
-  for (const auto& e : entries)
-    if (e.size > 0) EXPECT_GE(e.offset, int64_t(indexEnd)) << e.name << " lies under the index";
+  for (const auto& e : entries) {
+    if (e.size == 0) continue;
+    EXPECT_GE(e.offset, int64_t(indexEnd)) << e.name << " lies under the index";
+  }
   EXPECT_EQ(Text(s, "first"), "0123456789");
   EXPECT_EQ(Text(s, "empty"), "");
   EXPECT_EQ(Text(s, "a-rather-long-stream-name-number-29"), std::string(20, 'd'));
