@@ -7,7 +7,8 @@
 
 namespace orv {
 
-float TBoxKernel::Filter(float x) const { return std::fabs(x) <= 0.5f ? 1.0f : 0.0f; }
+// Half-open, so that a position exactly between two pixels counts once.
+float TBoxKernel::Filter(float x) const { return x >= -0.5f && x < 0.5f ? 1.0f : 0.0f; }
 
 float TLinearKernel::Filter(float x) const {
   x = std::fabs(x);
