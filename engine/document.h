@@ -1,0 +1,437 @@
+// The document control: an ordered list of pages, one of them current, the
+// selection and focus on that page, the undo and redo lists, the counting brackets
+// that group undo commands and hold back events, and the published settings that
+// pages and shapes read through their document reference. It is a control of the
+// toolkit-neutral model, so the whole model runs without a window.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/page.h"
+#include "engine/shape.h"
+#include "engine/storage.h"
+#include "engine/undo.h"
+#include "platform/ui/control.h"
+
+namespace orv {
+
+class TXmlNode;
+class TCanvas;
+struct TDeviceContext;
+
+enum TPrintQualityType { pqLow, pqMedium, pqHigh, pqDevice };
+enum TdtpHandlePainterType { hpStippleHandle, hpW2K3Handle, hpW2K3SkewHandle, hpCustomHandle };
+enum TdtpHZScrollingType { hzsNoScroll, hzsAlways, hzsWhenMouseDown };
+enum TdtpViewerModeType { vmBrowse, vmEdit, vmTextSelect, vmZoom, vmSlideshow };
+enum TMultiSelectMethodType { msmCtrl, msmSimple };
+enum TdtpDocPerformanceType { dpMemoryOverSpeed, dpSpeedOverMemory };
+enum TdtpStretchFilter { dtpsfNeARest, dtpsfDraft, dtpsfLinear, dtpsfCosine, dtpsfSpline, dtpsfLanczos, dtpsfMitchell };
+enum TRulerUnit { ruCenti, ruMilli, ruInch, ruPixel, ruNone };
+enum TdtpTransStyleType { tmResizeMode, tmSkewMode };
+enum TdtpProgressType { ptLoad, ptSave, ptPrint, ptPrintFile, ptCreate, ptCreate2, ptLoadFile, ptSaveFile, ptWizard };
+
+ORV_DECLARE_EXCEPTION(EDocumentError, Exception)
+
+
+class TdtpDocument : public TControl {
+public:
+  static constexpr const char* VersionText = "2.92";
+  static constexpr int MaxPageCount = 25;
+  static constexpr float DefaultDpm = 5.905512f;  // 150 dpi
+
+  TdtpDocument();
+  ~TdtpDocument() override;
+
+  // ---- brackets (document.cpp) ----------------------------------------------------
+  virtual void BeginUpdate();
+  virtual void EndUpdate();
+  void BeginUndo();
+  void EndUndo();
+  void DisableUndo() { ++FUndoDisableCount; }
+  void EnableUndo() { --FUndoDisableCount; }
+  void BeginPrinting() { ++FPrintingCount; }
+  void EndPrinting();
+  void BeginWorking(TCursor cursor);
+  void EndWorking();
+  bool IsWorking() const { return FWorkingCount > 0; }
+  bool IsPrinting() const { return FPrintingCount > 0; }
+  int UpdateCount() const { return FUpdateCount; }
+  int UndoGroupCount() const { return FUndo.GroupCount(); }
+  // Raises "Threading error (working already)" while a working bracket is open.
+  void CheckNotWorking() const;
+
+  // ---- events (document.cpp) ------------------------------------------------------
+  void DoDocumentChanged();
+  void DoShapeChanged(TdtpShape* shape);
+  void DoSelectionChanged();
+  void DoFocusShape(TdtpShape* shape);
+  void DoPageChanged(TdtpPage* page);
+  void DoShapeDestroy(TdtpShape* shape);
+  void DoShapeListChanged();
+  void DoShapeEditClosed(TdtpShape* shape);
+  void DoShapeInsertClosed(TdtpShape* shape);
+  void DoPaintBackground(TCanvas* canvas, const TDeviceContext& device, const TRect& pageRect);
+  void DoPaintForeground(TCanvas* canvas, const TDeviceContext& device, const TRect& pageRect);
+  void DoProgress(TdtpProgressType type, int count, int total, float percent);
+  void DoShapeLoadAdditionalInfo(TdtpShape* shape, TXmlNode node);
+  void DoShapeSaveAdditionalInfo(TdtpShape* shape, TXmlNode node);
+  bool HasPaintForeground() const { return static_cast<bool>(OnPaintForeground); }
+  bool HasPaintBackground() const { return static_cast<bool>(OnPaintBackground); }
+
+  // Repaints the area of a shape; the whole client until shapes know their screen rects.
+  virtual void InvalidateShape(TdtpShape* shape);
+  virtual void AdjustScrollRange() {}
+
+  // ---- selection, focus and the current page's shapes (document.cpp) --------------
+  int SelectedCount() const;
+  virtual bool HasSelection() const { return SelectedCount() > 0; }
+  TdtpShape* GetSelection(int index) const;
+  int ShapeCount() const;
+  TdtpShape* GetShapes(int index) const;
+  void ClearSelection();
+  void SelectAll();
+  void ToggleShapeSelection(TdtpShape* shape);
+  TdtpShape* FocusedShape() const;
+  void SetFocusedShape(TdtpShape* shape);
+  bool SelectionCanMove() const;
+
+  int ShapeAdd(std::unique_ptr<TdtpShape> shape);
+  void ShapeInsert(int index, std::unique_ptr<TdtpShape> shape);
+  void ShapeDelete(int index);
+  int ShapeRemove(TdtpShape* shape);
+  std::unique_ptr<TdtpShape> ShapeExtract(TdtpShape* shape);
+  void ShapeExchange(int index1, int index2);
+  TdtpShape* ShapeByName(const std::string& name) const;
+  int ShapeIndexByName(const std::string& name) const;
+  int TotalShapeCount() const;
+  int NestedPageCount() const;
+  void DeleteSelection();
+  void MoveBackward();
+  void MoveForward();
+  void GroupSelection();
+  void UngroupSelection();
+
+  // ---- pages (document_pages.cpp) -------------------------------------------------
+  int PageCount() const { return static_cast<int>(FPages.size()); }
+  void SetPageCount(int count);
+  TdtpPage* GetPages(int index) const;
+  TdtpPage* CurrentPage() const { return GetPages(FCurrentPageIndex); }
+  void SetCurrentPage(TdtpPage* page) { SetCurrentPageIndex(PageIndexOf(page)); }
+  int CurrentPageIndex() const { return FCurrentPageIndex; }
+  void SetCurrentPageIndex(int value);
+  int PageIndexOf(const TdtpPage* page) const;
+  int PageAdd(std::unique_ptr<TdtpPage> page);
+  void PageInsert(int index, std::unique_ptr<TdtpPage> page);
+  void PageDelete(int index);
+  std::unique_ptr<TdtpPage> PageExtract(int index);
+  void PageMove(int fromIndex, int toIndex);
+  void PageCopy(int index, int target);
+  float PageWidth() const;
+  float PageHeight() const;
+  void SetPageWidth(float v);
+  void SetPageHeight(float v);
+  // Reads the stored page (Part of filing); without a stored stream it only marks it read.
+  virtual void LoadPage(int index);
+  void MarkDefaultThumbnailsDirty();
+  void MarkAllPagesModified();
+  static std::string PageStreamName(int number);   // "Page0001.xml"
+  static std::string ThumbStreamName(int number);  // "Thumb0001.bmp"
+
+  // ---- life cycle (document.cpp) ---------------------------------------------------
+  virtual void SetDefaults();
+  virtual void Clear();
+  virtual void ClearContents();
+  virtual void Reset();
+  bool Modified() const { return FModified; }
+  void SetModified(bool value);
+  uint32_t LastChangeTick() const { return FLastChangeTick; }
+  int32_t NewShapeId() { return ++FShapeIdCounter; }
+  // The document's working container (page parts, thumbnails, archived images).
+  TsdStorage* Storage() const { return FStorage.get(); }
+
+  // ---- undo (document.cpp) ---------------------------------------------------------
+  void AddUndo(TdtpCommandPtr command);
+  void AddRedo(TdtpCommandPtr command);
+  void Undo();
+  void Redo();
+  virtual bool PerformCommand(const TdtpCommand& command);
+  virtual void ClearUndo() { FUndo.Clear(); }
+  void MergeNextUndo() { FUndo.MergeNext(); }
+  int UndoCount() const { return FUndo.UndoCount(); }
+  int RedoCount() const { return FUndo.RedoCount(); }
+  TdtpCommand* GetUndos(int index) const { return FUndo.GetUndos(index); }
+  TdtpCommand* GetRedos(int index) const { return FUndo.GetRedos(index); }
+  int64_t UndoSize() const { return FUndo.UndoSize(); }
+  bool UndoEnabled() const { return FUndoEnabled && FUndoDisableCount == 0; }
+  void SetUndoEnabled(bool v);
+  bool UndoRunning() const { return FUndo.Undoing; }  // inside Undo: changes go to the redo list
+  bool RedoRunning() const { return FUndo.Redoing; }
+
+  // ---- published properties (document_properties.cpp) -----------------------------
+  std::string Version() const { return VersionText; }
+  bool AllowKeyInput() const { return FAllowKeyInput; }
+  void SetAllowKeyInput(bool v);
+  bool ArchiveDirect() const { return FArchiveDirect; }
+  void SetArchiveDirect(bool v) { FArchiveDirect = v; }
+  bool AutoPageUpdate() const { return FAutoPageUpdate; }
+  void SetAutoPageUpdate(bool v) { FAutoPageUpdate = v; }
+  bool AutoWidth() const { return FAutoWidth; }
+  void SetAutoWidth(bool v) { FAutoWidth = v; }
+  bool AutoDeleteShape() const { return FAutoDeleteShape; }
+  void SetAutoDeleteShape(bool v) { FAutoDeleteShape = v; }
+  bool DefaultBackgroundTiled() const { return FDefaultBackgroundTiled; }
+  void SetDefaultBackgroundTiled(bool v);
+  TColor DefaultGridColor() const { return FDefaultGridColor; }
+  void SetDefaultGridColor(TColor v);
+  float DefaultGridSize() const { return FDefaultGridSize; }
+  void SetDefaultGridSize(float v);
+  float DefaultMarginBottom() const { return FDefaultMarginBottom; }
+  float DefaultMarginLeft() const { return FDefaultMarginLeft; }
+  float DefaultMarginRight() const { return FDefaultMarginRight; }
+  float DefaultMarginTop() const { return FDefaultMarginTop; }
+  void SetDefaultMarginBottom(float v);
+  void SetDefaultMarginLeft(float v);
+  void SetDefaultMarginRight(float v);
+  void SetDefaultMarginTop(float v);
+  TColor DefaultPageColor() const { return FDefaultPageColor; }
+  void SetDefaultPageColor(TColor v);
+  float DefaultPageHeight() const { return FDefaultPageHeight; }
+  float DefaultPageWidth() const { return FDefaultPageWidth; }
+  void SetDefaultPageHeight(float v);
+  void SetDefaultPageWidth(float v);
+  TDeviceType Device() const { return FDevice; }
+  void SetDevice(TDeviceType v) { FDevice = v; }
+  int PageUpdateInterval() const { return FPageUpdateInterval; }
+  void SetPageUpdateInterval(int v) { FPageUpdateInterval = v; }
+  float PrinterDpm() const;
+  TPrintQualityType PrintQuality() const { return FPrintQuality; }
+  void SetPrintQuality(TPrintQualityType v) { FPrintQuality = v; }
+  bool FontEmbedding() const { return FFontEmbedding; }
+  void SetFontEmbedding(bool v) { FFontEmbedding = v; }
+  TColor GuideColor() const { return FGuideColor; }
+  void SetGuideColor(TColor v);
+  bool GuidesToFront() const { return FGuidesToFront; }
+  void SetGuidesToFront(bool v);
+  bool GuidesVisible() const { return FGuidesVisible; }
+  void SetGuidesVisible(bool v);
+  bool PagesVisible() const { return FPagesVisible; }
+  void SetPagesVisible(bool v);
+  TColor HandleEdgeColor() const { return FHandleEdgeColor; }
+  void SetHandleEdgeColor(TColor v) { FHandleEdgeColor = v; }
+  TColor HandleColor() const { return FHandleColor; }
+  void SetHandleColor(TColor v) { FHandleColor = v; }
+  TdtpHandlePainterType HandlePainter() const { return FHandlePainter; }
+  void SetHandlePainter(TdtpHandlePainterType v) { FHandlePainter = v; }
+  TdtpHelperMethodType HelperMethod() const { return FHelperMethod; }
+  void SetHelperMethod(TdtpHelperMethodType v);
+  int HintHidePause() const { return FHintHidePause; }
+  void SetHintHidePause(int v) { FHintHidePause = v; }
+  int HintPause() const { return FHintPause; }
+  void SetHintPause(int v) { FHintPause = v; }
+  int HintShortPause() const { return FHintShortPause; }
+  void SetHintShortPause(int v) { FHintShortPause = v; }
+  float HitSensitivity() const { return FHitSensitivity; }
+  void SetHitSensitivity(float v);
+  TdtpHZScrollingType HotZoneScrolling() const { return FHotZoneScrolling; }
+  void SetHotZoneScrolling(TdtpHZScrollingType v);
+  bool HotZoneTimerActive() const { return FHotZoneTimer; }
+  bool IsLoading() const { return FIsLoading; }
+  void SetIsLoading(bool v) { FIsLoading = v; }  // for the reader of the container
+  bool IsUndoing() const { return FIsUndoing; }
+  void SetIsUndoing(bool v) { FIsUndoing = v; }
+  bool IsRegenerate() const { return FIsRegenerate; }
+  void SetIsRegenerate(bool v) { FIsRegenerate = v; }
+  TdtpViewerModeType Mode() const { return FMode; }
+  void SetMode(TdtpViewerModeType v);
+  TMultiSelectMethodType MultiSelectMethod() const { return FMultiSelectMethod; }
+  void SetMultiSelectMethod(TMultiSelectMethodType v) { FMultiSelectMethod = v; }
+  bool OptimizedPrinting() const { return FOptimizedPrinting; }
+  void SetOptimizedPrinting(bool v) { FOptimizedPrinting = v; }
+  bool PaintEditBorder() const { return FPaintEditBorder; }
+  void SetPaintEditBorder(bool v) { FPaintEditBorder = v; }
+  TdtpDocPerformanceType Performance() const { return FPerformance; }
+  void SetPerformance(TdtpDocPerformanceType v) { FPerformance = v; }
+  TdtpStretchFilter Quality() const { return FQuality; }
+  void SetQuality(TdtpStretchFilter v);
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool v);
+  bool RenderAtScreenRes() const { return FRenderAtScreenRes; }
+  void SetRenderAtScreenRes(bool v);
+  float RenderDPI() const { return FRenderDpm * 25.4f; }
+  void SetRenderDPI(float v);
+  float RenderDpm() const { return FRenderDpm; }
+  float ScreenDpm() const { return FScreenDpm; }
+  void SetScreenDpm(float v);
+  TRulerUnit RulerUnits() const { return FRulerUnits; }
+  void SetRulerUnits(TRulerUnit v) { FRulerUnits = v; }
+  bool ScrollWithMouseWheel() const { return FScrollWithMouseWheel; }
+  void SetScrollWithMouseWheel(bool v) { FScrollWithMouseWheel = v; }
+  bool ShowMargins() const { return FShowMargins; }
+  void SetShowMargins(bool v);
+  bool SilentUpdate() const { return FSilentUpdate; }
+  void SetSilentUpdate(bool v) { FSilentUpdate = v; }
+  bool ShowPageShadow() const { return FShowPageShadow; }
+  void SetShowPageShadow(bool v);
+  bool SnapToGrid() const { return FSnapToGrid; }
+  void SetSnapToGrid(bool v) { FSnapToGrid = v; }
+  bool SnapToGuides() const { return FSnapToGuides; }
+  void SetSnapToGuides(bool v) { FSnapToGuides = v; }
+  float StepAngle() const { return FStepAngle; }
+  void SetStepAngle(float v) { FStepAngle = v; }
+  bool StoreThumbnails() const { return FStoreThumbnails; }
+  void SetStoreThumbnails(bool v) { FStoreThumbnails = v; }
+  bool StoreCache() const { return FStoreCache; }
+  void SetStoreCache(bool v) { FStoreCache = v; }
+  int ThumbnailHeight() const { return FThumbnailHeight; }
+  void SetThumbnailHeight(int v);
+  int ThumbnailWidth() const { return FThumbnailWidth; }
+  void SetThumbnailWidth(int v);
+  bool UndoPastSave() const { return FUndoPastSave; }
+  void SetUndoPastSave(bool v) { FUndoPastSave = v; }
+  bool UseClipboard() const { return FUseClipboard; }
+  void SetUseClipboard(bool v);
+  const std::string& InternalClipboard() const { return FInternalClipboard; }
+  void SetInternalClipboard(const std::string& v) { FInternalClipboard = v; }
+  bool UseDocumentBoard() const { return FUseDocumentBoard; }
+  void SetUseDocumentBoard(bool v);
+  float WindowLeft() const { return FWindowLeft; }
+  void SetWindowLeft(float v) { FWindowLeft = v; }
+  float WindowTop() const { return FWindowTop; }
+  void SetWindowTop(float v) { FWindowTop = v; }
+  TdtpViewStyleType ViewStyle() const { return FViewStyle; }
+  void SetViewStyle(TdtpViewStyleType v);
+  TdtpTransStyleType TransStyle() const { return FTransStyle; }
+  void SetTransStyle(TdtpTransStyleType v) { FTransStyle = v; }
+  float ZoomPercent() const { return FZoomPercent; }
+  void SetZoomPercent(float v);
+  const std::string& CreatedWithVersion() const { return FCreatedWithVersion; }
+  void SetCreatedWithVersion(const std::string& v) { FCreatedWithVersion = v; }
+  const std::string& ModifiedWithVersion() const { return FModifiedWithVersion; }
+  void SetModifiedWithVersion(const std::string& v) { FModifiedWithVersion = v; }
+  TColor32 PageShadowColor() const { return FPageShadowColor; }
+  void SetPageShadowColor(TColor32 v) { FPageShadowColor = v; }
+  const std::vector<TPoint>& SmartHitPoints() const { return FSmartHitPoints; }
+  TPoint GetSmartHitPoints(int index) const;
+  int ProgressCount() const { return FProgressCount; }
+  int ProgressTotal() const { return FProgressTotal; }
+  void ForceFullSave() { FFullSave = true; }
+  bool FullSaveForced() const { return FFullSave; }
+  TdtpPage* LastCopyPage() const { return FLastCopyPage; }
+  void SetLastCopyPage(TdtpPage* page) { FLastCopyPage = page; }
+  TdtpShape* HitShape() const { return FHitShape; }
+  void SetHitShape(TdtpShape* shape) { FHitShape = shape; }
+  TdtpShape* EditedShape() const { return FEditedShape; }
+  void SetEditedShape(TdtpShape* shape) { FEditedShape = shape; }
+  // Shows a cursor while working; the control's own Cursor returns with the last EndWorking.
+  void ChangeCursor(TCursor cursor);
+
+  // ---- events (Sender is the document) -------------------------------------------
+  using TNotifyEvent = std::function<void(TdtpDocument* sender)>;
+  using TShapeEvent = std::function<void(TdtpDocument* sender, TdtpShape* shape)>;
+  using TPaintEvent = std::function<void(TdtpDocument* sender, TCanvas* canvas, const TDeviceContext& device, const TRect& pageRect)>;
+  TNotifyEvent OnAnimate;
+  std::function<void(TdtpDocument* sender, TdtpShape* shape, void*& handlePainter)> OnCreateHandlePainter;
+  TNotifyEvent OnDocumentChanged;
+  std::function<void(TdtpDocument* sender, TCanvas* canvas, TRect& rect, int quality, bool& drawn)> OnDrawQualityIndicator;
+  TShapeEvent OnFocusShape;
+  std::function<void(TdtpDocument* sender, TdtpShape* shape, const std::string& error)> OnLoadError;
+  std::function<void(TdtpDocument* sender, std::string& name)> OnLocateFilename;
+  std::function<void(TdtpDocument* sender, TdtpPage* page)> OnPageChanged;
+  TPaintEvent OnPaintBackground;
+  TPaintEvent OnPaintForeground;
+  std::function<void(TdtpDocument* sender, TdtpProgressType type, int count, int total, float percent)> OnProgress;
+  TNotifyEvent OnSelectionChanged;
+  TShapeEvent OnShapeChanged;
+  TShapeEvent OnShapeDestroy;
+  TShapeEvent OnShapeEditClosed;
+  TShapeEvent OnShapeInsertClosed;
+  std::function<void(TdtpDocument* sender, TdtpShape* shape, TXmlNode node)> OnShapeLoadAdditionalInfo;
+  std::function<void(TdtpDocument* sender, TdtpShape* shape, TXmlNode node)> OnShapesaveAdditionalInfo;
+  TNotifyEvent OnShapeListChanged;
+  std::function<void(TdtpDocument* sender, TXmlNode node)> OnLoadAdditionalInfo;
+  std::function<void(TdtpDocument* sender, TXmlNode node)> OnSaveAdditionalInfo;
+  TNotifyEvent OnUpdateScrollPosition;
+  TShapeEvent OnShapeEditStart;
+  TShapeEvent OnShapeInsertStart;
+
+protected:
+  void HostChanged() override;
+  // Renumbers stored page streams: each number in [first, last] moves by delta,
+  // walked so that no stream overwrites another.
+  void RenumberPageStreams(int first, int last, int delta);
+  void DeletePageStreams(int number);
+  void RebuildSmartHitPoints();
+  void Rerender();
+
+  std::vector<std::unique_ptr<TdtpPage>> FPages;
+  TdtpUndoLists FUndo;
+  std::unique_ptr<TsdStorage> FStorage;
+
+  int FCurrentPageIndex = -1;
+  TdtpShape* FFocusedShape = nullptr;
+  TdtpShape* FHitShape = nullptr;
+  TdtpShape* FEditedShape = nullptr;
+  TdtpPage* FLastCopyPage = nullptr;
+  int FUpdateCount = 0;
+  bool FPendingShapeChanged = false, FPendingSelectionChanged = false, FPendingFocus = false;
+  int FUndoDisableCount = 0;
+  bool FUndoEnabled = true;
+  int FPrintingCount = 0;
+  int FWorkingCount = 0;
+  uint32_t FLastChangeTick = 0;
+  int32_t FShapeIdCounter = 0;
+  bool FPageSwitching = false;
+  bool FFullSave = false;
+  bool FModified = false;
+  int FProgressCount = 0, FProgressTotal = 0;
+  std::vector<TPoint> FSmartHitPoints;
+  std::string FInternalClipboard;
+  std::string FCreatedWithVersion = VersionText, FModifiedWithVersion = VersionText;
+  TColor32 FPageShadowColor = 0xFF808080;
+
+  bool FAllowKeyInput = true, FArchiveDirect = false, FAutoPageUpdate = false, FAutoWidth = true;
+  bool FAutoDeleteShape = true, FDefaultBackgroundTiled = false;
+  TColor FDefaultGridColor = 0xFFFFC0;
+  float FDefaultGridSize = 5;
+  float FDefaultMarginBottom = 10, FDefaultMarginLeft = 10, FDefaultMarginRight = 10, FDefaultMarginTop = 10;
+  TColor FDefaultPageColor = 0xFFFFFF;
+  float FDefaultPageHeight = 297, FDefaultPageWidth = 210;
+  TDeviceType FDevice = dtScreen;
+  int FPageUpdateInterval = 2000;
+  TPrintQualityType FPrintQuality = pqLow;
+  bool FFontEmbedding = false;
+  TColor FGuideColor = 0x0000FF;
+  bool FGuidesToFront = true, FGuidesVisible = true, FPagesVisible = true;
+  TColor FHandleEdgeColor = 0, FHandleColor = 0xFFFFFF;
+  TdtpHandlePainterType FHandlePainter = hpW2K3Handle;
+  TdtpHelperMethodType FHelperMethod = hmNone;
+  int FHintHidePause = 2500, FHintPause = 500, FHintShortPause = 50;
+  float FHitSensitivity = 1.0f;
+  TdtpHZScrollingType FHotZoneScrolling = hzsNoScroll;
+  bool FHotZoneTimer = false;
+  bool FIsLoading = false, FIsUndoing = false, FIsRegenerate = false;
+  TdtpViewerModeType FMode = vmEdit;
+  TMultiSelectMethodType FMultiSelectMethod = msmSimple;
+  bool FOptimizedPrinting = false, FPaintEditBorder = true;
+  TdtpDocPerformanceType FPerformance = dpMemoryOverSpeed;
+  TdtpStretchFilter FQuality = dtpsfLinear;
+  bool FReadOnly = false, FRenderAtScreenRes = false;
+  float FRenderDpm = DefaultDpm, FScreenDpm = DefaultDpm;
+  TRulerUnit FRulerUnits = ruMilli;
+  bool FScrollWithMouseWheel = true, FShowMargins = true, FSilentUpdate = false, FShowPageShadow = true;
+  bool FSnapToGrid = false, FSnapToGuides = false;
+  float FStepAngle = 0;
+  bool FStoreThumbnails = false, FStoreCache = false;
+  int FThumbnailHeight = 60, FThumbnailWidth = 80;
+  bool FUndoPastSave = false, FUseClipboard = true, FUseDocumentBoard = false;
+  float FWindowLeft = 0, FWindowTop = 0;
+  TdtpViewStyleType FViewStyle = vsPrintLayout;
+  TdtpTransStyleType FTransStyle = tmResizeMode;
+  float FZoomPercent = 100;
+};
+
+}  // namespace orv

@@ -1,0 +1,79 @@
+// One page of a document: a shape whose children are the page's shapes, with the
+// page's own layout settings (margins, drawing-aid grid, paper colour), which follow
+// the document's defaults while the page is a default page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/shape.h"
+
+namespace orv {
+
+class TdtpPage : public TdtpShape {
+public:
+  TdtpPage();
+  std::string ClassName() const override { return "TdtpPage"; }
+
+  // Effective values: the document's defaults while this is a default page.
+  float MarginLeft() const;
+  float MarginTop() const;
+  float MarginRight() const;
+  float MarginBottom() const;
+  float GridSize() const;
+  TColor GridColor() const;
+  TColor PageColor() const;
+  TdtpHelperMethodType HelperMethod() const;
+
+  void SetMarginLeft(float v);
+  void SetMarginTop(float v);
+  void SetMarginRight(float v);
+  void SetMarginBottom(float v);
+  void SetGridSize(float v);
+  void SetGridColor(TColor v);
+  void SetPageColor(TColor v);
+
+  float PageWidth() const { return DocWidth(); }
+  float PageHeight() const { return DocHeight(); }
+  void SetPageWidth(float v) { SetDocWidth(v); }
+  void SetPageHeight(float v) { SetDocHeight(v); }
+
+  bool IsDefaultPage() const;
+  void SetIsDefaultPage(bool v);
+  bool IsLoaded() const { return FIsLoaded; }
+  void SetIsLoaded(bool v) { FIsLoaded = v; }
+  bool ThumbnailDirty() const { return FThumbnailDirty; }
+  void SetThumbnailDirty(bool v) { FThumbnailDirty = v; }
+  int PageIndex() const;
+
+  // Stores the origin directly: no undo record, no notification.
+  void SetOrigin(float x, float y) { FDocLeft = x; FDocTop = y; }
+  // Reads the page's stream first when it has not been read yet.
+  void CheckLoaded() const;
+  // The point moved to the nearest grid crossing (halves to even); unchanged without a grid.
+  TFloatPoint SnapPoint(TFloatPoint p) const;
+
+  std::string GetName() const override;
+  void SetModified(bool v) override;
+  void SetGeometry(float left, float top, float width, float height, float angle) override;
+  void WriteShapeXml(TXmlNode node) override;
+  void ReadShapeXml(TXmlNode node) override;
+
+  // The page's own fields, whatever IsDefaultPage says.
+  float FMarginLeft = 10, FMarginTop = 10, FMarginRight = 10, FMarginBottom = 10;
+  float FGridSize = 5;
+  TColor FGridColor = 0xFFFFC0;
+  TColor FPageColor = 0xFFFFFF;
+  int32_t DraggedGuide = -1;
+  bool GuideDragging = false;
+
+private:
+  // Switches the page to its own settings when a layout setting changes through it.
+  void OwnSettingChanged();
+
+  bool FIsLoaded = true;
+  bool FThumbnailDirty = false;
+  bool FIsDefaultPage = true;
+};
+
+}  // namespace orv

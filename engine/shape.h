@@ -1,0 +1,302 @@
+// The base of every shape on a page and of the page itself: a rectangle in
+// millimetres with a rotation, a tree of child shapes, the flags that say what the
+// user may do with it, and the setter pattern every property follows (record the old
+// value for undo, store, repaint, report the change to the document).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/geometry.h"
+#include "platform/rtl/stream.h"
+#include "platform/ui/color.h"
+
+namespace orv {
+
+class TdtpDocument;
+class TdtpCommand;
+class TXmlNode;
+class TsdStorage;
+
+enum TDeviceType { dtScreen, dtPrinter, dtTransparent };
+enum TdtpViewStyleType { vsPrintLayout, vsNormal };
+enum TdtpHelperMethodType { hmNone, hmDots, hmGrid, hmPattern };
+
+// Anchors: how a child follows its grouped parent.
+enum : uint16_t {
+  anDefault = 1 << 0,    // proportional position, size when the group allows resizing
+  anPosXProp = 1 << 1,
+  anPosYProp = 1 << 2,
+  anSizeXProp = 1 << 3,
+  anSizeYProp = 1 << 4,
+  anLeftLock = 1 << 5,
+  anTopLock = 1 << 6,
+  anRightLock = 1 << 7,
+  anBottomLock = 1 << 8,
+};
+constexpr uint16_t DefaultAnchors = anDefault | anLeftLock | anTopLock;  // 97
+
+// Font styles as the undo texts spell them.
+enum : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = uint8_t;
+
+// Resource storage kinds of image resources.
+enum : int { rsNone = 0, rsExternal = 1, rsArchive = 2, rsEmbedded = 3 };
+
+// Minimum and maximum size in mm; 0 means no limit.
+struct TFloatSizeConstraint {
+  float MinHeight = 0, MinWidth = 0, MaxHeight = 0, MaxWidth = 0;
+};
+
+class TdtpShape {
+public:
+  TdtpShape();
+  virtual ~TdtpShape();
+  TdtpShape(const TdtpShape&) = delete;
+  TdtpShape& operator=(const TdtpShape&) = delete;
+
+  // The registered class name; every subclass returns its own.
+  virtual std::string ClassName() const { return "TdtpShape"; }
+
+  // ---- document and tree ---------------------------------------------------
+  TdtpDocument* Document() const { return FDocument; }
+  virtual void SetDocument(TdtpDocument* document);
+  TdtpShape* Parent() const { return FParent; }
+  virtual void SetParent(TdtpShape* parent);
+  TsdStorage* GetDocumentStorage() const;
+  int32_t ShapeId() const { return FShapeId; }
+  void SetShapeId(int32_t id) { FShapeId = id; }
+
+  virtual int GetShapeCount() const { return static_cast<int>(FShapes.size()); }
+  virtual TdtpShape* GetShapes(int index) const;
+  int IndexOfShape(const TdtpShape* shape) const;
+  int GetIndex() const;  // in the parent, -1 without one
+
+  virtual int AddShape(std::unique_ptr<TdtpShape> shape);
+  virtual void InsertShape(int index, std::unique_ptr<TdtpShape> shape);
+  virtual void DeleteShape(int index);  // recorded for undo, frees the child
+  virtual void FreeShape(int index);    // not recorded
+  virtual void DeleteShapes();
+  virtual void FreeShapes();
+  virtual void ExchangeShapes(int i, int j);
+  // Takes the child out without freeing it; nullptr when it is not a child.
+  virtual std::unique_ptr<TdtpShape> ExtractShape(TdtpShape* shape);
+  virtual int RemoveShape(TdtpShape* shape);
+  virtual void Removing() {}
+  virtual void Clear();
+  virtual TFloatRect GetChildrenBounds() const;
+  virtual void FitToChildren();
+
+  // ---- update bracket and notification ---------------------------------------
+  void BeginUpdate() { ++FUpdateCount; }
+  void EndUpdate();
+  virtual void Changed();
+  void Invalidate();
+  virtual void RepaintArea();
+  void InvalidateCache();
+  void UpdateCurbs();
+  virtual void AdjustMargins(float& left, float& top, float& right, float& bottom) const;
+  void UpdateShape();
+  virtual void UpdateShapeTree();
+  virtual void FreeCache() { FCacheDPM = 0; }
+  virtual void FreeCaches();
+  virtual void SetStoredCurbs(float left, float top, float right, float bottom);
+  virtual void SetStoredCurb(float value) { SetStoredCurbs(value, value, value, value); }
+
+  // ---- undo ------------------------------------------------------------------
+  void BeginUndo();
+  void EndUndo();
+  void DisableUndo();
+  void EnableUndo();
+  void MergeNextUndo();
+  bool UndoEnabled() const;
+  bool RedoRecording() const;
+  virtual void AddPropertyUndo(uint8_t kind, const std::string& propName, const std::string& valueText);
+  virtual void AddFloatUndo(uint8_t kind, const std::string& propName, float oldValue);
+  virtual void AddIntegerUndo(uint8_t kind, const std::string& propName, int64_t oldValue);
+  virtual void AddBooleanUndo(uint8_t kind, const std::string& propName, bool oldValue);
+  virtual void AddFontStyleUndo(uint8_t kind, const std::string& propName, TFontStyles oldValue);
+  virtual void AddShapeUndo(uint8_t kind, TdtpShape* child);
+  virtual void SetValueByName(const std::string& propName, const std::string& valueText);
+  virtual bool ExecuteCommand(const TdtpCommand& command);
+
+  static std::string BoolToText(bool v) { return v ? "True" : "False"; }
+  static bool TextToBool(const std::string& s);
+  static bool IsTrueText(const std::string& s) { return s == "True"; }
+  static float TextToFloat(const std::string& s);
+  static std::string FontStylesToText(TFontStyles styles);
+  static TFontStyles TextToFontStyles(const std::string& s);
+
+  // ---- geometry (shape_geometry.cpp) -----------------------------------------
+  float DocLeft() const { return FDocLeft; }
+  float DocTop() const { return FDocTop; }
+  float DocWidth() const { return FDocWidth; }
+  float DocHeight() const { return FDocHeight; }
+  float DocAngle() const { return FDocAngle; }
+  float DocRight() const { return FDocLeft + FDocWidth; }
+  float DocBottom() const { return FDocTop + FDocHeight; }
+  float Cosine() const { return FCos; }
+  float Sine() const { return FSin; }
+  virtual void SetDocLeft(float v);
+  virtual void SetDocTop(float v);
+  virtual void SetDocWidth(float v);
+  virtual void SetDocHeight(float v);
+  virtual void SetDocAngle(float v);
+  void SetDocRight(float x) { SetDocWidth(x - FDocLeft); }
+  void SetDocBottom(float y) { SetDocHeight(y - FDocTop); }
+  void SetDocRect(const TFloatRect& r) { SetDocBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
+  TFloatRect GetDocRect() const { return {FDocLeft, FDocTop, DocRight(), DocBottom()}; }
+  virtual void SetGeometry(float left, float top, float width, float height, float angle);
+  virtual void SetDocBounds(float left, float top, float width, float height);
+  void MoveTo(float left, float top) { SetDocBounds(left, top, FDocWidth, FDocHeight); }
+  void ResizeTo(float width, float height) { SetDocBounds(FDocLeft, FDocTop, width, height); }
+  void RotateAroundCenter(float angle);
+  virtual void InflateBy(float dx, float dy);
+  virtual void CenterAt(float x, float y);
+
+  TFloatPoint LocalToParent(TFloatPoint p) const;
+  TFloatRect GetBoundsRect(bool withMargins) const;
+  float GetBoundsLeft() const { return GetBoundsRect(false).Left; }
+  float GetBoundsTop() const { return GetBoundsRect(false).Top; }
+  float GetBoundsRight() const { return GetBoundsRect(false).Right; }
+  float GetBoundsBottom() const { return GetBoundsRect(false).Bottom; }
+  void SetBoundsLeft(float x) { MoveTo(FDocLeft + x - GetBoundsLeft(), FDocTop); }
+  void SetBoundsTop(float y) { MoveTo(FDocLeft, FDocTop + y - GetBoundsTop()); }
+  void SetBoundsRight(float x) { MoveTo(FDocLeft + x - GetBoundsRight(), FDocTop); }
+  void SetBoundsBottom(float y) { MoveTo(FDocLeft, FDocTop + y - GetBoundsBottom()); }
+  TFloatRect GetCurbRect() const { return {-FCurbLeft, -FCurbTop, FDocWidth + FCurbRight, FDocHeight + FCurbBottom}; }
+  float GetCurbWidth() const { return FCurbLeft + FDocWidth + FCurbRight; }
+
+  TFloatPoint GetSkewPoints(int index) const;
+  void SetSkewPoints(int index, TFloatPoint p);
+
+  TFloatSizeConstraint& Constraints() { return FConstraints; }
+  const TFloatSizeConstraint& Constraints() const { return FConstraints; }
+  virtual bool ConstrainSize(float& width, float& height) const;
+  virtual bool ConstrainPosition(float& left, float& top, float width, float height) const;
+  virtual void SetBoundsConstrained(float left, float top, float width, float height);
+  virtual void SetRectConstrained(const TFloatRect& r);
+  virtual void CheckConstraints();
+  virtual void LockAspectRatio();
+
+  // ---- persistence (shape_xml.cpp) -------------------------------------------
+  virtual void WriteShapeXml(TXmlNode node);
+  virtual void ReadShapeXml(TXmlNode node);
+  virtual void Loaded() {}
+  virtual void Pasted() {}
+  virtual TFloatPoint GetPasteOffset() const { return {3, 3}; }
+  virtual void GetArchiveNames(std::vector<std::string>& list) const;
+  virtual int GetResourceStorage() const { return rsEmbedded; }
+  virtual void SetResourceStorage(int) {}
+  // The shape with its archived image streams as one byte string.
+  std::string ShapeToBlob() const;
+  void ShapeFromBlob(const std::string& blob);
+  std::unique_ptr<TdtpShape> Clone() const;
+  virtual void Assign(const TdtpShape& source);
+  virtual void AssignEvents(const TdtpShape* source);
+
+  // ---- simple properties -------------------------------------------------------
+  TColor BHandleEdgeColor() const { return FBHandleEdgeColor; }
+  virtual void SetBHandleEdgeColor(TColor v) { FBHandleEdgeColor = v; }
+  int MasterAlpha() const { return FMasterAlpha; }
+  virtual void SetMasterAlpha(int v);
+  const std::string& Name() const { return FName; }
+  virtual void SetName(const std::string& v);
+  virtual std::string GetName() const { return FName; }
+  const std::string& Hint() const { return FHint; }
+  void SetHint(const std::string& v) { FHint = v; }
+  std::string GetHint() const { return FHint.empty() ? GetName() : FHint; }
+  bool GetShowHint() const;
+  void SetShowHint(bool v) { FShowHint = v; FParentShowHint = false; }
+  bool ParentShowHint() const { return FParentShowHint; }
+  void SetParentShowHint(bool v) { FParentShowHint = v; }
+  int32_t Tag() const { return FTag; }
+  void SetTag(int32_t v);
+  uint16_t Anchors() const { return FAnchors; }
+  void SetAnchors(uint16_t v);
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool v);
+  bool Selected() const { return FSelected; }
+  virtual void SetSelected(bool v);
+  bool AllowSelect() const { return FAllowSelect; }
+  void SetAllowSelect(bool v);
+  bool AllowEdit = true, AllowDelete = true, AllowResize = true, AllowMove = true, AllowRotate = true;
+  bool Grouped() const { return FGrouped; }
+  void SetGrouped(bool v);
+  bool Flipped() const { return FFlipped; }
+  void SetFlipped(bool v);
+  bool Mirrored() const { return FMirrored; }
+  void SetMirrored(bool v);
+  bool Modified() const { return FModified; }
+  virtual void SetModified(bool v);
+  bool PreserveAspect() const { return FPreserveAspect; }
+  virtual void SetPreserveAspect(bool v);
+  float AspectRatio() const { return FAspectRatio; }
+  void SetAspectRatio(float v) { FAspectRatio = v; }
+  bool Adjusting() const { return FAdjusting; }
+  void SetAdjusting(bool v);
+  float CacheDPM() const { return FCacheDPM; }
+  virtual void SetCacheDPM(float v) { FCacheDPM = v; }
+  bool AlwaysCache() const { return FAlwaysCache; }
+  void SetAlwaysCache(bool v) { FAlwaysCache = v; }
+  bool BuiltIn = false;
+  int16_t InsertCursor = -3;  // cross
+  int32_t TrackHandleIndex = -1;
+  float CurbLeft() const { return FCurbLeft; }
+  float CurbTop() const { return FCurbTop; }
+  float CurbRight() const { return FCurbRight; }
+  float CurbBottom() const { return FCurbBottom; }
+
+  // ---- events and hooks ------------------------------------------------------
+  virtual void Animate() {}
+  virtual void DblClick() { if (OnDblClick) OnDblClick(this); }
+
+  std::function<void(TdtpShape* sender)> OnChange;
+  std::function<void(TdtpShape* sender)> OnDblClick;
+  std::function<void(TdtpShape* sender)> OnResize;
+
+protected:
+  // Geometry steps of SetGeometry: record and store, no repaint, no notification.
+  virtual void DoSetPosition(float left, float top);
+  virtual void DoSetSize(float width, float height);
+  // Lays out the children of a grouped shape for a new size of the shape.
+  void LayoutChildren(float newWidth, float newHeight);
+  // Deletes the temporary archive streams of a child that is about to be freed.
+  void DeleteTemporaryStreams(const TdtpShape& child) const;
+  void ReadChildren(TXmlNode node);
+  // Detaches and frees child index, optionally with undo; used by Delete/FreeShape.
+  void RemoveChild(int index, bool recorded);
+
+  TdtpDocument* FDocument = nullptr;
+  TdtpShape* FParent = nullptr;
+  std::vector<std::unique_ptr<TdtpShape>> FShapes;
+  int32_t FShapeId = 0;
+
+  TColor FBHandleEdgeColor = clWhite;
+  uint16_t FAnchors = DefaultAnchors;
+  float FAspectRatio = 0;
+  float FCacheDPM = 0;
+  float FCurbLeft = 0, FCurbTop = 0, FCurbRight = 0, FCurbBottom = 0;
+  float FStoredCurbLeft = 0, FStoredCurbTop = 0, FStoredCurbRight = 0, FStoredCurbBottom = 0;
+  TFloatSizeConstraint FConstraints;
+  float FDocAngle = 0, FCos = 1, FSin = 0;
+  float FDocLeft = 0, FDocTop = 0, FDocWidth = 0, FDocHeight = 0;
+  std::array<TFloatPoint, 4> FSkewPoints{};
+  bool FFlipped = false, FGrouped = false, FMirrored = false, FModified = false, FAlwaysCache = false;
+  bool FPendingChange = false;
+  bool FParentShowHint = false, FShowHint = false;
+  bool FPreserveAspect = false, FSelected = false, FVisible = true, FAdjusting = false;
+  bool FAllowSelect = true;
+  std::string FHint, FName;
+  int FMasterAlpha = 255;
+  int32_t FTag = 0;
+  int FUpdateCount = 0;
+};
+
+using TdtpShapePtr = std::unique_ptr<TdtpShape>;
+
+}  // namespace orv

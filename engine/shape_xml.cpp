@@ -1,0 +1,262 @@
+// A shape as XML (the keys every shape writes, then its children by class name) and
+// as a blob: the XML together with the archived image streams the shape occupies.
+#include <cmath>
+#include <cstring>
+
+#include "engine/document.h"
+#include "engine/shape.h"
+#include "engine/shape_registry.h"
+#include "engine/xml_factory.h"
+#include "platform/xml/xml.h"
+
+namespace orv {
+
+namespace {
+
+const char* const kAnchorNames[9] = {"default",  "PosXProp", "PosYProp", "SizeXProp", "SizeYProp",
+                                     "LeftLock", "TopLock",  "RightLock", "BottomLock"};
+
+void AppendInt32(std::string& out, int32_t v) {
+  char b[4];
+  std::memcpy(b, &v, 4);
+  out.append(b, 4);
+}
+
+// Reads outside bytes: every count and length is checked against what is left.
+class BlobReader {
+public:
+  explicit BlobReader(const std::string& data) : FData(data) {}
+  int32_t Int32() {
+    Need(4);
+    int32_t v;
+    std::memcpy(&v, FData.data() + FPos, 4);
+    FPos += 4;
+    return v;
+  }
+  std::string Bytes(int32_t count) {
+    if (count < 0) throw EReadError("Stream read error");
+    Need(static_cast<size_t>(count));
+    std::string s = FData.substr(FPos, static_cast<size_t>(count));
+    FPos += static_cast<size_t>(count);
+    return s;
+  }
+
+private:
+  void Need(size_t n) const {
+    if (n > FData.size() - FPos) throw EReadError("Stream read error");
+  }
+  const std::string& FData;
+  size_t FPos = 0;
+};
+
+}  // namespace
+
+void TdtpShape::WriteShapeXml(TXmlNode node) {
+  if (!node) return;
+  node.WriteString("ClassName", ClassName());
+  node.WriteColor("BHandleEdgeColor", ColorToRGB(FBHandleEdgeColor));
+  node.WriteBool("AllowResize", AllowResize);
+  node.WriteBool("AllowMove", AllowMove);
+  node.WriteBool("AllowRotate", AllowRotate);
+  node.WriteBool("AllowSelect", FAllowSelect);
+  node.WriteBool("AllowDelete", AllowDelete);
+  node.WriteBool("AllowEdit", AllowEdit);
+  TXmlNode anchors = node.NodeNew("Anchors");
+  for (int bit = 0; bit < 9; ++bit) anchors.WriteBool(kAnchorNames[bit], (FAnchors >> bit) & 1);
+  node.WriteFloat("AspectRatio", FAspectRatio);
+  node.WriteFloat("CurbLeft", FCurbLeft);
+  node.WriteFloat("CurbTop", FCurbTop);
+  node.WriteFloat("CurbRight", FCurbRight);
+  node.WriteFloat("CurbBottom", FCurbBottom);
+  node.WriteFloat("StoredCurbLeft", FStoredCurbLeft);
+  node.WriteFloat("StoredCurbTop", FStoredCurbTop);
+  node.WriteFloat("StoredCurbRight", FStoredCurbRight);
+  node.WriteFloat("StoredCurbBottom", FStoredCurbBottom);
+  node.WriteFloat("ConstraintMinHeight", FConstraints.MinHeight);
+  node.WriteFloat("ConstraintMinWidth", FConstraints.MinWidth);
+  node.WriteFloat("ConstraintMaxHeight", FConstraints.MaxHeight);
+  node.WriteFloat("ConstraintMaxWidth", FConstraints.MaxWidth);
+  node.WriteFloat("DocAngle", FDocAngle);
+  node.WriteFloat("DocLeft", FDocLeft);
+  node.WriteFloat("DocTop", FDocTop);
+  node.WriteFloat("DocHeight", FDocHeight);
+  node.WriteFloat("DocWidth", FDocWidth);
+  node.WriteBool("Flipped", FFlipped);
+  node.WriteBool("Grouped", FGrouped);
+  node.WriteBool("Mirrored", FMirrored);
+  node.WriteString("Name", FName);
+  node.WriteBool("PreserveAspect", FPreserveAspect);
+  node.WriteInteger("Tag", FTag);
+  node.WriteBool("Visible", FVisible);
+  node.WriteHex("MasterAlpha", static_cast<uint32_t>(FMasterAlpha) & 0xFF, 2);
+  node.WriteFloat("CacheDPM", FCacheDPM);
+  for (const auto& p : FSkewPoints) {
+    TXmlNode sp = node.NodeNew("SkewPoint");
+    sp.WriteFloat("X", p.X);
+    sp.WriteFloat("Y", p.Y);
+  }
+  for (size_t i = 0; i < FShapes.size(); ++i) {
+    TXmlNode child = node.NodeNew("Shape");
+    child.SetAttribute("Index", std::to_string(i + 1));
+    FShapes[i]->WriteShapeXml(child);
+  }
+  if (FDocument) FDocument->DoShapeSaveAdditionalInfo(this, node);
+}
+
+void TdtpShape::ReadShapeXml(TXmlNode node) {
+  if (!node) throw EDocumentError("XML node is not assigned");
+  Clear();
+  FBHandleEdgeColor = static_cast<TColor>(node.ReadColor("BHandleEdgeColor", 0xFFFFFF));
+  AllowResize = node.ReadBool("AllowResize", true);
+  AllowMove = node.ReadBool("AllowMove", true);
+  AllowRotate = node.ReadBool("AllowRotate", true);
+  FAllowSelect = node.ReadBool("AllowSelect", true);
+  AllowDelete = node.ReadBool("AllowDelete", true);
+  AllowEdit = node.ReadBool("AllowEdit", true);
+  if (TXmlNode anchors = node.NodeByName("Anchors")) {
+    uint16_t a = 0;
+    for (int bit = 0; bit < 9; ++bit)
+      if (anchors.ReadBool(kAnchorNames[bit], false)) a |= static_cast<uint16_t>(1u << bit);
+    FAnchors = a;
+  }
+  FAspectRatio = static_cast<float>(node.ReadFloat("AspectRatio", 0));
+  FCurbLeft = static_cast<float>(node.ReadFloat("CurbLeft", 0));
+  FCurbTop = static_cast<float>(node.ReadFloat("CurbTop", 0));
+  FCurbRight = static_cast<float>(node.ReadFloat("CurbRight", 0));
+  FCurbBottom = static_cast<float>(node.ReadFloat("CurbBottom", 0));
+  FStoredCurbLeft = static_cast<float>(node.ReadFloat("StoredCurbLeft", 0));
+  FStoredCurbTop = static_cast<float>(node.ReadFloat("StoredCurbTop", 0));
+  FStoredCurbRight = static_cast<float>(node.ReadFloat("StoredCurbRight", 0));
+  FStoredCurbBottom = static_cast<float>(node.ReadFloat("StoredCurbBottom", 0));
+  FConstraints.MinHeight = static_cast<float>(node.ReadFloat("ConstraintMinHeight", 0));
+  FConstraints.MinWidth = static_cast<float>(node.ReadFloat("ConstraintMinWidth", 0));
+  FConstraints.MaxHeight = static_cast<float>(node.ReadFloat("ConstraintMaxHeight", 0));
+  FConstraints.MaxWidth = static_cast<float>(node.ReadFloat("ConstraintMaxWidth", 0));
+  FDocAngle = static_cast<float>(node.ReadFloat("DocAngle", 0));
+  FCos = static_cast<float>(std::cos(FDocAngle * 3.14159265358979323846 / 180.0));
+  FSin = static_cast<float>(std::sin(FDocAngle * 3.14159265358979323846 / 180.0));
+  FDocLeft = static_cast<float>(node.ReadFloat("DocLeft", 0));
+  FDocTop = static_cast<float>(node.ReadFloat("DocTop", 0));
+  FDocHeight = static_cast<float>(node.ReadFloat("DocHeight", 0));
+  FDocWidth = static_cast<float>(node.ReadFloat("DocWidth", 0));
+  FFlipped = node.ReadBool("Flipped", false);
+  FGrouped = node.ReadBool("Grouped", false);
+  FMirrored = node.ReadBool("Mirrored", false);
+  FName = node.ReadString("Name", "");
+  FPreserveAspect = node.ReadBool("PreserveAspect", false);
+  FTag = node.ReadInteger("Tag", 0);
+  FVisible = node.ReadBool("Visible", true);
+  FMasterAlpha = node.ReadInteger("MasterAlpha", 255);
+  FCacheDPM = static_cast<float>(node.ReadFloat("CacheDPM", 0));
+  FSkewPoints = {};
+  const auto points = node.NodesByName("SkewPoint");
+  for (size_t i = 0; i < points.size() && i < 4; ++i)
+    FSkewPoints[i] = {static_cast<float>(points[i].ReadFloat("X", 0)), static_cast<float>(points[i].ReadFloat("Y", 0))};
+  ReadChildren(node);
+  if (FDocument) FDocument->DoShapeLoadAdditionalInfo(this, node);
+}
+
+void TdtpShape::ReadChildren(TXmlNode node) {
+  const auto elements = node.NodesByName("Shape");
+  const int total = static_cast<int>(elements.size());
+  for (int i = 0; i < total; ++i) {
+    TXmlNode element = elements[i];
+    std::string className = element.ReadString("ClassName", "");
+    if (className == "TdtpPolygonText") {
+      className = "TdtpCurvedText";
+      element.WriteString("ClassName", className);
+    }
+    TdtpShape* child = GetShapes(i);
+    try {
+      if (!child) {
+        std::unique_ptr<TdtpShape> created = CreateShapeOfClass(className);
+        child = created.get();
+        AddShape(std::move(created));
+      }
+      child->ReadShapeXml(element);
+      child->Loaded();
+    } catch (const std::exception&) {
+      if (GetShapeCount() > 0) DeleteShape(GetShapeCount() - 1);
+      continue;
+    }
+    if (FDocument && FDocument->IsLoading() && FDocument->PageCount() == 1 && dynamic_cast<TdtpPage*>(this))
+      FDocument->DoProgress(static_cast<TdtpProgressType>(5), i + 1, total, static_cast<float>(i + 1) / total);
+  }
+}
+
+void TdtpShape::GetArchiveNames(std::vector<std::string>& list) const {
+  for (const auto& child : FShapes) child->GetArchiveNames(list);
+}
+
+std::string TdtpShape::ShapeToBlob() const {
+  std::string out;
+  TsdStorage* streams = GetDocumentStorage();
+  std::vector<std::string> names;
+  GetArchiveNames(names);
+  if (!streams) {
+    AppendInt32(out, 0);
+  } else {
+    AppendInt32(out, static_cast<int32_t>(names.size()));
+    for (const auto& name : names) {
+      AppendInt32(out, static_cast<int32_t>(name.size()));
+      out += name;
+      TMemoryStream data;
+      if (streams->StreamExists(name)) streams->ReadStream(name, data);
+      AppendInt32(out, static_cast<int32_t>(data.Size()));
+      out.append(reinterpret_cast<const char*>(data.Memory()), static_cast<size_t>(data.Size()));
+    }
+  }
+  auto xml = CreateXmlDocument("shape");
+  const_cast<TdtpShape*>(this)->WriteShapeXml(xml->Root());
+  const std::string text = xml->WriteToString();
+  AppendInt32(out, static_cast<int32_t>(text.size()));
+  out += text;
+  return out;
+}
+
+void TdtpShape::ShapeFromBlob(const std::string& blob) {
+  if (blob.empty()) return;
+  BlobReader r(blob);
+  const int32_t count = r.Int32();
+  if (count < 0) throw EReadError("Stream read error");
+  TsdStorage* streams = GetDocumentStorage();
+  for (int32_t i = 0; i < count; ++i) {
+    const std::string name = r.Bytes(r.Int32());
+    const std::string data = r.Bytes(r.Int32());
+    if (streams && !data.empty()) {
+      TMemoryStream s(std::vector<uint8_t>(data.begin(), data.end()));
+      streams->WriteStream(name, s);
+    }
+  }
+  const std::string text = r.Bytes(r.Int32());
+  auto xml = CreateXmlDocument("shape");
+  xml->ReadFromString(text);
+  ReadShapeXml(xml->Root());
+  Loaded();
+}
+
+std::unique_ptr<TdtpShape> TdtpShape::Clone() const {
+  TdtpShape* self = const_cast<TdtpShape*>(this);
+  const int storage = GetResourceStorage();
+  auto xml = CreateXmlDocument("shape");
+  try {
+    // Images travel inside the XML of the copy.
+    self->SetResourceStorage(rsEmbedded);
+    self->WriteShapeXml(xml->Root());
+  } catch (...) {
+    self->SetResourceStorage(storage);
+    throw;
+  }
+  self->SetResourceStorage(storage);
+  std::unique_ptr<TdtpShape> copy = CreateShapeOfClass(ClassName());
+  copy->ReadShapeXml(xml->Root());
+  return copy;
+}
+
+void TdtpShape::Assign(const TdtpShape& source) {
+  Clear();
+  ShapeFromBlob(source.ShapeToBlob());
+  AssignEvents(&source);
+}
+
+}  // namespace orv
