@@ -1,0 +1,146 @@
+#include "platform/gfx/stroke.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace orv {
+namespace {
+
+// Coverage 0..255 of an outline filled white onto black (non-zero, as outlines are meant).
+struct TCoverage {
+  int W = 0, H = 0;
+  std::vector<uint8_t> Values;
+  uint8_t At(int x, int y) const { return Values[size_t(y) * W + x]; }
+  double Sum() const {
+    double s = 0;
+    for (uint8_t v : Values) s += v / 255.0;
+    return s;
+  }
+};
+
+TCoverage Paint(const TArrayOfArrayOfFloatPoint& outline, int w, int h) {
+  TBitmap32 b(w, h);
+  b.Clear(clBlack32);
+  FillPolyPolygon(b, outline, clWhite32, pfWinding);
+  TCoverage c{w, h, {}};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) c.Values.push_back(BlueComponent(b.Pixel(x, y)));
+  return c;
+}
+
+double LengthOf(const TArrayOfFloatPoint& piece) {
+  double len = 0;
+  for (size_t i = 1; i < piece.size(); ++i)
+    len += std::hypot(double(piece[i].X) - piece[i - 1].X, double(piece[i].Y) - piece[i - 1].Y);
+  return len;
+}
+
+TEST(Stroke, OpenLineHasButtEndsAndItsWidth) {
+  const TCoverage c = Paint(BuildPolylineOutline({{10, 10}, {50, 10}}, false, 4), 60, 20);
+  EXPECT_NEAR(c.Sum(), 40 * 4, 160 * 0.01);
+  EXPECT_EQ(c.At(30, 8), 255);
+  EXPECT_EQ(c.At(30, 11), 255);
+  EXPECT_EQ(c.At(30, 7), 0);
+  EXPECT_EQ(c.At(30, 12), 0);
+  EXPECT_EQ(c.At(9, 10), 0);  // butt ends stop at the end points
+  EXPECT_EQ(c.At(50, 10), 0);
+  EXPECT_EQ(c.At(10, 10), 255);
+  EXPECT_EQ(c.At(49, 10), 255);
+}
+
+TEST(Stroke, ClosedSquareIsARingWithMitredCorners) {
+  const TArrayOfFloatPoint square{{10, 10}, {30, 10}, {30, 30}, {10, 30}};
+  for (bool reversed : {false, true}) {
+    TArrayOfFloatPoint pts = square;
+    if (reversed) std::reverse(pts.begin(), pts.end());
+    const TCoverage c = Paint(BuildPolylineOutline(pts, true, 4), 40, 40);
+    EXPECT_NEAR(c.Sum(), 24 * 24 - 16 * 16, 320 * 0.01) << reversed;
+    EXPECT_EQ(c.At(20, 20), 0);  // the inside stays open
+    EXPECT_EQ(c.At(8, 8), 255);  // the mitre fills the outer corner square
+    EXPECT_EQ(c.At(31, 31), 255);
+    EXPECT_EQ(c.At(7, 20), 0);
+    // Pieces meet without seams: along the ring every pixel is full.
+    for (int x = 8; x < 32; ++x) ASSERT_EQ(c.At(x, 9), 255) << x;
+  }
+  // Open, the same points leave the closing side and its two corners out.
+  const TCoverage open = Paint(BuildPolylineOutline(square, false, 4), 40, 40);
+  EXPECT_EQ(open.At(10, 20), 0);
+  EXPECT_EQ(open.At(20, 10), 255);
+}
+
+TEST(Stroke, SharpCornerPastMiterLimitIsBevelled) {
+  // A turn of about 174 degrees: the mitre would reach 1/sin(3 deg) = 19 half-widths out.
+  const TArrayOfFloatPoint sharp{{10, 20}, {60, 20}, {10, 25}};
+  const TCoverage bevel = Paint(BuildPolylineOutline(sharp, false, 4), 100, 40);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 63; x < 100; ++x) ASSERT_EQ(bevel.At(x, y), 0) << x << "," << y;
+  // With a limit beyond that ratio the mitre reaches out to about x = 100 along y = 18.
+  const TCoverage mitre = Paint(BuildPolylineOutline(sharp, false, 4, 40), 120, 40);
+  EXPECT_GT(mitre.At(90, 18), 0);
+  // A right angle is within limit 4 (ratio 1.41) and keeps its corner.
+  const TCoverage right = Paint(BuildPolylineOutline({{10, 10}, {30, 10}, {30, 30}}, false, 4), 40, 40);
+  EXPECT_EQ(right.At(31, 8), 255);
+}
+
+TEST(Stroke, DegenerateLinesGiveNothing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    const char* name;
+    TArrayOfFloatPoint points;
+    float width;
+  } cases[] = {
+      {"empty", {}, 2},
+      {"one point", {{4, 4}}, 2},
+      {"two equal points", {{4, 4}, {4, 4}}, 2},
+      {"zero width", {{1, 1}, {9, 9}}, 0},
+      {"negative width", {{1, 1}, {9, 9}}, -3},
+      {"NaN width", {{1, 1}, {9, 9}}, nan},
+      {"NaN point", {{1, 1}, {nan, 9}, {9, 9}}, 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(BuildPolylineOutline(c.points, true, c.width).empty()) << c.name;
+    EXPECT_TRUE(BuildPolylineOutline(c.points, false, c.width).empty()) << c.name;
+  }
+  // Repeated points in a line are skipped, not turned into joins.
+  const TCoverage c = Paint(BuildPolylineOutline({{5, 5}, {5, 5}, {25, 5}, {25, 5}}, false, 2), 30, 10);
+  EXPECT_NEAR(c.Sum(), 40, 0.4);
+}
+
+TEST(Dash, PiecesFollowThePattern) {
+  struct Case {
+    const char* name;
+    TArrayOfFloatPoint points;
+    std::vector<float> pattern;
+    bool closed;
+    float offset;
+    std::vector<double> lengths;
+  } cases[] = {
+      {"10 on 5 off", {{0, 0}, {100, 0}}, {10, 5}, false, 0, {10, 10, 10, 10, 10, 10, 10}},
+      {"odd pattern repeats", {{0, 0}, {30, 0}}, {5}, false, 0, {5, 5, 5}},
+      {"offset into a dash", {{0, 0}, {30, 0}}, {10, 10}, false, 5, {5, 10}},
+      {"offset into a gap", {{0, 0}, {30, 0}}, {10, 10}, false, 15, {10, 5}},
+      {"round a corner", {{0, 0}, {8, 0}, {8, 20}}, {12, 4}, false, 0, {12, 12}},
+      // The closing edge (28.28 long) is dashed too: 68.28 in all.
+      {"closed", {{0, 0}, {20, 0}, {20, 20}}, {10, 10}, true, 0, {10, 10, 10, 8.284}},
+      {"open", {{0, 0}, {20, 0}, {20, 20}}, {10, 10}, false, 0, {10, 10}},
+      {"zero gaps", {{0, 0}, {20, 0}}, {5, 0}, false, 0, {5, 5, 5, 5}},
+      {"empty pattern keeps the line", {{0, 0}, {20, 0}, {20, 5}}, {}, false, 0, {25}},
+      {"zero pattern keeps the line", {{0, 0}, {20, 0}}, {0, 0}, false, 0, {20}},
+      {"negative length keeps the line", {{0, 0}, {20, 0}}, {5, -1}, false, 0, {20}},
+  };
+  for (const auto& c : cases) {
+    const auto pieces = BuildDashedLine(c.points, c.pattern, c.closed, c.offset);
+    ASSERT_EQ(pieces.size(), c.lengths.size()) << c.name;
+    for (size_t i = 0; i < pieces.size(); ++i) EXPECT_NEAR(LengthOf(pieces[i]), c.lengths[i], 0.01) << c.name << " " << i;
+  }
+  // A dash round a corner is one piece through the corner point.
+  const auto corner = BuildDashedLine({{0, 0}, {8, 0}, {8, 20}}, {12, 4}, false);
+  ASSERT_EQ(corner[0].size(), 3u);
+  EXPECT_EQ(corner[0][1], (TFloatPoint{8, 0}));
+  EXPECT_EQ(corner[1].front(), (TFloatPoint{8, 8}));
+}
+
+}  // namespace
+}  // namespace orv
