@@ -24,6 +24,7 @@ struct TJpegError {
   jpeg_error_mgr Manager;
   jmp_buf Jump;
   char Message[JMSG_LENGTH_MAX];
+  bool SawEnd;  // the data ran out (libjpeg then supplies an end marker)
 };
 
 void ErrorExit(j_common_ptr info) {
@@ -35,10 +36,14 @@ void ErrorExit(j_common_ptr info) {
 void OutputMessage(j_common_ptr) {}  // warnings are not printed
 
 // A file that ends inside the picture data only warns in libjpeg (it pads the rest
-// with grey); a cut-off photo must not be taken for a whole one.
+// with grey); a cut-off photo must not be taken for a whole one. Running short of
+// entropy-coded bits is fatal. Running out of bytes alone is not: a file whose data is
+// complete but lacks the end marker warns the same way, and is whole; for files of
+// several scans the decode checks it afterwards (a missing later scan is truncation).
 void EmitMessage(j_common_ptr info, int level) {
   if (level < 0) {
-    if (info->err->msg_code == JWRN_JPEG_EOF) ErrorExit(info);
+    if (info->err->msg_code == JWRN_HIT_MARKER) ErrorExit(info);
+    if (info->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<TJpegError*>(info->err)->SawEnd = true;
     ++info->err->num_warnings;
   }
 }
@@ -61,6 +66,7 @@ void InitError(TJpegError& error) {
   error.Manager.output_message = OutputMessage;
   error.Manager.emit_message = EmitMessage;
   error.Message[0] = 0;
+  error.SawEnd = false;
 }
 
 struct TDecodeJob {
@@ -128,6 +134,10 @@ bool RunDecode(TDecodeJob& job) {
         out[x] = inverted ? CmykToColor32(255 - p[0], 255 - p[1], 255 - p[2], 255 - p[3])
                           : CmykToColor32(p[0], p[1], p[2], p[3]);
     }
+  }
+  if (job.Error.SawEnd && jpeg_has_multiple_scans(&info)) {
+    std::snprintf(job.Error.Message, JMSG_LENGTH_MAX, "the file is cut off after scan %d", info.input_scan_number);
+    return false;
   }
   // The picture is complete here; a missing end marker after it costs nothing.
   return true;

@@ -14,26 +14,92 @@ namespace orv::imaging {
 
 namespace {
 
-// Reading goes through libpng's simplified interface: it converts every colour type,
-// depth, palette and transparency chunk to BGRA and keeps its error jumps inside.
-struct TImageGuard {
-  png_image& Image;
-  ~TImageGuard() { png_image_free(&Image); }
+// Reading goes through libpng's transforms, which bring every colour type, depth,
+// palette and transparency chunk to 8-bit BGRA. No gamma conversion: the samples are
+// taken as the file stores them (libpng's simplified reader would take 16-bit files
+// without a gamma chunk for linear light and brighten them).
+struct TReadJob {
+  png_structp Png = nullptr;
+  png_infop Info = nullptr;
+  const uint8_t* Data = nullptr;
+  size_t Size = 0;
+  size_t Position = 0;
+  png_uint_32 Width = 0;
+  png_uint_32 Height = 0;
+  png_bytep* Rows = nullptr;
+  char Message[200] = {};
+};
+
+void ReadError(png_structp png, png_const_charp message) {
+  auto* job = static_cast<TReadJob*>(png_get_error_ptr(png));
+  std::snprintf(job->Message, sizeof job->Message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void ReadWarning(png_structp, png_const_charp) {}
+
+void ReadData(png_structp png, png_bytep data, size_t length) {
+  auto* job = static_cast<TReadJob*>(png_get_io_ptr(png));
+  if (length > job->Size - job->Position) png_error(png, "the file is cut off");
+  std::memcpy(data, job->Data + job->Position, length);
+  job->Position += length;
+}
+
+// Each phase sets its own jump; the frames between hold nothing with a destructor.
+bool ReadHeader(TReadJob& job) {
+  if (setjmp(png_jmpbuf(job.Png))) return false;
+  png_set_read_fn(job.Png, &job, ReadData);
+  png_read_info(job.Png, job.Info);
+  int depth = 0, colorType = 0;
+  png_get_IHDR(job.Png, job.Info, &job.Width, &job.Height, &depth, &colorType, nullptr, nullptr, nullptr);
+  return true;
+}
+
+bool ReadPixels(TReadJob& job) {
+  if (setjmp(png_jmpbuf(job.Png))) return false;
+  png_structp png = job.Png;
+  const int colorType = png_get_color_type(png, job.Info);
+  const int depth = png_get_bit_depth(png, job.Info);
+  if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (png_get_valid(png, job.Info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+  if (depth == 16) png_set_scale_16(png);
+  if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);  // no-op when alpha is there
+  png_set_bgr(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, job.Info);
+  if (png_get_rowbytes(png, job.Info) != size_t(job.Width) * 4) png_error(png, "unexpected row layout");
+  png_read_image(png, job.Rows);
+  // The picture is complete; chunks after it are not needed.
+  return true;
+}
+
+struct TReadGuard {
+  TReadJob& Job;
+  ~TReadGuard() {
+    if (Job.Png) png_destroy_read_struct(&Job.Png, Job.Info ? &Job.Info : nullptr, nullptr);
+  }
 };
 
 TImageInfo Decode(const uint8_t* data, size_t size, TBitmap32* bitmap, const TDecodeOptions& options) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  TImageGuard guard{image};
-  if (!png_image_begin_read_from_memory(&image, data, size)) RaiseDamaged("PNG", image.message);
-  TImageInfo info{ifPng, static_cast<int32_t>(std::min<png_uint_32>(image.width, INT32_MAX)),
-                  static_cast<int32_t>(std::min<png_uint_32>(image.height, INT32_MAX)), 1};
+  auto job = std::make_unique<TReadJob>();
+  TReadGuard guard{*job};
+  job->Data = data;
+  job->Size = size;
+  job->Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job.get(), ReadError, ReadWarning);
+  if (job->Png) job->Info = png_create_info_struct(job->Png);
+  if (!job->Png || !job->Info) throw EOutOfMemory("Out of memory for a PNG reader");
+  if (!ReadHeader(*job)) RaiseDamaged("PNG", job->Message);
+  TImageInfo info{ifPng, static_cast<int32_t>(std::min<png_uint_32>(job->Width, INT32_MAX)),
+                  static_cast<int32_t>(std::min<png_uint_32>(job->Height, INT32_MAX)), 1};
   if (!bitmap) return info;
-  CheckDecodeSize(image.width, image.height, options, "PNG");
-  image.format = PNG_FORMAT_BGRA;
+  CheckDecodeSize(job->Width, job->Height, options, "PNG");
   bitmap->SetSize(info.Width, info.Height);
-  if (!png_image_finish_read(&image, nullptr, bitmap->Bits(), 0, nullptr)) RaiseDamaged("PNG", image.message);
+  std::vector<png_bytep> rows(size_t(info.Height));
+  for (int32_t y = 0; y < info.Height; ++y) rows[size_t(y)] = reinterpret_cast<png_bytep>(bitmap->ScanLine(y));
+  job->Rows = rows.data();
+  if (!ReadPixels(*job)) RaiseDamaged("PNG", job->Message);
   return info;
 }
 
