@@ -88,12 +88,24 @@ void TdtpMapSampler::SpreadSteps(int64_t total, int32_t n, std::vector<int64_t>&
   }
 }
 
-TColor32 TdtpMapSampler::Lookup(const TBitmap32& source, int64_t x, int64_t y) {
+TColor32 TdtpMapSampler::Lookup(const TBitmap32& source, int64_t x, int64_t y, int oversampling) {
   // Pixel centres sit at half pixels: move them onto the integer grid first.
   x -= 128;
   y -= 128;
   const int64_t ix = x >> 8, iy = y >> 8;
-  const uint32_t wx = static_cast<uint32_t>(x & 255), wy = static_cast<uint32_t>(y & 255);
+  uint32_t wx = static_cast<uint32_t>(x & 255), wy = static_cast<uint32_t>(y & 255);
+  if (oversampling > 1) {
+    // The blend between neighbours narrows to 1/N of a pixel, so that the N x N
+    // sub-samples see each source pixel as a square: the identity stays exact and
+    // an edge turned by any angle is covered by area. The extra step outwards absorbs
+    // the rounding of sub-sample positions to 1/256 pixel.
+    auto sharpen = [oversampling](uint32_t w) {
+      int32_t d = int32_t(w) - 128;
+      d += d > 0 ? 1 : d < 0 ? -1 : 0;
+      return static_cast<uint32_t>(std::clamp(d * oversampling + 128, 0, 256));
+    };
+    wx = sharpen(wx), wy = sharpen(wy);
+  }
   const TRect& c = source.ClipRect();
   if (ix >= c.Left && iy >= c.Top && ix + 1 < c.Right && iy + 1 < c.Bottom) {
     const TColor32* p = source.ScanLine(static_cast<int32_t>(iy)) + ix;
@@ -123,13 +135,13 @@ void TdtpMapSampler::SingleRow(int32_t x, int32_t y, int32_t count, TColor32* ou
     const int64_t fx = ToFixed8(p0x), fy = ToFixed8(p0y);
     const int64_t* sx = scratch.StepsX.data();
     const int64_t* sy = scratch.StepsY.data();
-    for (int32_t k = 0; k < count; ++k) out[k] = Lookup(src, fx + sx[k], fy + sy[k]);
+    for (int32_t k = 0; k < count; ++k) out[k] = Lookup(src, fx + sx[k], fy + sy[k], 1);
     return;
   }
   for (int32_t k = 0; k < count; ++k) {
     double px, py;
     MapPoint(inv, cx + k, cy, px, py);
-    out[k] = Lookup(src, ToFixed8(px), ToFixed8(py));
+    out[k] = Lookup(src, ToFixed8(px), ToFixed8(py), 1);
   }
 }
 
@@ -152,14 +164,14 @@ void TdtpMapSampler::OversampledRow(int32_t x, int32_t y, int32_t count, TColor3
       double qx, qy;
       MapPoint(inv, cx + FSubPixelOffsets[size_t(i)].X, cy + FSubPixelOffsets[size_t(i)].Y, qx, qy);
       const int64_t fx = ToFixed8(qx), fy = ToFixed8(qy);
-      for (int32_t k = 0; k < count; ++k) samples[size_t(k) * s + i] = Lookup(src, fx + sx[k], fy + sy[k]);
+      for (int32_t k = 0; k < count; ++k) samples[size_t(k) * s + i] = Lookup(src, fx + sx[k], fy + sy[k], FOversampling);
     }
   } else {
     for (int i = 0; i < s; ++i)
       for (int32_t k = 0; k < count; ++k) {
         double qx, qy;
         MapPoint(inv, cx + FSubPixelOffsets[size_t(i)].X + k, cy + FSubPixelOffsets[size_t(i)].Y, qx, qy);
-        samples[size_t(k) * s + i] = Lookup(src, ToFixed8(qx), ToFixed8(qy));
+        samples[size_t(k) * s + i] = Lookup(src, ToFixed8(qx), ToFixed8(qy), FOversampling);
       }
   }
   // The mean of each byte, truncated: v / s as a multiply by a rounded-up reciprocal,

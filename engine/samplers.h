@@ -46,7 +46,8 @@ protected:
 };
 
 // Bilinear lookups, averaged over an N x N grid of sub-samples per destination pixel.
-// Pixel centres lie at (x + 0.5, y + 0.5) on both sides, so the identity copies pixels.
+// Pixel centres lie at (x + 0.5, y + 0.5) on both sides, so the identity copies pixels
+// exactly at every oversampling.
 class TdtpMapSampler : public TdtpSampler {
 public:
   TdtpMapSampler();  // oversampling 2
@@ -66,8 +67,9 @@ public:
 
   // The source read at (x, y) in 24.8 fixed-point source pixels, (0, 0) being the
   // top-left corner of pixel (0, 0): bilinear between the four nearest pixel centres,
-  // the outer colour for neighbours outside the source's clip rectangle.
-  static TColor32 Lookup(const TBitmap32& source, int64_t x, int64_t y);
+  // the outer colour for neighbours outside the source's clip rectangle. For the
+  // sub-samples of oversampling N the blend between neighbours is N times narrower.
+  static TColor32 Lookup(const TBitmap32& source, int64_t x, int64_t y, int oversampling = 1);
 
   static constexpr int BytesPerPixel = 4;
 
