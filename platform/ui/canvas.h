@@ -4,6 +4,9 @@
 // as they are or stretched into a rectangle, and text. TCanvas draws onto a TBitmap32
 // (the back buffer, a memory sink); a host may derive from it to draw elsewhere (a
 // printer page) by replacing the primitives. A printer canvas also has an IDevice.
+// Unlike a GDI device context, drawing here keeps alpha meaningful: pmCopy and the
+// fills write opaque pixels, the combining modes keep the alpha that was there, so
+// code that painted through GDI need not repair the alpha byte afterwards.
 #pragma once
 
 #include <cstdint>

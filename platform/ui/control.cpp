@@ -132,6 +132,45 @@ void TControl::BeginDrag() {
 TPoint TControl::ScreenToClient(TPoint p) const { return FHost ? FHost->ScreenToClient(p) : p; }
 TPoint TControl::ClientToScreen(TPoint p) const { return FHost ? FHost->ClientToScreen(p) : p; }
 bool TControl::IsKeyDown(uint16_t vk) const { return FHost && FHost->IsKeyDown(vk); }
+TPoint TControl::MousePos() const { return FHost ? FHost->ScreenToClient(FHost->CursorPos()) : TPoint{}; }
+TRect TControl::ParentClientRect() const { return FHost ? FHost->ParentClientRect() : ClientRect(); }
+TRect TControl::ScreenRect() const { return FHost ? FHost->ScreenRect() : TRect{}; }
+int32_t TControl::WheelScrollLines() const { return FHost ? FHost->WheelScrollLines() : 3; }
+
+void TControl::ProcessMessages() {
+  if (FHost) FHost->ProcessMessages();
+}
+
+void TControl::ShowHintWindow(const std::string& text, TPoint screenPos, TColor color, int32_t maxWidth) {
+  if (FHost) FHost->ShowHint(text, screenPos, color, maxWidth);
+}
+
+void TControl::HideHintWindow() {
+  if (FHost) FHost->HideHint();
+}
+
+void TControl::SetScrollInfo(TScrollBarKind bar, int32_t min, int32_t max, int32_t page, int32_t pos) {
+  if (FHost) FHost->SetScrollInfo(bar, min, max, page, pos);
+}
+
+TScrollInfo TControl::GetScrollInfo(TScrollBarKind bar) const { return FHost ? FHost->GetScrollInfo(bar) : TScrollInfo{}; }
+
+void TControl::SetScrollPos(TScrollBarKind bar, int32_t pos) {
+  if (FHost) FHost->SetScrollPos(bar, pos);
+}
+
+void TControl::BorderChanged() {
+  if (FHost) FHost->BoundsChanged(*this);
+  else UpdateClientFromBounds();
+  Invalidate();
+}
+
+TDirectPaint::TDirectPaint(TControl& control)
+    : FHost(control.Host()), FCanvas(FHost ? FHost->BeginDirectPaint() : nullptr) {}
+
+TDirectPaint::~TDirectPaint() {
+  if (FCanvas) FHost->EndDirectPaint();
+}
 
 // ---- Dispatch ---------------------------------------------------------------------------
 

@@ -102,7 +102,19 @@ public:
   void BeginDrag();
   TPoint ScreenToClient(TPoint p) const;
   TPoint ClientToScreen(TPoint p) const;
+  TPoint MousePos() const;                // the pointer in client pixels ((0, 0) without a host)
+  TRect ParentClientRect() const;         // in client pixels; the client area without a host
+  TRect ScreenRect() const;               // empty without a host
   bool IsKeyDown(uint16_t vk) const;
+  int32_t WheelScrollLines() const;       // 3 without a host
+  void ProcessMessages();
+  void ShowHintWindow(const std::string& text, TPoint screenPos, TColor color, int32_t maxWidth);
+  void HideHintWindow();
+  void SetScrollInfo(TScrollBarKind bar, int32_t min, int32_t max, int32_t page, int32_t pos);
+  TScrollInfo GetScrollInfo(TScrollBarKind bar) const;  // all zero without a host
+  void SetScrollPos(TScrollBarKind bar, int32_t pos);
+  // To be called when BorderWidth changes: the client area is worked out again.
+  void BorderChanged();
 
   // ---- Entry points for hosts -------------------------------------------------------
   // A double click arrives as a press with ssDouble in the shift state: DblClick runs
@@ -189,6 +201,21 @@ private:
   std::string FHint;
   std::string FName;
   intptr_t FTag = 0;
+};
+
+// Draws at once on the control's window, outside a paint, for as long as it lives:
+// inverting marks and drag outlines that a second drawing removes.
+class TDirectPaint {
+public:
+  explicit TDirectPaint(TControl& control);
+  ~TDirectPaint();
+  TDirectPaint(const TDirectPaint&) = delete;
+  TDirectPaint& operator=(const TDirectPaint&) = delete;
+  TCanvas* Canvas() const { return FCanvas; }  // nullptr without a window
+
+private:
+  IControlHost* FHost;
+  TCanvas* FCanvas;
 };
 
 }  // namespace orv

@@ -67,14 +67,28 @@ TEST(FakeHost, DirectPaintingLastsUntilTheNextPaint) {
   TProbe c;
   test::FakeControlHost host(c, 8, 6);
   host.PaintPending();
-  TCanvas* canvas = host.BeginDirectPaint();
-  ASSERT_NE(canvas, nullptr);
-  canvas->InvertRect({0, 0, 2, 2});
-  host.EndDirectPaint();
+  {
+    TDirectPaint paint(c);
+    ASSERT_NE(paint.Canvas(), nullptr);
+    paint.Canvas()->InvertRect({0, 0, 2, 2});
+  }
+  EXPECT_EQ(host.DirectPaints, 1);
   EXPECT_EQ(host.Surface().Pixel(1, 1), 0xFF00FFFFu);
   EXPECT_TRUE(host.PendingPaint().IsEmpty());  // drawing at once marks nothing
   host.PaintAll();
   EXPECT_EQ(host.Surface().Pixel(1, 1), 0xFFFF0000u);
+}
+
+TEST(FakeHost, ABorderTakesRoomOnEachSide) {
+  struct TFramed : TProbe {
+    int32_t Border = 0;
+    int32_t BorderWidth() const override { return Border; }
+  } c;
+  test::FakeControlHost host(c, 100, 80);
+  c.Border = 2;
+  c.BorderChanged();
+  EXPECT_EQ(c.ClientRect(), (TRect{0, 0, 96, 76}));
+  EXPECT_EQ(host.Surface().Width(), 96);
 }
 
 TEST(FakeHost, ScrollBarsTakeRoomFromTheClientArea) {
