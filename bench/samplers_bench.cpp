@@ -1,0 +1,44 @@
+// A shape's cached bitmap put onto the page through its rotation: a 2000 x 1500 cache,
+// turned and scaled to fill a 1920 x 1080 screen, with the oversampling of cached
+// shapes (2) and of crop-bitmap shapes (1). Rate in destination megapixels per second.
+#include <benchmark/benchmark.h>
+
+#include "engine/samplers.h"
+
+namespace {
+
+using namespace orv;
+
+void FillCache(TBitmap32& b) {
+  b.SetSize(2000, 1500);
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) {
+      const uint32_t h = (uint32_t(x) * 2654435761u) ^ (uint32_t(y) * 40503u);
+      b.SetPixel(x, y, Color32(uint8_t(x), uint8_t(y), uint8_t(h >> 24), 255));
+    }
+}
+
+void BM_MapSamplerRotated(benchmark::State& state) {
+  TBitmap32 cache, screen(1920, 1080);
+  FillCache(cache);
+  screen.Clear(clWhite32);
+  TdtpTransform t;
+  t.Rotate(17, 1000, 750);  // about the cache's centre
+  t.Scale(0.62, 0.62);
+  t.Translate(960 - 1000 * 0.62, 540 - 750 * 0.62);
+  TdtpMapSampler sampler;
+  sampler.SetOversampling(int(state.range(0)));
+  sampler.SetSource(&cache);
+  sampler.SetDestination(&screen);
+  sampler.SetTransform(&t);
+  for (auto _ : state) {
+    sampler.Render({0, 0, 2000, 1500});
+    benchmark::DoNotOptimize(screen.Bits());
+  }
+  state.counters["Mpx/s"] = benchmark::Counter(1920.0 * 1080.0 * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_MapSamplerRotated)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
