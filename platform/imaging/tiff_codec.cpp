@@ -63,7 +63,15 @@ toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
 
 int CloseProc(thandle_t) { return 0; }
 toff_t SizeProc(thandle_t handle) { return static_cast<TMemoryFile*>(handle)->Size; }
-int MapProc(thandle_t, void**, toff_t*) { return 0; }
+// Reading maps the caller's bytes directly (libtiff then reads strips and tiles in
+// place; its copying path also mis-sizes partial tiles in this version).
+int MapProc(thandle_t handle, void** base, toff_t* size) {
+  auto* f = static_cast<TMemoryFile*>(handle);
+  if (f->Out || !f->Data) return 0;
+  *base = const_cast<uint8_t*>(f->Data);
+  *size = f->Size;
+  return 1;
+}
 void UnmapProc(thandle_t, void*, toff_t) {}
 
 int ErrorHandler(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
@@ -194,7 +202,7 @@ TImageInfo Decode(const uint8_t* data, size_t size, TBitmap32* bitmap, const TDe
   file.Size = size;
   // libtiff's own buffers (a strip, a tile) stay in proportion to the cap.
   const tmsize_t maxAlloc = static_cast<tmsize_t>(std::min<int64_t>(PixelCap(options) * 8, int64_t(1) << 34));
-  TTiffPtr tif = Open(file, "rm", maxAlloc);
+  TTiffPtr tif = Open(file, "r", maxAlloc);
   if (!tif) RaiseDamaged("TIFF", file.Error);
   uint32_t width = 0, height = 0;
   if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height))
@@ -224,7 +232,7 @@ void EncodeTiff(const TBitmap32& bitmap, std::vector<uint8_t>& out) {
   const bool alpha = HasTransparency(bitmap);
   const int spp = alpha ? 4 : 3;
   {
-    TTiffPtr tif = Open(file, "w", 0);
+    TTiffPtr tif = Open(file, "wm", 0);
     if (!tif) throw EImageError("Cannot write TIFF: " + file.Error);
     TIFF* t = tif.get();
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(bitmap.Width()));
