@@ -199,3 +199,25 @@ TEST(Control, InvalidateIsClippedToTheClientArea) {
 }
 
 }  // namespace orv
+
+namespace orv {
+
+TEST(Cursors, DocumentCursorNames) {
+  EXPECT_STREQ(DocumentCursorName(crDtpRotation), "ROTATION");
+  EXPECT_STREQ(DocumentCursorName(crDtpCrossText), "CRDTPCROSSTEXT");
+  EXPECT_STREQ(DocumentCursorName(crDtpVertGuide), "CRDTPVERTGUIDE");
+  EXPECT_EQ(DocumentCursorName(-29), nullptr);
+  EXPECT_EQ(DocumentCursorName(-41), nullptr);
+  EXPECT_TRUE(IsApplicationCursor(crZoomMoved));
+  EXPECT_FALSE(IsApplicationCursor(crHourGlass));
+}
+
+TEST(TimeSource, SystemClockAdvancesAndWrapsAsUnsigned) {
+  TSystemTimeSource clock;
+  const uint32_t t0 = clock.TickCount();
+  clock.Sleep(3);
+  EXPECT_GE(TickDiff(t0, clock.TickCount()), 3u);
+  EXPECT_EQ(TickDiff(0xFFFFFFF0u, 0x10u), 0x20u);
+}
+
+}  // namespace orv
