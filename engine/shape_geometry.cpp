@@ -156,9 +156,10 @@ void TdtpShape::SetGeometry(float left, float top, float width, float height, fl
   // A replay of undo or redo restores the children from their own records; laying
   // them out again would move them a second time.
   const bool replaying = FDocument && (FDocument->UndoRunning() || FDocument->RedoRunning());
-  if (FGrouped && sizeChanged && !replaying) LayoutChildren(width, height);
+  // The children's layout belongs to the same undo step as the shape's own values.
   BeginUndo();
   try {
+    if (FGrouped && sizeChanged && !replaying) LayoutChildren(width, height);
     if (left != FDocLeft || top != FDocTop) DoSetPosition(left, top);
     if (sizeChanged) DoSetSize(width, height);
     if (angle != FDocAngle) SetDocAngle(angle);

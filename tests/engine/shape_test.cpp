@@ -1,0 +1,323 @@
+#include "engine/shape.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/document.h"
+#include "engine/shape_registry.h"
+#include "engine/storage.h"
+#include "model_test_support.h"
+#include "platform/xml/xml.h"
+
+namespace orv {
+namespace {
+
+using test::MakeShape;
+
+struct ShapeOnPage : ::testing::Test {
+  TdtpDocument doc;
+  TdtpShape* Add(float l, float t, float w, float h) {
+    const int i = doc.ShapeAdd(MakeShape(l, t, w, h));
+    return doc.GetShapes(i);
+  }
+};
+
+TEST_F(ShapeOnPage, SettersRecordTheOldValueOnlyWhenTheValueChanges) {
+  TdtpShape* s = Add(0, 0, 10, 10);
+  doc.ClearUndo();
+  int changes = 0;
+  s->OnChange = [&](TdtpShape*) { ++changes; };
+  s->SetMasterAlpha(255);
+  EXPECT_EQ(doc.UndoCount(), 0);
+  EXPECT_EQ(changes, 0);
+  s->SetMasterAlpha(128);
+  ASSERT_EQ(doc.UndoCount(), 1);
+  EXPECT_EQ(doc.GetUndos(0)->PropName, "MasterAlpha");
+  EXPECT_EQ(doc.GetUndos(0)->PropValue, "255");
+  EXPECT_EQ(doc.GetUndos(0)->ShapeId, s->ShapeId());
+  EXPECT_EQ(changes, 1);
+}
+
+TEST_F(ShapeOnPage, ChangesInsideTheShapesBracketGiveOneChangeAndEveryRecord) {
+  TdtpShape* s = Add(0, 0, 10, 10);
+  doc.ClearUndo();
+  int changes = 0;
+  s->OnChange = [&](TdtpShape*) { ++changes; };
+  s->BeginUpdate();
+  s->SetMasterAlpha(10);
+  s->SetMasterAlpha(20);
+  EXPECT_EQ(changes, 0);
+  s->EndUpdate();
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(doc.UndoCount(), 2);
+  try {
+    s->EndUpdate();
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "EndUpdate called more often than BeginUpdate");
+  }
+}
+
+TEST_F(ShapeOnPage, SelectionAndValuesByName) {
+  TdtpShape* s = Add(0, 0, 10, 10);
+  s->SetAllowSelect(false);
+  s->SetSelected(true);
+  EXPECT_FALSE(s->Selected());
+  s->SetValueByName("masteralpha", "128");
+  EXPECT_EQ(s->MasterAlpha(), 128);
+  s->SetValueByName("DOCLEFT", "12.5");
+  EXPECT_FLOAT_EQ(s->DocLeft(), 12.5f);
+  s->SetValueByName("Unknown", "1");  // ignored by the base
+}
+
+TEST_F(ShapeOnPage, ModifiedClimbsToThePageAndTheDocument) {
+  auto group = MakeShape(0, 0, 50, 50);
+  TdtpShape* g = group.get();
+  doc.ShapeAdd(std::move(group));
+  g->AddShape(MakeShape(1, 1, 5, 5));
+  doc.SetModified(false);
+  EXPECT_FALSE(g->Modified());
+  EXPECT_FALSE(doc.CurrentPage()->Modified());
+  g->GetShapes(0)->SetModified(true);
+  EXPECT_TRUE(g->Modified());
+  EXPECT_TRUE(doc.CurrentPage()->Modified());
+  EXPECT_TRUE(doc.Modified());
+}
+
+TEST_F(ShapeOnPage, IdsAreUniqueAndCommandsForUnknownIdsAreRefused) {
+  TdtpShape* a = Add(0, 0, 1, 1);
+  TdtpShape* b = Add(0, 0, 1, 1);
+  EXPECT_GT(a->ShapeId(), doc.CurrentPage()->ShapeId());
+  EXPECT_EQ(b->ShapeId(), a->ShapeId() + 1);
+  TdtpCommand c(ckPropertyValue, 9999, "MasterAlpha", "1");
+  EXPECT_FALSE(doc.CurrentPage()->ExecuteCommand(c));
+  EXPECT_FALSE(doc.PerformCommand(c));
+  EXPECT_EQ(a->MasterAlpha(), 255);
+}
+
+TEST(Shape, WithoutDocumentStoresAndNotifiesOnly) {
+  TdtpShape s;
+  int changes = 0;
+  s.OnChange = [&](TdtpShape*) { ++changes; };
+  s.SetMasterAlpha(3);
+  s.SetDocBounds(1, 2, 3, 4);
+  EXPECT_EQ(s.MasterAlpha(), 3);
+  EXPECT_FLOAT_EQ(s.DocHeight(), 4);
+  EXPECT_EQ(changes, 2);
+}
+
+TEST(Shape, UndoTextHelpers) {
+  EXPECT_TRUE(TdtpShape::TextToBool("yes"));
+  EXPECT_TRUE(TdtpShape::TextToBool("True"));
+  EXPECT_FALSE(TdtpShape::TextToBool("1"));
+  EXPECT_FALSE(TdtpShape::TextToBool(""));
+  EXPECT_TRUE(TdtpShape::IsTrueText("True"));
+  EXPECT_FALSE(TdtpShape::IsTrueText("true"));
+  EXPECT_EQ(TdtpShape::FontStylesToText(fsBold | fsStrikeOut | fsItalic), "BIS");
+  EXPECT_EQ(TdtpShape::TextToFontStyles("SUB"), fsBold | fsUnderline | fsStrikeOut);
+}
+
+// ---- XML and the registry ---------------------------------------------------------
+
+class TestCurvedText : public TdtpShape {
+public:
+  std::string ClassName() const override { return "TdtpCurvedText"; }
+};
+
+// A child that cannot be read back.
+class TestBrokenShape : public TdtpShape {
+public:
+  std::string ClassName() const override { return "TestBrokenShape"; }
+  void ReadShapeXml(TXmlNode) override { throw Exception("broken"); }
+};
+
+TEST(ShapeXml, RoundTripKeepsKeysChildrenAndClasses) {
+  RegisterShapeClass<TestCurvedText>();
+  TdtpShape s;
+  s.SetDocBounds(1.5f, 2.25f, 30, 40);
+  s.SetDocAngle(33);
+  s.SetMasterAlpha(100);
+  s.SetName("Photo");
+  s.SetAnchors(anSizeXProp | anRightLock);
+  s.SetTag(7);
+  s.AllowMove = false;
+  s.Constraints().MinWidth = 3;
+  s.SetSkewPoints(2, {4, 5});
+  s.AddShape(MakeShape(1, 1, 2, 2, "a"));
+  s.AddShape(std::make_unique<TestCurvedText>());
+  const std::string text = test::ShapeXml(s);
+  EXPECT_NE(text.find("<MasterAlpha>$64</MasterAlpha>"), std::string::npos);
+  EXPECT_NE(text.find("<BHandleEdgeColor>$00FFFFFF</BHandleEdgeColor>"), std::string::npos);
+  EXPECT_NE(text.find("<Shape Index=\"2\">"), std::string::npos);
+
+  TNativeXml xml;
+  xml.ReadFromString(text);
+  TdtpShape back;
+  back.ReadShapeXml(xml.Root());
+  EXPECT_EQ(test::ShapeXml(back), text);
+  EXPECT_EQ(back.GetShapes(1)->ClassName(), "TdtpCurvedText");
+  EXPECT_FLOAT_EQ(back.Sine(), s.Sine());
+  EXPECT_EQ(back.Anchors(), anSizeXProp | anRightLock);
+}
+
+TEST(ShapeXml, MissingAndExtraElements) {
+  RegisterShapeClass<TestCurvedText>();
+  TNativeXml xml;
+  xml.ReadFromString(
+      "<shape><ClassName>TdtpShape</ClassName>"
+      "<SkewPoint><X>1</X></SkewPoint><SkewPoint/><SkewPoint/><SkewPoint/><SkewPoint><X>9</X></SkewPoint>"
+      "<Shape Index=\"1\"><ClassName>TdtpPolygonText</ClassName></Shape>"
+      "<Shape Index=\"2\"><ClassName>NoSuchClass</ClassName><Name>kept</Name></Shape>"
+      "</shape>");
+  TdtpShape s;
+  s.ReadShapeXml(xml.Root());
+  EXPECT_EQ(s.Anchors(), DefaultAnchors);  // no "Anchors": unchanged
+  EXPECT_EQ(s.MasterAlpha(), 255);
+  EXPECT_TRUE(s.Visible());
+  EXPECT_FLOAT_EQ(s.GetSkewPoints(0).X, 1);
+  EXPECT_FLOAT_EQ(s.GetSkewPoints(3).X, 0);  // the fifth point is not read
+  ASSERT_EQ(s.GetShapeCount(), 2);
+  EXPECT_EQ(s.GetShapes(0)->ClassName(), "TdtpCurvedText");
+  EXPECT_EQ(xml.Root().NodesByName("Shape")[0].ReadString("ClassName"), "TdtpCurvedText");
+  EXPECT_EQ(s.GetShapes(1)->ClassName(), "TdtpShape");
+  EXPECT_EQ(s.GetShapes(1)->Name(), "kept");
+  EXPECT_THROW(s.ReadShapeXml(TXmlNode()), Exception);
+}
+
+TEST(ShapeXml, AChildThatFailsToReadIsDropped) {
+  RegisterShapeClass<TestBrokenShape>();
+  TNativeXml xml;
+  xml.ReadFromString(
+      "<shape><Shape Index=\"1\"><ClassName>TestBrokenShape</ClassName></Shape>"
+      "<Shape Index=\"2\"><Name>b</Name></Shape></shape>");
+  TdtpShape s;
+  s.ReadShapeXml(xml.Root());
+  ASSERT_EQ(s.GetShapeCount(), 1);
+  EXPECT_EQ(s.GetShapes(0)->Name(), "b");
+}
+
+TEST(ShapeXml, CloneAndAssign) {
+  TdtpShape s;
+  s.SetDocBounds(1, 2, 3, 4);
+  s.AddShape(MakeShape(0, 0, 1, 1, "child"));
+  int changes = 0;
+  s.OnChange = [&](TdtpShape*) { ++changes; };
+  auto copy = s.Clone();
+  EXPECT_EQ(test::ShapeXml(*copy), test::ShapeXml(s));
+  EXPECT_EQ(copy->Document(), nullptr);
+  TdtpShape target;
+  target.AddShape(MakeShape(5, 5, 5, 5, "old"));
+  target.Assign(s);
+  EXPECT_EQ(test::ShapeXml(target), test::ShapeXml(s));
+  ASSERT_TRUE(target.OnChange);
+}
+
+TEST(ShapeBlob, DamagedBlobsRaiseInsteadOfReadingPastTheEnd) {
+  TdtpShape s;
+  const std::string good = s.ShapeToBlob();
+  for (size_t cut : {size_t(2), size_t(6), good.size() - 1}) {
+    TdtpShape t;
+    EXPECT_THROW(t.ShapeFromBlob(good.substr(0, cut)), Exception) << cut;
+  }
+  std::string huge = good;
+  huge[0] = '\x7f';  // a stream count the bytes cannot hold
+  huge[3] = '\x7f';
+  TdtpShape t;
+  EXPECT_THROW(t.ShapeFromBlob(huge), Exception);
+  t.ShapeFromBlob("");  // nothing for an empty blob
+}
+
+// ---- archived streams and removal -------------------------------------------------
+
+// A shape whose picture sits in the document's container under a scratch name.
+class TestImageShape : public TdtpShape {
+public:
+  std::string ClassName() const override { return "TestImageShape"; }
+  void GetArchiveNames(std::vector<std::string>& list) const override {
+    list.push_back(Stream);
+    TdtpShape::GetArchiveNames(list);
+  }
+  std::string Stream = "TMP0000001.png";
+};
+
+std::string ReadNamed(TsdStorage& storage, const std::string& name) {
+  TMemoryStream m;
+  storage.ReadStream(name, m);
+  return std::string(m.Bytes().begin(), m.Bytes().end());
+}
+
+void WriteNamed(TsdStorage& storage, const std::string& name, const std::string& bytes) {
+  TStringStream s(bytes);
+  storage.WriteStream(name, s);
+}
+
+TEST(ShapeArchive, ExtractKeepsTheStreamsDeleteTakesThemAndUndoBringsThemBack) {
+  RegisterShapeClass<TestImageShape>();
+  TdtpDocument doc;
+  WriteNamed(*doc.Storage(), "TMP0000001.png", "pixels");
+  auto img = std::make_unique<TestImageShape>();
+  TestImageShape* shape = img.get();
+  doc.ShapeAdd(std::move(img));
+
+  // Moving the shape into another parent: it lives on, and so do its pictures.
+  doc.ShapeAdd(MakeShape(0, 0, 50, 50, "holder"));
+  TdtpShape* holder = doc.ShapeByName("holder");
+  holder->AddShape(doc.ShapeExtract(shape));
+  EXPECT_TRUE(doc.Storage()->StreamExists("TMP0000001.png"));
+
+  holder->DeleteShape(0);
+  EXPECT_FALSE(doc.Storage()->StreamExists("TMP0000001.png"));
+  doc.Undo();  // the deletion
+  ASSERT_EQ(holder->GetShapeCount(), 1);
+  EXPECT_EQ(holder->GetShapes(0)->ClassName(), "TestImageShape");
+  EXPECT_EQ(ReadNamed(*doc.Storage(), "TMP0000001.png"), "pixels");
+}
+
+TEST(ShapeUndo, ReplayOfARemovedShapeRestoresTheIdsOfItsWholeTree) {
+  TdtpDocument doc;
+  doc.ShapeAdd(MakeShape(0, 0, 50, 50, "group"));
+  TdtpShape* group = doc.ShapeByName("group");
+  group->AddShape(MakeShape(1, 1, 10, 10, "child"));
+  group->GetShapes(0)->AddShape(MakeShape(1, 1, 2, 2, "grandchild"));
+  TdtpShape* grandchild = group->GetShapes(0)->GetShapes(0);
+  const int32_t groupId = group->ShapeId(), grandchildId = grandchild->ShapeId();
+  grandchild->SetMasterAlpha(10);  // an earlier record that must still apply
+  doc.ShapeDelete(0);
+  doc.Undo();
+  group = doc.ShapeByName("group");
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->ShapeId(), groupId);
+  grandchild = group->GetShapes(0)->GetShapes(0);
+  EXPECT_EQ(grandchild->ShapeId(), grandchildId);
+  EXPECT_EQ(grandchild->MasterAlpha(), 10);
+  doc.Undo();
+  EXPECT_EQ(grandchild->MasterAlpha(), 255);
+}
+
+TEST(ShapeTree, ChildListOperations) {
+  TdtpDocument doc;
+  TdtpPage* page = doc.CurrentPage();
+  page->AddShape(MakeShape(0, 0, 1, 1, "a"));
+  page->AddShape(MakeShape(0, 0, 1, 1, "b"));
+  page->InsertShape(1, MakeShape(0, 0, 1, 1, "c"));
+  auto names = [&] {
+    std::string s;
+    for (int i = 0; i < page->GetShapeCount(); ++i) s += page->GetShapes(i)->Name();
+    return s;
+  };
+  EXPECT_EQ(names(), "acb");
+  page->ExchangeShapes(0, 2);
+  page->ExchangeShapes(0, 7);  // ignored
+  EXPECT_EQ(names(), "bca");
+  TdtpShape stranger;
+  EXPECT_EQ(page->ExtractShape(&stranger), nullptr);
+  EXPECT_EQ(page->RemoveShape(page->GetShapes(1)), 1);
+  EXPECT_EQ(names(), "ba");
+  page->DeleteShape(5);  // ignored
+  EXPECT_EQ(page->GetShapes(-1), nullptr);
+  page->GetShapes(0)->BuiltIn = true;
+  page->Clear();  // stops at the built-in child, from the end
+  EXPECT_EQ(names(), "b");
+}
+
+}  // namespace
+}  // namespace orv
