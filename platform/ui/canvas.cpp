@@ -142,6 +142,11 @@ TCanvas::TCanvas(TBitmap32& target, IDevice* device) : FTarget(&target), FDevice
 
 TCanvas::TCanvas() = default;
 
+void TCanvas::SetTarget(TBitmap32& target) {
+  FTarget = &target;
+  FClipRect = target.BoundsRect();
+}
+
 TRect TCanvas::SurfaceRect() const {
   if (FTarget) return FTarget->BoundsRect();
   if (FDevice) return {0, 0, FDevice->PageWidth(), FDevice->PageHeight()};

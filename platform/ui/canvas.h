@@ -137,6 +137,9 @@ public:
   TCanvas& operator=(const TCanvas&) = delete;
 
   TBitmap32* Bitmap() const { return FTarget; }  // nullptr for a canvas that draws elsewhere
+  // Draws onto another bitmap from now on (a printer's next sheet); the clip becomes
+  // the whole bitmap, pen, brush and font stay.
+  void SetTarget(TBitmap32& target);
   IDevice* Device() const { return FDevice; }
   void SetDevice(IDevice* device) { FDevice = device; }
 
