@@ -105,6 +105,22 @@ TEST(Resamplers, LanczosReducesAFineCheckerboardToGrey) {
   }
 }
 
+TEST(Resamplers, KeepARampInPlace) {
+  // A ramp reduced by 4 or enlarged by 4 stays where it was: pixel centres map onto
+  // pixel centres, with no half-pixel drift (checked away from the repeated edges).
+  TBitmap32 ramp(256, 3), small(64, 3), big(1024, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 256; ++x) ramp.SetPixel(x, y, Color32(uint8_t(x), uint8_t(x), uint8_t(x)));
+  for (int f = dtpsfDraft; f <= dtpsfMitchell; ++f) {
+    const auto r = CreateResampler(TdtpStretchFilter(f));
+    StretchTransferBitmap(small, small.BoundsRect(), small.BoundsRect(), ramp, ramp.BoundsRect(), *r, dmOpaque);
+    for (int i = 4; i < 60; ++i) ASSERT_NEAR(RedComponent(small.Pixel(i, 1)), 4 * i + 1.5, 1.0) << r->ClassName() << " " << i;
+    StretchTransferBitmap(big, big.BoundsRect(), big.BoundsRect(), ramp, ramp.BoundsRect(), *r, dmOpaque);
+    for (int i = 16; i < 1008; ++i)
+      ASSERT_NEAR(RedComponent(big.Pixel(i, 1)), (i + 0.5) / 4 - 0.5, f == dtpsfDraft ? 0.5 : 1.0) << r->ClassName() << " " << i;
+  }
+}
+
 TEST(Resamplers, LinearEnlargesBetweenPixelCentres) {
   TBitmap32 src(2, 1);
   src.SetPixel(0, 0, clBlack32);
