@@ -284,7 +284,13 @@ void TCanvas::Rectangle(const TRect& rect) {
   const TRect r = Normalized(rect);
   if (r.IsEmpty()) return;
   const bool pen = FPen.Style() != psClear;
-  const int32_t w = pen ? std::min({FPen.Width(), (r.Width() + 1) / 2, (r.Height() + 1) / 2}) : 0;
+  const int32_t w = pen ? FPen.Width() : 0;
+  if (w > 1 && (2 * w >= r.Width() || 2 * w >= r.Height())) {
+    // The outline covers the whole rectangle: one pass, so that no pixel is hit twice.
+    ModeFill(r, ColorToColor32(FPen.Color()));
+    FTarget->Changed();
+    return;
+  }
   if (FBrush.Style() == bsSolid) ModeFill({r.Left + w, r.Top + w, r.Right - w, r.Bottom - w}, ColorToColor32(FBrush.Color()));
   if (pen) {
     FPenColor32 = ColorToColor32(FPen.Color());

@@ -48,6 +48,7 @@ TEST(Canvas, XorFiguresDrawnTwiceRestoreThePixels) {
       {"wide pen rectangle", [](TCanvas& c) { c.Pen().SetWidth(3); c.Brush().SetStyle(bsClear); c.Rectangle(2, 2, 28, 22); }},
       {"wide crossing polyline", [](TCanvas& c) { c.Pen().SetWidth(4); c.Polyline({{2, 2}, {28, 20}, {28, 2}, {2, 20}}); }},
       {"ellipse", [](TCanvas& c) { c.Brush().SetColor(clAqua); c.Ellipse({3, 2, 27, 21}); }},
+      {"wide pen filling a small rectangle", [](TCanvas& c) { c.Pen().SetWidth(3); c.Rectangle(4, 4, 9, 7); }},
       {"thin rectangles", [](TCanvas& c) { c.Brush().SetStyle(bsClear); c.Rectangle(4, 4, 5, 12); c.Rectangle(6, 4, 16, 5); }},
   };
   for (const Case& k : cases) {
