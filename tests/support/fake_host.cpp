@@ -59,7 +59,7 @@ void FakeControlHost::ClearRecords() {
   CaptureCount = ReleaseCount = 0;
   Hints.clear();
   HintHides = 0;
-  Drags = 0;
+  Drags = Drops = 0;
   DirectPaints = 0;
   ProcessMessagesCount = 0;
   TimerLog.clear();
@@ -213,7 +213,8 @@ void FakeControlHost::HideHint() {
 
 void FakeControlHost::BeginDrag() {
   ++Drags;
-  // The drag owns the mouse from here; the control gets no release of this press.
+  Dragging = true;
+  // The drag owns the mouse from here; the control gets no moves and no release.
   if (Captured) {
     Captured = false;
     FControl.DispatchCaptureLost();
@@ -310,6 +311,7 @@ void FakeControlHost::Press(int32_t x, int32_t y, TMouseButton button, TShiftSta
 
 void FakeControlHost::Move(int32_t x, int32_t y, TShiftState shift) {
   Track(x, y);
+  if (Dragging) return;
   FModifiers = shift;
   FControl.DispatchMouseMove(shift | Buttons, x, y);
   AfterEvent();
@@ -320,6 +322,11 @@ void FakeControlHost::Release(int32_t x, int32_t y, TMouseButton button, TShiftS
   FModifiers = shift;
   const TShiftState sent = (shift | Buttons) - TShiftState(ssDouble);
   Buttons -= ButtonShift(button);
+  if (Dragging) {
+    Dragging = false;
+    ++Drops;
+    return;
+  }
   FControl.DispatchMouseUp(button, sent, x, y);
   AfterEvent();
 }

@@ -83,7 +83,9 @@ public:
   std::vector<THint> Hints;                      // every ShowHint
   bool HintVisible = false;
   int HintHides = 0;
-  int Drags = 0;
+  int Drags = 0;                                 // BeginDrag calls
+  int Drops = 0;                                 // drags ended by releasing the button
+  bool Dragging = false;                         // moves and the release go to the drag, not the control
   int DirectPaints = 0;
   int ProcessMessagesCount = 0;
   std::vector<std::pair<int32_t, int64_t>> DeferredQueue;  // posted and not yet run

@@ -163,10 +163,15 @@ TEST(FakeHost, RecordsCursorsHintsDragsAndKeyState) {
   host.Move(6, 6, ssAlt);
   EXPECT_TRUE(altSeen);
   EXPECT_TRUE(c.IsKeyDown(VK_LBUTTON));
+  int ups = 0;
+  c.OnMouseUp = [&](TControl*, TMouseButton, TShiftState, int32_t, int32_t) { ++ups; };
   c.BeginDrag();  // the drag takes the mouse from the control
   EXPECT_EQ(host.Drags, 1);
   EXPECT_FALSE(host.Captured);
+  host.Move(300, 300);
   host.Release(300, 300);
+  EXPECT_EQ(host.Drops, 1);
+  EXPECT_EQ(ups, 0);
   EXPECT_FALSE(c.IsKeyDown(VK_MENU));
   EXPECT_EQ(c.ScreenToClient({100, 80}), (TPoint{0, 0}));
 }
