@@ -18,6 +18,7 @@
 
 #include "platform/gfx/bitmap32.h"
 #include "platform/gfx/resampler.h"
+#include "platform/gfx/row_workers.h"
 #include "platform/gfx/transfer.h"
 
 namespace {
@@ -88,7 +89,9 @@ const TBitmap32& Picture() {
   return picture;
 }
 
+// Argument: row workers (0: one per processor).
 void BM_ResizeLanczos(benchmark::State& state) {
+  const TRowWorkerCountScope workers(int(state.range(0)));
   const TBitmap32& src = Picture();
   TBitmap32 dst(kDstW, kDstH);
   const auto lanczos = CreateResampler(dtpsfLanczos);
@@ -98,7 +101,7 @@ void BM_ResizeLanczos(benchmark::State& state) {
   }
   state.counters["Mpx/s"] = benchmark::Counter(double(src.PixelCount()) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_ResizeLanczos)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResizeLanczos)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ResizeEveryFilter(benchmark::State& state) {
   const TBitmap32& src = Picture();

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/samplers.h"
+#include "platform/gfx/row_workers.h"
 
 namespace {
 
@@ -18,7 +19,9 @@ void FillCache(TBitmap32& b) {
     }
 }
 
+// Arguments: oversampling, row workers (0: one per processor).
 void BM_MapSamplerRotated(benchmark::State& state) {
+  const TRowWorkerCountScope workers(int(state.range(1)));
   TBitmap32 cache, screen(1920, 1080);
   FillCache(cache);
   screen.Clear(clWhite32);
@@ -37,7 +40,7 @@ void BM_MapSamplerRotated(benchmark::State& state) {
   }
   state.counters["Mpx/s"] = benchmark::Counter(1920.0 * 1080.0 * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_MapSamplerRotated)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MapSamplerRotated)->Args({2, 0})->Args({2, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -84,9 +84,13 @@ TAxis VertAxis(const TRect& dstRect, const TRect& clip, const TRect& srcRect, co
 int32_t ClampRead(const TAxis& a, int64_t j) { return static_cast<int32_t>(std::clamp<int64_t>(j, a.ReadLo, a.ReadHi - 1)); }
 
 // The source pixel whose centre is nearest to destination pixel d's centre.
+// Products of two rectangle extents can pass 2^63 when a caller's rectangles span the
+// whole integer range, so they are formed in 128 bits.
+using TWide = __int128;
+
 int32_t NearestIndex(const TAxis& a, int32_t d) {
-  const int64_t i = d - a.DstLo;
-  return ClampRead(a, a.SrcLo + ((2 * i + 1) * a.SrcLen) / (2 * a.DstLen));
+  const TWide i = d - a.DstLo;
+  return ClampRead(a, int64_t(a.SrcLo + ((2 * i + 1) * a.SrcLen) / (2 * TWide(a.DstLen))));
 }
 
 std::vector<int32_t> NearestTable(const TAxis& a) {
@@ -108,8 +112,11 @@ TAxisWeights KernelWeights(const TAxis& a, const TCustomKernel& kernel) {
     const int32_t lo = ClampRead(a, jmin), hi = ClampRead(a, jmax);
     w.assign(size_t(hi - lo + 1), 0.0);
     double sum = 0;
-    for (int64_t j = jmin; j <= jmax; ++j) {
-      const double v = kernel.Filter(static_cast<float>((double(j) + 0.5 - c) / fs));
+    // A source rectangle far larger than the bitmap would mean billions of taps, nearly
+    // all on the repeated edge: past 65,536 taps the kernel is sampled with a stride.
+    const int64_t stride = std::max<int64_t>(1, (jmax - jmin + 1) >> 16);
+    for (int64_t j = jmin; j <= jmax; j += stride) {
+      const double v = kernel.Filter(static_cast<float>((double(j) + 0.5 - c) / fs)) * double(stride);
       w[size_t(ClampRead(a, j) - lo)] += v;
       sum += v;
     }
@@ -132,12 +139,16 @@ TAxisWeights DraftWeights(const TAxis& a) {
       out.Add(NearestIndex(a, d), w, 1.0);
       continue;
     }
-    const int64_t i = d - a.DstLo;
-    int64_t b0 = a.SrcLo + i * a.SrcLen / a.DstLen, b1 = a.SrcLo + (i + 1) * a.SrcLen / a.DstLen;
+    const TWide i = d - a.DstLo;
+    int64_t b0 = int64_t(a.SrcLo + i * a.SrcLen / a.DstLen), b1 = int64_t(a.SrcLo + (i + 1) * a.SrcLen / a.DstLen);
     if (b1 <= b0) b1 = b0 + 1;
     const int32_t lo = ClampRead(a, b0), hi = ClampRead(a, b1 - 1);
     w.assign(size_t(hi - lo + 1), 0.0);
-    for (int64_t j = b0; j < b1; ++j) w[size_t(ClampRead(a, j) - lo)] += 1.0;
+    // Pixels before and after the readable part count for the edge pixels.
+    for (int64_t j = std::max<int64_t>(b0, a.ReadLo), e = std::min<int64_t>(b1, a.ReadHi); j < e; ++j)
+      w[size_t(j - lo)] = 1.0;
+    w.front() += double(std::clamp<int64_t>(a.ReadLo - b0, 0, b1 - b0));
+    w.back() += double(std::clamp<int64_t>(b1 - a.ReadHi, 0, b1 - b0));
     out.Add(lo, w, double(b1 - b0));
   }
   return out;

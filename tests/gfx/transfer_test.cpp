@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 namespace orv {
@@ -90,6 +91,21 @@ TEST(StretchTransfer, SourceRectBeyondTheSourceRepeatsItsEdge) {
   dst.Clear(7);
   StretchTransferBitmap(dst, dst.BoundsRect(), dst.BoundsRect(), src, TRect{5, 5, 9, 9}, TLinearResampler(), dmOpaque);
   EXPECT_EQ(dst.Pixel(3, 3), 7u);  // no overlap with the source: nothing drawn
+}
+
+TEST(StretchTransfer, RectanglesSpanningTheIntegerRangeAreSafe) {
+  const int32_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+  TBitmap32 src(4, 4);
+  src.Clear(Color32(9, 8, 7));
+  for (int f = dtpsfNearest; f <= dtpsfMitchell; ++f) {
+    const auto r = CreateResampler(TdtpStretchFilter(f));
+    TBitmap32 dst(8, 8);
+    StretchTransferBitmap(dst, TRect{lo, lo, hi, hi}, dst.BoundsRect(), src, src.BoundsRect(), *r, dmOpaque);
+    EXPECT_EQ(dst.Pixel(3, 3), Color32(9, 8, 7)) << f;
+    dst.Clear(0);
+    StretchTransferBitmap(dst, dst.BoundsRect(), dst.BoundsRect(), src, TRect{lo, lo, hi, hi}, *r, dmOpaque);
+    EXPECT_EQ(dst.Pixel(5, 2), Color32(9, 8, 7)) << f;
+  }
 }
 
 TEST(StretchTransfer, CombineOps) {
