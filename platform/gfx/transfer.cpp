@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/gfx/row_workers.h"
@@ -323,9 +324,10 @@ void StretchSeparable(TBitmap32& dst, const TRect& clip, const TBitmap32& src, c
                       const TAxisWeights& wy, TDrawMode op, const TPixelCombineEvent& cb) {
   const int w = clip.Width();
   const int32_t rows = wy.Last - wy.First + 1;
-  std::vector<TColor32> mid(size_t(rows) * size_t(w));
+  // Every row of it is written by the first pass before the second reads it.
+  const std::unique_ptr<TColor32[]> mid(new TColor32[size_t(rows) * size_t(w)]);
   const bool parallel = op != dmCustom;
-  ForRows(0, rows, true, [&](int32_t r) { HorzRow(src.ScanLine(wy.First + r), wx, mid.data() + size_t(r) * w, w); });
+  ForRows(0, rows, true, [&](int32_t r) { HorzRow(src.ScanLine(wy.First + r), wx, mid.get() + size_t(r) * w, w); });
   ForRows(clip.Top, clip.Bottom, parallel, [&](int32_t y) {
     const size_t d = size_t(y - clip.Top);
     const int taps = wy.Count[d];
@@ -336,7 +338,7 @@ void StretchSeparable(TBitmap32& dst, const TRect& clip, const TBitmap32& src, c
       many.resize(size_t(taps));
       tap = many.data();
     }
-    for (int k = 0; k < taps; ++k) tap[k] = mid.data() + size_t(wy.Start[d] - wy.First + k) * w;
+    for (int k = 0; k < taps; ++k) tap[k] = mid.get() + size_t(wy.Start[d] - wy.First + k) * w;
     TColor32* target = dst.ScanLine(y) + clip.Left;
     TColor32* row = op == dmOpaque ? target : ScratchRow(size_t(w));
     VertRow(tap, wy.Weights.data() + wy.Offset[d], taps, row, w);
