@@ -165,6 +165,11 @@ TEST(MapSampler, HalfPixelShiftInterpolates) {
   s.SetSource(&src);
   s.SetTransform(&half);
   EXPECT_EQ(s.GetRow(1, 0, 1)[0], Color32(100, 50, 25));
+  // Oversampled, the pixel straddling the edge is covered half by each source pixel,
+  // and the mean of the four sub-samples is truncated.
+  src.SetPixel(1, 0, Color32(255, 101, 51));
+  s.SetOversampling(2);
+  EXPECT_EQ(s.GetRow(1, 0, 1)[0], Color32(127, 50, 25));
 }
 
 TEST(MapSampler, NothingOutsideOrWithoutAnInverse) {
