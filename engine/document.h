@@ -52,7 +52,7 @@ public:
   void BeginUndo();
   void EndUndo();
   void DisableUndo() { ++FUndoDisableCount; }
-  void EnableUndo() { --FUndoDisableCount; }
+  void EnableUndo() { if (FUndoDisableCount > 0) --FUndoDisableCount; }  // never below 0
   void BeginPrinting() { ++FPrintingCount; }
   void EndPrinting();
   void BeginWorking(TCursor cursor);

@@ -13,6 +13,7 @@
 
 #include "platform/gfx/geometry.h"
 #include "platform/rtl/stream.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/color.h"
 
 namespace orv {
@@ -40,8 +41,7 @@ enum : uint16_t {
 };
 constexpr uint16_t DefaultAnchors = anDefault | anLeftLock | anTopLock;  // 97
 
-// Font styles as the undo texts spell them.
-enum : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+// A set of TFontStyle flags (fsBold | fsItalic ...).
 using TFontStyles = uint8_t;
 
 // Resource storage kinds of image resources.
