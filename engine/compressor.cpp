@@ -59,9 +59,12 @@ int32_t ClassEncode(const uint8_t* src, int32_t len, uint8_t* dst) {
   // the block, so it is kept as it is rather than replaced by a faster sort.
   uint8_t table[256];
   for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i);
-  for (int i = 0; i < 255; ++i)
+  for (int i = 0; i < 255; ++i) {
     for (int j = 255; j > i; --j)
       if (count[table[i]] < count[table[j]]) std::swap(table[i], table[j]);
+    // Position i now holds the largest count left; once that is 0, no later pass swaps.
+    if (count[table[i]] == 0) break;
+  }
   int highest = 255;
   for (int r = 255; r >= 19; --r)
     if (count[table[r]] == 0) highest = r;
@@ -310,31 +313,51 @@ std::vector<uint8_t> Compress(const uint8_t* src, size_t len) {
   return a;
 }
 
-void Decompress(const uint8_t* block, size_t blockLen, uint8_t* target, size_t sourceLen) {
+namespace {
+
+// Undoes the outer two stages and checks that the inner block holds sourceLen bytes,
+// before the caller gives room to them.
+std::vector<uint8_t> InnerBlock(const uint8_t* block, size_t blockLen, size_t sourceLen) {
   const auto fail = [] { throw ECompressError("Unable to decompress"); };
   const auto bLen = static_cast<int64_t>(blockLen);
   const auto sLen = static_cast<int64_t>(sourceLen);
-  if (!block || sLen > MaxCompressLength || sLen > MaxDecompressedLength(bLen) || (sLen > 0 && !target)) fail();
+  if (!block || sLen > MaxCompressLength || sLen > MaxDecompressedLength(bLen)) fail();
   const int64_t m = ClassDecodedLength(block, bLen);
   if (m < 0) fail();
   std::vector<uint8_t> rle(static_cast<size_t>(m));
   int64_t got = 0;
   if (!ClassDecode(block, bLen, rle.data(), m, got)) fail();
-  // The inner block is the class code of sourceLen bytes, so it cannot be longer
-  // than that code's bound: a run-length stream that expands further is damaged.
-  std::vector<uint8_t> inner(static_cast<size_t>(ClassEncodeBound(sLen)));
+  // The inner block is the class code of sourceLen bytes, so it is no longer than that
+  // code's bound; nor can m bytes of runs give more than 64 m bytes.
+  const int64_t room = std::min(ClassEncodeBound(sLen), 64 * m + 64);
+  std::vector<uint8_t> inner(static_cast<size_t>(room));
   int64_t innerLen = 0;
-  if (!RleDecode(rle.data(), m, inner.data(), static_cast<int64_t>(inner.size()), innerLen)) fail();
+  if (!RleDecode(rle.data(), m, inner.data(), room, innerLen)) fail();
   if (ClassDecodedLength(inner.data(), innerLen) != sLen) fail();
+  inner.resize(static_cast<size_t>(innerLen));
+  return inner;
+}
+
+}  // namespace
+
+void Decompress(const uint8_t* block, size_t blockLen, uint8_t* target, size_t sourceLen) {
+  if (sourceLen > 0 && !target) throw ECompressError("Unable to decompress");
+  const std::vector<uint8_t> inner = InnerBlock(block, blockLen, sourceLen);
   int64_t outLen = 0;
-  if (!ClassDecodeDelta(inner.data(), innerLen, target, sLen, outLen) || outLen != sLen) fail();
+  if (!ClassDecodeDelta(inner.data(), static_cast<int64_t>(inner.size()), target, static_cast<int64_t>(sourceLen),
+                        outLen) ||
+      outLen != static_cast<int64_t>(sourceLen))
+    throw ECompressError("Unable to decompress");
 }
 
 std::vector<uint8_t> Decompress(const uint8_t* block, size_t blockLen, size_t sourceLen) {
-  if (static_cast<int64_t>(sourceLen) > MaxDecompressedLength(static_cast<int64_t>(blockLen)))
-    throw ECompressError("Unable to decompress");
+  const std::vector<uint8_t> inner = InnerBlock(block, blockLen, sourceLen);
   std::vector<uint8_t> out(sourceLen);
-  Decompress(block, blockLen, out.data(), sourceLen);
+  int64_t outLen = 0;
+  if (!ClassDecodeDelta(inner.data(), static_cast<int64_t>(inner.size()), out.data(), static_cast<int64_t>(sourceLen),
+                        outLen) ||
+      outLen != static_cast<int64_t>(sourceLen))
+    throw ECompressError("Unable to decompress");
   return out;
 }
 

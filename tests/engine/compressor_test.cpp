@@ -59,6 +59,25 @@ TEST(ClassEncode, FourEqualBytesWorkedExample) {
   EXPECT_EQ(back, src);
 }
 
+TEST(ClassEncode, SymbolTableFollowsThePlainExchangeSort) {
+  // The order of equal counts is part of the format: compare with the plain sort.
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    const auto src = RandomBytes(500, seed, 1 + int(seed * 13 % 256));
+    uint32_t count[256] = {};
+    for (uint8_t b : src) ++count[b];
+    uint8_t table[256];
+    for (int i = 0; i < 256; ++i) table[i] = uint8_t(i);
+    for (int i = 0; i < 255; ++i)
+      for (int j = 255; j > i; --j)
+        if (count[table[i]] < count[table[j]]) std::swap(table[i], table[j]);
+    std::vector<uint8_t> dst(static_cast<size_t>(ClassEncodeBound(500)));
+    ClassEncode(src.data(), 500, dst.data());
+    const int highest = dst[12];
+    EXPECT_EQ(std::vector<uint8_t>(dst.begin() + 13, dst.begin() + 14 + highest),
+              std::vector<uint8_t>(table, table + highest + 1)) << seed;
+  }
+}
+
 TEST(RleEncode, WorkedExamples) {
   const std::string x130(130, 'X'), x128(128, 'X');
   struct Case { std::string in; std::vector<int8_t> chunks; } cases[] = {

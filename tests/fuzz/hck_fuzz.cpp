@@ -1,0 +1,24 @@
+// Any bytes as an ".hck" file, read at full size, reduced, and as its second page.
+#include <cstdint>
+#include <vector>
+
+#include "engine/hck_image.h"
+
+using namespace orv;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::vector<uint8_t> bytes(data, data + size);
+  const TPoint limits[] = {{0, 0}, {7, 5}};
+  for (const TPoint& maxSize : limits)
+    for (int page = 0; page < 2; ++page) {
+      TMemoryStream stream(bytes);
+      TBitmap32 bitmap;
+      THckImage image;
+      try {
+        if (!THckImage::CanLoadStream(&stream)) return 0;
+        image.LoadFromStream(&stream, &bitmap, maxSize, page);
+      } catch (const Exception&) {
+      }
+    }
+  return 0;
+}
