@@ -88,43 +88,75 @@ void TdtpMapSampler::SpreadSteps(int64_t total, int32_t n, std::vector<int64_t>&
   }
 }
 
-TColor32 TdtpMapSampler::Lookup(const TBitmap32& source, int64_t x, int64_t y, int oversampling) {
-  // Pixel centres sit at half pixels: move them onto the integer grid first.
-  x -= 128;
-  y -= 128;
-  const int64_t ix = x >> 8, iy = y >> 8;
-  uint32_t wx = static_cast<uint32_t>(x & 255), wy = static_cast<uint32_t>(y & 255);
-  if (oversampling > 1) {
-    // The blend between neighbours narrows to 1/N of a pixel, so that the N x N
-    // sub-samples see each source pixel as a square: the identity stays exact and
-    // an edge turned by any angle is covered by area. The extra step outwards absorbs
-    // the rounding of sub-sample positions to 1/256 pixel.
-    auto sharpen = [oversampling](uint32_t w) {
-      int32_t d = int32_t(w) - 128;
-      d += d > 0 ? 1 : d < 0 ? -1 : 0;
-      return static_cast<uint32_t>(std::clamp(d * oversampling + 128, 0, 256));
-    };
-    wx = sharpen(wx), wy = sharpen(wy);
+namespace {
+
+// The blend weights (0..255 toward the next pixel) remapped for oversampling N: the
+// blend between neighbours narrows to 1/N of a pixel, so that the N x N sub-samples see
+// each source pixel as a square: the identity stays exact and an edge turned by any
+// angle is covered by area. The extra step outwards absorbs the rounding of sub-sample
+// positions to 1/256 pixel. N = 1 is plain bilinear.
+struct TWeightTables {
+  uint16_t Table[7][256];
+  TWeightTables() {
+    for (int n = 1; n <= 6; ++n)
+      for (int w = 0; w < 256; ++w) {
+        int32_t d = w - 128;
+        d += d > 0 ? 1 : d < 0 ? -1 : 0;
+        Table[n][w] = static_cast<uint16_t>(n == 1 ? w : std::clamp(d * n + 128, 0, 256));
+      }
   }
-  const TRect& c = source.ClipRect();
-  if (ix >= c.Left && iy >= c.Top && ix + 1 < c.Right && iy + 1 < c.Bottom) {
-    const TColor32* p = source.ScanLine(static_cast<int32_t>(iy)) + ix;
-    const TColor32* q = p + source.Width();
-    return Lerp(Lerp(p[0], p[1], wx), Lerp(q[0], q[1], wx), wy);
-  }
-  const TColor32 outer = source.OuterColor();
-  if (ix + 1 < c.Left || iy + 1 < c.Top || ix >= c.Right || iy >= c.Bottom) return outer;
+};
+
+const uint16_t* WeightTable(int oversampling) {
+  static const TWeightTables tables;
+  return tables.Table[std::clamp(oversampling, 1, 6)];
+}
+
+// What a row of lookups needs of the source, read once per row.
+struct TSourceView {
+  const TColor32* Bits;
+  int64_t Width;
+  int64_t Left, Top, Right, Bottom;  // the clip rectangle
+  TColor32 Outer;
+  const uint16_t* Weights;
+
+  TSourceView(const TBitmap32& b, int oversampling)
+      : Bits(b.Bits()), Width(b.Width()), Left(b.ClipRect().Left), Top(b.ClipRect().Top),
+        Right(b.ClipRect().Right), Bottom(b.ClipRect().Bottom), Outer(b.OuterColor()),
+        Weights(WeightTable(oversampling)) {}
+};
+
+[[gnu::noinline]] TColor32 SampleEdge(const TSourceView& v, int64_t ix, int64_t iy, uint32_t wx, uint32_t wy) {
+  if (ix + 1 < v.Left || iy + 1 < v.Top || ix >= v.Right || iy >= v.Bottom) return v.Outer;
   auto at = [&](int64_t px, int64_t py) {
-    return px >= c.Left && py >= c.Top && px < c.Right && py < c.Bottom
-               ? source.Pixel(static_cast<int32_t>(px), static_cast<int32_t>(py))
-               : outer;
+    return px >= v.Left && py >= v.Top && px < v.Right && py < v.Bottom ? v.Bits[py * v.Width + px] : v.Outer;
   };
   return Lerp(Lerp(at(ix, iy), at(ix + 1, iy), wx), Lerp(at(ix, iy + 1), at(ix + 1, iy + 1), wx), wy);
 }
 
+inline TColor32 Sample(const TSourceView& v, int64_t x, int64_t y) {
+  // Pixel centres sit at half pixels: move them onto the integer grid first.
+  x -= 128;
+  y -= 128;
+  const int64_t ix = x >> 8, iy = y >> 8;
+  const uint32_t wx = v.Weights[x & 255], wy = v.Weights[y & 255];
+  if (ix >= v.Left && iy >= v.Top && ix + 1 < v.Right && iy + 1 < v.Bottom) {
+    const TColor32* p = v.Bits + iy * v.Width + ix;
+    const TColor32* q = p + v.Width;
+    return Lerp(Lerp(p[0], p[1], wx), Lerp(q[0], q[1], wx), wy);
+  }
+  return SampleEdge(v, ix, iy, wx, wy);
+}
+
+}  // namespace
+
+TColor32 TdtpMapSampler::Lookup(const TBitmap32& source, int64_t x, int64_t y, int oversampling) {
+  return Sample(TSourceView(source, oversampling), x, y);
+}
+
 void TdtpMapSampler::SingleRow(int32_t x, int32_t y, int32_t count, TColor32* out, TScratch& scratch) const {
   const TdtpGenericTransform& inv = *FInverseTransform;
-  const TBitmap32& src = *FSource;
+  const TSourceView src(*FSource, 1);
   const double cx = x + 0.5, cy = y + 0.5;
   if (inv.HasTransform() && count > 1) {
     double p0x, p0y, p1x, p1y;
@@ -135,19 +167,19 @@ void TdtpMapSampler::SingleRow(int32_t x, int32_t y, int32_t count, TColor32* ou
     const int64_t fx = ToFixed8(p0x), fy = ToFixed8(p0y);
     const int64_t* sx = scratch.StepsX.data();
     const int64_t* sy = scratch.StepsY.data();
-    for (int32_t k = 0; k < count; ++k) out[k] = Lookup(src, fx + sx[k], fy + sy[k], 1);
+    for (int32_t k = 0; k < count; ++k) out[k] = Sample(src, fx + sx[k], fy + sy[k]);
     return;
   }
   for (int32_t k = 0; k < count; ++k) {
     double px, py;
     MapPoint(inv, cx + k, cy, px, py);
-    out[k] = Lookup(src, ToFixed8(px), ToFixed8(py), 1);
+    out[k] = Sample(src, ToFixed8(px), ToFixed8(py));
   }
 }
 
 void TdtpMapSampler::OversampledRow(int32_t x, int32_t y, int32_t count, TColor32* out, TScratch& scratch) const {
   const TdtpGenericTransform& inv = *FInverseTransform;
-  const TBitmap32& src = *FSource;
+  const TSourceView src(*FSource, FOversampling);
   const int s = FSampleCount;
   if (scratch.Samples.size() < size_t(s) * size_t(count)) scratch.Samples.resize(size_t(s) * size_t(count));
   TColor32* samples = scratch.Samples.data();
@@ -164,14 +196,14 @@ void TdtpMapSampler::OversampledRow(int32_t x, int32_t y, int32_t count, TColor3
       double qx, qy;
       MapPoint(inv, cx + FSubPixelOffsets[size_t(i)].X, cy + FSubPixelOffsets[size_t(i)].Y, qx, qy);
       const int64_t fx = ToFixed8(qx), fy = ToFixed8(qy);
-      for (int32_t k = 0; k < count; ++k) samples[size_t(k) * s + i] = Lookup(src, fx + sx[k], fy + sy[k], FOversampling);
+      for (int32_t k = 0; k < count; ++k) samples[size_t(k) * s + i] = Sample(src, fx + sx[k], fy + sy[k]);
     }
   } else {
     for (int i = 0; i < s; ++i)
       for (int32_t k = 0; k < count; ++k) {
         double qx, qy;
         MapPoint(inv, cx + FSubPixelOffsets[size_t(i)].X + k, cy + FSubPixelOffsets[size_t(i)].Y, qx, qy);
-        samples[size_t(k) * s + i] = Lookup(src, ToFixed8(qx), ToFixed8(qy), FOversampling);
+        samples[size_t(k) * s + i] = Sample(src, ToFixed8(qx), ToFixed8(qy));
       }
   }
   // The mean of each byte, truncated: v / s as a multiply by a rounded-up reciprocal,
