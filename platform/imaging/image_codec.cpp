@@ -1,5 +1,6 @@
 #include "platform/imaging/image_codec.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -71,6 +72,21 @@ TImageInfo DecodeImage(TStream& stream, TBitmap32& bitmap, const TDecodeOptions&
 TImageInfo DecodeImageFile(const std::string& fileName, TBitmap32& bitmap, const TDecodeOptions& options) {
   TFileStream file(fileName, fmOpenRead);
   return DecodeImage(file, bitmap, options);
+}
+
+TImageInfo DecodeImageRows(const uint8_t* data, size_t size, TImageRowSink& sink, const TDecodeOptions& options) {
+  const TFormatMatch match = SniffImageFormat(data, size);
+  try {
+    if (match.Format == ifJpeg) return DecodeJpegRows(data, size, sink, options);
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory("Out of memory while reading a JPEG picture");
+  }
+  TBitmap32 whole;
+  const TImageInfo info = DecodeImage(data, size, whole, options);
+  sink.Begin(info, whole.Width(), whole.Height());
+  for (int32_t y = 0; y < whole.Height(); y += ImageRowBand)
+    sink.Rows(y, std::min(ImageRowBand, whole.Height() - y), whole.ScanLine(y));
+  return info;
 }
 
 TImageInfo ReadImageInfo(const uint8_t* data, size_t size) {

@@ -41,6 +41,24 @@ TImageInfo DecodeImage(const std::vector<uint8_t>& bytes, TBitmap32& bitmap, con
 TImageInfo DecodeImage(TStream& stream, TBitmap32& bitmap, const TDecodeOptions& options = {});
 TImageInfo DecodeImageFile(const std::string& fileName, TBitmap32& bitmap, const TDecodeOptions& options = {});
 
+// A consumer of decoded rows, for pictures that are reduced on the way in: a JPEG is
+// then never held at full size (bands of at most ImageRowBand rows); other formats are
+// decoded whole and handed over in bands.
+constexpr int32_t ImageRowBand = 64;
+
+class TImageRowSink {
+public:
+  virtual ~TImageRowSink() = default;
+  // Called once, after the size cap was checked and before any row, with the header's
+  // information and the size the rows will have.
+  virtual void Begin(const TImageInfo& info, int32_t width, int32_t height) = 0;
+  // rowCount (1..ImageRowBand) rows of width pixels each, one after another, starting at
+  // row firstRow; bands come top to bottom and cover every row once.
+  virtual void Rows(int32_t firstRow, int32_t rowCount, const TColor32* pixels) = 0;
+};
+
+TImageInfo DecodeImageRows(const uint8_t* data, size_t size, TImageRowSink& sink, const TDecodeOptions& options = {});
+
 // The size and format from the header alone (no pixels decoded).
 TImageInfo ReadImageInfo(const uint8_t* data, size_t size);
 

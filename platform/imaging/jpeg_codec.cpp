@@ -77,7 +77,9 @@ struct TDecodeJob {
   const uint8_t* Data = nullptr;
   size_t Size = 0;
   const TDecodeOptions* Options = nullptr;
-  TBitmap32* Bitmap = nullptr;  // null: the header only
+  TBitmap32* Bitmap = nullptr;  // null (and no sink): the header only
+  TImageRowSink* Sink = nullptr;  // else rows go to the sink through the band
+  TBitmap32* Band = nullptr;
   TImageInfo Result;
 };
 
@@ -96,7 +98,7 @@ bool RunDecode(TDecodeJob& job) {
   job.Result.Format = ifJpeg;
   job.Result.Width = static_cast<int32_t>(info.image_width);
   job.Result.Height = static_cast<int32_t>(info.image_height);
-  if (!job.Bitmap) return true;
+  if (!job.Bitmap && !job.Sink) return true;
 
   const TDecodeOptions& options = *job.Options;
   const int32_t denominator = JpegScaleDenominator(job.Result.Width, job.Result.Height, options.TargetWidth,
@@ -116,23 +118,36 @@ bool RunDecode(TDecodeJob& job) {
   JSAMPARRAY inkRow = cmyk ? (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
                                                        info.output_width * 4, 1)
                            : nullptr;
-  TBitmap32& bitmap = *job.Bitmap;
-  bitmap.SetSize(static_cast<int32_t>(info.output_width), static_cast<int32_t>(info.output_height));
+  const int32_t width = static_cast<int32_t>(info.output_width), height = static_cast<int32_t>(info.output_height);
+  // Decoding into the whole bitmap, or band by band into a small one for the sink.
+  TBitmap32& bitmap = job.Sink ? *job.Band : *job.Bitmap;
+  int32_t bandStart = 0;
+  if (job.Sink) {
+    job.Sink->Begin(job.Result, width, height);
+    bitmap.SetSize(width, std::min(height, ImageRowBand));
+  } else {
+    bitmap.SetSize(width, height);
+  }
   const bool inverted = info.saw_Adobe_marker;  // Adobe writers store inks inverted
   while (info.output_scanline < info.output_height) {
     const int32_t y = static_cast<int32_t>(info.output_scanline);
+    const int32_t limit = job.Sink ? std::min(height, bandStart + bitmap.Height()) : height;
     if (!cmyk) {
       JSAMPROW rows[4];
-      const int n = std::min<int>(4, static_cast<int>(info.output_height) - y);
-      for (int i = 0; i < n; ++i) rows[i] = reinterpret_cast<JSAMPROW>(bitmap.ScanLine(y + i));
+      const int n = std::min<int>(4, limit - y);
+      for (int i = 0; i < n; ++i) rows[i] = reinterpret_cast<JSAMPROW>(bitmap.ScanLine(y + i - bandStart));
       jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(n));
-    } else {
-      if (jpeg_read_scanlines(&info, inkRow, 1) != 1) continue;
-      TColor32* out = bitmap.ScanLine(y);
+    } else if (jpeg_read_scanlines(&info, inkRow, 1) == 1) {
+      TColor32* out = bitmap.ScanLine(y - bandStart);
       const uint8_t* p = inkRow[0];
       for (JDIMENSION x = 0; x < info.output_width; ++x, p += 4)
         out[x] = inverted ? CmykToColor32(255 - p[0], 255 - p[1], 255 - p[2], 255 - p[3])
                           : CmykToColor32(p[0], p[1], p[2], p[3]);
+    }
+    const int32_t done = static_cast<int32_t>(info.output_scanline);
+    if (job.Sink && (done == limit) && done > bandStart) {
+      job.Sink->Rows(bandStart, done - bandStart, bitmap.Bits());
+      bandStart = done;
     }
   }
   if (job.Error.SawEnd && jpeg_has_multiple_scans(&info)) {
@@ -150,15 +165,19 @@ struct TDecodeGuard {
   }
 };
 
-TImageInfo Decode(const uint8_t* data, size_t size, TBitmap32* bitmap, const TDecodeOptions& options) {
+TImageInfo Decode(const uint8_t* data, size_t size, TBitmap32* bitmap, const TDecodeOptions& options,
+                  TImageRowSink* sink = nullptr) {
   if (size < 3) RaiseDamaged("JPEG", "the file is too short");
   auto job = std::make_unique<TDecodeJob>();
   TDecodeGuard guard{*job};
+  TBitmap32 band;
   InitError(job->Error);
   job->Data = data;
   job->Size = size;
   job->Options = &options;
   job->Bitmap = bitmap;
+  job->Sink = sink;
+  job->Band = &band;
   if (!RunDecode(*job)) RaiseDamaged("JPEG", job->Error.Message);
   return job->Result;
 }
@@ -223,6 +242,10 @@ TImageInfo ReadJpegInfo(const uint8_t* data, size_t size) { return Decode(data, 
 
 TImageInfo DecodeJpeg(const uint8_t* data, size_t size, TBitmap32& bitmap, const TDecodeOptions& options) {
   return Decode(data, size, &bitmap, options);
+}
+
+TImageInfo DecodeJpegRows(const uint8_t* data, size_t size, TImageRowSink& sink, const TDecodeOptions& options) {
+  return Decode(data, size, nullptr, options, &sink);
 }
 
 void EncodeJpeg(const TBitmap32& bitmap, int quality, std::vector<uint8_t>& out) {

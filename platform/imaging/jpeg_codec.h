@@ -17,6 +17,9 @@ int32_t JpegScaleDenominator(int32_t width, int32_t height, int32_t targetWidth,
 
 TImageInfo ReadJpegInfo(const uint8_t* data, size_t size);
 TImageInfo DecodeJpeg(const uint8_t* data, size_t size, TBitmap32& bitmap, const TDecodeOptions& options);
+// Decodes band by band (ImageRowBand rows at most) into the sink; the whole picture is
+// never held.
+TImageInfo DecodeJpegRows(const uint8_t* data, size_t size, TImageRowSink& sink, const TDecodeOptions& options);
 void EncodeJpeg(const TBitmap32& bitmap, int quality, std::vector<uint8_t>& out);
 
 }  // namespace orv::imaging
