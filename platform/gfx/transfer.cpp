@@ -404,6 +404,12 @@ void StretchTransferBitmap(TBitmap32& dst, const TRect& dstRect, const TRect& ds
                            const TPixelCombineEvent& combineCallBack) {
   const TRect clip = LimitClip(dst, dstRect, dstClip);
   if (!Prepared(src, srcRect, dstRect, clip, combineOp, combineCallBack)) return;
+  if (&dst == &src) {
+    // Rows written early would be read again later: work from a copy.
+    TBitmap32 copy;
+    copy.Assign(src);
+    return StretchTransferBitmap(dst, dstRect, dstClip, copy, srcRect, resampler, combineOp, combineCallBack);
+  }
   if (int64_t(dstRect.Right) - dstRect.Left == int64_t(srcRect.Right) - srcRect.Left &&
       int64_t(dstRect.Bottom) - dstRect.Top == int64_t(srcRect.Bottom) - srcRect.Top)
     StretchNearest(dst, dstRect, clip, src, srcRect, combineOp, combineCallBack);

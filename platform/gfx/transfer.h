@@ -15,7 +15,7 @@ namespace orv {
 // pixel to combineCallBack (nothing is written without one). srcRect sets the mapping
 // even where it reaches outside src; reads are limited to the part inside src (edge
 // pixels repeat). An empty source, an empty rectangle or no overlap draws nothing. When both rectangles have the same size the pixels are transferred
-// one to one, whatever the resampler.
+// one to one, whatever the resampler. dst may be src itself (it is read from a copy).
 void StretchTransferBitmap(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip, const TBitmap32& src,
                            const TRect& srcRect, const TCustomResampler& resampler, TDrawMode combineOp,
                            const TPixelCombineEvent& combineCallBack = {});

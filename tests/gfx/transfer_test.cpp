@@ -158,6 +158,18 @@ TEST(StretchTransfer, EmptyInputsDrawNothing) {
   for (int64_t i = 0; i < dst.PixelCount(); ++i) ASSERT_EQ(dst.Bits()[i], 0u);
 }
 
+TEST(StretchTransfer, OntoItselfReadsTheOriginal) {
+  TBitmap32 b(16, 16), expected(16, 16);
+  FillRandom(b, 8);
+  expected.Assign(b);
+  TBitmap32 original;
+  original.Assign(b);
+  const TRect from{0, 0, 10, 10}, to{2, 2, 16, 16};
+  StretchTransferBitmap(expected, to, expected.BoundsRect(), original, from, TNearestResampler(), dmOpaque);
+  StretchTransferBitmap(b, to, b.BoundsRect(), b, from, TNearestResampler(), dmOpaque);
+  EXPECT_TRUE(SamePixels(b, expected));
+}
+
 TEST(StretchTransfer, WithDstResamplerUsesTheTargetsOwn) {
   TBitmap32 src(5, 3);
   FillRandom(src, 6);
