@@ -238,6 +238,21 @@ const TColor32* TdtpMapSampler::GetRow(int32_t x, int32_t y, int32_t count) {
 
 void TdtpMapSampler::Render(const TFloatRect& sourceRect) {
   if (!FDestination || !FSource || !FTransform || !FInverseTransform || FDestination->Empty()) return;
+  if (FDestination == FSource) {
+    // Drawing a bitmap onto itself: rows written early would be sampled again later.
+    TBitmap32 copy;
+    copy.Assign(*FSource);
+    const TBitmap32* own = FSource;
+    FSource = &copy;
+    try {
+      Render(sourceRect);
+    } catch (...) {
+      FSource = own;
+      throw;
+    }
+    FSource = own;
+    return;
+  }
   TFloatPoint corners[4] = {{sourceRect.Left, sourceRect.Top},
                             {sourceRect.Right, sourceRect.Top},
                             {sourceRect.Right, sourceRect.Bottom},

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <vector>
@@ -194,6 +195,27 @@ TEST(MapSampler, NothingOutsideOrWithoutAnInverse) {
   s.SetTransform(&above);
   s.Render(FloatRect(src.ClipRect()));
   for (int64_t i = 0; i < dst.PixelCount(); ++i) ASSERT_EQ(dst.Bits()[i], clBlack32) << i;
+}
+
+TEST(MapSampler, OntoItsOwnSourceReadsTheOriginal) {
+  TBitmap32 b(24, 20), expected(24, 20), original;
+  FillRandom(b, 9);
+  for (int64_t i = 0; i < b.PixelCount(); ++i) b.Bits()[i] |= 0xFF000000;
+  expected.Assign(b);
+  original.Assign(b);
+  TdtpTransform t;
+  t.Rotate(20, 12, 10);
+  t.Translate(2, 1);
+  TdtpMapSampler s;
+  s.SetTransform(&t);
+  s.SetSource(&original);
+  s.SetDestination(&expected);
+  s.Render(FloatRect(original.ClipRect()));
+  s.SetSource(&b);
+  s.SetDestination(&b);
+  s.Render(FloatRect(b.ClipRect()));
+  EXPECT_EQ(std::memcmp(b.Bits(), expected.Bits(), size_t(b.PixelCount()) * 4), 0);
+  EXPECT_EQ(s.Source(), &b);
 }
 
 TEST(MapSampler, OuterColourAndMasterAlpha) {
