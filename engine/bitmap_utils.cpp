@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/graphics.h"
@@ -528,43 +529,12 @@ void BoxBlurBuffer(TBitmap32& bitmap, float radius) {
 
 namespace {
 
-typedef float V4f __attribute__((vector_size(16)));
-typedef int32_t V16i __attribute__((vector_size(64)));
-typedef float V16f __attribute__((vector_size(64)));
+typedef float V16f __attribute__((vector_size(64), aligned(64)));
+typedef int32_t V16i __attribute__((vector_size(64), aligned(64)));
 typedef uint8_t V16b __attribute__((vector_size(16)));
 
 constexpr int32_t GaussMaxWindow = 2001;
-constexpr int32_t GaussStrip = 4;  // V16i lanes (4 pixels each) per vertical job: 16 columns
-
-// Four box passes chained as a pipeline over one stream of lanes: each stage keeps its
-// last w inputs in a ring and a running sum, so every input is read once and the
-// stages never need a buffer of the whole line. The stream is the line extended by its
-// edge values; stage k looks ahead[k] values ahead and w - 1 - ahead[k] behind.
-template <class V, class VF>
-struct TBoxChain {
-  int32_t w = 0;
-  VF inverse{};
-  std::vector<V> ring;  // 4 stages x w entries x lanes
-  V sum[4][GaussStrip];
-  int32_t pos[4] = {0, 0, 0, 0};
-  int32_t lanes = 1;
-
-  void Reset(int32_t window, int32_t laneCount) {
-    w = window;
-    lanes = laneCount;
-    inverse = VF{} + 1.0f / float(window);
-    ring.assign(size_t(4) * size_t(w) * size_t(lanes), V{});
-    for (auto& s : sum)
-      for (auto& l : s) l = V{};
-    for (auto& p : pos) p = 0;
-  }
-
-  // Exact floor(s / w) for s below 2^24 and w up to GaussMaxWindow (see DivideExact).
-  // By reference: 64-byte vectors passed by value would depend on the target's ABI.
-  static void Divide(const V& s, const VF& inv, V& out) {
-    out = __builtin_convertvector((__builtin_convertvector(s, VF) + 0.5f) * inv, V);
-  }
-};
+constexpr int GaussStripLanes = 2;  // V16f per step: 8 pixels side by side
 
 int32_t GaussWindow(float radius) {
   int32_t w = static_cast<int32_t>(std::nearbyint(std::clamp(radius, 0.0f, float(GaussMaxWindow))));
@@ -572,127 +542,163 @@ int32_t GaussWindow(float radius) {
   return w;
 }
 
-// Runs one line through the chain: input(i) gives the extended stream value for i in
-// [-behindTotal, n - 1 + aheadTotal] (the caller clamps), output(j, v) receives j in [0, n).
-template <class V, class VF, class In, class Out>
-void GaussLine(TBoxChain<V, VF>& chain, const int32_t (&ahead)[4], int32_t n, In input, Out output) {
-  const int32_t w = chain.w;
-  int32_t aheadTotal = 0, behindTotal = 0;
-  for (int k = 0; k < 4; ++k) {
-    aheadTotal += ahead[k];
-    behindTotal += w - 1 - ahead[k];
-  }
-  chain.Reset(w, chain.lanes);
-  V v[GaussStrip];
-  int32_t i = -behindTotal;
-  // Priming: stage k starts emitting once it has seen w values; until then the later
-  // stages receive nothing.
-  int32_t seen[4] = {0, 0, 0, 0};
-  while (true) {
-    input(i, v);
-    ++i;
-    int k = 0;
-    for (; k < 4; ++k) {
-      V* slot = &chain.ring[(size_t(k) * size_t(w) + size_t(chain.pos[k])) * size_t(chain.lanes)];
-      for (int32_t l = 0; l < chain.lanes; ++l) {
-        chain.sum[k][l] += v[l];
-        slot[l] = v[l];
-      }
-      if (++chain.pos[k] == w) chain.pos[k] = 0;
-      if (++seen[k] < w) break;
-      for (int32_t l = 0; l < chain.lanes; ++l) TBoxChain<V, VF>::Divide(chain.sum[k][l], chain.inverse, v[l]);
-      // The ring slot for the next push will hold the oldest value: subtract it ahead.
-      for (int32_t l = 0; l < chain.lanes; ++l)
-        chain.sum[k][l] -= chain.ring[(size_t(k) * size_t(w) + size_t(chain.pos[k])) * size_t(chain.lanes) + size_t(l)];
+[[gnu::always_inline]] inline void BytesToFloats(const uint8_t* p, V16f& v) {
+  V16b b;
+  std::memcpy(&b, p, 16);
+  v = __builtin_convertvector(__builtin_convertvector(b, V16i), V16f);
+}
+
+[[gnu::always_inline]] inline void FloatsToBytes(const V16f& v, uint8_t* p) {
+  const V16b b = __builtin_convertvector(__builtin_convertvector(v, V16i), V16b);
+  std::memcpy(p, &b, 16);
+}
+
+// The four box passes chained over one stream: stage k keeps its last w inputs in a
+// ring and the running sum of its window (plus 0.5, so that the product with 1/w never
+// lands just below a whole number: exact for sums below 2^23 and w up to
+// GaussMaxWindow). Every value the stream starts from is the line's first value, as if
+// the line had been extended by it without end, so the stages start out full of it:
+// no priming, and the output for input i is the value at i - aheadTotal.
+//   load(i, v):  the stream value i >= 0 (the caller repeats the last value past the end)
+//   store(j, v): the result for j in [0, n)
+template <int L, class Load, class Store>
+[[gnu::always_inline]] inline void GaussStream(V16f* ring, int32_t w, const V16f* first, int32_t n,
+                                               int32_t aheadTotal, Load load, Store store) {
+  const V16f inverse = V16f{} + 1.0f / float(w);
+  // Four separate sums, not an array: that keeps them in registers.
+  V16f s0[L], s1[L], s2[L], s3[L];
+  for (int l = 0; l < L; ++l) s0[l] = s1[l] = s2[l] = s3[l] = first[l] * float(w) + 0.5f;
+  for (size_t e = 0; e < size_t(4) * size_t(w); ++e)
+    for (int l = 0; l < L; ++l) ring[e * L + size_t(l)] = first[l];
+  V16f* r0 = ring;
+  V16f* r1 = ring + size_t(w) * L;
+  V16f* r2 = ring + size_t(2) * size_t(w) * L;
+  V16f* r3 = ring + size_t(3) * size_t(w) * L;
+  auto stage = [&](V16f* sum, V16f* slot, V16f* v) __attribute__((always_inline)) {
+    for (int l = 0; l < L; ++l) {
+      sum[l] += v[l] - slot[l];  // the value w steps back leaves the window
+      slot[l] = v[l];
+      v[l] = __builtin_convertvector(__builtin_convertvector(sum[l] * inverse, V16i), V16f);
     }
-    if (k == 4) break;  // all four full: the first output (index 0) is in v
-  }
-  int32_t j = 0;
-  output(j++, v);
-  // Steady state: every input gives one output. Each sum already excludes the value its
-  // next push replaces.
-  for (; j < n; ++j) {
-    input(i, v);
-    ++i;
-    for (int k = 0; k < 4; ++k) {
-      const size_t base = size_t(k) * size_t(w);
-      int32_t p = chain.pos[k];
-      V* slot = &chain.ring[(base + size_t(p)) * size_t(chain.lanes)];
-      if (++p == w) p = 0;
-      chain.pos[k] = p;
-      const V* oldest = &chain.ring[(base + size_t(p)) * size_t(chain.lanes)];
-      for (int32_t l = 0; l < chain.lanes; ++l) {
-        const V s = chain.sum[k][l] + v[l];
-        slot[l] = v[l];
-        TBoxChain<V, VF>::Divide(s, chain.inverse, v[l]);
-        chain.sum[k][l] = s - oldest[l];
-      }
-    }
-    output(j, v);
+  };
+  size_t pos = 0;
+  const int32_t steps = n + aheadTotal;
+  for (int32_t i = 0; i < steps; ++i) {
+    V16f v[L];
+    load(i, v);
+    stage(s0, r0 + pos, v);
+    stage(s1, r1 + pos, v);
+    stage(s2, r2 + pos, v);
+    stage(s3, r3 + pos, v);
+    pos += L;
+    if (pos == size_t(w) * L) pos = 0;
+    if (i >= aheadTotal) store(i - aheadTotal, v);
   }
 }
 
+// One line of pixels per lane group: `count` pixels (at most 8) side by side at p,
+// the next step `stride` pixels further on, n steps. Written in place: a value is
+// stored only after every value up to aheadTotal beyond it has been read.
+template <int Dummy = 0>
+[[gnu::always_inline]] inline void GaussLanesBody(TColor32* base, int32_t count, size_t stride, int32_t n, int32_t w,
+                                                  int32_t aheadTotal, V16f* ring) {
+  constexpr int L = GaussStripLanes;
+  const size_t bytes = size_t(count) * 4;
+  const bool full = bytes == size_t(L) * 16;
+  auto load = [&](int32_t i, V16f* v) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(base + size_t(i) * stride);
+    if (full) {
+      for (int l = 0; l < L; ++l) BytesToFloats(p + 16 * l, v[l]);
+    } else {
+      alignas(16) uint8_t raw[L * 16] = {};
+      std::memcpy(raw, p, bytes);
+      for (int l = 0; l < L; ++l) BytesToFloats(raw + 16 * l, v[l]);
+    }
+  };
+  V16f first[L], last[L];
+  load(0, first);
+  load(n - 1, last);
+  GaussStream<L>(
+      ring, w, first, n, aheadTotal,
+      [&](int32_t i, V16f* v) {
+        if (i < n - 1) load(i, v);
+        else
+          for (int l = 0; l < L; ++l) v[l] = last[l];
+      },
+      [&](int32_t j, V16f* v) {
+        uint8_t* p = reinterpret_cast<uint8_t*>(base + size_t(j) * stride);
+        if (full) {
+          for (int l = 0; l < L; ++l) FloatsToBytes(v[l], p + 16 * l);
+        } else {
+          alignas(16) uint8_t raw[L * 16];
+          for (int l = 0; l < L; ++l) FloatsToBytes(v[l], raw + 16 * l);
+          std::memcpy(p, raw, bytes);
+        }
+      });
+}
+
+// The same code twice: for processors with 256-bit vectors and for the baseline. Both
+// do the same IEEE operations in the same order, so their results are identical.
+__attribute__((target("avx2"))) void GaussLanesWide(TColor32* base, int32_t count, size_t stride, int32_t n,
+                                                    int32_t w, int32_t aheadTotal, V16f* ring) {
+  GaussLanesBody(base, count, stride, n, w, aheadTotal, ring);
+}
+void GaussLanesBase(TColor32* base, int32_t count, size_t stride, int32_t n, int32_t w, int32_t aheadTotal,
+                    V16f* ring) {
+  GaussLanesBody(base, count, stride, n, w, aheadTotal, ring);
+}
+
+// The rings of one worker, kept between jobs; 64-byte aligned for the vector moves.
+V16f* GaussRing(int32_t w, int lanes) {
+  thread_local std::vector<float> storage;
+  const size_t floats = size_t(4) * size_t(w) * size_t(lanes) * 16 + 16;
+  if (storage.size() < floats) storage.resize(floats);
+  void* p = storage.data();
+  size_t space = storage.size() * sizeof(float);
+  return static_cast<V16f*>(std::align(64, floats * sizeof(float) - 64, p, space));
+}
+
 }  // namespace
+
+namespace bitmap_utils_detail {
+bool UseWideVectors = __builtin_cpu_supports("avx2");
+}  // namespace bitmap_utils_detail
 
 void GaussianBlur32(TBitmap32& bitmap, float radius) {
   const int32_t w = GaussWindow(radius);
   if (w < 2 || bitmap.Empty()) return;
   const int32_t c = w / 2, d = (w % 2 == 1) ? c : c - 1;
-  const int32_t ahead[4] = {c, d, c, d};
+  const int32_t aheadTotal = 2 * c + 2 * d;  // look-ahead c, d, c, d
+  auto lanes = bitmap_utils_detail::UseWideVectors ? GaussLanesWide : GaussLanesBase;
   const int32_t width = bitmap.Width(), height = bitmap.Height();
+  constexpr int32_t group = GaussStripLanes * 4;  // pixels side by side in one step
 
-  // Rows: one pixel (four channels) per lane; a row is written as it is read, never
-  // ahead of what is still to be read, so the edge pixels are all it needs to keep.
-  ForRows(height, bitmap.PixelCount(), [&](int32_t y) {
-    thread_local TBoxChain<V4i, V4f> chain;
-    chain.lanes = 1;
-    chain.w = w;
-    TColor32* p = bitmap.ScanLine(y);
-    const V4i first = Unpack(p[0]), last = Unpack(p[width - 1]);
-    GaussLine(
-        chain, ahead, width,
-        [&](int32_t i, V4i* v) { v[0] = i <= 0 ? first : i >= width - 1 ? last : Unpack(p[i]); },
-        [&](int32_t j, V4i* v) { p[j] = Pack(v[0]); });
+  // Rows, eight at a time: turned into columns of a small buffer (one step = one pixel of
+  // each row, side by side), blurred there, turned back.
+  const int32_t groups = (height + group - 1) / group;
+  ForRows(groups, bitmap.PixelCount(), [&](int32_t g) {
+    V16f* ring = GaussRing(w, GaussStripLanes);
+    thread_local std::vector<TColor32> turned;
+    turned.resize(size_t(width) * group);
+    const int32_t y0 = g * group, count = std::min(group, height - y0);
+    for (int32_t r = 0; r < count; ++r) {
+      const TColor32* row = bitmap.ScanLine(y0 + r);
+      for (int32_t x = 0; x < width; ++x) turned[size_t(x) * group + size_t(r)] = row[x];
+    }
+    lanes(turned.data(), count, group, width, w, aheadTotal, ring);
+    for (int32_t r = 0; r < count; ++r) {
+      TColor32* row = bitmap.ScanLine(y0 + r);
+      for (int32_t x = 0; x < width; ++x) row[x] = turned[size_t(x) * group + size_t(r)];
+    }
   });
 
-  // Columns: sixteen columns per job, four pixels of a row in each 16-lane vector.
-  const int32_t stripPixels = GaussStrip * 4;
-  const int32_t strips = (width + stripPixels - 1) / stripPixels;
-  ForRows(strips, bitmap.PixelCount(), [&](int32_t strip) {
-    thread_local TBoxChain<V16i, V16f> chain;
-    chain.lanes = GaussStrip;
-    chain.w = w;
-    const int32_t x0 = strip * stripPixels, cols = std::min(stripPixels, width - x0);
-    const size_t bytes = size_t(cols) * 4;
-    auto load = [&](int32_t y, V16i* v) {
-      alignas(64) uint8_t raw[GaussStrip * 16] = {};
-      std::memcpy(raw, bitmap.ScanLine(y) + x0, bytes);
-      for (int l = 0; l < GaussStrip; ++l) {
-        V16b b;
-        std::memcpy(&b, raw + l * 16, 16);
-        v[l] = __builtin_convertvector(b, V16i);
-      }
-    };
-    V16i first[GaussStrip], last[GaussStrip];
-    load(0, first);
-    load(height - 1, last);
-    GaussLine(
-        chain, ahead, height,
-        [&](int32_t i, V16i* v) {
-          if (i <= 0) std::copy(first, first + GaussStrip, v);
-          else if (i >= height - 1) std::copy(last, last + GaussStrip, v);
-          else load(i, v);
-        },
-        [&](int32_t j, V16i* v) {
-          alignas(64) uint8_t raw[GaussStrip * 16];
-          for (int l = 0; l < GaussStrip; ++l) {
-            const V16b b = __builtin_convertvector(v[l], V16b);
-            std::memcpy(raw + l * 16, &b, 16);
-          }
-          std::memcpy(bitmap.ScanLine(j) + x0, raw, bytes);
-        });
+  // Columns, eight at a time, straight in the bitmap.
+  const int32_t strips = (width + group - 1) / group;
+  ForRows(strips, bitmap.PixelCount(), [&](int32_t s) {
+    V16f* ring = GaussRing(w, GaussStripLanes);
+    const int32_t x0 = s * group;
+    lanes(bitmap.ScanLine(0) + x0, std::min(group, width - x0), size_t(width), height, w, aheadTotal, ring);
   });
-  bitmap.Changed();
 }
 
 // ---------------------------------------------------------------- relief

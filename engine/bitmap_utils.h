@@ -15,6 +15,7 @@
 #include "platform/gfx/bitmap32.h"
 #include "platform/gfx/geometry.h"
 #include "platform/gfx/resampler.h"
+#include "platform/gfx/transfer.h"  // StretchTransferBitmap, StretchTransferWithDstResampler
 
 namespace orv {
 
@@ -110,6 +111,12 @@ void BoxBlurBuffer(TBitmap32& bitmap, float radius);       // one box pass per a
 // (2 becomes 3; below 2 nothing) over all four channels, edges repeated. Its standard
 // deviation is sqrt((w^2 - 1) / 3) for the window w.
 void GaussianBlur32(TBitmap32& bitmap, float radius);
+
+namespace bitmap_utils_detail {
+// On where the processor has them: the 256-bit loops of GaussianBlur32. Off: the
+// baseline ones, which the tests check give the same bytes.
+extern bool UseWideVectors;
+}  // namespace bitmap_utils_detail
 
 struct TVector3f {
   float X = 0, Y = 0, Z = 0;

@@ -634,6 +634,15 @@ TEST(GaussianBlur32, MatchesFourPlainBoxPassesPerAxis) {
   FillRandom(big, 14);
   const auto expected = GaussianReference(big, 6);
   EXPECT_EQ(SameForAllWorkerCounts(big, [](TBitmap32& b) { GaussianBlur32(b, 6); }), expected);
+  // The baseline loops give the same bytes as the wide ones.
+  const bool wide = bitmap_utils_detail::UseWideVectors;
+  bitmap_utils_detail::UseWideVectors = false;
+  TBitmap32 base(BigH, 37);
+  FillRandom(base, 16);
+  const auto baseExpected = GaussianReference(base, 9);
+  GaussianBlur32(base, 9);
+  bitmap_utils_detail::UseWideVectors = wide;
+  EXPECT_EQ(PixelsOf(base), baseExpected);
 }
 
 TEST(GaussianBlur32, ConstantPictureStaysConstant) {

@@ -1,0 +1,51 @@
+// A per-pixel colour pass (brightness and contrast through a byte table, alpha kept) on
+// a 24-megapixel picture with 1, 2 and 8 row workers.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/gfx/bitmap32.h"
+#include "platform/gfx/row_workers.h"
+
+namespace {
+
+constexpr int Width = 6000, Height = 4000;
+
+void BrightnessContrast(orv::TBitmap32& b, float brightness, float contrast) {
+  uint8_t table[256];
+  for (int v = 0; v < 256; ++v) {
+    const float f = (float(v) / 255.0f - 0.5f) * contrast + 0.5f + brightness;
+    table[v] = static_cast<uint8_t>(std::clamp(std::nearbyint(f * 255.0f), 0.0f, 255.0f));
+  }
+  orv::ParallelRows(0, b.Height(), [&](int32_t y) {
+    orv::TColor32* p = b.ScanLine(y);
+    for (int32_t x = 0, w = b.Width(); x < w; ++x) {
+      const orv::TColor32 c = p[x];
+      p[x] = (c & 0xFF000000) | orv::TColor32(table[(c >> 16) & 0xFF]) << 16 |
+             orv::TColor32(table[(c >> 8) & 0xFF]) << 8 | table[c & 0xFF];
+    }
+  });
+}
+
+void BM_ColourPass(benchmark::State& state) {
+  orv::TRowWorkerCountScope workers(int(state.range(0)));
+  orv::TBitmap32 b(Width, Height);
+  for (int y = 0; y < Height; ++y)
+    for (int x = 0; x < Width; ++x) b.SetPixel(x, y, 0xFF000000u | uint32_t(x * 7 + y * 13) * 0x010203u);
+  bool up = true;
+  for (auto _ : state) {
+    // Alternating the direction keeps the picture from saturating over the runs.
+    BrightnessContrast(b, up ? 0.05f : -0.05f, up ? 1.1f : 0.9f);
+    up = !up;
+    benchmark::DoNotOptimize(b.Bits());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(Width) * Height);
+}
+BENCHMARK(BM_ColourPass)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

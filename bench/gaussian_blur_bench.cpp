@@ -1,0 +1,109 @@
+// The Gaussian picture blur (four box passes per axis, rows split over the workers) at
+// radius 10 on a 24-megapixel RGBA photo.
+//   --input=<file>        raw RGBA bytes of 6000 x 4000 (R, G, B, A per pixel), the same
+//                         file the comparison hands to the peer; without it a generated
+//                         picture
+//   --write-input=<file>  writes the generated picture as such a file and exits
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/bitmap_utils.h"
+#include "platform/gfx/row_workers.h"
+
+namespace {
+
+constexpr int Width = 6000, Height = 4000;
+std::string gInput;
+
+// Smooth gradients with some noise, so that nothing about the picture is special.
+void Generate(orv::TBitmap32& b) {
+  uint32_t s = 12345;
+  for (int y = 0; y < Height; ++y) {
+    orv::TColor32* p = b.ScanLine(y);
+    for (int x = 0; x < Width; ++x) {
+      s ^= s << 13, s ^= s >> 17, s ^= s << 5;
+      const uint32_t r = (x * 255 / Width + (s & 15)) & 0xFF, g = (y * 255 / Height + ((s >> 4) & 15)) & 0xFF;
+      const uint32_t bl = (x + y) & 0xFF, a = 200 + ((s >> 8) & 31);
+      p[x] = a << 24 | r << 16 | g << 8 | bl;
+    }
+  }
+}
+
+// Raw files hold R, G, B, A bytes; TColor32 is $AARRGGBB.
+bool ReadRaw(const std::string& name, orv::TBitmap32& b) {
+  std::ifstream in(name, std::ios::binary);
+  std::vector<uint8_t> row(size_t(Width) * 4);
+  for (int y = 0; y < Height; ++y) {
+    if (!in.read(reinterpret_cast<char*>(row.data()), std::streamsize(row.size()))) return false;
+    orv::TColor32* p = b.ScanLine(y);
+    for (int x = 0; x < Width; ++x)
+      p[x] = orv::Color32(row[size_t(x) * 4], row[size_t(x) * 4 + 1], row[size_t(x) * 4 + 2], row[size_t(x) * 4 + 3]);
+  }
+  return true;
+}
+
+bool WriteRaw(const std::string& name, const orv::TBitmap32& b) {
+  std::ofstream out(name, std::ios::binary);
+  std::vector<uint8_t> row(size_t(Width) * 4);
+  for (int y = 0; y < Height; ++y) {
+    const orv::TColor32* p = b.ScanLine(y);
+    for (int x = 0; x < Width; ++x) {
+      row[size_t(x) * 4] = orv::RedComponent(p[x]);
+      row[size_t(x) * 4 + 1] = orv::GreenComponent(p[x]);
+      row[size_t(x) * 4 + 2] = orv::BlueComponent(p[x]);
+      row[size_t(x) * 4 + 3] = orv::AlphaComponent(p[x]);
+    }
+    out.write(reinterpret_cast<const char*>(row.data()), std::streamsize(row.size()));
+  }
+  return bool(out);
+}
+
+void BM_GaussianBlur32(benchmark::State& state) {
+  orv::TBitmap32 b(Width, Height);
+  if (gInput.empty()) {
+    Generate(b);
+  } else if (!ReadRaw(gInput, b)) {
+    state.SkipWithError("cannot read the input file");
+    return;
+  }
+  // The blur's time does not depend on the pixels, so each run blurs the last result.
+  for (auto _ : state) {
+    orv::GaussianBlur32(b, 10);
+    benchmark::DoNotOptimize(b.Bits());
+    benchmark::ClobberMemory();
+  }
+  state.counters["workers"] = orv::RowWorkerCount();
+  state.SetItemsProcessed(state.iterations() * int64_t(Width) * Height);
+}
+BENCHMARK(BM_GaussianBlur32)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--input=", 8) == 0) {
+      gInput = argv[i] + 8;
+    } else if (std::strncmp(argv[i], "--write-input=", 14) == 0) {
+      orv::TBitmap32 b(Width, Height);
+      Generate(b);
+      if (!WriteRaw(argv[i] + 14, b)) {
+        std::fprintf(stderr, "cannot write %s\n", argv[i] + 14);
+        return 1;
+      }
+      return 0;
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  int n = int(rest.size());
+  benchmark::Initialize(&n, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
