@@ -14,8 +14,6 @@ namespace orv {
 
 namespace {
 
-constexpr int32_t kAnimationTimer = 1;
-
 // Whether p is the shape or one of its descendants; compares pointers only, so a
 // remembered pointer is never followed.
 bool InTree(const TdtpShape* shape, const TdtpShape* p) {
@@ -46,11 +44,15 @@ TdtpDocument::~TdtpDocument() {
 
 void TdtpDocument::HostChanged() {
   if (Host()) {
-    StartTimer(kAnimationTimer, 50);
-    DisableUndo();
-    EnableUndo();
+    StartTimer(AnimationTimerId, 50);
     DoPageChanged(CurrentPage());
   }
+}
+
+void TdtpDocument::TimerFired(int32_t id) {
+  if (id != AnimationTimerId) return;
+  for (int i = 0; i < ShapeCount(); ++i) GetShapes(i)->Animate();
+  if (OnAnimate) OnAnimate(this);
 }
 
 // ---- brackets --------------------------------------------------------------------

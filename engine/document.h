@@ -21,6 +21,7 @@ namespace orv {
 
 class TXmlNode;
 class TCanvas;
+class TdtpHandlePainter;
 struct TDeviceContext;
 
 enum TPrintQualityType { pqLow, pqMedium, pqHigh, pqDevice };
@@ -42,6 +43,8 @@ public:
   static constexpr const char* VersionText = "2.92";
   static constexpr int MaxPageCount = 25;
   static constexpr float DefaultDpm = 5.905512f;  // 150 dpi
+  // Timers of the control, by id.
+  static constexpr int32_t AnimationTimerId = 1, HintTimerId = 2, HotZoneTimerId = 3;
 
   TdtpDocument();
   ~TdtpDocument() override;
@@ -334,7 +337,7 @@ public:
   using TShapeEvent = std::function<void(TdtpDocument* sender, TdtpShape* shape)>;
   using TPaintEvent = std::function<void(TdtpDocument* sender, TCanvas* canvas, const TDeviceContext& device, const TRect& pageRect)>;
   TNotifyEvent OnAnimate;
-  std::function<void(TdtpDocument* sender, TdtpShape* shape, void*& handlePainter)> OnCreateHandlePainter;
+  std::function<void(TdtpDocument* sender, TdtpShape* shape, TdtpHandlePainter*& handlePainter)> OnCreateHandlePainter;
   TNotifyEvent OnDocumentChanged;
   std::function<void(TdtpDocument* sender, TCanvas* canvas, TRect& rect, int quality, bool& drawn)> OnDrawQualityIndicator;
   TShapeEvent OnFocusShape;
@@ -360,6 +363,7 @@ public:
 
 protected:
   void HostChanged() override;
+  void TimerFired(int32_t id) override;
   // Renumbers stored page streams: each number in [first, last] moves by delta,
   // walked so that no stream overwrites another.
   void RenumberPageStreams(int first, int last, int delta);

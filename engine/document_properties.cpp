@@ -3,10 +3,6 @@
 
 namespace orv {
 
-namespace {
-constexpr int32_t kHotZoneTimer = 3;
-}
-
 void TdtpDocument::SetAllowKeyInput(bool v) {
   if (v == FAllowKeyInput) return;
   FAllowKeyInput = v;
@@ -138,9 +134,9 @@ void TdtpDocument::SetHotZoneScrolling(TdtpHZScrollingType v) {
   if (wanted == FHotZoneTimer) return;
   FHotZoneTimer = wanted;
   if (wanted)
-    StartTimer(kHotZoneTimer, 50);
+    StartTimer(HotZoneTimerId, 50);
   else
-    StopTimer(kHotZoneTimer);
+    StopTimer(HotZoneTimerId);
 }
 
 void TdtpDocument::SetMode(TdtpViewerModeType v) {

@@ -163,6 +163,27 @@ TEST(Document, HotZoneTimerComesAndGoesWithTheSetting) {
   EXPECT_EQ(host.TimerCount(), timers - 1);
 }
 
+// A shape that counts the animation ticks it gets.
+class TestAnimatedShape : public TdtpShape {
+public:
+  void Animate() override { ++Ticks; }
+  int Ticks = 0;
+};
+
+TEST(Document, TheAnimationTickReachesTheShapesOfTheCurrentPage) {
+  TdtpDocument doc;
+  test::FakeControlHost host(doc);
+  auto shape = std::make_unique<TestAnimatedShape>();
+  TestAnimatedShape* s = shape.get();
+  doc.ShapeAdd(std::move(shape));
+  int ticks = 0;
+  doc.OnAnimate = [&](TdtpDocument*) { ++ticks; };
+  EXPECT_EQ(host.TimerInterval(TdtpDocument::AnimationTimerId), 50u);
+  host.Advance(120);
+  EXPECT_EQ(ticks, 2);
+  EXPECT_EQ(s->Ticks, 2);
+}
+
 // ---- brackets ------------------------------------------------------------------------
 
 TEST(DocumentBrackets, UnmatchedEndsRaiseTheirTextAndLeaveTheCounterAtZero) {
