@@ -1,7 +1,9 @@
 #include "engine/compressor.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 
 namespace orv {
 
@@ -90,26 +92,23 @@ int32_t ClassEncode(const uint8_t* src, int32_t len, uint8_t* dst) {
   uint8_t* class3 = dst + classStart + classBytes;
   std::vector<uint8_t> nibbles(static_cast<size_t>(c2 / 2 + 1), 0);
   std::vector<uint8_t> bits(static_cast<size_t>(c1 / 8 + 1), 0);
+  // One pass without branches on the class: every byte writes to each side stream,
+  // but only its own one moves on (the others get a zero or are written over later).
+  uint8_t* classes = dst + classStart;
+  uint8_t* bitOut = bits.data();
+  uint8_t* nibbleOut = nibbles.data();
   int64_t n1 = 0, n2 = 0;
   for (int32_t i = 0; i < len; ++i) {
     const unsigned c = code[src[i]];
-    const unsigned cls = c & 3;
-    dst[classStart + i / 4] |= static_cast<uint8_t>(cls << (2 * (i & 3)));
-    switch (cls) {
-      case 1:
-        bits[static_cast<size_t>(n1 >> 3)] |= static_cast<uint8_t>((c >> 2) << (n1 & 7));
-        ++n1;
-        break;
-      case 2:
-        nibbles[static_cast<size_t>(n2 >> 1)] |= static_cast<uint8_t>((c >> 2) << (4 * (n2 & 1)));
-        ++n2;
-        break;
-      case 3:
-        *class3++ = static_cast<uint8_t>(c >> 2);
-        break;
-      default:
-        break;
-    }
+    const unsigned cls = c & 3, index = c >> 2;
+    const unsigned is1 = cls == 1, is2 = cls == 2, is3 = cls == 3;
+    classes[i >> 2] = static_cast<uint8_t>(classes[i >> 2] | cls << (2 * (i & 3)));
+    bitOut[n1 >> 3] = static_cast<uint8_t>(bitOut[n1 >> 3] | (index * is1) << (n1 & 7));
+    nibbleOut[n2 >> 1] = static_cast<uint8_t>(nibbleOut[n2 >> 1] | (index * is2) << (4 * (n2 & 1)));
+    *class3 = static_cast<uint8_t>(index);
+    class3 += is3;
+    n1 += is1;
+    n2 += is2;
   }
   pos = class3 - dst;
   const int64_t offset4 = pos;
@@ -148,38 +147,59 @@ bool ClassDecode(const uint8_t* src, int64_t srcLen, uint8_t* dst, int64_t dstCa
 
   // Count the classes first so that every side stream is checked once against the
   // block before a byte of it is read.
+  static const auto kClassCounts = [] {
+    std::array<uint32_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+      for (int k = 0; k < 4; ++k) t[b] += 1u << (8 * ((b >> (2 * k)) & 3));
+    return t;
+  }();
   int64_t count[4] = {};
-  for (int64_t i = 0; i < n; ++i) ++count[(classes[i >> 2] >> (2 * (i & 3))) & 3];
+  for (int64_t i = 0; i < n / 4; ++i) {
+    const uint32_t c = kClassCounts[classes[i]];
+    for (int k = 0; k < 4; ++k) count[k] += (c >> (8 * k)) & 0xFF;
+  }
+  for (int64_t i = n / 4 * 4; i < n; ++i) ++count[(classes[i >> 2] >> (2 * (i & 3))) & 3];
   const int64_t class3Start = classStart + n / 4 + 1;
   if (class3Start + count[3] > srcLen) return false;
   if (offset4 < 0 || offset4 + (count[2] + 1) / 2 > srcLen) return false;
   if (offset1 < 0 || offset1 + (count[1] + 7) / 8 > srcLen) return false;
 
-  const uint8_t* class3 = src + class3Start;
-  const uint8_t* nibbles = src + offset4;
-  const uint8_t* bits = src + offset1;
-  int64_t n1 = 0, n2 = 0;
-  bool bad = false;
+  // Copies of the side streams with a spare byte each, so that the loop may read the
+  // next entry of every stream on every byte without running past its end.
+  std::vector<uint8_t> class3(static_cast<size_t>(count[3] + 1), 0);
+  std::vector<uint8_t> nibbles(static_cast<size_t>((count[2] + 1) / 2 + 1), 0);
+  std::vector<uint8_t> bits(static_cast<size_t>((count[1] + 7) / 8 + 1), 0);
+  std::memcpy(class3.data(), src + class3Start, static_cast<size_t>(count[3]));
+  std::memcpy(nibbles.data(), src + offset4, static_cast<size_t>((count[2] + 1) / 2));
+  std::memcpy(bits.data(), src + offset1, static_cast<size_t>((count[1] + 7) / 8));
+  uint8_t ranks[512] = {};  // rank -> value; ranks past the table are refused below
+  std::memcpy(ranks, table, sizeof table);
+
+  const uint8_t* c3 = class3.data();
+  const uint8_t* nb = nibbles.data();
+  const uint8_t* bt = bits.data();
+  int64_t n1 = 0, n2 = 0, n3 = 0;
+  int maxRank = 0;
   for (int64_t i = 0; i < n; ++i) {
-    int rank;
-    switch ((classes[i >> 2] >> (2 * (i & 3))) & 3) {
-      case 0: rank = 0; break;
-      case 1: rank = 1 + ((bits[n1 >> 3] >> (n1 & 7)) & 1); ++n1; break;
-      case 2: rank = 3 + ((nibbles[n2 >> 1] >> (4 * (n2 & 1))) & 15); ++n2; break;
-      default: rank = 19 + *class3++; break;
-    }
-    bad |= rank > highest;  // a rank past the stored table: refused once, after the loop
-    dst[i] = table[rank & 255];
+    const unsigned cls = (classes[i >> 2] >> (2 * (i & 3))) & 3;
+    const int candidates[4] = {0, 1 + ((bt[n1 >> 3] >> (n1 & 7)) & 1), 3 + ((nb[n2 >> 1] >> (4 * (n2 & 1))) & 15),
+                               19 + c3[n3]};
+    const int rank = candidates[cls];
+    n1 += cls == 1;
+    n2 += cls == 2;
+    n3 += cls == 3;
+    maxRank = std::max(maxRank, rank);
+    dst[i] = ranks[rank];
   }
-  if (bad) return false;
+  if (maxRank > highest) return false;  // a rank past the stored table
   outLen = n;
   return true;
 }
 
 int32_t DeltaClassEncode(const uint8_t* src, int32_t len, uint8_t* dst) {
-  std::vector<uint8_t> delta(static_cast<size_t>(std::max(len, 0)));
-  DeltaEncode(src, len, delta.data());
-  return ClassEncode(delta.data(), len, dst);
+  auto delta = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(std::max(len, 1)));
+  DeltaEncode(src, len, delta.get());
+  return ClassEncode(delta.get(), len, dst);
 }
 
 bool ClassDecodeDelta(const uint8_t* src, int64_t srcLen, uint8_t* dst, int64_t dstCap, int64_t& outLen) {
@@ -300,17 +320,17 @@ int MergePlanes(const uint8_t* src, uint8_t* dst, int64_t len, int planes) {
 
 // ---- the chain ----------------------------------------------------------------
 
+// Work buffers are not cleared first: every stage writes each byte it hands on.
 std::vector<uint8_t> Compress(const uint8_t* src, size_t len) {
   if (static_cast<int64_t>(len) > MaxCompressLength || (len > 0 && !src)) throw ECompressError("Unable to compress");
   const auto n = static_cast<int32_t>(len);
-  std::vector<uint8_t> a(static_cast<size_t>(ClassEncodeBound(n)));
-  const int32_t aLen = DeltaClassEncode(src, n, a.data());
-  std::vector<uint8_t> b(static_cast<size_t>(RleEncodeBound(aLen)));
-  const auto bLen = static_cast<int32_t>(RleEncode(a.data(), aLen, b.data()));
-  a.assign(static_cast<size_t>(ClassEncodeBound(bLen)), 0);
-  const int32_t cLen = ClassEncode(b.data(), bLen, a.data());
-  a.resize(static_cast<size_t>(cLen));
-  return a;
+  auto a = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(ClassEncodeBound(n)));
+  const int32_t aLen = DeltaClassEncode(src, n, a.get());
+  auto b = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(RleEncodeBound(aLen)));
+  const auto bLen = static_cast<int32_t>(RleEncode(a.get(), aLen, b.get()));
+  a = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(ClassEncodeBound(bLen)));
+  const int32_t cLen = ClassEncode(b.get(), bLen, a.get());
+  return std::vector<uint8_t>(a.get(), a.get() + cLen);
 }
 
 namespace {
@@ -324,15 +344,15 @@ std::vector<uint8_t> InnerBlock(const uint8_t* block, size_t blockLen, size_t so
   if (!block || sLen > MaxCompressLength || sLen > MaxDecompressedLength(bLen)) fail();
   const int64_t m = ClassDecodedLength(block, bLen);
   if (m < 0) fail();
-  std::vector<uint8_t> rle(static_cast<size_t>(m));
+  auto rle = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(std::max<int64_t>(m, 1)));
   int64_t got = 0;
-  if (!ClassDecode(block, bLen, rle.data(), m, got)) fail();
+  if (!ClassDecode(block, bLen, rle.get(), m, got)) fail();
   // The inner block is the class code of sourceLen bytes, so it is no longer than that
   // code's bound; nor can m bytes of runs give more than 64 m bytes.
   const int64_t room = std::min(ClassEncodeBound(sLen), 64 * m + 64);
   std::vector<uint8_t> inner(static_cast<size_t>(room));
   int64_t innerLen = 0;
-  if (!RleDecode(rle.data(), m, inner.data(), room, innerLen)) fail();
+  if (!RleDecode(rle.get(), m, inner.data(), room, innerLen)) fail();
   if (ClassDecodedLength(inner.data(), innerLen) != sLen) fail();
   inner.resize(static_cast<size_t>(innerLen));
   return inner;

@@ -59,22 +59,67 @@ TEST(ClassEncode, FourEqualBytesWorkedExample) {
   EXPECT_EQ(back, src);
 }
 
-TEST(ClassEncode, SymbolTableFollowsThePlainExchangeSort) {
-  // The order of equal counts is part of the format: compare with the plain sort.
-  for (uint32_t seed = 1; seed <= 20; ++seed) {
-    const auto src = RandomBytes(500, seed, 1 + int(seed * 13 % 256));
-    uint32_t count[256] = {};
-    for (uint8_t b : src) ++count[b];
-    uint8_t table[256];
-    for (int i = 0; i < 256; ++i) table[i] = uint8_t(i);
-    for (int i = 0; i < 255; ++i)
-      for (int j = 255; j > i; --j)
-        if (count[table[i]] < count[table[j]]) std::swap(table[i], table[j]);
-    std::vector<uint8_t> dst(static_cast<size_t>(ClassEncodeBound(500)));
-    ClassEncode(src.data(), 500, dst.data());
-    const int highest = dst[12];
-    EXPECT_EQ(std::vector<uint8_t>(dst.begin() + 13, dst.begin() + 14 + highest),
-              std::vector<uint8_t>(table, table + highest + 1)) << seed;
+// The class code written the plain way, step by step as the format reads: the
+// reference the single-pass encoder is checked against byte for byte.
+std::vector<uint8_t> PlainClassEncode(const std::vector<uint8_t>& src) {
+  uint32_t count[256] = {};
+  for (uint8_t b : src) ++count[b];
+  uint8_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = uint8_t(i);
+  for (int i = 0; i < 255; ++i)
+    for (int j = 255; j > i; --j)
+      if (count[table[i]] < count[table[j]]) std::swap(table[i], table[j]);
+  int highest = 255;
+  for (int r = 255; r >= 19; --r)
+    if (count[table[r]] == 0) highest = r;
+  int rank[256];
+  for (int r = 0; r < 256; ++r) rank[table[r]] = r;
+  const size_t n = src.size();
+  std::vector<uint8_t> out;
+  out.reserve(12 + 257 + n * 2 + 8);
+  out.insert(out.end(), 12, uint8_t(0));
+  out.insert(out.end(), uint8_t(highest));
+  out.insert(out.end(), table, table + highest + 1);
+  std::vector<uint8_t> classes(n / 4 + 1), class3, nibbles, bits;
+  size_t c1 = 0, c2 = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const int r = rank[src[i]];
+    const int cls = r == 0 ? 0 : r < 3 ? 1 : r < 19 ? 2 : 3;
+    classes[i / 4] |= uint8_t(cls << (2 * (i % 4)));
+    if (cls == 1) {
+      if (c1 % 8 == 0) bits.push_back(0);
+      bits.back() |= uint8_t((r - 1) << (c1 % 8));
+      ++c1;
+    } else if (cls == 2) {
+      if (c2 % 2 == 0) nibbles.push_back(0);
+      nibbles.back() |= uint8_t((r - 3) << (4 * (c2 % 2)));
+      ++c2;
+    } else if (cls == 3) {
+      class3.push_back(uint8_t(r - 19));
+    }
+  }
+  if (c1 % 8 == 0) bits.push_back(0);
+  if (c2 % 2 == 0) nibbles.push_back(0);
+  out.insert(out.end(), classes.begin(), classes.end());
+  out.insert(out.end(), class3.begin(), class3.end());
+  const size_t offset4 = out.size();
+  out.insert(out.end(), nibbles.begin(), nibbles.end());
+  const size_t offset1 = out.size();
+  out.insert(out.end(), bits.begin(), bits.end());
+  for (int k = 0; k < 4; ++k) {
+    out[k] = uint8_t(n >> (8 * k));
+    out[4 + k] = uint8_t(offset1 >> (8 * k));
+    out[8 + k] = uint8_t(offset4 >> (8 * k));
+  }
+  return out;
+}
+
+TEST(ClassEncode, MatchesThePlainEncoderByteForByte) {
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    const auto src = RandomBytes(seed * 37 % 700, seed, 1 + int(seed * 13 % 256));
+    std::vector<uint8_t> dst(static_cast<size_t>(ClassEncodeBound(int64_t(src.size()))));
+    const int32_t n = ClassEncode(src.data(), int32_t(src.size()), dst.data());
+    EXPECT_EQ(std::vector<uint8_t>(dst.begin(), dst.begin() + n), PlainClassEncode(src)) << seed;
   }
 }
 
