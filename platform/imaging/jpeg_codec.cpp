@@ -133,8 +133,8 @@ bool RunDecode(TDecodeJob& job) {
     const int32_t y = static_cast<int32_t>(info.output_scanline);
     const int32_t limit = job.Sink ? std::min(height, bandStart + bitmap.Height()) : height;
     if (!cmyk) {
-      JSAMPROW rows[4];
-      const int n = std::min<int>(4, limit - y);
+      JSAMPROW rows[16];
+      const int n = std::min<int>(16, limit - y);
       for (int i = 0; i < n; ++i) rows[i] = reinterpret_cast<JSAMPROW>(bitmap.ScanLine(y + i - bandStart));
       jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(n));
     } else if (jpeg_read_scanlines(&info, inkRow, 1) == 1) {

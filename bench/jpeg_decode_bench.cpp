@@ -1,0 +1,107 @@
+// Decoding a 24-megapixel JPEG (6000 x 4000, quality 90, made here from a deterministic
+// photo-like picture) into a TBitmap32: at full size, and as the engine loads a photo
+// for an A4 page at 300 dpi (landscape: 3508 x 2480 target, reduced on the way).
+// --write_jpeg=<path> also writes the file, so that bench/compare.d/jpeg.sh can hand
+// the same bytes to libjpeg-turbo's tjbench.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/bitmap_io.h"
+#include "platform/imaging/image_codec.h"
+
+namespace {
+
+using namespace orv;
+
+// Smooth light, a few hard edges and fine texture, as a photo has; the same bytes on
+// every run.
+const std::vector<uint8_t>& PhotoJpeg() {
+  static const std::vector<uint8_t> bytes = [] {
+    const int32_t w = 6000, h = 4000;
+    TBitmap32 b(w, h);
+    uint32_t seed = 12345;
+    for (int32_t y = 0; y < h; ++y) {
+      TColor32* row = b.ScanLine(y);
+      for (int32_t x = 0; x < w; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        const int noise = int(seed >> 28) - 8;
+        const double fx = x / double(w), fy = y / double(h);
+        const double light = 0.55 + 0.35 * std::sin(fx * 5.0 + fy * 2.0) * std::cos(fy * 3.0);
+        const bool edge = ((x / 400) + (y / 300)) % 4 == 0;
+        const int r = int(255 * light * (edge ? 0.6 : 1.0)) + noise;
+        const int g = int(255 * (0.3 + 0.5 * fy) * light) + noise;
+        const int bl = int(255 * (0.8 - 0.5 * fx)) + noise;
+        auto c = [](int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
+        row[x] = Color32(c(r), c(g), c(bl));
+      }
+    }
+    TEncodeOptions options;
+    options.Quality = 90;
+    return EncodeImage(b, ifJpeg, options);
+  }();
+  return bytes;
+}
+
+void BM_JpegDecodeFull(benchmark::State& state) {
+  const std::vector<uint8_t>& jpeg = PhotoJpeg();
+  TBitmap32 bitmap;  // kept between runs (its pages already touched), as the peer keeps its buffer
+  DecodeImage(jpeg, bitmap);
+  for (auto _ : state) {
+    DecodeImage(jpeg, bitmap);
+    benchmark::DoNotOptimize(bitmap.Bits());
+  }
+  state.counters["MPix/s"] = benchmark::Counter(24.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_JpegDecodeFull)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The engine's own path: a new (memory-mapped) bitmap each time.
+void BM_JpegLoadA4(benchmark::State& state) {
+  const std::vector<uint8_t>& jpeg = PhotoJpeg();
+  for (auto _ : state) {
+    TMemoryStream stream(jpeg);
+    TBitmap32 bitmap;
+    LoadBitmap32FromStream(bitmap, stream, 297, 210, 300);
+    benchmark::DoNotOptimize(bitmap.Bits());
+  }
+}
+BENCHMARK(BM_JpegLoadA4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reduction alone, from a decoded photo into a bitmap kept between runs.
+void BM_JpegReduceA4Warm(benchmark::State& state) {
+  const std::vector<uint8_t>& jpeg = PhotoJpeg();
+  TBitmap32 full;
+  DecodeImage(jpeg, full);
+  const TPoint size = ReducedSize(full.Width(), full.Height(), 3508, 2480);
+  TBitmap32 target(size.X, size.Y);
+  for (auto _ : state) {
+    ReduceBitmap32Linear(full, target);
+    benchmark::DoNotOptimize(target.Bits());
+  }
+}
+BENCHMARK(BM_JpegReduceA4Warm)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--write_jpeg=", 0) == 0) {
+      TMemoryStream file(PhotoJpeg());
+      file.SaveToFile(arg.substr(13));
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  int count = int(rest.size());
+  benchmark::Initialize(&count, rest.data());
+  if (benchmark::ReportUnrecognizedArguments(count, rest.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
