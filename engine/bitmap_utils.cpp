@@ -6,6 +6,10 @@
 #include <memory>
 #include <string>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "engine/graphics.h"
 #include "platform/gfx/row_workers.h"
 #include "platform/rtl/exception.h"
@@ -637,16 +641,86 @@ template <int Dummy = 0>
       });
 }
 
-// The same code twice: for processors with 256-bit vectors and for the baseline. Both
-// do the same IEEE operations in the same order, so their results are identical.
-__attribute__((target("avx2"))) void GaussLanesWide(TColor32* base, int32_t count, size_t stride, int32_t n,
-                                                    int32_t w, int32_t aheadTotal, V16f* ring) {
-  GaussLanesBody(base, count, stride, n, w, aheadTotal, ring);
-}
 void GaussLanesBase(TColor32* base, int32_t count, size_t stride, int32_t n, int32_t w, int32_t aheadTotal,
                     V16f* ring) {
   GaussLanesBody(base, count, stride, n, w, aheadTotal, ring);
 }
+
+#if defined(__x86_64__)
+// The same arithmetic with 256-bit vectors: the same IEEE operations in the same order
+// (no fused multiply-add), so the bytes are those of the baseline loops. One step is
+// eight pixels, four vectors of eight channel values.
+__attribute__((target("avx2"), always_inline)) inline void GaussLoad8(const uint8_t* p, __m256* v) {
+  for (int k = 0; k < 4; ++k)
+    v[k] = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8 * k))));
+}
+
+__attribute__((target("avx2"), always_inline)) inline void GaussStore8(const __m256* v, uint8_t* p) {
+  const __m256i a = _mm256_packus_epi32(_mm256_cvttps_epi32(v[0]), _mm256_cvttps_epi32(v[1]));
+  const __m256i b = _mm256_packus_epi32(_mm256_cvttps_epi32(v[2]), _mm256_cvttps_epi32(v[3]));
+  // The packs work within 128-bit halves: put the 4-byte groups back in order.
+  const __m256i c = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), c);
+}
+
+__attribute__((target("avx2"))) void GaussLanesWide(TColor32* base, int32_t count, size_t stride, int32_t n,
+                                                    int32_t w, int32_t aheadTotal, V16f* ringVectors) {
+  float* ring = reinterpret_cast<float*>(ringVectors);  // 4 stages x w steps x 32 values
+  const size_t bytes = size_t(count) * 4;
+  const bool full = count == 8;
+  auto bytesAt = [](TColor32* b, size_t i, size_t s) { return reinterpret_cast<uint8_t*>(b + i * s); };
+  alignas(32) uint8_t raw[32] = {};
+  __m256 first[4], last[4];
+  std::memcpy(raw, bytesAt(base, 0, stride), bytes);
+  GaussLoad8(raw, first);
+  std::memcpy(raw, bytesAt(base, size_t(n - 1), stride), bytes);
+  GaussLoad8(raw, last);
+  const __m256 inverse = _mm256_set1_ps(1.0f / float(w));
+  __m256 sum[4][4];
+  for (int k = 0; k < 4; ++k)
+    for (int l = 0; l < 4; ++l) sum[k][l] = _mm256_add_ps(_mm256_mul_ps(first[l], _mm256_set1_ps(float(w))), _mm256_set1_ps(0.5f));
+  for (size_t e = 0; e < size_t(4) * size_t(w); ++e)
+    for (int l = 0; l < 4; ++l) _mm256_store_ps(ring + e * 32 + size_t(l) * 8, first[l]);
+  const size_t stageSize = size_t(w) * 32;
+  size_t pos = 0;
+  for (int32_t i = 0, steps = n + aheadTotal; i < steps; ++i) {
+    __m256 v[4];
+    if (i >= n - 1) {
+      for (int l = 0; l < 4; ++l) v[l] = last[l];
+    } else if (full) {
+      GaussLoad8(bytesAt(base, size_t(i), stride), v);
+    } else {
+      std::memcpy(raw, bytesAt(base, size_t(i), stride), bytes);
+      GaussLoad8(raw, v);
+    }
+    for (int k = 0; k < 4; ++k) {
+      float* slot = ring + size_t(k) * stageSize + pos;
+      for (int l = 0; l < 4; ++l) {
+        const __m256 old = _mm256_load_ps(slot + 8 * l);
+        sum[k][l] = _mm256_add_ps(sum[k][l], _mm256_sub_ps(v[l], old));
+        _mm256_store_ps(slot + 8 * l, v[l]);
+        v[l] = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(_mm256_mul_ps(sum[k][l], inverse)));
+      }
+    }
+    pos += 32;
+    if (pos == stageSize) pos = 0;
+    if (i >= aheadTotal) {
+      uint8_t* out = bytesAt(base, size_t(i - aheadTotal), stride);
+      if (full) {
+        GaussStore8(v, out);
+      } else {
+        GaussStore8(v, raw);
+        std::memcpy(out, raw, bytes);
+      }
+    }
+  }
+}
+#else
+void GaussLanesWide(TColor32* base, int32_t count, size_t stride, int32_t n, int32_t w, int32_t aheadTotal,
+                    V16f* ring) {
+  GaussLanesBody(base, count, stride, n, w, aheadTotal, ring);
+}
+#endif
 
 // The rings of one worker, kept between jobs; 64-byte aligned for the vector moves.
 V16f* GaussRing(int32_t w, int lanes) {
@@ -661,7 +735,11 @@ V16f* GaussRing(int32_t w, int lanes) {
 }  // namespace
 
 namespace bitmap_utils_detail {
+#if defined(__x86_64__)
 bool UseWideVectors = __builtin_cpu_supports("avx2");
+#else
+bool UseWideVectors = false;
+#endif
 }  // namespace bitmap_utils_detail
 
 void GaussianBlur32(TBitmap32& bitmap, float radius) {
