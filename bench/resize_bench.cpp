@@ -3,8 +3,9 @@
 //
 //   resize_bench                         Google Benchmark run on a generated picture
 //   resize_bench --write-input=F.ppm     writes that picture (binary PPM) and stops
-//   resize_bench --input=F.ppm --report-ms
-//                                        best of five resizes of F, in milliseconds
+//   resize_bench --input=F.ppm --report-ms [--output=G.ppm]
+//                                        best of five resizes of F, in milliseconds;
+//                                        G receives the result, to compare with a peer's
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -131,12 +132,13 @@ BENCHMARK(BM_EnlargeLanczos)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string input, output;
+  std::string input, output, result;
   bool report = false;
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     if (std::strncmp(argv[i], "--input=", 8) == 0) input = argv[i] + 8;
     else if (std::strncmp(argv[i], "--write-input=", 14) == 0) output = argv[i] + 14;
+    else if (std::strncmp(argv[i], "--output=", 9) == 0) result = argv[i] + 9;
     else if (std::strcmp(argv[i], "--report-ms") == 0) report = true;
     else rest.push_back(argv[i]);
   }
@@ -156,7 +158,7 @@ int main(int argc, char** argv) {
       best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     std::printf("%.1f\n", best);
-    return 0;
+    return result.empty() || WritePpm(dst, result) ? 0 : 1;
   }
   int n = int(rest.size());
   benchmark::Initialize(&n, rest.data());
