@@ -67,9 +67,14 @@ void TPolygon32Ex::DrawStyled(TBitmap32& bitmap, TColor32 lineColor, TColor32 fi
     if (lineStyle == LineStyleDashed || lineStyle == LineStyleDotted) {
       const float length = lineStyle == LineStyleDashed ? 5 * lineWidth : lineWidth;
       const std::vector<float> pattern{length, length};
+      // Dashes are cut only where they can show: within the clip rectangle grown by
+      // the farthest a mitred join reaches (limit 4 x half the width) and a pixel.
+      const TRect& clip = bitmap.ClipRect();
+      const float grow = 2 * lineWidth + 1;
+      const TFloatRect area{clip.Left - grow, clip.Top - grow, clip.Right + grow, clip.Bottom + grow};
       TArrayOfArrayOfFloatPoint outline;
       for (const auto& contour : FixedToFloatContours(FPoints))
-        for (const auto& piece : BuildDashedLine(contour, pattern, !open))
+        for (const auto& piece : BuildDashedLine(contour, pattern, !open, 0, &area))
           AppendPolylineOutline(outline, piece.data(), piece.size(), false, lineWidth, DefaultMiterLimit);
       FillOutline(bitmap, outline, lineColor);
     } else if (lineStyle == LineStyleSolid) {

@@ -102,8 +102,110 @@ TArrayOfArrayOfFloatPoint BuildPolyPolylineOutline(const TArrayOfArrayOfFloatPoi
   return out;
 }
 
+namespace {
+
+// Walks a dash pattern along a line, collecting the pieces that fall on dashes.
+class TDasher {
+public:
+  TDasher(std::vector<double> lengths, double total, double offset, TArrayOfArrayOfFloatPoint& out)
+      : FLengths(std::move(lengths)), FTotal(total), FOut(out) {
+    double phase = std::isfinite(offset) ? std::fmod(offset, total) : 0.0;
+    if (phase < 0) phase += total;
+    FRemain = FLengths[0];
+    Skip(phase);
+  }
+
+  // Follows a - b from parameter t0 to t1 (0..1) of its length len, cutting dashes.
+  void Walk(TVec a, TVec b, double len, double t0, double t1) {
+    double pos = t0 * len;
+    const double end = t1 * len;
+    if (FOn && FPiece.empty()) FPiece.push_back(ToFloat(a + (b - a) * t0));
+    while (end - pos > FRemain) {
+      pos += FRemain;
+      const TFloatPoint cut = ToFloat(a + (b - a) * (pos / len));
+      FPiece.push_back(cut);
+      if (FOn) {
+        FPieceLength += FRemain;
+        Finish();
+      }
+      Next();
+    }
+    FRemain -= end - pos;
+    if (FOn) {
+      FPiece.push_back(ToFloat(a + (b - a) * t1));
+      FPieceLength += end - pos;
+    }
+  }
+
+  // Moves along the pattern without drawing: the line runs outside the area kept.
+  void Hide(double len) {
+    if (len <= 0) return;
+    Finish();
+    Skip(len);
+  }
+
+  void Finish() {
+    if (FPiece.size() >= 2 && FPieceLength > 0) FOut.push_back(std::move(FPiece));
+    FPiece.clear();
+    FPieceLength = 0;
+  }
+
+private:
+  void Next() {
+    FIndex = (FIndex + 1) % FLengths.size();
+    FOn = !FOn;
+    FRemain = FLengths[FIndex];
+  }
+  // Whole periods leave the state as it is, so a long stretch costs no more than one.
+  void Skip(double len) {
+    if (len < FRemain) {
+      FRemain -= len;
+      return;
+    }
+    len = std::fmod(len - FRemain, FTotal);
+    Next();
+    while (len >= FRemain) {
+      len -= FRemain;
+      Next();
+    }
+    FRemain -= len;
+  }
+
+  std::vector<double> FLengths;  // an even count: dash, gap, dash, gap...
+  double FTotal;
+  TArrayOfArrayOfFloatPoint& FOut;
+  size_t FIndex = 0;
+  bool FOn = true;
+  double FRemain = 0;  // left of the current dash or gap
+  TArrayOfFloatPoint FPiece;
+  double FPieceLength = 0;
+};
+
+// The part t0..t1 of a - b inside the rectangle; false when none of it is.
+bool ClipToRect(TVec a, TVec b, const TFloatRect& r, double& t0, double& t1) {
+  t0 = 0;
+  t1 = 1;
+  const TVec d = b - a;
+  const double p[4] = {-d.X, d.X, -d.Y, d.Y};
+  const double q[4] = {a.X - r.Left, r.Right - a.X, a.Y - r.Top, r.Bottom - a.Y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+    } else {
+      const double t = q[i] / p[i];
+      if (p[i] < 0)
+        t0 = std::max(t0, t);
+      else
+        t1 = std::min(t1, t);
+    }
+  }
+  return t0 < t1;
+}
+
+}  // namespace
+
 TArrayOfArrayOfFloatPoint BuildDashedLine(const TArrayOfFloatPoint& points, const std::vector<float>& pattern,
-                                          bool closed, float offset) {
+                                          bool closed, float offset, const TFloatRect* area) {
   TArrayOfArrayOfFloatPoint out;
   if (points.empty()) return out;
   std::vector<TVec> p;
@@ -133,51 +235,22 @@ TArrayOfArrayOfFloatPoint BuildDashedLine(const TArrayOfFloatPoint& points, cons
     total *= 2;
   }
 
-  // Where in the pattern the first point lies.
-  size_t index = 0;
-  double phase = std::isfinite(offset) ? std::fmod(double(offset), total) : 0.0;
-  if (phase < 0) phase += total;
-  while (phase >= lengths[index]) {
-    phase -= lengths[index];
-    index = (index + 1) % lengths.size();
-  }
-  double remain = lengths[index] - phase;  // left of the current dash or gap
-  bool on = index % 2 == 0;
-
-  TArrayOfFloatPoint piece;
-  double pieceLength = 0;
-  auto finish = [&] {
-    if (piece.size() >= 2 && pieceLength > 0) out.push_back(std::move(piece));
-    piece.clear();
-    pieceLength = 0;
-  };
-  if (on) piece.push_back(ToFloat(p[0]));
+  TDasher dasher(std::move(lengths), total, offset, out);
   for (size_t i = 0; i + 1 < p.size(); ++i) {
     const TVec a = p[i], b = p[i + 1];
     const double len = Length(b - a);
     if (len == 0) continue;
-    double pos = 0;
-    while (len - pos > remain) {
-      pos += remain;
-      const TVec cut = a + (b - a) * (pos / len);
-      if (on) {
-        piece.push_back(ToFloat(cut));
-        pieceLength += remain;
-        finish();
-      } else {
-        piece.push_back(ToFloat(cut));
-      }
-      index = (index + 1) % lengths.size();
-      on = !on;
-      remain = lengths[index];
+    if (!std::isfinite(len)) break;
+    double t0 = 0, t1 = 1;
+    if (area && !ClipToRect(a, b, *area, t0, t1)) {
+      dasher.Hide(len);
+      continue;
     }
-    remain -= len - pos;
-    if (on) {
-      piece.push_back(ToFloat(b));
-      pieceLength += len - pos;
-    }
+    dasher.Hide(t0 * len);
+    dasher.Walk(a, b, len, t0, t1);
+    dasher.Hide((1 - t1) * len);
   }
-  if (on) finish();
+  dasher.Finish();
   return out;
 }
 

@@ -33,8 +33,10 @@ TArrayOfArrayOfFloatPoint BuildPolyPolylineOutline(const TArrayOfArrayOfFloatPoi
 // dashes and gaps), begun offset pixels into it at the first point. closed dashes the
 // edge from the last point back to the first as well. A pattern that is empty, has a
 // negative or non-finite length or sums to 0 keeps the whole line as one piece.
-// Pieces of zero length are left out.
+// Pieces of zero length are left out. With an area, only the parts of the line inside
+// it are cut into pieces (the pattern runs on outside), so that a line reaching far
+// beyond what is drawn does not make dashes without end.
 TArrayOfArrayOfFloatPoint BuildDashedLine(const TArrayOfFloatPoint& points, const std::vector<float>& pattern,
-                                          bool closed, float offset = 0.0f);
+                                          bool closed, float offset = 0.0f, const TFloatRect* area = nullptr);
 
 }  // namespace orv

@@ -234,6 +234,18 @@ TEST(Polygon32Ex, DashAndDotLengths) {
   }
 }
 
+TEST(Polygon32Ex, DashesOfAContourFarLargerThanTheBitmap) {
+  // The top edge crosses the bitmap on row 10; it starts 8,000 dot periods to the left.
+  const TPolygon32Ex huge = MakePolygon({{{-32000, 10}, {32000, 10}, {0, 32000}}});
+  TBitmap32 b(20, 20);
+  b.Clear(kGround);
+  huge.DrawStyled(b, kLine, kFill, 2, LineStyleDotted, 1, true, false, false, false);
+  EXPECT_EQ(Runs(b, 9, kGround), std::vector<int>(9, 2));  // five dots and the gaps between
+  EXPECT_EQ(b.Pixel(0, 10), kLine);
+  EXPECT_EQ(b.Pixel(2, 10), kGround);
+  EXPECT_EQ(b.Pixel(5, 11), kGround);
+}
+
 TEST(Polygon32Ex, DegeneratePolygonsDrawNothing) {
   const struct {
     const char* name;

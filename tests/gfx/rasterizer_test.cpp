@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -36,38 +37,50 @@ double CoverageSum(const TCoverage& c) {
   return sum;
 }
 
-// The plain reference: 16 x 16 samples per pixel, each tested by its winding number.
-int WindingAt(const TArrayOfArrayOfFloatPoint& contours, double px, double py) {
-  int winding = 0;
-  for (const auto& c : contours) {
-    for (size_t i = 0; i < c.size(); ++i) {
-      const TFloatPoint& a = c[i];
-      const TFloatPoint& b = c[(i + 1) % c.size()];
-      if ((a.Y <= py) == (b.Y <= py)) continue;
-      const double x = a.X + (py - a.Y) * (double(b.X) - a.X) / (double(b.Y) - a.Y);
-      if (x > px) winding += b.Y > a.Y ? 1 : -1;
+// The plain reference: 16 x 16 point samples per pixel, each judged by its winding
+// number. A pixel is mixed when its samples hold windings more than one apart (+1 and -1
+// where two lobes of a self-crossing contour meet, or 0 and 2 beside a thin sliver):
+// the filler measures the signed area of the winding, which equals the covered area
+// only while a pixel holds two neighbouring winding values, so mixed pixels may differ
+// from the samples by much more.
+struct TReference {
+  TCoverage Coverage;
+  std::vector<bool> Mixed;
+};
+
+TReference ReferenceOf(const TArrayOfArrayOfFloatPoint& contours, TPolyFillMode mode, int w, int h) {
+  constexpr int n = 16;
+  std::vector<int> inside(size_t(w) * h, 0), lo(size_t(w) * h, 1 << 30), hi(size_t(w) * h, -(1 << 30));
+  std::vector<std::pair<double, int>> crossings;
+  for (int sy = 0; sy < h * n; ++sy) {
+    const double py = (sy + 0.5) / n;
+    crossings.clear();
+    for (const auto& c : contours)
+      for (size_t i = 0; i < c.size(); ++i) {
+        const TFloatPoint& a = c[i];
+        const TFloatPoint& b = c[(i + 1) % c.size()];
+        if ((a.Y <= py) == (b.Y <= py)) continue;
+        crossings.push_back({a.X + (py - a.Y) * (double(b.X) - a.X) / (double(b.Y) - a.Y), b.Y > a.Y ? 1 : -1});
+      }
+    std::sort(crossings.begin(), crossings.end());
+    // Winding of a sample = sum over the crossings left of it (the total is 0).
+    size_t k = 0;
+    int winding = 0;
+    for (int sx = 0; sx < w * n; ++sx) {
+      const double px = (sx + 0.5) / n;
+      while (k < crossings.size() && crossings[k].first < px) winding += crossings[k++].second;
+      const size_t at = size_t(sy / n) * w + sx / n;
+      inside[at] += mode == pfAlternate ? (winding & 1) : (winding != 0);
+      lo[at] = std::min(lo[at], winding);
+      hi[at] = std::max(hi[at], winding);
     }
   }
-  return winding;
-}
-
-// mixed: the pixel holds windings more than one apart (say +1 and -1 where two lobes of
-// a self-crossing contour meet, or 0 and 2 beside a thin sliver). The filler measures
-// the signed area of the winding, which is exact only when a pixel holds two neighbouring
-// winding values, so those pixels may differ from point samples by much more.
-uint8_t ReferenceCoverage(const TArrayOfArrayOfFloatPoint& contours, TPolyFillMode mode, int x, int y,
-                          bool* mixed = nullptr) {
-  constexpr int n = 16;
-  int inside = 0, lo = 1 << 30, hi = -(1 << 30);
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) {
-      const int w = WindingAt(contours, x + (i + 0.5) / n, y + (j + 0.5) / n);
-      inside += mode == pfAlternate ? (w & 1) : (w != 0);
-      lo = std::min(lo, w);
-      hi = std::max(hi, w);
-    }
-  if (mixed) *mixed = hi - lo > 1;
-  return static_cast<uint8_t>(std::lround(inside * 255.0 / (n * n)));
+  TReference r{{w, h, {}}, {}};
+  for (size_t i = 0; i < inside.size(); ++i) {
+    r.Coverage.Values.push_back(static_cast<uint8_t>(std::lround(inside[i] * 255.0 / (n * n))));
+    r.Mixed.push_back(hi[i] - lo[i] > 1);
+  }
+  return r;
 }
 
 TArrayOfFloatPoint Pentagram(float cx, float cy, float r) {
@@ -149,9 +162,9 @@ TEST(Rasterizer, DrawsOnlyInsideBitmapAndClipRect) {
           ASSERT_EQ(clipped.Pixel(x, y), clBlack32) << x << "," << y;
       }
     // And the unclipped picture matches the reference near the borders too.
+    const TReference ref = ReferenceOf(shape, mode, 48, 40);
     for (int y : {0, 1, 38, 39})
-      for (int x = 0; x < 48; ++x)
-        ASSERT_NEAR(full.At(x, y), ReferenceCoverage(shape, mode, x, y), 16) << x << "," << y;
+      for (int x = 0; x < 48; ++x) ASSERT_NEAR(full.At(x, y), ref.Coverage.At(x, y), 16) << x << "," << y;
   }
 }
 
@@ -215,14 +228,13 @@ TEST(Rasterizer, MatchesSupersampledReferenceOnRandomPolygons) {
     }
     const TPolyFillMode mode = round % 3 == 0 ? pfWinding : pfAlternate;
     const TCoverage b = CoverageOf(contours, mode, 32, 32);
+    const TReference ref = ReferenceOf(contours, mode, 32, 32);
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x) {
-        bool mixed = false;
-        const int ref = ReferenceCoverage(contours, mode, x, y, &mixed);
-        const int diff = std::abs(int(b.At(x, y)) - ref);
+        const int diff = std::abs(int(b.At(x, y)) - ref.Coverage.At(x, y));
         totalDiff += diff;
         ++pixels;
-        if (mixed) continue;
+        if (ref.Mixed[size_t(y) * 32 + x]) continue;
         ++compared;
         comparedDiff += diff;
         ASSERT_LE(diff, 24) << "round " << round << " pixel " << x << "," << y;

@@ -142,5 +142,25 @@ TEST(Dash, PiecesFollowThePattern) {
   EXPECT_EQ(corner[1].front(), (TFloatPoint{8, 8}));
 }
 
+TEST(Dash, AreaKeepsOnlyTheVisiblePiecesInPhase) {
+  // 50 whole periods before the area: the pieces inside fall where they would without it.
+  const TFloatRect area{0, 0, 100, 10};
+  const auto pieces = BuildDashedLine({{-1000, 5}, {1000, 5}}, {10, 10}, false, 0, &area);
+  ASSERT_EQ(pieces.size(), 5u);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    EXPECT_NEAR(pieces[i].front().X, 20.0 * i, 1e-3) << i;
+    EXPECT_NEAR(pieces[i].back().X, 20.0 * i + 10, 1e-3) << i;
+  }
+  // A dash cut by the area's border, and segments wholly outside it.
+  const auto cut = BuildDashedLine({{-5, 5}, {25, 5}, {25, 500}, {-5, 500}}, {10, 10}, true, 0, &area);
+  ASSERT_EQ(cut.size(), 2u);
+  EXPECT_NEAR(cut[0].front().X, 0, 1e-3);
+  EXPECT_NEAR(cut[0].back().X, 5, 1e-3);
+  EXPECT_NEAR(cut[1].front().X, 15, 1e-3);
+  // A line of astronomical length costs no more than its visible part.
+  const auto far = BuildDashedLine({{-1e30f, 5}, {1e30f, 5}}, {2, 2}, false, 0, &area);
+  EXPECT_LE(far.size(), 26u);
+}
+
 }  // namespace
 }  // namespace orv
