@@ -195,6 +195,26 @@ TEST(ShapeXml, AChildThatFailsToReadIsDropped) {
   EXPECT_EQ(s.GetShapes(0)->Name(), "b");
 }
 
+TEST(ShapeXml, TheDocumentsHooksSeeEveryShapeWrittenAndRead) {
+  TdtpDocument doc;
+  doc.ShapeAdd(MakeShape(0, 0, 1, 1, "outer"));
+  doc.GetShapes(0)->AddShape(MakeShape(0, 0, 1, 1, "inner"));
+  std::vector<std::string> saved, loaded;
+  doc.OnShapesaveAdditionalInfo = [&](TdtpDocument*, TdtpShape* s, TXmlNode n) {
+    saved.push_back(s->Name());
+    n.WriteString("Extra", s->Name());
+  };
+  doc.OnShapeLoadAdditionalInfo = [&](TdtpDocument*, TdtpShape* s, TXmlNode n) {
+    loaded.push_back(s->Name() + "=" + n.ReadString("Extra"));
+  };
+  TNativeXml xml("shape");
+  doc.GetShapes(0)->WriteShapeXml(xml.Root());
+  EXPECT_EQ(saved, (std::vector<std::string>{"inner", "outer"}));  // after the children
+  doc.ShapeAdd(std::make_unique<TdtpShape>());
+  doc.GetShapes(1)->ReadShapeXml(xml.Root());
+  EXPECT_EQ(loaded, (std::vector<std::string>{"inner=inner", "outer=outer"}));
+}
+
 TEST(ShapeXml, CloneAndAssign) {
   TdtpShape s;
   s.SetDocBounds(1, 2, 3, 4);
