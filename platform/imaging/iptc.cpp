@@ -19,10 +19,12 @@ void QuietExiv2() {
   std::call_once(once, [] { Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute); });
 }
 
-Exiv2::Image::AutoPtr Open(const std::string& path) {
+// exiv2 0.27 hands images out in its own owning pointer; auto keeps us off its
+// deprecated name.
+auto Open(const std::string& path) {
   QuietExiv2();
   try {
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+    auto image = Exiv2::ImageFactory::open(path);
     if (!image.get()) throw EImageError("Cannot read the keywords of \"" + path + "\"");
     image->readMetadata();
     return image;
@@ -34,7 +36,7 @@ Exiv2::Image::AutoPtr Open(const std::string& path) {
 }  // namespace
 
 std::vector<std::string> ReadIptcKeywords(const std::string& path) {
-  Exiv2::Image::AutoPtr image = Open(path);
+  auto image = Open(path);
   std::vector<std::string> keywords;
   const Exiv2::IptcData& iptc = image->iptcData();
   const Exiv2::IptcKey key(KeywordsKey);
@@ -44,7 +46,7 @@ std::vector<std::string> ReadIptcKeywords(const std::string& path) {
 }
 
 void WriteIptcKeywords(const std::string& path, const std::vector<std::string>& keywords) {
-  Exiv2::Image::AutoPtr image = Open(path);
+  auto image = Open(path);
   try {
     Exiv2::IptcData& iptc = image->iptcData();
     const Exiv2::IptcKey key(KeywordsKey);
