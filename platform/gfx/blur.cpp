@@ -146,8 +146,10 @@ void MotionBlur(TBitmap32& bitmap, float dist, float angleDeg, const TRect& boun
   if (b.IsEmpty()) return;
   const double rad = double(angleDeg) * std::numbers::pi / 180.0;
   const double dx = std::cos(rad), dy = -std::sin(rad);  // y grows downwards on screen
-  // Walk lines along the major axis u; the minor coordinate follows with the slope.
-  // Every pixel lies on exactly one line v0 + off[u], so lines can run in parallel.
+  // Lines run along the major axis u; on line n the minor coordinate is n + u x slope.
+  // Each line is read with linear interpolation across it, box-filtered along it with
+  // a running sum, and every pixel is interpolated from the two lines passing either
+  // side of it, so that no angle leaves stair-steps.
   const bool horz = std::fabs(dx) >= std::fabs(dy);
   const double du = horz ? dx : dy, dv = horz ? dy : dx;
   const int ulen = horz ? b.Width() : b.Height(), vlen = horz ? b.Height() : b.Width();
@@ -162,41 +164,86 @@ void MotionBlur(TBitmap32& bitmap, float dist, float angleDeg, const TRect& boun
     lo = du > 0 ? -n : 0, hi = du > 0 ? 0 : n;
   }
   if (lo == hi) return;
-  std::vector<int> off(static_cast<size_t>(ulen));
+
+  // u x slope = off[u] + frac[u] / 256.
   const double slope = dv / du;
-  for (int u = 0; u < ulen; ++u) off[size_t(u)] = static_cast<int>(std::nearbyint(u * slope));
+  std::vector<int> off(static_cast<size_t>(ulen));
+  std::vector<uint32_t> frac(static_cast<size_t>(ulen));
+  for (int u = 0; u < ulen; ++u) {
+    const double t = u * slope;
+    double whole = std::floor(t);
+    int f = static_cast<int>(std::nearbyint((t - whole) * 256));
+    if (f == 256) whole += 1, f = 0;
+    off[size_t(u)] = static_cast<int>(whole);
+    frac[size_t(u)] = uint32_t(f);
+  }
   const int offMin = std::min(off.front(), off.back()), offMax = std::max(off.front(), off.back());
-  const int lines = vlen + (offMax - offMin);
+
+  // The pixels are read from a premultiplied copy, as every one of them feeds several
+  // lines and the bitmap is written meanwhile.
+  const int bw = b.Width();
+  std::vector<uint16_t> source(size_t(bw) * b.Height() * 4);
+  ParallelRows(0, b.Height(), [&](int32_t y) {
+    const TColor32* row = bitmap.ScanLine(b.Top + y) + b.Left;
+    for (int x = 0; x < bw; ++x) Premultiply(row[x], &source[(size_t(y) * bw + x) * 4]);
+  });
+  auto at = [&](int u, int v) {
+    return &source[(horz ? size_t(v) * bw + u : size_t(u) * bw + v) * 4];
+  };
+
   const TDivider div(uint32_t(hi - lo + 1));
-  ParallelRows(0, lines, [&](int32_t line) {
-    const int v0 = line - offMax;
-    thread_local std::vector<uint16_t> in, out;
-    thread_local std::vector<TColor32*> where;
-    in.clear(), where.clear();
+  // Line n sampled and box-filtered into out (ulen x 4 premultiplied lanes).
+  // The line is held with its ends repeated outwards by the window's reach, so that the
+  // running sum needs no bounds checks: entry i of the line sits at pad + i.
+  const int pad = -lo;
+  const size_t padded = size_t(ulen + hi - lo + 1);
+  auto buildLine = [&](int n, std::vector<uint16_t>& in, std::vector<uint16_t>& out) {
+    uint16_t* line = in.data() + size_t(pad) * 4;
     for (int u = 0; u < ulen; ++u) {
-      const int v = v0 + off[size_t(u)];
-      if (v < 0 || v >= vlen) continue;
-      TColor32* p = horz ? bitmap.ScanLine(b.Top + v) + b.Left + u : bitmap.ScanLine(b.Top + u) + b.Left + v;
-      where.push_back(p);
-      in.resize(in.size() + 4);
-      Premultiply(*p, in.data() + in.size() - 4);
+      const int v = n + off[size_t(u)];
+      const uint16_t* p0 = at(u, std::clamp(v, 0, vlen - 1));
+      const uint16_t* p1 = at(u, std::clamp(v + 1, 0, vlen - 1));
+      const uint32_t f = frac[size_t(u)];
+      for (int l = 0; l < 4; ++l) line[size_t(u) * 4 + l] = uint16_t((p0[l] * (256 - f) + p1[l] * f + 128) >> 8);
     }
-    const int n = static_cast<int>(where.size());
-    if (n == 0) return;
-    out.resize(in.size());
-    auto at = [&](int i) { return in.data() + size_t(std::clamp(i, 0, n - 1)) * 4; };
+    for (int i = lo; i < 0; ++i) std::memcpy(line + i * 4, line, 4 * sizeof(uint16_t));
+    for (int i = ulen; i <= ulen + hi; ++i) std::memcpy(line + size_t(i) * 4, line + size_t(ulen - 1) * 4, 4 * sizeof(uint16_t));
     uint32_t sum[4] = {0, 0, 0, 0};
     for (int j = lo; j <= hi; ++j)
-      for (int l = 0; l < 4; ++l) sum[l] += at(j)[l];
-    for (int k = 0; k < n; ++k) {
-      const uint16_t* add = at(k + hi + 1);
-      const uint16_t* sub = at(k + lo);
+      for (int l = 0; l < 4; ++l) sum[l] += line[j * 4 + l];
+    const uint16_t* add = line + size_t(hi + 1) * 4;
+    const uint16_t* sub = line + lo * 4;
+    for (int k = 0; k < ulen; ++k, add += 4, sub += 4)
       for (int l = 0; l < 4; ++l) {
         out[size_t(k) * 4 + l] = div(sum[l]);
         sum[l] += uint32_t(add[l]) - sub[l];
       }
+  };
+
+  // Pixel (u, v) lies between lines v - off[u] - 1 (weight frac) and v - off[u]. Blocks
+  // of lines go to the workers; each block builds one line more at its start.
+  const int first = -offMax - 1, last = vlen - 1 - offMin;
+  constexpr int kBlock = 16;
+  const int blocks = (last - first + kBlock - 1) / kBlock;
+  ParallelRows(0, blocks, [&](int32_t block) {
+    thread_local std::vector<uint16_t> in, below, above;
+    in.resize(padded * 4), below.resize(size_t(ulen) * 4), above.resize(size_t(ulen) * 4);
+    const int a0 = first + block * kBlock, a1 = std::min(a0 + kBlock, last);
+    buildLine(a0, in, below);
+    for (int a = a0; a < a1; ++a) {
+      buildLine(a + 1, in, above);
+      for (int u = 0; u < ulen; ++u) {
+        const int v = a + 1 + off[size_t(u)];
+        if (v < 0 || v >= vlen) continue;
+        const uint32_t f = frac[size_t(u)];
+        uint16_t p[4];
+        for (int l = 0; l < 4; ++l)
+          p[l] = uint16_t((below[size_t(u) * 4 + l] * f + above[size_t(u) * 4 + l] * (256 - f) + 128) >> 8);
+        TColor32* target = horz ? bitmap.ScanLine(b.Top + v) + b.Left + u : bitmap.ScanLine(b.Top + u) + b.Left + v;
+        *target = Unpremultiply(p, *target);
+      }
+      std::swap(below, above);
     }
-    for (int k = 0; k < n; ++k) *where[size_t(k)] = Unpremultiply(out.data() + size_t(k) * 4, *where[size_t(k)]);
   });
   bitmap.Changed();
 }
