@@ -31,7 +31,7 @@ float TSplineKernel::Filter(float x) const {
 }
 
 float TMitchellKernel::Filter(float x) const {
-  // B = C = 1/3 put into the two cubic pieces.
+  // B = C = 1/3 put into the two cubic segments.
   x = std::fabs(x);
   const float x2 = x * x, x3 = x2 * x;
   if (x < 1.0f) return (7.0f * x3 - 12.0f * x2 + 16.0f / 3.0f) / 6.0f;
