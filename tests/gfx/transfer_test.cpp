@@ -43,6 +43,31 @@ TEST(StretchTransfer, WritesOnlyInsideTheClip) {
   }
 }
 
+TEST(StretchTransfer, RandomRectanglesStayInsideTheirClip) {
+  std::mt19937 rng(77);
+  auto coord = [&](int span) { return int32_t(rng() % uint32_t(3 * span)) - span; };
+  TBitmap32 src(9, 7);
+  FillRandom(src, 9);
+  const TColor32 sentinel = 0x01020304;
+  for (int round = 0; round < 300; ++round) {
+    TBitmap32 dst(11, 8);
+    dst.Clear(sentinel);
+    const TRect d{coord(11), coord(8), coord(11), coord(8)};
+    const TRect c{coord(11), coord(8), coord(11), coord(8)};
+    const TRect s{coord(9), coord(7), coord(9), coord(7)};
+    const auto r = CreateResampler(TdtpStretchFilter(round % 7));
+    StretchTransferBitmap(dst, d, c, src, s, *r, round % 2 ? dmOpaque : dmBlend);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 11; ++x) {
+        const bool inside = x >= d.Left && x < d.Right && y >= d.Top && y < d.Bottom && x >= c.Left && x < c.Right &&
+                            y >= c.Top && y < c.Bottom;
+        if (!inside) {
+          ASSERT_EQ(dst.Pixel(x, y), sentinel) << round << " at " << x << "," << y;
+        }
+      }
+  }
+}
+
 TEST(StretchTransfer, ClippingDoesNotMoveThePicture) {
   // A clipped transfer writes the same pixels as the whole one does there.
   TBitmap32 src(9, 6);
