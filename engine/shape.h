@@ -90,6 +90,9 @@ public:
   virtual void Clear();
   virtual TFloatRect GetChildrenBounds() const;
   virtual void FitToChildren();
+  // A built-in placeholder child at index 0 (the placeholder class of the shapes layer).
+  virtual void AddPlaceHolder();
+  void SetPlaceHolderVisible(bool value);
 
   // ---- update bracket and notification ---------------------------------------
   void BeginUpdate() { ++FUpdateCount; }

@@ -6,6 +6,7 @@
 
 #include "engine/document.h"
 #include "engine/shape.h"
+#include "engine/shape_registry.h"
 #include "engine/undo.h"
 
 namespace orv {
@@ -320,6 +321,20 @@ void TdtpShape::FitToChildren() {
     child->SetSelected(false);
     child->SetAllowSelect(false);
   }
+}
+
+void TdtpShape::AddPlaceHolder() {
+  std::unique_ptr<TdtpShape> created = CreateShapeOfClass("TdtpPlaceHolder");
+  TdtpShape* holder = created.get();
+  InsertShape(0, std::move(created));
+  holder->DoSetSize(40, 30);
+  holder->SetAnchors(anSizeXProp | anSizeYProp | anLeftLock | anTopLock);
+  holder->BuiltIn = true;
+  FitToChildren();
+}
+
+void TdtpShape::SetPlaceHolderVisible(bool value) {
+  if (TdtpShape* first = GetShapes(0); first && first->ClassName() == "TdtpPlaceHolder") first->SetVisible(value);
 }
 
 }  // namespace orv

@@ -202,6 +202,29 @@ TEST(ShapeLayout, FitToChildrenWrapsThemWhereTheyAre) {
   EXPECT_FLOAT_EQ(group.DocTop() + group.GetShapes(1)->DocTop(), 5);
 }
 
+class TestPlaceHolder : public TdtpShape {
+public:
+  std::string ClassName() const override { return "TdtpPlaceHolder"; }
+};
+
+TEST(ShapeLayout, APlaceHolderIsBuiltInAndSurvivesClear) {
+  RegisterShapeClass<TestPlaceHolder>();
+  TdtpShape frame;
+  frame.AddPlaceHolder();
+  ASSERT_EQ(frame.GetShapeCount(), 1);
+  TdtpShape* holder = frame.GetShapes(0);
+  EXPECT_EQ(holder->ClassName(), "TdtpPlaceHolder");
+  EXPECT_TRUE(holder->BuiltIn);
+  EXPECT_EQ(holder->Anchors(), 120);
+  EXPECT_FLOAT_EQ(frame.DocWidth(), 40);
+  EXPECT_FLOAT_EQ(frame.DocHeight(), 30);
+  frame.AddShape(MakeShape(1, 1, 5, 5));
+  frame.Clear();
+  ASSERT_EQ(frame.GetShapeCount(), 1);
+  frame.SetPlaceHolderVisible(false);
+  EXPECT_FALSE(holder->Visible());
+}
+
 TEST(ShapeGeometry, SkewPointsScaleWithTheSize) {
   TdtpShape s;
   s.SetDocBounds(0, 0, 10, 10);
