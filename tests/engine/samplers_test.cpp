@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -216,6 +217,37 @@ TEST(MapSampler, OntoItsOwnSourceReadsTheOriginal) {
   s.Render(FloatRect(b.ClipRect()));
   EXPECT_EQ(std::memcmp(b.Bits(), expected.Bits(), size_t(b.PixelCount()) * 4), 0);
   EXPECT_EQ(s.Source(), &b);
+}
+
+TEST(MapSampler, RandomTransformsDrawOnlyInTheirBoundingBox) {
+  std::mt19937 rng(21);
+  std::uniform_real_distribution<double> any(-1, 1);
+  TBitmap32 src(7, 5);
+  FillRandom(src, 4);
+  for (int round = 0; round < 200; ++round) {
+    TdtpTransform t;
+    t.Rotate(360 * any(rng), 3, 2);
+    const double big = round % 10 == 0 ? 1e7 : 3;
+    t.Scale(big * any(rng), big * any(rng));
+    t.Translate(20 * any(rng) + 6, 20 * any(rng) + 5);
+    TBitmap32 dst(12, 10);
+    dst.Clear(clBlack32);
+    TdtpMapSampler s;
+    s.SetOversampling(1 + round % 3);
+    s.SetSource(&src);
+    s.SetDestination(&dst);
+    s.SetTransform(&t);
+    s.Render(FloatRect(src.ClipRect()));
+    TFloatPoint c[4] = {{0, 0}, {7, 0}, {7, 5}, {0, 5}};
+    t.TransformPoints(c, 4);
+    float minX = c[0].X, maxX = c[0].X, minY = c[0].Y, maxY = c[0].Y;
+    for (const auto& p : c) minX = std::min(minX, p.X), maxX = std::max(maxX, p.X), minY = std::min(minY, p.Y), maxY = std::max(maxY, p.Y);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 12; ++x)
+        if (x < std::floor(minX) || x > std::ceil(maxX) || y < std::floor(minY) || y > std::ceil(maxY)) {
+          ASSERT_EQ(dst.Pixel(x, y), clBlack32) << round << " at " << x << "," << y;
+        }
+  }
 }
 
 TEST(MapSampler, OuterColourAndMasterAlpha) {
