@@ -103,8 +103,18 @@ void TdtpShape::WriteShapeXml(TXmlNode node) {
   if (FDocument) FDocument->DoShapeSaveAdditionalInfo(this, node);
 }
 
+// Shapes read from outside (clipboard text, object files) could nest without end; the
+// reader recurses once per level, so a limit keeps it off the end of the stack.
+constexpr int kMaxShapeDepth = 1000;
+thread_local int gReadDepth = 0;
+
 void TdtpShape::ReadShapeXml(TXmlNode node) {
   if (!node) throw EDocumentError("XML node is not assigned");
+  struct DepthGuard {
+    DepthGuard() { ++gReadDepth; }
+    ~DepthGuard() { --gReadDepth; }
+  } guard;
+  if (gReadDepth > kMaxShapeDepth) throw EDocumentError("Shapes are nested too deeply");
   Clear();
   FBHandleEdgeColor = static_cast<TColor>(node.ReadColor("BHandleEdgeColor", 0xFFFFFF));
   AllowResize = node.ReadBool("AllowResize", true);

@@ -215,6 +215,20 @@ TEST(ShapeXml, TheDocumentsHooksSeeEveryShapeWrittenAndRead) {
   EXPECT_EQ(loaded, (std::vector<std::string>{"inner=inner", "outer=outer"}));
 }
 
+TEST(ShapeXml, EndlesslyNestedShapesAreCutOffInsteadOfOverflowingTheStack) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "<Shape>";
+  for (int i = 0; i < 5000; ++i) text += "</Shape>";
+  TNativeXml xml;
+  xml.ReadFromString(text);
+  TdtpShape s;
+  s.ReadShapeXml(xml.Root());
+  int depth = 0;
+  for (TdtpShape* p = &s; p->GetShapeCount() > 0; p = p->GetShapes(0)) ++depth;
+  EXPECT_LT(depth, 1001);
+  EXPECT_GT(depth, 900);
+}
+
 TEST(ShapeXml, CloneAndAssign) {
   TdtpShape s;
   s.SetDocBounds(1, 2, 3, 4);
