@@ -125,8 +125,7 @@ void THckImage::LoadFromStream(TStream* stream, TBitmap32* bitmap, TPoint maxSiz
       throw ERasterError(kNoDecompress);
     }
   } else {
-    planes.resize(static_cast<size_t>(dataSize));
-    DecodeCodec(h.Compression, *stream, planes.data(), dataSize);
+    DecodeCodec(h.Compression, *stream, planes, dataSize);
   }
 
   const float scale = std::min(static_cast<float>(maxSize.Y) / static_cast<float>(h.Height),
@@ -145,7 +144,7 @@ void THckImage::LoadFromStream(TStream* stream, TBitmap32* bitmap, TPoint maxSiz
   BoxDownsample(*bitmap, bitmap->BoundsRect(), full, full.BoundsRect());
 }
 
-void THckImage::DecodeCodec(int, TStream&, uint8_t*, int64_t) { throw ERasterError("No suitable codec found"); }
+void THckImage::DecodeCodec(int, TStream&, std::vector<uint8_t>&, int64_t) { throw ERasterError("No suitable codec found"); }
 
 void THckImage::PlanesToBitmap(const uint8_t* planes, TBitmap32& bitmap) {
   const THckHeader& h = FHeader;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/raster_error.h"
 #include "platform/gfx/bitmap32.h"
@@ -59,8 +60,9 @@ public:
   int32_t PageCount() const { return FHeader.PageCount; }
 
 protected:
-  // Compressions other than 0 and 1: the engine has no such codec.
-  virtual void DecodeCodec(int compression, TStream& source, uint8_t* planes, int64_t size);
+  // Compressions other than 0 and 1: fills planes with size bytes. The engine has no
+  // such codec; a codec sizes planes only once it knows the source holds that much.
+  virtual void DecodeCodec(int compression, TStream& source, std::vector<uint8_t>& planes, int64_t size);
   // Fills bitmap (already sized to the header) from the planes of the header.
   virtual void PlanesToBitmap(const uint8_t* planes, TBitmap32& bitmap);
 
