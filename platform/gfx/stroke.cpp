@@ -115,25 +115,27 @@ public:
     Skip(phase);
   }
 
-  // Follows a - b from parameter t0 to t1 (0..1) of its length len, cutting dashes.
-  void Walk(TVec a, TVec b, double len, double t0, double t1) {
-    double pos = t0 * len;
-    const double end = t1 * len;
-    if (FOn && FPiece.empty()) FPiece.push_back(ToFloat(a + (b - a) * t0));
-    while (end - pos > FRemain) {
-      pos += FRemain;
-      const TFloatPoint cut = ToFloat(a + (b - a) * (pos / len));
-      FPiece.push_back(cut);
+  // Follows the line from a to b, cutting dashes.
+  void Walk(TVec a, TVec b) {
+    const double len = Length(b - a);
+    if (!(len > 0)) return;
+    double pos = 0;
+    if (FOn && FPiece.empty()) FPiece.push_back(ToFloat(a));
+    while (len - pos > FRemain) {
+      const double next = pos + FRemain;
+      if (next <= pos && FRemain > 0) break;  // steps below the precision of pos: no progress left
+      pos = next;
+      FPiece.push_back(ToFloat(a + (b - a) * (pos / len)));
       if (FOn) {
         FPieceLength += FRemain;
         Finish();
       }
       Next();
     }
-    FRemain -= end - pos;
+    FRemain = std::max(0.0, FRemain - (len - pos));
     if (FOn) {
-      FPiece.push_back(ToFloat(a + (b - a) * t1));
-      FPieceLength += end - pos;
+      FPiece.push_back(ToFloat(b));
+      FPieceLength += len - pos;
     }
   }
 
@@ -181,25 +183,30 @@ private:
   double FPieceLength = 0;
 };
 
-// The part t0..t1 of a - b inside the rectangle; false when none of it is.
-bool ClipToRect(TVec a, TVec b, const TFloatRect& r, double& t0, double& t1) {
-  t0 = 0;
-  t1 = 1;
-  const TVec d = b - a;
-  const double p[4] = {-d.X, d.X, -d.Y, d.Y};
-  const double q[4] = {a.X - r.Left, r.Right - a.X, a.Y - r.Top, r.Bottom - a.Y};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
+// Cuts a - b down to its part inside the rectangle, one side after the other, each cut
+// computed from the ends left by the one before, so that a segment far longer than the
+// rectangle still meets it at the right place. False when nothing of it is inside.
+bool ClipToRect(TVec& a, TVec& b, const TFloatRect& r) {
+  auto cut = [](TVec& p, const TVec& q, bool alongX, double at) {
+    if (alongX) {
+      p = {at, p.Y + (at - p.X) * (q.Y - p.Y) / (q.X - p.X)};
     } else {
-      const double t = q[i] / p[i];
-      if (p[i] < 0)
-        t0 = std::max(t0, t);
-      else
-        t1 = std::min(t1, t);
+      p = {p.X + (at - p.Y) * (q.X - p.X) / (q.Y - p.Y), at};
     }
+  };
+  const struct {
+    bool alongX;
+    double at;
+    double sign;  // +1: keep coordinate >= at, -1: keep <= at
+  } sides[4] = {{true, r.Left, 1}, {true, r.Right, -1}, {false, r.Top, 1}, {false, r.Bottom, -1}};
+  for (const auto& side : sides) {
+    const double ca = (side.alongX ? a.X : a.Y) - side.at, cb = (side.alongX ? b.X : b.Y) - side.at;
+    const bool ina = ca * side.sign >= 0, inb = cb * side.sign >= 0;
+    if (!ina && !inb) return false;
+    if (!ina) cut(a, b, side.alongX, side.at);
+    if (!inb) cut(b, a, side.alongX, side.at);
   }
-  return t0 < t1;
+  return a.X != b.X || a.Y != b.Y;
 }
 
 }  // namespace
@@ -241,14 +248,21 @@ TArrayOfArrayOfFloatPoint BuildDashedLine(const TArrayOfFloatPoint& points, cons
     const double len = Length(b - a);
     if (len == 0) continue;
     if (!std::isfinite(len)) break;
-    double t0 = 0, t1 = 1;
-    if (area && !ClipToRect(a, b, *area, t0, t1)) {
+    if (!area) {
+      dasher.Walk(a, b);
+      continue;
+    }
+    // The visible part is walked from its own start, so that its positions keep their
+    // precision however far away the segment begins.
+    TVec va = a, vb = b;
+    if (!ClipToRect(va, vb, *area)) {
       dasher.Hide(len);
       continue;
     }
-    dasher.Hide(t0 * len);
-    dasher.Walk(a, b, len, t0, t1);
-    dasher.Hide((1 - t1) * len);
+    const double before = Length(va - a), after = Length(b - vb);
+    dasher.Hide(before);
+    dasher.Walk(va, vb);
+    dasher.Hide(after);
   }
   dasher.Finish();
   return out;

@@ -160,6 +160,12 @@ TEST(Dash, AreaKeepsOnlyTheVisiblePiecesInPhase) {
   // A line of astronomical length costs no more than its visible part.
   const auto far = BuildDashedLine({{-1e30f, 5}, {1e30f, 5}}, {2, 2}, false, 0, &area);
   EXPECT_LE(far.size(), 26u);
+  // Nor one whose visible part lies 10^20 pixels from its start, far past the precision
+  // of a position counted from there.
+  const auto steep = BuildDashedLine({{5, 1e20f}, {5, -1e20f}}, {0.5f, 1.0f}, false, 0, &area);
+  EXPECT_GE(steep.size(), 6u);
+  EXPECT_LE(steep.size(), 8u);
+  for (const auto& piece : steep) EXPECT_NEAR(LengthOf(piece), 0.5, 0.5) << piece.front().Y;
 }
 
 }  // namespace
