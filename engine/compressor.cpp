@@ -147,16 +147,20 @@ bool ClassDecode(const uint8_t* src, int64_t srcLen, uint8_t* dst, int64_t dstCa
 
   // Count the classes first so that every side stream is checked once against the
   // block before a byte of it is read.
+  // Per class byte, its four classes counted in 16-bit fields; summed in blocks
+  // small enough that no field overflows.
   static const auto kClassCounts = [] {
-    std::array<uint32_t, 256> t{};
+    std::array<uint64_t, 256> t{};
     for (int b = 0; b < 256; ++b)
-      for (int k = 0; k < 4; ++k) t[b] += 1u << (8 * ((b >> (2 * k)) & 3));
+      for (int k = 0; k < 4; ++k) t[b] += uint64_t(1) << (16 * ((b >> (2 * k)) & 3));
     return t;
   }();
   int64_t count[4] = {};
-  for (int64_t i = 0; i < n / 4; ++i) {
-    const uint32_t c = kClassCounts[classes[i]];
-    for (int k = 0; k < 4; ++k) count[k] += (c >> (8 * k)) & 0xFF;
+  for (int64_t start = 0; start < n / 4; start += 16000) {
+    const int64_t end = std::min(n / 4, start + 16000);
+    uint64_t sum = 0;
+    for (int64_t i = start; i < end; ++i) sum += kClassCounts[classes[i]];
+    for (int k = 0; k < 4; ++k) count[k] += static_cast<int64_t>((sum >> (16 * k)) & 0xFFFF);
   }
   for (int64_t i = n / 4 * 4; i < n; ++i) ++count[(classes[i >> 2] >> (2 * (i & 3))) & 3];
   const int64_t class3Start = classStart + n / 4 + 1;
@@ -180,8 +184,7 @@ bool ClassDecode(const uint8_t* src, int64_t srcLen, uint8_t* dst, int64_t dstCa
   const uint8_t* bt = bits.data();
   int64_t n1 = 0, n2 = 0, n3 = 0;
   int maxRank = 0;
-  for (int64_t i = 0; i < n; ++i) {
-    const unsigned cls = (classes[i >> 2] >> (2 * (i & 3))) & 3;
+  auto one = [&](int64_t i, unsigned cls) {
     const int candidates[4] = {0, 1 + ((bt[n1 >> 3] >> (n1 & 7)) & 1), 3 + ((nb[n2 >> 1] >> (4 * (n2 & 1))) & 15),
                                19 + c3[n3]};
     const int rank = candidates[cls];
@@ -190,7 +193,26 @@ bool ClassDecode(const uint8_t* src, int64_t srcLen, uint8_t* dst, int64_t dstCa
     n3 += cls == 3;
     maxRank = std::max(maxRank, rank);
     dst[i] = ranks[rank];
+  };
+  // Four bytes per class byte; the two commonest cases (all rank 0 in flat pictures,
+  // all class 3 in noisy ones) go without the per-byte selection.
+  const int64_t whole = n / 4 * 4;
+  for (int64_t i = 0; i < whole; i += 4) {
+    const uint8_t group = classes[i >> 2];
+    if (group == 0) {
+      std::memset(dst + i, ranks[0], 4);
+    } else if (group == 0xFF) {
+      for (int k = 0; k < 4; ++k) {
+        const int rank = 19 + c3[n3 + k];
+        maxRank = std::max(maxRank, rank);
+        dst[i + k] = ranks[rank];
+      }
+      n3 += 4;
+    } else {
+      for (int k = 0; k < 4; ++k) one(i + k, (group >> (2 * k)) & 3);
+    }
   }
+  for (int64_t i = whole; i < n; ++i) one(i, (classes[i >> 2] >> (2 * (i & 3))) & 3);
   if (maxRank > highest) return false;  // a rank past the stored table
   outLen = n;
   return true;
