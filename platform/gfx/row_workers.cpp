@@ -29,6 +29,10 @@ thread_local bool tIsWorker = false;
 
 // Threads are started when a job first needs them and live until the program ends.
 // One job runs at a time: callers from several threads queue on FJobMutex.
+//
+// A job is over when every row has been claimed and every worker that joined it has
+// left: a worker that wakes too late to help (the machine is busy) is not waited for,
+// and never touches a job that has ended.
 class TRowWorkerPool {
 public:
   ~TRowWorkerPool() {
@@ -41,72 +45,74 @@ public:
   }
 
   void Run(int32_t top, int32_t bottom, TRowFunction fn, void* context, int workers) {
-    std::lock_guard job(FJobMutex);
+    std::lock_guard serial(FJobMutex);
     EnsureThreads(workers);
+    TJob job;
+    job.Function = fn;
+    job.Context = context;
+    job.Bottom = bottom;
+    job.Next.store(top, std::memory_order_relaxed);
+    job.Limit = workers;
     {
       std::lock_guard lock(FMutex);
-      FFunction = fn;
-      FContext = context;
-      FNext.store(top, std::memory_order_relaxed);
-      FBottom = bottom;
-      FError = nullptr;
-      FParticipants = workers;
-      FRemaining = workers;
+      FJob = &job;
       ++FGeneration;
     }
     FWake.notify_all();
-    std::unique_lock lock(FMutex);
-    FDone.wait(lock, [&] { return FRemaining == 0; });
-    FFunction = nullptr;
-    FContext = nullptr;
-    if (FError) {
-      std::exception_ptr e = FError;
-      FError = nullptr;
-      std::rethrow_exception(e);
+    {
+      std::unique_lock lock(FMutex);
+      FDone.wait(lock, [&] { return job.Active == 0 && job.Next.load(std::memory_order_relaxed) >= job.Bottom; });
+      FJob = nullptr;
     }
+    if (job.Error) std::rethrow_exception(job.Error);
   }
 
 private:
+  struct TJob {
+    TRowFunction Function = nullptr;
+    void* Context = nullptr;
+    int32_t Bottom = 0;
+    std::atomic<int64_t> Next{0};  // 64 bits: each worker overshoots the bottom once
+    int Limit = 1;                 // how many workers may join
+    int Joined = 0;                // the rest under FMutex
+    int Active = 0;
+    std::exception_ptr Error;
+  };
+
   void EnsureThreads(int count) {
-    while (static_cast<int>(FThreads.size()) < count) {
-      const int index = static_cast<int>(FThreads.size());
-      FThreads.emplace_back([this, index] { WorkerLoop(index); });
-    }
+    while (static_cast<int>(FThreads.size()) < count) FThreads.emplace_back([this] { WorkerLoop(); });
   }
 
-  void WorkerLoop(int index) {
+  void WorkerLoop() {
     tIsWorker = true;
     uint64_t seen = 0;
     for (;;) {
-      TRowFunction fn;
-      void* context;
-      int32_t bottom;
+      TJob* job;
       {
         std::unique_lock lock(FMutex);
-        FWake.wait(lock, [&] { return FStop || FGeneration != seen; });
+        FWake.wait(lock, [&] { return FStop || (FJob && FGeneration != seen); });
         if (FStop) return;
         seen = FGeneration;
-        // A worker beyond the job's count sits it out; the job cannot end without it
-        // otherwise, so participants are always the lowest indices.
-        if (index >= FParticipants) continue;
-        fn = FFunction;
-        context = FContext;
-        bottom = FBottom;
+        job = FJob;
+        if (job->Joined >= job->Limit) continue;  // the job has all its workers
+        ++job->Joined;
+        ++job->Active;
       }
       for (;;) {
-        const int64_t row = FNext.fetch_add(1, std::memory_order_relaxed);
-        if (row >= bottom) break;
+        const int64_t row = job->Next.fetch_add(1, std::memory_order_relaxed);
+        if (row >= job->Bottom) break;
         try {
-          fn(context, static_cast<int32_t>(row));
+          job->Function(job->Context, static_cast<int32_t>(row));
         } catch (...) {
-          FNext.store(bottom, std::memory_order_relaxed);
+          job->Next.store(job->Bottom, std::memory_order_relaxed);
           std::lock_guard lock(FMutex);
-          if (!FError) FError = std::current_exception();
+          if (!job->Error) job->Error = std::current_exception();
           break;
         }
       }
+      // Leaving means every row is claimed: the last one out ends the job.
       std::lock_guard lock(FMutex);
-      if (--FRemaining == 0) FDone.notify_one();
+      if (--job->Active == 0) FDone.notify_one();
     }
   }
 
@@ -117,13 +123,7 @@ private:
   std::vector<std::thread> FThreads;
   uint64_t FGeneration = 0;
   bool FStop = false;
-  TRowFunction FFunction = nullptr;
-  void* FContext = nullptr;
-  std::atomic<int64_t> FNext{0};  // 64 bits: each worker overshoots the bottom once
-  int32_t FBottom = 0;
-  int FParticipants = 0;
-  int FRemaining = 0;
-  std::exception_ptr FError;
+  TJob* FJob = nullptr;
 };
 
 TRowWorkerPool& Pool() {
