@@ -494,7 +494,8 @@ void TdtpShape::SetModified(bool v) {
   }
   FModified = true;
   if (FParent) FParent->SetModified(true);
-  if (FDocument) FDocument->SetModified(true);
+  // Silent updates (scratch documents of previews) leave the document unmodified.
+  if (FDocument && !FDocument->SilentUpdate()) FDocument->SetModified(true);
 }
 
 void TdtpShape::SetPreserveAspect(bool v) {

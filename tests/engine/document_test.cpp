@@ -261,6 +261,8 @@ TEST(DocumentBrackets, SilentUpdateReportsNothingAndLeavesModifiedAlone) {
   log.Attach(doc);
   doc.SetSilentUpdate(true);
   doc.ShapeAdd(MakeShape(0, 0, 1, 1));
+  doc.GetShapes(0)->SetMasterAlpha(1);
+  EXPECT_FALSE(doc.Modified());
   TdtpShape* s = doc.GetShapes(0);
   s->SetDocLeft(3);
   s->SetSelected(true);

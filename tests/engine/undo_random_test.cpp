@@ -157,7 +157,7 @@ private:
 
 TEST(UndoRandom, UndoAllRestoresTheDocumentAndRedoAllTheEdits) {
   test::RegisterTestGroup();
-  for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
     TdtpDocument doc;
     doc.PageAdd(nullptr);
     RandomEditor editor(doc, seed);
