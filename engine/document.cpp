@@ -173,11 +173,15 @@ void TdtpDocument::DoShapeDestroy(TdtpShape* shape) {
     else
       SetFocusedShape(nullptr);
   }
-  if (InTree(shape, FEditedShape)) FEditedShape = nullptr;
-  if (InTree(shape, FHitShape)) FHitShape = nullptr;
+  ForgetShape(shape);
   if (shape == FLastCopyPage) FLastCopyPage = nullptr;
   if (FSilentUpdate) return;
   if (OnShapeDestroy) OnShapeDestroy(this, shape);
+}
+
+void TdtpDocument::ForgetShape(const TdtpShape* shape) {
+  if (InTree(shape, FEditedShape)) FEditedShape = nullptr;
+  if (InTree(shape, FHitShape)) FHitShape = nullptr;
 }
 
 void TdtpDocument::DoShapeListChanged() {

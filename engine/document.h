@@ -77,6 +77,9 @@ public:
   void DoShapeListChanged();
   void DoShapeEditClosed(TdtpShape* shape);
   void DoShapeInsertClosed(TdtpShape* shape);
+  // A shape leaves the document without being freed: the hit and edited references to
+  // it (or to anything inside it) go, so that they never outlive it.
+  void ForgetShape(const TdtpShape* shape);
   void DoPaintBackground(TCanvas* canvas, const TDeviceContext& device, const TRect& pageRect);
   void DoPaintForeground(TCanvas* canvas, const TDeviceContext& device, const TRect& pageRect);
   void DoProgress(TdtpProgressType type, int count, int total, float percent);

@@ -136,6 +136,7 @@ std::unique_ptr<TdtpShape> TdtpShape::ExtractShape(TdtpShape* shape) {
   // The shape lives on, so its archived streams stay where they are.
   AddShapeUndo(ckShapeState, shape);
   Invalidate();
+  if (FDocument) FDocument->ForgetShape(shape);
   shape->SetSelected(false);
   shape->SetParent(nullptr);
   shape->SetDocument(nullptr);

@@ -273,6 +273,22 @@ TEST(DocumentBrackets, SilentUpdateReportsNothingAndLeavesModifiedAlone) {
   EXPECT_EQ(doc.FocusedShape(), nullptr);  // the deleted shape is forgotten all the same
 }
 
+TEST(DocumentBrackets, ReferencesToAShapeGoWhenItLeaves) {
+  TdtpDocument doc;
+  doc.ShapeAdd(MakeShape(0, 0, 1, 1, "a"));
+  doc.GetShapes(0)->AddShape(MakeShape(0, 0, 1, 1, "inner"));
+  doc.SetHitShape(doc.GetShapes(0)->GetShapes(0));
+  doc.SetEditedShape(doc.GetShapes(0));
+  std::unique_ptr<TdtpShape> out = doc.ShapeExtract(doc.GetShapes(0));
+  EXPECT_EQ(doc.HitShape(), nullptr);
+  EXPECT_EQ(doc.EditedShape(), nullptr);
+  doc.ShapeAdd(std::move(out));
+  doc.SetHitShape(doc.GetShapes(0)->GetShapes(0));
+  doc.SetSilentUpdate(true);
+  doc.ShapeDelete(0);
+  EXPECT_EQ(doc.HitShape(), nullptr);
+}
+
 TEST(DocumentBrackets, OperationsRefuseWhileWorking) {
   TdtpDocument doc;
   doc.ShapeAdd(MakeShape(0, 0, 1, 1));
