@@ -22,6 +22,8 @@ namespace orv {
 class TXmlNode;
 class TCanvas;
 class TdtpHandlePainter;
+class TdtpRsRuler;
+class TdtpRsRulerCorner;
 struct TDeviceContext;
 
 enum TPrintQualityType { pqLow, pqMedium, pqHigh, pqDevice };
@@ -272,6 +274,13 @@ public:
   float RenderDpm() const { return FRenderDpm; }
   float ScreenDpm() const { return FScreenDpm; }
   void SetScreenDpm(float v);
+  // The attached rulers; the rulers themselves follow the document's page and units.
+  TdtpRsRuler* RulerTop() const { return FRulerTop; }
+  void SetRulerTop(TdtpRsRuler* v) { FRulerTop = v; }
+  TdtpRsRuler* RulerLeft() const { return FRulerLeft; }
+  void SetRulerLeft(TdtpRsRuler* v) { FRulerLeft = v; }
+  TdtpRsRulerCorner* RulerCorner() const { return FRulerCorner; }
+  void SetRulerCorner(TdtpRsRulerCorner* v) { FRulerCorner = v; }
   TRulerUnit RulerUnits() const { return FRulerUnits; }
   void SetRulerUnits(TRulerUnit v) { FRulerUnits = v; }
   bool ScrollWithMouseWheel() const { return FScrollWithMouseWheel; }
@@ -428,6 +437,9 @@ protected:
   TdtpStretchFilter FQuality = dtpsfLinear;
   bool FReadOnly = false, FRenderAtScreenRes = false;
   float FRenderDpm = DefaultDpm, FScreenDpm = DefaultDpm;
+  TdtpRsRuler* FRulerTop = nullptr;
+  TdtpRsRuler* FRulerLeft = nullptr;
+  TdtpRsRulerCorner* FRulerCorner = nullptr;
   TRulerUnit FRulerUnits = ruMilli;
   bool FScrollWithMouseWheel = true, FShowMargins = true, FSilentUpdate = false, FShowPageShadow = true;
   bool FSnapToGrid = false, FSnapToGuides = false;

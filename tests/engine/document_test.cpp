@@ -94,6 +94,9 @@ TEST(Document, DefaultsAfterCreation) {
   EXPECT_FALSE(d.RenderAtScreenRes());
   EXPECT_NEAR(d.RenderDPI(), 150, 1e-3);
   EXPECT_EQ(d.RulerUnits(), ruMilli);
+  EXPECT_EQ(d.RulerTop(), nullptr);
+  EXPECT_EQ(d.RulerLeft(), nullptr);
+  EXPECT_EQ(d.RulerCorner(), nullptr);
   EXPECT_TRUE(d.ScrollWithMouseWheel());
   EXPECT_TRUE(d.ShowMargins());
   EXPECT_FALSE(d.SilentUpdate());
