@@ -451,10 +451,14 @@ template <class TSink>
 void TPolygonRasterizer::SweepRows(TSink& sink, int32_t width, int32_t height, TPolyFillMode mode) {
   std::sort(FEdges.begin(), FEdges.end(), [](const TEdge& a, const TEdge& b) { return a.Y0 < b.Y0; });
   // Cells 0..width; the last one takes pieces lying on the right border and is never shown.
+  // The sweep leaves every cell and bit it visits at zero again, so the buffers are only
+  // ever grown, never cleared: many small fills on a wide bitmap cost nothing per fill.
   const size_t cells = static_cast<size_t>(width) + 2;
-  FArea.assign(cells, 0);
-  FCover.assign(cells, 0);
-  FTouched.assign((cells + 63) / 64, 0);
+  if (FArea.size() < cells) {
+    FArea.resize(cells, 0);
+    FCover.resize(cells, 0);
+  }
+  if (FTouched.size() < (cells + 63) / 64) FTouched.resize((cells + 63) / 64, 0);
   FTouchedLo = static_cast<int32_t>(FTouched.size());
   FTouchedHi = -1;
   FActive.clear();
