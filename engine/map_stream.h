@@ -1,0 +1,42 @@
+// The byte store of an image resource: a stream whose memory is a list of equal
+// blocks, so that a photo's encoded bytes grow without ever being copied into a
+// larger buffer and go back to the system block by block when the stream shrinks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/rtl/stream.h"
+
+namespace orv {
+
+class TMapStream : public TStream {
+public:
+  TMapStream();
+  ~TMapStream() override = default;
+  TMapStream(const TMapStream&) = delete;
+  TMapStream& operator=(const TMapStream&) = delete;
+
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void* buffer, int64_t count) override;
+  // Seeking past the end grows the stream to that position.
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t Size() override { return FSize; }
+  // Adds or releases whole blocks; a position past the new end moves to the end.
+  void SetSize(int64_t newSize) override;
+  void Clear() { SetSize(0); }
+
+  int64_t BlockSize() const { return FBlockSize; }
+  int64_t BlockCount() const { return static_cast<int64_t>(FBlocks.size()); }
+  // The bytes as one piece (a copy), for callers that need contiguous memory.
+  std::vector<uint8_t> Bytes() const;
+
+private:
+  int64_t FBlockSize;
+  std::vector<std::unique_ptr<uint8_t[]>> FBlocks;
+  int64_t FSize = 0;
+  int64_t FPosition = 0;
+};
+
+}  // namespace orv
