@@ -87,7 +87,7 @@ void TdtpBitmapResource::LoadObject() {
 
 void TdtpBitmapResource::StoreObject() {
   const TBitmap32* bitmap = ResourceObjectAs<TBitmap32>(Object());
-  if (!bitmap) return;
+  if (!bitmap || bitmap->Empty()) return;  // no picture, no bytes
   TRasterClass cls = FindRasterClass(Filename());
   if (!cls) return;
   if (!(GetRasterFlags(cls) & rfSaveStream)) SetFileExt(".hck");

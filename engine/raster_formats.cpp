@@ -235,7 +235,11 @@ void RegisterStandardFormats() {
 }
 
 std::string RasterFileExt(const std::string& fileName) {
-  return LowerCase(std::filesystem::path(fileName).extension().string());
+  // What follows the last "." of the last path piece: ".jpg" alone is an extension
+  // (a resource made in memory is named by its extension only).
+  const size_t at = fileName.find_last_of("./\\");
+  if (at == std::string::npos || fileName[at] != '.') return "";
+  return LowerCase(fileName.substr(at));
 }
 
 TRasterClass FindRasterClass(const std::string& fileName) {

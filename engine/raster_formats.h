@@ -135,7 +135,7 @@ std::string ExtensionsToMask(const std::string& list);
 std::string GetRasterSaveFilter();
 std::vector<TRasterClassHolder> RasterFormats();  // a copy, in registration order
 
-// Lower-case extension with its dot ("" without one).
+// Lower-case extension with its dot ("" without one); ".jpg" alone has one.
 std::string RasterFileExt(const std::string& fileName);
 
 // ---- the filer -----------------------------------------------------------------

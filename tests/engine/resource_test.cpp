@@ -314,8 +314,10 @@ TEST(Resource, BracketsAndBaseMethods) {
   TdtpResourceUse use;
   EXPECT_EQ(ErrorOf([&] { r.GetDecodedObject(use); }), "No method for object loading defined");
   EXPECT_EQ(r.AccessCount(), 0);
-  r.SetObject(std::make_unique<TdtpResourceObjectOf<int>>(std::make_unique<int>(5)));
-  EXPECT_EQ(ErrorOf([&] { r.Store(); }), "No method for object storing defined");
+  // Setting an object stores it at once.
+  EXPECT_EQ(ErrorOf([&] { r.SetObject(std::make_unique<TdtpResourceObjectOf<int>>(std::make_unique<int>(5))); }),
+            "No method for object storing defined");
+  EXPECT_EQ(r.AccessCount(), 0);
 
   // Events take the place of the methods.
   TdtpResource e;

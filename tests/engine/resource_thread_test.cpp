@@ -124,7 +124,7 @@ TEST_F(ResourceThreadTest, TimedPassNeedsTimeAndTouches) {
   auto list = Make(2, 1000);
   TdtpResourceThread& thread = ResourceThread();
   auto touch = [&](int n) {
-    for (int i = 0; i < n; ++i) list[size_t(i % 2)]->Touch();  // alternating: each one moves
+    for (int i = 0; i < n; ++i) list[thread.IndexOf(list[0].get()) == 0 ? 1 : 0]->Touch();  // each one moves
   };
   // A first pass sets the counters back.
   touch(21);
@@ -132,8 +132,8 @@ TEST_F(ResourceThreadTest, TimedPassNeedsTimeAndTouches) {
   ASSERT_TRUE(thread.Step());
   EXPECT_EQ(thread.TouchCount(), 0);
 
-  list[0]->Touch();
-  list[0]->Touch();  // already first: not counted
+  list[1]->Touch();
+  list[1]->Touch();  // already first: not counted
   EXPECT_EQ(thread.TouchCount(), 1);
   touch(20);
   clock.Now += 2000;
