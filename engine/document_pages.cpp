@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/document.h"
+#include "engine/resource_thread.h"
 #include "engine/xml_factory.h"
 
 namespace orv {
@@ -79,11 +80,15 @@ int TdtpDocument::PageAdd(std::unique_ptr<TdtpPage> page) {
 void TdtpDocument::PageInsert(int index, std::unique_ptr<TdtpPage> page) {
   if (index < 0 || index > PageCount()) throw EDocumentError("Cannot insert a page at that position");
   if (!page) page = std::make_unique<TdtpPage>();
-  // Stored numbers are page index + 1: pages index .. last move up by one.
-  RenumberPageStreams(index + 1, PageCount(), +1);
   SetCurrentPageIndex(-1);
   TdtpPage* p = page.get();
-  FPages.insert(FPages.begin() + index, std::move(page));
+  {
+    // The resource thread never sees the page list and the stream numbers apart.
+    TDocumentIOLock lock;
+    // Stored numbers are page index + 1: pages index .. last move up by one.
+    RenumberPageStreams(index + 1, PageCount(), +1);
+    FPages.insert(FPages.begin() + index, std::move(page));
+  }
   p->SetDocument(this);
   SetCurrentPageIndex(index);
   for (int i = index; i < PageCount(); ++i) DoPageChanged(GetPages(i));
@@ -93,8 +98,6 @@ void TdtpDocument::PageDelete(int index) {
   TdtpPage* page = GetPages(index);
   if (!page) return;
   const bool wasCurrent = index == FCurrentPageIndex;
-  DeletePageStreams(index + 1);
-  RenumberPageStreams(index + 2, PageCount(), -1);
   // Page changes are not undoable, and records of shapes on a page that is gone could
   // never be replayed.
   DisableUndo();
@@ -106,7 +109,12 @@ void TdtpDocument::PageDelete(int index) {
   }
   EnableUndo();
   DoShapeDestroy(page);
-  FPages.erase(FPages.begin() + index);
+  {
+    TDocumentIOLock lock;
+    DeletePageStreams(index + 1);
+    RenumberPageStreams(index + 2, PageCount(), -1);
+    FPages.erase(FPages.begin() + index);
+  }
   SetModified(true);
   for (int i = index; i < PageCount(); ++i) DoPageChanged(GetPages(i));
   if (index < FCurrentPageIndex || FCurrentPageIndex >= PageCount()) FCurrentPageIndex = std::max(0, FCurrentPageIndex - 1);
@@ -126,10 +134,14 @@ std::unique_ptr<TdtpPage> TdtpDocument::PageExtract(int index) {
   if (!page) return nullptr;
   const bool wasCurrent = index == FCurrentPageIndex;
   page->CheckLoaded();
-  DeletePageStreams(index + 1);
-  RenumberPageStreams(index + 2, PageCount(), -1);
-  std::unique_ptr<TdtpPage> out = std::move(FPages[index]);
-  FPages.erase(FPages.begin() + index);
+  std::unique_ptr<TdtpPage> out;
+  {
+    TDocumentIOLock lock;
+    DeletePageStreams(index + 1);
+    RenumberPageStreams(index + 2, PageCount(), -1);
+    out = std::move(FPages[index]);
+    FPages.erase(FPages.begin() + index);
+  }
   if (out.get() == FLastCopyPage) FLastCopyPage = nullptr;
   if (wasCurrent) {
     FFocusedShape = nullptr;
