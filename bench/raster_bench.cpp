@@ -63,9 +63,8 @@ void BM_SaveEditedPhotos(benchmark::State& state) {
     ++edit;
   }
   state.SetLabel(ResourceStorageWord(storage));
-  state.counters["per_photo_ms"] =
-      benchmark::Counter(double(kPhotos) / 1000.0, benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
+  state.counters["per_photo"] = benchmark::Counter(
+      double(kPhotos), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.SetItemsProcessed(state.iterations() * kPhotos);
 }
 BENCHMARK(BM_SaveEditedPhotos)
