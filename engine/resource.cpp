@@ -1,6 +1,7 @@
 #include "engine/resource.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <unistd.h>
@@ -489,9 +490,23 @@ void TdtpResource::WriteExternalFile() {
   if (!FStreamModified || FFilename.empty() || FFilename[0] == '.' || !FileExists(FFilename) || !FAllowOverwrite)
     return;
   if (FStream.Size() > 0) {
-    TFileStream file(FFilename, fmCreate);
-    FStream.SetPosition(0);
-    file.CopyFrom(FStream, 0);
+    // Beside the file, then over it: a failed write never costs the picture on disk.
+    const std::string temporary = FFilename + ".~" + std::to_string(getpid()) + ".tmp";
+    try {
+      TFileStream file(temporary, fmCreate);
+      FStream.SetPosition(0);
+      file.CopyFrom(FStream, 0);
+      file.Flush();
+    } catch (...) {
+      std::remove(temporary.c_str());
+      throw;
+    }
+    std::error_code error;
+    fs::rename(temporary, FFilename, error);
+    if (error) {
+      std::remove(temporary.c_str());
+      throw EResourceError("Cannot write \"" + FFilename + "\": " + error.message());
+    }
   }
   FStreamModified = false;
 }

@@ -297,6 +297,13 @@ TEST(Resource, ExternalFileIsNeverRewrittenWithoutAllowOverwrite) {
   TMemoryStream onDisk;
   onDisk.LoadFromFile(dir.File("keep.png"));
   EXPECT_EQ(onDisk.Bytes(), png);
+
+  r.SetAllowOverwrite(true);
+  r.Store();
+  EXPECT_FALSE(r.StreamModified());
+  onDisk.LoadFromFile(dir.File("keep.png"));
+  EXPECT_EQ(onDisk.Bytes(), (std::vector<uint8_t>{1, 2}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);  // no leftovers
 }
 
 TEST(Resource, BracketsAndBaseMethods) {
