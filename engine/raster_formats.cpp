@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <mutex>
-#include <random>
 
 #include "engine/bitmap_io.h"
 #include "platform/imaging/image_codec.h"
@@ -66,23 +65,11 @@ const TRasterClassHolder* FindEntry(const std::vector<TRasterClassHolder>& entri
   return nullptr;
 }
 
-// Written beside the target and renamed over it, so a failure never costs the old file.
 void WriteFileSafely(const std::string& fileName, const std::vector<uint8_t>& bytes) {
-  std::random_device random;
-  const std::string temporary = fileName + ".~" + std::to_string(random() % 1000000) + ".tmp";
   try {
-    TFileStream file(temporary, fmCreate);
-    file.WriteBuffer(bytes.data(), int64_t(bytes.size()));
-    file.Flush();
-  } catch (...) {
-    std::remove(temporary.c_str());
-    throw;
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, fileName, error);
-  if (error) {
-    std::remove(temporary.c_str());
-    throw ERasterError("Cannot write \"" + fileName + "\": " + error.message());
+    SaveBytesToFileSafely(fileName, bytes.data(), bytes.size());
+  } catch (const EWriteError& e) {
+    throw ERasterError(e.what());
   }
 }
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <new>
-#include <random>
 #include <system_error>
 
 #include "platform/imaging/bmp_codec.h"
@@ -131,22 +130,10 @@ void EncodeImage(const TBitmap32& bitmap, TImageFormat format, TStream& stream, 
 void EncodeImageFile(const TBitmap32& bitmap, TImageFormat format, const std::string& fileName,
                      const TEncodeOptions& options) {
   const std::vector<uint8_t> bytes = EncodeImage(bitmap, format, options);
-  // Written beside the target and renamed over it, so a failure never costs the old file.
-  std::random_device random;
-  const std::string temporary = fileName + ".~" + std::to_string(random() % 1000000) + ".tmp";
   try {
-    TFileStream file(temporary, fmCreate);
-    file.WriteBuffer(bytes.data(), int64_t(bytes.size()));
-    file.Flush();
-  } catch (...) {
-    std::remove(temporary.c_str());
-    throw;
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, fileName, error);
-  if (error) {
-    std::remove(temporary.c_str());
-    throw EImageError("Cannot write \"" + fileName + "\": " + error.message());
+    SaveBytesToFileSafely(fileName, bytes.data(), bytes.size());
+  } catch (const EWriteError& e) {
+    throw EImageError(e.what());
   }
 }
 

@@ -49,16 +49,18 @@ std::vector<uint8_t> TStream::ReadAll() {
   return bytes;
 }
 
-// ---- memory --------------------------------------------------------------
+// ---- memory and string ---------------------------------------------------
 
-int64_t TMemoryStream::Read(void* buffer, int64_t count) {
+template <typename Container>
+int64_t TBufferStream<Container>::Read(void* buffer, int64_t count) {
   const int64_t n = std::clamp<int64_t>(Size() - FPosition, 0, std::max<int64_t>(count, 0));
   if (n > 0) std::memcpy(buffer, FData.data() + FPosition, static_cast<size_t>(n));
   FPosition += n;
   return n;
 }
 
-int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
+template <typename Container>
+int64_t TBufferStream<Container>::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
   if (FPosition + count > Size()) FData.resize(static_cast<size_t>(FPosition + count));
   std::memcpy(FData.data() + FPosition, buffer, static_cast<size_t>(count));
@@ -66,7 +68,8 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
   return count;
 }
 
-int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
+template <typename Container>
+int64_t TBufferStream<Container>::Seek(int64_t offset, TSeekOrigin origin) {
   int64_t pos = offset;
   if (origin == soCurrent) pos += FPosition;
   if (origin == soEnd) pos += Size();
@@ -75,11 +78,15 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
   return FPosition;
 }
 
-void TMemoryStream::SetSize(int64_t newSize) {
+template <typename Container>
+void TBufferStream<Container>::SetSize(int64_t newSize) {
   if (newSize < 0) throw EStreamError("Stream size error");
   FData.resize(static_cast<size_t>(newSize));
   FPosition = std::min(FPosition, newSize);
 }
+
+template class TBufferStream<std::vector<uint8_t>>;
+template class TBufferStream<std::string>;
 
 void TMemoryStream::LoadFromStream(TStream& source) {
   source.SetPosition(0);
@@ -104,35 +111,16 @@ void TMemoryStream::SaveToFile(const std::string& fileName) const {
 
 // ---- file ----------------------------------------------------------------
 
-TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : FFileName(fileName) {
-  int flags = O_CLOEXEC;
-  switch (mode) {
-    case fmOpenRead: flags |= O_RDONLY; break;
-    case fmOpenReadWrite: flags |= O_RDWR; break;
-    case fmCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-  }
-  FFd = ::open(fileName.c_str(), flags, 0644);
-  if (FFd < 0) {
-    const std::string reason = std::strerror(errno);
-    if (mode == fmCreate) throw EFCreateError("Cannot create file \"" + fileName + "\". " + reason);
-    throw EFOpenError("Cannot open file \"" + fileName + "\". " + reason);
-  }
-  struct stat st {};
-  if (::fstat(FFd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(FFd);
-    FFd = -1;
-    throw EFOpenError("Cannot open file \"" + fileName + "\". It is a folder");
-  }
-}
+THandleStream::THandleStream(int fd, std::string fileName) : FFd(fd), FFileName(std::move(fileName)) {}
 
-TFileStream::~TFileStream() {
+THandleStream::~THandleStream() {
   if (FFd >= 0) ::close(FFd);
 }
 
-int64_t TFileStream::Read(void* buffer, int64_t count) {
+int64_t THandleStream::Read(void* buffer, int64_t count) {
   int64_t done = 0;
   auto* p = static_cast<uint8_t*>(buffer);
-  while (done < count) {
+  while (FFd >= 0 && done < count) {
     const ssize_t n = ::read(FFd, p + done, static_cast<size_t>(count - done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -141,10 +129,10 @@ int64_t TFileStream::Read(void* buffer, int64_t count) {
   return done;
 }
 
-int64_t TFileStream::Write(const void* buffer, int64_t count) {
+int64_t THandleStream::Write(const void* buffer, int64_t count) {
   int64_t done = 0;
   const auto* p = static_cast<const uint8_t*>(buffer);
-  while (done < count) {
+  while (FFd >= 0 && done < count) {
     const ssize_t n = ::write(FFd, p + done, static_cast<size_t>(count - done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -153,52 +141,80 @@ int64_t TFileStream::Write(const void* buffer, int64_t count) {
   return done;
 }
 
-int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+int64_t THandleStream::Seek(int64_t offset, TSeekOrigin origin) {
   const int whence = origin == soBeginning ? SEEK_SET : origin == soCurrent ? SEEK_CUR : SEEK_END;
-  const off_t pos = ::lseek(FFd, offset, whence);
+  const off_t pos = FFd >= 0 ? ::lseek(FFd, offset, whence) : -1;
   if (pos < 0) throw EStreamError("Stream seek error");
   return pos;
 }
 
-void TFileStream::SetSize(int64_t newSize) {
-  if (newSize < 0 || ::ftruncate(FFd, newSize) != 0) throw EStreamError("Stream size error");
+void THandleStream::SetSize(int64_t newSize) {
+  if (newSize < 0 || FFd < 0 || ::ftruncate(FFd, newSize) != 0) throw EStreamError("Stream size error");
   if (Position() > newSize) Seek(newSize, soBeginning);
 }
 
-void TFileStream::Flush() {
-  if (::fsync(FFd) != 0) throw EWriteError("Cannot write file \"" + FFileName + "\". " + std::strerror(errno));
+void THandleStream::Flush() {
+  if (FFd < 0 || ::fsync(FFd) != 0)
+    throw EWriteError("Cannot write file \"" + FFileName + "\". " + std::strerror(errno));
 }
 
-// ---- string --------------------------------------------------------------
-
-int64_t TStringStream::Read(void* buffer, int64_t count) {
-  const int64_t n = std::clamp<int64_t>(Size() - FPosition, 0, std::max<int64_t>(count, 0));
-  if (n > 0) std::memcpy(buffer, FData.data() + FPosition, static_cast<size_t>(n));
-  FPosition += n;
-  return n;
+void THandleStream::Close() {
+  if (FFd < 0) return;
+  const int fd = FFd;
+  FFd = -1;
+  if (::close(fd) != 0 && errno != EINTR)
+    throw EWriteError("Cannot write file \"" + FFileName + "\". " + std::strerror(errno));
 }
 
-int64_t TStringStream::Write(const void* buffer, int64_t count) {
-  if (count <= 0) return 0;
-  if (FPosition + count > Size()) FData.resize(static_cast<size_t>(FPosition + count));
-  std::memcpy(FData.data() + FPosition, buffer, static_cast<size_t>(count));
-  FPosition += count;
-  return count;
+namespace {
+
+int OpenFile(const std::string& fileName, TFileMode mode) {
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case fmOpenRead: flags |= O_RDONLY; break;
+    case fmOpenReadWrite: flags |= O_RDWR; break;
+    case fmCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+  }
+  const int fd = ::open(fileName.c_str(), flags, 0644);
+  if (fd < 0) {
+    const std::string reason = std::strerror(errno);
+    if (mode == fmCreate) throw EFCreateError("Cannot create file \"" + fileName + "\". " + reason);
+    throw EFOpenError("Cannot open file \"" + fileName + "\". " + reason);
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw EFOpenError("Cannot open file \"" + fileName + "\". It is a folder");
+  }
+  return fd;
 }
 
-int64_t TStringStream::Seek(int64_t offset, TSeekOrigin origin) {
-  int64_t pos = offset;
-  if (origin == soCurrent) pos += FPosition;
-  if (origin == soEnd) pos += Size();
-  if (pos < 0) throw EStreamError("Stream seek error");
-  FPosition = pos;
-  return FPosition;
-}
+}  // namespace
 
-void TStringStream::SetSize(int64_t newSize) {
-  if (newSize < 0) throw EStreamError("Stream size error");
-  FData.resize(static_cast<size_t>(newSize));
-  FPosition = std::min(FPosition, newSize);
+TFileStream::TFileStream(const std::string& fileName, TFileMode mode)
+    : THandleStream(OpenFile(fileName, mode), fileName) {}
+
+void SaveBytesToFileSafely(const std::string& fileName, const uint8_t* data, size_t count) {
+  // The new file is made under a fresh name in the same folder (so the rename stays on
+  // one file system), and only a complete, flushed file replaces the old one.
+  std::string pattern = fileName + ".~XXXXXX";
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) throw EWriteError("Cannot write file \"" + fileName + "\". " + std::strerror(errno));
+  ::fchmod(fd, 0644);  // an ordinary document, not the private file mkstemp makes
+  try {
+    THandleStream file(fd, pattern);
+    file.WriteBuffer(data, static_cast<int64_t>(count));
+    file.Flush();
+    file.Close();
+  } catch (const Exception& e) {
+    ::unlink(pattern.c_str());
+    throw EWriteError("Cannot write file \"" + fileName + "\". " + e.what());
+  }
+  if (::rename(pattern.c_str(), fileName.c_str()) != 0) {
+    const std::string reason = std::strerror(errno);
+    ::unlink(pattern.c_str());
+    throw EWriteError("Cannot write file \"" + fileName + "\". " + reason);
+  }
 }
 
 }  // namespace orv

@@ -43,17 +43,33 @@ public:
   std::vector<uint8_t> ReadAll();
 };
 
-// A growable block of memory.
-class TMemoryStream : public TStream {
+// A stream over bytes held in memory: the one implementation behind the memory and
+// string forms, which differ only in the container they expose.
+template <typename Container>
+class TBufferStream : public TStream {
 public:
-  TMemoryStream() = default;
-  explicit TMemoryStream(std::vector<uint8_t> bytes) : FData(std::move(bytes)) {}
+  TBufferStream() = default;
+  explicit TBufferStream(Container data) : FData(std::move(data)) {}
 
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t Size() override { return static_cast<int64_t>(FData.size()); }
   void SetSize(int64_t newSize) override;
+
+protected:
+  Container FData;
+  int64_t FPosition = 0;
+};
+
+extern template class TBufferStream<std::vector<uint8_t>>;
+extern template class TBufferStream<std::string>;
+
+// A growable block of memory.
+class TMemoryStream : public TBufferStream<std::vector<uint8_t>> {
+public:
+  TMemoryStream() = default;
+  explicit TMemoryStream(std::vector<uint8_t> bytes) : TBufferStream(std::move(bytes)) {}
 
   void Clear() { FData.clear(); FPosition = 0; }
   void LoadFromStream(TStream& source);
@@ -64,53 +80,53 @@ public:
   uint8_t* Memory() { return FData.data(); }
   const uint8_t* Memory() const { return FData.data(); }
   const std::vector<uint8_t>& Bytes() const { return FData; }
-
-private:
-  std::vector<uint8_t> FData;
-  int64_t FPosition = 0;
 };
 
-enum TFileMode { fmOpenRead, fmOpenReadWrite, fmCreate };
-
-class TFileStream : public TStream {
+// A stream over a string of bytes (UTF-8 text as a rule).
+class TStringStream : public TBufferStream<std::string> {
 public:
-  TFileStream(const std::string& fileName, TFileMode mode);
-  ~TFileStream() override;
-  TFileStream(const TFileStream&) = delete;
-  TFileStream& operator=(const TFileStream&) = delete;
+  TStringStream() = default;
+  explicit TStringStream(std::string data) : TBufferStream(std::move(data)) {}
+
+  const std::string& DataString() const { return FData; }
+};
+
+// A stream over a file descriptor it owns.
+class THandleStream : public TStream {
+public:
+  // Takes over fd; fileName is what FileName() reports.
+  THandleStream(int fd, std::string fileName);
+  ~THandleStream() override;
+  THandleStream(const THandleStream&) = delete;
+  THandleStream& operator=(const THandleStream&) = delete;
 
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   void SetSize(int64_t newSize) override;
-  // Pushes written bytes to the disk; raises when the system reports a failure.
+  // Pushes written bytes to the disk; raises EWriteError when the system reports a failure.
   void Flush();
+  // Closes the descriptor now; raises EWriteError when closing reports a lost write.
+  void Close();
 
   const std::string& FileName() const { return FFileName; }
   int Handle() const { return FFd; }
 
 private:
-  std::string FFileName;
   int FFd = -1;
+  std::string FFileName;
 };
 
-// A stream over a string of bytes (UTF-8 text as a rule).
-class TStringStream : public TStream {
+enum TFileMode { fmOpenRead, fmOpenReadWrite, fmCreate };
+
+// A named file opened in one of the modes. Raises EFOpenError / EFCreateError.
+class TFileStream : public THandleStream {
 public:
-  TStringStream() = default;
-  explicit TStringStream(std::string data) : FData(std::move(data)) {}
-
-  int64_t Read(void* buffer, int64_t count) override;
-  int64_t Write(const void* buffer, int64_t count) override;
-  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-  int64_t Size() override { return static_cast<int64_t>(FData.size()); }
-  void SetSize(int64_t newSize) override;
-
-  const std::string& DataString() const { return FData; }
-
-private:
-  std::string FData;
-  int64_t FPosition = 0;
+  TFileStream(const std::string& fileName, TFileMode mode);
 };
+
+// Writes bytes to a new file beside fileName and renames it over fileName, so that a
+// failure never costs the previous file. Raises EWriteError (the old file stays).
+void SaveBytesToFileSafely(const std::string& fileName, const uint8_t* data, size_t count);
 
 }  // namespace orv
