@@ -2,7 +2,7 @@
 # Runs every fuzz program for a bounded time, all at once, each on a scratch copy of its
 # seeds. Fails when any of them finds a crash, a leak or a sanitizer report.
 set -uo pipefail
-build=${1:?build folder}
+build=$(cd "${1:?build folder}" && pwd)
 seconds=${2:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -15,7 +15,7 @@ for src in "$here"/*_fuzz.cpp; do
   mkdir -p "$work/$name/corpus" "$work/$name/artifacts"
   [ -d "$here/corpus/$name" ] && cp -r "$here/corpus/$name/." "$work/$name/corpus/"
   ( cd "$work/$name" && ASAN_OPTIONS=detect_leaks=1 "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 \
-      -timeout=20 -artifact_prefix="$work/$name/artifacts/" corpus >"$work/$name/log" 2>&1 ) &
+      -timeout=20 -print_final_stats=1 -artifact_prefix="$work/$name/artifacts/" corpus >"$work/$name/log" 2>&1 ) &
   pids+=($!) names+=("$name")
 done
 failed=0
