@@ -6,6 +6,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/gfx/row_workers.h"
 #include "platform/imaging/image_codec.h"
 
@@ -71,7 +75,7 @@ TFilterAxis BuildAxis(int32_t sourceSize, int32_t targetSize) {
 
 // A source row filtered across, premultiplied: four channels per target column in
 // units of value x alpha (0..65025), alpha itself as alpha x 255.
-void FilterRow(const TColor32* src, const TFilterAxis& axis, uint16_t* out) {
+void FilterRowPlain(const TColor32* src, const TFilterAxis& axis, uint16_t* out) {
   const int32_t* weights = axis.Weights.data();
   for (const TTaps& t : axis.Taps) {
     uint32_t b = 0, g = 0, r = 0, a = 0;
@@ -93,6 +97,70 @@ void FilterRow(const TColor32* src, const TFilterAxis& axis, uint16_t* out) {
   }
 }
 
+#if defined(__SSE2__)
+// The same for a row without transparency (most photo rows): alpha is 255 throughout,
+// so the weighted sum of the plain channels times 255 is the premultiplied sum, to the
+// bit. Two taps go through one multiply-add of 16-bit lanes.
+void FilterOpaqueRow(const TColor32* src, const TFilterAxis& axis, uint16_t* out) {
+  const int32_t* weights = axis.Weights.data();
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi32(1 << (WeightBits - 1));
+  alignas(16) int32_t lanes[4];
+  for (const TTaps& t : axis.Taps) {
+    const TColor32* p = src + t.First;
+    const int32_t* w = weights + t.Offset;
+    __m128i acc = zero;
+    int32_t k = 0;
+    for (; k + 1 < t.Count; k += 2) {
+      const __m128i px = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k)), zero);
+      const __m128i pairs = _mm_unpacklo_epi16(px, _mm_srli_si128(px, 8));  // b0 b1 g0 g1 r0 r1 a0 a1
+      acc = _mm_add_epi32(acc, _mm_madd_epi16(pairs, _mm_set1_epi32((w[k + 1] << 16) | w[k])));
+    }
+    if (k < t.Count) {
+      const __m128i px = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(p[k])), zero);
+      acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi16(px, zero), _mm_set1_epi32(w[k])));
+    }
+    acc = _mm_sub_epi32(_mm_slli_epi32(acc, 8), acc);  // x 255
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_srli_epi32(_mm_add_epi32(acc, half), WeightBits));
+    out[0] = uint16_t(lanes[0]);
+    out[1] = uint16_t(lanes[1]);
+    out[2] = uint16_t(lanes[2]);
+    out[3] = uint16_t(lanes[3]);
+    out += 4;
+  }
+}
+#endif
+
+void FilterRow(const TColor32* src, int32_t sourceWidth, const TFilterAxis& axis, uint16_t* out) {
+#if defined(__SSE2__)
+  TColor32 all = 0xFF000000;
+  for (int32_t x = 0; x < sourceWidth; ++x) all &= src[x];
+  if ((all >> 24) == 0xFF) {
+    FilterOpaqueRow(src, axis, out);
+    return;
+  }
+#else
+  (void)sourceWidth;
+#endif
+  FilterRowPlain(src, axis, out);
+}
+
+// acc[i] += w x row[i] over a filtered row.
+void AccumulateRow(uint32_t* acc, const uint16_t* row, uint32_t w, size_t count) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i weight = _mm_set1_epi16(int16_t(w));  // w <= 16384
+  for (; i + 8 <= count; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    const __m128i lo = _mm_mullo_epi16(v, weight), hi = _mm_mulhi_epu16(v, weight);
+    __m128i* a = reinterpret_cast<__m128i*>(acc + i);
+    _mm_storeu_si128(a, _mm_add_epi32(_mm_loadu_si128(a), _mm_unpacklo_epi16(lo, hi)));
+    _mm_storeu_si128(a + 1, _mm_add_epi32(_mm_loadu_si128(a + 1), _mm_unpackhi_epi16(lo, hi)));
+  }
+#endif
+  for (; i < count; ++i) acc[i] += w * row[i];
+}
+
 inline uint8_t Unpremultiply(uint32_t v, uint32_t a) {
   return uint8_t(std::min<uint32_t>(255, (v * 255 + a / 2) / a));
 }
@@ -104,7 +172,8 @@ inline uint8_t Unpremultiply(uint32_t v, uint32_t a) {
 class TStreamReducer {
 public:
   TStreamReducer(int32_t sourceWidth, int32_t sourceHeight, TBitmap32& target)
-      : FTarget(target), FX(BuildAxis(sourceWidth, target.Width())), FY(BuildAxis(sourceHeight, target.Height())) {
+      : FTarget(target), FSourceWidth(sourceWidth), FX(BuildAxis(sourceWidth, target.Width())),
+        FY(BuildAxis(sourceHeight, target.Height())) {
     int32_t maxTaps = 1;
     for (const TTaps& t : FY.Taps) maxTaps = std::max(maxTaps, t.Count);
     FRingRows = ImageRowBand + maxTaps + 1;
@@ -115,7 +184,7 @@ public:
   // rowCount (at most ImageRowBand) source rows from firstRow, in order.
   void Push(int32_t firstRow, int32_t rowCount, const TColor32* pixels, size_t stride) {
     ParallelRows(0, rowCount, [&](int32_t i) {
-      FilterRow(pixels + size_t(i) * stride, FX, RingRow(firstRow + i));
+      FilterRow(pixels + size_t(i) * stride, FSourceWidth, FX, RingRow(firstRow + i));
     });
     const int32_t available = firstRow + rowCount;
     int32_t last = FNextOutput;
@@ -140,9 +209,7 @@ private:
     std::fill(sums.begin(), sums.end(), half);
     for (int32_t k = 0; k < t.Count; ++k) {
       const uint32_t w = uint32_t(FY.Weights[size_t(t.Offset + k)]);
-      const uint16_t* row = RingRow(t.First + k);
-      uint32_t* acc = sums.data();
-      for (size_t i = 0; i < FRowValues; ++i) acc[i] += w * row[i];
+      AccumulateRow(sums.data(), RingRow(t.First + k), w, FRowValues);
     }
     TColor32* out = FTarget.ScanLine(y);
     const int32_t tw = FTarget.Width();
@@ -160,6 +227,7 @@ private:
   }
 
   TBitmap32& FTarget;
+  int32_t FSourceWidth;
   TFilterAxis FX, FY;
   int32_t FRingRows = 0;
   size_t FRowValues = 0;

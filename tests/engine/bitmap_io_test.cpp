@@ -80,7 +80,9 @@ TEST(ReducedSize, TheLimitingSideKeepsItsShownSize) {
     const TPoint r = ReducedSize(c.w, c.h, c.tw, c.th);
     EXPECT_EQ(r.X, c.rw) << c.note;
     EXPECT_EQ(r.Y, c.rh) << c.note;
-    if (r.X != c.w) EXPECT_TRUE(r.X >= c.tw && r.Y >= c.th) << c.note;
+    if (r.X != c.w) {
+      EXPECT_TRUE(r.X >= c.tw && r.Y >= c.th) << c.note;
+    }
   }
 }
 
@@ -161,9 +163,10 @@ TEST(ReduceBitmap32Linear, MatchesThePlainFilterAndIsTheSameOnAnyWorkerCount) {
   for (int32_t y = 0; y < source.Height(); ++y)
     for (int32_t x = 0; x < source.Width(); ++x) {
       const uint32_t v = random();
-      source.SetPixel(x, y, (x + y) % 5 == 0 ? v : (v | 0xFF000000));  // some alpha, mostly opaque
+      // Rows from 30 down are opaque (the fast path); above, some pixels have alpha.
+      source.SetPixel(x, y, y < 30 && (x + y) % 5 == 0 ? v : (v | 0xFF000000));
     }
-  for (auto [tw, th] : {std::pair{31, 20}, {96, 60}, {97, 61}, {40, 61}, {13, 7}}) {
+  for (auto [tw, th] : {std::pair{31, 20}, {96, 60}, {97, 61}, {40, 61}, {13, 7}, {60, 97}}) {
     TBitmap32 fast(tw, th);
     ReduceBitmap32Linear(source, fast);
     int worst = 0;
@@ -189,7 +192,9 @@ TEST(ReduceBitmap32Linear, MatchesThePlainFilterAndIsTheSameOnAnyWorkerCount) {
   ReduceBitmap32Linear(source, same);
   for (int32_t y = 0; y < 61; ++y)
     for (int32_t x = 0; x < 97; ++x)
-      if (AlphaComponent(source.Pixel(x, y))) ASSERT_EQ(same.Pixel(x, y), source.Pixel(x, y));
+      if (AlphaComponent(source.Pixel(x, y))) {
+        ASSERT_EQ(same.Pixel(x, y), source.Pixel(x, y));
+      }
 }
 
 TEST(ReduceBitmap32Linear, FlatAreasStayFlatAndClearPixelsDoNotBleed) {
