@@ -143,7 +143,9 @@ void TdtpPage::SetModified(bool v) {
 }
 
 void TdtpPage::SetGeometry(float left, float top, float width, float height, float angle) {
+  const float oldWidth = FDocWidth, oldHeight = FDocHeight;
   TdtpShape::SetGeometry(left, top, width, height, angle);
+  if (FDocWidth != oldWidth || FDocHeight != oldHeight) FGuides->Resize(PageHeight(), PageWidth());
   if (FDocument && FDocument->CurrentPage() == this && !FDocument->IsPrinting()) FDocument->AdjustScrollRange();
 }
 
@@ -161,6 +163,7 @@ void TdtpPage::WriteShapeXml(TXmlNode node) {
     node.WriteFloat("PageWidth", PageWidth());
     node.WriteFloat("PageHeight", PageHeight());
   }
+  if (FGuides->Count() > 0) FGuides->WriteToXml(node.NodeNew("PageGuides"));
   TdtpShape::WriteShapeXml(node);
 }
 
@@ -181,6 +184,10 @@ void TdtpPage::ReadShapeXml(TXmlNode node) {
     SetPageWidth(static_cast<float>(node.ReadFloat("PageWidth", defWidth)));
     SetPageHeight(static_cast<float>(node.ReadFloat("PageHeight", defHeight)));
   }
+  // Reading replaces the guides, so a page read twice does not double them.
+  FGuides->Clear();
+  FGuides->ReadFromXml(node.NodeByName("PageGuides"));
+  if (FDocument) FGuides->SetColor(FDocument->GuideColor());
   FThumbnailDirty = false;
 }
 

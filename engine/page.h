@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "engine/guides.h"
 #include "engine/shape.h"
 
 namespace orv {
@@ -64,6 +66,8 @@ public:
   float FGridSize = 5;
   TColor FGridColor = 0xFFFFC0;
   TColor FPageColor = 0xFFFFFF;
+  // The page's construction lines; they follow every change of the page size.
+  TdtpPageGuides* Guides() const { return FGuides.get(); }
   int32_t DraggedGuide = -1;
   bool GuideDragging = false;
 
@@ -71,6 +75,7 @@ private:
   // Switches the page to its own settings when a layout setting changes through it.
   void OwnSettingChanged();
 
+  std::unique_ptr<TdtpPageGuides> FGuides = std::make_unique<TdtpPageGuides>(this);
   bool FIsLoaded = true;
   bool FThumbnailDirty = false;
   bool FIsDefaultPage = true;
