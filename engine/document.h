@@ -123,6 +123,14 @@ public:
   void GroupSelection();
   void UngroupSelection();
 
+  // ---- clipboard: the selection as "Selection" XML (document_clipboard.cpp) -------
+  virtual std::string SelectionToXml() const;
+  virtual int SelectionFromXml(const std::string& text);
+  virtual void Copy();
+  virtual void Cut();
+  virtual void Paste();
+  virtual bool HasPasteData() const;
+
   // ---- pages (document_pages.cpp) -------------------------------------------------
   int PageCount() const { return static_cast<int>(FPages.size()); }
   void SetPageCount(int count);
