@@ -150,12 +150,27 @@ public:
   float PageHeight() const;
   void SetPageWidth(float v);
   void SetPageHeight(float v);
-  // Reads the stored page (Part of filing); without a stored stream it only marks it read.
+  // Reads the page's stored stream (document_filing.cpp); a missing stream raises the
+  // storage's not-found message and leaves the page read and empty.
   virtual void LoadPage(int index);
   void MarkDefaultThumbnailsDirty();
   void MarkAllPagesModified();
   static std::string PageStreamName(int number);   // "Page0001.xml"
   static std::string ThumbStreamName(int number);  // "Thumb0001.bmp"
+
+  // ---- filing (document_filing.cpp) -------------------------------------------------
+  // The whole container from or to a file or stream; pages are read when they first
+  // become current, and a save rewrites only the pages that changed or were never stored.
+  void LoadFromFile(const std::string& fileName);
+  void LoadFromStream(TStream& stream);
+  void SaveToFile(const std::string& fileName);
+  void SaveToStream(TStream& stream);
+  virtual void LoadFromArchive();
+  virtual void SaveToArchive();
+  // Writes "Index.xml" and "Fonts.dat" (or deletes the latter without font embedding).
+  void SaveIndex();
+  virtual void ReadDocumentXml(TXmlNode root);
+  virtual void WriteDocumentXml(TXmlNode root);
 
   // ---- life cycle (document.cpp) ---------------------------------------------------
   virtual void SetDefaults();
@@ -389,6 +404,9 @@ protected:
   void RenumberPageStreams(int first, int last, int delta);
   void DeletePageStreams(int number);
   void RebuildSmartHitPoints();
+  // The glyph cache kept as "Fonts.dat"; nothing is cached until text shapes make glyphs.
+  virtual void LoadFontCache(TStream& stream);
+  virtual void SaveFontCache(TStream& stream);
   void Rerender();
 
   std::vector<std::unique_ptr<TdtpPage>> FPages;

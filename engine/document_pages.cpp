@@ -194,30 +194,6 @@ void TdtpDocument::SetCurrentPageIndex(int value) {
   DoPageChanged(CurrentPage());
 }
 
-void TdtpDocument::LoadPage(int index) {
-  TdtpPage* page = GetPages(index);
-  if (!page || page->IsLoaded()) return;
-  page->SetIsLoaded(true);
-  if (!FStorage || !FStorage->StreamExists(PageStreamName(index + 1))) return;
-  TMemoryStream data;
-  FStorage->ReadStream(PageStreamName(index + 1), data);
-  auto xml = CreateXmlDocument("PageK");
-  data.SetPosition(0);
-  xml->LoadFromStream(data);
-  const bool wasLoading = FIsLoading;
-  FIsLoading = true;
-  DisableUndo();
-  try {
-    page->ReadShapeXml(xml->Root());
-  } catch (...) {
-    EnableUndo();
-    FIsLoading = wasLoading;
-    throw;
-  }
-  EnableUndo();
-  FIsLoading = wasLoading;
-}
-
 float TdtpDocument::PageWidth() const { return CurrentPage() ? CurrentPage()->DocWidth() : 0; }
 float TdtpDocument::PageHeight() const { return CurrentPage() ? CurrentPage()->DocHeight() : 0; }
 void TdtpDocument::SetPageWidth(float v) { if (TdtpPage* p = CurrentPage()) p->SetDocWidth(v); }

@@ -1,0 +1,336 @@
+// Saving and loading the document container: "Index.xml" with the document settings,
+// one "Page%.4d.xml" per page, read when the page first becomes current and rewritten
+// only when it changed or was never stored, and the "Fonts.dat" glyph cache.
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "engine/document.h"
+#include "engine/resource_thread.h"
+#include "engine/xml_factory.h"
+#include "platform/ui/cursors.h"
+
+namespace orv {
+
+namespace {
+
+constexpr const char* IndexStreamName = "Index.xml";
+constexpr const char* FontStreamName = "Fonts.dat";
+constexpr double StoredDefaultDpm = 5.905511811023622;
+
+// Restores a flag on every way out of a scope.
+class TFlagScope {
+public:
+  TFlagScope(bool& flag, bool value) : FFlag(flag), FOld(flag) { FFlag = value; }
+  ~TFlagScope() { FFlag = FOld; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+  bool& FFlag;
+  bool FOld;
+};
+
+// A working bracket for a scope.
+class TWorkingScope {
+public:
+  TWorkingScope(TdtpDocument& doc, TCursor cursor) : FDoc(doc) { FDoc.BeginWorking(cursor); }
+  ~TWorkingScope() { FDoc.EndWorking(); }
+  TWorkingScope(const TWorkingScope&) = delete;
+  TWorkingScope& operator=(const TWorkingScope&) = delete;
+
+private:
+  TdtpDocument& FDoc;
+};
+
+// An ordinal from a file: a value outside the enumeration takes the default, so that no
+// enumeration ever holds a value it does not name.
+template <class E> E ReadOrdinal(TXmlNode root, const char* name, E last, E def) {
+  const int32_t v = root.ReadInteger(name, static_cast<int32_t>(def));
+  return v >= 0 && v <= static_cast<int32_t>(last) ? static_cast<E>(v) : def;
+}
+
+// The page number that a stream name like "Page0003.xml" stands for; 0 when its four
+// characters after "Page" are no decimal number.
+int PageNumberOfStream(const std::string& name) {
+  if (name.size() < 8) return 0;
+  for (int i = 0; i < 4; ++i)
+    if (std::toupper(static_cast<unsigned char>(name[i])) != "PAGE"[i]) return 0;
+  int n = 0;
+  for (int i = 4; i < 8; ++i) {
+    if (name[i] < '0' || name[i] > '9') return 0;
+    n = n * 10 + (name[i] - '0');
+  }
+  return n;
+}
+
+}  // namespace
+
+// ---- the font cache seam ---------------------------------------------------------------
+
+void TdtpDocument::LoadFontCache(TStream&) {}
+void TdtpDocument::SaveFontCache(TStream&) {}
+
+// ---- loading -----------------------------------------------------------------------------
+
+void TdtpDocument::LoadFromFile(const std::string& fileName) {
+  CheckNotWorking();
+  TWorkingScope working(*this, crHourGlass);
+  TDocumentIOLock lock;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(fileName, ec))
+    throw EDocumentError("Cannot find file \"" + fileName + "\"");
+  Reset();
+  if (FArchiveDirect)
+    FStorage->OpenFileDirect(fileName);
+  else
+    FStorage->OpenFile(fileName);
+  LoadFromArchive();
+}
+
+void TdtpDocument::LoadFromStream(TStream& stream) {
+  CheckNotWorking();
+  TWorkingScope working(*this, crHourGlass);
+  TDocumentIOLock lock;
+  Reset();
+  FStorage->LoadFromStream(stream);
+  LoadFromArchive();
+}
+
+void TdtpDocument::LoadFromArchive() {
+  {
+    TDocumentIOLock lock;
+    TFlagScope loading(FIsLoading, true);
+    if (!FStorage) throw EDocumentError("Archive does not exist");
+
+    TMemoryStream index;
+    FStorage->ReadStream(IndexStreamName, index);
+    if (index.Size() == 0) throw EDocumentError("No index found in archive");
+    auto xml = CreateXmlDocument("");
+    index.SetPosition(0);
+    xml->LoadFromStream(index);
+    ReadDocumentXml(xml->Root());
+
+    // The largest page number stored, but never more pages than a document may hold:
+    // a stray "Page9999.xml" must not make thousands of empty pages.
+    int count = 0;
+    for (int i = 0; i < FStorage->StreamCount(); ++i)
+      count = std::max(count, PageNumberOfStream(FStorage->StreamNames(i)));
+    count = std::min(count, static_cast<int>(MaxPageCount));
+
+    if (FFontEmbedding && FStorage->StreamExists(FontStreamName)) {
+      try {
+        TMemoryStream fonts;
+        FStorage->ReadStream(FontStreamName, fonts);
+        fonts.SetPosition(0);
+        LoadFontCache(fonts);
+      } catch (const std::exception&) {
+        // An unreadable cache only costs the glyphs being made again from the fonts.
+      }
+    }
+
+    for (int i = 1; i <= count; ++i) {
+      if (count > 1) DoProgress(ptLoad, i, count, static_cast<float>(i - 1) / count);
+      auto page = std::make_unique<TdtpPage>();
+      page->SetIsLoaded(true);
+      TdtpPage* p = page.get();
+      PageAdd(std::move(page));
+      // Its content is read when it first becomes current.
+      p->SetIsLoaded(false);
+    }
+
+    if (count > 0) SetCurrentPageIndex(0);
+    SetModified(false);
+    if (count > 1) DoProgress(ptLoad, count, count, 1.0f);
+  }
+  Invalidate();
+}
+
+void TdtpDocument::LoadPage(int index) {
+  TDocumentIOLock lock;
+  TFlagScope loading(FIsLoading, true);
+  TdtpPage* page = GetPages(index);
+  if (!FStorage || !page) return;
+  page->SetIsLoaded(true);
+  const TCursor oldCursor = ScreenCursor();
+  ChangeCursor(crAppStart);
+  struct TCursorBack {
+    TdtpDocument* Doc;
+    TCursor Cursor;
+    ~TCursorBack() { Doc->ChangeCursor(Cursor); }
+  } cursorBack{this, oldCursor};
+
+  TMemoryStream data;
+  FStorage->ReadStream(PageStreamName(index + 1), data);
+  if (data.Size() == 0) return;
+  auto xml = CreateXmlDocument("");
+  data.SetPosition(0);
+  xml->LoadFromStream(data);
+  // Reading a stored page is no edit: nothing is recorded, and the page stays unchanged
+  // so that a save does not rewrite it.
+  DisableUndo();
+  try {
+    page->ReadShapeXml(xml->Root());
+  } catch (...) {
+    EnableUndo();
+    throw;
+  }
+  EnableUndo();
+  page->SetModified(false);
+}
+
+// ---- saving ------------------------------------------------------------------------------
+
+void TdtpDocument::SaveToFile(const std::string& fileName) {
+  CheckNotWorking();
+  TWorkingScope working(*this, crHourGlass);
+  TDocumentIOLock lock;
+  SaveToArchive();
+  FStorage->SaveToFile(fileName);
+}
+
+void TdtpDocument::SaveToStream(TStream& stream) {
+  CheckNotWorking();
+  TWorkingScope working(*this, crHourGlass);
+  TDocumentIOLock lock;
+  SaveToArchive();
+  FStorage->SaveToStream(stream);
+}
+
+void TdtpDocument::SaveToArchive() {
+  TDocumentIOLock lock;
+  if (!FStorage) throw EDocumentError("Archive does not exist");
+  SaveIndex();
+  const int count = PageCount();
+  for (int i = 0; i < count; ++i) {
+    TdtpPage* page = GetPages(i);
+    const std::string name = PageStreamName(i + 1);
+    if (page->Modified() || FFullSave || !FStorage->StreamExists(name)) {
+      // A page never read has nothing else to write than what is stored.
+      page->CheckLoaded();
+      auto xml = CreateXmlDocument("PageK");
+      TXmlNode root = xml->Root();
+      root.SetAttribute("Index", std::to_string(i + 1));
+      page->WriteShapeXml(root);
+      DoProgress(ptSave, i + 1, count, (i + 0.2f) / count);
+      TMemoryStream data;
+      xml->SaveToStream(data);
+      DoProgress(ptSave, i + 1, count, (i + 0.6f) / count);
+      data.SetPosition(0);
+      FStorage->WriteStream(name, data);
+      DoProgress(ptSave, i + 1, count, (i + 0.7f) / count);
+      // Thumbnails are written once pages can paint themselves; until then any stored
+      // "Thumb%.4d.bmp" is kept as it is.
+    }
+    // A long save must not keep every decoded image of the document in memory.
+    TouchResources();
+  }
+  DoProgress(ptSave, count, count, 1.0f);
+}
+
+void TdtpDocument::SaveIndex() {
+  TDocumentIOLock lock;
+  if (!FStorage) return;
+  auto xml = CreateXmlDocument("Document");
+  WriteDocumentXml(xml->Root());
+  TMemoryStream index;
+  xml->SaveToStream(index);
+  index.SetPosition(0);
+  FStorage->WriteStream(IndexStreamName, index);
+  if (!FFontEmbedding) {
+    FStorage->DeleteStream(FontStreamName);
+  } else {
+    TMemoryStream fonts;
+    SaveFontCache(fonts);
+    fonts.SetPosition(0);
+    FStorage->WriteStream(FontStreamName, fonts);
+  }
+}
+
+// ---- the settings of "Index.xml" -----------------------------------------------------------
+
+void TdtpDocument::WriteDocumentXml(TXmlNode root) {
+  if (!root) return;
+  root.WriteHex("HandleColor", FHandleColor, 8);
+  root.WriteHex("HandleEdgeColor", FHandleEdgeColor, 8);
+  root.WriteInteger("HotZoneScrolling", FHotZoneScrolling);
+  root.WriteInteger("StretchFilter", FQuality);
+  root.WriteBool("ReadOnly", FReadOnly);
+  root.WriteFloat("RenderDpm", FRenderDpm);
+  root.WriteFloat("ScreenDpm", FScreenDpm);
+  root.WriteBool("StoreThumbnails", FStoreThumbnails);
+  root.WriteBool("StoreCache", FStoreCache);
+  root.WriteBool("ShowMargins", FShowMargins);
+  root.WriteBool("SnapToGrid", FSnapToGrid);
+  root.WriteFloat("StepAngle", FStepAngle);
+  root.WriteInteger("ViewStyle", FViewStyle);
+  root.WriteFloat("DefaultPageWidth", FDefaultPageWidth);
+  root.WriteFloat("DefaultPageHeight", FDefaultPageHeight);
+  root.WriteFloat("DefaultMarginLeft", FDefaultMarginLeft);
+  root.WriteFloat("DefaultMarginTop", FDefaultMarginTop);
+  root.WriteFloat("DefaultMarginRight", FDefaultMarginRight);
+  root.WriteFloat("DefaultMarginBottom", FDefaultMarginBottom);
+  root.WriteFloat("DefaultGridSize", FDefaultGridSize);
+  root.WriteColor("DefaultGridColor", ColorToRGB(FDefaultGridColor));
+  root.WriteColor("DefaultPageColor", ColorToRGB(FDefaultPageColor));
+  root.WriteBool("DefaultBgrTiled", FDefaultBackgroundTiled);
+  root.WriteInteger("ThumbnailWidth", FThumbnailWidth);
+  root.WriteInteger("ThumbnailHeight", FThumbnailHeight);
+  root.WriteBool("FontEmbedding", FFontEmbedding);
+  root.WriteString("CreatedWithVersion", FCreatedWithVersion);
+  root.WriteString("ModifiedWithVersion", FModifiedWithVersion);
+  root.WriteColor("GuideColor", ColorToRGB(FGuideColor));
+  root.WriteBool("GuidesToFront", FGuidesToFront);
+  root.WriteBool("GuidesVisible", FGuidesVisible);
+  root.WriteBool("SnapToGuides", FSnapToGuides);
+  root.WriteBool("ShowPageShadow", FShowPageShadow);
+  // The shadow colour is a 32-bit colour with its alpha, not a Windows colour: written as
+  // a Windows colour, opaque black would read back as a system colour.
+  root.WriteHex("PageShadowColor", FPageShadowColor, 8);
+  root.WriteBool("UseDocumentBoard", FUseDocumentBoard);
+  if (OnSaveAdditionalInfo) OnSaveAdditionalInfo(this, root);
+}
+
+void TdtpDocument::ReadDocumentXml(TXmlNode root) {
+  if (!root) return;
+  FHandleColor = static_cast<TColor>(root.ReadColor("HandleColor", 0));
+  FHandleEdgeColor = static_cast<TColor>(root.ReadColor("HandleEdgeColor", 0));
+  FHotZoneScrolling = ReadOrdinal(root, "HotZoneScrolling", hzsWhenMouseDown, hzsNoScroll);
+  FQuality = ReadOrdinal(root, "StretchFilter", dtpsfMitchell, dtpsfNeARest);
+  FReadOnly = root.ReadBool("ReadOnly", false);
+  FRenderDpm = static_cast<float>(root.ReadFloat("RenderDpm", StoredDefaultDpm));
+  FScreenDpm = static_cast<float>(root.ReadFloat("ScreenDpm", StoredDefaultDpm));
+  FStoreThumbnails = root.ReadBool("StoreThumbnails", false);
+  FStoreCache = root.ReadBool("StoreCache", false);
+  FShowMargins = root.ReadBool("ShowMargins", false);
+  FSnapToGrid = root.ReadBool("SnapToGrid", false);
+  FStepAngle = static_cast<float>(root.ReadFloat("StepAngle", 0));
+  FViewStyle = ReadOrdinal(root, "ViewStyle", vsNormal, vsPrintLayout);
+  FDefaultPageWidth = static_cast<float>(root.ReadFloat("DefaultPageWidth", 210));
+  FDefaultPageHeight = static_cast<float>(root.ReadFloat("DefaultPageHeight", 297));
+  FDefaultMarginLeft = static_cast<float>(root.ReadFloat("DefaultMarginLeft", 10));
+  FDefaultMarginTop = static_cast<float>(root.ReadFloat("DefaultMarginTop", 10));
+  FDefaultMarginRight = static_cast<float>(root.ReadFloat("DefaultMarginRight", 10));
+  FDefaultMarginBottom = static_cast<float>(root.ReadFloat("DefaultMarginBottom", 10));
+  FDefaultGridSize = static_cast<float>(root.ReadFloat("DefaultGridSize", 5));
+  FDefaultGridColor = static_cast<TColor>(root.ReadColor("DefaultGridColor", 0xFFFFC0));
+  FDefaultPageColor = static_cast<TColor>(root.ReadColor("DefaultPageColor", 0xFFFFFF));
+  FFontEmbedding = root.ReadBool("FontEmbedding", false);
+  FDefaultBackgroundTiled = root.ReadBool("DefaultBgrTiled", false);
+  FThumbnailWidth = root.ReadInteger("ThumbnailWidth", 80);
+  FThumbnailHeight = root.ReadInteger("ThumbnailHeight", 60);
+  FCreatedWithVersion = root.ReadString("CreatedWithVersion", "2");
+  FModifiedWithVersion = root.ReadString("ModifiedWithVersion", "2");
+  FGuideColor = static_cast<TColor>(root.ReadColor("GuideColor", 255));
+  FGuidesToFront = root.ReadBool("GuidesToFront", true);
+  FGuidesVisible = root.ReadBool("GuidesVisible", true);
+  FSnapToGuides = root.ReadBool("SnapToGuides", false);
+  FShowPageShadow = root.ReadBool("ShowPageShadow", true);
+  FPageShadowColor = root.ReadColor("PageShadowColor", 0xFF000000);
+  // Older files hold the shadow colour as an RGB value without alpha; it was shown opaque.
+  if ((FPageShadowColor & 0xFF000000) == 0) FPageShadowColor |= 0xFF000000;
+  FUseDocumentBoard = root.ReadBool("UseDocumentBoard", false);
+  if (OnLoadAdditionalInfo) OnLoadAdditionalInfo(this, root);
+}
+
+}  // namespace orv

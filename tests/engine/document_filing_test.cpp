@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "engine/bitmap_resource.h"
+#include "engine/document.h"
+#include "engine/resource_thread.h"
+#include "engine/shape_registry.h"
+#include "engine/xml_factory.h"
+#include "tests/engine/model_test_support.h"
+#include "tests/support/temp_dir.h"
+
+namespace orv {
+namespace {
+
+using test::MakeShape;
+
+// A shape showing one picture, as the photo shapes do: the resource's XML is an
+// "Image" child of the shape's element.
+class TestPhotoShape : public TdtpShape {
+public:
+  std::string ClassName() const override { return "TestPhotoShape"; }
+  void SetDocument(TdtpDocument* document) override {
+    TdtpShape::SetDocument(document);
+    Image.SetDocument(document);
+  }
+  void WriteShapeXml(TXmlNode node) override {
+    TdtpShape::WriteShapeXml(node);
+    Image.WriteResourceXml(node.NodeNew("Image"));
+  }
+  void ReadShapeXml(TXmlNode node) override {
+    TdtpShape::ReadShapeXml(node);
+    if (TXmlNode image = node.NodeByName("Image"); !image.IsNull()) Image.ReadResourceXml(image);
+  }
+  void GetArchiveNames(std::vector<std::string>& list) const override {
+    TdtpShape::GetArchiveNames(list);
+    Image.AddArchiveName(list);
+  }
+  TdtpBitmapResource Image;
+};
+
+std::unique_ptr<TBitmap32> Picture(int w, int h, uint8_t seed) {
+  auto b = std::make_unique<TBitmap32>(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b->SetPixel(x, y, Color32(uint8_t(x * 7 + seed), uint8_t(y * 5), seed, 255));
+  return b;
+}
+
+std::unique_ptr<TestPhotoShape> MakePhoto(TdtpResourceStorage kind, uint8_t seed, const std::string& name) {
+  auto photo = std::make_unique<TestPhotoShape>();
+  photo->SetDocBounds(10, 10, 40, 30);
+  photo->SetName(name);
+  photo->Image.SetStorage(kind);
+  const auto picture = Picture(16, 12, seed);
+  photo->Image.LoadFromBitmap(picture.get(), ".png");
+  return photo;
+}
+
+// Opaque pictures may be stored as JPEG at full quality: a channel may move by a step.
+bool Near(TColor32 a, TColor32 b) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+    if (d < -2 || d > 2) return false;
+  }
+  return true;
+}
+
+class DocumentFiling : public ::testing::Test {
+protected:
+  void SetUp() override {
+    test::RegisterTestGroup();
+    RegisterShapeClass<TestPhotoShape>();
+  }
+
+  static std::string PageXml(std::unique_ptr<TdtpShape> shape, int number) {
+    TdtpPage page;
+    if (shape) page.AddShape(std::move(shape));
+    auto xml = CreateXmlDocument("PageK");
+    xml->Root().SetAttribute("Index", std::to_string(number));
+    page.WriteShapeXml(xml->Root());
+    return xml->WriteToString();
+  }
+
+  // A container from named texts, as bytes.
+  static TMemoryStream Container(const std::map<std::string, std::string>& streams) {
+    TsdStorage storage;
+    for (const auto& [name, text] : streams) {
+      TStringStream s(text);
+      storage.WriteStream(name, s);
+    }
+    TMemoryStream out;
+    storage.SaveToStream(out);
+    out.SetPosition(0);
+    return out;
+  }
+
+  // Every stream of a saved container by name.
+  static std::map<std::string, std::vector<uint8_t>> Streams(TMemoryStream& bytes) {
+    TsdStorage storage;
+    bytes.SetPosition(0);
+    storage.LoadFromStream(bytes);
+    std::map<std::string, std::vector<uint8_t>> out;
+    for (int i = 0; i < storage.StreamCount(); ++i) {
+      TMemoryStream s;
+      storage.ReadStream(storage.StreamNames(i), s);
+      out[storage.StreamNames(i)] = s.Bytes();
+    }
+    return out;
+  }
+
+  static std::string ErrorOf(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "";
+  }
+};
+
+TEST_F(DocumentFiling, PagesMissingInTheContainerRaiseWhenShown) {
+  TMemoryStream bytes = Container({{"Index.xml", "<Document/>"},
+                                   {"Page0001.xml", PageXml(MakeShape(1, 1, 5, 5, "first"), 1)},
+                                   {"Page0003.xml", PageXml(MakeShape(2, 2, 5, 5, "third"), 3)}});
+  TdtpDocument doc;
+  doc.LoadFromStream(bytes);
+  ASSERT_EQ(doc.PageCount(), 3);
+  EXPECT_EQ(doc.CurrentPageIndex(), 0);
+  ASSERT_EQ(doc.ShapeCount(), 1);
+  EXPECT_EQ(doc.GetShapes(0)->Name(), "first");
+  EXPECT_FALSE(doc.GetPages(1)->IsLoaded());
+  EXPECT_FALSE(doc.Modified());
+
+  EXPECT_EQ(ErrorOf([&] { doc.SetCurrentPageIndex(1); }), "Stream \"Page0002.xml\" not found in the storage");
+  EXPECT_TRUE(doc.GetPages(1)->IsLoaded());
+  EXPECT_EQ(doc.GetPages(1)->GetShapeCount(), 0);
+  EXPECT_FALSE(doc.IsLoading());
+
+  doc.SetCurrentPageIndex(2);
+  ASSERT_EQ(doc.ShapeCount(), 1);
+  EXPECT_EQ(doc.GetShapes(0)->Name(), "third");
+  EXPECT_EQ(doc.UndoCount(), 0);
+}
+
+TEST_F(DocumentFiling, PageCountIsLimitedToTheDocumentsPageLimit) {
+  TMemoryStream bytes = Container({{"Index.xml", "<Document/>"},
+                                   {"Page0001.xml", PageXml(nullptr, 1)},
+                                   {"Page9999.xml", PageXml(nullptr, 9999)},
+                                   {"PageXYZW.xml", ""}});
+  TdtpDocument doc;
+  doc.LoadFromStream(bytes);
+  EXPECT_EQ(doc.PageCount(), TdtpDocument::MaxPageCount);
+}
+
+TEST_F(DocumentFiling, LoadFailures) {
+  test::TempDir dir;
+  struct Case { std::map<std::string, std::string> streams; std::string error; } cases[] = {
+      {{{"Page0001.xml", ""}}, "Stream \"Index.xml\" not found in the storage"},
+      {{{"Index.xml", ""}}, "No index found in archive"},
+  };
+  for (const auto& c : cases) {
+    TMemoryStream bytes = Container(c.streams);
+    TdtpDocument doc;
+    EXPECT_EQ(ErrorOf([&] { doc.LoadFromStream(bytes); }), c.error);
+    EXPECT_FALSE(doc.IsWorking());
+    EXPECT_FALSE(doc.IsLoading());
+  }
+
+  // A missing file raises before the open document is reset.
+  TdtpDocument doc;
+  doc.PageAdd(nullptr);
+  const std::string missing = dir.File("gone.dtp");
+  EXPECT_EQ(ErrorOf([&] { doc.LoadFromFile(missing); }), "Cannot find file \"" + missing + "\"");
+  EXPECT_EQ(doc.PageCount(), 2);
+
+  doc.BeginWorking(crDefault);
+  TMemoryStream out;
+  EXPECT_EQ(ErrorOf([&] { doc.SaveToStream(out); }), "Threading error (working already)");
+  EXPECT_EQ(ErrorOf([&] { doc.LoadFromFile(missing); }), "Threading error (working already)");
+  doc.EndWorking();
+}
+
+TEST_F(DocumentFiling, UnchangedLoadAndSaveRewritesOnlyTheIndex) {
+  TdtpDocument doc;
+  doc.ShapeAdd(MakeShape(1, 2, 3, 4, "a"));
+  doc.PageAdd(nullptr);
+  doc.SetCurrentPageIndex(1);
+  doc.ShapeAdd(MakePhoto(TdtpResourceStorage::rsArchive, 40, "photo"));
+  TMemoryStream first;
+  doc.SaveToStream(first);
+  const auto before = Streams(first);
+
+  TdtpDocument loaded;
+  first.SetPosition(0);
+  loaded.LoadFromStream(first);
+  std::vector<float> progress;
+  loaded.OnProgress = [&](TdtpDocument*, TdtpProgressType type, int, int, float f) {
+    EXPECT_EQ(type, ptSave);
+    progress.push_back(f);
+  };
+  TMemoryStream second;
+  loaded.SaveToStream(second);
+  EXPECT_EQ(progress, std::vector<float>{1.0f});  // no page written, only the final event
+  const auto after = Streams(second);
+
+  ASSERT_EQ(before.size(), after.size());
+  for (const auto& [name, bytes] : before) {
+    ASSERT_TRUE(after.count(name)) << name;
+    if (name != "Index.xml") {
+      EXPECT_EQ(after.at(name), bytes) << name;
+    }
+  }
+  EXPECT_TRUE(before.count("Page0001.xml") && before.count("Page0002.xml"));
+  EXPECT_FALSE(before.count("Fonts.dat"));
+}
+
+TEST_F(DocumentFiling, RoundTripOfPagesShapesSettingsAndImages) {
+  test::TempDir dir;
+  const std::string file = dir.File("doc.dtp");
+  {
+    TdtpDocument doc;
+    doc.ShapeAdd(MakeShape(1, 2, 3, 4, "plain"));
+    doc.ShapeAdd(MakePhoto(TdtpResourceStorage::rsEmbedded, 10, "embedded"));
+    doc.PageAdd(nullptr);
+    doc.SetCurrentPageIndex(1);
+    doc.ShapeAdd(MakePhoto(TdtpResourceStorage::rsArchive, 90, "archived"));
+    doc.SetGuidesVisible(false);
+    doc.SetPageShadowColor(0xFF000000);  // opaque black, no system colour
+    doc.SetDefaultPageWidth(148);
+    doc.SetStepAngle(15);
+    doc.SetHotZoneScrolling(hzsAlways);
+    doc.SetFontEmbedding(true);
+    doc.OnSaveAdditionalInfo = [](TdtpDocument*, TXmlNode root) { root.WriteString("PaperSizeName", "A5"); };
+    int events = 0;
+    doc.OnProgress = [&](TdtpDocument*, TdtpProgressType, int, int, float) { ++events; };
+    doc.SaveToFile(file);
+    EXPECT_EQ(events, 2 * 3 + 1);  // three per written page and the final one
+    EXPECT_TRUE(doc.Modified());   // a save clears no flag
+  }
+
+  TdtpDocument doc;
+  std::string paper;
+  doc.OnLoadAdditionalInfo = [&](TdtpDocument*, TXmlNode root) { paper = root.ReadString("PaperSizeName"); };
+  doc.LoadFromFile(file);
+  EXPECT_EQ(paper, "A5");
+  EXPECT_EQ(doc.PageCount(), 2);
+  EXPECT_FALSE(doc.GuidesVisible());
+  EXPECT_EQ(doc.PageShadowColor(), 0xFF000000u);
+  EXPECT_FLOAT_EQ(doc.DefaultPageWidth(), 148);
+  EXPECT_FLOAT_EQ(doc.StepAngle(), 15);
+  EXPECT_EQ(doc.HotZoneScrolling(), hzsAlways);
+  EXPECT_FALSE(doc.HotZoneTimerActive());
+  EXPECT_TRUE(doc.FontEmbedding());
+  ASSERT_TRUE(doc.Storage()->StreamExists("Fonts.dat"));
+
+  ASSERT_EQ(doc.ShapeCount(), 2);
+  EXPECT_EQ(doc.GetShapes(0)->Name(), "plain");
+  auto* embedded = dynamic_cast<TestPhotoShape*>(doc.GetShapes(1));
+  ASSERT_NE(embedded, nullptr);
+  const auto expected10 = Picture(16, 12, 10);
+  EXPECT_TRUE(Near(embedded->Image.Bitmap()->Pixel(5, 3), expected10->Pixel(5, 3)));
+
+  doc.SetCurrentPageIndex(1);
+  ASSERT_EQ(doc.ShapeCount(), 1);
+  auto* archived = dynamic_cast<TestPhotoShape*>(doc.GetShapes(0));
+  ASSERT_NE(archived, nullptr);
+  EXPECT_EQ(archived->Image.Storage(), TdtpResourceStorage::rsArchive);
+  const auto expected90 = Picture(16, 12, 90);
+  TdtpBitmapAccess bitmap = archived->Image.Bitmap();
+  ASSERT_TRUE(bitmap);
+  EXPECT_TRUE(Near(bitmap->Pixel(15, 11), expected90->Pixel(15, 11)));
+}
+
+TEST_F(DocumentFiling, IndexKeysMissingOrInOlderForms) {
+  struct Case { std::string index; bool guidesVisible; uint32_t shadow; std::string created; } cases[] = {
+      {"<Document/>", true, 0xFF000000, "2"},
+      {"<Document><GuidesVisible>false</GuidesVisible><CreatedWithVersion>2.5</CreatedWithVersion></Document>",
+       false, 0xFF000000, "2.5"},
+      // The older RGB form of the shadow colour had no alpha and was shown opaque.
+      {"<Document><PageShadowColor>$00C8C8C8</PageShadowColor></Document>", true, 0xFFC8C8C8, "2"},
+      {"<Document><PageShadowColor>$80102030</PageShadowColor><StretchFilter>99</StretchFilter></Document>",
+       true, 0x80102030, "2"},
+  };
+  for (const auto& c : cases) {
+    TMemoryStream bytes = Container({{"Index.xml", c.index}, {"Page0001.xml", ""}});
+    TdtpDocument doc;
+    doc.LoadFromStream(bytes);
+    EXPECT_EQ(doc.GuidesVisible(), c.guidesVisible) << c.index;
+    EXPECT_EQ(doc.PageShadowColor(), c.shadow) << c.index;
+    EXPECT_EQ(doc.CreatedWithVersion(), c.created) << c.index;
+    EXPECT_EQ(doc.Quality(), dtpsfNeARest) << c.index;  // an ordinal out of range takes the default
+    EXPECT_EQ(doc.PageCount(), 1);
+  }
+}
+
+TEST_F(DocumentFiling, ArchivedPhotoInAGroupSurvivesUnloadingAndSaving) {
+  auto group = std::make_unique<test::TestGroupShape>();
+  group->SetDocBounds(0, 0, 100, 100);
+  group->AddShape(MakePhoto(TdtpResourceStorage::rsArchive, 60, "photo"));
+  TdtpDocument doc;
+  doc.ShapeAdd(std::move(group));
+  auto* photo = dynamic_cast<TestPhotoShape*>(doc.GetShapes(0)->GetShapes(0));
+  ASSERT_NE(photo, nullptr);
+  TMemoryStream first;
+  doc.SaveToStream(first);
+  const std::string archiveName = photo->Image.ArchiveName();
+  ASSERT_FALSE(archiveName.empty());
+
+  // The pass drops an archived resource's bytes, which stay in the container.
+  photo->Image.Unload();
+  EXPECT_EQ(photo->Image.GetLoadState(), lsEmpty);
+  const auto expected = Picture(16, 12, 60);
+  EXPECT_TRUE(Near(photo->Image.Bitmap()->Pixel(7, 7), expected->Pixel(7, 7)));
+  photo->Image.Unload();
+
+  // Saved again while unloaded, with the page rewritten: the bytes are still there.
+  doc.CurrentPage()->SetModified(true);
+  TMemoryStream second;
+  doc.SaveToStream(second);
+  EXPECT_EQ(Streams(second).at(archiveName), Streams(first).at(archiveName));
+
+  TdtpDocument loaded;
+  second.SetPosition(0);
+  loaded.LoadFromStream(second);
+  ASSERT_EQ(loaded.ShapeCount(), 1);
+  ASSERT_EQ(loaded.GetShapes(0)->GetShapeCount(), 1);
+  auto* back = dynamic_cast<TestPhotoShape*>(loaded.GetShapes(0)->GetShapes(0));
+  ASSERT_NE(back, nullptr);
+  TdtpBitmapAccess bitmap = back->Image.Bitmap();
+  ASSERT_TRUE(bitmap);
+  EXPECT_TRUE(Near(bitmap->Pixel(7, 7), expected->Pixel(7, 7)));
+}
+
+}  // namespace
+}  // namespace orv
