@@ -206,7 +206,9 @@ void TdtpDocument::SaveToArchive() {
     TdtpPage* page = GetPages(i);
     const std::string name = PageStreamName(i + 1);
     if (page->Modified() || FFullSave || !FStorage->StreamExists(name)) {
-      // A page never read has nothing else to write than what is stored.
+      // A page never read is read first; one whose stream is missing has nothing to
+      // read and is stored as the empty page it shows, rather than failing the save.
+      if (!page->IsLoaded() && !FStorage->StreamExists(name)) page->SetIsLoaded(true);
       page->CheckLoaded();
       auto xml = CreateXmlDocument("PageK");
       TXmlNode root = xml->Root();

@@ -122,6 +122,15 @@ TEST_F(DocumentFiling, PagesMissingInTheContainerRaiseWhenShown) {
   TMemoryStream bytes = Container({{"Index.xml", "<Document/>"},
                                    {"Page0001.xml", PageXml(MakeShape(1, 1, 5, 5, "first"), 1)},
                                    {"Page0003.xml", PageXml(MakeShape(2, 2, 5, 5, "third"), 3)}});
+  {
+    // Saved before the gap is ever shown: stored as the empty page it is.
+    TdtpDocument doc;
+    doc.LoadFromStream(bytes);
+    TMemoryStream out;
+    doc.SaveToStream(out);
+    EXPECT_TRUE(Streams(out).count("Page0002.xml"));
+    bytes.SetPosition(0);
+  }
   TdtpDocument doc;
   doc.LoadFromStream(bytes);
   ASSERT_EQ(doc.PageCount(), 3);
