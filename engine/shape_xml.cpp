@@ -2,6 +2,8 @@
 // as a blob: the XML together with the archived image streams the shape occupies.
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/document.h"
 #include "engine/shape.h"
@@ -23,6 +25,18 @@ void AppendInt32(std::string& out, int32_t v) {
 }
 
 // Reads outside bytes: every count and length is checked against what is left.
+// Points every "ArchiveName" under node that names from at to instead.
+void RenameArchiveReferences(TXmlNode node, const std::string& from, const std::string& to) {
+  for (int i = 0; i < node.NodeCount(); ++i) {
+    TXmlNode child = node.Nodes(i);
+    if (child.Name() == "ArchiveName" && child.ValueAsString() == from) {
+      child.SetValueAsString(to);
+    } else {
+      RenameArchiveReferences(child, from, to);
+    }
+  }
+}
+
 class BlobReader {
 public:
   explicit BlobReader(const std::string& data) : FData(data) {}
@@ -226,21 +240,40 @@ std::string TdtpShape::ShapeToBlob() const {
 
 void TdtpShape::ShapeFromBlob(const std::string& blob) {
   if (blob.empty()) return;
+  // The whole blob is taken apart and its XML parsed before anything is stored, so a
+  // truncated or forged blob raises and leaves the storage as it was.
   BlobReader r(blob);
   const int32_t count = r.Int32();
   if (count < 0) throw EReadError("Stream read error");
-  TsdStorage* streams = GetDocumentStorage();
+  std::vector<std::pair<std::string, std::string>> entries;
   for (int32_t i = 0; i < count; ++i) {
-    const std::string name = r.Bytes(r.Int32());
-    const std::string data = r.Bytes(r.Int32());
-    if (streams && !data.empty()) {
-      TMemoryStream s(std::vector<uint8_t>(data.begin(), data.end()));
-      streams->WriteStream(name, s);
-    }
+    std::string name = r.Bytes(r.Int32());
+    std::string data = r.Bytes(r.Int32());
+    entries.emplace_back(std::move(name), std::move(data));
   }
   const std::string text = r.Bytes(r.Int32());
   auto xml = CreateXmlDocument("shape");
   xml->ReadFromString(text);
+  if (TsdStorage* streams = GetDocumentStorage()) {
+    for (const auto& [name, data] : entries) {
+      // Only image streams travel in a blob: never the index, a page or a thumbnail.
+      if (data.empty() || !TsdStorage::IsTempStreamName(name)) continue;
+      std::string target = name;
+      if (streams->StreamExists(name)) {
+        // The same image (a paste into its own document) is simply shared; other bytes
+        // under a name already taken go under a fresh name, so no stream is overwritten.
+        TMemoryStream existing;
+        streams->ReadStream(name, existing);
+        const auto* p = reinterpret_cast<const char*>(existing.Memory());
+        if (std::string(p, p + existing.Size()) == data) continue;
+        const size_t dot = name.rfind('.');
+        target = streams->GetTempStreamName(dot == std::string::npos ? std::string() : name.substr(dot));
+        RenameArchiveReferences(xml->Root(), name, target);
+      }
+      TMemoryStream s(std::vector<uint8_t>(data.begin(), data.end()));
+      streams->WriteStream(target, s);
+    }
+  }
   ReadShapeXml(xml->Root());
   Loaded();
 }

@@ -245,6 +245,121 @@ TEST(ShapeXml, CloneAndAssign) {
   ASSERT_TRUE(target.OnChange);
 }
 
+// A blob put together by hand: (name, bytes) streams, then the shape's XML text.
+std::string ForgeBlob(const std::vector<std::pair<std::string, std::string>>& streams, const std::string& xml) {
+  std::string out;
+  auto int32 = [&out](size_t v) {
+    const uint32_t u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((u >> (8 * i)) & 0xFF);
+  };
+  int32(streams.size());
+  for (const auto& [name, data] : streams) {
+    int32(name.size());
+    out += name;
+    int32(data.size());
+    out += data;
+  }
+  int32(xml.size());
+  out += xml;
+  return out;
+}
+
+std::string StreamText(TsdStorage& storage, const std::string& name) {
+  TMemoryStream m;
+  storage.ReadStream(name, m);
+  const uint8_t* p = static_cast<const uint8_t*>(m.Memory());
+  return std::string(p, p + m.Size());
+}
+
+void PutStream(TsdStorage& storage, const std::string& name, const std::string& text) {
+  TMemoryStream m(std::vector<uint8_t>(text.begin(), text.end()));
+  storage.WriteStream(name, m);
+}
+
+TEST(ShapeBlob, StoresOnlyNewImageStreamsAndNothingFromADamagedBlob) {
+  TdtpDocument doc;
+  TsdStorage& storage = *doc.Storage();
+  PutStream(storage, "TMPkept.png", "mine");
+  const std::string xml = test::ShapeXml(*MakeShape(1, 2, 3, 4, "forged"));
+  const std::string blob = ForgeBlob({{"Index.xml", "<evil/>"},
+                                      {"Page0001.xml", "<evil/>"},
+                                      {"Thumb0001.bmp", "evil"},
+                                      {"TMPkept.png", "theirs"},
+                                      {"TMPnew.png", "new"}},
+                                     xml);
+  TdtpShape target;
+  target.SetDocument(&doc);
+  target.ShapeFromBlob(blob);
+  EXPECT_EQ(target.Name(), "forged");
+  EXPECT_FALSE(storage.StreamExists("Index.xml"));
+  EXPECT_FALSE(storage.StreamExists("Page0001.xml"));
+  EXPECT_FALSE(storage.StreamExists("Thumb0001.bmp"));
+  EXPECT_EQ(StreamText(storage, "TMPkept.png"), "mine");
+  EXPECT_EQ(StreamText(storage, "TMPnew.png"), "new");
+
+  // Other bytes under a taken name go under a fresh name, and the shape follows them.
+  TNativeXml withImage("shape");
+  MakeShape(0, 0, 1, 1)->WriteShapeXml(withImage.Root());
+  withImage.Root().NodeNew("Image").WriteString("ArchiveName", "TMPkept.png");
+  TdtpShape renamed;
+  renamed.SetDocument(&doc);
+  renamed.ShapeFromBlob(ForgeBlob({{"TMPkept.png", "theirs"}}, withImage.WriteToString()));
+  EXPECT_EQ(StreamText(storage, "TMPkept.png"), "mine");
+  int theirs = 0;
+  for (int i = 0; i < storage.StreamCount(); ++i) {
+    const std::string name = storage.StreamNames(i);
+    if (StreamText(storage, name) != "theirs") continue;
+    ++theirs;
+    EXPECT_TRUE(TsdStorage::IsTempStreamName(name)) << name;
+    EXPECT_EQ(name.substr(name.size() - 4), ".png");
+  }
+  EXPECT_EQ(theirs, 2);  // one from each blob that carried them
+  // The same bytes again: shared, not stored twice.
+  const int before = storage.StreamCount();
+  renamed.ShapeFromBlob(ForgeBlob({{"TMPkept.png", "mine"}}, withImage.WriteToString()));
+  EXPECT_EQ(storage.StreamCount(), before);
+  renamed.SetDocument(nullptr);
+
+  // Cut inside the XML, or XML that does not parse: the streams before it stay out.
+  for (const std::string& bad : {ForgeBlob({{"TMPlate.png", "x"}}, xml).substr(0, 30),
+                                 ForgeBlob({{"TMPlate.png", "x"}}, "<shape><broken")}) {
+    TdtpShape t;
+    t.SetDocument(&doc);
+    EXPECT_THROW(t.ShapeFromBlob(bad), Exception);
+    EXPECT_FALSE(storage.StreamExists("TMPlate.png"));
+  }
+  target.SetDocument(nullptr);
+}
+
+class FailingReadShape : public TdtpShape {
+public:
+  std::string ClassName() const override { return "TestFailingReadShape"; }
+  void ReadShapeXml(TXmlNode node) override {
+    TdtpShape::ReadShapeXml(node);
+    if (Name() == "fails") throw EReadError("Stream read error");
+  }
+};
+
+TEST(ShapeXmlChildren, TheChildThatFailsToReadIsTheOneDropped) {
+  RegisterShapeClass<FailingReadShape>();
+  TdtpShape source;
+  source.AddShape(MakeShape(0, 0, 1, 1, "first"));
+  auto bad = std::make_unique<FailingReadShape>();
+  bad->SetName("fails");
+  source.AddShape(std::move(bad));
+  source.AddShape(MakeShape(0, 0, 1, 1, "last"));
+  TNativeXml xml("shape");
+  source.WriteShapeXml(xml.Root());
+
+  // Reading replaces the children, so the one that failed is always the newest.
+  TdtpShape target;
+  target.AddShape(MakeShape(0, 0, 1, 1, "old"));
+  target.ReadShapeXml(xml.Root());
+  ASSERT_EQ(target.GetShapeCount(), 2);
+  EXPECT_EQ(target.GetShapes(0)->Name(), "first");
+  EXPECT_EQ(target.GetShapes(1)->Name(), "last");
+}
+
 TEST(ShapeBlob, DamagedBlobsRaiseInsteadOfReadingPastTheEnd) {
   TdtpShape s;
   const std::string good = s.ShapeToBlob();
