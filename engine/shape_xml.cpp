@@ -260,12 +260,9 @@ void TdtpShape::ShapeFromBlob(const std::string& blob) {
       if (data.empty() || !TsdStorage::IsTempStreamName(name)) continue;
       std::string target = name;
       if (streams->StreamExists(name)) {
-        // The same image (a paste into its own document) is simply shared; other bytes
-        // under a name already taken go under a fresh name, so no stream is overwritten.
-        TMemoryStream existing;
-        streams->ReadStream(name, existing);
-        const auto* p = reinterpret_cast<const char*>(existing.Memory());
-        if (std::string(p, p + existing.Size()) == data) continue;
+        // A name already taken (a paste into its own document) gets a fresh one, even for
+        // the same bytes: a shape removes its streams when it goes, so two shapes must
+        // never share one.
         const size_t dot = name.rfind('.');
         target = streams->GetTempStreamName(dot == std::string::npos ? std::string() : name.substr(dot));
         RenameArchiveReferences(xml->Root(), name, target);

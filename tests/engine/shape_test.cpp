@@ -314,10 +314,12 @@ TEST(ShapeBlob, StoresOnlyNewImageStreamsAndNothingFromADamagedBlob) {
     EXPECT_EQ(name.substr(name.size() - 4), ".png");
   }
   EXPECT_EQ(theirs, 2);  // one from each blob that carried them
-  // The same bytes again: shared, not stored twice.
+  // The same bytes again still get a stream of their own: a shape deletes its streams when
+  // it goes, so a shared one would take the other shape's picture with it.
   const int before = storage.StreamCount();
   renamed.ShapeFromBlob(ForgeBlob({{"TMPkept.png", "mine"}}, withImage.WriteToString()));
-  EXPECT_EQ(storage.StreamCount(), before);
+  EXPECT_EQ(storage.StreamCount(), before + 1);
+  EXPECT_EQ(StreamText(storage, "TMPkept.png"), "mine");
   renamed.SetDocument(nullptr);
 
   // Cut inside the XML, or XML that does not parse: the streams before it stay out.
