@@ -253,25 +253,15 @@ TdtpShape* TdtpDocument::GetSelection(int index) const {
 }
 
 void TdtpDocument::ClearSelection() {
-  BeginUpdate();
-  try {
+  InUpdateBracket([&] {
     for (int i = 0; i < ShapeCount(); ++i) GetShapes(i)->SetSelected(false);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  });
 }
 
 void TdtpDocument::SelectAll() {
-  BeginUpdate();
-  try {
+  InUpdateBracket([&] {
     for (int i = 0; i < ShapeCount(); ++i) GetShapes(i)->SetSelected(true);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  });
 }
 
 void TdtpDocument::ToggleShapeSelection(TdtpShape* shape) {
@@ -370,53 +360,37 @@ int TdtpDocument::NestedPageCount() const {
 
 void TdtpDocument::DeleteSelection() {
   CheckNotWorking();
-  BeginUpdate();
-  try {
+  InUpdateBracket([&] {
     for (int i = ShapeCount() - 1; i >= 0; --i) {
       TdtpShape* s = GetShapes(i);
       if (s && s->Selected() && s->AllowDelete) ShapeDelete(i);
     }
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  });
 }
 
 // One undo step per move: the exchanges are recorded, so that the kind-1 records that
 // address children by index still find the right ones.
 void TdtpDocument::MoveBackward() {
   CheckNotWorking();
-  BeginUndo();
-  try {
+  InUndoGroup([&] {
     for (int i = 1; i < ShapeCount(); ++i)
       if (!GetShapes(i - 1)->Selected() && GetShapes(i)->Selected()) ShapeExchange(i - 1, i);
-  } catch (...) {
-    EndUndo();
-    throw;
-  }
-  EndUndo();
+  });
 }
 
 void TdtpDocument::MoveForward() {
   CheckNotWorking();
-  BeginUndo();
-  try {
+  InUndoGroup([&] {
     for (int i = ShapeCount() - 2; i >= 0; --i)
       if (!GetShapes(i + 1)->Selected() && GetShapes(i)->Selected()) ShapeExchange(i + 1, i);
-  } catch (...) {
-    EndUndo();
-    throw;
-  }
-  EndUndo();
+  });
 }
 
 void TdtpDocument::GroupSelection() {
   CheckNotWorking();
   if (!HasSelection()) return;
   TdtpShape* group = nullptr;
-  BeginUndo();
-  try {
+  InUndoGroup([&] {
     int first = 0;
     while (!GetShapes(first)->Selected()) ++first;
     std::unique_ptr<TdtpShape> created = CreateShapeOfClass("TdtpGroupShape");
@@ -429,18 +403,13 @@ void TdtpDocument::GroupSelection() {
     }
     group->FitToChildren();
     group->SetSelected(true);
-  } catch (...) {
-    EndUndo();
-    throw;
-  }
-  EndUndo();
+  });
   SetFocusedShape(group);
 }
 
 void TdtpDocument::UngroupSelection() {
   CheckNotWorking();
-  BeginUndo();
-  try {
+  InUndoGroup([&] {
     for (int i = ShapeCount() - 1; i >= 0; --i) {
       TdtpShape* group = GetShapes(i);
       if (!group || !group->Selected() || group->ClassName() != "TdtpGroupShape") continue;
@@ -461,11 +430,7 @@ void TdtpDocument::UngroupSelection() {
       }
       ShapeDelete(CurrentPage()->IndexOfShape(group));
     }
-  } catch (...) {
-    EndUndo();
-    throw;
-  }
-  EndUndo();
+  });
 }
 
 // ---- life cycle ------------------------------------------------------------------
@@ -633,17 +598,12 @@ void TdtpDocument::Undo() {
     EnableUndo();
   };
   try {
-    BeginUndo();
-    try {
+    InUndoGroup([&] {
       while (TdtpCommandPtr command = FUndo.TakeLastUndo()) {
         PerformCommand(*command);
         if (!command->Grouped) break;
       }
-    } catch (...) {
-      EndUndo();
-      throw;
-    }
-    EndUndo();
+    });
   } catch (...) {
     finish();
     throw;
@@ -656,17 +616,12 @@ void TdtpDocument::Redo() {
   if (!UndoEnabled()) return;
   FUndo.Redoing = true;
   try {
-    BeginUndo();
-    try {
+    InUndoGroup([&] {
       while (TdtpCommandPtr command = FUndo.TakeLastRedo()) {
         PerformCommand(*command);
         if (!command->Grouped) break;
       }
-    } catch (...) {
-      EndUndo();
-      throw;
-    }
-    EndUndo();
+    });
   } catch (...) {
     FUndo.Redoing = false;
     throw;

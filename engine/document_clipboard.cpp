@@ -31,19 +31,6 @@ std::string BlobToBase64Lines(const std::string& blob) {
   return out;
 }
 
-// Runs body between BeginUndo and EndUndo, closing the bracket also on an exception.
-template <typename Body>
-void InUndoGroup(TdtpDocument& doc, Body body) {
-  doc.BeginUndo();
-  try {
-    body();
-  } catch (...) {
-    doc.EndUndo();
-    throw;
-  }
-  doc.EndUndo();
-}
-
 }  // namespace
 
 std::string TdtpDocument::SelectionToXml() const {
@@ -104,7 +91,7 @@ int TdtpDocument::SelectionFromXml(const std::string& text) {
 void TdtpDocument::Copy() {
   CheckNotWorking();
   if (!HasSelection()) return;
-  InUndoGroup(*this, [this] {
+  InUndoGroup([this] {
     const std::string text = SelectionToXml();
     if (UseClipboard()) {
       Clipboard().SetText(text);
@@ -117,7 +104,7 @@ void TdtpDocument::Copy() {
 
 void TdtpDocument::Cut() {
   CheckNotWorking();
-  InUndoGroup(*this, [this] {
+  InUndoGroup([this] {
     Copy();
     DeleteSelection();
     // Pasting the cut shapes puts them back where they were.
@@ -127,7 +114,7 @@ void TdtpDocument::Cut() {
 
 void TdtpDocument::Paste() {
   CheckNotWorking();
-  InUndoGroup(*this, [this] {
+  InUndoGroup([this] {
     const std::string text = UseClipboard() ? Clipboard().GetText() : InternalClipboard();
     if (SelectionFromXml(text) == 0) return;
     if (CurrentPage() && CurrentPage() == LastCopyPage()) {
