@@ -114,7 +114,7 @@ void BM_ResizeEveryFilter(benchmark::State& state) {
     benchmark::DoNotOptimize(dst.Bits());
   }
 }
-BENCHMARK(BM_ResizeEveryFilter)->DenseRange(dtpsfNearest, dtpsfMitchell)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResizeEveryFilter)->DenseRange(dtpsfNeARest, dtpsfMitchell)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EnlargeLanczos(benchmark::State& state) {
   TBitmap32 src(800, 600);

@@ -221,10 +221,6 @@ void TdtpDocument::DoShapeSaveAdditionalInfo(TdtpShape* shape, TXmlNode node) {
   if (OnShapesaveAdditionalInfo) OnShapesaveAdditionalInfo(this, shape, node);
 }
 
-void TdtpDocument::InvalidateShape(TdtpShape*) {
-  if (!IsPrinting()) Invalidate();
-}
-
 // ---- selection and focus ----------------------------------------------------------
 
 int TdtpDocument::ShapeCount() const {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/device_context.h"
 #include "engine/page.h"
 #include "engine/shape.h"
 #include "engine/storage.h"
@@ -22,9 +23,9 @@ namespace orv {
 class TXmlNode;
 class TCanvas;
 class TdtpHandlePainter;
+class IPrinter;
 class TdtpRsRuler;
 class TdtpRsRulerCorner;
-struct TDeviceContext;
 
 enum TPrintQualityType { pqLow, pqMedium, pqHigh, pqDevice };
 enum TdtpHandlePainterType { hpStippleHandle, hpW2K3Handle, hpW2K3SkewHandle, hpCustomHandle };
@@ -32,7 +33,6 @@ enum TdtpHZScrollingType { hzsNoScroll, hzsAlways, hzsWhenMouseDown };
 enum TdtpViewerModeType { vmBrowse, vmEdit, vmTextSelect, vmZoom, vmSlideshow };
 enum TMultiSelectMethodType { msmCtrl, msmSimple };
 enum TdtpDocPerformanceType { dpMemoryOverSpeed, dpSpeedOverMemory };
-enum TdtpStretchFilter { dtpsfNeARest, dtpsfDraft, dtpsfLinear, dtpsfCosine, dtpsfSpline, dtpsfLanczos, dtpsfMitchell };
 enum TRulerUnit { ruCenti, ruMilli, ruInch, ruPixel, ruNone };
 enum TdtpTransStyleType { tmResizeMode, tmSkewMode };
 enum TdtpProgressType { ptLoad, ptSave, ptPrint, ptPrintFile, ptCreate, ptCreate2, ptLoadFile, ptSaveFile, ptWizard };
@@ -90,8 +90,34 @@ public:
   bool HasPaintForeground() const { return static_cast<bool>(OnPaintForeground); }
   bool HasPaintBackground() const { return static_cast<bool>(OnPaintBackground); }
 
-  // Repaints the area of a shape; the whole client until shapes know their screen rects.
+  // Repaints the area of a shape with its handles (document_paint.cpp).
   virtual void InvalidateShape(TdtpShape* shape);
+
+  // ---- painting and coordinates (document_paint.cpp) -------------------------------
+  // Document millimetres to client pixels and back, at the screen scale from the
+  // window origin (WindowLeft, WindowTop).
+  TFloatPoint DocToScreen(TFloatPoint p) const;
+  TFloatPoint ScreenToDoc(TFloatPoint p) const;
+  TRect DocRectToScreen(TFloatPoint topLeft, TFloatPoint size) const;
+  // The current page and the handles of the selection, unless printing or hidden.
+  void Paint(TCanvas& canvas, const TRect& clip) override;
+  // Renders the clip of the current page through a back buffer the size of the clip.
+  virtual void PaintBuffered(TCanvas& canvas, const TRect& clip);
+  virtual void PaintHandles(TCanvas& canvas);
+  // The device context of a screen rendering of the current page.
+  TDeviceContext ScreenDeviceContext() const;
+
+  // ---- handles and editing (document_handles.cpp) ----------------------------------
+  // A painter for the shape as the HandlePainter setting or OnCreateHandlePainter say;
+  // the caller owns it. nullptr when the event supplies none for hpCustomHandle.
+  std::unique_ptr<TdtpHandlePainter> CreateHandlePainter(TdtpShape* shape);
+  // Ends the in-place editing of the edited shape (accepted or not).
+  virtual void DoEditClose(bool accept);
+
+  // The print job that the application set up; tiles of PrintToCanvas are drawn only
+  // while it prints. Not owned.
+  IPrinter* Printer() const { return FPrinter; }
+  void SetPrinter(IPrinter* printer) { FPrinter = printer; }
   virtual void AdjustScrollRange() {}
 
   // ---- selection, focus and the current page's shapes (document.cpp) --------------
@@ -454,6 +480,7 @@ protected:
   bool FModified = false;
   int FProgressCount = 0, FProgressTotal = 0;
   std::vector<TPoint> FSmartHitPoints;
+  IPrinter* FPrinter = nullptr;
   std::string FInternalClipboard;
   std::string FCreatedWithVersion = VersionText, FModifiedWithVersion = VersionText;
   TColor32 FPageShadowColor = 0xFF808080;

@@ -14,6 +14,7 @@ namespace orv {
 
 class TdtpShape;
 class TXmlNode;
+class TCanvas;
 
 // One guide. Its orientation is not stored: equal Y at both ends makes it horizontal,
 // anything else counts as vertical.
@@ -61,6 +62,13 @@ public:
   // Ends a drag of the guide at index: it is deleted when it lies outside the page
   // (dropped back on a ruler) or was never placed. Returns whether it was deleted.
   bool DropGuide(int index, float pageWidth, float pageHeight);
+
+  // Every guide with an inverting pen through the page's paint mapping, so that the
+  // same call shows and hides them (guides_paint.cpp). Raises "Page must be assigned"
+  // for a list without a page.
+  virtual void Paint(TCanvas& canvas);
+  void DrawGuide(TCanvas& canvas, TFloatPoint startPoint, TFloatPoint endPoint);
+  void DrawGuideAt(TCanvas& canvas, int index);  // ignored outside the list
 
   void WriteToXml(TXmlNode node) const;  // node is the "PageGuides" element
   void ReadFromXml(TXmlNode node);       // appends the guides stored under node

@@ -53,13 +53,45 @@ public:
   // Reads the page's stream first when it has not been read yet.
   void CheckLoaded() const;
   // The point moved to the nearest grid crossing (halves to even); unchanged without a grid.
-  TFloatPoint SnapPoint(TFloatPoint p) const;
+  TFloatPoint SnapPoint(TFloatPoint p) const override;
 
   std::string GetName() const override;
   void SetModified(bool v) override;
   void SetGeometry(float left, float top, float width, float height, float angle) override;
   void WriteShapeXml(TXmlNode node) override;
   void ReadShapeXml(TXmlNode node) override;
+
+  // ---- painting (page_paint.cpp) ----------------------------------------------------
+  // Paper (colour or, on the screen with hmPattern, a checkerboard), the drawing-aid
+  // grid or dots and the guides behind the shapes.
+  void Paint(TBitmap32& bitmap, TDeviceContext& device) override;
+  // Shading outside the paper and the grid over the shapes, on the screen.
+  void PaintAfterChildren(TBitmap32& bitmap, TDeviceContext& device) override;
+  // The inherited rendering, then the guides in front when they go to the front.
+  void PaintTo(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext& device) override;
+  // The page fitted into the document's thumbnail size, rebuilt when dirty; nullptr
+  // without a document. Owned by the page.
+  TBitmap32* GetThumbnail();
+  // Keeps a copy (or none for nullptr) and marks the thumbnail current.
+  void SetThumbnail(const TBitmap32* picture);
+  void UpdateThumbnail();
+
+  // ---- output onto a device canvas (page_print.cpp) --------------------------------
+  // rect is in device pixels; dpm 0 renders at the fitted page's device resolution.
+  // orientation 0 upright, 1 a quarter turn counter-clockwise, 2 half, 3 clockwise.
+  virtual void PrintWithMarks(TCanvas& canvas, const TRect& rect, float dpm, int orientation,
+                              bool mirrorHorizontal, bool mirrorVertical);
+  virtual void DrawToCanvas(TCanvas& canvas, const TRect& rect, float dpm, int orientation,
+                            bool mirrorHorizontal, bool mirrorVertical, bool exactResolution);
+  virtual void DrawToCanvasWithProgress(TCanvas& canvas, const TRect& rect, float dpm, int orientation,
+                                        bool mirrorHorizontal, bool mirrorVertical);
+  virtual void PrintToCanvas(TCanvas& canvas, const TRect& rect, float dpm, int orientation,
+                             bool mirrorHorizontal, bool mirrorVertical);
+  virtual void PrintToCanvasAt150(TCanvas& canvas, const TRect& rect, int orientation,
+                                  bool mirrorHorizontal, bool mirrorVertical);
+  // The whole page once at the document's render resolution, stretched into rect
+  // (fitted and centred when fit is set).
+  void PaintPreview(TCanvas& canvas, const TRect& rect, float dpm, bool fit);
 
   // The page's own fields, whatever IsDefaultPage says.
   float FMarginLeft = 10, FMarginTop = 10, FMarginRight = 10, FMarginBottom = 10;
@@ -76,6 +108,7 @@ private:
   void OwnSettingChanged();
 
   std::unique_ptr<TdtpPageGuides> FGuides = std::make_unique<TdtpPageGuides>(this);
+  std::unique_ptr<TBitmap32> FThumbnail;
   bool FIsLoaded = true;
   bool FThumbnailDirty = false;
   bool FIsDefaultPage = true;

@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "engine/document.h"
+#include "engine/handles.h"
 #include "engine/shape_registry.h"
 #include "engine/undo.h"
 #include "platform/rtl/numtext.h"

@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/device_context.h"
+#include "engine/transform.h"
 #include "platform/gfx/geometry.h"
+#include "platform/gfx/region.h"
 #include "platform/rtl/stream.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/color.h"
+#include "platform/ui/keys.h"
 
 namespace orv {
 
@@ -22,8 +26,8 @@ class TdtpDocument;
 class TdtpCommand;
 class TXmlNode;
 class TsdStorage;
+class TdtpHandlePainter;
 
-enum TDeviceType { dtScreen, dtPrinter, dtTransparent };
 enum TdtpViewStyleType { vsPrintLayout, vsNormal };
 enum TdtpHelperMethodType { hmNone, hmDots, hmGrid, hmPattern };
 
@@ -105,7 +109,7 @@ public:
   virtual void AdjustMargins(float& left, float& top, float& right, float& bottom) const;
   void UpdateShape();
   virtual void UpdateShapeTree();
-  virtual void FreeCache() { FCacheDPM = 0; }
+  virtual void FreeCache();  // drops the cached bitmap (shape_render.cpp)
   virtual void FreeCaches();
   virtual void SetStoredCurbs(float left, float top, float right, float bottom);
   virtual void SetStoredCurb(float value) { SetStoredCurbs(value, value, value, value); }
@@ -185,6 +189,109 @@ public:
   virtual void SetRectConstrained(const TFloatRect& r);
   virtual void CheckConstraints();
   virtual void LockAspectRatio();
+
+  // ---- rendering and caching (shape_render.cpp) ------------------------------------
+  // Draws the shape and its children into bitmap, which shows rect (mm) stretched
+  // over its whole pixel area; rect is in the shape's own coordinates when local,
+  // else in its parent's. Shapes that need a cache draw into it at device.OutputDpm,
+  // run their bitmap pass and are resampled into the target with their master alpha.
+  void Render(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext& device, bool local);
+  virtual bool NeedsCache() const;
+  virtual bool NeedsBitmapPass() const { return FMirrored || FFlipped; }
+  // The pass over the finished cache; here the mirror and flip.
+  virtual void RenderEffects(TBitmap32& bitmap, TDeviceContext& device);
+  // One drawing step of the shape and its children for the local rectangle rect.
+  virtual void PaintTo(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext& device);
+  // The shape's own content, drawn through PaintTransform; nothing in the base.
+  virtual void Paint(TBitmap32& /*bitmap*/, TDeviceContext& /*device*/) {}
+  // Classes that also draw through a canvas bound to the target say so.
+  virtual bool NeedsCanvas() const { return false; }
+  virtual void PaintCanvas(TCanvas& /*canvas*/, TDeviceContext& /*device*/) {}
+  virtual void PaintAfterChildren(TBitmap32& /*bitmap*/, TDeviceContext& /*device*/) {}
+  // Over the finished rendering, on the screen only.
+  virtual void PaintOverlay(TBitmap32& /*bitmap*/, const TFloatRect& /*rect*/) {}
+  // Line shapes are drawn even when their extent is empty (a horizontal line).
+  virtual bool IsLineShape() const { return false; }
+  // Sub-samples per axis when the cache is resampled into the target.
+  virtual int CacheOversampling() const { return 2; }
+
+  virtual void SetPaintTransform(const TdtpTransform& m);
+  const TdtpTransform& PaintTransform() const { return FPaintTransform; }
+  TFloatPoint TransformPoint(TFloatPoint p) const;  // local mm to target pixels
+  TPoint MapToPaint(TFloatPoint p) const;           // the same, rounded
+  int32_t PaintX(float x) const;
+  int32_t PaintY(float y) const;
+  int32_t GetPaintLeft() const { return PaintX(0); }
+  int32_t GetPaintTop() const { return PaintY(0); }
+  int32_t GetPaintRight() const { return PaintX(FDocWidth); }
+  int32_t GetPaintBottom() const { return PaintY(FDocHeight); }
+  // The mapped corners (0, 0) and (DocWidth, DocHeight), grown by a pixel all round.
+  TRect GetPaintRect() const;
+
+  TBitmap32* Cache() const { return FCache.get(); }
+  bool HasCache() const { return FCache != nullptr; }
+  bool CacheValid() const { return FCache != nullptr && FCacheDPM > 0; }
+  // A local point in cache pixels; (-1, -1) without a valid cache.
+  TFloatPoint LocalToCache(TFloatPoint p) const;
+  TFloatPoint ScreenToCache(TFloatPoint p) const;
+  // Invalidates the cache and repaints the shape's screen rectangle at once.
+  virtual void Rerender();
+  // The shape alone in a new (width + 2 margin) x (height + 2 margin) bitmap; nullptr
+  // for an empty size, a negative margin or a shape with a zero side.
+  std::unique_ptr<TBitmap32> RenderToBitmap(int32_t width, int32_t height, int32_t margin, TDeviceType deviceType);
+
+  // ---- coordinates and hit tests (shape_coords.cpp) ---------------------------------
+  TFloatPoint ParentToLocal(TFloatPoint p) const;
+  TFloatPoint LocalToDoc(TFloatPoint p) const;
+  TFloatPoint DocToLocal(TFloatPoint p) const;
+  TFloatPoint DocToLocalDelta(TFloatPoint d) const;
+  // Client pixels of the document control; without a document p comes back unchanged.
+  TFloatPoint LocalToScreen(TFloatPoint p) const;
+  TFloatPoint ScreenToLocal(TFloatPoint p) const;
+  // The margin corners top-left, bottom-left, bottom-right, top-right in client pixels.
+  std::array<TFloatPoint, 4> GetScreenCorners() const;
+  virtual TRect GetScreenRect() const;
+  virtual TPolygonRegion CreateScreenRegion() const;
+  // The outline; an empty region when the shape has none.
+  virtual TPolygonRegion CreateShapeRegion() const;
+  bool IntersectsScreenRect(const TRect& r) const;
+  virtual bool HitTest(TPoint p) const;
+  virtual bool HitTestCache(TPoint p) const;
+  // The deepest shape under the client pixel p: a child from the topmost down, else
+  // this shape; false when p misses it.
+  virtual bool FindShapeAt(TPoint p, TdtpShape*& shape);
+
+  // ---- handles and tracking (shape_tracking.cpp) -------------------------------------
+  TdtpHandlePainter* HandlePainter() const { return FHandlePainter.get(); }
+  void EnsurePainter();
+  virtual void UpdateHandles();
+  virtual void PaintHandles(TCanvas& canvas);
+  // The screen rectangle with every handle rectangle when the shape can be selected.
+  virtual TRect GetHandlesRect();
+  // The handle kind under the client pixel p, 0 for none.
+  virtual uint8_t GetHandleAt(TPoint p);
+  // The tracked geometry of a drag by delta (document mm) on a handle of kind; matrix
+  // maps the old local coordinates to the new rectangle's place in them.
+  void TrackHandle(TFloatPoint delta, bool altDown, uint8_t kind, TdtpTransform& matrix);
+  void SetTrackTransform(const TdtpTransform& m) { FTrackTransform = m; }
+  const TdtpTransform& TrackTransform() const { return FTrackTransform; }
+  virtual void PaintTracking(TCanvas& canvas);
+  virtual void ApplyTracking();
+  virtual TFloatPoint SnapPoint(TFloatPoint p) const;
+  virtual void DrawInsertFrame(TCanvas& canvas, const TRect& rect, TColor color);
+  // In-place editing, driven by the document (positions in client pixels); text
+  // shapes implement it.
+  virtual void BeginEdit();
+  virtual void EndEdit(bool /*accept*/) {}
+  virtual void MouseDown(TMouseButton /*button*/, TShiftState /*shift*/, int32_t /*x*/, int32_t /*y*/) {}
+  virtual void MouseMove(TShiftState /*shift*/, int32_t /*x*/, int32_t /*y*/) {}
+  virtual void MouseUp(TMouseButton /*button*/, TShiftState /*shift*/, int32_t /*x*/, int32_t /*y*/) {}
+  virtual void MouseDblClick(TMouseButton /*button*/, TShiftState /*shift*/, int32_t /*x*/, int32_t /*y*/) {}
+  virtual void KeyDown(uint16_t& /*key*/, TShiftState /*shift*/) {}
+  virtual void KeyPress(char16_t& /*key*/) {}
+  virtual void KeyUp(uint16_t& /*key*/, TShiftState /*shift*/) {}
+  bool IsEditing() const;
+  float TrackLeft = 0, TrackTop = 0, TrackWidth = 0, TrackHeight = 0, TrackAngle = 0;
 
   // ---- persistence (shape_xml.cpp) -------------------------------------------
   virtual void WriteShapeXml(TXmlNode node);
@@ -278,6 +385,13 @@ protected:
   TdtpShape* FParent = nullptr;
   std::vector<std::unique_ptr<TdtpShape>> FShapes;
   int32_t FShapeId = 0;
+
+  // Rendering state: the cached bitmap (its resolution in FCacheDPM, 0 = invalid) and
+  // the transforms of the paint in progress and of the drag being tracked.
+  std::unique_ptr<TBitmap32> FCache;
+  TdtpTransform FPaintTransform;
+  TdtpTransform FTrackTransform;
+  std::unique_ptr<TdtpHandlePainter> FHandlePainter;
 
   TColor FBHandleEdgeColor = clWhite;
   uint16_t FAnchors = DefaultAnchors;

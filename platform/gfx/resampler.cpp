@@ -93,7 +93,7 @@ std::unique_ptr<TCustomResampler> CreateResampler(TdtpStretchFilter filter) {
     case dtpsfSpline: return std::make_unique<TKernelResampler>(std::make_unique<TSplineKernel>());
     case dtpsfLanczos: return std::make_unique<TKernelResampler>(std::make_unique<TLanczosKernel>(), kmDynamic);
     case dtpsfMitchell: return std::make_unique<TKernelResampler>(std::make_unique<TMitchellKernel>());
-    case dtpsfNearest:
+    case dtpsfNeARest:
     default: return std::make_unique<TNearestResampler>();
   }
 }

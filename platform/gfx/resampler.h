@@ -158,7 +158,7 @@ private:
 
 // The document's stretch filter (its Quality property), 0 to 6.
 enum TdtpStretchFilter {
-  dtpsfNearest, dtpsfDraft, dtpsfLinear, dtpsfCosine, dtpsfSpline, dtpsfLanczos, dtpsfMitchell
+  dtpsfNeARest, dtpsfDraft, dtpsfLinear, dtpsfCosine, dtpsfSpline, dtpsfLanczos, dtpsfMitchell
 };
 
 // A new resampler for the filter: nearest, draft and linear are their own classes, the

@@ -42,7 +42,7 @@ TEST(Kernels, ShapeAndSupport) {
 
 TEST(Resamplers, EveryStretchFilterHasOne) {
   struct Case { TdtpStretchFilter filter; const char* resampler; const char* kernel; } cases[] = {
-    {dtpsfNearest, "TNearestResampler", nullptr},     {dtpsfDraft, "TDraftResampler", nullptr},
+    {dtpsfNeARest, "TNearestResampler", nullptr},     {dtpsfDraft, "TDraftResampler", nullptr},
     {dtpsfLinear, "TLinearResampler", nullptr},       {dtpsfCosine, "TKernelResampler", "TCosineKernel"},
     {dtpsfSpline, "TKernelResampler", "TSplineKernel"}, {dtpsfLanczos, "TKernelResampler", "TLanczosKernel"},
     {dtpsfMitchell, "TKernelResampler", "TMitchellKernel"},
@@ -77,7 +77,7 @@ TEST(Resamplers, ConstantStaysConstantAtAnyScale) {
   TBitmap32 src(23, 17);
   src.Clear(colour);
   const TRect sizes[] = {{0, 0, 5, 4}, {0, 0, 61, 45}, {0, 0, 9, 40}, {0, 0, 70, 3}, {0, 0, 1, 1}, {0, 0, 24, 16}};
-  for (int f = dtpsfNearest; f <= dtpsfMitchell; ++f) {
+  for (int f = dtpsfNeARest; f <= dtpsfMitchell; ++f) {
     const auto r = CreateResampler(TdtpStretchFilter(f));
     for (const TRect& d : sizes) {
       TBitmap32 dst(d.Right, d.Bottom);

@@ -31,7 +31,7 @@ TEST(StretchTransfer, WritesOnlyInsideTheClip) {
   const TColor32 sentinel = 0x12345678;
   const TRect dstRect{-3, 2, 18, 13};  // reaches over the left edge
   const TRect clip{1, 4, 9, 20};       // reaches below the bottom
-  for (int f = dtpsfNearest; f <= dtpsfMitchell; ++f) {
+  for (int f = dtpsfNeARest; f <= dtpsfMitchell; ++f) {
     TBitmap32 dst(12, 10);
     dst.Clear(sentinel);
     StretchTransferBitmap(dst, dstRect, clip, src, src.BoundsRect(), *CreateResampler(TdtpStretchFilter(f)), dmOpaque);
@@ -72,7 +72,7 @@ TEST(StretchTransfer, ClippingDoesNotMoveThePicture) {
   // A clipped transfer writes the same pixels as the whole one does there.
   TBitmap32 src(9, 6);
   FillRandom(src, 2);
-  for (int f = dtpsfNearest; f <= dtpsfMitchell; ++f) {
+  for (int f = dtpsfNeARest; f <= dtpsfMitchell; ++f) {
     const auto r = CreateResampler(TdtpStretchFilter(f));
     TBitmap32 whole(20, 17), part(20, 17);
     StretchTransferBitmap(whole, whole.BoundsRect(), whole.BoundsRect(), src, src.BoundsRect(), *r, dmOpaque);
@@ -108,7 +108,7 @@ TEST(StretchTransfer, SourceRectBeyondTheSourceRepeatsItsEdge) {
   TBitmap32 src(4, 4);
   src.Clear(Color32(10, 20, 30));
   TBitmap32 dst(16, 16);
-  for (int f = dtpsfNearest; f <= dtpsfMitchell; ++f) {
+  for (int f = dtpsfNeARest; f <= dtpsfMitchell; ++f) {
     dst.Clear(0);
     StretchTransferBitmap(dst, dst.BoundsRect(), dst.BoundsRect(), src, TRect{-2, -2, 6, 6}, *CreateResampler(TdtpStretchFilter(f)), dmOpaque);
     for (int64_t i = 0; i < dst.PixelCount(); ++i) ASSERT_EQ(dst.Bits()[i], Color32(10, 20, 30)) << f;
@@ -122,7 +122,7 @@ TEST(StretchTransfer, RectanglesSpanningTheIntegerRangeAreSafe) {
   const int32_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
   TBitmap32 src(4, 4);
   src.Clear(Color32(9, 8, 7));
-  for (int f = dtpsfNearest; f <= dtpsfMitchell; ++f) {
+  for (int f = dtpsfNeARest; f <= dtpsfMitchell; ++f) {
     const auto r = CreateResampler(TdtpStretchFilter(f));
     TBitmap32 dst(8, 8);
     StretchTransferBitmap(dst, TRect{lo, lo, hi, hi}, dst.BoundsRect(), src, src.BoundsRect(), *r, dmOpaque);
