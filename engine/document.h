@@ -481,6 +481,8 @@ protected:
   int FProgressCount = 0, FProgressTotal = 0;
   std::vector<TPoint> FSmartHitPoints;
   IPrinter* FPrinter = nullptr;
+  // Sized to the area being painted and emptied after each paint.
+  TBitmap32 FBackBuffer;
   std::string FInternalClipboard;
   std::string FCreatedWithVersion = VersionText, FModifiedWithVersion = VersionText;
   TColor32 FPageShadowColor = 0xFF808080;

@@ -1,10 +1,10 @@
-#include "engine/document.h"
-
 #include <cmath>
+
+#include "engine/document.h"
+#include "platform/ui/canvas.h"
 
 namespace orv {
 
-void TdtpDocument::InvalidateShape(TdtpShape*) { if (!IsPrinting()) Invalidate(); }
 TFloatPoint TdtpDocument::DocToScreen(TFloatPoint p) const {
   return {(p.X - FWindowLeft) * FScreenDpm, (p.Y - FWindowTop) * FScreenDpm};
 }
@@ -19,9 +19,68 @@ TRect TdtpDocument::DocRectToScreen(TFloatPoint topLeft, TFloatPoint size) const
   auto r = [](float v) { return static_cast<int32_t>(std::nearbyint(v)); };
   return {r(a.X), r(a.Y), r(b.X), r(b.Y)};
 }
-void TdtpDocument::Paint(TCanvas& canvas, const TRect& clip) { TControl::Paint(canvas, clip); }
-void TdtpDocument::PaintBuffered(TCanvas&, const TRect&) {}
-void TdtpDocument::PaintHandles(TCanvas&) {}
-TDeviceContext TdtpDocument::ScreenDeviceContext() const { return {}; }
+
+void TdtpDocument::InvalidateShape(TdtpShape* shape) {
+  if (!shape || FSilentUpdate || !Host() || IsPrinting()) return;
+  InvalidateRect(shape->GetHandlesRect());
+}
+
+TDeviceContext TdtpDocument::ScreenDeviceContext() const {
+  TDeviceContext dc;
+  dc.DeviceType = dtScreen;
+  const TdtpPage* page = CurrentPage();
+  dc.BackColor = page ? ColorToColor32(page->PageColor()) : 0xFFFFFFFFu;
+  dc.Dpm = dc.OutputDpm = FScreenDpm;
+  dc.Quality = FQuality;
+  dc.FreeCacheAfter = false;
+  dc.ExactResolution = true;  // a zoom change makes every cache again at the new scale
+  return dc;
+}
+
+void TdtpDocument::Paint(TCanvas& canvas, const TRect& clip) {
+  if (!FPagesVisible || IsPrinting() || !Visible()) return;
+  PaintBuffered(canvas, clip);
+  PaintHandles(canvas);
+}
+
+void TdtpDocument::PaintBuffered(TCanvas& canvas, const TRect& clip) {
+  if (clip.IsEmpty()) return;
+  const TColor32 ground = ColorToColor32(Color());
+  TdtpPage* page = CurrentPage();
+  if (!page) {
+    canvas.Brush().SetColor(Color());
+    canvas.FillRect(clip);
+    return;
+  }
+  TDeviceContext dc = ScreenDeviceContext();
+  canvas.Lock();
+  struct TRelease {  // no full-size buffer stays allocated between paints, whatever happens
+    TdtpDocument& doc;
+    TCanvas& canvas;
+    ~TRelease() {
+      doc.FBackBuffer.SetSize(0, 0);
+      canvas.Unlock();
+    }
+  } release{*this, canvas};
+  FBackBuffer.SetSize(clip.Width(), clip.Height());
+  FBackBuffer.Clear(ground);
+  const TFloatPoint tl = ScreenToDoc({static_cast<float>(clip.Left), static_cast<float>(clip.Top)});
+  const TFloatPoint br = ScreenToDoc({static_cast<float>(clip.Right), static_cast<float>(clip.Bottom)});
+  page->Render(FBackBuffer, {tl.X, tl.Y, br.X, br.Y}, dc, false);
+  FBackBuffer.SetDrawMode(dmOpaque);
+  canvas.Draw(clip.Left, clip.Top, FBackBuffer);
+}
+
+void TdtpDocument::PaintHandles(TCanvas& canvas) {
+  if (FReadOnly) return;
+  TdtpPage* page = CurrentPage();
+  if (!page) return;
+  for (int i = 0; i < page->GetShapeCount(); ++i) {
+    TdtpShape* s = page->GetShapes(i);
+    if (s->Selected() && s->AllowSelect()) s->PaintHandles(canvas);
+  }
+  // The shape being edited in place shows its handles even when it is not selected.
+  if (FEditedShape && !FEditedShape->Selected()) FEditedShape->PaintHandles(canvas);
+}
 
 }  // namespace orv
