@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/gfx/resampler.h"
+#include "platform/gfx/transfer.h"
 #include "platform/rtl/strings.h"
 
 namespace orv {
@@ -457,6 +459,17 @@ void TCanvas::StretchDraw(const TRect& rect, const TBitmap32& source) {
     else if (source.CombineMode() == cmMerge) MergeLineEx32(row.data(), dst, c.Width(), source.MasterAlpha());
     else BlendLineEx32(row.data(), dst, c.Width(), source.MasterAlpha());
   }
+  FTarget->Changed();
+}
+
+void TCanvas::StretchCopy(const TRect& rect, const TBitmap32& source) {
+  if (!FTarget || source.Empty()) return;
+  const TRect dest = Normalized(rect);
+  const TRect clip = Intersect(dest, FClipRect);
+  if (clip.IsEmpty()) return;
+  // The linear resampler widens its tent when reducing, so every source pixel counts.
+  static const TLinearResampler resampler;
+  StretchTransferBitmap(*FTarget, dest, clip, source, source.BoundsRect(), resampler, dmOpaque);
   FTarget->Changed();
 }
 

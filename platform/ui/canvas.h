@@ -183,6 +183,11 @@ public:
   virtual void Draw(int32_t x, int32_t y, const TBitmap32& source);
   // The bitmap scaled into the rectangle (nearest pixel), with its draw mode.
   virtual void StretchDraw(const TRect& dest, const TBitmap32& source);
+  // The whole bitmap scaled into dest, its pixels copied as they are (alpha too, no
+  // blending), with a smooth filter: an area mean when reducing, bilinear when
+  // enlarging. Rows are read top-down; for the same size the copy is one to one.
+  // This is how pages reach a device, so a printer canvas replaces it.
+  virtual void StretchCopy(const TRect& dest, const TBitmap32& source);
 
   TColor32 Pixel(int32_t x, int32_t y) const;
   void SetPixel(int32_t x, int32_t y, TColor c);
