@@ -245,7 +245,8 @@ public:
   TFloatPoint LocalToDoc(TFloatPoint p) const;
   TFloatPoint DocToLocal(TFloatPoint p) const;
   TFloatPoint DocToLocalDelta(TFloatPoint d) const;
-  // Client pixels of the document control; without a document p comes back unchanged.
+  // Client pixels of the document control; without a document (or, for ScreenToLocal,
+  // with a zero screen scale, which cannot be undone) p comes back unchanged.
   TFloatPoint LocalToScreen(TFloatPoint p) const;
   TFloatPoint ScreenToLocal(TFloatPoint p) const;
   // The margin corners top-left, bottom-left, bottom-right, top-right in client pixels.

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/document.h"
+#include "engine/page.h"
+#include "engine/shape.h"
+#include "model_test_support.h"
+#include "render_test_support.h"
+
+namespace orv {
+namespace {
+
+using test::MakeShape;
+
+void ExpectNear(TFloatPoint a, TFloatPoint b, float tol = 1e-4f) {
+  EXPECT_NEAR(a.X, b.X, tol);
+  EXPECT_NEAR(a.Y, b.Y, tol);
+}
+
+TEST(ShapeCoords, LocalAndParentAreInverseAtAnyAngle) {
+  TdtpShape s;
+  s.SetDocBounds(7, -3, 20, 10);
+  for (float angle : {0.f, 30.f, 90.f, 135.f, 211.5f, 359.f}) {
+    s.SetDocAngle(angle);
+    for (TFloatPoint p : {TFloatPoint{0, 0}, TFloatPoint{1, 0}, TFloatPoint{-4.5f, 12.25f}}) {
+      ExpectNear(s.ParentToLocal(s.LocalToParent(p)), p);
+      ExpectNear(s.LocalToParent(s.ParentToLocal(p)), p);
+    }
+  }
+  s.SetDocAngle(90);
+  // A counter-clockwise quarter turn on screen: local x points up in the parent.
+  ExpectNear(s.LocalToParent({1, 0}), {7, -4});
+}
+
+// A page placed in the document, a group on it turned by 90 degrees, a child inside
+// the group turned by 30: the chain up and down agrees and deltas ignore translations.
+TEST(ShapeCoords, NestedChainToDocumentAndBack) {
+  TdtpShape page;
+  page.SetDocBounds(100, 50, 210, 297);
+  auto group = MakeShape(10, 20, 50, 40);
+  group->SetDocAngle(90);
+  auto child = MakeShape(5, 5, 10, 10);
+  child->SetDocAngle(30);
+  TdtpShape* g = group.get();
+  TdtpShape* c = child.get();
+  g->AddShape(std::move(child));
+  page.AddShape(std::move(group));
+
+  // Group local (1, 0) lies one mm above its origin on the page.
+  ExpectNear(g->LocalToDoc({1, 0}), {110, 69});
+  ExpectNear(page.DocToLocal({100, 50}), {0, 0});
+  for (TFloatPoint p : {TFloatPoint{0, 0}, TFloatPoint{3, -2}, TFloatPoint{10, 10}})
+    ExpectNear(c->DocToLocal(c->LocalToDoc(p)), p, 1e-3f);
+
+  const TFloatPoint a = c->LocalToDoc({0, 0}), b = c->LocalToDoc({2, 1});
+  ExpectNear(c->DocToLocalDelta({b.X - a.X, b.Y - a.Y}), {2, 1}, 1e-4f);
+}
+
+struct ScreenCoords : ::testing::Test {
+  TdtpDocument doc;
+  TdtpShape* Add(float l, float t, float w, float h) { return doc.GetShapes(doc.ShapeAdd(MakeShape(l, t, w, h))); }
+  void Scale(float dpm, float wl = 0, float wt = 0) {
+    doc.SetScreenDpm(dpm);
+    doc.SetWindowLeft(wl);
+    doc.SetWindowTop(wt);
+  }
+};
+
+TEST_F(ScreenCoords, LocalToScreenAndBack) {
+  Scale(4, -5, -10);
+  const TFloatPoint o = doc.CurrentPage()->LocalToDoc({0, 0});
+  TdtpShape* s = Add(10, 20, 30, 20);
+  ExpectNear(s->LocalToScreen({0, 0}), {(o.X + 10 + 5) * 4, (o.Y + 20 + 10) * 4});
+  s->SetDocAngle(45);
+  for (TFloatPoint p : {TFloatPoint{0, 0}, TFloatPoint{12.5f, 3}})
+    ExpectNear(s->ScreenToLocal(s->LocalToScreen(p)), p, 1e-3f);
+}
+
+TEST_F(ScreenCoords, ScreenRectRoundsHalvesToEven) {
+  // Corners exactly on 10.0 and 20.0: 9.5 -> 10, 20.5 -> 20.
+  Scale(1);
+  const TFloatPoint o = doc.CurrentPage()->LocalToDoc({0, 0});
+  doc.SetWindowLeft(o.X);
+  doc.SetWindowTop(o.Y);
+  TdtpShape* s = Add(10, 10, 10, 10);
+  EXPECT_EQ(s->GetScreenRect(), (TRect{10, 10, 20, 20}));
+  s->MoveTo(11, 11);  // 10.5 -> 10, 21.5 -> 22
+  EXPECT_EQ(s->GetScreenRect(), (TRect{10, 10, 22, 22}));
+  s->MoveTo(10, 10);
+  s->SetStoredCurb(1);  // the margins count
+  EXPECT_EQ(s->GetScreenRect(), (TRect{8, 8, 22, 22}));
+
+  const auto c = s->GetScreenCorners();  // top-left, bottom-left, bottom-right, top-right
+  ExpectNear(c[0], {9, 9});
+  ExpectNear(c[1], {9, 21});
+  ExpectNear(c[2], {21, 21});
+  ExpectNear(c[3], {21, 9});
+}
+
+TEST_F(ScreenCoords, ZeroScreenScaleIsNotInverted) {
+  TdtpShape* s = Add(10, 10, 10, 10);
+  Scale(0);
+  const TFloatPoint q = s->ScreenToLocal({50, 50});
+  EXPECT_TRUE(std::isfinite(q.X) && std::isfinite(q.Y));
+  EXPECT_TRUE(s->CreateScreenRegion().IsEmpty());
+  EXPECT_FALSE(s->IntersectsScreenRect({-1000, -1000, 1000, 1000}));
+}
+
+TEST(ShapeCoords, WithoutDocumentNothingIsComputed) {
+  TdtpShape s;
+  s.SetDocBounds(5, 5, 10, 10);
+  ExpectNear(s.LocalToScreen({1, 2}), {1, 2});
+  ExpectNear(s.ScreenToLocal({1, 2}), {1, 2});
+  EXPECT_TRUE(s.CreateScreenRegion().IsEmpty());
+}
+
+}  // namespace
+}  // namespace orv
