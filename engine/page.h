@@ -75,6 +75,8 @@ public:
   // Keeps a copy (or none for nullptr) and marks the thumbnail current.
   void SetThumbnail(const TBitmap32* picture);
   void UpdateThumbnail();
+  // The page's pixel rectangle through the paint mapping, from (0, 0) to (width, height).
+  TRect PaintPageRect(float width, float height) const;
 
   // ---- output onto a device canvas (page_print.cpp) --------------------------------
   // rect is in device pixels; dpm 0 renders at the fitted page's device resolution.
@@ -93,6 +95,18 @@ public:
   // (fitted and centred when fit is set).
   void PaintPreview(TCanvas& canvas, const TRect& rect, float dpm, bool fit);
 
+  // The one tile split of the tiled outputs: the device and the source rectangle are
+  // halved together across the source's longer side until a source tile holds at most
+  // limit pixels or is a single pixel. leaf gets every tile in order (left to right,
+  // top to bottom) with the fraction of the page done after it. An empty rectangle
+  // gives no tile.
+  using TTileAction = std::function<void(const TRect& device, const TRect& source, float done)>;
+  static void SplitTiles(const TRect& device, const TRect& source, double limit, const TTileAction& leaf);
+  // Where a device tile of the unturned frame target lands on the device once the page
+  // is turned by orientation and mirrored.
+  static TRect PlaceTile(const TRect& tile, const TRect& target, int orientation, bool mirrorHorizontal,
+                         bool mirrorVertical);
+
   // The page's own fields, whatever IsDefaultPage says.
   float FMarginLeft = 10, FMarginTop = 10, FMarginRight = 10, FMarginBottom = 10;
   float FGridSize = 5;
@@ -108,7 +122,11 @@ private:
   void OwnSettingChanged();
 
   std::unique_ptr<TdtpPageGuides> FGuides = std::make_unique<TdtpPageGuides>(this);
-  std::unique_ptr<TBitmap32> FThumbnail;
+  std::unique_ptr<TBitmap32> FThumbnail;  // opaque: a 24-bit picture
+  // The context of this page's last Paint, which decides what PaintAfterChildren adds.
+  // Kept per page so that pages rendered at the same time do not share it.
+  TDeviceContext FLastPaintDevice;
+  bool FHasLastPaint = false;
   bool FIsLoaded = true;
   bool FThumbnailDirty = false;
   bool FIsDefaultPage = true;
