@@ -1,12 +1,275 @@
+// The page's part in a rendering: the paper, the drawing aids and the guides behind
+// the shapes, the shading and the grid over them, the guides in front, and the cached
+// thumbnail built from a preview rendering.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/document.h"
 #include "engine/page.h"
+#include "platform/gfx/blend.h"
+#include "platform/ui/canvas.h"
 
 namespace orv {
 
-void TdtpPage::Paint(TBitmap32&, TDeviceContext&) {}
-void TdtpPage::PaintAfterChildren(TBitmap32&, TDeviceContext&) {}
-void TdtpPage::PaintTo(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext& device) { TdtpShape::PaintTo(bitmap, rect, device); }
-TBitmap32* TdtpPage::GetThumbnail() { return nullptr; }
-void TdtpPage::SetThumbnail(const TBitmap32*) {}
-void TdtpPage::UpdateThumbnail() {}
+namespace {
+
+constexpr TColor32 kCheckerGrey = 0xFFB0B0B0;
+constexpr TColor32 kCheckerWhite = 0xFFFFFFFF;
+constexpr int32_t kCheckerCell = 8;
+constexpr TColor32 kOutsideShade = 0xDF494949;
+constexpr TColor32 kStippleLight = 0x99FFFFFF;
+constexpr TColor32 kStippleDark = 0x99000000;
+constexpr int32_t kStippleStep = 3;  // pixels of each stipple colour before the other
+constexpr float kThumbnailDpm = 5.905512f;
+
+TRect Intersect(const TRect& a, const TRect& b) {
+  TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
+  if (r.Right < r.Left) r.Right = r.Left;
+  if (r.Bottom < r.Top) r.Bottom = r.Top;
+  return r;
+}
+
+// The number of grid steps that fit into a page side, Trunc(side / step); 0 without a
+// grid. Held within int32 so that a tiny step from a damaged file cannot overflow.
+int64_t StepCount(float side, float step) {
+  if (!(step > 0)) return 0;
+  const float n = std::trunc(side / step);
+  if (!(n > 0)) return 0;
+  return n >= 2147483647.0f ? 2147483647 : static_cast<int64_t>(n);
+}
+
+// One axis of the paint mapping, pixel = Round(scale * mm + offset).
+struct TAxis {
+  double Scale, Offset;
+};
+
+// The sorted pixel positions in [lo, hi) hit by the grid positions step * c for
+// c = first .. last; map gives the pixel of c. Only the indexes that can land in the
+// range are visited, and when the steps are closer than half a pixel every pixel
+// between two hits is hit too, so a dense grid costs what the bitmap costs.
+template <class Map>
+std::vector<int32_t> GridPixels(const TAxis& axis, float step, int64_t first, int64_t last, int32_t lo, int32_t hi,
+                                Map map) {
+  std::vector<int32_t> out;
+  if (first > last || lo >= hi) return out;
+  const double pixelStep = axis.Scale * step;
+  if (pixelStep != 0 && std::isfinite(pixelStep)) {
+    // c whose unrounded pixel lies in [lo - 2, hi + 2]
+    double c0 = (lo - 2 - axis.Offset) / pixelStep, c1 = (hi + 2 - axis.Offset) / pixelStep;
+    if (c0 > c1) std::swap(c0, c1);
+    if (c1 < static_cast<double>(first) || c0 > static_cast<double>(last)) return out;
+    first = std::max(first, static_cast<int64_t>(std::floor(c0)));
+    last = std::min(last, static_cast<int64_t>(std::ceil(c1)));
+  }
+  if (first > last) return out;
+  if (std::fabs(pixelStep) < 0.5) {
+    const int32_t a = map(first), b = map(last);
+    for (int32_t p = std::max(std::min(a, b), lo); p <= std::min(std::max(a, b), hi - 1); ++p) out.push_back(p);
+    return out;
+  }
+  for (int64_t c = first; c <= last; ++c) {
+    const int32_t p = map(c);
+    if (p >= lo && p < hi && (out.empty() || out.back() != p)) out.push_back(p);
+  }
+  if (pixelStep < 0) std::reverse(out.begin(), out.end());
+  return out;
+}
+
+// f blended onto every pixel of r: the same result as BlendColor32, with the constant
+// share of f worked out once.
+void BlendRect(TBitmap32& bitmap, const TRect& rect, TColor32 f) {
+  const TRect r = Intersect(rect, bitmap.BoundsRect());
+  if (r.IsEmpty()) return;
+  const uint32_t fa = AlphaComponent(f), ia = 255 - fa;
+  const uint32_t fr = MulDiv255(RedComponent(f), fa), fg = MulDiv255(GreenComponent(f), fa),
+                 fb = MulDiv255(BlueComponent(f), fa);
+  for (int32_t y = r.Top; y < r.Bottom; ++y) {
+    TColor32* p = bitmap.ScanLine(y) + r.Left;
+    for (int32_t n = r.Width(); n > 0; --n, ++p) {
+      const TColor32 b = *p;
+      *p = (b & 0xFF000000) | ((fr + MulDiv255(RedComponent(b), ia)) << 16) |
+           ((fg + MulDiv255(GreenComponent(b), ia)) << 8) | (fb + MulDiv255(BlueComponent(b), ia));
+    }
+  }
+  bitmap.Changed();
+}
+
+}  // namespace
+
+TRect TdtpPage::PaintPageRect(float width, float height) const {
+  const TPoint a = MapToPaint({0, 0});
+  const TPoint b = MapToPaint({width, height});
+  return {a.X, a.Y, b.X, b.Y};
+}
+
+void TdtpPage::Paint(TBitmap32& bitmap, TDeviceContext& device) {
+  TdtpShape::Paint(bitmap, device);
+  FLastPaintDevice = device;
+  FHasLastPaint = true;
+  const TRect p = PaintPageRect(PageWidth(), PageHeight());
+  const TRect bounds = bitmap.BoundsRect();
+  const bool screen = device.DeviceType == dtScreen;
+  const TdtpHelperMethodType helper = HelperMethod();
+
+  // The paper.
+  if (screen && helper == hmPattern) {
+    const TRect r = Intersect(p, bounds);
+    for (int32_t y = r.Top; y < r.Bottom; ++y) {
+      TColor32* row = bitmap.ScanLine(y);
+      const int32_t rowCell = (y - p.Top) / kCheckerCell;
+      for (int32_t x = r.Left; x < r.Right; ++x)
+        row[x] = ((x - p.Left) / kCheckerCell + rowCell) % 2 == 0 ? kCheckerGrey : kCheckerWhite;
+    }
+    bitmap.Changed();
+  } else if (device.DeviceType != dtTransparent) {
+    bitmap.FillRect(Intersect(p, bounds), ColorToColor32(PageColor()));
+  }
+
+  TdtpDocument* doc = Document();
+  std::unique_ptr<TCanvas> canvas;
+  auto bitmapCanvas = [&]() -> TCanvas& {
+    if (!canvas) canvas = std::make_unique<TCanvas>(bitmap);
+    return *canvas;
+  };
+  if (doc && doc->HasPaintBackground()) doc->DoPaintBackground(&bitmapCanvas(), device, p);
+  if (!screen) return;
+
+  const float g = GridSize();
+  if (g > 0 && (helper == hmGrid || helper == hmDots)) {
+    const TdtpTransform& m = PaintTransform();
+    const TAxis ax{m.m00, m.tx}, ay{m.m11, m.ty};
+    auto mapX = [&](int64_t c) { return MapToPaint({g * static_cast<float>(c), 0}).X; };
+    auto mapY = [&](int64_t c) { return MapToPaint({0, g * static_cast<float>(c)}).Y; };
+    const TColor32 color = ColorToColor32(GridColor());
+    if (helper == hmGrid) {
+      // Lines between the page edges only: the last step, on the far edge, is left out.
+      const std::vector<int32_t> xs = GridPixels(ax, g, 1, StepCount(PageWidth(), g) - 1, 0, bounds.Right, mapX);
+      const std::vector<int32_t> ys = GridPixels(ay, g, 1, StepCount(PageHeight(), g) - 1, 0, bounds.Bottom, mapY);
+      const int32_t y0 = std::max(p.Top + 1, 0), y1 = std::min(p.Bottom - 2, bounds.Bottom - 1);
+      for (int32_t y = y0; y <= y1; ++y) {
+        TColor32* row = bitmap.ScanLine(y);
+        for (int32_t x : xs) row[x] = color;
+      }
+      const int32_t x0 = std::max(p.Left + 1, 0), x1 = std::min(p.Right - 2, bounds.Right - 1);
+      for (int32_t y : ys)
+        if (x0 <= x1) std::fill(bitmap.ScanLine(y) + x0, bitmap.ScanLine(y) + x1 + 1, color);
+    } else {
+      const std::vector<int32_t> xs = GridPixels(ax, g, 1, StepCount(PageWidth(), g), 0, bounds.Right, mapX);
+      const std::vector<int32_t> ys = GridPixels(ay, g, 1, StepCount(PageHeight(), g), 0, bounds.Bottom, mapY);
+      for (int32_t y : ys) {
+        TColor32* row = bitmap.ScanLine(y);
+        for (int32_t x : xs) row[x] = color;
+      }
+    }
+    bitmap.Changed();
+  }
+
+  if (doc && doc->GuidesVisible() && !doc->GuidesToFront()) {
+    FGuides->Paint(bitmapCanvas());
+    DraggedGuide = -1;
+  }
+}
+
+void TdtpPage::PaintAfterChildren(TBitmap32& bitmap, TDeviceContext& device) {
+  TdtpDocument* doc = Document();
+  if (!doc || !doc->HasPaintForeground()) return;
+  // A hair inside the far edges, so that the last paper pixel stays unshaded.
+  const TRect p = PaintPageRect(PageWidth() - 0.1f, PageHeight() - 0.1f);
+  if (FHasLastPaint && FLastPaintDevice.DeviceType == dtScreen) {
+    const int32_t w = bitmap.Width(), h = bitmap.Height();
+    const int32_t top = std::clamp(p.Top, 0, h), bottom = std::clamp(p.Bottom, top, h);
+    BlendRect(bitmap, {0, 0, w, top}, kOutsideShade);
+    BlendRect(bitmap, {0, bottom, w, h}, kOutsideShade);
+    BlendRect(bitmap, {0, top, std::min(p.Left, w), bottom}, kOutsideShade);
+    BlendRect(bitmap, {std::max(p.Right, 0), top, w, bottom}, kOutsideShade);
+
+    const float g = GridSize();
+    if (g > 0 && HelperMethod() == hmGrid) {
+      const TdtpTransform& m = PaintTransform();
+      const TAxis ax{m.m00, m.tx}, ay{m.m11, m.ty};
+      auto mapX = [&](int64_t c) { return MapToPaint({g * static_cast<float>(c), 0}).X; };
+      auto mapY = [&](int64_t c) { return MapToPaint({0, g * static_cast<float>(c)}).Y; };
+      const std::vector<int32_t> xs = GridPixels(ax, g, 1, StepCount(PageWidth(), g), 0, w, mapX);
+      const std::vector<int32_t> ys = GridPixels(ay, g, 1, StepCount(PageHeight(), g), 0, h, mapY);
+      // The stipple runs along each line from its start pixel, whatever the clip.
+      auto stipple = [](int32_t i) { return (i / kStippleStep) % 2 == 0 ? kStippleLight : kStippleDark; };
+      const int32_t ys0 = p.Top + 1, ys1 = p.Bottom - 2;
+      for (int32_t y = std::max(ys0, 0); y <= std::min(ys1, h - 1); ++y) {
+        TColor32* row = bitmap.ScanLine(y);
+        const TColor32 c = stipple(y - ys0);
+        for (int32_t x : xs) row[x] = BlendColor32(c, row[x]);
+      }
+      const int32_t xs0 = p.Left + 1, xs1 = p.Right - 2;
+      for (int32_t y : ys) {
+        TColor32* row = bitmap.ScanLine(y);
+        for (int32_t x = std::max(xs0, 0); x <= std::min(xs1, w - 1); ++x) row[x] = BlendColor32(stipple(x - xs0), row[x]);
+      }
+      bitmap.Changed();
+    }
+  }
+  TCanvas canvas(bitmap);
+  doc->DoPaintForeground(&canvas, device, p);
+}
+
+void TdtpPage::PaintTo(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext& device) {
+  TdtpShape::PaintTo(bitmap, rect, device);
+  TdtpDocument* doc = Document();
+  if (doc && doc->GuidesVisible() && doc->GuidesToFront()) {
+    TCanvas canvas(bitmap);
+    FGuides->Paint(canvas);
+    DraggedGuide = -1;
+  }
+}
+
+// ---- the thumbnail ---------------------------------------------------------------------
+
+TBitmap32* TdtpPage::GetThumbnail() {
+  if (!FThumbnailDirty && FThumbnail) return FThumbnail.get();
+  FThumbnail.reset();
+  if (!FDocument) return nullptr;
+  CheckLoaded();
+  const int32_t width = FDocument->ThumbnailWidth(), height = FDocument->ThumbnailHeight();
+  // A size from a damaged or hand-edited index gives no thumbnail, not a failure.
+  if (width <= 0 || height <= 0 || int64_t(width) * height > TBitmap32::MaxPixels) return nullptr;
+  auto picture = std::make_unique<TBitmap32>(width, height);
+  picture->Clear(ColorToColor32(FDocument->Color()));
+  const float pw = PageWidth(), ph = PageHeight();
+  // A page with a zero side shows only the ground: there is nothing to fit or frame.
+  if (pw > 0 && ph > 0) {
+    TCanvas canvas(*picture);
+    if (width > 2 && height > 2) PaintPreview(canvas, {1, 1, width - 1, height - 1}, kThumbnailDpm, true);
+    const float s = std::min(width / pw, height / ph);
+    const int32_t w = static_cast<int32_t>(std::nearbyint(s * pw));
+    const int32_t h = static_cast<int32_t>(std::nearbyint(s * ph));
+    const int32_t l = (width - w) / 2, t = (height - h) / 2;
+    canvas.Pen().SetColor(clBlack);
+    canvas.Pen().SetStyle(psSolid);
+    canvas.Pen().SetWidth(1);
+    canvas.Pen().SetMode(pmCopy);
+    canvas.Brush().SetStyle(bsClear);
+    canvas.Rectangle(l, t, l + w, t + h);
+  }
+  // The picture has no alpha of its own, whatever the preview left there.
+  for (int64_t i = 0; i < picture->PixelCount(); ++i) picture->Bits()[i] |= 0xFF000000;
+  FThumbnail = std::move(picture);
+  FThumbnailDirty = false;
+  return FThumbnail.get();
+}
+
+void TdtpPage::SetThumbnail(const TBitmap32* picture) {
+  FThumbnail.reset();
+  if (picture) {
+    FThumbnail = std::make_unique<TBitmap32>();
+    FThumbnail->Assign(*picture);
+    for (int64_t i = 0; i < FThumbnail->PixelCount(); ++i) FThumbnail->Bits()[i] |= 0xFF000000;
+  }
+  FThumbnailDirty = false;
+}
+
+void TdtpPage::UpdateThumbnail() {
+  GetThumbnail();
+  if (FDocument) FDocument->DoPageChanged(this);
+}
 
 }  // namespace orv
