@@ -31,12 +31,12 @@ TRect Intersect(const TRect& a, const TRect& b) {
 }
 
 // The number of grid steps that fit into a page side, Trunc(side / step); 0 without a
-// grid. Held within int32 so that a tiny step from a damaged file cannot overflow.
+// grid. Held within range so that a tiny step from a damaged file cannot overflow.
 int64_t StepCount(float side, float step) {
   if (!(step > 0)) return 0;
   const float n = std::trunc(side / step);
   if (!(n > 0)) return 0;
-  return n >= 2147483647.0f ? 2147483647 : static_cast<int64_t>(n);
+  return n >= 1e18f ? int64_t(1e18) : static_cast<int64_t>(n);
 }
 
 // One axis of the paint mapping, pixel = Round(scale * mm + offset).
