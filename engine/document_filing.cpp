@@ -8,6 +8,7 @@
 #include "engine/document.h"
 #include "engine/resource_thread.h"
 #include "engine/xml_factory.h"
+#include "platform/imaging/image_codec.h"
 #include "platform/ui/cursors.h"
 
 namespace orv {
@@ -17,6 +18,8 @@ namespace {
 constexpr const char* IndexStreamName = "Index.xml";
 constexpr const char* FontStreamName = "Fonts.dat";
 constexpr double StoredDefaultDpm = 5.905511811023622;
+// A stored thumbnail claiming more than this is damaged, not a thumbnail.
+constexpr int64_t MaxThumbnailPixels = int64_t(4096) * 4096;
 
 // Restores a flag on every way out of a scope.
 class TFlagScope {
@@ -62,6 +65,44 @@ int PageNumberOfStream(const std::string& name) {
     n = n * 10 + (name[i] - '0');
   }
   return n;
+}
+
+// The stored thumbnail of page number into the page; a stream that is missing or no
+// readable bitmap leaves the page without one.
+void LoadThumbnail(TdtpPage& page, TsdStorage& storage, int number) {
+  const std::string name = TdtpDocument::ThumbStreamName(number);
+  try {
+    if (!storage.StreamExists(name)) return;
+    TMemoryStream data;
+    storage.ReadStream(name, data);
+    if (data.Size() == 0) return;
+    const std::vector<uint8_t>& bytes = data.Bytes();
+    if (ReadImageInfo(bytes.data(), bytes.size()).Format != ifBmp) return;
+    TDecodeOptions options;
+    options.MaxPixels = MaxThumbnailPixels;
+    TBitmap32 picture;
+    DecodeImage(bytes, picture, options);
+    if (!picture.Empty()) page.SetThumbnail(&picture);
+  } catch (const std::exception&) {
+    // A damaged thumbnail is made again from the page when it is next needed.
+  }
+}
+
+// The page's thumbnail, rebuilt when out of date, as a 24-bit Windows bitmap beside its
+// page stream; without a thumbnail the stream goes.
+void SaveThumbnail(TdtpPage& page, TsdStorage& storage, int number) {
+  const std::string name = TdtpDocument::ThumbStreamName(number);
+  TBitmap32* thumb = page.GetThumbnail();
+  if (!thumb || thumb->Empty()) {
+    storage.DeleteStream(name);
+    return;
+  }
+  TEncodeOptions options;
+  options.BmpBitCount = 24;
+  TMemoryStream data;
+  EncodeImage(*thumb, ifBmp, data, options);
+  data.SetPosition(0);
+  storage.WriteStream(name, data);
 }
 
 }  // namespace
@@ -133,6 +174,7 @@ void TdtpDocument::LoadFromArchive() {
       if (count > 1) DoProgress(ptLoad, i, count, static_cast<float>(i - 1) / count);
       auto page = std::make_unique<TdtpPage>();
       page->SetIsLoaded(true);
+      if (FStoreThumbnails) LoadThumbnail(*page, *FStorage, i);
       TdtpPage* p = page.get();
       PageAdd(std::move(page));
       // Its content is read when it first becomes current.
@@ -221,8 +263,7 @@ void TdtpDocument::SaveToArchive() {
       data.SetPosition(0);
       FStorage->WriteStream(name, data);
       DoProgress(ptSave, i + 1, count, (i + 0.7f) / count);
-      // Thumbnails are written once pages can paint themselves; until then any stored
-      // "Thumb%.4d.bmp" is kept as it is.
+      if (FStoreThumbnails) SaveThumbnail(*page, *FStorage, i + 1);
     }
     // A long save must not keep every decoded image of the document in memory.
     TouchResources();
