@@ -273,6 +273,10 @@ void TdtpMapSampler::Render(const TFloatRect& sourceRect) {
   if (y1 < y0 || x1 < x0) return;
   const int32_t count = x1 - x0 + 1;
   const uint32_t masterAlpha = FSource->MasterAlpha();
+  // A source in merge mode (a shape's cache) layers over the destination, so that on a
+  // transparent destination (another cache) its alpha builds up; over an opaque one this
+  // gives the colours of blending, up to rounding.
+  const bool merge = FSource->CombineMode() == cmMerge;
   TBitmap32& dst = *FDestination;
   // Rows are independent: each worker fills its own scratch and blends its own row.
   ParallelRows(y0, y1 + 1, [&](int32_t y) {
@@ -280,7 +284,8 @@ void TdtpMapSampler::Render(const TFloatRect& sourceRect) {
     thread_local std::vector<TColor32> row;
     if (row.size() < size_t(count)) row.resize(size_t(count));
     FillRow(x0, y, count, row.data(), scratch);
-    if (masterAlpha == 255) BlendLine32(row.data(), dst.ScanLine(y) + x0, count);
+    if (merge) MergeLineEx32(row.data(), dst.ScanLine(y) + x0, count, masterAlpha);
+    else if (masterAlpha == 255) BlendLine32(row.data(), dst.ScanLine(y) + x0, count);
     else BlendLineEx32(row.data(), dst.ScanLine(y) + x0, count, masterAlpha);
   });
   dst.Changed();

@@ -509,7 +509,7 @@ void TdtpShape::SetPreserveAspect(bool v) {
 void TdtpShape::SetAdjusting(bool v) {
   if (v == FAdjusting) return;
   FAdjusting = v;
-  if (!v) UpdateShapeTree();  // stands in for Rerender until shapes render
+  if (!v) Rerender();
 }
 
 void TdtpShape::AssignEvents(const TdtpShape* source) {

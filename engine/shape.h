@@ -196,6 +196,9 @@ public:
   // else in its parent's. Shapes that need a cache draw into it at device.OutputDpm,
   // run their bitmap pass and are resampled into the target with their master alpha.
   void Render(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext& device, bool local);
+  // Render's path for a shape that needs a cache: (re)builds it at device.OutputDpm
+  // when due, then resamples it into bitmap with the master alpha.
+  void RenderCached(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext& device, bool local);
   virtual bool NeedsCache() const;
   virtual bool NeedsBitmapPass() const { return FMirrored || FFlipped; }
   // The pass over the finished cache; here the mirror and flip.
@@ -249,6 +252,9 @@ public:
   // with a zero screen scale, which cannot be undone) p comes back unchanged.
   TFloatPoint LocalToScreen(TFloatPoint p) const;
   TFloatPoint ScreenToLocal(TFloatPoint p) const;
+  // ScreenToLocal that says whether it could: false without a document or when the
+  // screen scale is zero.
+  bool TryScreenToLocal(TFloatPoint p, TFloatPoint& local) const;
   // The margin corners top-left, bottom-left, bottom-right, top-right in client pixels.
   std::array<TFloatPoint, 4> GetScreenCorners() const;
   virtual TRect GetScreenRect() const;

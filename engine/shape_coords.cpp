@@ -58,8 +58,14 @@ TFloatPoint TdtpShape::LocalToScreen(TFloatPoint p) const {
 }
 
 TFloatPoint TdtpShape::ScreenToLocal(TFloatPoint p) const {
-  if (!FDocument || !ScreenInvertible(*FDocument)) return p;
-  return DocToLocal(FDocument->ScreenToDoc(p));
+  TFloatPoint q;
+  return TryScreenToLocal(p, q) ? q : p;
+}
+
+bool TdtpShape::TryScreenToLocal(TFloatPoint p, TFloatPoint& local) const {
+  if (!FDocument || !ScreenInvertible(*FDocument)) return false;
+  local = DocToLocal(FDocument->ScreenToDoc(p));
+  return true;
 }
 
 std::array<TFloatPoint, 4> TdtpShape::GetScreenCorners() const {
@@ -93,8 +99,53 @@ TPolygonRegion TdtpShape::CreateShapeRegion() const {
 
 bool TdtpShape::IntersectsScreenRect(const TRect& r) const { return CreateScreenRegion().Intersects(r); }
 
-bool TdtpShape::HitTest(TPoint p) const { (void)p; return false; }
-bool TdtpShape::HitTestCache(TPoint p) const { (void)p; return false; }
-bool TdtpShape::FindShapeAt(TPoint, TdtpShape*& shape) { shape = nullptr; return false; }
+bool TdtpShape::HitTest(TPoint p) const {
+  if (!CreateScreenRegion().Contains(p)) return false;
+  if (HasCache()) return HitTestCache(p);
+  if (!FDocument) return false;
+  const TPolygonRegion outline = CreateShapeRegion();
+  if (outline.IsEmpty()) return false;
+  for (const TPoint& d : FDocument->SmartHitPoints())
+    if (outline.Contains(p.X + d.X, p.Y + d.Y)) return true;
+  return false;
+}
+
+bool TdtpShape::HitTestCache(TPoint p) const {
+  if (!FCache) return true;
+  // Without a document, or at a screen scale that cannot be undone, the point has no
+  // place in the cache.
+  TFloatPoint local;
+  if (!TryScreenToLocal({float(p.X), float(p.Y)}, local)) return false;
+  const TFloatPoint c = LocalToCache(local);
+  const TPoint at{RoundPixel(c.X), RoundPixel(c.Y)};
+  const TRect& clip = FCache->ClipRect();
+  auto inside = [&clip](int64_t x, int64_t y) {
+    return x >= clip.Left && y >= clip.Top && x < clip.Right && y < clip.Bottom;
+  };
+  if (!inside(at.X, at.Y)) return true;
+  const int threshold = std::clamp(FMasterAlpha, 0, 255) * 50 / 255;
+  for (const TPoint& d : FDocument->SmartHitPoints()) {
+    const int64_t x = int64_t(at.X) + d.X, y = int64_t(at.Y) + d.Y;
+    if (!inside(x, y)) continue;  // reads as the outer colour: alpha 0
+    if (AlphaComponent(FCache->Pixel(int32_t(x), int32_t(y))) > threshold) return true;
+  }
+  return false;
+}
+
+bool TdtpShape::FindShapeAt(TPoint p, TdtpShape*& shape) {
+  shape = nullptr;
+  if (!CreateScreenRegion().Contains(p)) return false;
+  for (int i = GetShapeCount() - 1; i >= 0; --i) {
+    TdtpShape* child = GetShapes(i);
+    TdtpShape* found = nullptr;
+    if (child && child->FindShapeAt(p, found)) {
+      shape = found;
+      return true;
+    }
+  }
+  if (HasCache() && !HitTestCache(p)) return false;
+  shape = this;
+  return true;
+}
 
 }  // namespace orv

@@ -1,21 +1,233 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/bitmap_utils.h"
+#include "engine/document.h"
+#include "engine/samplers.h"
 #include "engine/shape.h"
 
 namespace orv {
 
-void TdtpShape::FreeCache() { FCache.reset(); FCacheDPM = 0; }
-void TdtpShape::Render(TBitmap32&, const TFloatRect&, TDeviceContext&, bool) {}
-bool TdtpShape::NeedsCache() const { return false; }
-void TdtpShape::RenderEffects(TBitmap32&, TDeviceContext&) {}
-void TdtpShape::PaintTo(TBitmap32&, const TFloatRect&, TDeviceContext&) {}
-void TdtpShape::SetPaintTransform(const TdtpTransform& m) { FPaintTransform = m; }
-TFloatPoint TdtpShape::TransformPoint(TFloatPoint p) const { return p; }
-TPoint TdtpShape::MapToPaint(TFloatPoint) const { return {}; }
-int32_t TdtpShape::PaintX(float) const { return 0; }
-int32_t TdtpShape::PaintY(float) const { return 0; }
-TRect TdtpShape::GetPaintRect() const { return {}; }
-TFloatPoint TdtpShape::LocalToCache(TFloatPoint) const { return {-1, -1}; }
-TFloatPoint TdtpShape::ScreenToCache(TFloatPoint) const { return {-1, -1}; }
-void TdtpShape::Rerender() { FCacheDPM = 0; }
-std::unique_ptr<TBitmap32> TdtpShape::RenderToBitmap(int32_t, int32_t, int32_t, TDeviceType) { return nullptr; }
+namespace {
+
+int32_t RoundPixel(double v) {
+  if (std::isnan(v)) return 0;
+  constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(std::clamp(std::nearbyint(v), lo, hi));
+}
+
+// A pixel count held in the integer range; a size past it still reaches SetSize, which
+// refuses it with its own message.
+int32_t PixelCount(double v) {
+  if (!(v > 0)) return 0;
+  return static_cast<int32_t>(std::min<double>(v, std::numeric_limits<int32_t>::max()));
+}
+
+// A rectangle that can be stretched over a bitmap: finite with both sides above zero.
+bool Drawable(const TFloatRect& r) {
+  return std::isfinite(r.Left) && std::isfinite(r.Top) && std::isfinite(r.Right) && std::isfinite(r.Bottom) &&
+         r.Right > r.Left && r.Bottom > r.Top;
+}
+
+bool Meets(const TFloatRect& a, const TFloatRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+TColor32 EdgeColor(TColor c) { return WithAlpha(ColorToColor32(c), 0); }
+
+}  // namespace
+
+// ---- rendering -------------------------------------------------------------------
+
+bool TdtpShape::NeedsCache() const {
+  return FAlwaysCache || FDocAngle != 0 || FMasterAlpha != 255 || NeedsBitmapPass();
+}
+
+void TdtpShape::Render(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext& device, bool local) {
+  // An empty target or rectangle has no pixel scale: nothing to draw.
+  if (bitmap.Empty() || !Drawable(rect)) return;
+  const TFloatRect extent = local ? GetCurbRect() : GetBoundsRect(true);
+  if (!Meets(extent, rect) && !IsLineShape()) return;
+  if (NeedsCache()) {
+    RenderCached(bitmap, rect, device, local);
+    return;
+  }
+  FreeCache();
+  TFloatRect r = rect;
+  if (!local) {
+    const TFloatPoint a = ParentToLocal({rect.Left, rect.Top});
+    const TFloatPoint b = ParentToLocal({rect.Right, rect.Bottom});
+    r = {a.X, a.Y, b.X, b.Y};
+  }
+  PaintTo(bitmap, r, device);
+  if (device.DeviceType == dtScreen) PaintOverlay(bitmap, r);
+}
+
+void TdtpShape::RenderCached(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext& device, bool local) {
+  if (bitmap.Empty() || !Drawable(rect)) return;
+  const bool stale = !CacheValid() || (device.ExactResolution && device.OutputDpm != FCacheDPM);
+  if (stale) {
+    const float d = device.OutputDpm;
+    // Without a usable resolution or with a side of no pixels there is nothing to
+    // cache; an old bitmap is dropped rather than shown at a size it no longer has.
+    const double ml = std::ceil(double(FCurbLeft) * d), mt = std::ceil(double(FCurbTop) * d);
+    const double mr = std::ceil((double(FDocWidth) + FCurbRight) * d);
+    const double mb = std::ceil((double(FDocHeight) + FCurbBottom) * d);
+    if (!(d > 0) || !std::isfinite(d) || !(ml + mr >= 1) || !(mt + mb >= 1)) {
+      FreeCache();
+      return;
+    }
+    FCacheDPM = d;
+    try {
+      if (!FCache) {
+        FCache = std::make_unique<TBitmap32>();
+        FCache->SetDrawMode(dmBlend);
+        FCache->SetCombineMode(cmMerge);
+      }
+      FCache->SetSize(PixelCount(ml + mr), PixelCount(mt + mb));
+      const TColor32 edge = EdgeColor(FBHandleEdgeColor);
+      FCache->Clear(edge);
+      FCache->SetOuterColor(edge);
+      TDeviceContext copy = device;
+      copy.Dpm = d;
+      const TFloatRect covered{static_cast<float>(-ml / d), static_cast<float>(-mt / d), static_cast<float>(mr / d),
+                               static_cast<float>(mb / d)};
+      PaintTo(*FCache, covered, copy);
+      RenderEffects(*FCache, copy);
+      if (device.DeviceType == dtScreen) PaintOverlay(*FCache, covered);
+    } catch (...) {
+      FCacheDPM = 0;  // a half-drawn cache is never taken for a finished one
+      throw;
+    }
+  }
+
+  FCache->SetMasterAlpha(static_cast<uint32_t>(std::clamp(FMasterAlpha, 0, 255)));
+  const double dpm = FCacheDPM;
+  TdtpTransform map;
+  map.Translate(-std::ceil(FCurbLeft * dpm), -std::ceil(FCurbTop * dpm));
+  map.Scale(1 / dpm, 1 / dpm);
+  if (!local) {
+    map.Rotate(-FDocAngle, 0, 0);
+    map.Translate(FDocLeft, FDocTop);
+  }
+  map.Translate(-rect.Left, -rect.Top);
+  map.Scale(bitmap.Width() / double(rect.Width()), bitmap.Height() / double(rect.Height()));
+
+  TdtpMapSampler sampler;
+  sampler.SetOversampling(CacheOversampling());
+  sampler.SetDestination(&bitmap);
+  sampler.SetSource(FCache.get());
+  sampler.SetTransform(&map);  // a map without an inverse draws nothing
+  const TRect clip = FCache->ClipRect();
+  sampler.Render({float(clip.Left), float(clip.Top), float(clip.Right), float(clip.Bottom)});
+
+  if (device.FreeCacheAfter) FreeCache();
+}
+
+void TdtpShape::RenderEffects(TBitmap32& bitmap, TDeviceContext&) {
+  if (FMirrored) FlipHorizontal(bitmap);
+  if (FFlipped) FlipVertical(bitmap);
+}
+
+void TdtpShape::PaintTo(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext& device) {
+  if (bitmap.Empty() || !Drawable(rect)) return;
+  bitmap.SetOuterColor(EdgeColor(FBHandleEdgeColor));
+  TdtpTransform m;
+  m.Translate(-rect.Left, -rect.Top);
+  m.Scale(bitmap.Width() / double(rect.Width()), bitmap.Height() / double(rect.Height()));
+  SetPaintTransform(m);
+  Paint(bitmap, device);
+  if (NeedsCanvas()) {
+    // The canvas keeps alpha meaningful itself (its copy mode writes opaque pixels).
+    TCanvas canvas(bitmap);
+    PaintCanvas(canvas, device);
+  }
+  for (const auto& child : FShapes)
+    if (child->Visible() && child->DocWidth() != 0 && (child->DocHeight() != 0 || child->IsLineShape()))
+      child->Render(bitmap, rect, device, false);
+  PaintAfterChildren(bitmap, device);
+}
+
+// ---- paint mapping -----------------------------------------------------------------
+
+void TdtpShape::SetPaintTransform(const TdtpTransform& m) { FPaintTransform.Assign(m); }
+
+TFloatPoint TdtpShape::TransformPoint(TFloatPoint p) const {
+  TFloatPoint q;
+  FPaintTransform.Transform(p, q);
+  return q;
+}
+
+TPoint TdtpShape::MapToPaint(TFloatPoint p) const {
+  double x, y;
+  FPaintTransform.Transform(p.X, p.Y, x, y);
+  return {RoundPixel(x), RoundPixel(y)};
+}
+
+int32_t TdtpShape::PaintX(float x) const { return RoundPixel(FPaintTransform.TransformX(x)); }
+int32_t TdtpShape::PaintY(float y) const { return RoundPixel(FPaintTransform.TransformY(y)); }
+
+TRect TdtpShape::GetPaintRect() const {
+  const TPoint a = MapToPaint({0, 0}), b = MapToPaint({FDocWidth, FDocHeight});
+  auto grow = [](int32_t v, int32_t by) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t(v) + by, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+  };
+  return {grow(std::min(a.X, b.X), -1), grow(std::min(a.Y, b.Y), -1), grow(std::max(a.X, b.X), 1),
+          grow(std::max(a.Y, b.Y), 1)};
+}
+
+// ---- cache -------------------------------------------------------------------------
+
+void TdtpShape::FreeCache() {
+  FCache.reset();
+  FCacheDPM = 0;
+}
+
+TFloatPoint TdtpShape::LocalToCache(TFloatPoint p) const {
+  if (!CacheValid()) return {-1, -1};
+  const double d = FCacheDPM;
+  return {static_cast<float>(std::ceil(FCurbLeft * d) + p.X * d), static_cast<float>(std::ceil(FCurbTop * d) + p.Y * d)};
+}
+
+TFloatPoint TdtpShape::ScreenToCache(TFloatPoint p) const {
+  TFloatPoint local;
+  if (!TryScreenToLocal(p, local)) return {-1, -1};
+  return LocalToCache(local);
+}
+
+void TdtpShape::Rerender() {
+  FCacheDPM = 0;
+  if (FDocument) FDocument->InvalidateRect(GetScreenRect());
+}
+
+std::unique_ptr<TBitmap32> TdtpShape::RenderToBitmap(int32_t width, int32_t height, int32_t margin,
+                                                     TDeviceType deviceType) {
+  // Also refused: a negative pair whose product is positive, and a shape with a zero
+  // side, which has no scale to fit it by.
+  if (width <= 0 || height <= 0 || margin < 0) return nullptr;
+  if (!(FDocWidth > 0) || !(FDocHeight > 0)) return nullptr;
+  // A transparent ground that the shape is layered onto, as in a cache, so that what it
+  // draws keeps its alpha.
+  auto bitmap = std::make_unique<TBitmap32>();
+  bitmap->SetDrawMode(dmBlend);
+  bitmap->SetCombineMode(cmMerge);
+  bitmap->SetSize(PixelCount(double(width) + 2.0 * margin), PixelCount(double(height) + 2.0 * margin));
+  const TColor32 edge = EdgeColor(FBHandleEdgeColor);
+  bitmap->Clear(edge);
+  bitmap->SetOuterColor(edge);
+  const float s = std::min(width / FDocWidth, height / FDocHeight);
+  const float m = margin / s;
+  TDeviceContext device;
+  device.DeviceType = deviceType;
+  device.BackColor = 0x00FFFFFF;
+  device.Dpm = device.OutputDpm = s;
+  device.Quality = dtpsfLinear;
+  device.FreeCacheAfter = false;
+  device.ExactResolution = false;
+  Render(*bitmap, {-m, -m, FDocWidth + m, FDocHeight + m}, device, true);
+  return bitmap;
+}
 
 }  // namespace orv

@@ -115,5 +115,111 @@ TEST(ShapeCoords, WithoutDocumentNothingIsComputed) {
   EXPECT_TRUE(s.CreateScreenRegion().IsEmpty());
 }
 
+// Screen pixels equal page millimetres: scale 1, window origin on the page's origin.
+struct HitTests : ::testing::Test {
+  TdtpDocument doc;
+  void SetUp() override {
+    doc.SetScreenDpm(1);
+    const TFloatPoint o = doc.CurrentPage()->LocalToDoc({0, 0});
+    doc.SetWindowLeft(o.X);
+    doc.SetWindowTop(o.Y);
+  }
+  template <class T>
+  T* Put(std::unique_ptr<T> s, TdtpShape* parent = nullptr) {
+    T* raw = s.get();
+    if (parent) parent->AddShape(std::move(s));
+    else doc.ShapeAdd(std::move(s));
+    return raw;
+  }
+  // Builds the shape's cache at the screen's resolution.
+  void Cache(TdtpShape& s) {
+    TBitmap32 b(300, 300);
+    TDeviceContext d;
+    d.Dpm = d.OutputDpm = 1;
+    s.Render(b, {0, 0, 300, 300}, d, false);
+    ASSERT_TRUE(s.CacheValid());
+  }
+};
+
+TEST_F(HitTests, CacheAlphaAgainstTheMasterAlphaThreshold) {
+  struct Case { int master, alpha; bool hit; } cases[] = {
+      {255, 50, false}, {255, 51, true}, {128, 25, false}, {128, 26, true}, {0, 0, false}, {0, 1, true},
+  };
+  for (const Case& c : cases) {
+    TdtpShape* s = Put(test::MakeFill(10, 10, 20, 20, WithAlpha(0x2050C0, uint8_t(c.alpha))));
+    s->SetAlwaysCache(true);
+    s->SetMasterAlpha(c.master);
+    Cache(*s);
+    ASSERT_EQ(AlphaComponent(s->Cache()->Pixel(10, 10)), c.alpha);
+    EXPECT_EQ(s->HitTestCache({20, 20}), c.hit) << c.master << " " << c.alpha;
+    EXPECT_EQ(s->HitTest({20, 20}), c.hit) << c.master << " " << c.alpha;
+    EXPECT_FALSE(s->HitTest({50, 50}));  // off the shape altogether
+    doc.CurrentPage()->DeleteShape(doc.CurrentPage()->GetShapeCount() - 1);
+  }
+}
+
+TEST_F(HitTests, CacheLookupTriesTheSmartHitPoints) {
+  // An opaque 2 mm stripe down the middle of a transparent cache.
+  struct Stripe : TdtpShape {
+    void Paint(TBitmap32& b, TDeviceContext&) override {
+      for (int y = 0; y < b.Height(); ++y) b.SetPixel(10, y, 0xFF000000), b.SetPixel(11, y, 0xFF000000);
+    }
+  };
+  auto stripe = std::make_unique<Stripe>();
+  stripe->SetDocBounds(10, 10, 20, 20);
+  stripe->SetAlwaysCache(true);
+  TdtpShape* s = Put(std::move(stripe));
+  Cache(*s);
+  const int reach = doc.SmartHitPoints()[1].X;  // the farthest offset along the axis
+  EXPECT_TRUE(s->HitTest({21, 20}));
+  EXPECT_TRUE(s->HitTest({21 + reach, 20}));
+  EXPECT_FALSE(s->HitTest({22 + reach, 20}));
+}
+
+TEST_F(HitTests, OutlineWithSmartHitPointsWithoutCache) {
+  TdtpShape* s = Put(MakeShape(10, 10, 20, 20));
+  s->SetStoredCurb(10);  // the margin region reaches 10 px beyond the outline
+  const int reach = doc.SmartHitPoints()[1].X;
+  EXPECT_TRUE(s->HitTest({20, 20}));
+  EXPECT_TRUE(s->HitTest({29 + reach, 20}));
+  EXPECT_FALSE(s->HitTest({30 + reach, 20}));  // in the margins, out of reach of the outline
+  EXPECT_FALSE(s->HitTest({45, 20}));          // outside the margins
+}
+
+TEST_F(HitTests, FindShapeAtTopmostDeepestOrPage) {
+  TdtpPage* page = doc.CurrentPage();
+  TdtpShape* a = Put(MakeShape(10, 10, 30, 30));
+  TdtpShape* b = Put(MakeShape(20, 20, 30, 30));
+  TdtpShape* g = Put(MakeShape(60, 10, 30, 30));
+  TdtpShape* c = Put(MakeShape(5, 5, 10, 10), g);
+  TdtpShape* transparent = Put(test::MakeFill(100, 10, 20, 20, 0));
+  transparent->SetAlwaysCache(true);
+  Cache(*transparent);
+  struct Case { TPoint p; TdtpShape* found; } cases[] = {
+      {{15, 15}, a}, {{25, 25}, b}, {{70, 20}, c}, {{62, 12}, g},
+      {{110, 20}, page},  // a cached shape with nothing drawn there lets the click through
+      {{150, 150}, page}, {{-5, -5}, nullptr},
+  };
+  for (const Case& k : cases) {
+    TdtpShape* found = reinterpret_cast<TdtpShape*>(1);
+    EXPECT_EQ(page->FindShapeAt(k.p, found), k.found != nullptr) << k.p.X << "," << k.p.Y;
+    EXPECT_EQ(found, k.found) << k.p.X << "," << k.p.Y;
+  }
+}
+
+TEST_F(HitTests, ZeroScreenScaleHitsNothing) {
+  TdtpShape* s = Put(test::MakeFill(10, 10, 20, 20));
+  s->SetAlwaysCache(true);
+  Cache(*s);
+  doc.SetScreenDpm(0);
+  TdtpShape* found = nullptr;
+  for (TPoint p : {TPoint{0, 0}, TPoint{20, 20}}) {
+    EXPECT_FALSE(s->HitTest(p));
+    EXPECT_FALSE(s->HitTestCache(p));
+    EXPECT_FALSE(doc.CurrentPage()->FindShapeAt(p, found));
+    EXPECT_EQ(s->ScreenToCache({float(p.X), float(p.Y)}), (TFloatPoint{-1, -1}));
+  }
+}
+
 }  // namespace
 }  // namespace orv
