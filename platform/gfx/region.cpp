@@ -2,29 +2,86 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace orv {
 
 namespace {
 
+struct TCrossing {
+  double X;
+  size_t Edge;
+  bool operator<(const TCrossing& o) const { return X < o.X || (X == o.X && Edge < o.Edge); }
+};
+
 // Crossings of the polygon with the horizontal line through y (a pixel-centre row),
-// sorted; pairs of them bound the inside by the even-odd rule.
-void RowCrossings(const std::vector<TPoint>& pts, double y, std::vector<double>& xs) {
+// sorted; pairs of them bound the inside by the even-odd rule. Differences are taken in
+// doubles: corners far out at the ends of the integer range must not overflow.
+void RowCrossings(const std::vector<TPoint>& pts, double y, std::vector<TCrossing>& xs) {
   xs.clear();
   const size_t n = pts.size();
   for (size_t i = 0; i < n; ++i) {
     const TPoint& a = pts[i];
     const TPoint& b = pts[(i + 1) % n];
     if ((a.Y <= y) == (b.Y <= y)) continue;  // the edge does not cross this row
-    xs.push_back(a.X + (y - a.Y) * (b.X - a.X) / static_cast<double>(b.Y - a.Y));
+    xs.push_back({a.X + (y - a.Y) * (double(b.X) - a.X) / (double(b.Y) - a.Y), i});
   }
   std::sort(xs.begin(), xs.end());
 }
 
-// The pixel columns [first, last) whose centres lie in (x0, x1).
-void CentreColumns(double x0, double x1, int32_t& first, int32_t& last) {
-  first = static_cast<int32_t>(std::floor(x0 - 0.5)) + 1;
-  last = static_cast<int32_t>(std::ceil(x1 - 0.5));
+// The pixel columns [first, last) whose centres lie in [x0, x1): the same tie rule as
+// Contains, which counts a centre on a left edge in and on a right edge out.
+void CentreColumns(double x0, double x1, int64_t& first, int64_t& last) {
+  first = static_cast<int64_t>(std::ceil(x0 - 0.5));
+  last = static_cast<int64_t>(std::ceil(x1 - 0.5));
+}
+
+// Grows out by the pixels of row y; false when the row has none.
+bool AddRow(const std::vector<TPoint>& pts, int64_t y, std::vector<TCrossing>& xs, int64_t out[4]) {
+  RowCrossings(pts, double(y) + 0.5, xs);
+  bool any = false;
+  for (size_t k = 0; k + 1 < xs.size(); k += 2) {
+    int64_t first, last;
+    CentreColumns(xs[k].X, xs[k + 1].X, first, last);
+    if (first >= last) continue;
+    any = true;
+    out[0] = std::min(out[0], first);
+    out[2] = std::max(out[2], last);
+  }
+  if (any) {
+    out[1] = std::min(out[1], y);
+    out[3] = std::max(out[3], y + 1);
+  }
+  return any;
+}
+
+// Rows [y0, y1] into out (left, top, right, bottom). Where no corner lies between the end
+// rows, the same edges cross both in the same order and every span is at least a pixel
+// wide at both, the spans are that wide on every row between (their sides are straight)
+// and the extremes of their ends lie on the end rows: tall regions cost a few rows each.
+void AddRows(const std::vector<TPoint>& pts, int64_t y0, int64_t y1, std::vector<TCrossing>& a,
+             std::vector<TCrossing>& b, int64_t out[4]) {
+  if (y1 - y0 < 16) {
+    for (int64_t y = y0; y <= y1; ++y) AddRow(pts, y, a, out);
+    return;
+  }
+  // A corner between the rows could start and end edges that neither row crosses.
+  bool uniform = std::none_of(pts.begin(), pts.end(), [&](const TPoint& p) { return p.Y > y0 && p.Y <= y1; });
+  RowCrossings(pts, double(y0) + 0.5, a);
+  RowCrossings(pts, double(y1) + 0.5, b);
+  uniform = uniform && a.size() == b.size();
+  for (size_t k = 0; uniform && k < a.size(); ++k) uniform = a[k].Edge == b[k].Edge;
+  for (size_t k = 0; uniform && k + 1 < a.size(); k += 2)
+    uniform = a[k + 1].X - a[k].X >= 1 && b[k + 1].X - b[k].X >= 1;
+  if (!uniform) {
+    const int64_t mid = y0 + (y1 - y0) / 2;
+    AddRows(pts, y0, mid, a, b, out);
+    AddRows(pts, mid + 1, y1, a, b, out);
+    return;
+  }
+  if (a.size() < 2) return;
+  AddRow(pts, y0, a, out);
+  AddRow(pts, y1, a, out);
 }
 
 TRect PointBounds(const std::vector<TPoint>& pts) {
@@ -49,7 +106,7 @@ bool TPolygonRegion::Contains(int32_t x, int32_t y) const {
     const TPoint& a = FPoints[i];
     const TPoint& b = FPoints[j];
     if ((a.Y <= cy) == (b.Y <= cy)) continue;
-    const double xc = a.X + (cy - a.Y) * (b.X - a.X) / static_cast<double>(b.Y - a.Y);
+    const double xc = a.X + (cy - a.Y) * (double(b.X) - a.X) / (double(b.Y) - a.Y);
     if (cx < xc) inside = !inside;
   }
   return inside;
@@ -59,13 +116,13 @@ bool TPolygonRegion::Intersects(const TRect& r) const {
   if (FPoints.size() < 3 || r.IsEmpty()) return false;
   const TRect b = PointBounds(FPoints);
   const int32_t top = std::max(r.Top, b.Top), bottom = std::min(r.Bottom, b.Bottom);
-  std::vector<double> xs;
+  std::vector<TCrossing> xs;
   for (int32_t y = top; y < bottom; ++y) {
     RowCrossings(FPoints, y + 0.5, xs);
     for (size_t k = 0; k + 1 < xs.size(); k += 2) {
-      int32_t first, last;
-      CentreColumns(xs[k], xs[k + 1], first, last);
-      if (std::max(first, r.Left) < std::min(last, r.Right)) return true;
+      int64_t first, last;
+      CentreColumns(xs[k].X, xs[k + 1].X, first, last);
+      if (std::max<int64_t>(first, r.Left) < std::min<int64_t>(last, r.Right)) return true;
     }
   }
   return false;
@@ -74,21 +131,17 @@ bool TPolygonRegion::Intersects(const TRect& r) const {
 TRect TPolygonRegion::Bounds() const {
   if (FPoints.size() < 3) return {};
   const TRect b = PointBounds(FPoints);
-  TRect out{b.Right, b.Bottom, b.Left, b.Top};
-  std::vector<double> xs;
-  for (int32_t y = b.Top; y < b.Bottom; ++y) {
-    RowCrossings(FPoints, y + 0.5, xs);
-    for (size_t k = 0; k + 1 < xs.size(); k += 2) {
-      int32_t first, last;
-      CentreColumns(xs[k], xs[k + 1], first, last);
-      if (first >= last) continue;
-      out.Left = std::min(out.Left, first);
-      out.Right = std::max(out.Right, last);
-      out.Top = std::min(out.Top, y);
-      out.Bottom = std::max(out.Bottom, y + 1);
-    }
-  }
-  return out.IsEmpty() ? TRect{} : out;
+  if (b.Bottom <= b.Top) return {};
+  int64_t out[4] = {std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max(),
+                    std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::min()};
+  std::vector<TCrossing> a, c;
+  AddRows(FPoints, b.Top, int64_t(b.Bottom) - 1, a, c, out);
+  if (out[2] <= out[0] || out[3] <= out[1]) return {};
+  auto clamp = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+  };
+  return {clamp(out[0]), clamp(out[1]), clamp(out[2]), clamp(out[3])};
 }
 
 bool TPolygonRegion::IsEmpty() const { return Bounds().IsEmpty(); }
