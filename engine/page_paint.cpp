@@ -31,12 +31,21 @@ TRect Intersect(const TRect& a, const TRect& b) {
 }
 
 // The number of grid steps that fit into a page side, Trunc(side / step); 0 without a
-// grid. Held within range so that a tiny step from a damaged file cannot overflow.
-int64_t StepCount(float side, float step) {
+// grid. A double, as a tiny step from a damaged file gives counts past any integer.
+double StepCount(float side, float step) {
   if (!(step > 0)) return 0;
   const float n = std::trunc(side / step);
-  if (!(n > 0)) return 0;
-  return n >= 1e18f ? int64_t(1e18) : static_cast<int64_t>(n);
+  return n > 0 ? n : 0;
+}
+
+// The first and the last pixel of a line that runs from edge + delta to the far edge +
+// delta (inclusive), within a bitmap side of size pixels; computed wide, so that edges
+// far outside (a deep zoom) do not overflow.
+int32_t LineFirst(int32_t edge, int32_t delta, int32_t size) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t(edge) + delta, 0, size));
+}
+int32_t LineLast(int32_t edge, int32_t delta, int32_t size) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t(edge) + delta, -1, int64_t(size) - 1));
 }
 
 // One axis of the paint mapping, pixel = Round(scale * mm + offset).
@@ -44,31 +53,33 @@ struct TAxis {
   double Scale, Offset;
 };
 
-// The sorted pixel positions in [lo, hi) hit by the grid positions step * c for
-// c = first .. last; map gives the pixel of c. Only the indexes that can land in the
-// range are visited, and when the steps are closer than half a pixel every pixel
-// between two hits is hit too, so a dense grid costs what the bitmap costs.
+// The sorted pixel positions in [lo, hi) hit by the grid positions step * c for the
+// whole numbers c = first .. last; map gives the pixel of c. Only the indexes that can
+// land in the range are visited, and when the steps are closer than half a pixel every
+// pixel between two hits is hit too, so a dense grid costs what the bitmap costs.
 template <class Map>
-std::vector<int32_t> GridPixels(const TAxis& axis, float step, int64_t first, int64_t last, int32_t lo, int32_t hi,
+std::vector<int32_t> GridPixels(const TAxis& axis, float step, double first, double last, int32_t lo, int32_t hi,
                                 Map map) {
   std::vector<int32_t> out;
-  if (first > last || lo >= hi) return out;
+  if (!(first <= last) || lo >= hi) return out;
   const double pixelStep = axis.Scale * step;
   if (pixelStep != 0 && std::isfinite(pixelStep)) {
     // c whose unrounded pixel lies in [lo - 2, hi + 2]
     double c0 = (lo - 2 - axis.Offset) / pixelStep, c1 = (hi + 2 - axis.Offset) / pixelStep;
     if (c0 > c1) std::swap(c0, c1);
-    if (c1 < static_cast<double>(first) || c0 > static_cast<double>(last)) return out;
-    first = std::max(first, static_cast<int64_t>(std::floor(c0)));
-    last = std::min(last, static_cast<int64_t>(std::ceil(c1)));
+    first = std::max(first, std::floor(c0));
+    last = std::min(last, std::ceil(c1));
   }
-  if (first > last) return out;
-  if (std::fabs(pixelStep) < 0.5) {
+  if (!(first <= last) || !std::isfinite(last)) return out;
+  if (!(std::fabs(pixelStep) >= 0.5)) {
     const int32_t a = map(first), b = map(last);
     for (int32_t p = std::max(std::min(a, b), lo); p <= std::min(std::max(a, b), hi - 1); ++p) out.push_back(p);
     return out;
   }
-  for (int64_t c = first; c <= last; ++c) {
+  // Here the range holds a few indexes per pixel of the bitmap at most; past 2^52 the
+  // indexes are no longer whole numbers apart, and such a grid is nowhere near a bitmap.
+  if (last > 4.5e15) return out;
+  for (double c = first; c <= last; ++c) {
     const int32_t p = map(c);
     if (p >= lo && p < hi && (out.empty() || out.back() != p)) out.push_back(p);
   }
@@ -117,9 +128,9 @@ void TdtpPage::Paint(TBitmap32& bitmap, TDeviceContext& device) {
     const TRect r = Intersect(p, bounds);
     for (int32_t y = r.Top; y < r.Bottom; ++y) {
       TColor32* row = bitmap.ScanLine(y);
-      const int32_t rowCell = (y - p.Top) / kCheckerCell;
+      const int64_t rowCell = (int64_t(y) - p.Top) / kCheckerCell;
       for (int32_t x = r.Left; x < r.Right; ++x)
-        row[x] = ((x - p.Left) / kCheckerCell + rowCell) % 2 == 0 ? kCheckerGrey : kCheckerWhite;
+        row[x] = ((int64_t(x) - p.Left) / kCheckerCell + rowCell) % 2 == 0 ? kCheckerGrey : kCheckerWhite;
     }
     bitmap.Changed();
   } else if (device.DeviceType != dtTransparent) {
@@ -139,19 +150,19 @@ void TdtpPage::Paint(TBitmap32& bitmap, TDeviceContext& device) {
   if (g > 0 && (helper == hmGrid || helper == hmDots)) {
     const TdtpTransform& m = PaintTransform();
     const TAxis ax{m.m00, m.tx}, ay{m.m11, m.ty};
-    auto mapX = [&](int64_t c) { return MapToPaint({g * static_cast<float>(c), 0}).X; };
-    auto mapY = [&](int64_t c) { return MapToPaint({0, g * static_cast<float>(c)}).Y; };
+    auto mapX = [&](double c) { return MapToPaint({g * static_cast<float>(c), 0}).X; };
+    auto mapY = [&](double c) { return MapToPaint({0, g * static_cast<float>(c)}).Y; };
     const TColor32 color = ColorToColor32(GridColor());
     if (helper == hmGrid) {
       // Lines between the page edges only: the last step, on the far edge, is left out.
       const std::vector<int32_t> xs = GridPixels(ax, g, 1, StepCount(PageWidth(), g) - 1, 0, bounds.Right, mapX);
       const std::vector<int32_t> ys = GridPixels(ay, g, 1, StepCount(PageHeight(), g) - 1, 0, bounds.Bottom, mapY);
-      const int32_t y0 = std::max(p.Top + 1, 0), y1 = std::min(p.Bottom - 2, bounds.Bottom - 1);
+      const int32_t y0 = LineFirst(p.Top, 1, bounds.Bottom), y1 = LineLast(p.Bottom, -2, bounds.Bottom);
       for (int32_t y = y0; y <= y1; ++y) {
         TColor32* row = bitmap.ScanLine(y);
         for (int32_t x : xs) row[x] = color;
       }
-      const int32_t x0 = std::max(p.Left + 1, 0), x1 = std::min(p.Right - 2, bounds.Right - 1);
+      const int32_t x0 = LineFirst(p.Left, 1, bounds.Right), x1 = LineLast(p.Right, -2, bounds.Right);
       for (int32_t y : ys)
         if (x0 <= x1) std::fill(bitmap.ScanLine(y) + x0, bitmap.ScanLine(y) + x1 + 1, color);
     } else {
@@ -188,22 +199,23 @@ void TdtpPage::PaintAfterChildren(TBitmap32& bitmap, TDeviceContext& device) {
     if (g > 0 && HelperMethod() == hmGrid) {
       const TdtpTransform& m = PaintTransform();
       const TAxis ax{m.m00, m.tx}, ay{m.m11, m.ty};
-      auto mapX = [&](int64_t c) { return MapToPaint({g * static_cast<float>(c), 0}).X; };
-      auto mapY = [&](int64_t c) { return MapToPaint({0, g * static_cast<float>(c)}).Y; };
+      auto mapX = [&](double c) { return MapToPaint({g * static_cast<float>(c), 0}).X; };
+      auto mapY = [&](double c) { return MapToPaint({0, g * static_cast<float>(c)}).Y; };
       const std::vector<int32_t> xs = GridPixels(ax, g, 1, StepCount(PageWidth(), g), 0, w, mapX);
       const std::vector<int32_t> ys = GridPixels(ay, g, 1, StepCount(PageHeight(), g), 0, h, mapY);
       // The stipple runs along each line from its start pixel, whatever the clip.
-      auto stipple = [](int32_t i) { return (i / kStippleStep) % 2 == 0 ? kStippleLight : kStippleDark; };
-      const int32_t ys0 = p.Top + 1, ys1 = p.Bottom - 2;
-      for (int32_t y = std::max(ys0, 0); y <= std::min(ys1, h - 1); ++y) {
+      auto stipple = [](int64_t i) { return (i / kStippleStep) % 2 == 0 ? kStippleLight : kStippleDark; };
+      const int64_t ys0 = int64_t(p.Top) + 1;
+      for (int32_t y = LineFirst(p.Top, 1, h); y <= LineLast(p.Bottom, -2, h); ++y) {
         TColor32* row = bitmap.ScanLine(y);
         const TColor32 c = stipple(y - ys0);
         for (int32_t x : xs) row[x] = BlendColor32(c, row[x]);
       }
-      const int32_t xs0 = p.Left + 1, xs1 = p.Right - 2;
+      const int64_t xs0 = int64_t(p.Left) + 1;
+      const int32_t x0 = LineFirst(p.Left, 1, w), x1 = LineLast(p.Right, -2, w);
       for (int32_t y : ys) {
         TColor32* row = bitmap.ScanLine(y);
-        for (int32_t x = std::max(xs0, 0); x <= std::min(xs1, w - 1); ++x) row[x] = BlendColor32(stipple(x - xs0), row[x]);
+        for (int32_t x = x0; x <= x1; ++x) row[x] = BlendColor32(stipple(x - xs0), row[x]);
       }
       bitmap.Changed();
     }

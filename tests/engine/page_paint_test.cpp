@@ -174,7 +174,22 @@ TEST_F(PagePaint, DenseGridFromADamagedFileStaysCheap) {
     EXPECT_NE(bmp.Pixel(213, 300), kPaper) << helper;
   }
   EXPECT_TRUE(called);
+  page->FGridSize = 1e-30f;
+  Paint();
+  EXPECT_NE(bmp.Pixel(110, 150), kPaper);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST_F(PagePaint, DeepZoomWithThePageEdgesFarOutside) {
+  doc.OnPaintForeground = [](TdtpDocument*, TCanvas*, const TDeviceContext&, const TRect&) {};
+  Scale = 2e7f;  // the page edges lie billions of pixels away
+  Offset = -2e9f;
+  bmp.SetSize(64, 48);
+  for (auto helper : {hmGrid, hmDots, hmPattern}) {
+    doc.SetHelperMethod(helper);
+    Paint();
+    EXPECT_NE(bmp.Pixel(32, 24), kGround) << helper;  // inside the paper: not shaded
+  }
 }
 
 // ---- over the children ----------------------------------------------------------------
