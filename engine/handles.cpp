@@ -1,6 +1,8 @@
 #include "engine/handles.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/document.h"
 #include "engine/shape.h"
@@ -10,7 +12,13 @@ namespace orv {
 
 namespace {
 
-int32_t Round(float v) { return static_cast<int32_t>(std::nearbyint(v)); }
+// Halves to even, held inside the integer range: a shape far off screen (or a NaN
+// from a broken scale) must not overflow the conversion.
+int32_t Round(float v) {
+  if (std::isnan(v)) return 0;
+  constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(std::clamp(std::nearbyint(double(v)), lo, hi));
+}
 
 TPoint RoundPoint(TFloatPoint p) { return {Round(p.X), Round(p.Y)}; }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "engine/document.h"
@@ -10,9 +11,14 @@ namespace orv {
 
 namespace {
 
-TPoint RoundPoint(TFloatPoint p) {
-  return {static_cast<int32_t>(std::nearbyint(p.X)), static_cast<int32_t>(std::nearbyint(p.Y))};
+// Halves to even, held inside the integer range (a shape far off screen).
+int32_t Round(float v) {
+  if (std::isnan(v)) return 0;
+  constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(std::clamp(std::nearbyint(double(v)), lo, hi));
 }
+
+TPoint RoundPoint(TFloatPoint p) { return {Round(p.X), Round(p.Y)}; }
 
 bool Contains(const TRect& r, TPoint p) { return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom; }
 

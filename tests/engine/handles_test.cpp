@@ -1,5 +1,6 @@
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -175,6 +176,31 @@ TEST_F(HandleDocument, HandleRectsAreNinePixelsCentredOnTheHandle) {
   EXPECT_GE(all.Right, p.GetHandleRect(4).Right);  // the rotation mark beyond the right edge
   shape->SetAllowSelect(false);
   EXPECT_EQ(shape->GetHandlesRect(), screen);
+}
+
+TEST_F(HandleDocument, HandleRectsRoundHalvesToEven) {
+  doc.SetScreenDpm(2);
+  doc.SetHandlePainter(hpStippleHandle);
+  // The top-left handle's centre falls on x.5 pixels: the sides round to even.
+  struct Case { float left; TRect expect; } cases[] = {
+    {0.25f, {-4, 2, 6, 11}},  // centre (0.5, 6): -3.5 and 5.5
+    {0.75f, {-2, 2, 6, 11}},  // centre (1.5, 6): -2.5 and 6.5
+    {1.0f, {-2, 2, 7, 11}},
+  };
+  for (const auto& c : cases) {
+    shape->MoveTo(c.left, 3);
+    shape->UpdateHandles();
+    ASSERT_EQ(ScreenPoint(*shape, {0, 0}).Y, 6);  // the page lies at the document's origin
+    EXPECT_EQ(shape->HandlePainter()->GetHandleRect(0), c.expect) << c.left;
+  }
+  // Far off screen the rectangle stays within the integer range.
+  shape->MoveTo(1e12f, -1e12f);
+  shape->SetSelected(true);
+  shape->UpdateHandles();
+  const TRect far = shape->HandlePainter()->GetHandleRect(0);
+  EXPECT_EQ(far.Left, std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(far.Top, std::numeric_limits<int32_t>::min());
+  EXPECT_EQ(shape->GetHandleAt({0, 0}), hkNone);
 }
 
 TEST_F(HandleDocument, HandleColoursComeFromTheDocument) {
