@@ -300,7 +300,10 @@ void TdtpPage::DrawToCanvas(TCanvas& canvas, const TRect& rect, float dpm, int o
   SetDocAngle(0);
   TPageOutput out(*this, canvas, orientation, mirrorHorizontal, mirrorVertical);
   if (!out.SetUp(rect, dpm, exactResolution)) return;
-  SplitTiles(out.Device, out.Source, DrawTileArea * out.Scale * out.Scale,
+  // The limit grows with the device resolution; past the largest bitmap there is no
+  // tile to render into, so it stops there.
+  const double limit = std::min(DrawTileArea * out.Scale * out.Scale, double(TBitmap32::MaxPixels));
+  SplitTiles(out.Device, out.Source, limit,
              [&](const TRect& tile, const TRect& source, float) { out.DrawTile(tile, source); });
 }
 
