@@ -12,16 +12,6 @@ namespace orv {
 
 namespace {
 
-// Halves to even, held inside the integer range: a shape far off screen (or a NaN
-// from a broken scale) must not overflow the conversion.
-int32_t Round(float v) {
-  if (std::isnan(v)) return 0;
-  constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(std::clamp(std::nearbyint(double(v)), lo, hi));
-}
-
-TPoint RoundPoint(TFloatPoint p) { return {Round(p.X), Round(p.Y)}; }
-
 // The colours of the alternative painter (Windows colours, blue in the high byte).
 constexpr TColor W2K3Edge = 0x888888;
 constexpr TColor W2K3Fill = 0xEEEEEE;
@@ -78,7 +68,7 @@ TRect TdtpHandlePainter::GetHandleRect(int index) const {
   if (!handle) return {};
   const TFloatPoint c = shape.LocalToScreen(handle->Position);
   const float h = static_cast<float>(GetHandleSize(index));
-  return {Round(c.X - h), Round(c.Y - h), Round(c.X + h + 1), Round(c.Y + h + 1)};
+  return {RoundPixel(c.X - h), RoundPixel(c.Y - h), RoundPixel(c.X + h + 1), RoundPixel(c.Y + h + 1)};
 }
 
 void TdtpHandlePainter::BuildResizeHandles() {

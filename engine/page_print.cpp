@@ -182,6 +182,21 @@ TRect InPixels(const TdtpShape& shape, float dpm) {
 
 TRect Offset(TRect r, TPoint o) { return {r.Left + o.X, r.Top + o.Y, r.Right + o.X, r.Bottom + o.Y}; }
 
+// What every tiled output shares: the page read, the printing bracket held for the
+// whole call, the page upright and the layout worked out; work runs only when there
+// is something to draw.
+template <class Work>
+void RunOutput(TdtpPage& page, TCanvas& canvas, const TRect& rect, float dpm, int orientation, bool mirrorHorizontal,
+               bool mirrorVertical, bool exactResolution, Work&& work) {
+  page.CheckLoaded();
+  TdtpDocument* document = page.Document();
+  if (!document) return;
+  TPrintingScope printing(*document);
+  page.SetDocAngle(0);
+  TPageOutput out(page, canvas, orientation, mirrorHorizontal, mirrorVertical);
+  if (out.SetUp(rect, dpm, exactResolution)) work(out);
+}
+
 }  // namespace
 
 void TdtpPage::SplitTiles(const TRect& device, const TRect& source, double limit, const TTileAction& leaf) {
@@ -225,124 +240,110 @@ TRect TdtpPage::PlaceTile(const TRect& tile, const TRect& t, int orientation, bo
 
 void TdtpPage::PrintWithMarks(TCanvas& canvas, const TRect& rect, float dpm, int orientation, bool mirrorHorizontal,
                               bool mirrorVertical) {
-  CheckLoaded();
-  if (!FDocument) return;
-  TPrintingScope printing(*FDocument);
-  SetDocAngle(0);
-  TPageOutput out(*this, canvas, orientation, mirrorHorizontal, mirrorVertical);
-  if (!out.SetUp(rect, dpm, true)) return;
-  TdtpPage* sheet = FDocument->CurrentPage();
-  if (!sheet) return;
-  sheet->CheckLoaded();
+  RunOutput(*this, canvas, rect, dpm, orientation, mirrorHorizontal, mirrorVertical, true, [&](TPageOutput& out) {
+    TdtpPage* sheet = FDocument->CurrentPage();
+    if (!sheet) return;
+    sheet->CheckLoaded();
 
-  // Printing leaves the sheet as it was: the marks get their visibility back.
-  TVisibilityKeeper keeper;
-  std::vector<TdtpShape*> marks;
-  for (int i = 0; i < sheet->GetShapeCount(); ++i)
-    if (TdtpShape* s = sheet->GetShapes(i); IsMarkName(s->Name())) {
-      keeper.Keep(s);
-      marks.push_back(s);
-    }
-  auto showMarks = [&](bool v) {
-    for (TdtpShape* s : marks) s->SetVisible(v);
-  };
-  showMarks(false);
-
-  auto isCardPlace = [](TdtpShape* s) { return dynamic_cast<TdtpPage*>(s) && s->Tag() != NoCardPlaceTag; };
-
-  TPoint offset{0, 0};
-  TdtpShape* card = nullptr;
-  for (int i = 0; i < sheet->GetShapeCount(); ++i)
-    if (sheet->GetShapes(i)->Name() == "bcx1") card = sheet->GetShapes(i);
-  if (card && card->GetShapeCount() > 0) {
-    const TRect source = InPixels(*card, out.Dpm);
-    offset = {out.X0, out.Y0};
-    std::unique_ptr<TBitmap32> picture;
-    {
-      TVisibilityKeeper cardShown;
-      cardShown.Keep(card);
-      card->SetVisible(true);
-      if (!source.IsEmpty()) picture = out.RenderRegion(source, source.Width(), source.Height());
-    }
-    if (picture)
-      for (int i = 0; i < sheet->GetShapeCount(); ++i) {
-        TdtpShape* place = sheet->GetShapes(i);
-        if (isCardPlace(place) && place->Visible()) out.Place(*picture, Offset(InPixels(*place, out.Dpm), offset));
+    // Printing leaves the sheet as it was: the marks get their visibility back.
+    TVisibilityKeeper keeper;
+    std::vector<TdtpShape*> marks;
+    for (int i = 0; i < sheet->GetShapeCount(); ++i)
+      if (TdtpShape* s = sheet->GetShapes(i); IsMarkName(s->Name())) {
+        keeper.Keep(s);
+        marks.push_back(s);
       }
-  }
+    auto showMarks = [&](bool v) {
+      for (TdtpShape* s : marks) s->SetVisible(v);
+    };
+    showMarks(false);
 
-  for (int i = 0; i < sheet->GetShapeCount(); ++i) {
-    TdtpShape* s = sheet->GetShapes(i);
-    if (isCardPlace(s)) continue;
-    TRect tile = Offset(InPixels(*s, out.Dpm), offset);
-    TRect source = InPixels(*s, out.Dpm);
-    ++source.Right;
-    ++source.Bottom;
-    int32_t width = source.Width(), height = source.Height();
-    if (IsMarkName(s->Name())) {
-      // Marks print as 2-pixel lines whatever their drawn thickness.
-      showMarks(true);
-      (width < height ? width : height) = 2;
-      if (tile.Width() < tile.Height()) tile.Right = tile.Left + 2;
-      else tile.Bottom = tile.Top + 2;
-    } else {
-      showMarks(false);
+    auto isCardPlace = [](TdtpShape* s) { return dynamic_cast<TdtpPage*>(s) && s->Tag() != NoCardPlaceTag; };
+
+    TPoint offset{0, 0};
+    TdtpShape* card = nullptr;
+    for (int i = 0; i < sheet->GetShapeCount(); ++i)
+      if (sheet->GetShapes(i)->Name() == "bcx1") card = sheet->GetShapes(i);
+    if (card && card->GetShapeCount() > 0) {
+      const TRect source = InPixels(*card, out.Dpm);
+      offset = {out.X0, out.Y0};
+      std::unique_ptr<TBitmap32> picture;
+      {
+        TVisibilityKeeper cardShown;
+        cardShown.Keep(card);
+        card->SetVisible(true);
+        if (!source.IsEmpty()) picture = out.RenderRegion(source, source.Width(), source.Height());
+      }
+      if (picture)
+        for (int i = 0; i < sheet->GetShapeCount(); ++i) {
+          TdtpShape* place = sheet->GetShapes(i);
+          if (isCardPlace(place) && place->Visible()) out.Place(*picture, Offset(InPixels(*place, out.Dpm), offset));
+        }
     }
-    out.DrawRegion(tile, source, width, height);
-  }
+
+    for (int i = 0; i < sheet->GetShapeCount(); ++i) {
+      TdtpShape* s = sheet->GetShapes(i);
+      if (isCardPlace(s)) continue;
+      TRect tile = Offset(InPixels(*s, out.Dpm), offset);
+      TRect source = InPixels(*s, out.Dpm);
+      ++source.Right;
+      ++source.Bottom;
+      int32_t width = source.Width(), height = source.Height();
+      if (IsMarkName(s->Name())) {
+        // Marks print as 2-pixel lines whatever their drawn thickness.
+        showMarks(true);
+        (width < height ? width : height) = 2;
+        if (tile.Width() < tile.Height()) tile.Right = tile.Left + 2;
+        else tile.Bottom = tile.Top + 2;
+      } else {
+        showMarks(false);
+      }
+      out.DrawRegion(tile, source, width, height);
+    }
+  });
 }
 
 void TdtpPage::DrawToCanvas(TCanvas& canvas, const TRect& rect, float dpm, int orientation, bool mirrorHorizontal,
                             bool mirrorVertical, bool exactResolution) {
-  CheckLoaded();
-  if (!FDocument) return;
-  TPrintingScope printing(*FDocument);
-  SetDocAngle(0);
-  TPageOutput out(*this, canvas, orientation, mirrorHorizontal, mirrorVertical);
-  if (!out.SetUp(rect, dpm, exactResolution)) return;
-  // The limit grows with the device resolution; past the largest bitmap there is no
-  // tile to render into, so it stops there.
-  const double limit = std::min(DrawTileArea * out.Scale * out.Scale, double(TBitmap32::MaxPixels));
-  SplitTiles(out.Device, out.Source, limit,
-             [&](const TRect& tile, const TRect& source, float) { out.DrawTile(tile, source); });
+  RunOutput(*this, canvas, rect, dpm, orientation, mirrorHorizontal, mirrorVertical, exactResolution,
+            [&](TPageOutput& out) {
+    // The limit grows with the device resolution; past the largest bitmap there is no
+    // tile to render into, so it stops there.
+    const double limit = std::min(DrawTileArea * out.Scale * out.Scale, double(TBitmap32::MaxPixels));
+    SplitTiles(out.Device, out.Source, limit,
+               [&](const TRect& tile, const TRect& source, float) { out.DrawTile(tile, source); });
+  });
 }
 
 void TdtpPage::DrawToCanvasWithProgress(TCanvas& canvas, const TRect& rect, float dpm, int orientation,
                                         bool mirrorHorizontal, bool mirrorVertical) {
-  CheckLoaded();
-  if (!FDocument) return;
-  TPrintingScope printing(*FDocument);
-  SetDocAngle(0);
-  TPageOutput out(*this, canvas, orientation, mirrorHorizontal, mirrorVertical);
-  if (!out.SetUp(rect, dpm, false)) return;
-  const double area = std::min(double(out.Target.Width()) * out.Target.Height(),
-                               double(std::numeric_limits<int32_t>::max()));
-  const int32_t total = Round(area);
-  SplitTiles(out.Device, out.Source, ProgressTileLimit, [&](const TRect& tile, const TRect& source, float done) {
-    out.DrawTile(tile, source);
-    const int32_t count = Round(double(total) * done);
-    FDocument->DoProgress(ptCreate, count, total, static_cast<float>(double(count) / total));
+  RunOutput(*this, canvas, rect, dpm, orientation, mirrorHorizontal, mirrorVertical, false, [&](TPageOutput& out) {
+    const double area = std::min(double(out.Target.Width()) * out.Target.Height(),
+                                 double(std::numeric_limits<int32_t>::max()));
+    const int32_t total = Round(area);
+    SplitTiles(out.Device, out.Source, ProgressTileLimit, [&](const TRect& tile, const TRect& source, float done) {
+      out.DrawTile(tile, source);
+      const int32_t count = Round(double(total) * done);
+      FDocument->DoProgress(ptCreate, count, total, static_cast<float>(double(count) / total));
+    });
   });
 }
 
 void TdtpPage::PrintToCanvas(TCanvas& canvas, const TRect& rect, float dpm, int orientation, bool mirrorHorizontal,
                              bool mirrorVertical) {
-  CheckLoaded();
-  if (!FDocument) return;
-  TPrintingScope printing(*FDocument);
-  SetDocAngle(0);
-  TPageOutput out(*this, canvas, orientation, mirrorHorizontal, mirrorVertical);
-  if (!out.SetUp(rect, dpm, true)) return;
-  SplitTiles(out.Device, out.Source, PrintTileLimit, [&](const TRect& tile, const TRect& source, float done) {
-    // Once the job is aborted the remaining tiles are skipped, their progress is not.
-    const IPrinter* printer = FDocument->Printer();
-    if (printer && printer->Printing() && !printer->Aborted()) out.DrawTile(tile, source);
-    // Page C of T in the caller's loop: the fraction runs smoothly across the job.
-    const int total = FDocument->ProgressTotal();
-    if (total > 0) {
-      const int count = FDocument->ProgressCount();
-      FDocument->DoProgress(ptPrint, count, total, (done + static_cast<float>(count) - 1) / static_cast<float>(total));
-    }
+  RunOutput(*this, canvas, rect, dpm, orientation, mirrorHorizontal, mirrorVertical, true, [&](TPageOutput& out) {
+    SplitTiles(out.Device, out.Source, PrintTileLimit, [&](const TRect& tile, const TRect& source, float done) {
+      // Once the job is aborted the remaining tiles are skipped, their progress is not.
+      const IPrinter* printer = FDocument->Printer();
+      if (printer && printer->Printing() && !printer->Aborted()) out.DrawTile(tile, source);
+      // Page C of T in the caller's loop: the fraction runs smoothly across the job.
+      const int total = FDocument->ProgressTotal();
+      if (total > 0) {
+        const int count = FDocument->ProgressCount();
+        const float fraction = (done + static_cast<float>(count) - 1) / static_cast<float>(total);
+        FDocument->DoProgress(ptPrint, count, total, fraction);
+      }
+    });
   });
 }
 

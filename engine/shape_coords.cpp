@@ -9,14 +9,6 @@ namespace orv {
 
 namespace {
 
-// Round to nearest, halves to even, held inside the integer range so that a shape far
-// off screen (or a NaN from a broken scale) cannot overflow the conversion.
-int32_t RoundPixel(double v) {
-  if (std::isnan(v)) return 0;
-  constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(std::clamp(std::nearbyint(v), lo, hi));
-}
-
 // The document's screen scale can be undone only when it is a finite non-zero factor.
 bool ScreenInvertible(const TdtpDocument& doc) {
   const float dpm = doc.ScreenDpm();

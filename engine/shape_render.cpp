@@ -11,12 +11,6 @@ namespace orv {
 
 namespace {
 
-int32_t RoundPixel(double v) {
-  if (std::isnan(v)) return 0;
-  constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(std::clamp(std::nearbyint(v), lo, hi));
-}
-
 // A pixel count held in the integer range; a size past it still reaches SetSize, which
 // refuses it with its own message.
 int32_t PixelCount(double v) {

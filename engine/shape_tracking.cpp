@@ -11,15 +11,6 @@ namespace orv {
 
 namespace {
 
-// Halves to even, held inside the integer range (a shape far off screen).
-int32_t Round(float v) {
-  if (std::isnan(v)) return 0;
-  constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(std::clamp(std::nearbyint(double(v)), lo, hi));
-}
-
-TPoint RoundPoint(TFloatPoint p) { return {Round(p.X), Round(p.Y)}; }
-
 bool Contains(const TRect& r, TPoint p) { return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom; }
 
 double SegmentDistance(TPoint p, TPoint a, TPoint b) {

@@ -2,7 +2,10 @@
 // Rectangles are half-open: Right and Bottom lie just outside.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace orv {
 
@@ -40,6 +43,15 @@ struct TFloatRect {
   bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
   friend bool operator==(const TFloatRect&, const TFloatRect&) = default;
 };
+
+// To the nearest pixel, halves to even, held inside the integer range: a shape far
+// off screen (or a NaN from a broken scale) must not overflow the conversion.
+inline int32_t RoundPixel(double v) {
+  if (std::isnan(v)) return 0;
+  constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(std::clamp(std::nearbyint(v), lo, hi));
+}
+inline TPoint RoundPoint(TFloatPoint p) { return {RoundPixel(p.X), RoundPixel(p.Y)}; }
 
 // (A x B) >> 16 and (A << 16) / B, both through 64-bit intermediates.
 constexpr TFixed FixedMul(TFixed a, TFixed b) {
