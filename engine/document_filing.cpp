@@ -89,18 +89,26 @@ void LoadThumbnail(TdtpPage& page, TsdStorage& storage, int number) {
 }
 
 // The page's thumbnail, rebuilt when out of date, as a 24-bit Windows bitmap beside its
-// page stream; without a thumbnail the stream goes.
+// page stream; without a thumbnail the stream goes. The thumbnail only accompanies the
+// page: a page that cannot be drawn (a failing shape, a page too large to render at
+// once) is saved all the same, without a thumbnail, rather than failing the save.
 void SaveThumbnail(TdtpPage& page, TsdStorage& storage, int number) {
   const std::string name = TdtpDocument::ThumbStreamName(number);
-  TBitmap32* thumb = page.GetThumbnail();
-  if (!thumb || thumb->Empty()) {
-    storage.DeleteStream(name);
+  TMemoryStream data;
+  try {
+    TBitmap32* thumb = page.GetThumbnail();
+    if (thumb && !thumb->Empty()) {
+      TEncodeOptions options;
+      options.BmpBitCount = 24;
+      EncodeImage(*thumb, ifBmp, data, options);
+    }
+  } catch (const std::exception&) {
+    data.Clear();
+  }
+  if (data.Size() == 0) {
+    storage.DeleteStream(name);  // an older picture would show a page that is no more
     return;
   }
-  TEncodeOptions options;
-  options.BmpBitCount = 24;
-  TMemoryStream data;
-  EncodeImage(*thumb, ifBmp, data, options);
   data.SetPosition(0);
   storage.WriteStream(name, data);
 }

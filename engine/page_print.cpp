@@ -174,10 +174,20 @@ private:
 
 bool IsMarkName(const std::string& name) { return name == "cutmarks" || name == "margins"; }
 
-// A shape's rectangle in pixels at dpm.
-TRect InPixels(const TdtpShape& shape, float dpm) {
-  return {Round(dpm * shape.DocLeft()), Round(dpm * shape.DocTop()), Round(dpm * (shape.DocLeft() + shape.DocWidth())),
-          Round(dpm * (shape.DocTop() + shape.DocHeight()))};
+// Pixel edges of a shape on a sheet stay below this, so that their sums and
+// differences (offsets, the extra pixel, widths) stay inside the integers.
+constexpr double MaxSheetPixel = 1.0e9;
+
+// A shape's rectangle in pixels at dpm; false for a shape so far out (or so large) that
+// its edges leave the integer range, as one from a damaged file may be: no sheet
+// reaches it.
+bool InPixels(const TdtpShape& shape, float dpm, TRect& r) {
+  const double edges[4] = {dpm * shape.DocLeft(), dpm * shape.DocTop(), dpm * (shape.DocLeft() + shape.DocWidth()),
+                           dpm * (shape.DocTop() + shape.DocHeight())};
+  for (double e : edges)
+    if (!(std::fabs(e) < MaxSheetPixel)) return false;
+  r = {Round(edges[0]), Round(edges[1]), Round(edges[2]), Round(edges[3])};
+  return true;
 }
 
 TRect Offset(TRect r, TPoint o) { return {r.Left + o.X, r.Top + o.Y, r.Right + o.X, r.Bottom + o.Y}; }
@@ -264,28 +274,30 @@ void TdtpPage::PrintWithMarks(TCanvas& canvas, const TRect& rect, float dpm, int
     TdtpShape* card = nullptr;
     for (int i = 0; i < sheet->GetShapeCount(); ++i)
       if (sheet->GetShapes(i)->Name() == "bcx1") card = sheet->GetShapes(i);
-    if (card && card->GetShapeCount() > 0) {
-      const TRect source = InPixels(*card, out.Dpm);
+    TRect cardSource;
+    if (card && card->GetShapeCount() > 0 && InPixels(*card, out.Dpm, cardSource)) {
       offset = {out.X0, out.Y0};
       std::unique_ptr<TBitmap32> picture;
       {
         TVisibilityKeeper cardShown;
         cardShown.Keep(card);
         card->SetVisible(true);
-        if (!source.IsEmpty()) picture = out.RenderRegion(source, source.Width(), source.Height());
+        if (!cardSource.IsEmpty()) picture = out.RenderRegion(cardSource, cardSource.Width(), cardSource.Height());
       }
       if (picture)
         for (int i = 0; i < sheet->GetShapeCount(); ++i) {
           TdtpShape* place = sheet->GetShapes(i);
-          if (isCardPlace(place) && place->Visible()) out.Place(*picture, Offset(InPixels(*place, out.Dpm), offset));
+          TRect at;
+          if (isCardPlace(place) && place->Visible() && InPixels(*place, out.Dpm, at))
+            out.Place(*picture, Offset(at, offset));
         }
     }
 
     for (int i = 0; i < sheet->GetShapeCount(); ++i) {
       TdtpShape* s = sheet->GetShapes(i);
-      if (isCardPlace(s)) continue;
-      TRect tile = Offset(InPixels(*s, out.Dpm), offset);
-      TRect source = InPixels(*s, out.Dpm);
+      TRect source;
+      if (isCardPlace(s) || !InPixels(*s, out.Dpm, source)) continue;
+      TRect tile = Offset(source, offset);
       ++source.Right;
       ++source.Bottom;
       int32_t width = source.Width(), height = source.Height();

@@ -434,5 +434,31 @@ TEST(PagePrintWithMarks, CardsGoToEveryPlaceAndMarksPrintAsThinLines) {
   EXPECT_FALSE(m.doc.IsPrinting());
 }
 
+TEST(PagePrintWithMarks, ShapesPastTheIntegerRangeAreLeftOut) {
+  // As a damaged file may place them: a card, a mark and a shape whose pixel edges at
+  // 2 px/mm lie past the integers. Only the shape near the sheet reaches the device.
+  TMarkedPage m;
+  TdtpPage* sheet = m.page;
+  sheet->FreeShapes();
+  auto card = MakeFill(1.5e9f, 0, 20, 10, Red);
+  card->SetName("bcx1");
+  card->AddShape(MakeFill(0, 0, 5, 5));
+  sheet->AddShape(std::move(card));
+  auto place = std::make_unique<TdtpPage>();
+  place->SetDocBounds(10, 20, 20, 10);
+  sheet->AddShape(std::move(place));
+  auto marks = MakeFill(1.5e9f, 10, 40, 0.5f);
+  marks->SetName("cutmarks");
+  sheet->AddShape(std::move(marks));
+  sheet->AddShape(MakeFill(-1.5e9f, 0, 3e9f, 10));
+  sheet->AddShape(MakeFill(0, 0, 10, 10));
+
+  TRecordingCanvas canvas;
+  sheet->PrintWithMarks(canvas, {0, 0, 100, 120}, 0, 0, false, false);
+  ASSERT_EQ(canvas.Copies.size(), 1u);
+  EXPECT_EQ(canvas.Copies[0].Dest, (TRect{0, 0, 20, 20}));  // no card: no centring offset
+  EXPECT_FALSE(m.doc.IsPrinting());
+}
+
 }  // namespace
 }  // namespace orv

@@ -1,5 +1,6 @@
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,31 @@ TEST_F(ThumbnailFiling, DamagedOrForeignStreamsGiveNoStoredThumbnail) {
     ASSERT_NE(page->GetThumbnail(), nullptr);
     EXPECT_FALSE(AllOf(*page->GetThumbnail(), kMarker));
   }
+}
+
+class TFailingShape : public test::TestFillShape {
+public:
+  void Paint(TBitmap32&, TDeviceContext&) override { throw std::runtime_error("cannot draw"); }
+};
+
+TEST_F(ThumbnailFiling, APageThatCannotBeDrawnIsSavedWithoutAThumbnail) {
+  // Page 2 had a stored thumbnail; now one of its shapes fails to draw.
+  ASSERT_FALSE(StreamBytes(saved, "Thumb0002.bmp").empty());
+  auto bad = std::make_unique<TFailingShape>();
+  bad->SetDocBounds(30, 30, 50, 50);
+  bad->SetName("kept");
+  doc.GetPages(1)->AddShape(std::move(bad));
+  doc.GetPages(1)->SetModified(true);
+  TMemoryStream again;
+  ASSERT_NO_THROW(doc.SaveToStream(again));
+  EXPECT_FALSE(doc.IsPrinting());
+
+  // The page itself is stored with its new shape; the outdated picture is gone, the
+  // picture of the unchanged page stays.
+  const std::vector<uint8_t> page = StreamBytes(again, "Page0002.xml");
+  EXPECT_NE(std::string(page.begin(), page.end()).find("kept"), std::string::npos);
+  EXPECT_TRUE(StreamBytes(again, "Thumb0002.bmp").empty());
+  EXPECT_EQ(StreamBytes(again, "Thumb0001.bmp"), StreamBytes(saved, "Thumb0001.bmp"));
 }
 
 }  // namespace
