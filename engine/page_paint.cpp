@@ -252,8 +252,8 @@ TBitmap32* TdtpPage::GetThumbnail() {
     TCanvas canvas(*picture);
     if (width > 2 && height > 2) PaintPreview(canvas, {1, 1, width - 1, height - 1}, kThumbnailDpm, true);
     const float s = std::min(width / pw, height / ph);
-    const int32_t w = static_cast<int32_t>(std::nearbyint(s * pw));
-    const int32_t h = static_cast<int32_t>(std::nearbyint(s * ph));
+    // Held to the picture: for sides too small for a float scale s is infinite.
+    const int32_t w = std::min(RoundPixel(s * pw), width), h = std::min(RoundPixel(s * ph), height);
     const int32_t l = (width - w) / 2, t = (height - h) / 2;
     canvas.Pen().SetColor(clBlack);
     canvas.Pen().SetStyle(psSolid);

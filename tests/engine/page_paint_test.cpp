@@ -442,6 +442,15 @@ TEST(PageThumbnail, OddSizesGiveNoFailure) {
   TBitmap32* t = page->GetThumbnail();
   ASSERT_NE(t, nullptr);  // only the ground, nothing to fit
   EXPECT_EQ(t->Pixel(40, 30), ColorToColor32(doc.Color()));
+  // Sides so small that the fit scale overflows: the frame is the whole picture.
+  page->SetPageWidth(1e-39f);
+  page->SetPageHeight(1e-39f);
+  page->SetThumbnailDirty(true);
+  t = page->GetThumbnail();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->Pixel(0, 0), clBlack32);
+  EXPECT_EQ(t->Pixel(79, 59), clBlack32);
+  page->SetPageHeight(297);
   page->SetPageWidth(210);
   for (int w : {0, -5, 1, 2}) {
     doc.SetThumbnailWidth(w);
