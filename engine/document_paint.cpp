@@ -2,6 +2,7 @@
 
 #include "engine/document.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/cursors.h"
 
 namespace orv {
 
@@ -16,8 +17,7 @@ TFloatPoint TdtpDocument::ScreenToDoc(TFloatPoint p) const {
 TRect TdtpDocument::DocRectToScreen(TFloatPoint topLeft, TFloatPoint size) const {
   const TFloatPoint a = DocToScreen(topLeft);
   const TFloatPoint b = DocToScreen({topLeft.X + size.X, topLeft.Y + size.Y});
-  auto r = [](float v) { return static_cast<int32_t>(std::nearbyint(v)); };
-  return {r(a.X), r(a.Y), r(b.X), r(b.Y)};
+  return {RoundPixel(a.X), RoundPixel(a.Y), RoundPixel(b.X), RoundPixel(b.Y)};
 }
 
 void TdtpDocument::InvalidateShape(TdtpShape* shape) {
@@ -53,22 +53,26 @@ void TdtpDocument::PaintBuffered(TCanvas& canvas, const TRect& clip) {
     return;
   }
   TDeviceContext dc = ScreenDeviceContext();
-  canvas.Lock();
-  struct TRelease {  // no full-size buffer stays allocated between paints, whatever happens
-    TdtpDocument& doc;
-    TCanvas& canvas;
-    ~TRelease() {
-      doc.FBackBuffer.SetSize(0, 0);
-      canvas.Unlock();
-    }
-  } release{*this, canvas};
-  FBackBuffer.SetSize(clip.Width(), clip.Height());
-  FBackBuffer.Clear(ground);
-  const TFloatPoint tl = ScreenToDoc({static_cast<float>(clip.Left), static_cast<float>(clip.Top)});
-  const TFloatPoint br = ScreenToDoc({static_cast<float>(clip.Right), static_cast<float>(clip.Bottom)});
-  page->Render(FBackBuffer, {tl.X, tl.Y, br.X, br.Y}, dc, false);
-  FBackBuffer.SetDrawMode(dmOpaque);
-  canvas.Draw(clip.Left, clip.Top, FBackBuffer);
+  {
+    canvas.Lock();
+    struct TRelease {  // no full-size buffer stays allocated between paints, whatever happens
+      TdtpDocument& doc;
+      TCanvas& canvas;
+      ~TRelease() {
+        doc.FBackBuffer.SetSize(0, 0);
+        canvas.Unlock();
+      }
+    } release{*this, canvas};
+    FBackBuffer.SetSize(clip.Width(), clip.Height());
+    FBackBuffer.Clear(ground);
+    const TFloatPoint tl = ScreenToDoc({static_cast<float>(clip.Left), static_cast<float>(clip.Top)});
+    const TFloatPoint br = ScreenToDoc({static_cast<float>(clip.Right), static_cast<float>(clip.Bottom)});
+    page->Render(FBackBuffer, {tl.X, tl.Y, br.X, br.Y}, dc, false);
+    FBackBuffer.SetDrawMode(dmOpaque);
+    canvas.Draw(clip.Left, clip.Top, FBackBuffer);
+  }
+  // A page read during this paint may have left the loading cursor showing.
+  if (ScreenCursor() == crAppStart) ChangeScreenCursor(Cursor());
 }
 
 void TdtpDocument::PaintHandles(TCanvas& canvas) {

@@ -192,7 +192,8 @@ TFloatPoint TdtpShape::ScreenToCache(TFloatPoint p) const {
 }
 
 void TdtpShape::Rerender() {
-  FCacheDPM = 0;
+  // A cached ancestor (a turned or translucent group) holds the old picture too.
+  for (TdtpShape* s = this; s; s = s->FParent) s->FCacheDPM = 0;
   if (FDocument) FDocument->InvalidateRect(GetScreenRect());
 }
 

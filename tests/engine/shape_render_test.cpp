@@ -311,6 +311,24 @@ TEST(ShapeRender, RerenderRepaintsTheScreenRectangle) {
   EXPECT_EQ(host.Invalidated.back(), (TRect{10, 20, 40, 60}));
 }
 
+// A child that draws something new and asks for a re-render (a picture dragged inside
+// its frame) must show it through a cached group too.
+TEST(ShapeRender, RerenderReachesACachedGroup) {
+  auto group = std::make_unique<TdtpShape>();
+  group->SetDocBounds(0, 0, 20, 20);
+  group->SetAlwaysCache(true);
+  TestFillShape* child = static_cast<TestFillShape*>(group->GetShapes(group->AddShape(MakeFill(5, 5, 10, 10))));
+  Target t(2);
+  TDeviceContext d = Device(2);
+  t.Render(*group, d);
+  ASSERT_EQ(t.At(10, 10), kFill);
+  child->FillColor = kMark;
+  child->Rerender();
+  EXPECT_FALSE(group->CacheValid());
+  t.Render(*group, d);
+  EXPECT_EQ(t.At(10, 10), kMark);
+}
+
 // A semi-transparent, rotated shape with a marked corner over a white page, for the eye.
 TEST(ShapeRender, RotatedSemiTransparentPicture) {
   auto s = MakeFill(8, 20, 30, 18, kFill, kMark);
