@@ -28,5 +28,5 @@ function(orvelle_test_folder name)
     ORVELLE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     ORVELLE_GOLDEN="${PROJECT_SOURCE_DIR}/tests/golden"
     ORVELLE_TEST_OUTPUT="${PROJECT_BINARY_DIR}/test-output")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
