@@ -9,6 +9,10 @@
 
 namespace orv {
 
+namespace sampler_detail {
+bool UseFastRows = true;
+}
+
 namespace {
 
 // Far-off positions are held where 24.8 arithmetic cannot overflow; they read as the
@@ -221,9 +225,283 @@ void TdtpMapSampler::OversampledRow(int32_t x, int32_t y, int32_t count, TColor3
   }
 }
 
+namespace {
+
+// Row steps as SpreadSteps spreads them, at any k without the table: k x Q plus the
+// truncated k x R / N, which is what its running remainder adds up to.
+struct TStepper {
+  int64_t Q = 0, R = 0, Sign = 1;
+  int32_t N = 0;  // 0: a single pixel, no steps
+  void Set(int64_t total, int32_t n) {
+    N = n;
+    Q = n ? total / n : 0;
+    R = n ? total % n : 0;
+    Sign = total < 0 ? -1 : 1;
+  }
+  int64_t At(int64_t k) const { return N ? k * Q + k * R / N : 0; }
+  // steps[a .. a + count) into out.
+  void Fill(int64_t a, int32_t count, int64_t* out) const {
+    if (!N) return void(std::fill_n(out, count, 0));
+    int64_t acc = At(a), rem = a * R % N;
+    for (int32_t k = 0; k < count; ++k) {
+      out[k] = acc;
+      acc += Q;
+      rem += R;
+      if (std::llabs(rem) >= N) {
+        acc += Sign;
+        rem -= Sign * N;
+      }
+    }
+  }
+};
+
+// The k in [0, count) with lo <= (base + step(k) - 128) >> 8 < hi, the steps being
+// monotone: an interval [a, b).
+void Window(const TStepper& st, int32_t count, int64_t base, int64_t lo, int64_t hi, int32_t& a, int32_t& b) {
+  auto at = [&](int32_t k) { return (base + st.At(k) - 128) >> 8; };
+  auto first = [&](auto&& pred) {  // pred is false, then true
+    int32_t l = 0, h = count;
+    while (l < h) {
+      const int32_t m = l + (h - l) / 2;
+      if (pred(at(m))) h = m;
+      else l = m + 1;
+    }
+    return l;
+  };
+  if (st.Q >= 0 && st.R >= 0) {
+    a = first([&](int64_t v) { return v >= lo; });
+    b = first([&](int64_t v) { return v >= hi; });
+  } else {
+    a = first([&](int64_t v) { return v < hi; });
+    b = first([&](int64_t v) { return v < lo; });
+  }
+  if (b < a) b = a;
+}
+
+// Sample without the edge checks: the four neighbours are inside the clip.
+inline void AddInner(const TSourceView& v, int64_t x, int64_t y, uint32_t& rb, uint32_t& ag) {
+  x -= 128;
+  y -= 128;
+  const uint32_t wx = v.Weights[x & 255], wy = v.Weights[y & 255];
+  const TColor32* p = v.Bits + (y >> 8) * v.Width + (x >> 8);
+  const TColor32* q = p + v.Width;
+  const TColor32 c = Lerp(Lerp(p[0], p[1], wx), Lerp(q[0], q[1], wx), wy);
+  rb += c & 0x00FF00FF;
+  ag += (c >> 8) & 0x00FF00FF;
+}
+
+inline void AddChecked(const TSourceView& v, int64_t x, int64_t y, uint32_t& rb, uint32_t& ag) {
+  const TColor32 c = Sample(v, x, y);
+  rb += c & 0x00FF00FF;
+  ag += (c >> 8) & 0x00FF00FF;
+}
+
+// n pixels of S sub-samples each (S = 0: s at run time), each the truncated mean of its
+// sub-samples as OversampledRow takes it; sx, sy and out start at the first of them.
+template <int S, bool Inner>
+void SampleSpan(const TSourceView& v, const int64_t* fx, const int64_t* fy, int s, const int64_t* sx,
+                const int64_t* sy, int32_t n, TColor32* out) {
+  const int m = S ? S : s;
+  const uint64_t recip = ((uint64_t(1) << 32) + uint64_t(m) - 1) / uint64_t(m);
+  auto div = [recip](uint32_t w) { return static_cast<uint32_t>((uint64_t(w) * recip) >> 32); };
+  for (int32_t k = 0; k < n; ++k) {
+    uint32_t rb = 0, ag = 0;
+    for (int i = 0; i < m; ++i) {
+      if (Inner) AddInner(v, fx[i] + sx[k], fy[i] + sy[k], rb, ag);
+      else AddChecked(v, fx[i] + sx[k], fy[i] + sy[k], rb, ag);
+    }
+    if (m == 1) out[k] = rb | ag << 8;
+    else out[k] = div(rb & 0xFFFF) | div(rb >> 16) << 16 | div(ag & 0xFFFF) << 8 | div(ag >> 16) << 24;
+  }
+}
+
+template <int S>
+void SampleRuns(const TSourceView& v, const int64_t* fx, const int64_t* fy, int s, const int64_t* sx,
+                const int64_t* sy, int32_t checkedBefore, int32_t inner, int32_t checkedAfter, TColor32* out) {
+  SampleSpan<S, false>(v, fx, fy, s, sx, sy, checkedBefore, out);
+  int32_t k = checkedBefore;
+  SampleSpan<S, true>(v, fx, fy, s, sx + k, sy + k, inner, out + k);
+  k += inner;
+  SampleSpan<S, false>(v, fx, fy, s, sx + k, sy + k, checkedAfter, out + k);
+}
+
+// x / d for x < 2^16 and 1 <= d <= 255 as a multiply: the rounded-up reciprocal is exact
+// in that range.
+struct TReciprocals {
+  uint32_t Table[256];
+  TReciprocals() {
+    Table[0] = 0;
+    for (uint64_t d = 1; d < 256; ++d) Table[d] = static_cast<uint32_t>(((uint64_t(1) << 32) + d - 1) / d);
+  }
+};
+const TReciprocals kReciprocals;
+
+inline uint32_t DivSmall(uint32_t x, uint32_t d) {
+  return static_cast<uint32_t>((uint64_t(x) * kReciprocals.Table[d]) >> 32);
+}
+
+// MergeColor32Ex and BlendColor32Ex pixel for pixel, inline and without divisions.
+inline TColor32 MergePixel(TColor32 f, TColor32 b, uint32_t masterAlpha) {
+  uint32_t fa = f >> 24;
+  if (masterAlpha < 255) fa = MulDiv255(fa, masterAlpha);
+  if (fa == 255) return f;
+  if (fa == 0) return b;
+  const uint32_t ba = b >> 24;
+  if (ba == 0) return (f & 0x00FFFFFF) | fa << 24;
+  const uint32_t bw = MulDiv255(ba, 255 - fa);
+  const uint32_t ra = fa + bw, half = ra / 2;
+  auto ch = [&](int shift) { return DivSmall(((f >> shift) & 0xFF) * fa + ((b >> shift) & 0xFF) * bw + half, ra); };
+  return ra << 24 | ch(16) << 16 | ch(8) << 8 | ch(0);
+}
+
+inline TColor32 BlendPixel(TColor32 f, TColor32 b, uint32_t masterAlpha) {
+  uint32_t fa = f >> 24;
+  if (masterAlpha < 255) fa = MulDiv255(fa, masterAlpha);
+  if (fa == 0) return b;
+  if (fa == 255) return (f & 0x00FFFFFF) | (b & 0xFF000000);
+  const uint32_t ia = 255 - fa;
+  auto ch = [&](int shift) { return MulDiv255((f >> shift) & 0xFF, fa) + MulDiv255((b >> shift) & 0xFF, ia); };
+  return (b & 0xFF000000) | ch(16) << 16 | ch(8) << 8 | ch(0);
+}
+
+// Destination blocks of kBandRows rows by kTileWidth pixels read a compact patch of the
+// source; whole rows of a turned picture would each cross a thousand source rows, and
+// those misses, not the arithmetic, were the cost.
+constexpr int32_t kBandRows = 16;
+constexpr int32_t kTileWidth = 64;
+
+}  // namespace
+
+struct TdtpMapSampler::TRowPlan {
+  int S = 1;
+  int64_t Fx[36], Fy[36];  // the sub-samples of the row's first pixel, 24.8
+  TStepper X, Y;
+  // [Lo, Hi): where some sub-sample has a neighbour inside the clip (outside it the
+  // pixel is the outer colour); [Ia, Ib): where every neighbour is (no edge checks).
+  int32_t Lo = 0, Ia = 0, Ib = 0, Hi = 0;
+
+  // Pixels [a, b) of the row, a and b inside [Lo, Hi).
+  void Sample(const TSourceView& v, int32_t a, int32_t b, TColor32* out) const {
+    int64_t sx[kTileWidth], sy[kTileWidth];
+    for (int32_t c = a; c < b; c += kTileWidth) {
+      const int32_t e = std::min(b, c + kTileWidth), n = e - c;
+      X.Fill(c, n, sx);
+      Y.Fill(c, n, sy);
+      const int32_t i0 = std::clamp(Ia, c, e), i1 = std::clamp(Ib, i0, e);
+      TColor32* o = out + (c - a);
+      switch (S) {
+        case 1: SampleRuns<1>(v, Fx, Fy, S, sx, sy, i0 - c, i1 - i0, e - i1, o); break;
+        case 4: SampleRuns<4>(v, Fx, Fy, S, sx, sy, i0 - c, i1 - i0, e - i1, o); break;
+        default: SampleRuns<0>(v, Fx, Fy, S, sx, sy, i0 - c, i1 - i0, e - i1, o); break;
+      }
+    }
+  }
+};
+
+bool TdtpMapSampler::FastRows() const {
+  return sampler_detail::UseFastRows && FSource && FInverseTransform && FInverseTransform->HasTransform();
+}
+
+void TdtpMapSampler::PlanRow(int32_t x, int32_t y, int32_t count, TRowPlan& plan) const {
+  const TdtpGenericTransform& inv = *FInverseTransform;
+  const TBitmap32& src = *FSource;
+  const TRect& clip = src.ClipRect();
+  const int s = FSampleCount;
+  const double cx = x + 0.5, cy = y + 0.5;
+  double p0x, p0y, p1x, p1y;
+  MapPoint(inv, cx, cy, p0x, p0y);
+  if (count > 1) {
+    MapPoint(inv, cx + (count - 1), cy, p1x, p1y);
+    plan.X.Set(ToFixed8(p1x - p0x), count - 1);
+    plan.Y.Set(ToFixed8(p1y - p0y), count - 1);
+  } else {
+    plan.X.Set(0, 0);
+    plan.Y.Set(0, 0);
+  }
+  plan.S = s;
+  if (s == 1) {
+    plan.Fx[0] = ToFixed8(p0x), plan.Fy[0] = ToFixed8(p0y);
+  } else {
+    for (int i = 0; i < s; ++i) {
+      double qx, qy;
+      MapPoint(inv, cx + FSubPixelOffsets[size_t(i)].X, cy + FSubPixelOffsets[size_t(i)].Y, qx, qy);
+      plan.Fx[i] = ToFixed8(qx), plan.Fy[i] = ToFixed8(qy);
+    }
+  }
+  int32_t lo = count, hi = 0, ia = 0, ib = count;
+  for (int i = 0; i < s; ++i) {
+    int32_t ax, bx, ay, by;
+    Window(plan.X, count, plan.Fx[i], clip.Left - 1, clip.Right, ax, bx);
+    Window(plan.Y, count, plan.Fy[i], clip.Top - 1, clip.Bottom, ay, by);
+    const int32_t a = std::max(ax, ay), b = std::min(bx, by);
+    if (a < b) lo = std::min(lo, a), hi = std::max(hi, b);
+    Window(plan.X, count, plan.Fx[i], clip.Left, int64_t(clip.Right) - 1, ax, bx);
+    Window(plan.Y, count, plan.Fy[i], clip.Top, int64_t(clip.Bottom) - 1, ay, by);
+    ia = std::max({ia, ax, ay}), ib = std::min({ib, bx, by});
+  }
+  if (hi <= lo) lo = hi = 0;
+  plan.Lo = lo, plan.Hi = hi;
+  plan.Ia = std::clamp(ia, lo, hi);
+  plan.Ib = std::clamp(ib, plan.Ia, hi);
+}
+
+void TdtpMapSampler::FastRender(int32_t x0, int32_t y0, int32_t y1, int32_t count) {
+  TBitmap32& dst = *FDestination;
+  const uint32_t masterAlpha = FSource->MasterAlpha();
+  // Nothing that is fully transparent changes the destination: a master alpha of 0
+  // draws nothing, and with a transparent outer colour only the part of each row that
+  // meets the source is drawn.
+  if (masterAlpha == 0) return;
+  const bool merge = FSource->CombineMode() == cmMerge;
+  const TColor32 outer = FSource->OuterColor();
+  const bool skipOuter = (outer >> 24) == 0;
+  const TSourceView view(*FSource, FOversampling);
+  auto combine = [&](const TColor32* f, TColor32* d, int32_t n) {
+    if (merge)
+      for (int32_t k = 0; k < n; ++k) d[k] = MergePixel(f[k], d[k], masterAlpha);
+    else
+      for (int32_t k = 0; k < n; ++k) d[k] = BlendPixel(f[k], d[k], masterAlpha);
+  };
+  const int32_t bands = (y1 - y0 + kBandRows) / kBandRows;
+  ParallelRows(0, bands, [&](int32_t band) {
+    TRowPlan plans[kBandRows];
+    const int32_t top = y0 + band * kBandRows, rows = std::min(kBandRows, y1 + 1 - top);
+    int32_t lo = count, hi = 0;
+    for (int32_t r = 0; r < rows; ++r) {
+      TRowPlan& p = plans[r];
+      PlanRow(x0, top + r, count, p);
+      if (!skipOuter) {
+        const std::vector<TColor32> fill(size_t(std::max(p.Lo, count - p.Hi)), outer);
+        TColor32* d = dst.ScanLine(top + r) + x0;
+        combine(fill.data(), d, p.Lo);
+        combine(fill.data(), d + p.Hi, count - p.Hi);
+      }
+      if (p.Lo < p.Hi) lo = std::min(lo, p.Lo), hi = std::max(hi, p.Hi);
+    }
+    TColor32 tile[kTileWidth];
+    for (int32_t c = lo; c < hi; c += kTileWidth)
+      for (int32_t r = 0; r < rows; ++r) {
+        const TRowPlan& p = plans[r];
+        const int32_t a = std::max(c, p.Lo), e = std::min(c + kTileWidth, p.Hi);
+        if (a >= e) continue;
+        p.Sample(view, a, e, tile);
+        combine(tile, dst.ScanLine(top + r) + x0 + a, e - a);
+      }
+  });
+}
+
 void TdtpMapSampler::FillRow(int32_t x, int32_t y, int32_t count, TColor32* out, TScratch& scratch) const {
   if (!FSource || !FInverseTransform) {
     std::fill_n(out, count, FSource ? FSource->OuterColor() : TColor32(0));
+    return;
+  }
+  if (FastRows()) {
+    TRowPlan plan;
+    PlanRow(x, y, count, plan);
+    const TColor32 outer = FSource->OuterColor();
+    std::fill(out, out + plan.Lo, outer);
+    plan.Sample(TSourceView(*FSource, FOversampling), plan.Lo, plan.Hi, out + plan.Lo);
+    std::fill(out + plan.Hi, out + count, outer);
     return;
   }
   (this->*FRowMethod)(x, y, count, out, scratch);
@@ -278,6 +556,10 @@ void TdtpMapSampler::Render(const TFloatRect& sourceRect) {
   // gives the colours of blending, up to rounding.
   const bool merge = FSource->CombineMode() == cmMerge;
   TBitmap32& dst = *FDestination;
+  if (FastRows()) {
+    FastRender(x0, y0, y1, count);
+    return dst.Changed();
+  }
   // Rows are independent: each worker fills its own scratch and blends its own row.
   ParallelRows(y0, y1 + 1, [&](int32_t y) {
     thread_local TScratch scratch;

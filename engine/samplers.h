@@ -84,6 +84,13 @@ private:
   void SingleRow(int32_t x, int32_t y, int32_t count, TColor32* out, TScratch& scratch) const;
   void OversampledRow(int32_t x, int32_t y, int32_t count, TColor32* out, TScratch& scratch) const;
   void FillRow(int32_t x, int32_t y, int32_t count, TColor32* out, TScratch& scratch) const;
+  // The affine rows of SingleRow and OversampledRow with the same colours, worked out
+  // once per row and then sampled a piece at a time, so that a block of rows can walk
+  // the source in tiles.
+  struct TRowPlan;
+  void PlanRow(int32_t x, int32_t y, int32_t count, TRowPlan& plan) const;
+  void FastRender(int32_t x0, int32_t y0, int32_t y1, int32_t count);
+  bool FastRows() const;
 
   std::vector<TColor32> FRowBuffer;
   TScratch FScratch;
@@ -92,5 +99,11 @@ private:
   int FSampleCount = 0;
   std::vector<TFloatPoint> FSubPixelOffsets;
 };
+
+namespace sampler_detail {
+// Off: the plain per-sample rows and line blends that the fast ones are checked against,
+// byte for byte.
+extern bool UseFastRows;
+}  // namespace sampler_detail
 
 }  // namespace orv

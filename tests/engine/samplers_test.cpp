@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+#include "platform/gfx/blend.h"
+
 namespace orv {
 namespace {
 
@@ -335,6 +337,87 @@ TEST(MapSampler, RotatedPictureCoversItsArea) {
   double area = 0;
   for (int64_t i = 0; i < cover.PixelCount(); ++i) area += RedComponent(cover.Bits()[i]) / 255.0;
   EXPECT_NEAR(area, 80.0 * 60.0, 80.0 * 60.0 * 0.01);
+}
+
+// Runs with the plain rows for its lifetime.
+class TPlainRows {
+public:
+  TPlainRows() { sampler_detail::UseFastRows = false; }
+  ~TPlainRows() { sampler_detail::UseFastRows = true; }
+};
+
+TEST(MapSampler, FastRowsMatchThePlainOnesOnRandomInputs) {
+  std::mt19937 rng(77);
+  std::uniform_real_distribution<double> any(-1, 1);
+  auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
+  for (int round = 0; round < 400; ++round) {
+    TBitmap32 src(1 + pick(40), 1 + pick(30));
+    FillRandom(src, rng());
+    if (round % 3 == 0) src.SetClipRect({pick(src.Width()), pick(src.Height()), pick(src.Width() + 1), pick(src.Height() + 1)});
+    src.SetOuterColor(round % 2 ? TColor32(rng()) & 0x00FFFFFF : TColor32(rng()));
+    const uint32_t alphas[] = {255, 0, 1, 128, uint32_t(pick(256))};
+    src.SetMasterAlpha(alphas[round % 5]);
+    src.SetCombineMode(round % 4 < 2 ? cmMerge : cmBlend);
+    TdtpTransform t;
+    t.Rotate(360 * any(rng), 10, 10);
+    const double scale = round % 13 == 0 ? 1e6 : round % 7 == 0 ? 0.05 : 2;
+    t.Scale(scale * any(rng), scale * any(rng));
+    if (round % 11 == 0) t.Scale(1, 1e-3);  // nearly singular
+    t.Translate(30 * any(rng) + 20, 30 * any(rng) + 15);
+    TBitmap32 fast(50, 40), plain(50, 40);
+    FillRandom(fast, uint32_t(round));
+    plain.Assign(fast);
+    TdtpMapSampler s;
+    s.SetOversampling(1 + round % 6);
+    s.SetSource(&src);
+    s.SetTransform(&t);
+    const TFloatRect part = round % 5 == 0 ? TFloatRect{-3, -2, 50, 40} : FloatRect(src.BoundsRect());
+    s.SetDestination(&fast);
+    s.Render(part);
+    const int32_t y = pick(40), x = pick(50) - 10, n = 1 + pick(70);
+    const std::vector<TColor32> fastRow(s.GetRow(x, y, n), s.GetRow(x, y, n) + n);
+    {
+      const TPlainRows plainRows;
+      s.SetDestination(&plain);
+      s.Render(part);
+      const std::vector<TColor32> plainRow(s.GetRow(x, y, n), s.GetRow(x, y, n) + n);
+      ASSERT_EQ(fastRow, plainRow) << "round " << round << " row " << y << " from " << x;
+    }
+    ASSERT_EQ(0, std::memcmp(fast.Bits(), plain.Bits(), size_t(fast.PixelCount()) * 4)) << "round " << round;
+  }
+}
+
+TEST(MapSampler, FastBlendsMatchTheLineBlendsForEveryAlphaPair) {
+  // Source alpha along x, destination alpha along y, random colours: the identity at
+  // oversampling 1 hands every source pixel to the blend unchanged.
+  TBitmap32 src(256, 256), dst(256, 256);
+  FillRandom(src, 5);
+  FillRandom(dst, 6);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      src.SetPixel(x, y, WithAlpha(src.Pixel(x, y), uint8_t(x)));
+      dst.SetPixel(x, y, WithAlpha(dst.Pixel(x, y), uint8_t(y)));
+    }
+  TdtpTransform t;
+  for (TCombineMode mode : {cmMerge, cmBlend})
+    for (uint32_t master : {255u, 254u, 77u}) {
+      src.SetCombineMode(mode);
+      src.SetMasterAlpha(master);
+      TBitmap32 out;
+      out.Assign(dst);
+      TdtpMapSampler s;
+      s.SetOversampling(1);
+      s.SetSource(&src);
+      s.SetDestination(&out);
+      s.SetTransform(&t);
+      s.Render(FloatRect(src.ClipRect()));
+      for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+          const TColor32 f = src.Pixel(x, y), b = dst.Pixel(x, y);
+          const TColor32 want = mode == cmMerge ? MergeColor32Ex(f, b, master) : BlendColor32Ex(f, b, master);
+          ASSERT_EQ(out.Pixel(x, y), want) << mode << " " << master << " at " << x << "," << y;
+        }
+    }
 }
 
 }  // namespace
