@@ -1,9 +1,14 @@
 // A rotated shape rendered through its cache: the resampling step alone (a 2000 x 1500
 // cache, turned 30 degrees, into a 1920 x 1080 target, the cache reused as a repaint
 // finds it), and a whole render that builds the cache again first, as after an edit.
-// Rates in target megapixels per second.
+// Rates in target megapixels per second. Beside them the resampling alone against cairo
+// painting the same picture through the same rotation with its bilinear filter.
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 
+#include <cmath>
+
+#include "engine/samplers.h"
 #include "engine/shape.h"
 #include "platform/gfx/rasterizer.h"
 #include "platform/gfx/row_workers.h"
@@ -77,6 +82,75 @@ void BM_RenderRotatedShape(benchmark::State& state) {
   SetRate(state);
 }
 BENCHMARK(BM_RenderRotatedShape)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peer comparison: a 2000 x 1500 picture turned by 30 degrees about its centre onto
+// the middle of a white 1920 x 1080 target, blended over it.
+constexpr int kPicW = 2000, kPicH = 1500, kOutW = 1920, kOutH = 1080;
+constexpr double kTurn = 30;
+
+void Picture(TBitmap32& b) {
+  b.SetSize(kPicW, kPicH);
+  for (int y = 0; y < kPicH; ++y)
+    for (int x = 0; x < kPicW; ++x)
+      b.SetPixel(x, y, Color32(uint8_t(x * 7 / 55), uint8_t(y * 3 / 19), uint8_t((x ^ y) & 255), 255));
+}
+
+// Arguments: oversampling, row workers (0: one per processor).
+void BM_RotateOurs(benchmark::State& state) {
+  const TRowWorkerCountScope workers(int(state.range(1)));
+  TBitmap32 pic;
+  Picture(pic);
+  TBitmap32 target(kOutW, kOutH);
+  target.Clear(clWhite32);
+  TdtpTransform map;
+  map.Rotate(kTurn, kPicW / 2.0, kPicH / 2.0);
+  map.Translate((kOutW - kPicW) / 2.0, (kOutH - kPicH) / 2.0);
+  TdtpMapSampler sampler;
+  sampler.SetOversampling(int(state.range(0)));
+  sampler.SetSource(&pic);
+  sampler.SetDestination(&target);
+  sampler.SetTransform(&map);
+  for (auto _ : state) {
+    sampler.Render({0, 0, float(kPicW), float(kPicH)});
+    benchmark::DoNotOptimize(target.Bits());
+  }
+  SetRate(state);
+}
+BENCHMARK(BM_RotateOurs)->Args({1, 1})->Args({2, 1})->Args({1, 0})->Args({2, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RotateCairo(benchmark::State& state) {
+  TBitmap32 pic;
+  Picture(pic);
+  cairo_surface_t* source = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPicW, kPicH);
+  cairo_surface_flush(source);
+  unsigned char* data = cairo_image_surface_get_data(source);
+  const int stride = cairo_image_surface_get_stride(source);
+  for (int y = 0; y < kPicH; ++y)
+    std::copy_n(pic.ScanLine(y), kPicW, reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride)));
+  cairo_surface_mark_dirty(source);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kOutW, kOutH);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  // Ours maps the picture's point p to R (p - c) + c + shift; cairo's user space is the
+  // target's, so the same map is built outward from the target.
+  cairo_translate(cr, (kOutW - kPicW) / 2.0 + kPicW / 2.0, (kOutH - kPicH) / 2.0 + kPicH / 2.0);
+  cairo_rotate(cr, kTurn * M_PI / 180);
+  cairo_translate(cr, -kPicW / 2.0, -kPicH / 2.0);
+  cairo_set_source_surface(cr, source, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+  for (auto _ : state) {
+    cairo_paint(cr);
+    cairo_surface_flush(surface);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+    benchmark::ClobberMemory();
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  cairo_surface_destroy(source);
+  SetRate(state);
+}
+BENCHMARK(BM_RotateCairo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -380,15 +380,36 @@ struct TdtpMapSampler::TRowPlan {
   // pixel is the outer colour); [Ia, Ib): where every neighbour is (no edge checks).
   int32_t Lo = 0, Ia = 0, Ib = 0, Hi = 0;
 
+  // Set when every sub-sample of pixel k lands on the one source pixel (CopyX + k, CopyY)
+  // with weights of 0 or 1 only (the picture at its own size, moved by whole pixels):
+  // then the inner part of the row is that run of source pixels.
+  bool Copy = false;
+  int64_t CopyX = 0, CopyY = 0;
+
+  void FindCopy(const TSourceView& v) {
+    Copy = X.Q == 256 && X.R == 0 && Y.Q == 0 && Y.R == 0;
+    for (int i = 0; i < S && Copy; ++i) {
+      const int64_t x = Fx[i] - 128, y = Fy[i] - 128;
+      const uint32_t wx = v.Weights[x & 255], wy = v.Weights[y & 255];
+      const int64_t px = (x >> 8) + (wx == 256), py = (y >> 8) + (wy == 256);
+      if ((wx != 0 && wx != 256) || (wy != 0 && wy != 256) || (i > 0 && (px != CopyX || py != CopyY))) Copy = false;
+      CopyX = px, CopyY = py;
+    }
+  }
+
   // Pixels [a, b) of the row, a and b inside [Lo, Hi).
   void Sample(const TSourceView& v, int32_t a, int32_t b, TColor32* out) const {
     int64_t sx[kTileWidth], sy[kTileWidth];
     for (int32_t c = a; c < b; c += kTileWidth) {
       const int32_t e = std::min(b, c + kTileWidth), n = e - c;
-      X.Fill(c, n, sx);
-      Y.Fill(c, n, sy);
       const int32_t i0 = std::clamp(Ia, c, e), i1 = std::clamp(Ib, i0, e);
       TColor32* o = out + (c - a);
+      if (Copy && i0 == c && i1 == e) {
+        std::copy_n(v.Bits + CopyY * v.Width + CopyX + c, n, o);
+        continue;
+      }
+      X.Fill(c, n, sx);
+      Y.Fill(c, n, sy);
       switch (S) {
         case 1: SampleRuns<1>(v, Fx, Fy, S, sx, sy, i0 - c, i1 - i0, e - i1, o); break;
         case 4: SampleRuns<4>(v, Fx, Fy, S, sx, sy, i0 - c, i1 - i0, e - i1, o); break;
@@ -443,6 +464,7 @@ void TdtpMapSampler::PlanRow(int32_t x, int32_t y, int32_t count, TRowPlan& plan
   plan.Lo = lo, plan.Hi = hi;
   plan.Ia = std::clamp(ia, lo, hi);
   plan.Ib = std::clamp(ib, plan.Ia, hi);
+  plan.FindCopy(TSourceView(src, FOversampling));
 }
 
 void TdtpMapSampler::FastRender(int32_t x0, int32_t y0, int32_t y1, int32_t count) {
