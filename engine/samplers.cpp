@@ -7,6 +7,10 @@
 #include "platform/gfx/blend.h"
 #include "platform/gfx/row_workers.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orv {
 
 namespace sampler_detail {
@@ -290,6 +294,28 @@ inline void AddInner(const TSourceView& v, int64_t x, int64_t y, uint32_t& rb, u
   ag += (c >> 8) & 0x00FF00FF;
 }
 
+#if defined(__SSE2__)
+// AddInner's colour in the low four 16-bit lanes, channel for channel the same sums:
+// every one stays below 2^16, so the 16-bit products and adds are exact.
+inline __m128i InnerVector(const TSourceView& v, int64_t x, int64_t y) {
+  x -= 128;
+  y -= 128;
+  const int16_t wx = int16_t(v.Weights[x & 255]), wy = int16_t(v.Weights[y & 255]);
+  const TColor32* p = v.Bits + (y >> 8) * v.Width + (x >> 8);
+  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+  const __m128i t = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + v.Width)));
+  // Left neighbours of both rows, then the right ones; the top row in lanes 0 to 3.
+  const __m128i left = _mm_unpacklo_epi8(t, zero), right = _mm_unpackhi_epi8(t, zero);
+  const __m128i h = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(int16_t(256 - wx))),
+                                                               _mm_mullo_epi16(right, _mm_set1_epi16(wx))),
+                                                 half),
+                                   8);
+  const __m128i m = _mm_mullo_epi16(h, _mm_unpacklo_epi64(_mm_set1_epi16(int16_t(256 - wy)), _mm_set1_epi16(wy)));
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(m, _mm_srli_si128(m, 8)), half), 8);
+}
+#endif
+
 inline void AddChecked(const TSourceView& v, int64_t x, int64_t y, uint32_t& rb, uint32_t& ag) {
   const TColor32 c = Sample(v, x, y);
   rb += c & 0x00FF00FF;
@@ -304,6 +330,22 @@ void SampleSpan(const TSourceView& v, const int64_t* fx, const int64_t* fy, int 
   const int m = S ? S : s;
   const uint64_t recip = ((uint64_t(1) << 32) + uint64_t(m) - 1) / uint64_t(m);
   auto div = [recip](uint32_t w) { return static_cast<uint32_t>((uint64_t(w) * recip) >> 32); };
+#if defined(__SSE2__)
+  if constexpr (Inner) {
+    for (int32_t k = 0; k < n; ++k) {
+      __m128i acc = _mm_setzero_si128();
+      for (int i = 0; i < m; ++i) acc = _mm_add_epi16(acc, InnerVector(v, fx[i] + sx[k], fy[i] + sy[k]));
+      if (m == 1 || m == 4) {
+        if (m == 4) acc = _mm_srli_epi16(acc, 2);
+        out[k] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(acc, acc)));
+      } else {
+        out[k] = div(uint32_t(_mm_extract_epi16(acc, 0))) | div(uint32_t(_mm_extract_epi16(acc, 1))) << 8 |
+                 div(uint32_t(_mm_extract_epi16(acc, 2))) << 16 | div(uint32_t(_mm_extract_epi16(acc, 3))) << 24;
+      }
+    }
+    return;
+  }
+#endif
   for (int32_t k = 0; k < n; ++k) {
     uint32_t rb = 0, ag = 0;
     for (int i = 0; i < m; ++i) {
