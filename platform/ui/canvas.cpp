@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/gfx/resampler.h"
+#include "platform/gfx/row_workers.h"
 #include "platform/gfx/transfer.h"
 #include "platform/rtl/strings.h"
 
@@ -467,6 +468,17 @@ void TCanvas::StretchCopy(const TRect& rect, const TBitmap32& source) {
   const TRect dest = Normalized(rect);
   const TRect clip = Intersect(dest, FClipRect);
   if (clip.IsEmpty()) return;
+  if (dest.Width() == source.Width() && dest.Height() == source.Height() && &source != FTarget) {
+    // One to one (a page's tiles): the rows as they are.
+    const TRect c = Intersect(clip, FTarget->BoundsRect());
+    if (c.IsEmpty()) return;
+    const size_t bytes = size_t(c.Width()) * sizeof(TColor32);
+    ParallelRows(c.Top, c.Bottom, [&](int32_t y) {
+      std::memcpy(FTarget->ScanLine(y) + c.Left, source.ScanLine(y - dest.Top) + (c.Left - dest.Left), bytes);
+    });
+    FTarget->Changed();
+    return;
+  }
   // The linear resampler widens its tent when reducing, so every source pixel counts.
   static const TLinearResampler resampler;
   StretchTransferBitmap(*FTarget, dest, clip, source, source.BoundsRect(), resampler, dmOpaque);

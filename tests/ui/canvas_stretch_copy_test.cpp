@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
+#include "platform/gfx/resampler.h"
+#include "platform/gfx/transfer.h"
 #include "platform/ui/canvas.h"
 
 namespace orv {
@@ -83,6 +87,35 @@ TEST(CanvasStretchCopy, WritesOnlyInsideTheClip) {
   c.StretchCopy({0, 0, 10, 10}, empty);
   c.StretchCopy({3, 3, 3, 9}, src);
   EXPECT_EQ(std::vector<TColor32>(b.Bits(), b.Bits() + b.PixelCount()), before);
+}
+
+TEST(CanvasStretchCopy, SameSizeMatchesTheStretchTransfer) {
+  // The one-to-one copy against the general transfer it stands in for, with the place
+  // and the clip reaching past the surface.
+  std::mt19937 rng(9);
+  auto pick = [&](int lo, int hi) { return lo + int(rng() % uint32_t(hi - lo + 1)); };
+  for (int round = 0; round < 100; ++round) {
+    TBitmap32 src(pick(1, 30), pick(1, 20));
+    for (int64_t i = 0; i < src.PixelCount(); ++i) src.Bits()[i] = rng();
+    TBitmap32 fast(25, 18), plain(25, 18);
+    for (int64_t i = 0; i < fast.PixelCount(); ++i) fast.Bits()[i] = rng();
+    plain.Assign(fast);
+    const int32_t l = pick(-35, 30), t = pick(-25, 20);
+    const TRect dest{l, t, l + src.Width(), t + src.Height()};
+    const TRect clip{pick(-5, 20), pick(-5, 15), pick(0, 30), pick(0, 25)};
+    TCanvas c(fast);
+    c.SetClipRect(clip);
+    c.StretchCopy(dest, src);
+    const TRect& k = c.ClipRect();
+    const TRect both{std::max(dest.Left, k.Left), std::max(dest.Top, k.Top), std::min(dest.Right, k.Right),
+                     std::min(dest.Bottom, k.Bottom)};
+    if (both.IsEmpty()) continue;
+    StretchTransferBitmap(plain, dest, both, src, src.BoundsRect(), TLinearResampler(),
+                          dmOpaque);
+    ASSERT_EQ(std::vector<TColor32>(fast.Bits(), fast.Bits() + fast.PixelCount()),
+              std::vector<TColor32>(plain.Bits(), plain.Bits() + plain.PixelCount()))
+        << "round " << round;
+  }
 }
 
 }  // namespace
