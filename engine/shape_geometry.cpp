@@ -289,13 +289,7 @@ void TdtpShape::LockAspectRatio() {
 TFloatRect TdtpShape::GetChildrenBounds() const {
   if (FShapes.empty()) return {};
   TFloatRect b = FShapes[0]->GetBoundsRect(false);
-  for (const auto& child : FShapes) {
-    const TFloatRect r = child->GetBoundsRect(false);
-    b.Left = std::min(b.Left, r.Left);
-    b.Top = std::min(b.Top, r.Top);
-    b.Right = std::max(b.Right, r.Right);
-    b.Bottom = std::max(b.Bottom, r.Bottom);
-  }
+  for (const auto& child : FShapes) b = UnionOf(b, child->GetBoundsRect(false));
   return b;
 }
 

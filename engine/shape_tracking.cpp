@@ -50,13 +50,7 @@ TRect TdtpShape::GetHandlesRect() {
   UpdateHandles();
   TRect r = GetScreenRect();
   if (FAllowSelect) {
-    for (int i = 0; i < FHandlePainter->HandleCount(); ++i) {
-      const TRect h = FHandlePainter->GetHandleRect(i);
-      r.Left = std::min(r.Left, h.Left);
-      r.Top = std::min(r.Top, h.Top);
-      r.Right = std::max(r.Right, h.Right);
-      r.Bottom = std::max(r.Bottom, h.Bottom);
-    }
+    for (int i = 0; i < FHandlePainter->HandleCount(); ++i) r = UnionOf(r, FHandlePainter->GetHandleRect(i));
   }
   return r;
 }

@@ -44,6 +44,14 @@ struct TFloatRect {
   friend bool operator==(const TFloatRect&, const TFloatRect&) = default;
 };
 
+// The smallest rectangle around both (no test for empty ones: callers union real extents).
+inline TRect UnionOf(const TRect& a, const TRect& b) {
+  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+}
+inline TFloatRect UnionOf(const TFloatRect& a, const TFloatRect& b) {
+  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+}
+
 // To the nearest pixel, halves to even, held inside the integer range: a shape far
 // off screen (or a NaN from a broken scale) must not overflow the conversion.
 inline int32_t RoundPixel(double v) {

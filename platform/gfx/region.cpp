@@ -86,12 +86,7 @@ void AddRows(const std::vector<TPoint>& pts, int64_t y0, int64_t y1, std::vector
 
 TRect PointBounds(const std::vector<TPoint>& pts) {
   TRect r{pts[0].X, pts[0].Y, pts[0].X, pts[0].Y};
-  for (const TPoint& p : pts) {
-    r.Left = std::min(r.Left, p.X);
-    r.Top = std::min(r.Top, p.Y);
-    r.Right = std::max(r.Right, p.X);
-    r.Bottom = std::max(r.Bottom, p.Y);
-  }
+  for (const TPoint& p : pts) r = UnionOf(r, TRect{p.X, p.Y, p.X, p.Y});
   return r;
 }
 
