@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/compressor.h"
+#include "engine/io/compressor.h"
 
 namespace {
 

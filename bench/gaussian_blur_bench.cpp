@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/bitmap_utils.h"
+#include "engine/raster/bitmap_utils.h"
 #include "platform/gfx/row_workers.h"
 
 namespace {

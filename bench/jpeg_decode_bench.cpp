@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/bitmap_io.h"
+#include "engine/io/bitmap_io.h"
 #include "platform/imaging/image_codec.h"
 
 namespace {

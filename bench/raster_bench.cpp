@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/bitmap_resource.h"
+#include "engine/resources/bitmap_resource.h"
 #include "engine/document.h"
-#include "engine/xml_factory.h"
+#include "engine/io/xml_factory.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // shapes (2) and of crop-bitmap shapes (1). Rate in destination megapixels per second.
 #include <benchmark/benchmark.h>
 
-#include "engine/samplers.h"
+#include "engine/raster/samplers.h"
 #include "platform/gfx/row_workers.h"
 
 namespace {

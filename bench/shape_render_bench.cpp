@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "engine/samplers.h"
+#include "engine/raster/samplers.h"
 #include "engine/shape.h"
 #include "platform/gfx/rasterizer.h"
 #include "platform/gfx/row_workers.h"

@@ -1,8 +1,8 @@
-# One library per folder: every .cpp of the folder is part of it, so adding a unit
-# never means editing a shared list.
+# One library per folder: every .cpp of the folder and of its subfolders (the engine's
+# families) is part of it, so adding a unit never means editing a shared list.
 function(orvelle_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -15,10 +15,11 @@ function(orvelle_library name)
   add_library(orvelle::${name} ALIAS ${name})
 endfunction()
 
-# One GoogleTest executable per test folder, built from every *_test.cpp in it.
+# One GoogleTest executable per test folder, built from every *_test.cpp in it and in its
+# subfolders, which mirror the library's.
 function(orvelle_test_folder name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT sources)
     return()
   endif()

@@ -14,7 +14,7 @@
 #include "engine/device_context.h"
 #include "engine/page.h"
 #include "engine/shape.h"
-#include "engine/storage.h"
+#include "engine/io/storage.h"
 #include "engine/undo.h"
 #include "platform/ui/control.h"
 

@@ -10,7 +10,7 @@
 #include "engine/page.h"
 #include "engine/shape.h"
 #include "engine/shape_registry.h"
-#include "engine/xml_factory.h"
+#include "engine/io/xml_factory.h"
 #include "platform/ui/clipboard.h"
 #include "platform/xml/xml.h"
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "engine/document.h"
-#include "engine/resource_thread.h"
-#include "engine/xml_factory.h"
+#include "engine/resources/resource_thread.h"
+#include "engine/io/xml_factory.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/ui/cursors.h"
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "engine/document.h"
-#include "engine/resource_thread.h"
-#include "engine/xml_factory.h"
+#include "engine/resources/resource_thread.h"
+#include "engine/io/xml_factory.h"
 
 namespace orv {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/device_context.h"
-#include "engine/transform.h"
+#include "engine/raster/transform.h"
 #include "platform/gfx/geometry.h"
 #include "platform/gfx/region.h"
 #include "platform/rtl/stream.h"

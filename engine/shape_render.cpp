@@ -2,9 +2,9 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/bitmap_utils.h"
+#include "engine/raster/bitmap_utils.h"
 #include "engine/document.h"
-#include "engine/samplers.h"
+#include "engine/raster/samplers.h"
 #include "engine/shape.h"
 
 namespace orv {

@@ -8,7 +8,7 @@
 #include "engine/document.h"
 #include "engine/shape.h"
 #include "engine/shape_registry.h"
-#include "engine/xml_factory.h"
+#include "engine/io/xml_factory.h"
 #include "platform/xml/xml.h"
 
 namespace orv {

@@ -2,11 +2,11 @@
 
 #include <map>
 
-#include "engine/bitmap_resource.h"
+#include "engine/resources/bitmap_resource.h"
 #include "engine/document.h"
-#include "engine/resource_thread.h"
+#include "engine/resources/resource_thread.h"
 #include "engine/shape_registry.h"
-#include "engine/xml_factory.h"
+#include "engine/io/xml_factory.h"
 #include "tests/engine/model_test_support.h"
 #include "tests/support/temp_dir.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model_test_support.h"
+#include "tests/engine/model_test_support.h"
 #include "tests/support/fake_host.h"
 
 namespace orv {

@@ -4,7 +4,7 @@
 
 #include "engine/document.h"
 #include "engine/page.h"
-#include "model_test_support.h"
+#include "tests/engine/model_test_support.h"
 #include "platform/xml/xml.h"
 
 namespace orv {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/document.h"
-#include "model_test_support.h"
+#include "tests/engine/model_test_support.h"
 #include "platform/xml/xml.h"
 
 namespace orv {

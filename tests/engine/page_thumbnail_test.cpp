@@ -8,9 +8,9 @@
 
 #include "engine/document.h"
 #include "engine/page.h"
-#include "engine/storage.h"
+#include "engine/io/storage.h"
 #include "platform/imaging/image_codec.h"
-#include "render_test_support.h"
+#include "tests/engine/render_test_support.h"
 
 namespace orv {
 namespace {

@@ -5,8 +5,8 @@
 #include "engine/document.h"
 #include "engine/page.h"
 #include "engine/shape.h"
-#include "model_test_support.h"
-#include "render_test_support.h"
+#include "tests/engine/model_test_support.h"
+#include "tests/engine/render_test_support.h"
 
 namespace orv {
 namespace {

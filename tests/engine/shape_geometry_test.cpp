@@ -5,7 +5,7 @@
 
 #include "engine/document.h"
 #include "engine/shape.h"
-#include "model_test_support.h"
+#include "tests/engine/model_test_support.h"
 
 namespace orv {
 namespace {

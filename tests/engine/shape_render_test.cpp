@@ -11,7 +11,7 @@
 #include "platform/gfx/bitmap32.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/ui/canvas.h"
-#include "render_test_support.h"
+#include "tests/engine/render_test_support.h"
 #include "tests/support/fake_host.h"
 
 namespace orv {

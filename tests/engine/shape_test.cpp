@@ -4,8 +4,8 @@
 
 #include "engine/document.h"
 #include "engine/shape_registry.h"
-#include "engine/storage.h"
-#include "model_test_support.h"
+#include "engine/io/storage.h"
+#include "tests/engine/model_test_support.h"
 #include "platform/xml/xml.h"
 
 namespace orv {

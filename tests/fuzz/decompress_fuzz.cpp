@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/compressor.h"
+#include "engine/io/compressor.h"
 
 using namespace orv;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/bitmap_resource.h"
+#include "engine/resources/bitmap_resource.h"
 #include "engine/document.h"
 #include "engine/shape_registry.h"
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/hck_image.h"
+#include "engine/io/hck_image.h"
 
 using namespace orv;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/polygon32ex.h"
+#include "engine/raster/polygon32ex.h"
 #include "platform/gfx/rasterizer.h"
 #include "platform/gfx/stroke.h"
 

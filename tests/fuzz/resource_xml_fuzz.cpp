@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/bitmap_resource.h"
-#include "engine/xml_factory.h"
+#include "engine/resources/bitmap_resource.h"
+#include "engine/io/xml_factory.h"
 
 using namespace orv;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage.h"
+#include "engine/io/storage.h"
 
 using namespace orv;
 

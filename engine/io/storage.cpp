@@ -1,0 +1,685 @@
+#include "engine/io/storage.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <cwctype>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <locale.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/rtl/handle_stream.h"
+#include "platform/rtl/strings.h"
+
+namespace orv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kMagic[4] = {'S', 'T', 'O', 'R'};
+constexpr uint8_t kVersion = 1;
+constexpr int64_t kSavedIndexOffset = 82;
+constexpr int64_t kWorkingIndexOffset = 14;
+constexpr int64_t kEntryFixedSize = 20;  // Int64 offset, Int64 size, Int32 name length
+constexpr char kCreatorNote[] = "Orvelle storage: named byte streams behind one index, v1 layout";
+static_assert(sizeof(kCreatorNote) - 1 == 63, "the creator note is 63 characters");
+
+const char* const kNotStorage = "File is not a storage file";
+const char* const kDamaged = "Storage file is damaged (its index points outside the file)";
+const char* const kTooLarge = "Storage is larger than 2 GiB, which is not supported";
+
+void PutInt32(std::vector<uint8_t>& out, int32_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
+}
+
+void PutInt64(std::vector<uint8_t>& out, int64_t v) {
+  const auto u = static_cast<uint64_t>(v);
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
+}
+
+int64_t GetInt(const uint8_t* p, int bytes) {
+  uint64_t u = 0;
+  for (int i = bytes - 1; i >= 0; --i) u = u << 8 | p[i];
+  if (bytes == 4) return static_cast<int32_t>(static_cast<uint32_t>(u));
+  return static_cast<int64_t>(u);
+}
+
+void PutEntry(std::vector<uint8_t>& out, const TsdIndexItem& item, int64_t offset) {
+  PutInt64(out, offset);
+  PutInt64(out, item.Size);
+  PutInt32(out, static_cast<int32_t>(item.Name.size()));
+  out.insert(out.end(), item.Name.begin(), item.Name.end());
+}
+
+// Case-insensitive over all of Unicode, as names in other scripts may differ in case.
+locale_t FoldLocale() {
+  static const locale_t loc = [] {
+    locale_t l = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return l;
+  }();
+  return loc;
+}
+
+std::u32string FoldCase(const std::string& s) {
+  const std::u16string w = Utf8ToUtf16(s);
+  std::u32string out;
+  out.reserve(w.size());
+  const locale_t loc = FoldLocale();
+  for (size_t i = 0; i < w.size(); ++i) {
+    char32_t c = w[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (w[i + 1] - 0xDC00);
+      ++i;
+    }
+    if (loc) c = static_cast<char32_t>(::towlower_l(static_cast<wint_t>(c), loc));
+    out.push_back(c);
+  }
+  return out;
+}
+
+bool IsAscii(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  if (IsAscii(a) && IsAscii(b)) return SameText(a, b);
+  return FoldCase(a) == FoldCase(b);
+}
+
+// Two names of one file: the same file when both exist, else the same normal path.
+// Letter case counts, as it does on this system's file systems.
+bool SamePath(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (fs::exists(a, ec) && fs::exists(b, ec)) {
+    const bool same = fs::equivalent(a, b, ec);
+    if (!ec) return same;
+  }
+  return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
+}
+
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  return 022;
+}
+
+// Opens a file of the user's and takes an advisory lock on it, so that two storages
+// (in this or another instance) cannot write a file another one reads.
+std::unique_ptr<THandleStream> OpenLocked(const std::string& fileName, int flags, int lockKind) {
+  const int fd = ::open(fileName.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const std::string reason = std::strerror(errno);
+    if (flags & O_CREAT) throw EFCreateError("Cannot create file \"" + fileName + "\". " + reason);
+    throw EFOpenError("Cannot open file \"" + fileName + "\". " + reason);
+  }
+  auto stream = std::make_unique<THandleStream>(fd, fileName);
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode))
+    throw EFOpenError("Cannot open file \"" + fileName + "\". It is not a regular file");
+  if (::flock(fd, lockKind | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    throw EFOpenError("Cannot open file \"" + fileName + "\". It is in use by another storage");
+  return stream;
+}
+
+}  // namespace
+
+// Every operation runs under the lock. A call made from inside a running operation
+// of the same thread (a stream's callback re-entering the storage) is refused, since
+// the storage is then halfway through changing its index.
+class TsdStorage::TGuard {
+public:
+  explicit TGuard(const TsdStorage& s) : FStorage(s) {
+    FStorage.FLock.lock();
+    if (FStorage.FBusy) {
+      FStorage.FLock.unlock();
+      throw Exception("Warning: recursive call to sdStorage from event");
+    }
+    FStorage.FBusy = true;
+  }
+  ~TGuard() {
+    FStorage.FBusy = false;
+    FStorage.FLock.unlock();
+  }
+  TGuard(const TGuard&) = delete;
+  TGuard& operator=(const TGuard&) = delete;
+
+private:
+  const TsdStorage& FStorage;
+};
+
+TsdStorage::TsdStorage() : FBuffer(static_cast<size_t>(CopyBufferSize)), FRandom(std::random_device{}()) {
+  Reset();
+}
+
+TsdStorage::~TsdStorage() {
+  try {
+    Reset();
+  } catch (...) {
+  }
+}
+
+void TsdStorage::SetRandomSeed(uint32_t seed) {
+  TGuard guard(*this);
+  FRandom.seed(seed);
+}
+
+// ---- state --------------------------------------------------------------------
+
+void TsdStorage::Reset() {
+  FWork.reset();
+  if (FTemporary && !FWorkFileName.empty() && LowerCase(FWorkFileName).find(".tmp") != std::string::npos)
+    ::unlink(FWorkFileName.c_str());
+  FWorkFileName.clear();
+  FTemporary = true;
+  FSource.reset();
+  FSourceFileName.clear();
+  FIndex.clear();
+  FWork = std::make_unique<TMemoryStream>();
+  FWorkInMemory = true;
+  // The working store is a storage file of its own from the first byte on.
+  const uint8_t header[6] = {'S', 'T', 'O', 'R', kVersion, 1};
+  FWork->WriteBuffer(header, 6);
+}
+
+void TsdStorage::Clear() {
+  TGuard guard(*this);
+  Reset();
+}
+
+std::string TsdStorage::Filename() const {
+  std::lock_guard<std::recursive_mutex> lock(FLock);
+  return FTemporary ? FSourceFileName : FWorkFileName;
+}
+
+void TsdStorage::SetFilename(const std::string& value) {
+  TGuard guard(*this);
+  if (value == (FTemporary ? FSourceFileName : FWorkFileName)) return;
+  if (FAutoSave)
+    DoOpenFileDirect(value);
+  else
+    DoOpenFile(value);
+}
+
+void TsdStorage::SetAutoSave(bool value) {
+  TGuard guard(*this);
+  if (value == FAutoSave) return;
+  const std::string name = FTemporary ? FSourceFileName : FWorkFileName;
+  FAutoSave = value;
+  if (name.empty()) return;
+  if (value)
+    DoOpenFileDirect(name);
+  else
+    DoOpenFile(name);
+}
+
+void TsdStorage::SetMemoryCache(int64_t value) {
+  TGuard guard(*this);
+  if (value == FMemoryCache) return;
+  FMemoryCache = value;
+  ResizeCache(DataEnd());
+  WriteIndex();
+}
+
+int TsdStorage::StreamCount() {
+  TGuard guard(*this);
+  return static_cast<int>(FIndex.size());
+}
+
+std::string TsdStorage::StreamNames(int index) {
+  TGuard guard(*this);
+  if (index < 0 || index >= static_cast<int>(FIndex.size())) return {};
+  return FIndex[static_cast<size_t>(index)].Name;
+}
+
+void TsdStorage::WaitForIdle() { TGuard guard(*this); }
+
+// ---- opening --------------------------------------------------------------------
+
+void TsdStorage::LoadFromFile(const std::string& fileName) {
+  TGuard guard(*this);
+  Reset();
+  std::error_code ec;
+  if (!fs::exists(fileName, ec)) return;
+  try {
+    TFileStream file(fileName, fmOpenRead);
+    const int64_t size = file.Size();
+    if (size > MaxStorageSize) throw EReadError(kTooLarge);
+    ResizeCache(size);
+    CopyData(file, 0, *FWork, 0, size);
+    ReadStorageHeader(*FWork, true);
+  } catch (...) {
+    Reset();
+    throw;
+  }
+}
+
+void TsdStorage::LoadFromStream(TStream& stream) {
+  TGuard guard(*this);
+  Reset();
+  try {
+    const int64_t size = stream.Size();
+    if (size > MaxStorageSize) throw EReadError(kTooLarge);
+    ResizeCache(size);
+    CopyData(stream, 0, *FWork, 0, size);
+    ReadStorageHeader(*FWork, true);
+  } catch (...) {
+    Reset();
+    throw;
+  }
+}
+
+void TsdStorage::OpenFile(const std::string& fileName) {
+  TGuard guard(*this);
+  DoOpenFile(fileName);
+}
+
+void TsdStorage::DoOpenFile(const std::string& fileName) {
+  Reset();
+  std::error_code ec;
+  if (fileName.empty() || !fs::exists(fileName, ec)) return;
+  try {
+    FSource = OpenLocked(fileName, O_RDONLY, LOCK_SH);
+    FSourceFileName = fileName;
+    ReadStorageHeader(*FSource, false);
+    WriteIndex();
+  } catch (...) {
+    Reset();
+    throw;
+  }
+}
+
+void TsdStorage::OpenFileDirect(const std::string& fileName) {
+  TGuard guard(*this);
+  DoOpenFileDirect(fileName);
+}
+
+void TsdStorage::DoOpenFileDirect(const std::string& fileName) {
+  Reset();
+  if (fileName.empty()) return;
+  try {
+    std::error_code ec;
+    const bool exists = fs::exists(fileName, ec);
+    auto file = OpenLocked(fileName, exists ? O_RDWR : O_RDWR | O_CREAT | O_EXCL, LOCK_EX);
+    FTemporary = false;
+    FWorkFileName = fileName;
+    FWork = std::move(file);
+    FWorkInMemory = false;
+    if (exists) {
+      ReadStorageHeader(*FWork, true);
+    } else {
+      const uint8_t header[6] = {'S', 'T', 'O', 'R', kVersion, 1};
+      FWork->SetPosition(0);
+      FWork->WriteBuffer(header, 6);
+      WriteIndex();
+    }
+  } catch (...) {
+    Reset();
+    throw;
+  }
+}
+
+// Checks every number of the index against the stream's length in 64 bits before it
+// is used, so a damaged file is refused without reading or allocating past its end.
+void TsdStorage::ReadStorageHeader(TStream& stream, bool isWorkingStore) {
+  const int64_t length = stream.Size();
+  if (length > MaxStorageSize) throw EReadError(kTooLarge);
+  if (length < 4) throw EReadError(kNotStorage);
+  uint8_t head[14];
+  stream.SetPosition(0);
+  stream.ReadBuffer(head, 4);
+  if (std::memcmp(head, kMagic, 4) != 0) throw EReadError(kNotStorage);
+  if (length < 6) throw EReadError(kNotStorage);
+  stream.ReadBuffer(head + 4, 2);
+  if (head[4] > kVersion) throw EReadError("File is wrong (future) version");
+  if (length < 14) throw EReadError(kNotStorage);
+  stream.ReadBuffer(head + 6, 8);
+  const int64_t indexOffset = GetInt(head + 6, 8);
+  if (indexOffset < 0 || indexOffset > length - 4) throw EReadError(kDamaged);
+  uint8_t countBytes[4];
+  stream.SetPosition(indexOffset);
+  stream.ReadBuffer(countBytes, 4);
+  const int64_t count = GetInt(countBytes, 4);
+  int64_t left = length - indexOffset - 4;
+  if (count < 0 || count > left / kEntryFixedSize) throw EReadError(kDamaged);
+
+  std::vector<TsdIndexItem> index(static_cast<size_t>(count));
+  for (auto& item : index) {
+    uint8_t fixed[kEntryFixedSize];
+    if (left < kEntryFixedSize) throw EReadError(kDamaged);
+    stream.ReadBuffer(fixed, kEntryFixedSize);
+    left -= kEntryFixedSize;
+    item.Offset = GetInt(fixed, 8);
+    item.Size = GetInt(fixed + 8, 8);
+    const int64_t nameLength = GetInt(fixed + 16, 4);
+    if (nameLength < 0 || nameLength > left) throw EReadError(kDamaged);
+    item.Name.resize(static_cast<size_t>(nameLength));
+    stream.ReadBuffer(item.Name.data(), nameLength);
+    left -= nameLength;
+    if (item.Size < 0) throw EReadError(kDamaged);
+    if (item.Size == 0) {
+      item.Offset = 0;  // an empty stream takes no room, wherever the file said it was
+    } else if (item.Offset < kWorkingIndexOffset || item.Offset > length || item.Size > length - item.Offset) {
+      throw EReadError(kDamaged);
+    }
+    item.InSource = !isWorkingStore;
+  }
+  if (isWorkingStore) {
+    // Blocks that overlap would overwrite each other once one of them is rewritten.
+    std::vector<const TsdIndexItem*> blocks;
+    for (const auto& item : index)
+      if (item.Size > 0) blocks.push_back(&item);
+    std::sort(blocks.begin(), blocks.end(), [](auto* a, auto* b) { return a->Offset < b->Offset; });
+    for (size_t i = 1; i < blocks.size(); ++i)
+      if (blocks[i]->Offset < blocks[i - 1]->Offset + blocks[i - 1]->Size) throw EReadError(kDamaged);
+  }
+  FIndex = std::move(index);
+}
+
+// ---- saving -----------------------------------------------------------------------
+
+void TsdStorage::SaveToFile(const std::string& fileName) {
+  TGuard guard(*this);
+  if (!FWorkFileName.empty() && SamePath(fileName, FWorkFileName)) return;
+  if (FSource && SamePath(fileName, FSourceFileName)) DetachFile();
+
+  fs::path target(fileName);
+  const std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
+  std::unique_ptr<THandleStream> temp;
+  try {
+    temp = CreateTempFileStream(folder, "." + target.filename().string() + ".", ".tmp");
+  } catch (const Exception& e) {
+    throw EFCreateError("Cannot create file \"" + fileName + "\". " + e.what());
+  }
+  const std::string tempName = temp->FileName();
+  try {
+    WriteStorageHeader(*temp);
+    struct stat st {};
+    const mode_t mode = ::stat(fileName.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+    ::fchmod(temp->Handle(), mode);
+    temp->Flush();
+    temp->Close();
+    if (::rename(tempName.c_str(), fileName.c_str()) != 0)
+      throw EWriteError("Cannot write file \"" + fileName + "\". " + std::strerror(errno));
+  } catch (const Exception& e) {
+    temp.reset();
+    ::unlink(tempName.c_str());
+    throw EWriteError("Cannot save file \"" + fileName + "\". " + e.what());
+  } catch (...) {
+    temp.reset();
+    ::unlink(tempName.c_str());
+    throw;
+  }
+  // The new name in the folder reaches the disk too; a failure here loses nothing.
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
+void TsdStorage::SaveToStream(TStream& stream) {
+  TGuard guard(*this);
+  WriteStorageHeader(stream);
+}
+
+// The saved layout: index at 82, the streams after it with no gaps, in index order.
+void TsdStorage::WriteStorageHeader(TStream& target) {
+  const int64_t base = target.Position();
+  int64_t offset = kSavedIndexOffset + 4;
+  for (const auto& item : FIndex) offset += kEntryFixedSize + static_cast<int64_t>(item.Name.size());
+  int64_t end = offset;
+  for (const auto& item : FIndex) end += item.Size;
+  if (end > MaxStorageSize) throw EWriteError(kTooLarge);
+
+  std::vector<uint8_t> head(kMagic, kMagic + 4);
+  head.push_back(kVersion);
+  head.push_back(1);
+  PutInt64(head, kSavedIndexOffset);
+  head.push_back('\r');
+  head.push_back('\n');
+  head.insert(head.end(), kCreatorNote, kCreatorNote + 63);
+  head.push_back('\r');
+  head.push_back('\n');
+  head.push_back(0);
+  PutInt32(head, static_cast<int32_t>(FIndex.size()));
+  for (const auto& item : FIndex) {
+    PutEntry(head, item, offset);
+    offset += item.Size;
+  }
+  target.SetPosition(base);
+  target.WriteBuffer(head.data(), static_cast<int64_t>(head.size()));
+  int64_t pos = base + static_cast<int64_t>(head.size());
+  for (const auto& item : FIndex) {
+    CopyData(item.InSource ? *FSource : *FWork, item.Offset, target, pos, item.Size);
+    pos += item.Size;
+  }
+}
+
+// The working layout: index at 14 with the working-store entries only. Blocks that
+// the index would grow into are moved out of its way first.
+void TsdStorage::WriteIndex() {
+  const int64_t limit = IndexEstimate() + 6;
+  for (;;) {
+    TsdIndexItem* lowest = nullptr;
+    for (auto& item : FIndex)
+      if (!item.InSource && item.Size > 0 && (!lowest || item.Offset < lowest->Offset)) lowest = &item;
+    if (!lowest || lowest->Offset <= 0 || lowest->Offset >= limit) break;
+    const int64_t place = FindFreeSpace(lowest->Size);
+    if (place + lowest->Size > DataEnd()) ResizeCache(place + lowest->Size);
+    CopyBlock(lowest->Offset, place, lowest->Size);
+    lowest->Offset = place;
+  }
+  std::vector<uint8_t> out;
+  PutInt64(out, kWorkingIndexOffset);
+  int32_t count = 0;
+  for (const auto& item : FIndex) count += item.InSource ? 0 : 1;
+  PutInt32(out, count);
+  for (const auto& item : FIndex)
+    if (!item.InSource) PutEntry(out, item, item.Offset);
+  FWork->SetPosition(6);
+  FWork->WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
+}
+
+// ---- streams ----------------------------------------------------------------------
+
+int TsdStorage::FindEntry(const std::string& name) const {
+  for (size_t i = 0; i < FIndex.size(); ++i)
+    if (SameName(FIndex[i].Name, name)) return static_cast<int>(i);
+  return -1;
+}
+
+bool TsdStorage::StreamExists(const std::string& name) {
+  TGuard guard(*this);
+  return FindEntry(name) >= 0;
+}
+
+void TsdStorage::ReadStream(const std::string& name, TStream& stream) {
+  TGuard guard(*this);
+  const int i = FindEntry(name);
+  if (i < 0) throw Exception("Stream \"" + name + "\" not found in the storage");
+  const TsdIndexItem item = FIndex[static_cast<size_t>(i)];
+  stream.SetSize(item.Size);
+  CopyData(item.InSource ? *FSource : *FWork, item.Offset, stream, 0, item.Size);
+  stream.SetPosition(0);
+}
+
+void TsdStorage::WriteStream(const std::string& name, TStream& stream) {
+  TGuard guard(*this);
+  const int64_t size = stream.Size();
+  const int i = FindEntry(name);
+  TsdIndexItem* found = i >= 0 ? &FIndex[static_cast<size_t>(i)] : nullptr;
+  if (found && !found->InSource && size <= found->Size) {
+    CopyData(stream, 0, *FWork, found->Offset, size);
+    found->Size = size;
+    if (size == 0) found->Offset = 0;
+  } else {
+    // The old block, if any, still counts as taken while a place is sought.
+    int64_t place = 0;
+    if (size > 0) {
+      place = FindFreeSpace(size);
+      if (place > MaxStorageSize - size) throw EWriteError(kTooLarge);
+      if (place + size > DataEnd()) ResizeCache(place + size);
+      CopyData(stream, 0, *FWork, place, size);
+    }
+    if (!found) {
+      FIndex.emplace_back();
+      found = &FIndex.back();
+    }
+    found->InSource = false;
+    found->Offset = place;
+    found->Size = size;
+  }
+  found->Name = name;
+  WriteIndex();
+}
+
+void TsdStorage::DeleteStream(const std::string& name) {
+  TGuard guard(*this);
+  const int i = FindEntry(name);
+  if (i < 0) return;
+  FIndex.erase(FIndex.begin() + i);
+  ResizeCache(DataEnd());
+  WriteIndex();
+}
+
+void TsdStorage::RenameStream(const std::string& oldName, const std::string& newName) {
+  TGuard guard(*this);
+  const int i = FindEntry(oldName);
+  if (i < 0) return;
+  const int other = FindEntry(newName);
+  if (other >= 0 && other != i) throw Exception("Stream \"" + newName + "\" already exists in the storage");
+  FIndex[static_cast<size_t>(i)].Name = newName;
+  WriteIndex();
+}
+
+std::string TsdStorage::GetTempStreamName(const std::string& ext) {
+  TGuard guard(*this);
+  for (;;) {
+    std::string name = "TMP";
+    for (int d = 0; d < 7; ++d) name += static_cast<char>('0' + FRandom() % 10);
+    name += ext;
+    if (FindEntry(name) < 0) return name;
+  }
+}
+
+bool TsdStorage::IsTempStreamName(const std::string& name) { return name.compare(0, 3, "TMP") == 0; }
+
+// ---- space --------------------------------------------------------------------------
+
+int64_t TsdStorage::IndexEstimate() const {
+  int64_t e = 12;
+  for (const auto& item : FIndex) e += kEntryFixedSize + static_cast<int64_t>(item.Name.size());
+  return e;
+}
+
+int64_t TsdStorage::DataEnd() const {
+  int64_t d = 6;
+  for (const auto& item : FIndex)
+    if (!item.InSource && item.Size > 0) d = std::max(d, item.Offset + item.Size);
+  return d;
+}
+
+// First fit after the index: the end of the first block whose gap to the next one
+// holds size bytes, else the end of the data. The room between the index and the
+// first block is left for the index to grow into.
+int64_t TsdStorage::FindFreeSpace(int64_t size) const {
+  std::vector<std::pair<int64_t, int64_t>> blocks;
+  for (const auto& item : FIndex)
+    if (!item.InSource && item.Size > 0) blocks.emplace_back(item.Offset, item.Size);
+  if (blocks.empty()) return IndexEstimate() + 512;
+  std::stable_sort(blocks.begin(), blocks.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i + 1 < blocks.size(); ++i) {
+    const int64_t end = blocks[i].first + blocks[i].second;
+    if (blocks[i + 1].first - end >= size) return end;
+  }
+  return DataEnd();
+}
+
+void TsdStorage::ResizeCache(int64_t newSize) {
+  if (newSize > MaxStorageSize) throw EWriteError(kTooLarge);
+  if (FWorkInMemory && newSize > FMemoryCache) MoveToTempFile();
+  if (newSize != FWork->Size()) FWork->SetSize(newSize);
+}
+
+// The memory store goes into a new "~DTP" file in the temporary folder. When that
+// fails, the memory store stays as it was: the write that needed the room fails,
+// the streams already held are kept.
+void TsdStorage::MoveToTempFile() {
+  std::unique_ptr<THandleStream> temp;
+  try {
+    temp = CreateTempFileStream(fs::temp_directory_path().string(), "~DTP", ".tmp");
+    auto& memory = static_cast<TMemoryStream&>(*FWork);
+    temp->WriteBuffer(memory.Memory(), memory.Size());
+  } catch (...) {
+    if (temp) {
+      const std::string name = temp->FileName();
+      temp.reset();
+      ::unlink(name.c_str());
+    }
+    throw EFCreateError("Unable to create temporary file");
+  }
+  FWorkFileName = temp->FileName();
+  FWork = std::move(temp);
+  FWorkInMemory = false;
+}
+
+// ---- copies -------------------------------------------------------------------------
+
+void TsdStorage::CopyData(TStream& from, int64_t fromPos, TStream& to, int64_t toPos, int64_t count) {
+  if (count <= 0) return;
+  from.SetPosition(fromPos);
+  to.SetPosition(toPos);
+  while (count > 0) {
+    const int64_t n = std::min<int64_t>(count, CopyBufferSize);
+    from.ReadBuffer(FBuffer.data(), n);
+    to.WriteBuffer(FBuffer.data(), n);
+    count -= n;
+  }
+}
+
+void TsdStorage::CopyBlock(int64_t from, int64_t to, int64_t count) {
+  if (to > from && to < from + count) throw Exception("Blocks overlap in copying action");
+  while (count > 0) {
+    const int64_t n = std::min<int64_t>(count, CopyBufferSize);
+    FWork->SetPosition(from);
+    FWork->ReadBuffer(FBuffer.data(), n);
+    FWork->SetPosition(to);
+    FWork->WriteBuffer(FBuffer.data(), n);
+    from += n;
+    to += n;
+    count -= n;
+  }
+}
+
+// Before the source file is overwritten, every stream still in it moves into the
+// working store.
+void TsdStorage::DetachFile() {
+  for (auto& item : FIndex) {
+    if (!item.InSource) continue;
+    if (item.Size > 0) {
+      const int64_t place = FindFreeSpace(item.Size);
+      if (place > MaxStorageSize - item.Size) throw EWriteError(kTooLarge);
+      if (place + item.Size > DataEnd()) ResizeCache(place + item.Size);
+      CopyData(*FSource, item.Offset, *FWork, place, item.Size);
+      item.Offset = place;
+    } else {
+      item.Offset = 0;
+    }
+    item.InSource = false;
+  }
+  WriteIndex();
+  FSource.reset();
+  FSourceFileName.clear();
+}
+
+}  // namespace orv

@@ -1,0 +1,124 @@
+#include "engine/resources/bitmap_resource.h"
+
+#include "engine/io/raster_formats.h"
+
+namespace orv {
+
+namespace {
+
+std::unique_ptr<TdtpResource> MakeBitmapResource() { return std::make_unique<TdtpBitmapResource>(); }
+
+// Known wherever the class itself is linked in.
+const bool kRegistered = (RegisterResourceClass(&TdtpBitmapResource::Class), true);
+
+}  // namespace
+
+const TResourceClassInfo TdtpBitmapResource::Class = {"TdtpBitmapResource", &MakeBitmapResource};
+
+TdtpBitmapResource::~TdtpBitmapResource() {
+  (void)kRegistered;
+  UnregisterFromThread();
+}
+
+TBitmap32* TdtpBitmapResource::DecodedBitmap(TdtpResourceUse& use) {
+  return ResourceObjectAs<TBitmap32>(GetDecodedObject(use));
+}
+
+TdtpBitmapAccess TdtpBitmapResource::Bitmap() {
+  TdtpResourceUse use;
+  TBitmap32* bitmap = DecodedBitmap(use);
+  return TdtpBitmapAccess(std::move(use), bitmap);
+}
+
+void TdtpBitmapResource::SetBitmap(const TBitmap32* value) {
+  {
+    TAccess access(this);
+    if (!value) {
+      Clear();
+    } else {
+      TdtpResourceUse use;
+      TBitmap32* current = nullptr;
+      try {
+        current = DecodedBitmap(use);
+      } catch (const Exception&) {
+        // Bytes that do not decode are replaced all the same: the new picture is whole.
+        current = nullptr;
+      }
+      if (!current) {
+        auto bitmap = std::make_unique<TBitmap32>();
+        current = bitmap.get();
+        SetObject(std::make_unique<TdtpResourceObjectOf<TBitmap32>>(std::move(bitmap)));
+        if (GetFileExt().empty()) SetFileExt(".hck");
+      }
+      if (current != value) current->Assign(*value);
+      SetObjectModified(true);
+    }
+  }
+  DoChanged();
+}
+
+void TdtpBitmapResource::LoadFromBitmap(const TBitmap32* bitmap, const std::string& ext) {
+  TAccess access(this);
+  Clear();
+  SetFileExt(ext);
+  SetBitmap(bitmap);
+  DoLoaded();
+}
+
+void TdtpBitmapResource::Changed() {
+  {
+    TAccess access(this);
+    SetObjectModified(true);
+  }
+  DoChanged();
+}
+
+int64_t TdtpBitmapResource::GetObjectSize() {
+  const TBitmap32* bitmap = ResourceObjectAs<TBitmap32>(Object());
+  return bitmap ? bitmap->PixelCount() * 4 : 0;
+}
+
+void TdtpBitmapResource::LoadObject() {
+  auto bitmap = std::make_unique<TBitmap32>();
+  LoadRasterFromStream(&Stream(), GetFileExt(), bitmap.get(), TPoint{0, 0}, 0, BitmapWidth(), BitmapHeight(),
+                       BitmapDpi());
+  SetLoadedObject(std::make_unique<TdtpResourceObjectOf<TBitmap32>>(std::move(bitmap)));
+}
+
+void TdtpBitmapResource::StoreObject() {
+  const TBitmap32* bitmap = ResourceObjectAs<TBitmap32>(Object());
+  if (!bitmap || bitmap->Empty()) return;  // no picture, no bytes
+  TRasterClass cls = FindRasterClass(Filename());
+  if (!cls) return;
+  if (!(GetRasterFlags(cls) & rfSaveStream)) SetFileExt(".hck");
+  TdtpImageFiler filer;
+  filer.SetFormatExt(GetFileExt());
+  filer.SetStream(&Stream());
+  filer.SaveBitmap(bitmap);
+}
+
+void TdtpBitmapResource::ResourceFileLookup() {
+  TRasterClass cls = FindRasterClass(Filename());
+  if (cls && (GetRasterFlags(cls) & rfLoadStream)) {
+    TdtpResource::ResourceFileLookup();
+    return;
+  }
+  // A name no format lists: the content decides, and the picture is kept as ".hck"
+  // bytes from now on (in memory; no file is written).
+  const std::string found = FindExternalFile();
+  if (found.empty()) throw EResourceError("File does not exist: " + Filename());
+  TBitmap32 scratch;
+  {
+    TdtpImageFiler reader;
+    reader.SetFileName(found);
+    reader.LoadBitmap(&scratch);
+  }
+  Stream().Clear();
+  TdtpImageFiler writer;
+  writer.SetFormatExt(".hck");
+  writer.SetStream(&Stream());
+  writer.SaveBitmap(&scratch);
+  SetFileExt(".hck");
+}
+
+}  // namespace orv

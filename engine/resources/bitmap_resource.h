@@ -1,0 +1,62 @@
+// The image resource of photos, crop photos, bitmap masks, frames, textures and the
+// default page background: bytes become a 32-bit bitmap through the raster formats
+// (decoded at no more than the resolution the picture is shown at, 300 dpi at most)
+// and a changed bitmap becomes PNG, JPEG or ".hck" bytes again.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/resources/resource.h"
+#include "platform/gfx/bitmap32.h"
+
+namespace orv {
+
+// The decoded bitmap of a resource, kept loaded for as long as this lives. Empty
+// (nullptr) when the resource has no bytes.
+class TdtpBitmapAccess {
+public:
+  TdtpBitmapAccess() = default;
+  TdtpBitmapAccess(TdtpResourceUse use, TBitmap32* bitmap) : FUse(std::move(use)), FBitmap(bitmap) {}
+
+  TBitmap32* get() const { return FBitmap; }
+  TBitmap32* operator->() const { return FBitmap; }
+  TBitmap32& operator*() const { return *FBitmap; }
+  explicit operator bool() const { return FBitmap != nullptr; }
+  void Release() { FUse.Release(); FBitmap = nullptr; }
+
+private:
+  TdtpResourceUse FUse;
+  TBitmap32* FBitmap = nullptr;
+};
+
+class TdtpBitmapResource : public TdtpResource {
+public:
+  static const TResourceClassInfo Class;
+
+  TdtpBitmapResource() = default;
+  ~TdtpBitmapResource() override;
+
+  std::string ClassName() const override { return "TdtpBitmapResource"; }
+  std::unique_ptr<TdtpResource> CreateNew() const override { return std::make_unique<TdtpBitmapResource>(); }
+
+  // Decodes on demand. Hold the access while drawing from or into the bitmap; call
+  // Changed after drawing into it.
+  TdtpBitmapAccess Bitmap();
+  // Copies value into the resource's bitmap (made empty, with ".hck" for a resource
+  // without a name, when there is none); nullptr clears the resource.
+  void SetBitmap(const TBitmap32* value);
+  void LoadFromBitmap(const TBitmap32* bitmap, const std::string& ext);
+  virtual void Changed();
+
+protected:
+  void ResourceFileLookup() override;
+  void LoadObject() override;
+  void StoreObject() override;
+  int64_t GetObjectSize() override;
+
+private:
+  TBitmap32* DecodedBitmap(TdtpResourceUse& use);
+};
+
+}  // namespace orv

@@ -1,0 +1,95 @@
+#include "engine/resources/map_stream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <unistd.h>
+
+namespace orv {
+
+namespace {
+
+int64_t AllocationGranularity() {
+  const long page = sysconf(_SC_PAGESIZE);
+  if (page <= 0) throw EStreamError("Memory map page size is zero");
+  // At least 64 KiB: a photo's bytes fill thousands of blocks already at that size.
+  return std::max<int64_t>(page, 64 * 1024);
+}
+
+}  // namespace
+
+TMapStream::TMapStream() : FBlockSize(AllocationGranularity()) {}
+
+void TMapStream::SetSize(int64_t newSize) {
+  if (newSize < 0) throw EStreamError("Stream size error");
+  const int64_t blocks = (newSize + FBlockSize - 1) / FBlockSize;
+  if (blocks < BlockCount()) {
+    FBlocks.resize(static_cast<size_t>(blocks));
+  } else {
+    FBlocks.reserve(static_cast<size_t>(blocks));
+    try {
+      while (BlockCount() < blocks) FBlocks.emplace_back(new uint8_t[static_cast<size_t>(FBlockSize)]);
+    } catch (const std::bad_alloc&) {
+      FBlocks.resize(static_cast<size_t>((FSize + FBlockSize - 1) / FBlockSize));
+      throw EOutOfMemory("Out of memory");
+    }
+  }
+  // Bytes that come into the stream by growing read as zeros.
+  for (int64_t at = FSize; at < newSize;) {
+    const int64_t offset = at % FBlockSize;
+    const int64_t n = std::min(FBlockSize - offset, newSize - at);
+    std::memset(FBlocks[static_cast<size_t>(at / FBlockSize)].get() + offset, 0, static_cast<size_t>(n));
+    at += n;
+  }
+  FSize = newSize;
+  if (FPosition > FSize) FPosition = FSize;
+}
+
+int64_t TMapStream::Read(void* buffer, int64_t count) {
+  const int64_t n = std::clamp<int64_t>(FSize - FPosition, 0, std::max<int64_t>(count, 0));
+  auto* out = static_cast<uint8_t*>(buffer);
+  for (int64_t done = 0; done < n;) {
+    const int64_t offset = FPosition % FBlockSize;
+    const int64_t piece = std::min(FBlockSize - offset, n - done);
+    std::memcpy(out + done, FBlocks[static_cast<size_t>(FPosition / FBlockSize)].get() + offset,
+                static_cast<size_t>(piece));
+    done += piece;
+    FPosition += piece;
+  }
+  return n;
+}
+
+int64_t TMapStream::Write(const void* buffer, int64_t count) {
+  if (count <= 0) return 0;
+  if (FPosition + count > FSize) SetSize(FPosition + count);
+  const auto* in = static_cast<const uint8_t*>(buffer);
+  for (int64_t done = 0; done < count;) {
+    const int64_t offset = FPosition % FBlockSize;
+    const int64_t piece = std::min(FBlockSize - offset, count - done);
+    std::memcpy(FBlocks[static_cast<size_t>(FPosition / FBlockSize)].get() + offset, in + done,
+                static_cast<size_t>(piece));
+    done += piece;
+    FPosition += piece;
+  }
+  return count;
+}
+
+int64_t TMapStream::Seek(int64_t offset, TSeekOrigin origin) {
+  int64_t pos = offset;
+  if (origin == soCurrent) pos += FPosition;
+  if (origin == soEnd) pos += FSize;
+  if (pos < 0) throw EStreamError("Stream seek error");
+  if (pos > FSize) SetSize(pos);
+  FPosition = pos;
+  return FPosition;
+}
+
+std::vector<uint8_t> TMapStream::Bytes() const {
+  std::vector<uint8_t> out(static_cast<size_t>(FSize));
+  for (int64_t at = 0; at < FSize; at += FBlockSize)
+    std::memcpy(out.data() + at, FBlocks[static_cast<size_t>(at / FBlockSize)].get(),
+                static_cast<size_t>(std::min(FBlockSize, FSize - at)));
+  return out;
+}
+
+}  // namespace orv

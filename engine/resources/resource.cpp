@@ -1,0 +1,660 @@
+#include "engine/resources/resource.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <unistd.h>
+
+#include "engine/document.h"
+#include "engine/resources/resource_thread.h"
+#include "engine/io/storage.h"
+#include "engine/io/xml_factory.h"
+#include "platform/rtl/strings.h"
+
+namespace fs = std::filesystem;
+
+namespace orv {
+
+namespace {
+
+constexpr const char* kStorageWords[] = {"None", "External", "Archive", "Embedded"};
+
+std::string WithSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+std::string ExecutableFolder() {
+  std::error_code error;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+  if (error) return WithSlash(fs::current_path(error).string());
+  return WithSlash(exe.parent_path().string());
+}
+
+struct TFolderSettings {
+  std::mutex Lock;
+  TResourceFolders Folders;
+  bool ProgramFolderSet = false;
+};
+
+TFolderSettings& FolderSettings() {
+  static TFolderSettings settings;
+  return settings;
+}
+
+bool FileExists(const std::string& name) {
+  std::error_code error;
+  return !name.empty() && fs::is_regular_file(name, error);
+}
+
+// Every occurrence of what, in any letter case, becomes with.
+std::string ReplaceAllText(const std::string& text, const std::string& what, const std::string& with) {
+  if (what.empty()) return text;
+  const std::string lower = LowerCase(text), lowerWhat = LowerCase(what);
+  std::string out;
+  size_t from = 0;
+  for (size_t hit = lower.find(lowerWhat); hit != std::string::npos; hit = lower.find(lowerWhat, from)) {
+    out.append(text, from, hit - from);
+    out += with;
+    from = hit + what.size();
+  }
+  out.append(text, from, std::string::npos);
+  return out;
+}
+
+std::string RelativeToFolder(const std::string& fileName, const std::string& folder) {
+  if (folder.empty()) return fileName;
+  const fs::path relative = fs::path(fileName).lexically_relative(fs::path(folder));
+  return relative.empty() ? fileName : relative.string();
+}
+
+// Two hexadecimal digits per byte; white space between them is ignored.
+std::vector<uint8_t> DecodeBinHex(const std::string& text) {
+  std::vector<uint8_t> out;
+  out.reserve(text.size() / 2);
+  int high = -1;
+  for (char c : text) {
+    int v;
+    if (c >= '0' && c <= '9') v = c - '0';
+    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+    else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    else throw EResourceError("Damaged embedded data");
+    if (high < 0) {
+      high = v;
+    } else {
+      out.push_back(uint8_t(high * 16 + v));
+      high = -1;
+    }
+  }
+  if (high >= 0) throw EResourceError("Damaged embedded data");
+  return out;
+}
+
+struct TResourceClasses {
+  std::mutex Lock;
+  std::vector<const TResourceClassInfo*> List;
+};
+
+TResourceClasses& ResourceClasses() {
+  static TResourceClasses classes;
+  return classes;
+}
+
+}  // namespace
+
+const char* ResourceStorageWord(TdtpResourceStorage storage) {
+  const int i = static_cast<int>(storage);
+  return i >= 0 && i < 4 ? kStorageWords[i] : "";
+}
+
+TResourceFolders ResourceFolders() {
+  TFolderSettings& s = FolderSettings();
+  std::lock_guard guard(s.Lock);
+  if (!s.ProgramFolderSet) {
+    s.Folders.ProgramFolder = ExecutableFolder();
+    s.ProgramFolderSet = true;
+  }
+  return s.Folders;
+}
+
+void SetResourceFolders(const TResourceFolders& folders) {
+  TFolderSettings& s = FolderSettings();
+  std::lock_guard guard(s.Lock);
+  s.Folders = folders;
+  s.Folders.ProgramFolder = WithSlash(folders.ProgramFolder);
+  s.ProgramFolderSet = !folders.ProgramFolder.empty();
+}
+
+std::string ResourceFileExt(const std::string& fileName) {
+  const size_t at = fileName.find_last_of("./\\");
+  if (at == std::string::npos || fileName[at] != '.') return "";
+  return fileName.substr(at);
+}
+
+std::string ChangeResourceFileExt(const std::string& fileName, const std::string& ext) {
+  const size_t at = fileName.find_last_of("./\\");
+  if (at == std::string::npos || fileName[at] != '.') return fileName + ext;
+  return fileName.substr(0, at) + ext;
+}
+
+// ---- registry -------------------------------------------------------------------------
+
+void RegisterResourceClass(const TResourceClassInfo* cls) {
+  if (!cls) return;
+  TResourceClasses& r = ResourceClasses();
+  std::lock_guard guard(r.Lock);
+  for (const auto* c : r.List)
+    if (c == cls || SameText(c->ClassName, cls->ClassName)) return;
+  r.List.push_back(cls);
+}
+
+int ResourceClassCount() {
+  TResourceClasses& r = ResourceClasses();
+  std::lock_guard guard(r.Lock);
+  return static_cast<int>(r.List.size());
+}
+
+const TResourceClassInfo* GetResourceClass(int index) {
+  TResourceClasses& r = ResourceClasses();
+  std::lock_guard guard(r.Lock);
+  if (index < 0 || index >= static_cast<int>(r.List.size())) return nullptr;
+  return r.List[static_cast<size_t>(index)];
+}
+
+// ---- TdtpResourceUse ----------------------------------------------------------------
+
+TdtpResourceUse::TdtpResourceUse(TdtpResource* resource) : FResource(resource) {
+  if (FResource) ++FResource->FUseCount;
+}
+
+TdtpResourceUse& TdtpResourceUse::operator=(TdtpResourceUse&& other) noexcept {
+  if (this != &other) {
+    Release();
+    FResource = other.FResource;
+    other.FResource = nullptr;
+  }
+  return *this;
+}
+
+void TdtpResourceUse::Release() {
+  if (FResource) --FResource->FUseCount;
+  FResource = nullptr;
+}
+
+// ---- TdtpResource ---------------------------------------------------------------------
+
+TdtpResource::TdtpResource() {
+  ResourceThread().AddResource(this);
+  FRegistered = true;
+}
+
+TdtpResource::~TdtpResource() { UnregisterFromThread(); }
+
+void TdtpResource::UnregisterFromThread() {
+  if (!FRegistered) return;
+  ResourceThread().RemoveResource(this);
+  FRegistered = false;
+}
+
+void TdtpResource::BeginAccess() {
+  // Counted before the lock is awaited: a pass running now already skips us.
+  ++FAccessCount;
+  LockDocumentIO();
+}
+
+void TdtpResource::EndAccess() {
+  if (FAccessCount.load() <= 0) throw EResourceError("Access count mismatch");
+  UnlockDocumentIO();
+  --FAccessCount;
+}
+
+void TdtpResource::Touch() { ResourceThread().TouchResource(this); }
+
+TsdStorage* TdtpResource::GetStorage() const { return FDocument ? FDocument->Storage() : nullptr; }
+
+bool TdtpResource::SpeedOverMemory() const {
+  return FDocument && FDocument->Performance() == dpSpeedOverMemory;
+}
+
+int TdtpResource::GetLoadState() const {
+  if (FObject || FObjectModified) return lsDecoded;
+  // The size is read on a const object: the map stream's size is plain data.
+  if (const_cast<TMapStream&>(FStream).Size() > 0 || FStreamModified) return lsBytes;
+  return lsEmpty;
+}
+
+int64_t TdtpResource::GetMemorySize() { return FStream.Size() + GetObjectSize(); }
+
+int64_t TdtpResource::GetObjectSize() { return FObject ? FStream.Size() : 0; }
+
+std::string TdtpResource::GetFileExt() const { return LowerCase(ResourceFileExt(FFilename)); }
+
+void TdtpResource::SetFileExt(const std::string& ext) {
+  FFilename = FFilename.empty() ? ext : ChangeResourceFileExt(FFilename, ext);
+}
+
+void TdtpResource::AddArchiveName(std::vector<std::string>& list) const {
+  if (FStorage == TdtpResourceStorage::rsArchive && !FArchiveName.empty()) list.push_back(FArchiveName);
+}
+
+void TdtpResource::DoLoaded() {
+  if (OnLoaded) OnLoaded(this);
+  Store();
+}
+
+void TdtpResource::DoChanged() {
+  if (OnChanged) OnChanged(this);
+  Store();
+}
+
+void TdtpResource::StoreObject() { throw EResourceError("No method for object storing defined"); }
+void TdtpResource::LoadObject() { throw EResourceError("No method for object loading defined"); }
+
+// ---- bytes and object -------------------------------------------------------------------
+
+void TdtpResource::EncodeObject() {
+  if (!FObjectModified) return;
+  FStream.Clear();
+  if (FObject) {
+    if (OnStoreObject)
+      OnStoreObject(this, FObject.get());
+    else
+      StoreObject();
+  }
+  FStreamModified = true;
+  FObjectModified = false;
+}
+
+void TdtpResource::EnsureStream() {
+  if (FObjectModified) {
+    EncodeObject();
+  } else if (FStreamModified || FStreamLoaded) {
+    return;
+  } else if (FStorage == TdtpResourceStorage::rsExternal) {
+    ReadExternalFile();
+  } else if (FStorage == TdtpResourceStorage::rsArchive) {
+    ReadArchiveStream();
+  }
+}
+
+void TdtpResource::DecodeObject() {
+  TAccess access(this);
+  if (FObjectModified) return;
+  FObject.reset();
+  EnsureStream();
+  if (FStream.Size() == 0) return;
+  FStream.SetPosition(0);
+  if (OnLoadObject) {
+    std::unique_ptr<TdtpResourceObject> object;
+    OnLoadObject(this, object);
+    FObject = std::move(object);
+  } else {
+    LoadObject();
+  }
+  FObjectModified = false;
+}
+
+void TdtpResource::Store() {
+  EncodeObject();
+  if (!FStreamModified) return;
+  if (FStorage == TdtpResourceStorage::rsExternal) WriteExternalFile();
+  else if (FStorage == TdtpResourceStorage::rsArchive) WriteArchiveStream();
+}
+
+void TdtpResource::UnloadObject() {
+  EncodeObject();
+  FObject.reset();
+}
+
+void TdtpResource::UnloadStream() {
+  Store();
+  if (FStreamModified) return;
+  FStream.Clear();
+  FStreamLoaded = false;
+}
+
+void TdtpResource::SetLoadState(int target) {
+  TAccess access(this);
+  const int current = GetLoadState();
+  if (current == target) return;
+  switch (target) {
+    case lsEmpty:
+      if (current == lsDecoded) UnloadObject();
+      if (GetLoadState() == lsBytes) UnloadStream();
+      break;
+    case lsBytes:
+      if (current == lsEmpty) EnsureStream();
+      else if (current == lsDecoded) UnloadObject();
+      break;
+    case lsDecoded:
+      if (current == lsEmpty) EnsureStream();
+      if (GetLoadState() == lsBytes) DecodeObject();
+      break;
+    default:
+      break;
+  }
+}
+
+void TdtpResource::Unload() {
+  if (InUse()) return;
+  switch (FStorage) {
+    case TdtpResourceStorage::rsExternal:
+    case TdtpResourceStorage::rsArchive:
+      SetLoadState(lsEmpty);
+      break;
+    case TdtpResourceStorage::rsNone:
+    case TdtpResourceStorage::rsEmbedded:
+      if (!SpeedOverMemory()) SetLoadState(lsBytes);
+      break;
+  }
+}
+
+TdtpResourceObject* TdtpResource::GetDecodedObject(TdtpResourceUse& use) {
+  use = TdtpResourceUse(this);
+  TAccess access(this);
+  Touch();
+  SetLoadState(lsDecoded);
+  return FObject.get();
+}
+
+// ---- content ---------------------------------------------------------------------------
+
+void TdtpResource::Clear() {
+  TAccess access(this);
+  FStream.Clear();
+  FArchiveName.clear();
+  FFilename.clear();
+  FRelativeFilename.clear();
+  FBitmapWidth = FBitmapHeight = FBitmapDpi = 0;
+  FObjectModified = FStreamModified = FStreamLoaded = false;
+  if (FObject) {
+    FObject.reset();
+    DoChanged();
+  }
+}
+
+void TdtpResource::LoadFromFile(const std::string& fileName, float widthMM, float heightMM, float dpi) {
+  TAccess access(this);
+  Clear();
+  std::error_code error;
+  FFilename = fs::absolute(fs::path(fileName), error).lexically_normal().string();
+  if (error) FFilename = fileName;
+  FRelativeFilename = RelativeToFolder(FFilename, ResourceFolders().ProgramFolder);
+  FBitmapWidth = widthMM;
+  FBitmapHeight = heightMM;
+  FBitmapDpi = dpi == 90321 ? 150 : dpi == 600 ? 0 : dpi;
+  ReadExternalFile();
+  if (FStream.Size() > 0 && FStreamModified && FStorage == TdtpResourceStorage::rsArchive) WriteArchiveStream();
+  DoLoaded();
+  DoChanged();
+}
+
+void TdtpResource::LoadFromStream(TStream* source, const std::string& ext, int64_t count) {
+  TAccess access(this);
+  Clear();
+  SetFileExt(ext);
+  if (!source) return;
+  if (count == 0) source->SetPosition(0);
+  FStream.CopyFrom(*source, count);
+  FStreamModified = true;
+  if (FStream.Size() > 0 && FStorage == TdtpResourceStorage::rsArchive) WriteArchiveStream();
+  DoLoaded();
+  DoChanged();
+}
+
+void TdtpResource::SetObject(std::unique_ptr<TdtpResourceObject> object) {
+  TAccess access(this);
+  if (object.get() == FObject.get()) return;
+  FObject = std::move(object);
+  FObjectModified = true;
+  Touch();
+  DoChanged();
+}
+
+void TdtpResource::SetStorage(TdtpResourceStorage kind) {
+  TAccess access(this);
+  if (kind == FStorage) return;
+  EnsureStream();
+  FStorage = kind;
+  FStreamModified = true;
+  // No archive name is taken from the file name: two resources made from one file
+  // would share one stream, and storing one would overwrite the other. The first
+  // write gives the resource a temporary stream name of its own.
+  Store();
+}
+
+bool TdtpResource::ArchiveStreamExists() {
+  TAccess access(this);
+  TsdStorage* storage = GetStorage();
+  return !FArchiveName.empty() && storage && storage->StreamExists(FArchiveName);
+}
+
+bool TdtpResource::IsEmpty() {
+  if (GetLoadState() != lsEmpty) return false;
+  switch (FStorage) {
+    case TdtpResourceStorage::rsExternal: return FindExternalFile().empty();
+    case TdtpResourceStorage::rsArchive: return !ArchiveStreamExists();
+    default: return true;
+  }
+}
+
+// ---- external file ---------------------------------------------------------------------
+
+std::string TdtpResource::FindExternalFile() const {
+  if (FileExists(FFilename)) return FFilename;
+  const TResourceFolders folders = ResourceFolders();
+  if (!FRelativeFilename.empty() && !folders.ProgramFolder.empty()) {
+    const std::string candidate = (fs::path(folders.ProgramFolder) / FRelativeFilename).lexically_normal().string();
+    if (FileExists(candidate)) return candidate;
+  }
+  for (const std::string& former : {folders.FormerFolder1, folders.FormerFolder2}) {
+    if (former.empty() || folders.ProgramFolder.empty()) continue;
+    const std::string candidate = ReplaceAllText(FFilename, former, folders.ProgramFolder);
+    if (candidate != FFilename && FileExists(candidate)) return candidate;
+  }
+  return "";
+}
+
+void TdtpResource::ResourceFileLookup() {
+  const std::string found = FindExternalFile();
+  if (found.empty()) throw EResourceError("File does not exist: " + FFilename);
+  TFileStream file(found, fmOpenRead);
+  FStream.Clear();
+  FStream.CopyFrom(file, 0);
+}
+
+void TdtpResource::ReadExternalFile() {
+  FStream.Clear();
+  FStreamModified = false;
+  if (FindExternalFile().empty()) return;
+  ResourceFileLookup();
+  FStreamLoaded = true;
+  switch (FStorage) {
+    case TdtpResourceStorage::rsNone:
+    case TdtpResourceStorage::rsEmbedded:
+      FStreamModified = true;
+      break;
+    case TdtpResourceStorage::rsArchive:
+      // A stream of its own (see SetStorage), never one named after the file.
+      FArchiveName.clear();
+      FStreamModified = true;
+      break;
+    case TdtpResourceStorage::rsExternal:
+      break;
+  }
+}
+
+void TdtpResource::WriteExternalFile() {
+  if (!FStreamModified || FFilename.empty() || FFilename[0] == '.' || !FileExists(FFilename) || !FAllowOverwrite)
+    return;
+  if (FStream.Size() > 0) {
+    // Beside the file, then over it: a failed write never costs the picture on disk.
+    const std::string temporary = FFilename + ".~" + std::to_string(getpid()) + ".tmp";
+    try {
+      TFileStream file(temporary, fmCreate);
+      FStream.SetPosition(0);
+      file.CopyFrom(FStream, 0);
+      file.Flush();
+    } catch (...) {
+      std::remove(temporary.c_str());
+      throw;
+    }
+    std::error_code error;
+    fs::rename(temporary, FFilename, error);
+    if (error) {
+      std::remove(temporary.c_str());
+      throw EResourceError("Cannot write \"" + FFilename + "\": " + error.message());
+    }
+  }
+  FStreamModified = false;
+}
+
+// ---- archive ------------------------------------------------------------------------------
+
+void TdtpResource::ReadArchiveStream() {
+  FStream.Clear();
+  FStreamModified = false;
+  TsdStorage* storage = GetStorage();
+  if (FArchiveName.empty() || !storage) return;
+  try {
+    storage->ReadStream(FArchiveName, FStream);
+  } catch (const Exception&) {
+    FStream.Clear();
+  }
+  if (FStream.Size() == 0) FArchiveName.clear();
+  FStreamLoaded = true;
+}
+
+void TdtpResource::WriteArchiveStream() {
+  TsdStorage* storage = GetStorage();
+  if (!FStreamModified || !storage) return;
+  if (FStream.Size() > 0) {
+    if (FArchiveName.empty()) FArchiveName = storage->GetTempStreamName(GetFileExt());
+    FStream.SetPosition(0);
+    storage->WriteStream(FArchiveName, FStream);
+  } else {
+    if (!FArchiveName.empty()) storage->DeleteStream(FArchiveName);
+    FArchiveName.clear();
+  }
+  FStreamModified = false;
+}
+
+// ---- copies and XML ---------------------------------------------------------------------------
+
+void TdtpResource::Assign(TdtpResource& source) {
+  if (&source == this) return;
+  TAccess access(this);
+  TAccess sourceAccess(&source);
+  auto xml = CreateXmlDocument("Resource");
+  source.WriteResourceXml(xml->Root());
+  ReadResourceXml(xml->Root());
+  FArchiveName.clear();
+  if (FStorage == TdtpResourceStorage::rsArchive ||
+      (FStorage == TdtpResourceStorage::rsExternal && source.FDocument != FDocument)) {
+    // An Archive copy always gets bytes of its own, stored under a new name when it
+    // is next stored, also inside the same document: a copy without a stream would
+    // be lost on the next save, one sharing the source's stream would be overwritten.
+    FStream.Clear();
+    source.FStream.SetPosition(0);
+    FStream.CopyFrom(source.FStream, 0);
+    FStreamModified = true;
+  }
+}
+
+void TdtpResource::WriteResourceXml(TXmlNode node) {
+  TAccess access(this);
+  node.WriteString("ClassName", ClassName());
+  EncodeObject();
+  switch (FStorage) {
+    case TdtpResourceStorage::rsExternal:
+      WriteExternalFile();
+      break;
+    case TdtpResourceStorage::rsArchive:
+      WriteArchiveStream();
+      break;
+    case TdtpResourceStorage::rsEmbedded:
+      if (FStream.Size() > 0) {
+        TXmlNode data = node.NodeFindOrCreate("Data");
+        data.WriteInteger("Size", FStream.Size());
+        data.WriteString("Filter", "Base64");
+        data.NodeFindOrCreate("Buffer").BufferWrite(FStream.Bytes());
+        FStreamModified = false;
+      }
+      break;
+    case TdtpResourceStorage::rsNone:
+      break;
+  }
+  node.WriteString("ArchiveName", FArchiveName);
+  node.WriteString("Filename", FFilename);
+  node.WriteString("Storage", ResourceStorageWord(FStorage));
+  node.WriteString("RelativeFilename", FRelativeFilename);
+  node.WriteFloat("BitmapWidth", FBitmapWidth);
+  node.WriteFloat("BitmapHeight", FBitmapHeight);
+  node.WriteFloat("BitmapDpi", FBitmapDpi);
+}
+
+void TdtpResource::ReadEmbeddedData(TXmlNode data) {
+  if (data.IsNull()) return;
+  const int64_t size = data.ReadInt64("Size", 0);
+  if (size == 0) return;
+  if (size < 0) throw EResourceError("Damaged embedded data");
+  const std::string filter = data.ReadString("Filter", "");
+  const bool binHex = filter == "BinHex";
+  if (!binHex && filter != "Base64" && !data.NodeByName("Filter").IsNull())
+    throw EResourceError("Unsupported binary encoding");
+  std::vector<uint8_t> bytes;
+  const std::string text = data.ReadString("Buffer", "");
+  if (binHex) {
+    bytes = DecodeBinHex(text);
+  } else {
+    try {
+      bytes = DecodeBase64(text);
+    } catch (const EConvertError&) {
+      throw EResourceError("Damaged embedded data");
+    }
+  }
+  // Only bytes that are there, and exactly as many as the element says: a cut or
+  // padded buffer is refused whole rather than decoded into a broken picture.
+  if (int64_t(bytes.size()) != size)
+    throw EResourceError("Embedded data holds " + std::to_string(bytes.size()) + " bytes, its size says " +
+                         std::to_string(size));
+  FStream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+  FStream.SetPosition(0);
+}
+
+void TdtpResource::ReadResourceXml(TXmlNode node) {
+  if (node.IsNull()) return;
+  TAccess access(this);
+  Clear();
+  FArchiveName = node.ReadString("ArchiveName", "");
+  FFilename = node.ReadString("Filename", "");
+  const std::string word = node.ReadString("Storage", "");
+  for (int i = 0; i < 4; ++i)
+    if (word == kStorageWords[i]) FStorage = static_cast<TdtpResourceStorage>(i);
+  FRelativeFilename = node.ReadString("RelativeFilename", "");
+  FBitmapWidth = float(node.ReadFloat("BitmapWidth", 0));
+  FBitmapHeight = float(node.ReadFloat("BitmapHeight", 0));
+  FBitmapDpi = std::min(300.0f, float(node.ReadFloat("BitmapDpi", 0)));
+  switch (FStorage) {
+    case TdtpResourceStorage::rsExternal:
+      ReadExternalFile();
+      break;
+    case TdtpResourceStorage::rsArchive:
+      ReadArchiveStream();
+      break;
+    case TdtpResourceStorage::rsEmbedded:
+      try {
+        ReadEmbeddedData(node.NodeByName("Data"));
+      } catch (...) {
+        FStream.Clear();
+        throw;
+      }
+      break;
+    case TdtpResourceStorage::rsNone:
+      break;
+  }
+}
+
+}  // namespace orv

@@ -1,0 +1,250 @@
+// An image resource: the encoded bytes of one picture shown by one shape, effect,
+// mask or document, where those bytes live between runs (nowhere, an external file,
+// a stream of the document's container, or the page XML itself), and the decoded
+// object once somebody asks for it. Decoding happens on first use; the resource
+// thread later drops decoded objects, and bytes that can be fetched again.
+//
+// Every access runs inside an access bracket: the count goes up before the global
+// document lock is awaited, so an unloading pass skips a resource about to be used.
+// A decoded object is handed out under a TdtpResourceUse, which keeps the count
+// raised for as long as the caller holds it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/resources/map_stream.h"
+#include "platform/rtl/exception.h"
+#include "platform/xml/xml.h"
+
+namespace orv {
+
+class TdtpDocument;
+class TsdStorage;
+
+ORV_DECLARE_EXCEPTION(EResourceError, Exception)
+
+// Where the bytes live between runs; the values match the shapes' rs* constants.
+enum class TdtpResourceStorage : int { rsNone = 0, rsExternal = 1, rsArchive = 2, rsEmbedded = 3 };
+
+// "None", "External", "Archive", "Embedded".
+const char* ResourceStorageWord(TdtpResourceStorage storage);
+
+// Load states.
+enum : int { lsEmpty = 0, lsBytes = 1, lsDecoded = 2 };
+
+// The decoded form of a resource's bytes; a resource owns one at most.
+class TdtpResourceObject {
+public:
+  virtual ~TdtpResourceObject() = default;
+};
+
+template <class T> class TdtpResourceObjectOf final : public TdtpResourceObject {
+public:
+  explicit TdtpResourceObjectOf(std::unique_ptr<T> value) : FValue(std::move(value)) {}
+  T* Get() const { return FValue.get(); }
+
+private:
+  std::unique_ptr<T> FValue;
+};
+
+template <class T> T* ResourceObjectAs(TdtpResourceObject* object) {
+  auto* holder = dynamic_cast<TdtpResourceObjectOf<T>*>(object);
+  return holder ? holder->Get() : nullptr;
+}
+
+// Where external files are looked for when their full name is gone: the program's
+// folder (with RelativeFilename), and two folders of former installations whose
+// prefix in a stored name is replaced by the program's folder. Each ends with "/".
+struct TResourceFolders {
+  std::string ProgramFolder;    // default: the executable's folder
+  std::string FormerFolder1 = "/usr/lib/orvelle/";
+  std::string FormerFolder2 = "/opt/orvelle/";
+};
+TResourceFolders ResourceFolders();
+void SetResourceFolders(const TResourceFolders& folders);
+
+class TdtpResource;
+
+// Keeps a resource's decoded object from being unloaded while it is in use. The
+// global lock is not held: other threads keep working, only unloading waits.
+class TdtpResourceUse {
+public:
+  TdtpResourceUse() = default;
+  explicit TdtpResourceUse(TdtpResource* resource);
+  ~TdtpResourceUse() { Release(); }
+  TdtpResourceUse(TdtpResourceUse&& other) noexcept : FResource(other.FResource) { other.FResource = nullptr; }
+  TdtpResourceUse& operator=(TdtpResourceUse&& other) noexcept;
+  TdtpResourceUse(const TdtpResourceUse&) = delete;
+  TdtpResourceUse& operator=(const TdtpResourceUse&) = delete;
+
+  void Release();
+  TdtpResource* Resource() const { return FResource; }
+
+private:
+  TdtpResource* FResource = nullptr;
+};
+
+struct TResourceClassInfo {
+  const char* ClassName;
+  std::unique_ptr<TdtpResource> (*Create)();
+};
+// Adds a class once; a second registration is ignored.
+void RegisterResourceClass(const TResourceClassInfo* cls);
+int ResourceClassCount();
+const TResourceClassInfo* GetResourceClass(int index);  // nullptr outside the list
+
+class TdtpResource {
+public:
+  TdtpResource();  // listed with the resource thread
+  virtual ~TdtpResource();
+  TdtpResource(const TdtpResource&) = delete;
+  TdtpResource& operator=(const TdtpResource&) = delete;
+
+  virtual std::string ClassName() const { return "TdtpResource"; }
+  // A new, empty resource of the same class.
+  virtual std::unique_ptr<TdtpResource> CreateNew() const { return std::make_unique<TdtpResource>(); }
+
+  // ---- access --------------------------------------------------------------------
+  void BeginAccess();
+  void EndAccess();  // raises "Access count mismatch" without a matching BeginAccess
+  int AccessCount() const { return FAccessCount.load(); }
+  // Inside a bracket or held by a TdtpResourceUse.
+  bool InUse() const { return FAccessCount.load() > 0 || FUseCount.load() > 0; }
+
+  // ---- content -------------------------------------------------------------------
+  virtual void Clear();
+  // Dpi 600 stores no reduction (0), 90321 the preview quality 150.
+  void LoadFromFile(const std::string& fileName, float widthMM, float heightMM, float dpi);
+  // count bytes from source's position, or all of source from 0 when count is 0.
+  void LoadFromStream(TStream* source, const std::string& ext, int64_t count);
+  void SetObject(std::unique_ptr<TdtpResourceObject> object);
+  // The decoded object, decoding on demand; nullptr when there are no bytes. The use
+  // keeps it loaded.
+  TdtpResourceObject* GetDecodedObject(TdtpResourceUse& use);
+
+  int GetLoadState() const;
+  void SetLoadState(int state);
+  // Called by the resource thread; nothing while the resource is in use.
+  virtual void Unload();
+
+  TdtpResourceStorage Storage() const { return FStorage; }
+  void SetStorage(TdtpResourceStorage kind);
+  bool IsEmpty();
+  bool ArchiveStreamExists();
+  TsdStorage* GetStorage() const;
+  int64_t GetMemorySize();
+  std::string GetFileExt() const;
+  void SetFileExt(const std::string& ext);
+  virtual void AddArchiveName(std::vector<std::string>& list) const;
+  void Touch();
+  void DoLoaded();
+  void DoChanged();
+  // Encodes a changed object and writes changed bytes to their storage.
+  void Store();
+
+  // Through XML; the copy gets bytes of its own for External and Archive kinds, so
+  // that it never shares a stream of the container with its source.
+  virtual void Assign(TdtpResource& source);
+  virtual void ReadResourceXml(TXmlNode node);
+  virtual void WriteResourceXml(TXmlNode node);
+
+  // ---- properties ------------------------------------------------------------------
+  bool AllowOverwrite() const { return FAllowOverwrite; }
+  void SetAllowOverwrite(bool v) { FAllowOverwrite = v; }
+  const std::string& ArchiveName() const { return FArchiveName; }
+  void SetArchiveName(const std::string& v) { FArchiveName = v; }
+  const std::string& Filename() const { return FFilename; }
+  void SetFilename(const std::string& v) { FFilename = v; }
+  const std::string& RelativeFilename() const { return FRelativeFilename; }
+  void SetRelativeFilename(const std::string& v) { FRelativeFilename = v; }
+  float BitmapWidth() const { return FBitmapWidth; }
+  float BitmapHeight() const { return FBitmapHeight; }
+  float BitmapDpi() const { return FBitmapDpi; }
+  void SetBitmapWidth(float v) { FBitmapWidth = v; }
+  void SetBitmapHeight(float v) { FBitmapHeight = v; }
+  void SetBitmapDpi(float v) { FBitmapDpi = v; }
+  bool ObjectModified() const { return FObjectModified; }
+  bool StreamModified() const { return FStreamModified; }
+  bool StreamLoaded() const { return FStreamLoaded; }
+  TMapStream& Stream() { return FStream; }
+  TdtpDocument* Document() const { return FDocument; }
+  void SetDocument(TdtpDocument* document) { FDocument = document; }
+
+  std::function<void(TdtpResource* sender, std::unique_ptr<TdtpResourceObject>& object)> OnLoadObject;
+  std::function<void(TdtpResource* sender, TdtpResourceObject* object)> OnStoreObject;
+  std::function<void(TdtpResource* sender)> OnLoaded;
+  std::function<void(TdtpResource* sender)> OnChanged;
+
+protected:
+  // Encode the object into Stream / decode Stream into the object (SetLoadedObject).
+  virtual void StoreObject();
+  virtual void LoadObject();
+  // Reads the external file into Stream.
+  virtual void ResourceFileLookup();
+  // Memory held by the decoded object.
+  virtual int64_t GetObjectSize();
+
+  TdtpResourceObject* Object() const { return FObject.get(); }
+  void SetLoadedObject(std::unique_ptr<TdtpResourceObject> object) { FObject = std::move(object); }
+  void SetObjectModified(bool v) { FObjectModified = v; }
+  // The first existing candidate for the external file, "" when there is none.
+  std::string FindExternalFile() const;
+  // The most derived destructor calls it first, so that no unloading pass reaches a
+  // resource that is half destroyed.
+  void UnregisterFromThread();
+
+  // An access bracket for a scope.
+  class TAccess {
+  public:
+    explicit TAccess(TdtpResource* r) : FResource(r) { r->BeginAccess(); }
+    ~TAccess() { FResource->EndAccess(); }
+    TAccess(const TAccess&) = delete;
+    TAccess& operator=(const TAccess&) = delete;
+
+  private:
+    TdtpResource* FResource;
+  };
+
+private:
+  friend class TdtpResourceUse;
+
+  void EncodeObject();
+  void EnsureStream();
+  void DecodeObject();
+  void UnloadObject();
+  void UnloadStream();
+  void ReadExternalFile();
+  void WriteExternalFile();
+  void ReadArchiveStream();
+  void WriteArchiveStream();
+  void ReadEmbeddedData(TXmlNode data);
+  bool SpeedOverMemory() const;
+
+  std::atomic<int> FAccessCount{0};
+  std::atomic<int> FUseCount{0};
+  bool FRegistered = false;
+  bool FAllowOverwrite = false;
+  std::string FArchiveName;
+  std::string FFilename;
+  std::string FRelativeFilename;
+  float FBitmapWidth = 0, FBitmapHeight = 0, FBitmapDpi = 0;
+  bool FObjectModified = false;
+  bool FStreamModified = false;
+  bool FStreamLoaded = false;
+  TMapStream FStream;
+  TdtpResourceStorage FStorage = TdtpResourceStorage::rsEmbedded;
+  TdtpDocument* FDocument = nullptr;
+  std::unique_ptr<TdtpResourceObject> FObject;
+};
+
+// Path helpers with the run-time library's meaning: the extension is what follows the
+// last "." of the last path piece, dot included ("" without one).
+std::string ResourceFileExt(const std::string& fileName);
+std::string ChangeResourceFileExt(const std::string& fileName, const std::string& ext);
+
+}  // namespace orv

@@ -1,0 +1,428 @@
+#include "engine/raster/samplers.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+#include "platform/gfx/blend.h"
+
+namespace orv {
+namespace {
+
+TFloatRect FloatRect(const TRect& r) { return {float(r.Left), float(r.Top), float(r.Right), float(r.Bottom)}; }
+
+void FillRandom(TBitmap32& b, uint32_t seed) {
+  std::mt19937 rng(seed);
+  for (int64_t i = 0; i < b.PixelCount(); ++i) b.Bits()[i] = rng();
+}
+
+// Straight RGBA PNG of the bitmap, for a person to look at.
+void WritePng(const TBitmap32& b, const std::string& name) {
+  std::filesystem::create_directories(ORVELLE_TEST_OUTPUT);
+  const std::string path = std::string(ORVELLE_TEST_OUTPUT) + "/" + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    FAIL() << "libpng failed on " << path;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, png_uint_32(b.Width()), png_uint_32(b.Height()), 8, PNG_COLOR_TYPE_RGBA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(size_t(b.Width()) * 4);
+  for (int y = 0; y < b.Height(); ++y) {
+    for (int x = 0; x < b.Width(); ++x) {
+      const TColor32 c = b.Pixel(x, y);
+      png_byte* p = &row[size_t(x) * 4];
+      p[0] = RedComponent(c), p[1] = GreenComponent(c), p[2] = BlueComponent(c), p[3] = AlphaComponent(c);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+}
+
+// The same affine map, but reporting no linear transform: the sampler then maps every
+// pixel on its own.
+class TPointwise : public TdtpGenericTransform {
+public:
+  TdtpTransform M;
+  std::unique_ptr<TdtpGenericTransform> Create() const override { return std::make_unique<TPointwise>(); }
+  bool Invert() override { return M.Invert(); }
+  void Transform(const TFloatPoint& p, TFloatPoint& q) const override { M.Transform(p, q); }
+  void Assign(const TdtpGenericTransform& s) override {
+    if (auto* o = dynamic_cast<const TPointwise*>(&s)) M.Assign(o->M);
+  }
+};
+
+TEST(MapSampler, SpreadSteps) {
+  struct Case { int64_t total; int32_t n; std::vector<int64_t> steps; } cases[] = {
+    {10, 4, {0, 2, 5, 7, 10}},
+    {-10, 4, {0, -2, -5, -7, -10}},
+    {3, 3, {0, 1, 2, 3}},
+    {0, 2, {0, 0, 0}},
+    {7, 1, {0, 7}},
+  };
+  std::vector<int64_t> steps;
+  for (const auto& c : cases) {
+    TdtpMapSampler::SpreadSteps(c.total, c.n, steps);
+    EXPECT_EQ(steps, c.steps) << c.total << " over " << c.n;
+  }
+  std::mt19937 rng(5);
+  for (int i = 0; i < 200; ++i) {
+    const int64_t total = int64_t(rng() % 200001) - 100000;
+    const int32_t n = int32_t(rng() % 3000) + 1;
+    TdtpMapSampler::SpreadSteps(total, n, steps);
+    for (int32_t k = 0; k <= n; k += 97) ASSERT_EQ(steps[size_t(k)], k * total / n) << total << " " << n << " " << k;
+    ASSERT_EQ(steps[size_t(n)], total);
+  }
+}
+
+TEST(MapSampler, OversamplingOffsets) {
+  TdtpMapSampler s;
+  EXPECT_EQ(s.Oversampling(), 2);
+  const std::vector<TFloatPoint> two = {{-0.25f, -0.25f}, {-0.25f, 0.25f}, {0.25f, -0.25f}, {0.25f, 0.25f}};
+  EXPECT_EQ(s.SubPixelOffsets(), two);
+  s.SetOversampling(3);
+  ASSERT_EQ(s.SampleCount(), 9);
+  const float t = 1.0f / 3.0f;
+  const float v[3] = {-t, 0, t};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_NEAR(s.SubPixelOffsets()[size_t(j + 3 * i)].X, v[i], 1e-6);
+      EXPECT_NEAR(s.SubPixelOffsets()[size_t(j + 3 * i)].Y, v[j], 1e-6);
+    }
+}
+
+TEST(MapSampler, IllegalOversamplingKeepsThePrevious) {
+  TdtpMapSampler s;
+  s.SetOversampling(3);
+  for (int n : {0, 7, -5, 100}) {
+    try {
+      s.SetOversampling(n);
+      ADD_FAILURE() << n << " accepted";
+    } catch (const ESamplerError& e) {
+      EXPECT_STREQ(e.what(), "Illegal oversampling value");
+    }
+    EXPECT_EQ(s.Oversampling(), 3);
+    EXPECT_EQ(s.SampleCount(), 9);
+    EXPECT_EQ(s.SubPixelOffsets().size(), 9u);
+  }
+  s.SetOversampling(-3);  // same count as now: nothing to change
+  EXPECT_EQ(s.Oversampling(), 3);
+  s.SetOversampling(1);
+  EXPECT_EQ(s.SampleCount(), 1);
+  EXPECT_TRUE(s.SubPixelOffsets().empty());
+}
+
+TEST(MapSampler, IdentityCopiesPixelsExactly) {
+  TBitmap32 src(13, 9);
+  FillRandom(src, 11);
+  TdtpTransform identity;
+  for (int n : {1, 2, 3, 6}) {
+    TdtpMapSampler s;
+    s.SetOversampling(n);
+    s.SetSource(&src);
+    s.SetTransform(&identity);
+    for (int y = 0; y < src.Height(); ++y) {
+      const TColor32* row = s.GetRow(0, y, src.Width());
+      for (int x = 0; x < src.Width(); ++x) ASSERT_EQ(row[x], src.Pixel(x, y)) << n << " at " << x << "," << y;
+    }
+    // Through Render, opaque onto opaque, inside a larger destination.
+    TBitmap32 opaque(13, 9), dst(20, 15);
+    for (int64_t i = 0; i < opaque.PixelCount(); ++i) opaque.Bits()[i] = src.Bits()[i] | 0xFF000000;
+    dst.Clear(clBlack32);
+    TdtpTransform shift;
+    shift.Translate(4, 3);
+    s.SetSource(&opaque);
+    s.SetDestination(&dst);
+    s.SetTransform(&shift);
+    s.Render(FloatRect(opaque.ClipRect()));
+    for (int y = 0; y < dst.Height(); ++y)
+      for (int x = 0; x < dst.Width(); ++x) {
+        const bool inside = x >= 4 && x < 17 && y >= 3 && y < 12;
+        ASSERT_EQ(dst.Pixel(x, y), inside ? opaque.Pixel(x - 4, y - 3) : clBlack32) << n << " at " << x << "," << y;
+      }
+  }
+}
+
+TEST(MapSampler, HalfPixelShiftInterpolates) {
+  TBitmap32 src(2, 1);
+  src.SetPixel(0, 0, Color32(0, 0, 0));
+  src.SetPixel(1, 0, Color32(200, 100, 50));
+  TdtpTransform half;
+  half.Translate(0.5, 0);
+  TdtpMapSampler s;
+  s.SetOversampling(1);
+  s.SetSource(&src);
+  s.SetTransform(&half);
+  EXPECT_EQ(s.GetRow(1, 0, 1)[0], Color32(100, 50, 25));
+  // Oversampled, the pixel straddling the edge is covered half by each source pixel,
+  // and the mean of the four sub-samples is truncated.
+  src.SetPixel(1, 0, Color32(255, 101, 51));
+  s.SetOversampling(2);
+  EXPECT_EQ(s.GetRow(1, 0, 1)[0], Color32(127, 50, 25));
+}
+
+TEST(MapSampler, NothingOutsideOrWithoutAnInverse) {
+  TBitmap32 src(8, 8);
+  src.Clear(clWhite32);
+  TBitmap32 dst(16, 16);
+  dst.Clear(clBlack32);
+  TdtpMapSampler s;
+  s.SetSource(&src);
+  s.SetDestination(&dst);
+  TdtpTransform far;
+  far.Translate(100, -3);
+  s.SetTransform(&far);
+  s.Render(FloatRect(src.ClipRect()));
+  TdtpTransform flat;
+  flat.Scale(1, 0);
+  s.SetTransform(&flat);
+  EXPECT_EQ(s.InverseTransform(), nullptr);
+  s.Render(FloatRect(src.ClipRect()));
+  TdtpTransform above;
+  above.Translate(-20, -20);
+  s.SetTransform(&above);
+  s.Render(FloatRect(src.ClipRect()));
+  for (int64_t i = 0; i < dst.PixelCount(); ++i) ASSERT_EQ(dst.Bits()[i], clBlack32) << i;
+}
+
+TEST(MapSampler, OntoItsOwnSourceReadsTheOriginal) {
+  TBitmap32 b(24, 20), expected(24, 20), original;
+  FillRandom(b, 9);
+  for (int64_t i = 0; i < b.PixelCount(); ++i) b.Bits()[i] |= 0xFF000000;
+  expected.Assign(b);
+  original.Assign(b);
+  TdtpTransform t;
+  t.Rotate(20, 12, 10);
+  t.Translate(2, 1);
+  TdtpMapSampler s;
+  s.SetTransform(&t);
+  s.SetSource(&original);
+  s.SetDestination(&expected);
+  s.Render(FloatRect(original.ClipRect()));
+  s.SetSource(&b);
+  s.SetDestination(&b);
+  s.Render(FloatRect(b.ClipRect()));
+  EXPECT_EQ(std::memcmp(b.Bits(), expected.Bits(), size_t(b.PixelCount()) * 4), 0);
+  EXPECT_EQ(s.Source(), &b);
+}
+
+TEST(MapSampler, RandomTransformsDrawOnlyInTheirBoundingBox) {
+  std::mt19937 rng(21);
+  std::uniform_real_distribution<double> any(-1, 1);
+  TBitmap32 src(7, 5);
+  FillRandom(src, 4);
+  for (int round = 0; round < 200; ++round) {
+    TdtpTransform t;
+    t.Rotate(360 * any(rng), 3, 2);
+    const double big = round % 10 == 0 ? 1e7 : 3;
+    t.Scale(big * any(rng), big * any(rng));
+    t.Translate(20 * any(rng) + 6, 20 * any(rng) + 5);
+    TBitmap32 dst(12, 10);
+    dst.Clear(clBlack32);
+    TdtpMapSampler s;
+    s.SetOversampling(1 + round % 3);
+    s.SetSource(&src);
+    s.SetDestination(&dst);
+    s.SetTransform(&t);
+    s.Render(FloatRect(src.ClipRect()));
+    TFloatPoint c[4] = {{0, 0}, {7, 0}, {7, 5}, {0, 5}};
+    t.TransformPoints(c, 4);
+    float minX = c[0].X, maxX = c[0].X, minY = c[0].Y, maxY = c[0].Y;
+    for (const auto& p : c) minX = std::min(minX, p.X), maxX = std::max(maxX, p.X), minY = std::min(minY, p.Y), maxY = std::max(maxY, p.Y);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 12; ++x)
+        if (x < std::floor(minX) || x > std::ceil(maxX) || y < std::floor(minY) || y > std::ceil(maxY)) {
+          ASSERT_EQ(dst.Pixel(x, y), clBlack32) << round << " at " << x << "," << y;
+        }
+  }
+}
+
+TEST(MapSampler, OuterColourAndMasterAlpha) {
+  TBitmap32 src(10, 10);
+  src.Clear(clWhite32);
+  src.SetOuterColor(Color32(0, 255, 0));
+  src.SetMasterAlpha(128);
+  TBitmap32 dst(30, 30);
+  dst.Clear(clBlack32);
+  TdtpTransform t;
+  t.Rotate(45, 5, 5);
+  t.Translate(10, 10);
+  TdtpMapSampler s;
+  s.SetOversampling(1);
+  s.SetSource(&src);
+  s.SetDestination(&dst);
+  s.SetTransform(&t);
+  s.Render(FloatRect(src.ClipRect()));
+  // The bounding box's corner maps outside the source: the outer colour, at master alpha.
+  EXPECT_EQ(dst.Pixel(9, 9), BlendColor32Ex(Color32(0, 255, 0), clBlack32, 128));
+  EXPECT_EQ(dst.Pixel(15, 15), BlendColor32Ex(clWhite32, clBlack32, 128));
+  EXPECT_EQ(dst.Pixel(5, 5), clBlack32);  // outside the bounding box
+}
+
+TEST(MapSampler, RowStepsAgreeWithPointwiseMapping) {
+  TBitmap32 src(40, 30);
+  FillRandom(src, 3);
+  TdtpTransform t;
+  t.Rotate(23, 20, 15);
+  t.Scale(1.3, 0.9);
+  t.Translate(5, 7);
+  TPointwise p;
+  p.M.Assign(t);
+  for (int n : {1, 2}) {
+    TdtpMapSampler a, b;
+    a.SetOversampling(n), b.SetOversampling(n);
+    a.SetSource(&src), b.SetSource(&src);
+    a.SetTransform(&t), b.SetTransform(&p);
+    for (int y = 0; y < 40; y += 3) {
+      std::vector<TColor32> ra(60), rb(60);
+      const TColor32* r = a.GetRow(0, y, 60);
+      std::copy(r, r + 60, ra.begin());
+      r = b.GetRow(0, y, 60);
+      std::copy(r, r + 60, rb.begin());
+      for (int x = 0; x < 60; ++x)
+        for (int sh = 0; sh < 32; sh += 8) {
+          // One 24.8 step of rounding apart at most: a few levels between random pixels.
+          ASSERT_NEAR(int(ra[size_t(x)] >> sh & 255), int(rb[size_t(x)] >> sh & 255), 6) << n << " " << x << "," << y;
+        }
+    }
+  }
+}
+
+TEST(MapSampler, RotatedPictureCoversItsArea) {
+  // A test card: quarters in four colours with a dark ring, turned by 30 degrees.
+  TBitmap32 src(80, 60);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 80; ++x) {
+      TColor32 c = x < 40 ? (y < 30 ? Color32(220, 40, 40) : Color32(40, 160, 60))
+                          : (y < 30 ? Color32(40, 80, 220) : Color32(240, 200, 40));
+      const double r = std::hypot(x + 0.5 - 40, y + 0.5 - 30);
+      if (r > 18 && r < 22) c = Color32(20, 20, 20);
+      if ((x / 4 + y / 4) % 2 == 0 && y < 8) c = clWhite32;
+      src.SetPixel(x, y, c);
+    }
+  TBitmap32 dst(140, 120);
+  dst.Clear(Color32(190, 190, 190));
+  TdtpTransform t;
+  t.Rotate(30, 40, 30);
+  t.Translate(30, 30);
+  TdtpMapSampler s;  // oversampling 2, as cached shapes are drawn
+  s.SetSource(&src);
+  s.SetDestination(&dst);
+  s.SetTransform(&t);
+  s.Render(FloatRect(src.ClipRect()));
+  WritePng(dst, "map_sampler_rotated.png");
+  // White onto black: the grey levels are the coverage, and a turned picture keeps
+  // its area.
+  TBitmap32 white(80, 60), cover(140, 120);
+  white.Clear(clWhite32);
+  cover.Clear(clBlack32);
+  s.SetSource(&white);
+  s.SetDestination(&cover);
+  s.Render(FloatRect(white.ClipRect()));
+  double area = 0;
+  for (int64_t i = 0; i < cover.PixelCount(); ++i) area += RedComponent(cover.Bits()[i]) / 255.0;
+  EXPECT_NEAR(area, 80.0 * 60.0, 80.0 * 60.0 * 0.01);
+}
+
+// Runs with the plain rows for its lifetime.
+class TPlainRows {
+public:
+  TPlainRows() { sampler_detail::UseFastRows = false; }
+  ~TPlainRows() { sampler_detail::UseFastRows = true; }
+};
+
+TEST(MapSampler, FastRowsMatchThePlainOnesOnRandomInputs) {
+  std::mt19937 rng(77);
+  std::uniform_real_distribution<double> any(-1, 1);
+  auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
+  for (int round = 0; round < 400; ++round) {
+    TBitmap32 src(1 + pick(40), 1 + pick(30));
+    FillRandom(src, rng());
+    if (round % 3 == 0) src.SetClipRect({pick(src.Width()), pick(src.Height()), pick(src.Width() + 1), pick(src.Height() + 1)});
+    src.SetOuterColor(round % 2 ? TColor32(rng()) & 0x00FFFFFF : TColor32(rng()));
+    const uint32_t alphas[] = {255, 0, 1, 128, uint32_t(pick(256))};
+    src.SetMasterAlpha(alphas[round % 5]);
+    src.SetCombineMode(round % 4 < 2 ? cmMerge : cmBlend);
+    TdtpTransform t;
+    t.Rotate(360 * any(rng), 10, 10);
+    const double scale = round % 13 == 0 ? 1e6 : round % 7 == 0 ? 0.05 : 2;
+    t.Scale(scale * any(rng), scale * any(rng));
+    if (round % 11 == 0) t.Scale(1, 1e-3);  // nearly singular
+    t.Translate(30 * any(rng) + 20, 30 * any(rng) + 15);
+    if (round % 8 == 1) {  // moved by whole pixels (or nearly): the straight copy
+      t.Assign(TdtpTransform());
+      t.Translate(pick(60) - 20 + (round % 16 == 1 ? 0.001 : 0), pick(50) - 20);
+    }
+    TBitmap32 fast(50, 40), plain(50, 40);
+    FillRandom(fast, uint32_t(round));
+    plain.Assign(fast);
+    TdtpMapSampler s;
+    s.SetOversampling(1 + round % 6);
+    s.SetSource(&src);
+    s.SetTransform(&t);
+    const TFloatRect part = round % 5 == 0 ? TFloatRect{-3, -2, 50, 40} : FloatRect(src.BoundsRect());
+    s.SetDestination(&fast);
+    s.Render(part);
+    const int32_t y = pick(40), x = pick(50) - 10, n = 1 + pick(70);
+    const std::vector<TColor32> fastRow(s.GetRow(x, y, n), s.GetRow(x, y, n) + n);
+    {
+      const TPlainRows plainRows;
+      s.SetDestination(&plain);
+      s.Render(part);
+      const std::vector<TColor32> plainRow(s.GetRow(x, y, n), s.GetRow(x, y, n) + n);
+      ASSERT_EQ(fastRow, plainRow) << "round " << round << " row " << y << " from " << x;
+    }
+    ASSERT_EQ(0, std::memcmp(fast.Bits(), plain.Bits(), size_t(fast.PixelCount()) * 4)) << "round " << round;
+  }
+}
+
+TEST(MapSampler, FastBlendsMatchTheLineBlendsForEveryAlphaPair) {
+  // Source alpha along x, destination alpha along y, random colours: the identity at
+  // oversampling 1 hands every source pixel to the blend unchanged.
+  TBitmap32 src(256, 256), dst(256, 256);
+  FillRandom(src, 5);
+  FillRandom(dst, 6);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      src.SetPixel(x, y, WithAlpha(src.Pixel(x, y), uint8_t(x)));
+      dst.SetPixel(x, y, WithAlpha(dst.Pixel(x, y), uint8_t(y)));
+    }
+  TdtpTransform t;
+  for (TCombineMode mode : {cmMerge, cmBlend})
+    for (uint32_t master : {255u, 254u, 77u}) {
+      src.SetCombineMode(mode);
+      src.SetMasterAlpha(master);
+      TBitmap32 out;
+      out.Assign(dst);
+      TdtpMapSampler s;
+      s.SetOversampling(1);
+      s.SetSource(&src);
+      s.SetDestination(&out);
+      s.SetTransform(&t);
+      s.Render(FloatRect(src.ClipRect()));
+      for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+          const TColor32 f = src.Pixel(x, y), b = dst.Pixel(x, y);
+          const TColor32 want = mode == cmMerge ? MergeColor32Ex(f, b, master) : BlendColor32Ex(f, b, master);
+          ASSERT_EQ(out.Pixel(x, y), want) << mode << " " << master << " at " << x << "," << y;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orv
