@@ -16,6 +16,7 @@
 #include "engine/shape.h"
 #include "engine/io/storage.h"
 #include "engine/undo.h"
+#include "engine/resources/resource_owner.h"
 #include "platform/ui/control.h"
 
 namespace orv {
@@ -40,7 +41,7 @@ enum TdtpProgressType { ptLoad, ptSave, ptPrint, ptPrintFile, ptCreate, ptCreate
 ORV_DECLARE_EXCEPTION(EDocumentError, Exception)
 
 
-class TdtpDocument : public TControl {
+class TdtpDocument : public TControl, public IResourceOwner {
 public:
   static constexpr const char* VersionText = "2.92";
   static constexpr int MaxPageCount = 25;
@@ -208,7 +209,7 @@ public:
   uint32_t LastChangeTick() const { return FLastChangeTick; }
   int32_t NewShapeId() { return ++FShapeIdCounter; }
   // The document's working container (page parts, thumbnails, archived images).
-  TsdStorage* Storage() const { return FStorage.get(); }
+  TsdStorage* Storage() const override { return FStorage.get(); }
 
   // ---- undo (document.cpp) ---------------------------------------------------------
   void AddUndo(TdtpCommandPtr command);
@@ -311,6 +312,7 @@ public:
   bool PaintEditBorder() const { return FPaintEditBorder; }
   void SetPaintEditBorder(bool v) { FPaintEditBorder = v; }
   TdtpDocPerformanceType Performance() const { return FPerformance; }
+  bool KeepsDecodedResources() const override { return FPerformance == dpSpeedOverMemory; }
   void SetPerformance(TdtpDocPerformanceType v) { FPerformance = v; }
   TdtpStretchFilter Quality() const { return FQuality; }
   void SetQuality(TdtpStretchFilter v);

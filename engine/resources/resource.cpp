@@ -6,7 +6,6 @@
 #include <mutex>
 #include <unistd.h>
 
-#include "engine/document.h"
 #include "engine/resources/resource_thread.h"
 #include "engine/io/storage.h"
 #include "engine/io/xml_factory.h"
@@ -215,7 +214,7 @@ void TdtpResource::Touch() { ResourceThread().TouchResource(this); }
 TsdStorage* TdtpResource::GetStorage() const { return FDocument ? FDocument->Storage() : nullptr; }
 
 bool TdtpResource::SpeedOverMemory() const {
-  return FDocument && FDocument->Performance() == dpSpeedOverMemory;
+  return FDocument && FDocument->KeepsDecodedResources();
 }
 
 int TdtpResource::GetLoadState() const {

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "engine/resources/map_stream.h"
+#include "engine/resources/resource_owner.h"
 #include "platform/rtl/exception.h"
 #include "platform/xml/xml.h"
 
 namespace orv {
 
-class TdtpDocument;
 class TsdStorage;
 
 ORV_DECLARE_EXCEPTION(EResourceError, Exception)
@@ -172,8 +172,8 @@ public:
   bool StreamModified() const { return FStreamModified; }
   bool StreamLoaded() const { return FStreamLoaded; }
   TMapStream& Stream() { return FStream; }
-  TdtpDocument* Document() const { return FDocument; }
-  void SetDocument(TdtpDocument* document) { FDocument = document; }
+  IResourceOwner* Document() const { return FDocument; }
+  void SetDocument(IResourceOwner* document) { FDocument = document; }
 
   std::function<void(TdtpResource* sender, std::unique_ptr<TdtpResourceObject>& object)> OnLoadObject;
   std::function<void(TdtpResource* sender, TdtpResourceObject* object)> OnStoreObject;
@@ -238,7 +238,7 @@ private:
   bool FStreamLoaded = false;
   TMapStream FStream;
   TdtpResourceStorage FStorage = TdtpResourceStorage::rsEmbedded;
-  TdtpDocument* FDocument = nullptr;
+  IResourceOwner* FDocument = nullptr;
   std::unique_ptr<TdtpResourceObject> FObject;
 };
 

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Checks that every project include points down the layer list or stays in its own
+# layer, and that nothing below qtbridge/ includes Qt. Run by CTest.
+set -euo pipefail
+cd "${1:-$(dirname "$0")/..}"
+
+# Bottom up. A file belongs to the longest listed folder that holds it.
+layers="platform/rtl platform/gfx platform/xml platform/imaging platform/text platform/metafile
+  platform/ui platform/db
+  engine/raster engine/io engine/resources engine/text engine/control
+  engine
+  engine/edit engine/print
+  effects shapes
+  qtbridge panels app"
+
+includes() {
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git grep -n -E '^#include [<"]' -- '*.h' '*.cpp'
+  else
+    grep -rn -E '^#include [<"]' --include='*.h' --include='*.cpp' platform engine effects shapes qtbridge panels app \
+      2>/dev/null || true
+  fi
+}
+
+includes | awk -v layers="$layers" '
+  BEGIN { n = split(layers, L, /[ \n]+/); for (i = 1; i <= n; i++) if (L[i] == "qtbridge") qt = i }
+  function rank(path,   i, best, len) {
+    best = 0; len = 0
+    for (i = 1; i <= n; i++)
+      if (L[i] != "" && index(path, L[i] "/") == 1 && length(L[i]) > len) { best = i; len = length(L[i]) }
+    return best
+  }
+  {
+    split($0, f, ":"); file = f[1]; line = f[2]
+    own = rank(file); if (!own) next
+    if (match($0, /#include "[^"]+"/)) {
+      target = substr($0, RSTART + 10, RLENGTH - 11); theirs = rank(target)
+      if (theirs > own) { printf "%s:%s: includes %s, a layer above (%s over %s)\n", file, line, target, L[theirs], L[own]; bad = 1 }
+    } else if (own < qt && $0 ~ /#include <Q[A-Za-z]*(\/[A-Za-z]*)?>/) {
+      printf "%s:%s: includes Qt below qtbridge/\n", file, line; bad = 1
+    }
+  }
+  END { exit bad }'
