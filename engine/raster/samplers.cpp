@@ -329,7 +329,7 @@ void SampleSpan(const TSourceView& v, const int64_t* fx, const int64_t* fy, int 
                 const int64_t* sy, int32_t n, TColor32* out) {
   const int m = S ? S : s;
   const uint64_t recip = ((uint64_t(1) << 32) + uint64_t(m) - 1) / uint64_t(m);
-  auto div = [recip](uint32_t w) { return static_cast<uint32_t>((uint64_t(w) * recip) >> 32); };
+  auto div = [=](uint32_t w) { return static_cast<uint32_t>((uint64_t(w) * recip) >> 32); };
 #if defined(__SSE2__)
   if constexpr (Inner) {
     for (int32_t k = 0; k < n; ++k) {
