@@ -1,47 +1,36 @@
 #include "engine/shape_registry.h"
 
-#include <deque>
-#include <mutex>
-
 #include "engine/page.h"
+#include "platform/rtl/class_registry.h"
 
 namespace orv {
 
 namespace {
 
-// The engine's own classes are in the list before anything else asks; a static
-// initialiser in a static library might never be linked in.
-std::deque<TShapeClassHolder>& Registry() {
-  static std::deque<TShapeClassHolder> list = [] {
-    std::deque<TShapeClassHolder> l;
-    l.push_back({"TdtpShape", [] { return std::make_unique<TdtpShape>(); }});
-    l.push_back({"TdtpPage", [] { return std::make_unique<TdtpPage>(); }});
-    return l;
-  }();
-  return list;
-}
-
-std::mutex& RegistryLock() {
-  static std::mutex m;
-  return m;
+// Names compare exactly; the engine's own classes come first, TdtpShape at the front.
+TClassRegistry<TShapeClassHolder>& Registry() {
+  static TClassRegistry<TShapeClassHolder> registry({
+      .Name = [](const TShapeClassHolder& h) -> std::string_view { return h.ClassName; },
+      .BuiltIns =
+          [] {
+            return std::vector<TShapeClassHolder>{
+                {"TdtpShape", [] { return std::make_unique<TdtpShape>(); }},
+                {"TdtpPage", [] { return std::make_unique<TdtpPage>(); }},
+            };
+          },
+  });
+  return registry;
 }
 
 }  // namespace
 
 void RegisterShapeClass(const std::string& className, TShapeFactory factory) {
-  std::lock_guard lock(RegistryLock());
-  auto& list = Registry();
-  for (const auto& h : list)
-    if (h.ClassName == className) return;
-  list.push_back({className, std::move(factory)});
+  Registry().Register({className, std::move(factory)});
 }
 
 const TShapeClassHolder& FindShapeClass(const std::string& className) {
-  std::lock_guard lock(RegistryLock());
-  auto& list = Registry();
-  for (const auto& h : list)
-    if (h.ClassName == className) return h;
-  return list.front();
+  const TShapeClassHolder* found = Registry().Find(className);
+  return found ? *found : *Registry().At(0);
 }
 
 std::unique_ptr<TdtpShape> CreateShapeOfClass(const std::string& className) {
@@ -49,9 +38,8 @@ std::unique_ptr<TdtpShape> CreateShapeOfClass(const std::string& className) {
 }
 
 std::vector<std::string> RegisteredShapeClasses() {
-  std::lock_guard lock(RegistryLock());
   std::vector<std::string> names;
-  for (const auto& h : Registry()) names.push_back(h.ClassName);
+  for (const TShapeClassHolder* h : Registry().Entries()) names.push_back(h->ClassName);
   return names;
 }
 

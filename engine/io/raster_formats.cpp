@@ -1,11 +1,11 @@
 #include "engine/io/raster_formats.h"
 
 #include <filesystem>
-#include <mutex>
 
 #include "engine/io/bitmap_io.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/imaging/image_format.h"
+#include "platform/rtl/class_registry.h"
 #include "platform/rtl/strings.h"
 
 namespace orv {
@@ -20,18 +20,8 @@ constexpr const char* kAllExtensions =
 constexpr const char* kAllSaveExtensions =
     ".tif;.tiff;.gif;.jpg;.jpeg;.jpe;.jif;.bmp;.dib;.png;.jp2;.j2k;.jpc;.j2c;";
 
-struct TRegistry {
-  std::mutex Lock;
-  std::vector<TRasterClassHolder> Entries;
-};
-
-TRegistry& Registry() {
-  static TRegistry registry;
-  return registry;
-}
-
-void RegisterLocked(TRegistry& r, TRasterClass cls, const std::string& description, const std::string& extensions,
-                    uint16_t flags, const std::string& saveExtensions) {
+TRasterClassHolder MakeEntry(TRasterClass cls, const std::string& description, const std::string& extensions,
+                             uint16_t flags, const std::string& saveExtensions) {
   TRasterClassHolder entry;
   entry.RasterClass = cls;
   entry.Description = description;
@@ -39,19 +29,25 @@ void RegisterLocked(TRegistry& r, TRasterClass cls, const std::string& descripti
   entry.Extensions = LowerCase(extensions);
   entry.Flags = flags;
   entry.SaveExtensions = LowerCase(saveExtensions.empty() ? extensions : saveExtensions);
-  for (auto& e : r.Entries)
-    if (e.RasterClass == cls) {
-      e = std::move(entry);
-      return;
-    }
-  r.Entries.push_back(std::move(entry));
+  return entry;
 }
 
-// The registry with the standard formats in it, locked for the caller.
-std::unique_lock<std::mutex> LockedRegistry(TRegistry*& out) {
-  RegisterStandardFormats();
-  out = &Registry();
-  return std::unique_lock<std::mutex>(out->Lock);
+// A class is its class reference; registering it again overwrites its entry in place.
+// The two standard formats come first.
+TClassRegistry<TRasterClassHolder>& Registry() {
+  static TClassRegistry<TRasterClassHolder> registry({
+      .Name = [](const TRasterClassHolder& e) -> std::string_view { return e.ClassName; },
+      .SameClass = [](const TRasterClassHolder& a, const TRasterClassHolder& b) { return a.RasterClass == b.RasterClass; },
+      .Repeated = rcReplaceInPlace,
+      .BuiltIns =
+          [] {
+            return std::vector<TRasterClassHolder>{
+                MakeEntry(&TdtpAllFormat::Class, "All images", kAllExtensions, 3615, kAllSaveExtensions),
+                MakeEntry(&TdtpHckFormat::Class, "HCK Image", ".hck;", 111, ".hck;"),
+            };
+          },
+  });
+  return registry;
 }
 
 bool ListHas(const std::string& list, const std::string& ext) {
@@ -205,21 +201,10 @@ void TdtpHckFormat::SaveToStream(TStream* stream, const TBitmap32* bitmap) {
 
 void RegisterRasterFormat(TRasterClass cls, const std::string& description, const std::string& extensions,
                           uint16_t flags, const std::string& saveExtensions) {
-  RegisterStandardFormats();
-  TRegistry& r = Registry();
-  std::lock_guard guard(r.Lock);
-  RegisterLocked(r, cls, description, extensions, flags, saveExtensions);
+  Registry().Register(MakeEntry(cls, description, extensions, flags, saveExtensions));
 }
 
-void RegisterStandardFormats() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    TRegistry& r = Registry();
-    std::lock_guard guard(r.Lock);
-    RegisterLocked(r, &TdtpAllFormat::Class, "All images", kAllExtensions, 3615, kAllSaveExtensions);
-    RegisterLocked(r, &TdtpHckFormat::Class, "HCK Image", ".hck;", 111, ".hck;");
-  });
-}
+void RegisterStandardFormats() { Registry().Count(); }  // the first use registers them
 
 std::string RasterFileExt(const std::string& fileName) {
   // What follows the last "." of the last path piece: ".jpg" alone is an extension
@@ -232,18 +217,13 @@ std::string RasterFileExt(const std::string& fileName) {
 TRasterClass FindRasterClass(const std::string& fileName) {
   const std::string ext = RasterFileExt(fileName);
   if (ext.empty()) return nullptr;
-  TRegistry* r;
-  auto lock = LockedRegistry(r);
-  const TRasterClassHolder* e = FindEntry(r->Entries, ext, 0);
+  const TRasterClassHolder* e = Registry().FindIf([&](const TRasterClassHolder& h) { return ListHas(h.Extensions, ext); });
   return e ? e->RasterClass : nullptr;
 }
 
 uint16_t GetRasterFlags(TRasterClass cls) {
-  TRegistry* r;
-  auto lock = LockedRegistry(r);
-  for (const auto& e : r->Entries)
-    if (e.RasterClass == cls) return e.Flags;
-  return 0;
+  const TRasterClassHolder* e = Registry().FindIf([&](const TRasterClassHolder& h) { return h.RasterClass == cls; });
+  return e ? e->Flags : 0;
 }
 
 std::string ExtensionsToMask(const std::string& list) {
@@ -258,10 +238,9 @@ std::string ExtensionsToMask(const std::string& list) {
 }
 
 std::string GetRasterSaveFilter() {
-  TRegistry* r;
-  auto lock = LockedRegistry(r);
   std::string out;
-  for (const auto& e : r->Entries) {
+  for (const TRasterClassHolder* entry : Registry().Entries()) {
+    const TRasterClassHolder& e = *entry;
     if (!(e.Flags & rfSaveOffered)) continue;
     const std::string mask = ExtensionsToMask(e.SaveExtensions);
     if (!out.empty()) out += "|";
@@ -271,9 +250,9 @@ std::string GetRasterSaveFilter() {
 }
 
 std::vector<TRasterClassHolder> RasterFormats() {
-  TRegistry* r;
-  auto lock = LockedRegistry(r);
-  return r->Entries;
+  std::vector<TRasterClassHolder> copy;
+  for (const TRasterClassHolder* e : Registry().Entries()) copy.push_back(*e);
+  return copy;
 }
 
 // ---- TdtpImageFiler -----------------------------------------------------------------

@@ -11,6 +11,7 @@
 #endif
 
 #include "engine/raster/graphics.h"
+#include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
 #include "platform/rtl/exception.h"
 
@@ -732,22 +733,25 @@ V16f* GaussRing(int32_t w, int lanes) {
   return static_cast<V16f*>(std::align(64, floats * sizeof(float) - 64, p, space));
 }
 
-}  // namespace
-
-namespace bitmap_utils_detail {
+// The 256-bit loops where the processor has them and fpWideVectors is on; else the
+// baseline ones, which give the same bytes.
+bool UseWideVectors() {
 #if defined(__x86_64__)
-bool UseWideVectors = __builtin_cpu_supports("avx2");
+  static const bool avx2 = __builtin_cpu_supports("avx2");
 #else
-bool UseWideVectors = false;
+  constexpr bool avx2 = false;
 #endif
-}  // namespace bitmap_utils_detail
+  return avx2 && FastPathOn(fpWideVectors);
+}
+
+}  // namespace
 
 void GaussianBlur32(TBitmap32& bitmap, float radius) {
   const int32_t w = GaussWindow(radius);
   if (w < 2 || bitmap.Empty()) return;
   const int32_t c = w / 2, d = (w % 2 == 1) ? c : c - 1;
   const int32_t aheadTotal = 2 * c + 2 * d;  // look-ahead c, d, c, d
-  auto lanes = bitmap_utils_detail::UseWideVectors ? GaussLanesWide : GaussLanesBase;
+  auto lanes = UseWideVectors() ? GaussLanesWide : GaussLanesBase;
   const int32_t width = bitmap.Width(), height = bitmap.Height();
   constexpr int32_t group = GaussStripLanes * 4;  // pixels side by side in one step
 

@@ -112,12 +112,6 @@ void BoxBlurBuffer(TBitmap32& bitmap, float radius);       // one box pass per a
 // deviation is sqrt((w^2 - 1) / 3) for the window w.
 void GaussianBlur32(TBitmap32& bitmap, float radius);
 
-namespace bitmap_utils_detail {
-// On where the processor has them: the 256-bit loops of GaussianBlur32. Off: the
-// baseline ones, which the tests check give the same bytes.
-extern bool UseWideVectors;
-}  // namespace bitmap_utils_detail
-
 struct TVector3f {
   float X = 0, Y = 0, Z = 0;
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/gfx/blend.h"
+#include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
 
 #if defined(__SSE2__)
@@ -12,10 +13,6 @@
 #endif
 
 namespace orv {
-
-namespace sampler_detail {
-bool UseFastRows = true;
-}
 
 namespace {
 
@@ -462,7 +459,7 @@ struct TdtpMapSampler::TRowPlan {
 };
 
 bool TdtpMapSampler::FastRows() const {
-  return sampler_detail::UseFastRows && FSource && FInverseTransform && FInverseTransform->HasTransform();
+  return FastPathOn(fpFastRows) && FSource && FInverseTransform && FInverseTransform->HasTransform();
 }
 
 void TdtpMapSampler::PlanRow(int32_t x, int32_t y, int32_t count, TRowPlan& plan) const {

@@ -100,10 +100,4 @@ private:
   std::vector<TFloatPoint> FSubPixelOffsets;
 };
 
-namespace sampler_detail {
-// Off: the plain per-sample rows and line blends that the fast ones are checked against,
-// byte for byte.
-extern bool UseFastRows;
-}  // namespace sampler_detail
-
 }  // namespace orv

@@ -8,17 +8,11 @@ namespace {
 
 std::unique_ptr<TdtpResource> MakeBitmapResource() { return std::make_unique<TdtpBitmapResource>(); }
 
-// Known wherever the class itself is linked in.
-const bool kRegistered = (RegisterResourceClass(&TdtpBitmapResource::Class), true);
-
 }  // namespace
 
 const TResourceClassInfo TdtpBitmapResource::Class = {"TdtpBitmapResource", &MakeBitmapResource};
 
-TdtpBitmapResource::~TdtpBitmapResource() {
-  (void)kRegistered;
-  UnregisterFromThread();
-}
+TdtpBitmapResource::~TdtpBitmapResource() { UnregisterFromThread(); }
 
 TBitmap32* TdtpBitmapResource::DecodedBitmap(TdtpResourceUse& use) {
   return ResourceObjectAs<TBitmap32>(GetDecodedObject(use));

@@ -6,9 +6,11 @@
 #include <mutex>
 #include <unistd.h>
 
+#include "engine/resources/bitmap_resource.h"
 #include "engine/resources/resource_thread.h"
 #include "engine/io/storage.h"
 #include "engine/io/xml_factory.h"
+#include "platform/rtl/class_registry.h"
 #include "platform/rtl/strings.h"
 
 namespace fs = std::filesystem;
@@ -91,13 +93,13 @@ std::vector<uint8_t> DecodeBinHex(const std::string& text) {
   return out;
 }
 
-struct TResourceClasses {
-  std::mutex Lock;
-  std::vector<const TResourceClassInfo*> List;
-};
-
-TResourceClasses& ResourceClasses() {
-  static TResourceClasses classes;
+// Names compare ignoring case; the bitmap resource is known from the first use on.
+TClassRegistry<const TResourceClassInfo*>& ResourceClasses() {
+  static TClassRegistry<const TResourceClassInfo*> classes({
+      .Name = [](const TResourceClassInfo* const& c) -> std::string_view { return c->ClassName; },
+      .SameName = [](std::string_view a, std::string_view b) { return SameText(std::string(a), std::string(b)); },
+      .BuiltIns = [] { return std::vector<const TResourceClassInfo*>{&TdtpBitmapResource::Class}; },
+  });
   return classes;
 }
 
@@ -141,25 +143,15 @@ std::string ChangeResourceFileExt(const std::string& fileName, const std::string
 // ---- registry -------------------------------------------------------------------------
 
 void RegisterResourceClass(const TResourceClassInfo* cls) {
-  if (!cls) return;
-  TResourceClasses& r = ResourceClasses();
-  std::lock_guard guard(r.Lock);
-  for (const auto* c : r.List)
-    if (c == cls || SameText(c->ClassName, cls->ClassName)) return;
-  r.List.push_back(cls);
+  if (cls) ResourceClasses().Register(cls);
 }
 
-int ResourceClassCount() {
-  TResourceClasses& r = ResourceClasses();
-  std::lock_guard guard(r.Lock);
-  return static_cast<int>(r.List.size());
-}
+int ResourceClassCount() { return static_cast<int>(ResourceClasses().Count()); }
 
 const TResourceClassInfo* GetResourceClass(int index) {
-  TResourceClasses& r = ResourceClasses();
-  std::lock_guard guard(r.Lock);
-  if (index < 0 || index >= static_cast<int>(r.List.size())) return nullptr;
-  return r.List[static_cast<size_t>(index)];
+  if (index < 0) return nullptr;
+  const TResourceClassInfo* const* cls = ResourceClasses().At(static_cast<size_t>(index));
+  return cls ? *cls : nullptr;
 }
 
 // ---- TdtpResourceUse ----------------------------------------------------------------

@@ -93,7 +93,8 @@ struct TResourceClassInfo {
   const char* ClassName;
   std::unique_ptr<TdtpResource> (*Create)();
 };
-// Adds a class once; a second registration is ignored.
+// Adds a class once; a second registration, or one of a name that differs only in
+// case, is ignored. TdtpBitmapResource is in the list from its first use on.
 void RegisterResourceClass(const TResourceClassInfo* cls);
 int ResourceClassCount();
 const TResourceClassInfo* GetResourceClass(int index);  // nullptr outside the list

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
 
 #if defined(__SSE2__)
@@ -13,10 +14,6 @@
 #endif
 
 namespace orv {
-
-namespace transfer_detail {
-bool UseVectorLoops = true;
-}
 
 namespace {
 
@@ -307,14 +304,14 @@ void VertRowVector(const TColor32* const* rows, const int16_t* w, int taps, TCol
 
 void HorzRow(const TColor32* srcRow, const TAxisWeights& wx, TColor32* out, int n) {
 #if defined(__SSE2__)
-  if (transfer_detail::UseVectorLoops) return HorzRowVector(srcRow, wx, out, n);
+  if (FastPathOn(fpVectorLoops)) return HorzRowVector(srcRow, wx, out, n);
 #endif
   HorzRowPlain(srcRow, wx, out, n);
 }
 
 void VertRow(const TColor32* const* rows, const int16_t* w, int taps, TColor32* out, int n) {
 #if defined(__SSE2__)
-  if (transfer_detail::UseVectorLoops) return VertRowVector(rows, w, taps, out, n);
+  if (FastPathOn(fpVectorLoops)) return VertRowVector(rows, w, taps, out, n);
 #endif
   VertRowPlain(rows, w, taps, out, n);
 }

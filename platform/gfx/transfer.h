@@ -37,9 +37,4 @@ void StretchKernel(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip, c
                    const TRect& srcRect, const TCustomKernel& kernel, TDrawMode combineOp,
                    const TPixelCombineEvent& combineCallBack);
 
-namespace transfer_detail {
-// Off: the plain scalar loops that the vector ones are checked against, byte for byte.
-extern bool UseVectorLoops;
-}  // namespace transfer_detail
-
 }  // namespace orv

@@ -5,6 +5,8 @@
 #include <limits>
 #include <random>
 
+#include "platform/gfx/fast_paths.h"
+
 namespace orv {
 namespace {
 
@@ -19,11 +21,6 @@ bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
     if (a.Bits()[i] != b.Bits()[i]) return false;
   return true;
 }
-
-struct PlainLoops {
-  PlainLoops() { transfer_detail::UseVectorLoops = false; }
-  ~PlainLoops() { transfer_detail::UseVectorLoops = true; }
-};
 
 TEST(StretchTransfer, WritesOnlyInsideTheClip) {
   TBitmap32 src(7, 5);
@@ -222,7 +219,7 @@ TEST(StretchTransfer, VectorLoopsMatchThePlainOnes) {
       TBitmap32 fast(33, 30), plain(33, 30);
       StretchTransferBitmap(fast, c.dst, c.clip, src, src.BoundsRect(), *r, dmOpaque);
       {
-        PlainLoops scope;
+        const TFastPathScope plainLoops(fpVectorLoops, false);
         StretchTransferBitmap(plain, c.dst, c.clip, src, src.BoundsRect(), *r, dmOpaque);
       }
       EXPECT_TRUE(SamePixels(fast, plain)) << r->ClassName() << " from " << c.sw << "x" << c.sh;

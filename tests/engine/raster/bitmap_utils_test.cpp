@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
 #include "platform/rtl/exception.h"
 
@@ -635,13 +636,13 @@ TEST(GaussianBlur32, MatchesFourPlainBoxPassesPerAxis) {
   const auto expected = GaussianReference(big, 6);
   EXPECT_EQ(SameForAllWorkerCounts(big, [](TBitmap32& b) { GaussianBlur32(b, 6); }), expected);
   // The baseline loops give the same bytes as the wide ones.
-  const bool wide = bitmap_utils_detail::UseWideVectors;
-  bitmap_utils_detail::UseWideVectors = false;
   TBitmap32 base(BigH, 37);
   FillRandom(base, 16);
   const auto baseExpected = GaussianReference(base, 9);
-  GaussianBlur32(base, 9);
-  bitmap_utils_detail::UseWideVectors = wide;
+  {
+    const TFastPathScope baseline(fpWideVectors, false);
+    GaussianBlur32(base, 9);
+  }
   EXPECT_EQ(PixelsOf(base), baseExpected);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gfx/blend.h"
+#include "platform/gfx/fast_paths.h"
 
 namespace orv {
 namespace {
@@ -339,13 +340,6 @@ TEST(MapSampler, RotatedPictureCoversItsArea) {
   EXPECT_NEAR(area, 80.0 * 60.0, 80.0 * 60.0 * 0.01);
 }
 
-// Runs with the plain rows for its lifetime.
-class TPlainRows {
-public:
-  TPlainRows() { sampler_detail::UseFastRows = false; }
-  ~TPlainRows() { sampler_detail::UseFastRows = true; }
-};
-
 TEST(MapSampler, FastRowsMatchThePlainOnesOnRandomInputs) {
   std::mt19937 rng(77);
   std::uniform_real_distribution<double> any(-1, 1);
@@ -381,7 +375,7 @@ TEST(MapSampler, FastRowsMatchThePlainOnesOnRandomInputs) {
     const int32_t y = pick(40), x = pick(50) - 10, n = 1 + pick(70);
     const std::vector<TColor32> fastRow(s.GetRow(x, y, n), s.GetRow(x, y, n) + n);
     {
-      const TPlainRows plainRows;
+      const TFastPathScope plainRows(fpFastRows, false);
       s.SetDestination(&plain);
       s.Render(part);
       const std::vector<TColor32> plainRow(s.GetRow(x, y, n), s.GetRow(x, y, n) + n);

@@ -1,0 +1,38 @@
+// Switches for the fast paths that have a plain twin they must match byte for byte,
+// so that a test or a benchmark can run the plain one. Each is on unless a
+// TFastPathScope holds it off; the row workers read them while they run.
+#pragma once
+
+#include <atomic>
+
+namespace orv {
+
+enum TFastPath {
+  fpFastRows,     // the map sampler's planned rows and line blends
+  fpWideVectors,  // GaussianBlur32's 256-bit loops, where the processor has them
+  fpVectorLoops,  // the stretch transfer's vector loops
+  fpCount
+};
+
+namespace fast_path_detail {
+// Held as "off" so that every path, a new one too, starts on.
+inline std::atomic<bool> Off[fpCount] = {};
+}  // namespace fast_path_detail
+
+inline bool FastPathOn(TFastPath path) { return !fast_path_detail::Off[path].load(std::memory_order_relaxed); }
+
+// Sets a switch for a scope and restores the previous value on every way out of it,
+// so no test leaves a fast path off for the tests after it.
+class TFastPathScope {
+public:
+  TFastPathScope(TFastPath path, bool on) : FPath(path), FSavedOff(fast_path_detail::Off[path].exchange(!on)) {}
+  ~TFastPathScope() { fast_path_detail::Off[FPath].store(FSavedOff); }
+  TFastPathScope(const TFastPathScope&) = delete;
+  TFastPathScope& operator=(const TFastPathScope&) = delete;
+
+private:
+  TFastPath FPath;
+  bool FSavedOff;
+};
+
+}  // namespace orv
