@@ -56,6 +56,22 @@ vips_work_ms() {
     printf "%.3f\n", w - b }' || fail "the peer's work is lost in its I/O time"
 }
 
+# vips_lines CASE GOAL RESULTS BENCHMARK IN NULL "OP ARGS": two lines. CASE on one
+# thread each, our BENCHMARK/1 (from the gbench RESULTS) against `vips OP ARGS` on one
+# thread, held to GOAL; and CASE_all for the record, BENCHMARK/0 on all our row workers
+# (its "workers" counter) against vips on as many threads. OP reads IN and writes to
+# NULL, a link to /dev/null; the peer's time is OP's less that of `vips copy IN NULL`.
+vips_lines() {
+  local name=$1 goal=$2 res=$3 bench=$4 in=$5 null=$6 op=$7 all one many
+  all=$(pick "$res" "$bench/0" workers) &&
+    one=$(vips_work_ms 1 "$op" "copy $in $null") &&
+    many=$(vips_work_ms "$all" "$op" "copy $in $null") || exit 1
+  ratio_line "$name" "$(pick "$res" "$bench/1")" "$one" "$goal" \
+    "one thread each: 1 row worker, vips --vips-concurrency=1"
+  ratio_line "${name}_all" "$(pick "$res" "$bench/0")" "$many" - \
+    "$all threads each: all our row workers, vips --vips-concurrency=$all"
+}
+
 # gbench BIN ARGS...: runs a Google Benchmark program the given number of runs as
 # repetitions, interleaved so that a change of load hits ours and the peer alike, and
 # prints per benchmark "<name> <best ms> [label=<label>] [<counter>=<value> ...]",
@@ -107,6 +123,6 @@ ratio_line() {
   local name=$1 ours=$2 peer=$3 goal=$4
   shift 4
   awk -v c="$name" -v o="$ours" -v p="$peer" -v g="$goal" -v n="$*" \
-    'BEGIN { if (p + 0 <= 0) exit 1; printf "RATIO %s %.3f %.3f %.3f %s %s\n", c, o, p, o / p, g, n }' ||
-    fail "$name: no peer time"
+    'BEGIN { if (o == "" || p + 0 <= 0) exit 1; printf "RATIO %s %.3f %.3f %.3f %s %s\n", c, o, p, o / p, g, n }' ||
+    fail "$name: no time for ours or the peer"
 }

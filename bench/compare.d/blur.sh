@@ -27,11 +27,5 @@ vips rawload "$work/in.raw" "$work/in.v" 6000 4000 4
 ln -s /dev/null "$work/null.raw"
 
 ours=$(gbench "$bench" --input="$work/in.raw" --benchmark_filter='^BM_GaussianBlur32/')
-all=$(pick "$ours" BM_GaussianBlur32/0 workers)
-
-vips_blur() { vips_work_ms "$1" "gaussblur $work/in.v $work/null.raw $sigma" "copy $work/in.v $work/null.raw"; }
-
-ratio_line blur "$(pick "$ours" BM_GaussianBlur32/1)" "$(vips_blur 1)" '<=0.5' \
-  "one thread each: 1 row worker, vips --vips-concurrency=1"
-ratio_line blur_all "$(pick "$ours" BM_GaussianBlur32/0)" "$(vips_blur "$all")" - \
-  "$all threads each: all our row workers, vips --vips-concurrency=$all"
+vips_lines blur '<=0.5' "$ours" BM_GaussianBlur32 "$work/in.v" "$work/null.raw" \
+  "gaussblur $work/in.v $work/null.raw $sigma"

@@ -11,8 +11,10 @@ build=${1:-build}
 # shellcheck source=bench/compare_lib.sh
 . "$(dirname "$0")/../compare_lib.sh"
 res=$(gbench "$build/bench/colour_pass_bench" --benchmark_filter='^BM_ColourPass/(1|8)/')
+eight=$(pick "$res" BM_ColourPass/8)
+one=$(pick "$res" BM_ColourPass/1)
 cores=$(nproc)
-awk -v eight="$(pick "$res" BM_ColourPass/8)" -v one="$(pick "$res" BM_ColourPass/1)" -v cores="$cores" 'BEGIN {
+awk -v eight="$eight" -v one="$one" -v cores="$cores" 'BEGIN {
   floor = 5 * (cores < 8 ? cores : 8) / 8
   printf "RATIO colour_pass_speedup %.3f %.3f %.3f >=%.3g speed-up of 8 workers over 1 (ms_1/ms_8, higher is better); floor 5 x min(cores, 8) / 8 with %d cores\n",
     eight, one, one / eight, floor, cores }'

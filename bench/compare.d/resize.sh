@@ -29,11 +29,5 @@ size=$(vipsheader -f width "$work/out.v")x$(vipsheader -f height "$work/out.v")
 [ "$size" = "2480x1654" ] || fail "vips made $size"
 
 ours=$(gbench "$bench" --input="$work/in.ppm" --benchmark_filter='^BM_ResizeLanczos/')
-all=$(pick "$ours" BM_ResizeLanczos/0 workers)
-
-vips_resize() { vips_work_ms "$1" "resize $work/in.v $work/null.raw $scale" "copy $work/in.v $work/null.raw"; }
-
-ratio_line resize "$(pick "$ours" BM_ResizeLanczos/1)" "$(vips_resize 1)" '<=1.5' \
-  "one thread each: 1 row worker, vips --vips-concurrency=1"
-ratio_line resize_all "$(pick "$ours" BM_ResizeLanczos/0)" "$(vips_resize "$all")" - \
-  "$all threads each: all our row workers, vips --vips-concurrency=$all"
+vips_lines resize '<=1.5' "$ours" BM_ResizeLanczos "$work/in.v" "$work/null.raw" \
+  "resize $work/in.v $work/null.raw $scale"
