@@ -18,7 +18,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 [ -d "$build/bench" ] || { echo "compare: no $build/bench: build first (cmake --build $build -j 3)" >&2; exit 2; }
 
 echo "# case, ours ms, peer ms, ours/peer (lower is better), goal, note, met or MISSED;" \
-  "a >= goal holds a speed-up (higher is better), - is for the record. Best of ${COMPARE_RUNS:-5} runs each."
+  "a >= goal holds a speed-up (higher is better), - is for the record"
 
 met=0 missed=0 record=0 failed=0 missed_cases="" failed_scripts=""
 out=$(mktemp)
