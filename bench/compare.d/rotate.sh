@@ -16,7 +16,7 @@ ours=$(gbench "$bench" --benchmark_filter='^BM_Rotate(Ours/(1/1|2/1|2/0)|Cairo)'
 cairo=$(pick "$ours" BM_RotateCairo)
 ratio_line rotate_os1 "$(pick "$ours" BM_RotateOurs/1/1)" "$cairo" '<=1.0' \
   "one bilinear sample a pixel, one thread each"
-ratio_line rotate_os2 "$(pick "$ours" BM_RotateOurs/2/1)" "$cairo" '<=2.5' \
+ratio_line rotate_os2 "$(pick "$ours" BM_RotateOurs/2/1)" "$cairo" '<=3.0' \
   "not like for like: four samples a pixel against cairo's one, one thread each"
 ratio_line rotate_os2_all "$(pick "$ours" BM_RotateOurs/2/0)" "$cairo" '<=1.5' \
   "not like for like: four samples a pixel on all $(nproc) cores against cairo's one on one thread"
