@@ -72,8 +72,8 @@ vips_lines() {
     "$all threads each: all our row workers, vips --vips-concurrency=$all"
 }
 
-# gbench BIN ARGS...: runs a Google Benchmark program the given number of runs as
-# repetitions, interleaved so that a change of load hits ours and the peer alike, and
+# gbench BIN ARGS...: runs a Google Benchmark program with COMPARE_RUNS repetitions,
+# interleaved so that a change of load hits ours and the peer alike, and
 # prints per benchmark "<name> <best ms> [label=<label>] [<counter>=<value> ...]",
 # where name drops the /real_time and /min_time suffixes and the counters are those of
 # the best repetition.
@@ -103,7 +103,7 @@ order = sorted(best, key=lambda n: (best[n][1]["family_index"], best[n][1]["per_
 for name in order:
     ms, r = best[name]
     extra = ["label=" + r["label"].replace(" ", "_")] if r.get("label") else []
-    extra += ["%s=%g" % (k, v) for k, v in r.items() if k not in fixed and isinstance(v, (int, float))]
+    extra += ["%s=%.10g" % (k, v) for k, v in r.items() if k not in fixed and isinstance(v, (int, float))]
     print(" ".join([name, "%.3f" % ms] + extra))
 ' <<<"$json" || fail "cannot read the results of $bin"
 }
