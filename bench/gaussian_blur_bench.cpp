@@ -1,5 +1,5 @@
 // The Gaussian picture blur (four box passes per axis, rows split over the workers) at
-// radius 10 on a 24-megapixel RGBA photo.
+// radius 10 on a 24-megapixel RGBA photo, on one row worker and on all.
 //   --input=<file>        raw RGBA bytes of 6000 x 4000 (R, G, B, A per pixel), the same
 //                         file the comparison hands to the peer; without it a generated
 //                         picture
@@ -63,7 +63,9 @@ bool WriteRaw(const std::string& name, const orv::TBitmap32& b) {
   return bool(out);
 }
 
+// Argument: row workers (0: one per processor).
 void BM_GaussianBlur32(benchmark::State& state) {
+  const orv::TRowWorkerCountScope workers(int(state.range(0)));
   orv::TBitmap32 b(Width, Height);
   if (gInput.empty()) {
     Generate(b);
@@ -80,7 +82,7 @@ void BM_GaussianBlur32(benchmark::State& state) {
   state.counters["workers"] = orv::RowWorkerCount();
   state.SetItemsProcessed(state.iterations() * int64_t(Width) * Height);
 }
-BENCHMARK(BM_GaussianBlur32)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_GaussianBlur32)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -3,13 +3,11 @@
 //
 //   resize_bench                         Google Benchmark run on a generated picture
 //   resize_bench --write-input=F.ppm     writes that picture (binary PPM) and stops
-//   resize_bench --input=F.ppm --report-ms [--output=G.ppm]
-//                                        best of five resizes of F, in milliseconds;
-//                                        G receives the result, to compare with a peer's
+//   resize_bench --input=F.ppm           the same run on the picture in F, the file the
+//                                        comparison hands to the peer
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -84,9 +82,17 @@ void Resize(const TBitmap32& src, TBitmap32& dst, const TCustomResampler& r) {
   StretchTransferBitmap(dst, dst.BoundsRect(), dst.BoundsRect(), src, src.BoundsRect(), r, dmOpaque);
 }
 
+std::string gInput;
+
+// The generated picture, or the one read from --input (empty when it cannot be read).
 const TBitmap32& Picture() {
   static TBitmap32 picture;
-  if (picture.Empty()) MakePicture(picture);
+  static bool made = false;
+  if (!made) {
+    made = true;
+    if (gInput.empty()) MakePicture(picture);
+    else if (!ReadPpm(picture, gInput)) picture.SetSize(0, 0);
+  }
   return picture;
 }
 
@@ -101,6 +107,7 @@ void BM_ResizeLanczos(benchmark::State& state) {
     benchmark::DoNotOptimize(dst.Bits());
   }
   state.counters["Mpx/s"] = benchmark::Counter(double(src.PixelCount()) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["workers"] = RowWorkerCount();
 }
 BENCHMARK(BM_ResizeLanczos)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -132,33 +139,17 @@ BENCHMARK(BM_EnlargeLanczos)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string input, output, result;
-  bool report = false;
+  std::string output;
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--input=", 8) == 0) input = argv[i] + 8;
+    if (std::strncmp(argv[i], "--input=", 8) == 0) gInput = argv[i] + 8;
     else if (std::strncmp(argv[i], "--write-input=", 14) == 0) output = argv[i] + 14;
-    else if (std::strncmp(argv[i], "--output=", 9) == 0) result = argv[i] + 9;
-    else if (std::strcmp(argv[i], "--report-ms") == 0) report = true;
     else rest.push_back(argv[i]);
   }
   if (!output.empty()) return WritePpm(Picture(), output) ? 0 : 1;
-  if (report) {
-    TBitmap32 src;
-    if (!ReadPpm(src, input)) {
-      std::fprintf(stderr, "resize_bench: cannot read %s\n", input.c_str());
-      return 1;
-    }
-    TBitmap32 dst(kDstW, kDstH);
-    const auto lanczos = CreateResampler(dtpsfLanczos);
-    double best = 1e30;
-    for (int i = 0; i < 5; ++i) {
-      const auto t0 = std::chrono::steady_clock::now();
-      Resize(src, dst, *lanczos);
-      best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::printf("%.1f\n", best);
-    return result.empty() || WritePpm(dst, result) ? 0 : 1;
+  if (!gInput.empty() && Picture().Empty()) {
+    std::fprintf(stderr, "resize_bench: cannot read %s\n", gInput.c_str());
+    return 1;
   }
   int n = int(rest.size());
   benchmark::Initialize(&n, rest.data());

@@ -1,32 +1,34 @@
 #!/usr/bin/env bash
-# The byte compressor against zlib levels 1 and 6 on the same data, in one run.
-# One line per case:
-#   RATIO <case> <ours_ms> <zlib6_ms> <ours/zlib6> zlib1_ms=<ms> vs_zlib1=<ours/zlib1>
-#         size_ratio_zlib6=<our bytes/zlib6 bytes> size_ratio_zlib1=<our bytes/zlib1 bytes>
+# The byte compressor against zlib levels 1 and 6 on the same data, in one run of
+# compressor_bench, one line per way and data set (photo planes, flat art, random
+# bytes, and any set the benchmark adds). The peer is zlib -6, except for compressing
+# flat art, whose goal is against zlib -1 (compress_flat's peer column is zlib -1). The
+# note keeps the other level's time, ours over it, and the packed sizes over zlib's.
+#
+# Goals: not slower than zlib -6, but random bytes unpacked in at most 5 times its time
+# and flat art packed in at most 1.5 times zlib -1's.
 set -euo pipefail
-build=${1:?build folder}
-bin="$build/bench/compressor_bench"
-[ -x "$bin" ] || { echo "compare: $bin was not built"; exit 1; }
-json=$(mktemp)
-trap 'rm -f "$json"' EXIT
-"$bin" --benchmark_format=json --benchmark_min_time=0.2 >"$json" 2>/dev/null
-python3 - "$json" <<'PY'
-import json, sys
-runs = json.load(open(sys.argv[1]))["benchmarks"]
-data = ["photo", "flat", "random"]
-def find(prefix, *args):
-    name = prefix + "/" + "/".join(str(a) for a in args)
-    for r in runs:
-        if r["name"] == name or r["name"].startswith(name + "/"):
-            return r
-    raise SystemExit("compare: no result for " + name)
-for way in ("Compress", "Decompress"):
-    for i, d in enumerate(data):
-        ours = find("BM_Ours" + way, i)
-        z1 = find("BM_Zlib" + way, i, 1)
-        z6 = find("BM_Zlib" + way, i, 6)
-        o, a, b = ours["real_time"], z6["real_time"], z1["real_time"]
-        print("RATIO %s_%s %.3f %.3f %.3f zlib1_ms=%.3f vs_zlib1=%.3f size_ratio_zlib6=%.3f size_ratio_zlib1=%.3f" % (
-            way.lower(), d, o, a, o / a, b, o / b,
-            ours["packed"] / z6["packed"], ours["packed"] / z1["packed"]))
-PY
+build=${1:-build}
+# shellcheck source=bench/compare_lib.sh
+. "$(dirname "$0")/../compare_lib.sh"
+res=$(gbench "$build/bench/compressor_bench" --benchmark_min_time=0.2)
+awk '
+  { ms[$1] = $2; for (i = 3; i <= NF; i++) { split($i, kv, "="); field[$1, kv[1]] = kv[2] } }
+  $1 ~ /^BM_Ours(Compress|Decompress)\/[0-9]+$/ { split($1, p, "/"); if (!(p[2] in seen)) { seen[p[2]] = 1; sets[++n] = p[2] } }
+  END {
+    if (n == 0) exit 1
+    for (w = 1; w <= 2; w++) {
+      way = w == 1 ? "Compress" : "Decompress"
+      for (k = 1; k <= n; k++) {
+        d = sets[k]; ours = "BM_Ours" way "/" d; z1 = "BM_Zlib" way "/" d "/1"; z6 = "BM_Zlib" way "/" d "/6"
+        if (!(ours in ms) || !(z1 in ms) || !(z6 in ms)) { print "compressor: no result for set " d > "/dev/stderr"; exit 1 }
+        name = tolower(way) "_" field[ours, "label"]
+        goal = name == "decompress_random" ? "<=5" : name == "compress_flat" ? "<=1.5" : "<=1.0"
+        sizes = sprintf("size_ratio_zlib6=%.3f size_ratio_zlib1=%.3f", field[ours, "packed"] / field[z6, "packed"], field[ours, "packed"] / field[z1, "packed"])
+        if (name == "compress_flat")
+          printf "RATIO %s %.3f %.3f %.3f %s peer zlib -1; zlib6_ms=%.3f vs_zlib6=%.3f %s\n", name, ms[ours], ms[z1], ms[ours] / ms[z1], goal, ms[z6], ms[ours] / ms[z6], sizes
+        else
+          printf "RATIO %s %.3f %.3f %.3f %s peer zlib -6; zlib1_ms=%.3f vs_zlib1=%.3f %s\n", name, ms[ours], ms[z6], ms[ours] / ms[z6], goal, ms[z1], ms[ours] / ms[z1], sizes
+      }
+    }
+  }' <<<"$res" || fail "no results from compressor_bench"
