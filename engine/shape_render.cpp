@@ -24,10 +24,6 @@ bool Drawable(const TFloatRect& r) {
          r.Right > r.Left && r.Bottom > r.Top;
 }
 
-bool Meets(const TFloatRect& a, const TFloatRect& b) {
-  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
-}
-
 TColor32 EdgeColor(TColor c) { return WithAlpha(ColorToColor32(c), 0); }
 
 }  // namespace
@@ -42,7 +38,7 @@ void TdtpShape::Render(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext
   // An empty target or rectangle has no pixel scale: nothing to draw.
   if (bitmap.Empty() || !Drawable(rect)) return;
   const TFloatRect extent = local ? GetCurbRect() : GetBoundsRect(true);
-  if (!Meets(extent, rect) && !IsLineShape()) return;
+  if (!Overlaps(extent, rect) && !IsLineShape()) return;
   if (NeedsCache()) {
     RenderCached(bitmap, rect, device, local);
     return;
