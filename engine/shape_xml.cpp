@@ -204,7 +204,7 @@ void TdtpShape::ReadChildren(TXmlNode node) {
       continue;
     }
     if (FDocument && FDocument->IsLoading() && FDocument->PageCount() == 1 && dynamic_cast<TdtpPage*>(this))
-      FDocument->DoProgress(static_cast<TdtpProgressType>(5), i + 1, total, static_cast<float>(i + 1) / total);
+      FDocument->DoProgress(ptCreate2, i + 1, total, static_cast<float>(i + 1) / total);
   }
 }
 
