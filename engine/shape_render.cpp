@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/raster/bitmap_utils.h"
+#include "engine/brackets.h"
 #include "engine/document.h"
 #include "engine/raster/samplers.h"
 #include "engine/shape.h"
@@ -69,27 +70,23 @@ void TdtpShape::RenderCached(TBitmap32& bitmap, const TFloatRect& rect, TDeviceC
       return;
     }
     FCacheDPM = d;
-    try {
-      if (!FCache) {
-        FCache = std::make_unique<TBitmap32>();
-        FCache->SetDrawMode(dmBlend);
-        FCache->SetCombineMode(cmMerge);
-      }
-      FCache->SetSize(PixelCount(ml + mr), PixelCount(mt + mb));
-      const TColor32 edge = EdgeColor(FBHandleEdgeColor);
-      FCache->Clear(edge);
-      FCache->SetOuterColor(edge);
-      TDeviceContext copy = device;
-      copy.Dpm = d;
-      const TFloatRect covered{static_cast<float>(-ml / d), static_cast<float>(-mt / d), static_cast<float>(mr / d),
-                               static_cast<float>(mb / d)};
-      PaintTo(*FCache, covered, copy);
-      RenderEffects(*FCache, copy);
-      if (device.DeviceType == dtScreen) PaintOverlay(*FCache, covered);
-    } catch (...) {
-      FCacheDPM = 0;  // a half-drawn cache is never taken for a finished one
-      throw;
+    TScopeFailure unfinished([this] { FCacheDPM = 0; });  // a half-drawn cache is never taken for a finished one
+    if (!FCache) {
+      FCache = std::make_unique<TBitmap32>();
+      FCache->SetDrawMode(dmBlend);
+      FCache->SetCombineMode(cmMerge);
     }
+    FCache->SetSize(PixelCount(ml + mr), PixelCount(mt + mb));
+    const TColor32 edge = EdgeColor(FBHandleEdgeColor);
+    FCache->Clear(edge);
+    FCache->SetOuterColor(edge);
+    TDeviceContext copy = device;
+    copy.Dpm = d;
+    const TFloatRect covered{static_cast<float>(-ml / d), static_cast<float>(-mt / d), static_cast<float>(mr / d),
+                             static_cast<float>(mb / d)};
+    PaintTo(*FCache, covered, copy);
+    RenderEffects(*FCache, copy);
+    if (device.DeviceType == dtScreen) PaintOverlay(*FCache, covered);
   }
 
   FCache->SetMasterAlpha(static_cast<uint32_t>(std::clamp(FMasterAlpha, 0, 255)));
