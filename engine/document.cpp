@@ -584,19 +584,29 @@ void TdtpDocument::SetUndoEnabled(bool v) {
   if (!v) ClearUndo();
 }
 
-void TdtpDocument::Undo() {
-  CheckNotWorking();
-  if (!UndoEnabled()) return;
-  // Closed in the reverse order: the group, the undoing flag, the disabled recording.
-  TUndoDisabled disabled(*this);
-  FUndo.Undoing = true;
-  TScopeExit undoingEnds([this] { FUndo.Undoing = false; });
-  TUndoGroup undo(*this);
-  while (TdtpCommandPtr command = FUndo.TakeLastUndo()) {
-    PerformCommand(*command);
+namespace {
+
+// Performs the commands that take hands out, back to the first of their group, as one
+// undo step.
+template <class Take> void ReplayGroup(TdtpDocument& doc, Take take) {
+  TUndoGroup undo(doc);
+  while (TdtpCommandPtr command = take()) {
+    doc.PerformCommand(*command);
     if (!command->Grouped) break;
   }
   undo.Close();
+}
+
+}  // namespace
+
+void TdtpDocument::Undo() {
+  CheckNotWorking();
+  if (!UndoEnabled()) return;
+  // Ended in the reverse order: the group, the undoing flag, the disabled recording.
+  TUndoDisabled disabled(*this);
+  FUndo.Undoing = true;
+  TScopeExit undoingEnds([this] { FUndo.Undoing = false; });
+  ReplayGroup(*this, [this] { return FUndo.TakeLastUndo(); });
 }
 
 void TdtpDocument::Redo() {
@@ -604,12 +614,7 @@ void TdtpDocument::Redo() {
   if (!UndoEnabled()) return;
   FUndo.Redoing = true;
   TScopeExit redoingEnds([this] { FUndo.Redoing = false; });
-  TUndoGroup undo(*this);
-  while (TdtpCommandPtr command = FUndo.TakeLastRedo()) {
-    PerformCommand(*command);
-    if (!command->Grouped) break;
-  }
-  undo.Close();
+  ReplayGroup(*this, [this] { return FUndo.TakeLastRedo(); });
 }
 
 bool TdtpDocument::PerformCommand(const TdtpCommand& command) {

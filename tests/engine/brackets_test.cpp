@@ -59,41 +59,35 @@ TEST(BracketGuards, UpdateEventsWaitForTheOutermostEndAlsoOnFailure) {
   EXPECT_EQ(changes, 2);
 }
 
+using TDocumentEnd = void (TdtpDocument::*)();
+enum TWayOut { woClose, woException, woEnd };
+
+// Opens a guard, ends its bracket behind its back, and leaves the scope one way.
+template <template <class> class Guard> void EndTwice(TdtpDocument& doc, TDocumentEnd end, TWayOut way) {
+  Guard<TdtpDocument> guard(doc);
+  (doc.*end)();
+  if (way == woClose) guard.Close();
+  if (way == woException) throw Failure();
+}
+
 // A closing call that raises, here because something else ended the bracket: Close()
 // passes it on; an exception leaving the scope goes on in its place; a scope left
 // without Close() raises nothing.
 TEST(BracketGuards, AClosingCallThatRaises) {
   struct Case {
     const char* message;
-    std::function<void(TdtpDocument&, int way)> leave;
+    void (*leave)(TdtpDocument&, TDocumentEnd, TWayOut);
+    TDocumentEnd end;
   } cases[] = {
-    {"EndUpdate called more often than BeginUpdate",
-     [](TdtpDocument& d, int way) {
-       TUpdateBracket g(d);
-       d.EndUpdate();
-       if (way == 0) g.Close();
-       if (way == 1) throw Failure();
-     }},
-    {"EndUndo called more often than BeginUndo",
-     [](TdtpDocument& d, int way) {
-       TUndoGroup g(d);
-       d.EndUndo();
-       if (way == 0) g.Close();
-       if (way == 1) throw Failure();
-     }},
-    {"EndPrinting called more often than BeginPrinting",
-     [](TdtpDocument& d, int way) {
-       TPrintingBracket g(d);
-       d.EndPrinting();
-       if (way == 0) g.Close();
-       if (way == 1) throw Failure();
-     }},
+    {"EndUpdate called more often than BeginUpdate", EndTwice<TUpdateBracket>, &TdtpDocument::EndUpdate},
+    {"EndUndo called more often than BeginUndo", EndTwice<TUndoGroup>, &TdtpDocument::EndUndo},
+    {"EndPrinting called more often than BeginPrinting", EndTwice<TPrintingBracket>, &TdtpDocument::EndPrinting},
   };
   for (const auto& c : cases) {
-    const std::string expected[] = {c.message, "work", ""};
-    for (int way = 0; way < 3; ++way) {
+    for (TWayOut way : {woClose, woException, woEnd}) {
+      const std::string expected = way == woClose ? c.message : way == woException ? "work" : "";
       TdtpDocument doc;
-      EXPECT_EQ(RaisedBy([&] { c.leave(doc, way); }), expected[way]) << c.message << ", way " << way;
+      EXPECT_EQ(RaisedBy([&] { c.leave(doc, c.end, way); }), expected) << c.message << ", way " << way;
       EXPECT_EQ(doc.UpdateCount(), 0) << c.message;
       EXPECT_EQ(doc.UndoGroupCount(), 0) << c.message;
       EXPECT_FALSE(doc.IsPrinting()) << c.message;
