@@ -9,8 +9,8 @@
 #include "engine/resources/resource_thread.h"
 #include "engine/io/storage.h"
 #include "engine/io/xml_factory.h"
-#include "platform/rtl/scope.h"
 #include "platform/rtl/strings.h"
+#include "platform/rtl/scope.h"
 
 namespace fs = std::filesystem;
 
