@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/app_services.h"
+#include "engine/brackets.h"
 #include "engine/shape_registry.h"
 #include "platform/ui/time_source.h"
 #include "platform/xml/xml.h"
@@ -249,15 +250,15 @@ TdtpShape* TdtpDocument::GetSelection(int index) const {
 }
 
 void TdtpDocument::ClearSelection() {
-  InUpdateBracket([&] {
-    for (int i = 0; i < ShapeCount(); ++i) GetShapes(i)->SetSelected(false);
-  });
+  TUpdateBracket update(*this);
+  for (int i = 0; i < ShapeCount(); ++i) GetShapes(i)->SetSelected(false);
+  update.Close();
 }
 
 void TdtpDocument::SelectAll() {
-  InUpdateBracket([&] {
-    for (int i = 0; i < ShapeCount(); ++i) GetShapes(i)->SetSelected(true);
-  });
+  TUpdateBracket update(*this);
+  for (int i = 0; i < ShapeCount(); ++i) GetShapes(i)->SetSelected(true);
+  update.Close();
 }
 
 void TdtpDocument::ToggleShapeSelection(TdtpShape* shape) {
@@ -356,77 +357,76 @@ int TdtpDocument::NestedPageCount() const {
 
 void TdtpDocument::DeleteSelection() {
   CheckNotWorking();
-  InUpdateBracket([&] {
-    for (int i = ShapeCount() - 1; i >= 0; --i) {
-      TdtpShape* s = GetShapes(i);
-      if (s && s->Selected() && s->AllowDelete) ShapeDelete(i);
-    }
-  });
+  TUpdateBracket update(*this);
+  for (int i = ShapeCount() - 1; i >= 0; --i) {
+    TdtpShape* s = GetShapes(i);
+    if (s && s->Selected() && s->AllowDelete) ShapeDelete(i);
+  }
+  update.Close();
 }
 
 // One undo step per move: the exchanges are recorded, so that the kind-1 records that
 // address children by index still find the right ones.
 void TdtpDocument::MoveBackward() {
   CheckNotWorking();
-  InUndoGroup([&] {
-    for (int i = 1; i < ShapeCount(); ++i)
-      if (!GetShapes(i - 1)->Selected() && GetShapes(i)->Selected()) ShapeExchange(i - 1, i);
-  });
+  TUndoGroup undo(*this);
+  for (int i = 1; i < ShapeCount(); ++i)
+    if (!GetShapes(i - 1)->Selected() && GetShapes(i)->Selected()) ShapeExchange(i - 1, i);
+  undo.Close();
 }
 
 void TdtpDocument::MoveForward() {
   CheckNotWorking();
-  InUndoGroup([&] {
-    for (int i = ShapeCount() - 2; i >= 0; --i)
-      if (!GetShapes(i + 1)->Selected() && GetShapes(i)->Selected()) ShapeExchange(i + 1, i);
-  });
+  TUndoGroup undo(*this);
+  for (int i = ShapeCount() - 2; i >= 0; --i)
+    if (!GetShapes(i + 1)->Selected() && GetShapes(i)->Selected()) ShapeExchange(i + 1, i);
+  undo.Close();
 }
 
 void TdtpDocument::GroupSelection() {
   CheckNotWorking();
   if (!HasSelection()) return;
-  TdtpShape* group = nullptr;
-  InUndoGroup([&] {
-    int first = 0;
-    while (!GetShapes(first)->Selected()) ++first;
-    std::unique_ptr<TdtpShape> created = CreateShapeOfClass("TdtpGroupShape");
-    group = created.get();
-    ShapeInsert(first, std::move(created));
-    // The group takes the selected shapes, keeping their page order.
-    for (int i = ShapeCount() - 1; i >= 0; --i) {
-      TdtpShape* s = GetShapes(i);
-      if (s && s->Selected() && s != group) group->InsertShape(0, ShapeExtract(s));
-    }
-    group->FitToChildren();
-    group->SetSelected(true);
-  });
+  TUndoGroup undo(*this);
+  int first = 0;
+  while (!GetShapes(first)->Selected()) ++first;
+  std::unique_ptr<TdtpShape> created = CreateShapeOfClass("TdtpGroupShape");
+  TdtpShape* group = created.get();
+  ShapeInsert(first, std::move(created));
+  // The group takes the selected shapes, keeping their page order.
+  for (int i = ShapeCount() - 1; i >= 0; --i) {
+    TdtpShape* s = GetShapes(i);
+    if (s && s->Selected() && s != group) group->InsertShape(0, ShapeExtract(s));
+  }
+  group->FitToChildren();
+  group->SetSelected(true);
+  undo.Close();
   SetFocusedShape(group);
 }
 
 void TdtpDocument::UngroupSelection() {
   CheckNotWorking();
-  InUndoGroup([&] {
-    for (int i = ShapeCount() - 1; i >= 0; --i) {
-      TdtpShape* group = GetShapes(i);
-      if (!group || !group->Selected() || group->ClassName() != "TdtpGroupShape") continue;
-      int position = i + 1;
-      while (group->GetShapeCount() > 0) {
-        TdtpShape* child = group->GetShapes(0);
-        const TFloatPoint p = group->LocalToParent({child->DocLeft(), child->DocTop()});
-        const float angle = child->DocAngle() + group->DocAngle();
-        // Taken out first, so that the record of the removal holds the child as it was
-        // inside the group.
-        std::unique_ptr<TdtpShape> taken = group->ExtractShape(child);
-        taken->SetAllowSelect(true);
-        taken->MoveTo(p.X, p.Y);
-        taken->SetDocAngle(angle);
-        ShapeInsert(position, std::move(taken));
-        child->SetSelected(true);
-        ++position;
-      }
-      ShapeDelete(CurrentPage()->IndexOfShape(group));
+  TUndoGroup undo(*this);
+  for (int i = ShapeCount() - 1; i >= 0; --i) {
+    TdtpShape* group = GetShapes(i);
+    if (!group || !group->Selected() || group->ClassName() != "TdtpGroupShape") continue;
+    int position = i + 1;
+    while (group->GetShapeCount() > 0) {
+      TdtpShape* child = group->GetShapes(0);
+      const TFloatPoint p = group->LocalToParent({child->DocLeft(), child->DocTop()});
+      const float angle = child->DocAngle() + group->DocAngle();
+      // Taken out first, so that the record of the removal holds the child as it was
+      // inside the group.
+      std::unique_ptr<TdtpShape> taken = group->ExtractShape(child);
+      taken->SetAllowSelect(true);
+      taken->MoveTo(p.X, p.Y);
+      taken->SetDocAngle(angle);
+      ShapeInsert(position, std::move(taken));
+      child->SetSelected(true);
+      ++position;
     }
-  });
+    ShapeDelete(CurrentPage()->IndexOfShape(group));
+  }
+  undo.Close();
 }
 
 // ---- life cycle ------------------------------------------------------------------
@@ -584,45 +584,37 @@ void TdtpDocument::SetUndoEnabled(bool v) {
   if (!v) ClearUndo();
 }
 
+namespace {
+
+// Performs the commands that take hands out, back to the first of their group, as one
+// undo step.
+template <class Take> void ReplayGroup(TdtpDocument& doc, Take take) {
+  TUndoGroup undo(doc);
+  while (TdtpCommandPtr command = take()) {
+    doc.PerformCommand(*command);
+    if (!command->Grouped) break;
+  }
+  undo.Close();
+}
+
+}  // namespace
+
 void TdtpDocument::Undo() {
   CheckNotWorking();
   if (!UndoEnabled()) return;
-  DisableUndo();
+  // Ended in the reverse order: the group, the undoing flag, the disabled recording.
+  TUndoDisabled disabled(*this);
   FUndo.Undoing = true;
-  auto finish = [this] {
-    FUndo.Undoing = false;
-    EnableUndo();
-  };
-  try {
-    InUndoGroup([&] {
-      while (TdtpCommandPtr command = FUndo.TakeLastUndo()) {
-        PerformCommand(*command);
-        if (!command->Grouped) break;
-      }
-    });
-  } catch (...) {
-    finish();
-    throw;
-  }
-  finish();
+  TScopeExit undoingEnds([this] { FUndo.Undoing = false; });
+  ReplayGroup(*this, [this] { return FUndo.TakeLastUndo(); });
 }
 
 void TdtpDocument::Redo() {
   CheckNotWorking();
   if (!UndoEnabled()) return;
   FUndo.Redoing = true;
-  try {
-    InUndoGroup([&] {
-      while (TdtpCommandPtr command = FUndo.TakeLastRedo()) {
-        PerformCommand(*command);
-        if (!command->Grouped) break;
-      }
-    });
-  } catch (...) {
-    FUndo.Redoing = false;
-    throw;
-  }
-  FUndo.Redoing = false;
+  TScopeExit redoingEnds([this] { FUndo.Redoing = false; });
+  ReplayGroup(*this, [this] { return FUndo.TakeLastRedo(); });
 }
 
 bool TdtpDocument::PerformCommand(const TdtpCommand& command) {

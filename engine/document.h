@@ -425,29 +425,6 @@ public:
   TShapeEvent OnShapeInsertStart;
 
 protected:
-  // Runs work inside an update bracket / an undo group that is closed on every way out;
-  // an exception from the work is passed on after the bracket is closed.
-  template <typename Work> void InUpdateBracket(Work&& work) {
-    BeginUpdate();
-    try {
-      work();
-    } catch (...) {
-      EndUpdate();
-      throw;
-    }
-    EndUpdate();
-  }
-  template <typename Work> void InUndoGroup(Work&& work) {
-    BeginUndo();
-    try {
-      work();
-    } catch (...) {
-      EndUndo();
-      throw;
-    }
-    EndUndo();
-  }
-
   void HostChanged() override;
   void TimerFired(int32_t id) override;
   // Renumbers stored page streams: each number in [first, last] moves by delta,

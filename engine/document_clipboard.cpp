@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/brackets.h"
 #include "engine/document.h"
 #include "engine/page.h"
 #include "engine/shape.h"
@@ -91,43 +92,46 @@ int TdtpDocument::SelectionFromXml(const std::string& text) {
 void TdtpDocument::Copy() {
   CheckNotWorking();
   if (!HasSelection()) return;
-  InUndoGroup([this] {
-    const std::string text = SelectionToXml();
-    if (UseClipboard()) {
-      Clipboard().SetText(text);
-    } else {
-      SetInternalClipboard(text);
-    }
-    SetLastCopyPage(CurrentPage());
-  });
+  TUndoGroup undo(*this);
+  const std::string text = SelectionToXml();
+  if (UseClipboard()) {
+    Clipboard().SetText(text);
+  } else {
+    SetInternalClipboard(text);
+  }
+  SetLastCopyPage(CurrentPage());
+  undo.Close();
 }
 
 void TdtpDocument::Cut() {
   CheckNotWorking();
-  InUndoGroup([this] {
-    Copy();
-    DeleteSelection();
-    // Pasting the cut shapes puts them back where they were.
-    SetLastCopyPage(nullptr);
-  });
+  TUndoGroup undo(*this);
+  Copy();
+  DeleteSelection();
+  // Pasting the cut shapes puts them back where they were.
+  SetLastCopyPage(nullptr);
+  undo.Close();
 }
 
 void TdtpDocument::Paste() {
   CheckNotWorking();
-  InUndoGroup([this] {
-    const std::string text = UseClipboard() ? Clipboard().GetText() : InternalClipboard();
-    if (SelectionFromXml(text) == 0) return;
-    if (CurrentPage() && CurrentPage() == LastCopyPage()) {
-      for (int i = 0; i < SelectedCount(); ++i) {
-        TdtpShape* s = GetSelection(i);
-        const TFloatPoint offset = s->GetPasteOffset();
-        s->SetBoundsLeft(s->GetBoundsLeft() + offset.X);
-        s->SetBoundsTop(s->GetBoundsTop() + offset.Y);
-      }
+  TUndoGroup undo(*this);
+  const std::string text = UseClipboard() ? Clipboard().GetText() : InternalClipboard();
+  if (SelectionFromXml(text) == 0) {
+    undo.Close();
+    return;
+  }
+  if (CurrentPage() && CurrentPage() == LastCopyPage()) {
+    for (int i = 0; i < SelectedCount(); ++i) {
+      TdtpShape* s = GetSelection(i);
+      const TFloatPoint offset = s->GetPasteOffset();
+      s->SetBoundsLeft(s->GetBoundsLeft() + offset.X);
+      s->SetBoundsTop(s->GetBoundsTop() + offset.Y);
     }
-    SetLastCopyPage(CurrentPage());
-    Copy();
-  });
+  }
+  SetLastCopyPage(CurrentPage());
+  Copy();
+  undo.Close();
 }
 
 bool TdtpDocument::HasPasteData() const {

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "engine/brackets.h"
 #include "engine/document.h"
 #include "engine/resources/resource_thread.h"
 #include "engine/io/xml_factory.h"
@@ -20,31 +21,6 @@ constexpr const char* FontStreamName = "Fonts.dat";
 constexpr double StoredDefaultDpm = 5.905511811023622;
 // A stored thumbnail claiming more than this is damaged, not a thumbnail.
 constexpr int64_t MaxThumbnailPixels = int64_t(4096) * 4096;
-
-// Restores a flag on every way out of a scope.
-class TFlagScope {
-public:
-  TFlagScope(bool& flag, bool value) : FFlag(flag), FOld(flag) { FFlag = value; }
-  ~TFlagScope() { FFlag = FOld; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-  bool& FFlag;
-  bool FOld;
-};
-
-// A working bracket for a scope.
-class TWorkingScope {
-public:
-  TWorkingScope(TdtpDocument& doc, TCursor cursor) : FDoc(doc) { FDoc.BeginWorking(cursor); }
-  ~TWorkingScope() { FDoc.EndWorking(); }
-  TWorkingScope(const TWorkingScope&) = delete;
-  TWorkingScope& operator=(const TWorkingScope&) = delete;
-
-private:
-  TdtpDocument& FDoc;
-};
 
 // An ordinal from a file: a value outside the enumeration takes the default, so that no
 // enumeration ever holds a value it does not name.
@@ -124,7 +100,7 @@ void TdtpDocument::SaveFontCache(TStream&) {}
 
 void TdtpDocument::LoadFromFile(const std::string& fileName) {
   CheckNotWorking();
-  TWorkingScope working(*this, crHourGlass);
+  TWorkingBracket working(*this, crHourGlass);
   TDocumentIOLock lock;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(fileName, ec))
@@ -139,7 +115,7 @@ void TdtpDocument::LoadFromFile(const std::string& fileName) {
 
 void TdtpDocument::LoadFromStream(TStream& stream) {
   CheckNotWorking();
-  TWorkingScope working(*this, crHourGlass);
+  TWorkingBracket working(*this, crHourGlass);
   TDocumentIOLock lock;
   Reset();
   FStorage->LoadFromStream(stream);
@@ -149,7 +125,7 @@ void TdtpDocument::LoadFromStream(TStream& stream) {
 void TdtpDocument::LoadFromArchive() {
   {
     TDocumentIOLock lock;
-    TFlagScope loading(FIsLoading, true);
+    TRestore loading(FIsLoading, true);
     if (!FStorage) throw EDocumentError("Archive does not exist");
 
     TMemoryStream index;
@@ -198,17 +174,13 @@ void TdtpDocument::LoadFromArchive() {
 
 void TdtpDocument::LoadPage(int index) {
   TDocumentIOLock lock;
-  TFlagScope loading(FIsLoading, true);
+  TRestore loading(FIsLoading, true);
   TdtpPage* page = GetPages(index);
   if (!FStorage || !page) return;
   page->SetIsLoaded(true);
   const TCursor oldCursor = ScreenCursor();
   ChangeCursor(crAppStart);
-  struct TCursorBack {
-    TdtpDocument* Doc;
-    TCursor Cursor;
-    ~TCursorBack() { Doc->ChangeCursor(Cursor); }
-  } cursorBack{this, oldCursor};
+  TScopeExit cursorBack([this, oldCursor] { ChangeCursor(oldCursor); });
 
   TMemoryStream data;
   FStorage->ReadStream(PageStreamName(index + 1), data);
@@ -218,14 +190,9 @@ void TdtpDocument::LoadPage(int index) {
   xml->LoadFromStream(data);
   // Reading a stored page is no edit: nothing is recorded, and the page stays unchanged
   // so that a save does not rewrite it.
-  DisableUndo();
-  try {
-    page->ReadShapeXml(xml->Root());
-  } catch (...) {
-    EnableUndo();
-    throw;
-  }
-  EnableUndo();
+  TUndoDisabled disabled(*this);
+  page->ReadShapeXml(xml->Root());
+  disabled.Close();
   page->SetModified(false);
 }
 
@@ -233,7 +200,7 @@ void TdtpDocument::LoadPage(int index) {
 
 void TdtpDocument::SaveToFile(const std::string& fileName) {
   CheckNotWorking();
-  TWorkingScope working(*this, crHourGlass);
+  TWorkingBracket working(*this, crHourGlass);
   TDocumentIOLock lock;
   SaveToArchive();
   FStorage->SaveToFile(fileName);
@@ -241,7 +208,7 @@ void TdtpDocument::SaveToFile(const std::string& fileName) {
 
 void TdtpDocument::SaveToStream(TStream& stream) {
   CheckNotWorking();
-  TWorkingScope working(*this, crHourGlass);
+  TWorkingBracket working(*this, crHourGlass);
   TDocumentIOLock lock;
   SaveToArchive();
   FStorage->SaveToStream(stream);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/brackets.h"
 #include "engine/document.h"
 #include "engine/resources/resource_thread.h"
 #include "engine/io/xml_factory.h"
@@ -100,14 +101,9 @@ void TdtpDocument::PageDelete(int index) {
   const bool wasCurrent = index == FCurrentPageIndex;
   // Page changes are not undoable, and records of shapes on a page that is gone could
   // never be replayed.
-  DisableUndo();
-  try {
-    page->DeleteShapes();
-  } catch (...) {
-    EnableUndo();
-    throw;
-  }
-  EnableUndo();
+  TUndoDisabled disabled(*this);
+  page->DeleteShapes();
+  disabled.Close();
   DoShapeDestroy(page);
   {
     TDocumentIOLock lock;

@@ -23,13 +23,6 @@ constexpr TColor32 kStippleDark = 0x99000000;
 constexpr int32_t kStippleStep = 3;  // pixels of each stipple colour before the other
 constexpr float kThumbnailDpm = 5.905512f;
 
-TRect Intersect(const TRect& a, const TRect& b) {
-  TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
-  if (r.Right < r.Left) r.Right = r.Left;
-  if (r.Bottom < r.Top) r.Bottom = r.Top;
-  return r;
-}
-
 // The number of grid steps that fit into a page side, Trunc(side / step); 0 without a
 // grid. A double, as a tiny step from a damaged file gives counts past any integer.
 double StepCount(float side, float step) {
@@ -90,7 +83,7 @@ std::vector<int32_t> GridPixels(const TAxis& axis, float step, double first, dou
 // f blended onto every pixel of r: the same result as BlendColor32, with the constant
 // share of f worked out once.
 void BlendRect(TBitmap32& bitmap, const TRect& rect, TColor32 f) {
-  const TRect r = Intersect(rect, bitmap.BoundsRect());
+  const TRect r = IntersectOf(rect, bitmap.BoundsRect());
   if (r.IsEmpty()) return;
   const uint32_t fa = AlphaComponent(f), ia = 255 - fa;
   const uint32_t fr = MulDiv255(RedComponent(f), fa), fg = MulDiv255(GreenComponent(f), fa),
@@ -125,7 +118,7 @@ void TdtpPage::Paint(TBitmap32& bitmap, TDeviceContext& device) {
 
   // The paper.
   if (screen && helper == hmPattern) {
-    const TRect r = Intersect(p, bounds);
+    const TRect r = IntersectOf(p, bounds);
     for (int32_t y = r.Top; y < r.Bottom; ++y) {
       TColor32* row = bitmap.ScanLine(y);
       const int64_t rowCell = (int64_t(y) - p.Top) / kCheckerCell;
@@ -134,7 +127,7 @@ void TdtpPage::Paint(TBitmap32& bitmap, TDeviceContext& device) {
     }
     bitmap.Changed();
   } else if (device.DeviceType != dtTransparent) {
-    bitmap.FillRect(Intersect(p, bounds), ColorToColor32(PageColor()));
+    bitmap.FillRect(IntersectOf(p, bounds), ColorToColor32(PageColor()));
   }
 
   TdtpDocument* doc = Document();

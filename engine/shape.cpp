@@ -4,6 +4,7 @@
 #include <cmath>
 #include <typeinfo>
 
+#include "engine/brackets.h"
 #include "engine/document.h"
 #include "engine/handles.h"
 #include "engine/shape_registry.h"
@@ -155,18 +156,13 @@ int TdtpShape::RemoveShape(TdtpShape* shape) {
 }
 
 void TdtpShape::Clear() {
-  BeginUpdate();
-  try {
-    for (int i = static_cast<int>(FShapes.size()) - 1; i >= 0; --i) {
-      if (i >= static_cast<int>(FShapes.size())) continue;
-      if (FShapes[i]->BuiltIn) break;
-      DeleteShape(i);
-    }
-  } catch (...) {
-    EndUpdate();
-    throw;
+  TUpdateBracket update(*this);
+  for (int i = static_cast<int>(FShapes.size()) - 1; i >= 0; --i) {
+    if (i >= static_cast<int>(FShapes.size())) continue;
+    if (FShapes[i]->BuiltIn) break;
+    DeleteShape(i);
   }
-  EndUpdate();
+  update.Close();
 }
 
 // ---- update bracket and notification ---------------------------------------------

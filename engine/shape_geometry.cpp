@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/brackets.h"
 #include "engine/document.h"
 #include "engine/shape.h"
 #include "engine/shape_registry.h"
@@ -85,32 +86,22 @@ void TdtpShape::RotateAroundCenter(float angle) {
 }
 
 void TdtpShape::DoSetPosition(float left, float top) {
-  BeginUndo();
-  try {
-    if (left != FDocLeft) AddFloatUndo(ckPropertyValue, "DocLeft", FDocLeft);
-    if (top != FDocTop) AddFloatUndo(ckPropertyValue, "DocTop", FDocTop);
-    FDocLeft = left;
-    FDocTop = top;
-  } catch (...) {
-    EndUndo();
-    throw;
-  }
-  EndUndo();
+  TUndoGroup undo(*this);
+  if (left != FDocLeft) AddFloatUndo(ckPropertyValue, "DocLeft", FDocLeft);
+  if (top != FDocTop) AddFloatUndo(ckPropertyValue, "DocTop", FDocTop);
+  FDocLeft = left;
+  FDocTop = top;
+  undo.Close();
 }
 
 void TdtpShape::DoSetSize(float width, float height) {
-  BeginUndo();
-  try {
-    if (width != FDocWidth) AddFloatUndo(ckPropertyValue, "DocWidth", FDocWidth);
-    if (height != FDocHeight) AddFloatUndo(ckPropertyValue, "DocHeight", FDocHeight);
-    FDocWidth = width;
-    FDocHeight = height;
-    InvalidateCache();
-  } catch (...) {
-    EndUndo();
-    throw;
-  }
-  EndUndo();
+  TUndoGroup undo(*this);
+  if (width != FDocWidth) AddFloatUndo(ckPropertyValue, "DocWidth", FDocWidth);
+  if (height != FDocHeight) AddFloatUndo(ckPropertyValue, "DocHeight", FDocHeight);
+  FDocWidth = width;
+  FDocHeight = height;
+  InvalidateCache();
+  undo.Close();
 }
 
 void TdtpShape::LayoutChildren(float newWidth, float newHeight) {
@@ -118,6 +109,8 @@ void TdtpShape::LayoutChildren(float newWidth, float newHeight) {
     TdtpShape* child = FShapes[i].get();
     const float angle = child->DocAngle();
     try {
+      // The layout gives up quietly, but the child keeps the angle it had.
+      TScopeFailure keepAngle([child, angle] { child->SetDocAngle(angle); });
       child->SetDocAngle(0);
       const uint16_t a = child->Anchors();
       const bool byDefault = (a & anDefault) != 0;
@@ -134,11 +127,6 @@ void TdtpShape::LayoutChildren(float newWidth, float newHeight) {
         child->CenterAt(left + width / 2, top + height / 2);
       child->SetDocAngle(angle);
     } catch (...) {
-      // The layout gives up quietly, but the child keeps the angle it had.
-      try {
-        child->SetDocAngle(angle);
-      } catch (...) {
-      }
       return;
     }
   }
@@ -158,22 +146,17 @@ void TdtpShape::SetGeometry(float left, float top, float width, float height, fl
   // them out again would move them a second time.
   const bool replaying = FDocument && (FDocument->UndoRunning() || FDocument->RedoRunning());
   // The children's layout belongs to the same undo step as the shape's own values.
-  BeginUndo();
-  try {
-    if (FGrouped && sizeChanged && !replaying) LayoutChildren(width, height);
-    if (left != FDocLeft || top != FDocTop) DoSetPosition(left, top);
-    if (sizeChanged) DoSetSize(width, height);
-    if (angle != FDocAngle) SetDocAngle(angle);
-    if (sizeChanged)
-      for (auto& p : FSkewPoints) {
-        p.X *= sx;
-        p.Y *= sy;
-      }
-  } catch (...) {
-    EndUndo();
-    throw;
-  }
-  EndUndo();
+  TUndoGroup undo(*this);
+  if (FGrouped && sizeChanged && !replaying) LayoutChildren(width, height);
+  if (left != FDocLeft || top != FDocTop) DoSetPosition(left, top);
+  if (sizeChanged) DoSetSize(width, height);
+  if (angle != FDocAngle) SetDocAngle(angle);
+  if (sizeChanged)
+    for (auto& p : FSkewPoints) {
+      p.X *= sx;
+      p.Y *= sy;
+    }
+  undo.Close();
   Invalidate();
   Changed();
   if (sizeChanged && OnResize) OnResize(this);
@@ -299,13 +282,9 @@ void TdtpShape::FitToChildren() {
   const TFloatRect b = GetChildrenBounds();
   for (auto& child : FShapes) child->MoveTo(child->DocLeft() + l - b.Left, child->DocTop() + t - b.Top);
   FGrouped = false;
-  try {
-    SetBoundsConstrained(b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top);
-  } catch (...) {
-    SetGrouped(true);
-    throw;
-  }
-  SetGrouped(true);
+  TScopeExit regroup([this] { SetGrouped(true); });
+  SetBoundsConstrained(b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top);
+  regroup.Close();
   for (auto& child : FShapes)
     if (child->PreserveAspect()) {
       LockAspectRatio();

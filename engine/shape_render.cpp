@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/raster/bitmap_utils.h"
+#include "engine/brackets.h"
 #include "engine/document.h"
 #include "engine/raster/samplers.h"
 #include "engine/shape.h"
@@ -24,10 +25,6 @@ bool Drawable(const TFloatRect& r) {
          r.Right > r.Left && r.Bottom > r.Top;
 }
 
-bool Meets(const TFloatRect& a, const TFloatRect& b) {
-  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
-}
-
 TColor32 EdgeColor(TColor c) { return WithAlpha(ColorToColor32(c), 0); }
 
 }  // namespace
@@ -42,7 +39,7 @@ void TdtpShape::Render(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext
   // An empty target or rectangle has no pixel scale: nothing to draw.
   if (bitmap.Empty() || !Drawable(rect)) return;
   const TFloatRect extent = local ? GetCurbRect() : GetBoundsRect(true);
-  if (!Meets(extent, rect) && !IsLineShape()) return;
+  if (!Overlaps(extent, rect) && !IsLineShape()) return;
   if (NeedsCache()) {
     RenderCached(bitmap, rect, device, local);
     return;
@@ -73,27 +70,23 @@ void TdtpShape::RenderCached(TBitmap32& bitmap, const TFloatRect& rect, TDeviceC
       return;
     }
     FCacheDPM = d;
-    try {
-      if (!FCache) {
-        FCache = std::make_unique<TBitmap32>();
-        FCache->SetDrawMode(dmBlend);
-        FCache->SetCombineMode(cmMerge);
-      }
-      FCache->SetSize(PixelCount(ml + mr), PixelCount(mt + mb));
-      const TColor32 edge = EdgeColor(FBHandleEdgeColor);
-      FCache->Clear(edge);
-      FCache->SetOuterColor(edge);
-      TDeviceContext copy = device;
-      copy.Dpm = d;
-      const TFloatRect covered{static_cast<float>(-ml / d), static_cast<float>(-mt / d), static_cast<float>(mr / d),
-                               static_cast<float>(mb / d)};
-      PaintTo(*FCache, covered, copy);
-      RenderEffects(*FCache, copy);
-      if (device.DeviceType == dtScreen) PaintOverlay(*FCache, covered);
-    } catch (...) {
-      FCacheDPM = 0;  // a half-drawn cache is never taken for a finished one
-      throw;
+    TScopeFailure unfinished([this] { FCacheDPM = 0; });  // a half-drawn cache is never taken for a finished one
+    if (!FCache) {
+      FCache = std::make_unique<TBitmap32>();
+      FCache->SetDrawMode(dmBlend);
+      FCache->SetCombineMode(cmMerge);
     }
+    FCache->SetSize(PixelCount(ml + mr), PixelCount(mt + mb));
+    const TColor32 edge = EdgeColor(FBHandleEdgeColor);
+    FCache->Clear(edge);
+    FCache->SetOuterColor(edge);
+    TDeviceContext copy = device;
+    copy.Dpm = d;
+    const TFloatRect covered{static_cast<float>(-ml / d), static_cast<float>(-mt / d), static_cast<float>(mr / d),
+                             static_cast<float>(mb / d)};
+    PaintTo(*FCache, covered, copy);
+    RenderEffects(*FCache, copy);
+    if (device.DeviceType == dtScreen) PaintOverlay(*FCache, covered);
   }
 
   FCache->SetMasterAlpha(static_cast<uint32_t>(std::clamp(FMasterAlpha, 0, 255)));

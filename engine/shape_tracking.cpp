@@ -3,6 +3,7 @@
 #include <limits>
 #include <numbers>
 
+#include "engine/brackets.h"
 #include "engine/document.h"
 #include "engine/handles.h"
 #include "engine/shape.h"
@@ -118,24 +119,21 @@ void TdtpShape::TrackHandle(TFloatPoint delta, bool altDown, uint8_t kind, TdtpT
       if (kind == hkTopLeft || kind == hkTopRight || kind == hkTop) sy = (h - dy) / h;
       if (kind == hkBottomLeft || kind == hkBottom || kind == hkBottomRight) sy = (h + dy) / h;
     }
-    // A photo's corners always keep its proportions.
-    const bool savedAspect = FPreserveAspect;
-    if (GetName() == "Photo" &&
-        (TrackHandleIndex == 0 || TrackHandleIndex == 2 || TrackHandleIndex == 4 || TrackHandleIndex == 6))
-      FPreserveAspect = true;
-    if (FPreserveAspect) {
-      if (kind == hkTopLeft || kind == hkLeft || kind == hkRight || kind == hkTopRight) sy = sx;
-      else sx = sy;
-    }
-    float nw = sx * w > 1 ? static_cast<float>(sx * w) : 1.0f;
-    float nh = sy * h > 1 ? static_cast<float>(sy * h) : 1.0f;
-    try {
+    float nw, nh;
+    {
+      // A photo's corners always keep its proportions, for this resize only.
+      TRestore aspect(FPreserveAspect);
+      if (GetName() == "Photo" &&
+          (TrackHandleIndex == 0 || TrackHandleIndex == 2 || TrackHandleIndex == 4 || TrackHandleIndex == 6))
+        FPreserveAspect = true;
+      if (FPreserveAspect) {
+        if (kind == hkTopLeft || kind == hkLeft || kind == hkRight || kind == hkTopRight) sy = sx;
+        else sx = sy;
+      }
+      nw = sx * w > 1 ? static_cast<float>(sx * w) : 1.0f;
+      nh = sy * h > 1 ? static_cast<float>(sy * h) : 1.0f;
       ConstrainSize(nw, nh);
-    } catch (...) {
-      FPreserveAspect = savedAspect;
-      throw;
     }
-    FPreserveAspect = savedAspect;
     if (w != 0) sx = nw / w; else nw = 0;
     if (h != 0) sy = nh / h; else nh = 0;
     if (kind == hkTopLeft || kind == hkLeft || kind == hkBottomLeft) ox = w - nw;

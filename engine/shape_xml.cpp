@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/brackets.h"
 #include "engine/document.h"
 #include "engine/shape.h"
 #include "engine/shape_registry.h"
@@ -124,10 +125,7 @@ thread_local int gReadDepth = 0;
 
 void TdtpShape::ReadShapeXml(TXmlNode node) {
   if (!node) throw EDocumentError("XML node is not assigned");
-  struct DepthGuard {
-    DepthGuard() { ++gReadDepth; }
-    ~DepthGuard() { --gReadDepth; }
-  } guard;
+  TRestore depth(gReadDepth, gReadDepth + 1);
   if (gReadDepth > kMaxShapeDepth) throw EDocumentError("Shapes are nested too deeply");
   Clear();
   FBHandleEdgeColor = static_cast<TColor>(node.ReadColor("BHandleEdgeColor", 0xFFFFFF));
@@ -204,7 +202,7 @@ void TdtpShape::ReadChildren(TXmlNode node) {
       continue;
     }
     if (FDocument && FDocument->IsLoading() && FDocument->PageCount() == 1 && dynamic_cast<TdtpPage*>(this))
-      FDocument->DoProgress(static_cast<TdtpProgressType>(5), i + 1, total, static_cast<float>(i + 1) / total);
+      FDocument->DoProgress(ptCreate2, i + 1, total, static_cast<float>(i + 1) / total);
   }
 }
 
@@ -279,15 +277,11 @@ std::unique_ptr<TdtpShape> TdtpShape::Clone() const {
   TdtpShape* self = const_cast<TdtpShape*>(this);
   const int storage = GetResourceStorage();
   auto xml = CreateXmlDocument("shape");
-  try {
-    // Images travel inside the XML of the copy.
-    self->SetResourceStorage(rsEmbedded);
-    self->WriteShapeXml(xml->Root());
-  } catch (...) {
-    self->SetResourceStorage(storage);
-    throw;
-  }
-  self->SetResourceStorage(storage);
+  // Images travel inside the XML of the copy.
+  TScopeExit storageBack([self, storage] { self->SetResourceStorage(storage); });
+  self->SetResourceStorage(rsEmbedded);
+  self->WriteShapeXml(xml->Root());
+  storageBack.Close();
   std::unique_ptr<TdtpShape> copy = CreateShapeOfClass(ClassName());
   copy->ReadShapeXml(xml->Root());
   return copy;

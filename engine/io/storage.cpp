@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/rtl/handle_stream.h"
+#include "platform/rtl/scope.h"
 #include "platform/rtl/strings.h"
 
 namespace orv {
@@ -138,23 +139,16 @@ std::unique_ptr<THandleStream> OpenLocked(const std::string& fileName, int flags
 // the storage is then halfway through changing its index.
 class TsdStorage::TGuard {
 public:
-  explicit TGuard(const TsdStorage& s) : FStorage(s) {
-    FStorage.FLock.lock();
-    if (FStorage.FBusy) {
-      FStorage.FLock.unlock();
-      throw Exception("Warning: recursive call to sdStorage from event");
-    }
-    FStorage.FBusy = true;
-  }
-  ~TGuard() {
-    FStorage.FBusy = false;
-    FStorage.FLock.unlock();
-  }
-  TGuard(const TGuard&) = delete;
-  TGuard& operator=(const TGuard&) = delete;
+  explicit TGuard(const TsdStorage& s) : FLock(s.FLock), FBusy(Enter(s), true) {}
 
 private:
-  const TsdStorage& FStorage;
+  static bool& Enter(const TsdStorage& s) {
+    if (s.FBusy) throw Exception("Warning: recursive call to sdStorage from event");
+    return s.FBusy;
+  }
+
+  std::lock_guard<std::recursive_mutex> FLock;  // taken first, given back last
+  TRestore<bool> FBusy;
 };
 
 TsdStorage::TsdStorage() : FBuffer(static_cast<size_t>(CopyBufferSize)), FRandom(std::random_device{}()) {
@@ -250,32 +244,24 @@ void TsdStorage::LoadFromFile(const std::string& fileName) {
   Reset();
   std::error_code ec;
   if (!fs::exists(fileName, ec)) return;
-  try {
-    TFileStream file(fileName, fmOpenRead);
-    const int64_t size = file.Size();
-    if (size > MaxStorageSize) throw EReadError(kTooLarge);
-    ResizeCache(size);
-    CopyData(file, 0, *FWork, 0, size);
-    ReadStorageHeader(*FWork, true);
-  } catch (...) {
-    Reset();
-    throw;
-  }
+  TScopeFailure reset([this] { Reset(); });
+  TFileStream file(fileName, fmOpenRead);
+  const int64_t size = file.Size();
+  if (size > MaxStorageSize) throw EReadError(kTooLarge);
+  ResizeCache(size);
+  CopyData(file, 0, *FWork, 0, size);
+  ReadStorageHeader(*FWork, true);
 }
 
 void TsdStorage::LoadFromStream(TStream& stream) {
   TGuard guard(*this);
   Reset();
-  try {
-    const int64_t size = stream.Size();
-    if (size > MaxStorageSize) throw EReadError(kTooLarge);
-    ResizeCache(size);
-    CopyData(stream, 0, *FWork, 0, size);
-    ReadStorageHeader(*FWork, true);
-  } catch (...) {
-    Reset();
-    throw;
-  }
+  TScopeFailure reset([this] { Reset(); });
+  const int64_t size = stream.Size();
+  if (size > MaxStorageSize) throw EReadError(kTooLarge);
+  ResizeCache(size);
+  CopyData(stream, 0, *FWork, 0, size);
+  ReadStorageHeader(*FWork, true);
 }
 
 void TsdStorage::OpenFile(const std::string& fileName) {
@@ -287,15 +273,11 @@ void TsdStorage::DoOpenFile(const std::string& fileName) {
   Reset();
   std::error_code ec;
   if (fileName.empty() || !fs::exists(fileName, ec)) return;
-  try {
-    FSource = OpenLocked(fileName, O_RDONLY, LOCK_SH);
-    FSourceFileName = fileName;
-    ReadStorageHeader(*FSource, false);
-    WriteIndex();
-  } catch (...) {
-    Reset();
-    throw;
-  }
+  TScopeFailure reset([this] { Reset(); });
+  FSource = OpenLocked(fileName, O_RDONLY, LOCK_SH);
+  FSourceFileName = fileName;
+  ReadStorageHeader(*FSource, false);
+  WriteIndex();
 }
 
 void TsdStorage::OpenFileDirect(const std::string& fileName) {
@@ -306,25 +288,21 @@ void TsdStorage::OpenFileDirect(const std::string& fileName) {
 void TsdStorage::DoOpenFileDirect(const std::string& fileName) {
   Reset();
   if (fileName.empty()) return;
-  try {
-    std::error_code ec;
-    const bool exists = fs::exists(fileName, ec);
-    auto file = OpenLocked(fileName, exists ? O_RDWR : O_RDWR | O_CREAT | O_EXCL, LOCK_EX);
-    FTemporary = false;
-    FWorkFileName = fileName;
-    FWork = std::move(file);
-    FWorkInMemory = false;
-    if (exists) {
-      ReadStorageHeader(*FWork, true);
-    } else {
-      const uint8_t header[6] = {'S', 'T', 'O', 'R', kVersion, 1};
-      FWork->SetPosition(0);
-      FWork->WriteBuffer(header, 6);
-      WriteIndex();
-    }
-  } catch (...) {
-    Reset();
-    throw;
+  TScopeFailure reset([this] { Reset(); });
+  std::error_code ec;
+  const bool exists = fs::exists(fileName, ec);
+  auto file = OpenLocked(fileName, exists ? O_RDWR : O_RDWR | O_CREAT | O_EXCL, LOCK_EX);
+  FTemporary = false;
+  FWorkFileName = fileName;
+  FWork = std::move(file);
+  FWorkInMemory = false;
+  if (exists) {
+    ReadStorageHeader(*FWork, true);
+  } else {
+    const uint8_t header[6] = {'S', 'T', 'O', 'R', kVersion, 1};
+    FWork->SetPosition(0);
+    FWork->WriteBuffer(header, 6);
+    WriteIndex();
   }
 }
 
@@ -401,23 +379,23 @@ void TsdStorage::SaveToFile(const std::string& fileName) {
     throw EFCreateError("Cannot create file \"" + fileName + "\". " + e.what());
   }
   const std::string tempName = temp->FileName();
-  try {
-    WriteStorageHeader(*temp);
-    struct stat st {};
-    const mode_t mode = ::stat(fileName.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
-    ::fchmod(temp->Handle(), mode);
-    temp->Flush();
-    temp->Close();
-    if (::rename(tempName.c_str(), fileName.c_str()) != 0)
-      throw EWriteError("Cannot write file \"" + fileName + "\". " + std::strerror(errno));
-  } catch (const Exception& e) {
-    temp.reset();
-    ::unlink(tempName.c_str());
-    throw EWriteError("Cannot save file \"" + fileName + "\". " + e.what());
-  } catch (...) {
-    temp.reset();
-    ::unlink(tempName.c_str());
-    throw;
+  {
+    TScopeFailure discard([&] {
+      temp.reset();
+      ::unlink(tempName.c_str());
+    });
+    try {
+      WriteStorageHeader(*temp);
+      struct stat st {};
+      const mode_t mode = ::stat(fileName.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+      ::fchmod(temp->Handle(), mode);
+      temp->Flush();
+      temp->Close();
+      if (::rename(tempName.c_str(), fileName.c_str()) != 0)
+        throw EWriteError("Cannot write file \"" + fileName + "\". " + std::strerror(errno));
+    } catch (const Exception& e) {
+      throw EWriteError("Cannot save file \"" + fileName + "\". " + e.what());
+    }
   }
   // The new name in the folder reaches the disk too; a failure here loses nothing.
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/raster/bitmap_utils.h"
+#include "engine/brackets.h"
 #include "engine/document.h"
 #include "platform/gfx/transfer.h"
 #include "platform/ui/printer.h"
@@ -26,23 +27,6 @@ constexpr int32_t NoCardPlaceTag = 20121004;  // a child page with this tag is n
 
 bool FitsInt(double v) { return std::isfinite(v) && std::fabs(v) < 2.0e9; }
 int32_t Round(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
-
-// The document's printing count raised for the whole call, lowered again however it ends.
-class TPrintingScope {
-public:
-  explicit TPrintingScope(TdtpDocument& document) : FDocument(document) { FDocument.BeginPrinting(); }
-  ~TPrintingScope() {
-    try {
-      FDocument.EndPrinting();
-    } catch (...) {  // only after someone else ended our bracket; nothing to restore then
-    }
-  }
-  TPrintingScope(const TPrintingScope&) = delete;
-  TPrintingScope& operator=(const TPrintingScope&) = delete;
-
-private:
-  TdtpDocument& FDocument;
-};
 
 // Shapes whose visibility the output changes get it back when the output ends.
 class TVisibilityKeeper {
@@ -201,7 +185,9 @@ void RunOutput(TdtpPage& page, TCanvas& canvas, const TRect& rect, float dpm, in
   page.CheckLoaded();
   TdtpDocument* document = page.Document();
   if (!document) return;
-  TPrintingScope printing(*document);
+  // Left open to the destructor on every way out: EndPrinting raises only after someone
+  // else ended the bracket, and then there is nothing to restore.
+  TPrintingBracket printing(*document);
   page.SetDocAngle(0);
   TPageOutput out(page, canvas, orientation, mirrorHorizontal, mirrorVertical);
   if (out.SetUp(rect, dpm, exactResolution)) work(out);
@@ -367,7 +353,7 @@ void TdtpPage::PrintToCanvasAt150(TCanvas& canvas, const TRect& rect, int orient
 void TdtpPage::PaintPreview(TCanvas& canvas, const TRect& rect, float dpm, bool fit) {
   CheckLoaded();
   if (!FDocument) return;
-  TPrintingScope printing(*FDocument);
+  TPrintingBracket printing(*FDocument);  // closed quietly, as above
   const float renderDpm = FDocument->RenderDpm();
   TDeviceContext device;
   device.DeviceType = dtPrinter;

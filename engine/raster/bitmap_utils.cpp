@@ -110,7 +110,6 @@ void BlendBitmapAt(const TBitmap32& src, TBitmap32& dst, int32_t x, int32_t y, i
       for (int32_t i = 0; i < n; ++i) d[i] = MergeColorWithAlpha(s[i], d[i], alpha);
     });
   }
-  ClearMMXState();
 }
 
 void BlendBitmapOver(TBitmap32& fg, const TBitmap32& bg, uint8_t alpha) {

@@ -47,31 +47,23 @@ void InflateFloatRect(TFloatRect& r, float dx, float dy) {
   r.Bottom += dy;
 }
 
+// Where the two touch, IntersectOf holds no inverted edge to clamp: it is the overlap
+// as it stands.
 bool IntersectIntRect(TRect& dst, const TRect& a, const TRect& b) {
-  const TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-                std::min(a.Bottom, b.Bottom)};
-  const bool overlap = r.Right >= r.Left && r.Bottom >= r.Top;
-  dst = overlap ? r : TRect{};
+  const bool overlap = OverlapsOrTouches(a, b);
+  dst = overlap ? IntersectOf(a, b) : TRect{};
   return overlap;
 }
 
 bool IntersectFloatRect(TFloatRect& dst, const TFloatRect& a, const TFloatRect& b) {
-  const TFloatRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-                     std::min(a.Bottom, b.Bottom)};
-  const bool overlap = r.Right >= r.Left && r.Bottom >= r.Top;
-  dst = overlap ? r : TFloatRect{};
+  const bool overlap = OverlapsOrTouches(a, b);
+  dst = overlap ? IntersectOf(a, b) : TFloatRect{};
   return overlap;
 }
 
 bool UnionIntRect(TRect& dst, const TRect& a, const TRect& b) {
-  TRect r = a;
-  if (b.Left < b.Right && b.Top < b.Bottom) {
-    r.Left = std::min(r.Left, b.Left);
-    r.Top = std::min(r.Top, b.Top);
-    r.Right = std::max(r.Right, b.Right);
-    r.Bottom = std::max(r.Bottom, b.Bottom);
-  }
-  const bool filled = r.Left < r.Right && r.Top < r.Bottom;
+  const TRect r = b.IsEmpty() ? a : UnionOf(a, b);
+  const bool filled = !r.IsEmpty();
   dst = filled ? r : TRect{};
   return filled;
 }

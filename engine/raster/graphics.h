@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/gfx/bitmap32.h"
-#include "platform/gfx/blend.h"  // BlendColor32, CombineColor32, BlendLine32, BlendLineEx32, ClearMMXState
+#include "platform/gfx/blend.h"  // BlendColor32, CombineColor32, BlendLine32, BlendLineEx32
 #include "platform/gfx/color32.h"
-#include "platform/gfx/geometry.h"  // FixedMul, FixedDiv
+#include "platform/gfx/geometry.h"
 #include "platform/ui/color.h"      // TColor
 
 namespace orv {

@@ -7,6 +7,7 @@
 #include "platform/gfx/blend.h"
 #include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
+#include "platform/rtl/scope.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -581,15 +582,8 @@ void TdtpMapSampler::Render(const TFloatRect& sourceRect) {
     // Drawing a bitmap onto itself: rows written early would be sampled again later.
     TBitmap32 copy;
     copy.Assign(*FSource);
-    const TBitmap32* own = FSource;
-    FSource = &copy;
-    try {
-      Render(sourceRect);
-    } catch (...) {
-      FSource = own;
-      throw;
-    }
-    FSource = own;
+    TRestore source(FSource, &copy);
+    Render(sourceRect);
     return;
   }
   TFloatPoint corners[4] = {{sourceRect.Left, sourceRect.Top},

@@ -12,6 +12,7 @@
 #include "engine/io/xml_factory.h"
 #include "platform/rtl/class_registry.h"
 #include "platform/rtl/strings.h"
+#include "platform/rtl/scope.h"
 
 namespace fs = std::filesystem;
 
@@ -483,14 +484,12 @@ void TdtpResource::WriteExternalFile() {
   if (FStream.Size() > 0) {
     // Beside the file, then over it: a failed write never costs the picture on disk.
     const std::string temporary = FFilename + ".~" + std::to_string(getpid()) + ".tmp";
-    try {
+    {
+      TScopeFailure discard([&temporary] { std::remove(temporary.c_str()); });
       TFileStream file(temporary, fmCreate);
       FStream.SetPosition(0);
       file.CopyFrom(FStream, 0);
       file.Flush();
-    } catch (...) {
-      std::remove(temporary.c_str());
-      throw;
     }
     std::error_code error;
     fs::rename(temporary, FFilename, error);
@@ -635,14 +634,11 @@ void TdtpResource::ReadResourceXml(TXmlNode node) {
     case TdtpResourceStorage::rsArchive:
       ReadArchiveStream();
       break;
-    case TdtpResourceStorage::rsEmbedded:
-      try {
-        ReadEmbeddedData(node.NodeByName("Data"));
-      } catch (...) {
-        FStream.Clear();
-        throw;
-      }
+    case TdtpResourceStorage::rsEmbedded: {
+      TScopeFailure clear([this] { FStream.Clear(); });
+      ReadEmbeddedData(node.NodeByName("Data"));
       break;
+    }
     case TdtpResourceStorage::rsNone:
       break;
   }

@@ -35,7 +35,4 @@ void MergeLineEx32(const TColor32* src, TColor32* dst, int count, uint32_t maste
 // One colour over a row with per-pixel coverage 0..255 (the span writer of fills).
 void BlendSpanCoverage(TColor32 color, const uint8_t* coverage, TColor32* dst, int count, TCombineMode mode);
 
-// Nothing to reset on this platform; kept so that blending loops read as they always have.
-inline void ClearMMXState() {}
-
 }  // namespace orv

@@ -52,6 +52,38 @@ inline TFloatRect UnionOf(const TFloatRect& a, const TFloatRect& b) {
   return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
 }
 
+// The part that both cover. Where they do not meet, Right stops at Left and Bottom at
+// Top: an empty rectangle at the inner edges, never an inverted one, so that the result
+// serves as a clip as it stands. Comparisons only, so no edge, however far out, overflows.
+inline TRect IntersectOf(const TRect& a, const TRect& b) {
+  const int32_t l = std::max(a.Left, b.Left), t = std::max(a.Top, b.Top);
+  return {l, t, std::max(std::min(a.Right, b.Right), l), std::max(std::min(a.Bottom, b.Bottom), t)};
+}
+inline TFloatRect IntersectOf(const TFloatRect& a, const TFloatRect& b) {
+  const float l = std::max(a.Left, b.Left), t = std::max(a.Top, b.Top);
+  return {l, t, std::max(std::min(a.Right, b.Right), l), std::max(std::min(a.Bottom, b.Bottom), t)};
+}
+
+// True when the two share area: each one's span starts before the other's ends, on both
+// axes, so touching edges do not count. A side of no width still counts where it runs
+// through the inside of the other, as the extent of a straight line does; a NaN edge
+// never overlaps.
+inline bool Overlaps(const TRect& a, const TRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+inline bool Overlaps(const TFloatRect& a, const TFloatRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// True when the overlap, edges included, is no inverted rectangle: rectangles that only
+// touch along an edge or at a corner count, as does an empty one lying on the other.
+inline bool OverlapsOrTouches(const TRect& a, const TRect& b) {
+  return std::max(a.Left, b.Left) <= std::min(a.Right, b.Right) && std::max(a.Top, b.Top) <= std::min(a.Bottom, b.Bottom);
+}
+inline bool OverlapsOrTouches(const TFloatRect& a, const TFloatRect& b) {
+  return std::max(a.Left, b.Left) <= std::min(a.Right, b.Right) && std::max(a.Top, b.Top) <= std::min(a.Bottom, b.Bottom);
+}
+
 // To the nearest pixel, halves to even, held inside the integer range: a shape far
 // off screen (or a NaN from a broken scale) must not overflow the conversion.
 inline int32_t RoundPixel(double v) {

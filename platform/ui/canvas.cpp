@@ -25,13 +25,6 @@ public:
 
 ITextRenderer* gTextRenderer = nullptr;
 
-TRect Intersect(const TRect& a, const TRect& b) {
-  TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
-  if (r.Right < r.Left) r.Right = r.Left;
-  if (r.Bottom < r.Top) r.Bottom = r.Top;
-  return r;
-}
-
 TRect Normalized(const TRect& r) {
   return {std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right), std::max(r.Top, r.Bottom)};
 }
@@ -156,7 +149,7 @@ TRect TCanvas::SurfaceRect() const {
   return {};
 }
 
-void TCanvas::SetClipRect(const TRect& r) { FClipRect = Intersect(Normalized(r), SurfaceRect()); }
+void TCanvas::SetClipRect(const TRect& r) { FClipRect = IntersectOf(Normalized(r), SurfaceRect()); }
 
 void TCanvas::ResetClipRect() { FClipRect = SurfaceRect(); }
 
@@ -211,7 +204,7 @@ public:
       l = std::min(l, p.X); t = std::min(t, p.Y); r = std::max(r, p.X); b = std::max(b, p.Y);
     }
     const int32_t h = width / 2;
-    FArea = Intersect({l - h, t - h, r - h + width, b - h + width}, clip);
+    FArea = IntersectOf({l - h, t - h, r - h + width, b - h + width}, clip);
     if (FArea.IsEmpty()) return;
     FMask.assign(size_t(FArea.Width()) * FArea.Height(), 0);
     for (size_t i = 0; i + 1 < pts.size(); ++i) Segment(pts[i], pts[i + 1]);
@@ -233,7 +226,7 @@ private:
   }
   void Stamp(int32_t cx, int32_t cy) {
     const int32_t h = FWidth / 2;
-    const TRect s = Intersect({cx - h, cy - h, cx - h + FWidth, cy - h + FWidth}, FArea);
+    const TRect s = IntersectOf({cx - h, cy - h, cx - h + FWidth, cy - h + FWidth}, FArea);
     for (int32_t y = s.Top; y < s.Bottom; ++y)
       std::memset(&FMask[size_t(y - FArea.Top) * FArea.Width() + (s.Left - FArea.Left)], 1, size_t(s.Width()));
   }
@@ -269,7 +262,7 @@ void TCanvas::Polyline(const std::vector<TPoint>& points) {
 }
 
 void TCanvas::ModeFill(const TRect& r, TColor32 color) {
-  const TRect c = Intersect(r, FClipRect);
+  const TRect c = IntersectOf(r, FClipRect);
   if (c.IsEmpty()) return;
   const TPenMode mode = FPen.Mode();
   for (int32_t y = c.Top; y < c.Bottom; ++y) {
@@ -304,7 +297,7 @@ void TCanvas::Rectangle(const TRect& rect) {
                               {r.Left, r.Top + w, r.Left + w, r.Bottom - w},
                               {r.Right - w, r.Top + w, r.Right, r.Bottom - w}};
       for (const TRect& band : bands) {
-        const TRect c = Intersect(band, FClipRect);
+        const TRect c = IntersectOf(band, FClipRect);
         for (int32_t y = c.Top; y < c.Bottom; ++y)
           for (int32_t x = c.Left; x < c.Right; ++x) PenPixel(x, y);
       }
@@ -369,7 +362,7 @@ void TCanvas::Ellipse(const TRect& rect) {
 
 void TCanvas::FillRect(const TRect& r) {
   if (!FTarget || FBrush.Style() == bsClear) return;
-  const TRect c = Intersect(Normalized(r), FClipRect);
+  const TRect c = IntersectOf(Normalized(r), FClipRect);
   if (c.IsEmpty()) return;
   const TColor32 color = ColorToColor32(FBrush.Color());
   for (int32_t y = c.Top; y < c.Bottom; ++y) {
@@ -394,7 +387,7 @@ void TCanvas::FrameRect(const TRect& rect) {
 
 void TCanvas::InvertRect(const TRect& r) {
   if (!FTarget) return;
-  const TRect c = Intersect(Normalized(r), FClipRect);
+  const TRect c = IntersectOf(Normalized(r), FClipRect);
   if (c.IsEmpty()) return;
   for (int32_t y = c.Top; y < c.Bottom; ++y) {
     TColor32* p = FTarget->ScanLine(y) + c.Left;
@@ -412,7 +405,7 @@ void TCanvas::DrawEdge(const TRect& rect, bool raised) {
   const TColor32 innerLight = ColorToColor32(raised ? clBtnHighlight : cl3DDkShadow);
   const TColor32 innerDark = ColorToColor32(raised ? clBtnShadow : cl3DLight);
   auto fill = [&](const TRect& band, TColor32 color) {
-    const TRect c = Intersect(band, FClipRect);
+    const TRect c = IntersectOf(band, FClipRect);
     for (int32_t y = c.Top; y < c.Bottom; ++y) std::fill(FTarget->ScanLine(y) + c.Left, FTarget->ScanLine(y) + c.Right, color);
   };
   auto frame = [&](const TRect& f, TColor32 light, TColor32 dark) {
@@ -430,7 +423,7 @@ void TCanvas::DrawEdge(const TRect& rect, bool raised) {
 void TCanvas::Draw(int32_t x, int32_t y, const TBitmap32& source) {
   if (!FTarget || source.Empty()) return;
   const TRect keep = FTarget->ClipRect();
-  FTarget->SetClipRect(Intersect(keep, FClipRect));
+  FTarget->SetClipRect(IntersectOf(keep, FClipRect));
   FTarget->Draw(x, y, source);
   FTarget->SetClipRect(keep);
 }
@@ -443,7 +436,7 @@ void TCanvas::StretchDraw(const TRect& rect, const TBitmap32& source) {
     Draw(dest.Left, dest.Top, source);
     return;
   }
-  const TRect c = Intersect(dest, FClipRect);
+  const TRect c = IntersectOf(dest, FClipRect);
   if (c.IsEmpty()) return;
   // Nearest pixel: destination pixel centres mapped back onto the source grid.
   std::vector<int32_t> columns(size_t(c.Width()));
@@ -466,11 +459,11 @@ void TCanvas::StretchDraw(const TRect& rect, const TBitmap32& source) {
 void TCanvas::StretchCopy(const TRect& rect, const TBitmap32& source) {
   if (!FTarget || source.Empty()) return;
   const TRect dest = Normalized(rect);
-  const TRect clip = Intersect(dest, FClipRect);
+  const TRect clip = IntersectOf(dest, FClipRect);
   if (clip.IsEmpty()) return;
   if (dest.Width() == source.Width() && dest.Height() == source.Height() && &source != FTarget) {
     // One to one (a page's tiles): the rows as they are.
-    const TRect c = Intersect(clip, FTarget->BoundsRect());
+    const TRect c = IntersectOf(clip, FTarget->BoundsRect());
     if (c.IsEmpty()) return;
     const size_t bytes = size_t(c.Width()) * sizeof(TColor32);
     ParallelRows(c.Top, c.Bottom, [&](int32_t y) {
@@ -504,7 +497,7 @@ void TCanvas::TextOut(int32_t x, int32_t y, const std::u16string& text) {
   const TSize size = TextExtent(text);
   if (FTarget) {
     if (FBrush.Style() == bsSolid) {
-      const TRect c = Intersect({x, y, x + size.cx, y + size.cy}, FClipRect);
+      const TRect c = IntersectOf({x, y, x + size.cx, y + size.cy}, FClipRect);
       const TColor32 color = ColorToColor32(FBrush.Color());
       for (int32_t row = c.Top; row < c.Bottom; ++row)
         std::fill(FTarget->ScanLine(row) + c.Left, FTarget->ScanLine(row) + c.Right, color);

@@ -35,6 +35,8 @@ TEST(GraphicsRects, OffsetInflateIntersectUnion) {
       {{0, 0, 10, 10}, {5, 5, 20, 20}, {5, 5, 10, 10}, true},
       {{0, 0, 10, 10}, {10, 0, 20, 10}, {10, 0, 10, 10}, true},  // touching edges: no area, still true
       {{0, 0, 10, 10}, {11, 0, 20, 10}, {0, 0, 0, 0}, false},
+      {{0, 0, 10, 10}, {5, 2, 5, 8}, {5, 2, 5, 8}, true},  // an empty B lying inside
+      {{10, 10, 0, 0}, {0, 0, 20, 20}, {0, 0, 0, 0}, false},  // an inverted A
   };
   for (const auto& c : cases) {
     TRect out{9, 9, 9, 9};
