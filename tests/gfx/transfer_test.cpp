@@ -5,20 +5,14 @@
 #include <limits>
 #include <random>
 
+#include "tests/support/compare.h"
+#include "tests/support/pictures.h"
+
 namespace orv {
 namespace {
 
-void FillRandom(TBitmap32& b, uint32_t seed) {
-  std::mt19937 rng(seed);
-  for (int64_t i = 0; i < b.PixelCount(); ++i) b.Bits()[i] = rng();
-}
-
-bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int64_t i = 0; i < a.PixelCount(); ++i)
-    if (a.Bits()[i] != b.Bits()[i]) return false;
-  return true;
-}
+using test::FillRandom;
+using test::SamePixels;
 
 struct PlainLoops {
   PlainLoops() { transfer_detail::UseVectorLoops = false; }
