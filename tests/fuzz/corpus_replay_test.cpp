@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -66,9 +67,13 @@ std::vector<fs::path> Seeds(const std::string& name) {
 
 // One input through a body; false with the failure reported when it broke a limit.
 bool Replay(const TFuzzTarget& target, const std::string& label, const std::vector<uint8_t>& bytes) {
+  // A buffer of exactly the input's size, as libFuzzer hands over: a read past the end
+  // is a read past the allocation, which AddressSanitizer sees.
+  const std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size()]);
+  std::copy(bytes.begin(), bytes.end(), exact.get());
   const auto start = std::chrono::steady_clock::now();
   try {
-    target.Body(bytes.data(), bytes.size());
+    target.Body(exact.get(), bytes.size());
   } catch (const std::exception& e) {
     ADD_FAILURE() << label << ": an exception escaped the body: " << e.what();
     return false;

@@ -333,6 +333,7 @@ TEST(Resource, BracketsAndBaseMethods) {
   e.SetObject(std::make_unique<TdtpResourceObjectOf<int>>(std::make_unique<int>(42)));
   EXPECT_EQ(stored, 1);  // DoChanged stores at once
   EXPECT_EQ(BytesOf(e), (std::vector<uint8_t>{42}));
+  use.Release();  // the use holds e, which goes first
 }
 
 TEST(Resource, RegistryKeepsEachClassOnce) {
