@@ -2,11 +2,11 @@
 
 #include <map>
 
-#include "engine/document.h"
-#include "engine/io/xml_factory.h"
 #include "engine/resources/bitmap_resource.h"
+#include "engine/document.h"
 #include "engine/resources/resource_thread.h"
 #include "engine/shape_registry.h"
+#include "engine/io/xml_factory.h"
 #include "tests/support/compare.h"
 #include "tests/support/engine/shapes.h"
 #include "tests/support/errors.h"

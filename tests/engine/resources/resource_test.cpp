@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
+#include "engine/resources/bitmap_resource.h"
 #include "engine/document.h"
 #include "engine/io/storage.h"
 #include "engine/io/xml_factory.h"
-#include "engine/resources/bitmap_resource.h"
 #include "platform/imaging/image_codec.h"
 #include "tests/support/errors.h"
 #include "tests/support/files.h"
