@@ -3,19 +3,15 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/gfx/blur.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
 using namespace orv;
 
-void Fill(TBitmap32& b) {
-  b.SetSize(2000, 1500);
-  for (int64_t i = 0; i < b.PixelCount(); ++i) b.Bits()[i] = uint32_t(i * 2654435761u) | 0x80000000u;
-}
-
 void BM_FastBlur(benchmark::State& state) {
-  TBitmap32 b;
-  Fill(b);
+  TBitmap32 b(2000, 1500);
+  test::FillRandom(b, 1);
   for (auto _ : state) {
     FastBlur(b, float(state.range(0)));
     benchmark::DoNotOptimize(b.Bits());
@@ -25,8 +21,8 @@ void BM_FastBlur(benchmark::State& state) {
 BENCHMARK(BM_FastBlur)->Arg(3)->Arg(30)->Arg(250)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MotionBlur(benchmark::State& state) {
-  TBitmap32 b;
-  Fill(b);
+  TBitmap32 b(2000, 1500);
+  test::FillRandom(b, 1);
   for (auto _ : state) {
     MotionBlur(b, float(state.range(0)), 30, b.BoundsRect(), true);
     benchmark::DoNotOptimize(b.Bits());

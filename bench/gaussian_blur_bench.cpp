@@ -14,25 +14,12 @@
 
 #include "engine/raster/bitmap_utils.h"
 #include "platform/gfx/row_workers.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
 constexpr int Width = 6000, Height = 4000;
 std::string gInput;
-
-// Smooth gradients with some noise, so that nothing about the picture is special.
-void Generate(orv::TBitmap32& b) {
-  uint32_t s = 12345;
-  for (int y = 0; y < Height; ++y) {
-    orv::TColor32* p = b.ScanLine(y);
-    for (int x = 0; x < Width; ++x) {
-      s ^= s << 13, s ^= s >> 17, s ^= s << 5;
-      const uint32_t r = (x * 255 / Width + (s & 15)) & 0xFF, g = (y * 255 / Height + ((s >> 4) & 15)) & 0xFF;
-      const uint32_t bl = (x + y) & 0xFF, a = 200 + ((s >> 8) & 31);
-      p[x] = a << 24 | r << 16 | g << 8 | bl;
-    }
-  }
-}
 
 // Raw files hold R, G, B, A bytes; TColor32 is $AARRGGBB.
 bool ReadRaw(const std::string& name, orv::TBitmap32& b) {
@@ -68,7 +55,7 @@ void BM_GaussianBlur32(benchmark::State& state) {
   const orv::TRowWorkerCountScope workers(int(state.range(0)));
   orv::TBitmap32 b(Width, Height);
   if (gInput.empty()) {
-    Generate(b);
+    orv::test::MakePhotoLike(b, Width, Height);
   } else if (!ReadRaw(gInput, b)) {
     state.SkipWithError("cannot read the input file");
     return;
@@ -93,7 +80,7 @@ int main(int argc, char** argv) {
       gInput = argv[i] + 8;
     } else if (std::strncmp(argv[i], "--write-input=", 14) == 0) {
       orv::TBitmap32 b(Width, Height);
-      Generate(b);
+      orv::test::MakePhotoLike(b, Width, Height);
       if (!WriteRaw(argv[i] + 14, b)) {
         std::fprintf(stderr, "cannot write %s\n", argv[i] + 14);
         return 1;

@@ -20,6 +20,7 @@
 #include "engine/page.h"
 #include "platform/gfx/rasterizer.h"
 #include "platform/ui/printer.h"
+#include "tests/support/engine/shapes.h"
 
 namespace {
 
@@ -32,23 +33,15 @@ size_t HeapInUse() {
   return m.uordblks + m.hblkhd;
 }
 
-// A filled rectangle with a diagonal band, through the paint transform.
-class TBenchShape : public TdtpShape {
+// A filled rectangle with a diagonal band.
+class TBenchShape : public test::TestFillShape {
 public:
-  explicit TBenchShape(TColor32 color) : FColor(color) {}
-  std::string ClassName() const override { return "TBenchShape"; }
-  void Paint(TBitmap32& bitmap, TDeviceContext&) override {
+  explicit TBenchShape(TColor32 color) : TestFillShape(color) {}
+  void Paint(TBitmap32& bitmap, TDeviceContext& device) override {
+    TestFillShape::Paint(bitmap, device);
     const float w = DocWidth(), h = DocHeight();
-    FillPolygon(bitmap, {TransformPoint({0, 0}), TransformPoint({w, 0}), TransformPoint({w, h}), TransformPoint({0, h})},
-                FColor, pfWinding);
-    FillPolygon(bitmap,
-                {TransformPoint({0, h * 0.7f}), TransformPoint({w * 0.3f, h}), TransformPoint({w, h * 0.3f}),
-                 TransformPoint({w * 0.7f, 0})},
-                0xFFF0E0A0, pfWinding);
+    FillLocal(bitmap, {{0, h * 0.7f}, {w * 0.3f, h}, {w, h * 0.3f}, {w * 0.7f, 0}}, 0xFFF0E0A0);
   }
-
-private:
-  TColor32 FColor;
 };
 
 // A job that is always running; its own canvas and device are never drawn on here.

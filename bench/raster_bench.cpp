@@ -12,6 +12,7 @@
 #include "engine/resources/bitmap_resource.h"
 #include "engine/document.h"
 #include "engine/io/xml_factory.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
@@ -19,29 +20,13 @@ using namespace orv;
 
 constexpr int kPhotos = 20, kWidth = 1600, kHeight = 1200;
 
-void MakePhoto(TBitmap32& b, int seed) {
-  b.SetSize(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    TColor32* row = b.ScanLine(y);
-    for (int x = 0; x < kWidth; ++x) {
-      uint32_t h = uint32_t(x + seed) * 73856093u ^ uint32_t(y) * 19349663u;
-      h ^= h >> 13, h *= 0x5bd1e995u, h ^= h >> 15;
-      const int grain = int(h & 15) - 8;
-      const int r = std::clamp(int(255.0 * x / kWidth) + grain, 0, 255);
-      const int g = std::clamp(int(127.5 + 127.5 * std::sin(x * 0.013 + y * 0.009 + seed)) + grain, 0, 255);
-      const int bl = std::clamp(int(255.0 * y / kHeight) + grain, 0, 255);
-      row[x] = Color32(uint8_t(r), uint8_t(g), uint8_t(bl));
-    }
-  }
-}
-
 void BM_SaveEditedPhotos(benchmark::State& state) {
   const auto storage = static_cast<TdtpResourceStorage>(state.range(0));
   TdtpDocument doc;
   std::vector<std::unique_ptr<TdtpBitmapResource>> photos;
   for (int i = 0; i < kPhotos; ++i) {
     TBitmap32 picture;
-    MakePhoto(picture, i);
+    test::MakePhotoLike(picture, kWidth, kHeight, uint32_t(i));
     auto r = std::make_unique<TdtpBitmapResource>();
     r->SetDocument(&doc);
     r->SetStorage(storage);

@@ -19,30 +19,13 @@
 #include "platform/gfx/resampler.h"
 #include "platform/gfx/row_workers.h"
 #include "platform/gfx/transfer.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
 using namespace orv;
 
 constexpr int kSrcW = 6000, kSrcH = 4000, kDstW = 2480, kDstH = 1654;
-
-// Smooth shading, hard edges and fine grain, so that every kernel tap matters.
-void MakePicture(TBitmap32& b) {
-  b.SetSize(kSrcW, kSrcH);
-  for (int y = 0; y < kSrcH; ++y) {
-    TColor32* row = b.ScanLine(y);
-    for (int x = 0; x < kSrcW; ++x) {
-      uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
-      h ^= h >> 13, h *= 0x5bd1e995u, h ^= h >> 15;
-      const int grain = int(h & 31) - 16;
-      const bool edge = ((x / 97) + (y / 61)) % 2 == 0;
-      const int r = std::clamp(int(255.0 * x / kSrcW) + grain, 0, 255);
-      const int g = std::clamp((edge ? 200 : 60) + grain, 0, 255);
-      const int bl = std::clamp(int(127.5 + 127.5 * std::sin(x * 0.01 + y * 0.013)) + grain, 0, 255);
-      row[x] = Color32(uint8_t(r), uint8_t(g), uint8_t(bl));
-    }
-  }
-}
 
 bool WritePpm(const TBitmap32& b, const std::string& path) {
   std::ofstream f(path, std::ios::binary);
@@ -90,7 +73,7 @@ const TBitmap32& Picture() {
   static bool made = false;
   if (!made) {
     made = true;
-    if (gInput.empty()) MakePicture(picture);
+    if (gInput.empty()) test::MakePhotoLike(picture, kSrcW, kSrcH);
     else if (!ReadPpm(picture, gInput)) picture.SetSize(0, 0);
   }
   return picture;

@@ -5,25 +5,17 @@
 
 #include "engine/raster/samplers.h"
 #include "platform/gfx/row_workers.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
 using namespace orv;
 
-void FillCache(TBitmap32& b) {
-  b.SetSize(2000, 1500);
-  for (int y = 0; y < b.Height(); ++y)
-    for (int x = 0; x < b.Width(); ++x) {
-      const uint32_t h = (uint32_t(x) * 2654435761u) ^ (uint32_t(y) * 40503u);
-      b.SetPixel(x, y, Color32(uint8_t(x), uint8_t(y), uint8_t(h >> 24), 255));
-    }
-}
-
 // Arguments: oversampling, row workers (0: one per processor).
 void BM_MapSamplerRotated(benchmark::State& state) {
   const TRowWorkerCountScope workers(int(state.range(1)));
   TBitmap32 cache, screen(1920, 1080);
-  FillCache(cache);
+  test::MakePhotoLike(cache, 2000, 1500);
   screen.Clear(clWhite32);
   TdtpTransform t;
   t.Rotate(17, 1000, 750);  // about the cache's centre

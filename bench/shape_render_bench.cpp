@@ -12,22 +12,20 @@
 #include "engine/shape.h"
 #include "platform/gfx/rasterizer.h"
 #include "platform/gfx/row_workers.h"
+#include "tests/support/engine/shapes.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
 using namespace orv;
 
-// A filled rectangle with a diagonal band, drawn through the paint transform.
-class BenchShape : public TdtpShape {
+// A filled rectangle with a translucent diagonal band.
+class BenchShape : public test::TestFillShape {
 public:
-  void Paint(TBitmap32& bitmap, TDeviceContext&) override {
-    auto quad = [&](TFloatPoint a, TFloatPoint b, TFloatPoint c, TFloatPoint d, TColor32 colour) {
-      TArrayOfFloatPoint pts{TransformPoint(a), TransformPoint(b), TransformPoint(c), TransformPoint(d)};
-      FillPolygon(bitmap, pts, colour, pfWinding);
-    };
+  void Paint(TBitmap32& bitmap, TDeviceContext& device) override {
+    TestFillShape::Paint(bitmap, device);
     const float w = DocWidth(), h = DocHeight();
-    quad({0, 0}, {w, 0}, {w, h}, {0, h}, 0xFF2050C0);
-    quad({0, 0}, {w * 0.2f, 0}, {w, h * 0.8f}, {w, h}, 0xC0E0A020);
+    FillLocal(bitmap, {{0, 0}, {w * 0.2f, 0}, {w, h * 0.8f}, {w, h}}, 0xC0E0A020);
   }
 };
 
@@ -88,18 +86,11 @@ BENCHMARK(BM_RenderRotatedShape)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)-
 constexpr int kPicW = 2000, kPicH = 1500, kOutW = 1920, kOutH = 1080;
 constexpr double kTurn = 30;
 
-void Picture(TBitmap32& b) {
-  b.SetSize(kPicW, kPicH);
-  for (int y = 0; y < kPicH; ++y)
-    for (int x = 0; x < kPicW; ++x)
-      b.SetPixel(x, y, Color32(uint8_t(x * 7 / 55), uint8_t(y * 3 / 19), uint8_t((x ^ y) & 255), 255));
-}
-
 // Arguments: oversampling, row workers (0: one per processor).
 void BM_RotateOurs(benchmark::State& state) {
   const TRowWorkerCountScope workers(int(state.range(1)));
   TBitmap32 pic;
-  Picture(pic);
+  test::MakePhotoLike(pic, kPicW, kPicH);
   TBitmap32 target(kOutW, kOutH);
   target.Clear(clWhite32);
   TdtpTransform map;
@@ -120,7 +111,7 @@ BENCHMARK(BM_RotateOurs)->Args({1, 1})->Args({2, 1})->Args({1, 0})->Args({2, 0})
 
 void BM_RotateCairo(benchmark::State& state) {
   TBitmap32 pic;
-  Picture(pic);
+  test::MakePhotoLike(pic, kPicW, kPicH);
   cairo_surface_t* source = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPicW, kPicH);
   cairo_surface_flush(source);
   unsigned char* data = cairo_image_surface_get_data(source);

@@ -26,7 +26,6 @@ function(orvelle_test_folder name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvelle_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
-    ORVELLE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     ORVELLE_GOLDEN="${PROJECT_SOURCE_DIR}/tests/golden"
     ORVELLE_TEST_OUTPUT="${PROJECT_BINARY_DIR}/test-output")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

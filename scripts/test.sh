@@ -1,39 +1,94 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs all tests: first the normal build,
-# then the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then under ThreadSanitizer (row workers, resource thread), then each fuzz target
-# for a bounded time.
+# Sets up the machine, builds everything and runs all tests, printing how long each
+# phase took:
+#   1. the normal build with gcc and the whole suite;
+#   2. one clang build with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's
+#      coverage hooks: the whole suite again (the fuzz seeds replayed among it), and the
+#      libFuzzer programs linked from the same objects;
+#   3. the whole suite under ThreadSanitizer (gcc): row workers, the resource thread;
+#   4. each fuzz program for a bounded time, one per core.
+# The sanitizer builds use -O1: quicker to compile than -O2, and the tests and the
+# fuzzers still run at a good speed.
+#
+#   ORVELLE_SKIP_SANITIZERS=1  no suite under the sanitizers (the fuzz programs still run)
+#   ORVELLE_SKIP_TSAN=1        no suite under ThreadSanitizer
+#   ORVELLE_SKIP_FUZZ=1        no fuzz run
+#   ORVELLE_FUZZ_SECONDS=N     seconds each fuzz program runs on a core of its own (60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+# A fresh clone in another folder still finds its units in the compiler cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 
-echo "== build and test (RelWithDebInfo)"
+timings=()
+run_start=$SECONDS
+phase() {
+  phase_name=$1
+  phase_start=$SECONDS
+  echo "== $phase_name"
+}
+phase_done() {
+  local t=$((SECONDS - phase_start))
+  timings+=("$(printf '%-52s %3dm%02ds' "$phase_name" $((t / 60)) $((t % 60)))")
+  echo "== $phase_name: $((t / 60))m$((t % 60))s"
+}
+summary() {
+  local status=$? t=$((SECONDS - run_start))
+  echo "== time per phase"
+  for line in "${timings[@]}"; do echo "   $line"; done
+  printf '   %-52s %3dm%02ds%s\n' "whole run" $((t / 60)) $((t % 60)) "$([ $status = 0 ] || echo " (failed)")"
+}
+trap summary EXIT
+
+sanitizers=$([ "${ORVELLE_SKIP_SANITIZERS:-0}" = 1 ] && echo 0 || echo 1)
+tsan=$([ $sanitizers = 1 ] && [ "${ORVELLE_SKIP_TSAN:-0}" != 1 ] && echo 1 || echo 0)
+fuzz=$([ "${ORVELLE_SKIP_FUZZ:-0}" != 1 ] && ls tests/fuzz/*_fuzz.cpp >/dev/null 2>&1 && echo 1 || echo 0)
+o1=(-DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g")
+
+phase "install packages"
+bash scripts/install-deps.sh
+phase_done
+
+phase "build (gcc, RelWithDebInfo)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
+phase_done
+phase "test (gcc, RelWithDebInfo)"
 ctest --test-dir build --output-on-failure -j "$jobs"
+phase_done
 
-if [ "${ORVELLE_SKIP_SANITIZERS:-0}" != 1 ]; then
-  echo "== build and test under ASan and UBSan"
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVELLE_SANITIZE=ON -DORVELLE_BENCH=OFF >/dev/null
-  cmake --build build-asan -j "$jobs"
+if [ $sanitizers = 1 ] || [ $fuzz = 1 ]; then
+  phase "build (clang, ASan + UBSan + fuzzer coverage, -O1)"
+  CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${o1[@]}" -DORVELLE_FUZZ=ON \
+    >/dev/null
+  if [ $sanitizers = 1 ]; then
+    cmake --build build-asan -j "$jobs"
+  else
+    cmake --build build-asan -j "$jobs" --target $(basename -s .cpp tests/fuzz/*_fuzz.cpp)
+  fi
+  phase_done
+fi
+if [ $sanitizers = 1 ]; then
+  phase "test under ASan and UBSan"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
+  phase_done
 fi
 
-if [ "${ORVELLE_SKIP_SANITIZERS:-0}" != 1 ] && [ "${ORVELLE_SKIP_TSAN:-0}" != 1 ]; then
-  echo "== build and test under ThreadSanitizer"
-  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVELLE_TSAN=ON -DORVELLE_BENCH=OFF >/dev/null
+if [ $tsan = 1 ]; then
+  phase "build (gcc, ThreadSanitizer, -O1)"
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${o1[@]}" -DORVELLE_TSAN=ON >/dev/null
   cmake --build build-tsan -j "$jobs"
+  phase_done
+  phase "test under ThreadSanitizer"
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs"
+  phase_done
 fi
 
-if [ "${ORVELLE_SKIP_FUZZ:-0}" != 1 ] && [ -d tests/fuzz ] && ls tests/fuzz/*_fuzz.cpp >/dev/null 2>&1; then
-  echo "== fuzz targets (bounded)"
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVELLE_FUZZ=ON \
-    -DORVELLE_BENCH=OFF >/dev/null
-  cmake --build build-fuzz -j "$jobs"
-  bash tests/fuzz/run_all.sh build-fuzz "${ORVELLE_FUZZ_SECONDS:-60}"
+if [ $fuzz = 1 ]; then
+  phase "fuzz (${ORVELLE_FUZZ_SECONDS:-60}s each, $jobs at a time)"
+  bash tests/fuzz/run_all.sh build-asan "${ORVELLE_FUZZ_SECONDS:-60}"
+  phase_done
 fi

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/document.h"
-#include "tests/engine/model_test_support.h"
+#include "tests/support/engine/shapes.h"
 #include "tests/support/fake_host.h"
 
 namespace orv {

@@ -6,7 +6,7 @@
 #include "engine/document.h"
 #include "engine/page.h"
 #include "tests/support/fake_host.h"
-#include "tests/engine/model_test_support.h"
+#include "tests/support/engine/shapes.h"
 #include "platform/ui/clipboard.h"
 #include "platform/xml/xml.h"
 

@@ -7,37 +7,18 @@
 #include "engine/resources/resource_thread.h"
 #include "engine/shape_registry.h"
 #include "engine/io/xml_factory.h"
-#include "tests/engine/model_test_support.h"
+#include "tests/support/compare.h"
+#include "tests/support/engine/shapes.h"
+#include "tests/support/errors.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv {
 namespace {
 
+using test::ErrorOf;
 using test::MakeShape;
-
-// A shape showing one picture, as the photo shapes do: the resource's XML is an
-// "Image" child of the shape's element.
-class TestPhotoShape : public TdtpShape {
-public:
-  std::string ClassName() const override { return "TestPhotoShape"; }
-  void SetDocument(TdtpDocument* document) override {
-    TdtpShape::SetDocument(document);
-    Image.SetDocument(document);
-  }
-  void WriteShapeXml(TXmlNode node) override {
-    TdtpShape::WriteShapeXml(node);
-    Image.WriteResourceXml(node.NodeNew("Image"));
-  }
-  void ReadShapeXml(TXmlNode node) override {
-    TdtpShape::ReadShapeXml(node);
-    if (TXmlNode image = node.NodeByName("Image"); !image.IsNull()) Image.ReadResourceXml(image);
-  }
-  void GetArchiveNames(std::vector<std::string>& list) const override {
-    TdtpShape::GetArchiveNames(list);
-    Image.AddArchiveName(list);
-  }
-  TdtpBitmapResource Image;
-};
+using test::NearColor;
+using test::TestPhotoShape;
 
 std::unique_ptr<TBitmap32> Picture(int w, int h, uint8_t seed) {
   auto b = std::make_unique<TBitmap32>(w, h);
@@ -57,13 +38,7 @@ std::unique_ptr<TestPhotoShape> MakePhoto(TdtpResourceStorage kind, uint8_t seed
 }
 
 // Opaque pictures may be stored as JPEG at full quality: a channel may move by a step.
-bool Near(TColor32 a, TColor32 b) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
-    if (d < -2 || d > 2) return false;
-  }
-  return true;
-}
+constexpr int kJpegStep = 2;
 
 class DocumentFiling : public ::testing::Test {
 protected:
@@ -106,15 +81,6 @@ protected:
       out[storage.StreamNames(i)] = s.Bytes();
     }
     return out;
-  }
-
-  static std::string ErrorOf(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "";
   }
 };
 
@@ -267,7 +233,7 @@ TEST_F(DocumentFiling, RoundTripOfPagesShapesSettingsAndImages) {
   auto* embedded = dynamic_cast<TestPhotoShape*>(doc.GetShapes(1));
   ASSERT_NE(embedded, nullptr);
   const auto expected10 = Picture(16, 12, 10);
-  EXPECT_TRUE(Near(embedded->Image.Bitmap()->Pixel(5, 3), expected10->Pixel(5, 3)));
+  EXPECT_TRUE(NearColor(embedded->Image.Bitmap()->Pixel(5, 3), expected10->Pixel(5, 3), kJpegStep));
 
   doc.SetCurrentPageIndex(1);
   ASSERT_EQ(doc.ShapeCount(), 1);
@@ -277,7 +243,7 @@ TEST_F(DocumentFiling, RoundTripOfPagesShapesSettingsAndImages) {
   const auto expected90 = Picture(16, 12, 90);
   TdtpBitmapAccess bitmap = archived->Image.Bitmap();
   ASSERT_TRUE(bitmap);
-  EXPECT_TRUE(Near(bitmap->Pixel(15, 11), expected90->Pixel(15, 11)));
+  EXPECT_TRUE(NearColor(bitmap->Pixel(15, 11), expected90->Pixel(15, 11), kJpegStep));
 }
 
 TEST_F(DocumentFiling, IndexKeysMissingOrInOlderForms) {
@@ -319,7 +285,7 @@ TEST_F(DocumentFiling, ArchivedPhotoInAGroupSurvivesUnloadingAndSaving) {
   photo->Image.Unload();
   EXPECT_EQ(photo->Image.GetLoadState(), lsEmpty);
   const auto expected = Picture(16, 12, 60);
-  EXPECT_TRUE(Near(photo->Image.Bitmap()->Pixel(7, 7), expected->Pixel(7, 7)));
+  EXPECT_TRUE(NearColor(photo->Image.Bitmap()->Pixel(7, 7), expected->Pixel(7, 7), kJpegStep));
   photo->Image.Unload();
 
   // Saved again while unloaded, with the page rewritten: the bytes are still there.
@@ -337,7 +303,7 @@ TEST_F(DocumentFiling, ArchivedPhotoInAGroupSurvivesUnloadingAndSaving) {
   ASSERT_NE(back, nullptr);
   TdtpBitmapAccess bitmap = back->Image.Bitmap();
   ASSERT_TRUE(bitmap);
-  EXPECT_TRUE(Near(bitmap->Pixel(7, 7), expected->Pixel(7, 7)));
+  EXPECT_TRUE(NearColor(bitmap->Pixel(7, 7), expected->Pixel(7, 7), kJpegStep));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "engine/page.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/cursors.h"
-#include "tests/engine/render_test_support.h"
+#include "tests/support/engine/shapes.h"
 #include "tests/support/fake_host.h"
 
 namespace orv {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/engine/model_test_support.h"
+#include "tests/support/engine/shapes.h"
+#include "tests/support/engine/xml_text.h"
+#include "tests/support/errors.h"
 #include "tests/support/fake_host.h"
 
 namespace orv {
@@ -12,14 +14,7 @@ namespace {
 
 using test::MakeShape;
 
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "";
-}
+using test::ErrorOf;
 
 // What the document reported, in order.
 struct EventLog {

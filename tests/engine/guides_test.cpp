@@ -4,7 +4,8 @@
 
 #include "engine/document.h"
 #include "engine/page.h"
-#include "tests/engine/model_test_support.h"
+#include "tests/support/engine/shapes.h"
+#include "tests/support/engine/xml_text.h"
 #include "platform/xml/xml.h"
 
 namespace orv {

@@ -10,11 +10,10 @@
 #include "engine/document.h"
 #include "engine/handles.h"
 #include "engine/shape.h"
-#include "tests/engine/model_test_support.h"
+#include "tests/support/engine/shapes.h"
 #include "platform/gfx/bitmap32.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/ui/canvas.h"
-#include "tests/engine/render_test_support.h"
 
 namespace orv {
 namespace {

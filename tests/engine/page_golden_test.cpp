@@ -9,7 +9,7 @@
 
 #include "engine/document.h"
 #include "engine/page.h"
-#include "tests/engine/render_test_support.h"
+#include "tests/support/engine/shapes.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/golden.h"
 

@@ -15,7 +15,7 @@
 #include "platform/imaging/image_codec.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/canvas.h"
-#include "tests/engine/render_test_support.h"
+#include "tests/support/engine/shapes.h"
 
 namespace orv {
 namespace {

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/document.h"
-#include "tests/engine/model_test_support.h"
+#include "tests/support/engine/shapes.h"
+#include "tests/support/engine/xml_text.h"
 #include "platform/xml/xml.h"
 
 namespace orv {

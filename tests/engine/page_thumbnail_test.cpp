@@ -10,7 +10,7 @@
 #include "engine/page.h"
 #include "engine/io/storage.h"
 #include "platform/imaging/image_codec.h"
-#include "tests/engine/render_test_support.h"
+#include "tests/support/engine/shapes.h"
 
 namespace orv {
 namespace {

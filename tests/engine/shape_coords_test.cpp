@@ -5,8 +5,7 @@
 #include "engine/document.h"
 #include "engine/page.h"
 #include "engine/shape.h"
-#include "tests/engine/model_test_support.h"
-#include "tests/engine/render_test_support.h"
+#include "tests/support/engine/shapes.h"
 
 namespace orv {
 namespace {

@@ -5,7 +5,8 @@
 
 #include "engine/document.h"
 #include "engine/shape.h"
-#include "tests/engine/model_test_support.h"
+#include "tests/support/engine/shapes.h"
+#include "tests/support/engine/xml_text.h"
 
 namespace orv {
 namespace {

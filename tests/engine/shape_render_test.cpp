@@ -11,13 +11,15 @@
 #include "platform/gfx/bitmap32.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/ui/canvas.h"
-#include "tests/engine/render_test_support.h"
+#include "tests/support/compare.h"
+#include "tests/support/engine/shapes.h"
 #include "tests/support/fake_host.h"
 
 namespace orv {
 namespace {
 
 using test::MakeFill;
+using test::NearColor;
 using test::TestFillShape;
 
 constexpr TColor32 kFill = 0xFF2050C0;
@@ -55,12 +57,6 @@ struct Target {
   float dpm;
   TBitmap32 bitmap;
 };
-
-bool NearColor(TColor32 a, TColor32 b, int tol) {
-  for (int shift = 0; shift < 32; shift += 8)
-    if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > tol) return false;
-  return true;
-}
 
 TColor32 HalfOverWhite(TColor32 c, int alpha) {
   auto mix = [&](int v) { return uint32_t((v * alpha + 255 * (255 - alpha) + 127) / 255); };

@@ -5,7 +5,8 @@
 #include "engine/document.h"
 #include "engine/shape_registry.h"
 #include "engine/io/storage.h"
-#include "tests/engine/model_test_support.h"
+#include "tests/support/engine/shapes.h"
+#include "tests/support/engine/xml_text.h"
 #include "platform/xml/xml.h"
 
 namespace orv {

@@ -8,7 +8,7 @@
 #include "engine/document.h"
 #include "engine/handles.h"
 #include "engine/shape.h"
-#include "tests/engine/model_test_support.h"
+#include "tests/support/engine/shapes.h"
 #include "platform/gfx/bitmap32.h"
 #include "platform/ui/canvas.h"
 

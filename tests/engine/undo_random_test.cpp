@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/document.h"
-#include "tests/engine/model_test_support.h"
+#include "tests/support/engine/shapes.h"
+#include "tests/support/engine/xml_text.h"
 
 namespace orv {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/document.h"
-#include "tests/engine/model_test_support.h"
+#include "tests/support/engine/shapes.h"
 
 namespace orv {
 namespace {

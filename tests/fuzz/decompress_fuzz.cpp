@@ -6,9 +6,9 @@
 
 #include "engine/io/compressor.h"
 
-using namespace orv;
+namespace orv::fuzz {
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void FuzzDecompress(const uint8_t* data, size_t size) {
   if (size >= 3) {
     const size_t sourceLen = size_t(data[0]) | size_t(data[1]) << 8 | size_t(data[2]) << 16;
     try {
@@ -20,5 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto block = Compress(data, size);
   if (static_cast<int64_t>(block.size()) > CompressBound(static_cast<int64_t>(size))) std::abort();
   if (Decompress(block.data(), block.size(), size) != std::vector<uint8_t>(data, data + size)) std::abort();
-  return 0;
 }
+
+}  // namespace orv::fuzz

@@ -6,36 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/resources/bitmap_resource.h"
 #include "engine/document.h"
 #include "engine/shape_registry.h"
+#include "tests/fuzz/fuzz.h"
+#include "tests/support/engine/shapes.h"
 
-using namespace orv;
-
+namespace orv::fuzz {
 namespace {
 
-class FuzzPhotoShape : public TdtpShape {
-public:
-  std::string ClassName() const override { return "TestPhotoShape"; }
-  void SetDocument(TdtpDocument* document) override {
-    TdtpShape::SetDocument(document);
-    Image.SetDocument(document);
-  }
-  void WriteShapeXml(TXmlNode node) override {
-    TdtpShape::WriteShapeXml(node);
-    Image.WriteResourceXml(node.NodeNew("Image"));
-  }
-  void ReadShapeXml(TXmlNode node) override {
-    TdtpShape::ReadShapeXml(node);
-    TXmlNode image = node.NodeByName("Image");
-    if (image.IsNull() || image.ReadString("Storage", "") == "External") return;
-    Image.ReadResourceXml(image);
-  }
-  TdtpBitmapResource Image;
-};
-
 void DecodeImages(TdtpShape* shape) {
-  if (auto* photo = dynamic_cast<FuzzPhotoShape*>(shape)) {
+  if (auto* photo = dynamic_cast<test::TestPhotoShape*>(shape)) {
     TdtpBitmapAccess bitmap = photo->Image.Bitmap();
     if (bitmap && bitmap->Width() > 0) (void)bitmap->Pixel(0, 0);
   }
@@ -44,31 +24,27 @@ void DecodeImages(TdtpShape* shape) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void FuzzDocumentLoad(const uint8_t* data, size_t size) {
   static const bool registered = [] {
-    RegisterShapeClass("TdtpGroupShape", [] { return std::make_unique<TdtpShape>(); });
-    RegisterShapeClass<FuzzPhotoShape>();
+    test::RegisterTestGroup();
+    RegisterShapeClass<test::TestPhotoShape>();
     return true;
   }();
   (void)registered;
 
   TdtpDocument doc;
   TMemoryStream in(std::vector<uint8_t>(data, data + size));
-  try {
-    doc.LoadFromStream(in);
-  } catch (const Exception&) {
-  }
+  Try([&] { doc.LoadFromStream(in); });
   for (int i = 0; i < doc.PageCount(); ++i) {
-    try {
+    Try([&] {
       doc.SetCurrentPageIndex(i);
       if (TdtpPage* page = doc.CurrentPage()) DecodeImages(page);
-    } catch (const Exception&) {
-    }
+    });
   }
-  try {
+  Try([&] {
     TMemoryStream out;
     doc.SaveToStream(out);
-  } catch (const Exception&) {
-  }
-  return 0;
+  });
 }
+
+}  // namespace orv::fuzz

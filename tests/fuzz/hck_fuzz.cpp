@@ -4,9 +4,9 @@
 
 #include "engine/io/hck_image.h"
 
-using namespace orv;
+namespace orv::fuzz {
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void FuzzHck(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
   const TPoint limits[] = {{0, 0}, {7, 5}};
   for (const TPoint& maxSize : limits)
@@ -15,10 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       TBitmap32 bitmap;
       THckImage image;
       try {
-        if (!THckImage::CanLoadStream(&stream)) return 0;
+        if (!THckImage::CanLoadStream(&stream)) return;
         image.LoadFromStream(&stream, &bitmap, maxSize, page);
       } catch (const Exception&) {
       }
     }
-  return 0;
 }
+
+}  // namespace orv::fuzz

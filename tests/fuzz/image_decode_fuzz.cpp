@@ -5,9 +5,8 @@
 
 #include "platform/imaging/image_codec.h"
 
+namespace orv::fuzz {
 namespace {
-
-using namespace orv;
 
 class TCheckingSink : public TImageRowSink {
 public:
@@ -35,7 +34,7 @@ private:
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void FuzzImageDecode(const uint8_t* data, size_t size) {
   TDecodeOptions options;
   options.MaxPixels = int64_t(1) << 21;
   options.MaxSide = 8192;
@@ -59,5 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!sink.Complete()) std::abort();
   } catch (const Exception&) {
   }
-  return 0;
 }
+
+}  // namespace orv::fuzz

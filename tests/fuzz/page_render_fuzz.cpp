@@ -10,37 +10,26 @@
 
 #include "engine/document.h"
 #include "engine/shape_registry.h"
-#include "platform/gfx/rasterizer.h"
 #include "platform/ui/canvas.h"
+#include "tests/fuzz/fuzz.h"
+#include "tests/support/engine/shapes.h"
 
-using namespace orv;
-
+namespace orv::fuzz {
 namespace {
 
 // A shape that paints its rectangle, so that caches and the sampler see real pixels.
 // It takes the class name of the photo shapes in the seed documents.
-class FuzzFillShape : public TdtpShape {
+class FuzzFillShape : public test::TestFillShape {
 public:
+  FuzzFillShape() : TestFillShape(0xC02050C0) {}
   std::string ClassName() const override { return "TestPhotoShape"; }
-  void Paint(TBitmap32& bitmap, TDeviceContext&) override {
-    TArrayOfFloatPoint pts{TransformPoint({0, 0}), TransformPoint({DocWidth(), 0}),
-                           TransformPoint({DocWidth(), DocHeight()}), TransformPoint({0, DocHeight()})};
-    FillPolygon(bitmap, pts, 0xC02050C0, pfWinding);
-  }
 };
-
-template <class Work> void Try(Work&& work) {
-  try {
-    work();
-  } catch (const Exception&) {
-  }
-}
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void FuzzPageRender(const uint8_t* data, size_t size) {
   static const bool registered = [] {
-    RegisterShapeClass("TdtpGroupShape", [] { return std::make_unique<TdtpShape>(); });
+    test::RegisterTestGroup();
     RegisterShapeClass<FuzzFillShape>();
     return true;
   }();
@@ -80,5 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int32_t x = 0; x < 48; x += 16) (void)page->FindShapeAt({x, y}, hit);
     });
   }
-  return 0;
 }
+
+}  // namespace orv::fuzz

@@ -8,9 +8,10 @@
 #include "platform/gfx/rasterizer.h"
 #include "platform/gfx/stroke.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace orv;
-  if (size < 8) return 0;
+namespace orv::fuzz {
+
+void FuzzPolygon(const uint8_t* data, size_t size) {
+  if (size < 8) return;
   const int w = 1 + data[0] % 64, h = 1 + data[1] % 64;
   const uint8_t flags = data[2];
   const float lineWidth = data[3] / 16.0f;
@@ -54,5 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   polygon.SetFillMode(mode);
   polygon.Draw(bitmap, color, color, lineWidth, flags & 32, flags & 64, true);
   polygon.DrawStyled(bitmap, color, color, lineWidth, style, 1, true, flags & 64, true, flags & 128);
-  return 0;
 }
+
+}  // namespace orv::fuzz

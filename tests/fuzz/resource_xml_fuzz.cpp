@@ -7,17 +7,17 @@
 #include "engine/resources/bitmap_resource.h"
 #include "engine/io/xml_factory.h"
 
-using namespace orv;
+namespace orv::fuzz {
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void FuzzResourceXml(const uint8_t* data, size_t size) {
   auto xml = CreateXmlDocument("Resource");
   try {
     xml->ReadFromString(std::string(reinterpret_cast<const char*>(data), size));
   } catch (const Exception&) {
-    return 0;
+    return;
   }
   const std::string storage = xml->Root().ReadString("Storage", "");
-  if (storage == "External" || storage == "Archive") return 0;
+  if (storage == "External" || storage == "Archive") return;
   TdtpBitmapResource resource;
   try {
     resource.ReadResourceXml(xml->Root());
@@ -31,5 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     resource.WriteResourceXml(out->Root());
   } catch (const Exception&) {
   }
-  return 0;
 }
+
+}  // namespace orv::fuzz

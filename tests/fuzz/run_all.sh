@@ -1,29 +1,48 @@
 #!/usr/bin/env bash
-# Runs every fuzz program for a bounded time, all at once, each on a scratch copy of its
-# seeds. Fails when any of them finds a crash, a leak or a sanitizer report.
+# Runs every fuzz program for a bounded time, each on a scratch copy of its seeds, as
+# many at once as there are processors (ORVELLE_FUZZ_JOBS sets another number), so that
+# each has a core to itself for all of its seconds: the whole run takes
+# ceil(programs / jobs) x seconds. Fails when any of them finds a crash, a leak, an
+# input over the time or memory limit, or a sanitizer report.
+#   run_all.sh BUILD_FOLDER [SECONDS_EACH]
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 seconds=${2:-60}
+jobs=${ORVELLE_FUZZ_JOBS:-$(nproc)}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-pids=() names=()
+
+names=()
 for src in "$here"/*_fuzz.cpp; do
   name=$(basename "$src" .cpp)
-  bin="$build/tests/fuzz/$name"
-  [ -x "$bin" ] || { echo "fuzz: $name was not built"; exit 1; }
-  mkdir -p "$work/$name/corpus" "$work/$name/artifacts"
-  [ -d "$here/corpus/$name" ] && cp -r "$here/corpus/$name/." "$work/$name/corpus/"
-  ( cd "$work/$name" && ASAN_OPTIONS=detect_leaks=1 "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 \
-      -timeout=20 -print_final_stats=1 -artifact_prefix="$work/$name/artifacts/" corpus >"$work/$name/log" 2>&1 ) &
-  pids+=($!) names+=("$name")
+  [ -x "$build/tests/fuzz/$name" ] || { echo "fuzz: $name was not built"; exit 1; }
+  names+=("$name")
 done
+echo "fuzz: ${#names[@]} programs, ${seconds}s each, $jobs at a time"
+
+fuzz_one() {
+  local name=$1 dir="$work/$1"
+  mkdir -p "$dir/corpus" "$dir/artifacts"
+  [ -d "$here/corpus/$name" ] && cp -r "$here/corpus/$name/." "$dir/corpus/"
+  ( cd "$dir" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 "$build/tests/fuzz/$name" \
+      -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 \
+      -artifact_prefix="$dir/artifacts/" corpus >"$dir/log" 2>&1 )
+  echo $? >"$dir/rc"
+}
+
+for name in "${names[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
+  fuzz_one "$name" &
+done
+wait
+
 failed=0
-for i in "${!pids[@]}"; do
-  if wait "${pids[$i]}"; then
-    echo "fuzz: ${names[$i]} ran ${seconds}s clean ($(grep -o 'stat::number_of_executed_units: [0-9]*' "$work/${names[$i]}/log" | tail -1))"
+for name in "${names[@]}"; do
+  if [ "$(cat "$work/$name/rc" 2>/dev/null)" = 0 ]; then
+    echo "fuzz: $name ran ${seconds}s clean ($(grep -o 'stat::number_of_executed_units: [0-9]*' "$work/$name/log" | tail -1))"
   else
-    echo "fuzz: ${names[$i]} FAILED"; tail -n 60 "$work/${names[$i]}/log"; failed=1
+    echo "fuzz: $name FAILED"; tail -n 60 "$work/$name/log"; failed=1
   fi
 done
 exit $failed

@@ -7,11 +7,13 @@
 #include "engine/document.h"
 #include "platform/rtl/exception.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static orv::TdtpDocument* doc = new orv::TdtpDocument();  // one document, reused
+namespace orv::fuzz {
+
+void FuzzShapeBlob(const uint8_t* data, size_t size) {
+  static TdtpDocument* doc = new TdtpDocument();  // one document, reused
   doc->SetUndoEnabled(true);
-  auto shape = std::make_unique<orv::TdtpShape>();
-  orv::TdtpShape* s = shape.get();
+  auto shape = std::make_unique<TdtpShape>();
+  TdtpShape* s = shape.get();
   doc->ShapeAdd(std::move(shape));
   try {
     s->ShapeFromBlob(std::string(reinterpret_cast<const char*>(data), size));
@@ -22,5 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   doc->CurrentPage()->FreeShapes();
   doc->ClearUndo();
   doc->Storage()->Clear();
-  return 0;
 }
+
+}  // namespace orv::fuzz

@@ -8,15 +8,15 @@
 
 #include "engine/io/storage.h"
 
-using namespace orv;
+namespace orv::fuzz {
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void FuzzStorage(const uint8_t* data, size_t size) {
   TsdStorage storage;
   try {
     TMemoryStream file(std::vector<uint8_t>(data, data + size));
     storage.LoadFromStream(file);
   } catch (const Exception&) {
-    return 0;
+    return;
   }
   const int count = storage.StreamCount();
   std::vector<std::string> names, contents;
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       storage.DeleteStream("fuzz-added");
     }
   } catch (const Exception&) {
-    return 0;  // duplicate names in the input may refuse a rename; nothing else may fail
+    return;  // duplicate names in the input may refuse a rename; nothing else may fail
   }
   TMemoryStream saved;
   storage.SaveToStream(saved);
@@ -48,5 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     again.ReadStream(again.StreamNames(i), b);
     if (a.DataString() != b.DataString()) std::abort();
   }
-  return 0;
 }
+
+}  // namespace orv::fuzz

@@ -2,21 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
+#include "tests/support/compare.h"
+#include "tests/support/pictures.h"
 
 namespace orv {
 namespace {
 
-void FillRandom(TBitmap32& b, uint32_t seed) {
-  std::mt19937 rng(seed);
-  for (int64_t i = 0; i < b.PixelCount(); ++i) b.Bits()[i] = rng();
-}
-
-bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
-  for (int64_t i = 0; i < a.PixelCount(); ++i)
-    if (a.Bits()[i] != b.Bits()[i]) return false;
-  return true;
-}
+using test::FillRandom;
+using test::SamePixels;
 
 // A white dot on opaque black.
 void Dot(TBitmap32& b, int w, int h, int x, int y) {

@@ -7,35 +7,15 @@
 #include <limits>
 #include <random>
 
+#include "tests/support/coverage.h"
+
 namespace orv {
 namespace {
 
-// White filled onto opaque black under cmBlend leaves the coverage in every channel.
-struct TCoverage {
-  int W = 0, H = 0;
-  std::vector<uint8_t> Values;
-  uint8_t At(int x, int y) const { return Values[size_t(y) * W + x]; }
-};
-
-TCoverage ReadCoverage(const TBitmap32& b) {
-  TCoverage c{b.Width(), b.Height(), {}};
-  for (int y = 0; y < b.Height(); ++y)
-    for (int x = 0; x < b.Width(); ++x) c.Values.push_back(BlueComponent(b.Pixel(x, y)));
-  return c;
-}
-
-TCoverage CoverageOf(const TArrayOfArrayOfFloatPoint& contours, TPolyFillMode mode, int w, int h) {
-  TBitmap32 b(w, h);
-  b.Clear(clBlack32);
-  FillPolyPolygon(b, contours, clWhite32, mode);
-  return ReadCoverage(b);
-}
-
-double CoverageSum(const TCoverage& c) {
-  double sum = 0;
-  for (uint8_t v : c.Values) sum += v / 255.0;
-  return sum;
-}
+using test::CoverageOf;
+using test::CoverageSum;
+using test::ReadCoverage;
+using test::TCoverage;
 
 // The plain reference: 16 x 16 point samples per pixel, each judged by its winding
 // number. A pixel is mixed when its samples hold windings more than one apart (+1 and -1

@@ -60,7 +60,7 @@ TEST(Resamplers, EveryStretchFilterHasOne) {
     EXPECT_NE(&k->Kernel(), &dynamic_cast<TKernelResampler&>(*r).Kernel());
   }
   EXPECT_EQ(dynamic_cast<TKernelResampler&>(*CreateResampler(dtpsfLanczos)).KernelMode(), kmDynamic);
-  EXPECT_STREQ(CreateResampler(TdtpStretchFilter(42))->ClassName(), "TNearestResampler");
+  EXPECT_STREQ(CreateResampler(TdtpStretchFilter(7))->ClassName(), "TNearestResampler");  // no such filter, in range
 }
 
 TEST(Resamplers, KernelResamplerNeverHoldsNoKernel) {

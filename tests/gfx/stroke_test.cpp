@@ -5,29 +5,17 @@
 #include <cmath>
 #include <limits>
 
+#include "tests/support/coverage.h"
+
 namespace orv {
 namespace {
 
-// Coverage 0..255 of an outline filled white onto black (non-zero, as outlines are meant).
-struct TCoverage {
-  int W = 0, H = 0;
-  std::vector<uint8_t> Values;
-  uint8_t At(int x, int y) const { return Values[size_t(y) * W + x]; }
-  double Sum() const {
-    double s = 0;
-    for (uint8_t v : Values) s += v / 255.0;
-    return s;
-  }
-};
+using test::CoverageSum;
+using test::TCoverage;
 
+// Coverage 0..255 of an outline filled white onto black (non-zero, as outlines are meant).
 TCoverage Paint(const TArrayOfArrayOfFloatPoint& outline, int w, int h) {
-  TBitmap32 b(w, h);
-  b.Clear(clBlack32);
-  FillPolyPolygon(b, outline, clWhite32, pfWinding);
-  TCoverage c{w, h, {}};
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) c.Values.push_back(BlueComponent(b.Pixel(x, y)));
-  return c;
+  return test::CoverageOf(outline, pfWinding, w, h);
 }
 
 double LengthOf(const TArrayOfFloatPoint& piece) {
@@ -39,7 +27,7 @@ double LengthOf(const TArrayOfFloatPoint& piece) {
 
 TEST(Stroke, OpenLineHasButtEndsAndItsWidth) {
   const TCoverage c = Paint(BuildPolylineOutline({{10, 10}, {50, 10}}, false, 4), 60, 20);
-  EXPECT_NEAR(c.Sum(), 40 * 4, 160 * 0.01);
+  EXPECT_NEAR(CoverageSum(c), 40 * 4, 160 * 0.01);
   EXPECT_EQ(c.At(30, 8), 255);
   EXPECT_EQ(c.At(30, 11), 255);
   EXPECT_EQ(c.At(30, 7), 0);
@@ -56,7 +44,7 @@ TEST(Stroke, ClosedSquareIsARingWithMitredCorners) {
     TArrayOfFloatPoint pts = square;
     if (reversed) std::reverse(pts.begin(), pts.end());
     const TCoverage c = Paint(BuildPolylineOutline(pts, true, 4), 40, 40);
-    EXPECT_NEAR(c.Sum(), 24 * 24 - 16 * 16, 320 * 0.01) << reversed;
+    EXPECT_NEAR(CoverageSum(c), 24 * 24 - 16 * 16, 320 * 0.01) << reversed;
     EXPECT_EQ(c.At(20, 20), 0);  // the inside stays open
     EXPECT_EQ(c.At(8, 8), 255);  // the mitre fills the outer corner square
     EXPECT_EQ(c.At(31, 31), 255);
@@ -105,7 +93,7 @@ TEST(Stroke, DegenerateLinesGiveNothing) {
   }
   // Repeated points in a line are skipped, not turned into joins.
   const TCoverage c = Paint(BuildPolylineOutline({{5, 5}, {5, 5}, {25, 5}, {25, 5}}, false, 2), 30, 10);
-  EXPECT_NEAR(c.Sum(), 40, 0.4);
+  EXPECT_NEAR(CoverageSum(c), 40, 0.4);
 }
 
 TEST(Dash, PiecesFollowThePattern) {

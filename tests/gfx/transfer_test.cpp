@@ -6,21 +6,14 @@
 #include <random>
 
 #include "platform/gfx/fast_paths.h"
+#include "tests/support/compare.h"
+#include "tests/support/pictures.h"
 
 namespace orv {
 namespace {
 
-void FillRandom(TBitmap32& b, uint32_t seed) {
-  std::mt19937 rng(seed);
-  for (int64_t i = 0; i < b.PixelCount(); ++i) b.Bits()[i] = rng();
-}
-
-bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int64_t i = 0; i < a.PixelCount(); ++i)
-    if (a.Bits()[i] != b.Bits()[i]) return false;
-  return true;
-}
+using test::FillRandom;
+using test::SamePixels;
 
 TEST(StretchTransfer, WritesOnlyInsideTheClip) {
   TBitmap32 src(7, 5);

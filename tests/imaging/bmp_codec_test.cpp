@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/imaging/pictures.h"
+#include "tests/support/compare.h"
+#include "tests/support/pictures.h"
 
 namespace orv {
 

@@ -4,7 +4,6 @@
 
 #include <gif_lib.h>
 
-#include "tests/imaging/pictures.h"
 
 namespace orv {
 

@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "tests/imaging/pictures.h"
+#include "tests/support/compare.h"
+#include "tests/support/pictures.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv {

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "platform/imaging/image_codec.h"
-#include "tests/imaging/pictures.h"
+#include "tests/support/compare.h"
+#include "tests/support/pictures.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv {

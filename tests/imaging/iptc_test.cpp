@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/imaging/image_codec.h"
-#include "tests/imaging/pictures.h"
+#include "tests/support/compare.h"
+#include "tests/support/pictures.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv {

@@ -4,7 +4,6 @@
 
 #include <openjpeg.h>
 
-#include "tests/imaging/pictures.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv {

@@ -7,7 +7,7 @@
 
 #include <jpeglib.h>
 
-#include "tests/imaging/pictures.h"
+#include "tests/support/pictures.h"
 
 namespace orv {
 

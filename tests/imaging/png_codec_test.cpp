@@ -4,7 +4,8 @@
 
 #include <png.h>
 
-#include "tests/imaging/pictures.h"
+#include "tests/support/compare.h"
+#include "tests/support/pictures.h"
 
 namespace orv {
 

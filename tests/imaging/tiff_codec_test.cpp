@@ -6,7 +6,6 @@
 
 #include <tiffio.h>
 
-#include "tests/imaging/pictures.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv {

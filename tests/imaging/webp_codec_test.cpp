@@ -5,7 +5,6 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
-#include "tests/imaging/pictures.h"
 
 namespace orv {
 

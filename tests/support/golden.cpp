@@ -1,6 +1,5 @@
 #include "tests/support/golden.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -8,28 +7,6 @@
 #include "platform/imaging/image_codec.h"
 
 namespace orv::test {
-
-namespace {
-
-int ChannelDiff(TColor32 a, TColor32 b) {
-  int d = 0;
-  for (int shift = 0; shift < 32; shift += 8)
-    d = std::max(d, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
-  return d;
-}
-
-}  // namespace
-
-int MaxChannelDifference(const TBitmap32& a, const TBitmap32& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return -1;
-  int d = 0;
-  for (int32_t y = 0; y < a.Height(); ++y) {
-    const TColor32* ra = a.ScanLine(y);
-    const TColor32* rb = b.ScanLine(y);
-    for (int32_t x = 0; x < a.Width(); ++x) d = std::max(d, ChannelDiff(ra[x], rb[x]));
-  }
-  return d;
-}
 
 std::string WriteTestPng(const TBitmap32& bitmap, const std::string& name) {
   const std::filesystem::path path = std::filesystem::path(ORVELLE_TEST_OUTPUT) / (name + ".png");
@@ -53,10 +30,10 @@ TGoldenResult CompareWithGolden(const TBitmap32& actual, const std::string& name
     return {false, "no golden " + golden.string() + " (" + e.what() + "); actual at " + WriteTestPng(actual, name)};
   }
   const int diff = MaxChannelDifference(actual, expected);
-  if (diff >= 0 && diff <= tolerance) return {true, {}};
+  if (diff <= tolerance) return {true, {}};
 
   std::ostringstream msg;
-  if (diff < 0) {
+  if (diff == kSizesDiffer) {
     msg << "size " << actual.Width() << "x" << actual.Height() << " differs from the golden's "
         << expected.Width() << "x" << expected.Height();
   } else {
@@ -65,7 +42,7 @@ TGoldenResult CompareWithGolden(const TBitmap32& actual, const std::string& name
     int64_t count = 0;
     for (int32_t y = 0; y < actual.Height(); ++y)
       for (int32_t x = 0; x < actual.Width(); ++x) {
-        const bool off = ChannelDiff(actual.ScanLine(y)[x], expected.ScanLine(y)[x]) > tolerance;
+        const bool off = !NearColor(actual.ScanLine(y)[x], expected.ScanLine(y)[x], tolerance);
         count += off;
         map.ScanLine(y)[x] = off ? 0xFFFF0000u : 0xFFFFFFFFu;
       }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/gfx/bitmap32.h"
+#include "tests/support/compare.h"
 
 namespace orv::test {
 
@@ -17,9 +18,6 @@ struct TGoldenResult {
 // Every channel of every pixel within tolerance of the golden's (sizes equal).
 // name is a path below tests/golden without the ".png".
 TGoldenResult CompareWithGolden(const TBitmap32& actual, const std::string& name, int tolerance);
-
-// The largest channel difference between two bitmaps of one size; -1 for other sizes.
-int MaxChannelDifference(const TBitmap32& a, const TBitmap32& b);
 
 // The bitmap as PNG under the test output folder (for looking at it).
 std::string WriteTestPng(const TBitmap32& bitmap, const std::string& name);

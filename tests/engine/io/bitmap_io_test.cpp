@@ -8,19 +8,11 @@
 
 #include "platform/gfx/row_workers.h"
 #include "platform/imaging/image_codec.h"
+#include "tests/support/pictures.h"
 
 namespace orv {
 
 namespace {
-
-void Photo(TBitmap32& b, int32_t w, int32_t h) {
-  b.SetSize(w, h);
-  for (int32_t y = 0; y < h; ++y) {
-    TColor32* row = b.ScanLine(y);
-    for (int32_t x = 0; x < w; ++x)
-      row[x] = Color32(uint8_t(x * 255 / w), uint8_t(y * 255 / h), uint8_t(((x >> 4) ^ (y >> 4)) & 1 ? 160 : 96));
-  }
-}
 
 TMemoryStream Encoded(const TBitmap32& b, TImageFormat format) {
   TMemoryStream s;
@@ -88,7 +80,7 @@ TEST(ReducedSize, TheLimitingSideKeepsItsShownSize) {
 
 TEST(LoadBitmap32FromStream, WorkedExampleIsDecodedAtTheShownSizeOrMore) {
   TBitmap32 photo;
-  Photo(photo, 3000, 4000);
+  test::MakePicture(photo, 3000, 4000);
   TMemoryStream jpeg = Encoded(photo, ifJpeg);
   photo.Delete();
   TBitmap32 b;
@@ -107,7 +99,7 @@ TEST(LoadBitmap32FromStream, WorkedExampleIsDecodedAtTheShownSizeOrMore) {
 
 TEST(LoadBitmap32FromStream, ResolutionsAndSizesThatKeepThePicture) {
   TBitmap32 source;
-  Photo(source, 200, 100);
+  test::MakePicture(source, 200, 100);
   struct Case { float w, h, dpi; int32_t rw, rh; } cases[] = {
       {20, 10, 150, 118, 59},  // 118.1 x 59.06 target pixels
       {20, 10, 300, 200, 100}, // the shown size needs every pixel
@@ -143,7 +135,7 @@ TEST(LoadBitmap32FromStream, ResolutionsAndSizesThatKeepThePicture) {
 
 TEST(SaveBitmap32ToStream, PngForAnyTransparencyElseJpeg) {
   TBitmap32 b;
-  Photo(b, 40, 30);
+  test::MakePicture(b, 40, 30);
   TMemoryStream opaque;
   SaveBitmap32ToStream(b, opaque);
   EXPECT_EQ(SniffImageFormat(opaque.Memory(), size_t(opaque.Size())).Format, ifJpeg);

@@ -5,6 +5,8 @@
 #include <zlib.h>
 
 #include "platform/imaging/image_codec.h"
+#include "tests/support/errors.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv {
@@ -19,24 +21,9 @@ std::unique_ptr<TBitmap32> Gradient(int w, int h, uint8_t alpha = 255) {
 
 std::vector<uint8_t> Encoded(const std::unique_ptr<TBitmap32>& b, TImageFormat format) { return EncodeImage(*b, format); }
 
-void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-  TMemoryStream(bytes).SaveToFile(name);
-}
-
-std::vector<uint8_t> ReadFile(const std::string& name) {
-  TMemoryStream m;
-  m.LoadFromFile(name);
-  return m.Bytes();
-}
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "";
-}
+using test::ErrorOf;
+using test::ReadFile;
+using test::WriteFile;
 
 TEST(RasterFormats, ClassByExtension) {
   struct Case { const char* name; TRasterClass cls; } cases[] = {

@@ -5,11 +5,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sys/resource.h>
 #include <thread>
 
+#include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv {
@@ -32,15 +32,8 @@ int64_t Get(const std::vector<uint8_t>& b, size_t at, int n) {
   return n == 4 ? int64_t(int32_t(uint32_t(u))) : int64_t(u);
 }
 
-std::vector<uint8_t> FileBytes(const std::string& name) {
-  std::ifstream f(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
-
-void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-  std::ofstream f(name, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
+using test::ReadFile;
+using test::WriteFile;
 
 struct Entry {
   std::string name;
@@ -220,14 +213,14 @@ TEST(StorageLayout, WorkingStorePlacesBlocksFirstFit) {
   const std::string file = dir.File("w.stor");
   TsdStorage s;
   s.OpenFileDirect(file);
-  EXPECT_EQ(FileBytes(file), (Bytes{}.Str("STOR").U8(1).U8(1).I64(14).I32(0).b));
+  EXPECT_EQ(ReadFile(file), (Bytes{}.Str("STOR").U8(1).U8(1).I64(14).I32(0).b));
   const std::string k100(100, 'k');
   Put(s, "a", k100);
   Put(s, "b", k100);
   Put(s, "c", k100);
   auto offsets = [&] {
     std::map<std::string, std::pair<int64_t, int64_t>> m;
-    const auto [at, entries] = ParseIndex(FileBytes(file));
+    const auto [at, entries] = ParseIndex(ReadFile(file));
     EXPECT_EQ(at, 14);
     for (const auto& e : entries) m[e.name] = {e.offset, e.size};
     return m;
@@ -263,7 +256,7 @@ TEST(StorageLayout, GrowingIndexMovesTheLowestBlockOutOfItsWay) {
   Put(s, "empty", "");
   Put(s, "first", "0123456789");
   for (int i = 0; i < 30; ++i) Put(s, "a-rather-long-stream-name-number-" + std::to_string(i), std::string(20, char('a' + i % 26)));
-  const auto bytes = FileBytes(file);
+  const auto bytes = ReadFile(file);
   const auto [at, entries] = ParseIndex(bytes);
   size_t indexEnd = 14 + 4;
   for (const auto& e : entries) indexEnd += 20 + e.name.size();
@@ -287,7 +280,7 @@ TEST(StorageLayout, SavedFileHasContiguousDataAfterTheIndex) {
   Put(s, "one", "11");
   const std::string file = dir.File("s.stor");
   s.SaveToFile(file);
-  const auto bytes = FileBytes(file);
+  const auto bytes = ReadFile(file);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), std::string("STOR\1\1"));
   EXPECT_EQ(bytes[14], '\r');
   EXPECT_EQ(bytes[81], 0);

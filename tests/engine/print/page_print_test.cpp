@@ -7,17 +7,20 @@
 
 #include "engine/document.h"
 #include "engine/page.h"
+#include "tests/support/compare.h"
+#include "tests/support/engine/shapes.h"
 #include "tests/support/fake_printer.h"
 #include "tests/support/golden.h"
-#include "tests/engine/render_test_support.h"
 
 namespace orv {
 namespace {
 
 using test::MakeFill;
+using test::NearColor;
 
 constexpr TColor32 Blue = 0xFF2050C0;
 constexpr TColor32 Red = 0xFFE02020;
+constexpr int kNear = 6;  // channel levels within which a printed pixel counts as that colour
 
 // A device that notes every transfer (where it went, the bitmap's size) and keeps no pixels.
 class TRecordingCanvas : public TCanvas {
@@ -56,12 +59,6 @@ struct TMarkedPage {
   TdtpPage* page;
 };
 
-bool Near(TColor32 a, TColor32 b) {
-  for (int shift = 0; shift < 32; shift += 8)
-    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 6) return false;
-  return true;
-}
-
 // Which quarter of the bitmap holds the red mark: "TL", "TR", "BL", "BR", or "" when
 // not exactly one corner shows it.
 std::string MarkedCorner(const TBitmap32& b) {
@@ -73,10 +70,10 @@ std::string MarkedCorner(const TBitmap32& b) {
                  {"BR", b.Width() - 1 - in, b.Height() - 1 - in}};
   std::string found;
   for (const auto& c : corners) {
-    if (Near(b.Pixel(c.X, c.Y), Red)) {
+    if (NearColor(b.Pixel(c.X, c.Y), Red, kNear)) {
       if (!found.empty()) return "";
       found = c.Name;
-    } else if (!Near(b.Pixel(c.X, c.Y), Blue)) {
+    } else if (!NearColor(b.Pixel(c.X, c.Y), Blue, kNear)) {
       return "";
     }
   }
@@ -389,8 +386,8 @@ TEST(PagePreview, FitOffDrawsAtRenderSizeFitOnCentresTheFittedPage) {
   TCanvas largeCanvas(large);
   m.page->PaintPreview(largeCanvas, large.BoundsRect(), 4, true);
   EXPECT_EQ(MarkedCorner(large), "TL");
-  EXPECT_TRUE(Near(large.Pixel(45, 45), Red));  // the 10 mm mark is 50 pixels here
-  EXPECT_TRUE(Near(large.Pixel(55, 55), Blue));
+  EXPECT_TRUE(NearColor(large.Pixel(45, 45), Red, kNear));  // the 10 mm mark is 50 pixels here
+  EXPECT_TRUE(NearColor(large.Pixel(55, 55), Blue, kNear));
 }
 
 TEST(PagePrintWithMarks, CardsGoToEveryPlaceAndMarksPrintAsThinLines) {

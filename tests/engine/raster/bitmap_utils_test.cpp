@@ -10,27 +10,15 @@
 #include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
 #include "platform/rtl/exception.h"
+#include "tests/support/pictures.h"
 
 namespace orv {
 
 namespace {
 
-// A picture with every kind of pixel the routines branch on: transparent, opaque,
+// Pictures with every kind of pixel the routines branch on: transparent, opaque,
 // half transparent, greys.
-void FillRandom(TBitmap32& b, uint32_t seed) {
-  uint32_t s = seed * 2654435761u + 1;
-  for (int64_t i = 0; i < b.PixelCount(); ++i) {
-    s ^= s << 13, s ^= s >> 17, s ^= s << 5;
-    TColor32 c = s;
-    switch (s % 7) {
-      case 0: c &= 0x00FFFFFF; break;
-      case 1: c |= 0xFF000000; break;
-      case 2: c = (c & 0xFF000000) | ((c & 0xFF) * 0x010101); break;
-      default: break;
-    }
-    b.Bits()[i] = c;
-  }
-}
+using test::FillRandomMixed;
 
 std::vector<TColor32> PixelsOf(const TBitmap32& b) { return std::vector<TColor32>(b.Bits(), b.Bits() + b.PixelCount()); }
 
@@ -111,8 +99,8 @@ TEST(MergeColorWithAlpha, GridAgreesWithExactOver) {
 
 TEST(BlendBitmapAt, ClipsAndMatchesPixelByPixelMerge) {
   TBitmap32 src(BigW, BigH), dstPicture(BigW + 20, BigH - 30);
-  FillRandom(src, 1);
-  FillRandom(dstPicture, 2);
+  FillRandomMixed(src, 1);
+  FillRandomMixed(dstPicture, 2);
   for (TPoint at : {TPoint{-7, 11}, TPoint{25, -40}, TPoint{0, 0}, TPoint{500, 0}}) {
     const auto got = SameForAllWorkerCounts(dstPicture, [&](TBitmap32& d) { BlendBitmapAt(src, d, at.X, at.Y, 200); });
     TBitmap32 ref;
@@ -129,8 +117,8 @@ TEST(BlendBitmapAt, ClipsAndMatchesPixelByPixelMerge) {
 
 TEST(BlendBitmapOver, SamePixelCountOnly) {
   TBitmap32 fg(BigW, BigH), bg(BigH, BigW), small(3, 3);
-  FillRandom(fg, 3);
-  FillRandom(bg, 4);
+  FillRandomMixed(fg, 3);
+  FillRandomMixed(bg, 4);
   const auto before = PixelsOf(fg);
   BlendBitmapOver(fg, small, 255);
   EXPECT_EQ(PixelsOf(fg), before);
@@ -164,7 +152,7 @@ TEST(ApplyAlphaMask, MaskOfAnotherSizeRaises) {
 
 TEST(ColourPasses, MatchPlainLoops) {
   TBitmap32 picture(BigW, BigH);
-  FillRandom(picture, 5);
+  FillRandomMixed(picture, 5);
   const auto src = PixelsOf(picture);
   auto expectEach = [&](const std::vector<TColor32>& got, auto reference) {
     for (size_t i = 0; i < src.size(); ++i) ASSERT_EQ(got[i], reference(src[i])) << std::hex << src[i];
@@ -261,7 +249,7 @@ TEST(Geometry, TurnsAndFlipsOfThreeByTwo) {
 
 TEST(Geometry, TurnsOfABigPictureMatchPlainLoops) {
   TBitmap32 picture(BigW, BigH);
-  FillRandom(picture, 6);
+  FillRandomMixed(picture, 6);
   const auto cw = SameForAllWorkerCounts(picture, [](TBitmap32& b) { Rotate90CW(b); });
   const auto ccw = SameForAllWorkerCounts(picture, [](TBitmap32& b) { Rotate90CCW(b); });
   const auto flipV = SameForAllWorkerCounts(picture, [](TBitmap32& b) { FlipVertical(b); });
@@ -300,7 +288,7 @@ TEST(Transpose, WritesColumnsAsRowsAndChecksSizes) {
   EXPECT_THROW(Transpose(src, src, 3, 2), EInvalidArgument);
 
   TBitmap32 big(BigW, BigH), out(BigH, BigW);
-  FillRandom(big, 8);
+  FillRandomMixed(big, 8);
   Transpose(big, out, BigW, BigH);
   for (int y = 0; y < BigH; ++y)
     for (int x = 0; x < BigW; ++x) ASSERT_EQ(out.Bits()[y + size_t(x) * BigH], big.Pixel(x, y));
@@ -337,10 +325,10 @@ TEST(BoxDownsample, AveragesBlocksTruncating) {
 
 TEST(BoxDownsample, SubRectanglesMatchPlainAveraging) {
   TBitmap32 src(BigW, BigH);
-  FillRandom(src, 9);
+  FillRandomMixed(src, 9);
   const TRect srcRect{5, 3, BigW - 2, BigH - 1}, dstRect{2, 1, 2 + 61, 1 + 47};
   TBitmap32 dstPicture(70, 50);
-  FillRandom(dstPicture, 10);
+  FillRandomMixed(dstPicture, 10);
   const auto got =
       SameForAllWorkerCounts(dstPicture, [&](TBitmap32& d) { BoxDownsample(d, dstRect, src, srcRect); });
   std::vector<int32_t> cs, cz, rs, rz;
@@ -403,7 +391,7 @@ std::vector<TColor32> StackBlurReference(const TBitmap32& b, int r) {
 
 TEST(StackBlur, RadiusZeroIsIdentityAndConstantStaysConstant) {
   TBitmap32 b(9, 7);
-  FillRandom(b, 11);
+  FillRandomMixed(b, 11);
   const auto before = PixelsOf(b);
   StackBlur(b, 0);
   StackBlur(b, -3);
@@ -419,13 +407,13 @@ TEST(StackBlur, MatchesTheWrittenOutSums) {
   struct Case { int w, h, r; } cases[] = {{1, 1, 3}, {5, 1, 2}, {1, 6, 4}, {17, 9, 1}, {23, 19, 7}, {12, 10, 30}};
   for (const auto& c : cases) {
     TBitmap32 b(c.w, c.h);
-    FillRandom(b, uint32_t(c.w * 100 + c.r));
+    FillRandomMixed(b, uint32_t(c.w * 100 + c.r));
     const auto expected = StackBlurReference(b, c.r);
     StackBlur(b, c.r);
     EXPECT_EQ(PixelsOf(b), expected) << c.w << "x" << c.h << " radius " << c.r;
   }
   TBitmap32 big(BigW, BigH);
-  FillRandom(big, 12);
+  FillRandomMixed(big, 12);
   const auto expected = StackBlurReference(big, 3);
   EXPECT_EQ(SameForAllWorkerCounts(big, [](TBitmap32& b) { StackBlur(b, 3); }), expected);
 }
@@ -433,7 +421,7 @@ TEST(StackBlur, MatchesTheWrittenOutSums) {
 // A radius far past any picture is taken as the largest one; nothing sized by it is made.
 TEST(StackBlur, HugeRadiusIsCapped) {
   TBitmap32 a(6, 4), b;
-  FillRandom(a, 13);
+  FillRandomMixed(a, 13);
   b.Assign(a);
   StackBlur(a, 1'000'000'000);
   StackBlur(b, StackBlurMaxRadius);
@@ -626,18 +614,18 @@ TEST(GaussianBlur32, MatchesFourPlainBoxPassesPerAxis) {
   };
   for (const auto& c : cases) {
     TBitmap32 b(c.w, c.h);
-    FillRandom(b, uint32_t(c.w * 31 + c.h));
+    FillRandomMixed(b, uint32_t(c.w * 31 + c.h));
     const auto expected = GaussianReference(b, c.radius);
     GaussianBlur32(b, c.radius);
     EXPECT_EQ(PixelsOf(b), expected) << c.w << "x" << c.h << " radius " << c.radius;
   }
   TBitmap32 big(BigW, BigH);
-  FillRandom(big, 14);
+  FillRandomMixed(big, 14);
   const auto expected = GaussianReference(big, 6);
   EXPECT_EQ(SameForAllWorkerCounts(big, [](TBitmap32& b) { GaussianBlur32(b, 6); }), expected);
   // The baseline loops give the same bytes as the wide ones.
   TBitmap32 base(BigH, 37);
-  FillRandom(base, 16);
+  FillRandomMixed(base, 16);
   const auto baseExpected = GaussianReference(base, 9);
   {
     const TFastPathScope baseline(fpWideVectors, false);
@@ -699,7 +687,7 @@ TEST(BevelFromAlpha, LightsInsideAndKeepsTheLastRowAndColumn) {
   EXPECT_GT(changed, 20);
 
   TBitmap32 big(BigW, BigH);
-  FillRandom(big, 15);
+  FillRandomMixed(big, 15);
   SameForAllWorkerCounts(big, [](TBitmap32& x) { BevelFromAlpha(x, 120, 2, 3, 4); });
 }
 

@@ -1,16 +1,19 @@
 #include "engine/raster/polygon32ex.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <string>
 
+#include "tests/support/compare.h"
+#include "tests/support/golden.h"
+
 namespace orv {
 namespace {
+
+using test::SamePixels;
 
 TFixedPoint Fx(double x, double y) { return {TFixed(std::lround(x * 65536)), TFixed(std::lround(y * 65536))}; }
 
@@ -34,14 +37,6 @@ TPolygon32Ex Pentagram(double cx, double cy, double r) {
   return p;
 }
 
-bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
-  return true;
-}
-
 bool AllPixels(const TBitmap32& b, TColor32 c) {
   for (int y = 0; y < b.Height(); ++y)
     for (int x = 0; x < b.Width(); ++x)
@@ -63,44 +58,6 @@ std::vector<int> Runs(const TBitmap32& b, int y, TColor32 background) {
     if (p || x < b.Width()) runs.push_back(x - start);
   }
   return runs;
-}
-
-// A straight-alpha RGBA PNG of the bitmap, written with zlib alone.
-void WritePng(const TBitmap32& b, const std::string& fileName) {
-  std::vector<uint8_t> raw;
-  for (int y = 0; y < b.Height(); ++y) {
-    raw.push_back(0);
-    for (int x = 0; x < b.Width(); ++x) {
-      const TColor32 c = b.Pixel(x, y);
-      raw.insert(raw.end(), {RedComponent(c), GreenComponent(c), BlueComponent(c), AlphaComponent(c)});
-    }
-  }
-  uLongf packedSize = compressBound(raw.size());
-  std::vector<uint8_t> packed(packedSize);
-  ASSERT_EQ(compress(packed.data(), &packedSize, raw.data(), raw.size()), Z_OK);
-  packed.resize(packedSize);
-  std::string png("\x89PNG\r\n\x1a\n", 8);
-  auto be32 = [](std::string& s, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) s.push_back(char((v >> shift) & 0xFF));
-  };
-  auto chunk = [&](const char* type, const std::string& data) {
-    be32(png, uint32_t(data.size()));
-    const std::string body = std::string(type, 4) + data;
-    png += body;
-    be32(png, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-  };
-  std::string header;
-  be32(header, uint32_t(b.Width()));
-  be32(header, uint32_t(b.Height()));
-  header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA
-  chunk("IHDR", header);
-  chunk("IDAT", std::string(packed.begin(), packed.end()));
-  chunk("IEND", "");
-  std::filesystem::create_directories(std::filesystem::path(fileName).parent_path());
-  FILE* f = std::fopen(fileName.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(png.data(), 1, png.size(), f);
-  std::fclose(f);
 }
 
 constexpr TColor32 kGround = 0xFFFFFFFF;
@@ -295,9 +252,7 @@ TEST(Polygon32Ex, RenderStarPicture) {
     star.DrawStyled(b, 0xFF202020, kFill, 3.0f, float(panel == 0 ? 2 : panel == 1 ? 0 : 1), 1, true, false, true,
                     false);
   }
-  const std::string file = std::string(ORVELLE_TEST_OUTPUT) + "/polygon32ex_star.png";
-  WritePng(b, file);
-  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_TRUE(std::filesystem::exists(test::WriteTestPng(b, "polygon32ex_star")));
   // Spot checks: the star's middle filled, its outline dark, the ring half-covering the
   // ground, and the ring's inside and outside left white.
   EXPECT_EQ(b.Pixel(80, 85), kFill);

@@ -1,59 +1,24 @@
 #include "engine/raster/samplers.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <random>
 #include <vector>
 
 #include "platform/gfx/blend.h"
 #include "platform/gfx/fast_paths.h"
+#include "tests/support/golden.h"
+#include "tests/support/pictures.h"
 
 namespace orv {
 namespace {
 
+using test::FillRandom;
+
 TFloatRect FloatRect(const TRect& r) { return {float(r.Left), float(r.Top), float(r.Right), float(r.Bottom)}; }
-
-void FillRandom(TBitmap32& b, uint32_t seed) {
-  std::mt19937 rng(seed);
-  for (int64_t i = 0; i < b.PixelCount(); ++i) b.Bits()[i] = rng();
-}
-
-// Straight RGBA PNG of the bitmap, for a person to look at.
-void WritePng(const TBitmap32& b, const std::string& name) {
-  std::filesystem::create_directories(ORVELLE_TEST_OUTPUT);
-  const std::string path = std::string(ORVELLE_TEST_OUTPUT) + "/" + name;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr) << path;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    FAIL() << "libpng failed on " << path;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, png_uint_32(b.Width()), png_uint_32(b.Height()), 8, PNG_COLOR_TYPE_RGBA,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<png_byte> row(size_t(b.Width()) * 4);
-  for (int y = 0; y < b.Height(); ++y) {
-    for (int x = 0; x < b.Width(); ++x) {
-      const TColor32 c = b.Pixel(x, y);
-      png_byte* p = &row[size_t(x) * 4];
-      p[0] = RedComponent(c), p[1] = GreenComponent(c), p[2] = BlueComponent(c), p[3] = AlphaComponent(c);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(f);
-}
 
 // The same affine map, but reporting no linear transform: the sampler then maps every
 // pixel on its own.
@@ -326,7 +291,7 @@ TEST(MapSampler, RotatedPictureCoversItsArea) {
   s.SetDestination(&dst);
   s.SetTransform(&t);
   s.Render(FloatRect(src.ClipRect()));
-  WritePng(dst, "map_sampler_rotated.png");
+  test::WriteTestPng(dst, "map_sampler_rotated");
   // White onto black: the grey levels are the coverage, and a turned picture keeps
   // its area.
   TBitmap32 white(80, 60), cover(140, 120);

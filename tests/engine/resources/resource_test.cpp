@@ -9,12 +9,16 @@
 #include "engine/io/storage.h"
 #include "engine/io/xml_factory.h"
 #include "platform/imaging/image_codec.h"
+#include "tests/support/errors.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ErrorOf;
+using test::WriteFile;
 
 std::vector<uint8_t> PngBytes(int w, int h) {
   TBitmap32 b(w, h);
@@ -23,26 +27,12 @@ std::vector<uint8_t> PngBytes(int w, int h) {
   return EncodeImage(b, ifPng);
 }
 
-void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-  fs::create_directories(fs::path(name).parent_path());
-  TMemoryStream(bytes).SaveToFile(name);
-}
-
 std::vector<uint8_t> BytesOf(TdtpResource& r) { return r.Stream().Bytes(); }
 
 std::vector<uint8_t> ArchiveBytes(TsdStorage& storage, const std::string& name) {
   TMemoryStream m;
   storage.ReadStream(name, m);
   return m.Bytes();
-}
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "";
 }
 
 // Points the program's folder at a test folder for one test.
@@ -343,6 +333,7 @@ TEST(Resource, BracketsAndBaseMethods) {
   e.SetObject(std::make_unique<TdtpResourceObjectOf<int>>(std::make_unique<int>(42)));
   EXPECT_EQ(stored, 1);  // DoChanged stores at once
   EXPECT_EQ(BytesOf(e), (std::vector<uint8_t>{42}));
+  use.Release();  // the use holds e, which goes first
 }
 
 TEST(Resource, RegistryKeepsEachClassOnce) {
