@@ -55,21 +55,29 @@ void TdtpDocument::PaintBuffered(TCanvas& canvas, const TRect& clip) {
   TDeviceContext dc = ScreenDeviceContext();
   {
     canvas.Lock();
+    TBitmap32& buffer = Buffer();
     struct TRelease {  // no full-size buffer stays allocated between paints, whatever happens
-      TdtpDocument& doc;
+      TBitmap32& buffer;
       TCanvas& canvas;
+      TDrawMode mode;
       ~TRelease() {
-        doc.FBackBuffer.SetSize(0, 0);
+        buffer.SetSize(0, 0);
+        buffer.SetDrawMode(mode);
         canvas.Unlock();
       }
-    } release{*this, canvas};
-    FBackBuffer.SetSize(clip.Width(), clip.Height());
-    FBackBuffer.Clear(ground);
+    } release{buffer, canvas, buffer.DrawMode()};
+    buffer.Lock();
+    struct TUnlock {
+      TBitmap32& buffer;
+      ~TUnlock() { buffer.Unlock(); }
+    } unlock{buffer};
+    buffer.SetSize(clip.Width(), clip.Height());
+    buffer.Clear(ground);
     const TFloatPoint tl = ScreenToDoc({static_cast<float>(clip.Left), static_cast<float>(clip.Top)});
     const TFloatPoint br = ScreenToDoc({static_cast<float>(clip.Right), static_cast<float>(clip.Bottom)});
-    page->Render(FBackBuffer, {tl.X, tl.Y, br.X, br.Y}, dc, false);
-    FBackBuffer.SetDrawMode(dmOpaque);
-    canvas.Draw(clip.Left, clip.Top, FBackBuffer);
+    page->Render(buffer, {tl.X, tl.Y, br.X, br.Y}, dc, false);
+    buffer.SetDrawMode(dmOpaque);  // every pixel of the clip is the page's
+    canvas.Draw(clip.Left, clip.Top, buffer);
   }
   // A page read during this paint may have left the loading cursor showing.
   if (ScreenCursor() == crAppStart) ChangeScreenCursor(Cursor());

@@ -170,8 +170,8 @@ void TdtpPage::Paint(TBitmap32& bitmap, TDeviceContext& device) {
   }
 
   if (doc && doc->GuidesVisible() && !doc->GuidesToFront()) {
+    EndGuideDrag(false);  // a repaint of the guides ends a drag
     FGuides->Paint(bitmapCanvas());
-    DraggedGuide = -1;
   }
 }
 
@@ -221,9 +221,10 @@ void TdtpPage::PaintTo(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext
   TdtpShape::PaintTo(bitmap, rect, device);
   TdtpDocument* doc = Document();
   if (doc && doc->GuidesVisible() && doc->GuidesToFront()) {
+    // A repaint of the window ends a drag; a thumbnail or a print of the page is none.
+    if (device.DeviceType == dtScreen) EndGuideDrag(false);
     TCanvas canvas(bitmap);
     FGuides->Paint(canvas);
-    DraggedGuide = -1;
   }
 }
 

@@ -38,9 +38,12 @@ public:
   virtual void Invalidate(const TRect& rect) = 0;
   virtual void UpdateNow() = 0;
   virtual void ScrollWindow(int32_t dx, int32_t dy) = 0;
-  // Drawing at once outside a paint (inverting marks, drag outlines): a canvas on the
-  // window's current pixels, or nullptr when the window cannot be drawn on. End shows
-  // the result. A later paint of the area draws over such marks, as on any window.
+  // Marks drawn at once outside a paint (a dragged guide, hair lines, drag outlines):
+  // a canvas onto the window's overlay, or nullptr when the window cannot be drawn on.
+  // The overlay is composited last, as an XOR mask (TWindowPixels): marks must be
+  // inverting (XOR, NOT or NOT-XOR pens, InvertRect), so that drawing one again takes
+  // it off. A later paint of the area keeps the marks over it; a control that forgets a
+  // mark must draw it once more to remove it. End shows the result.
   virtual TCanvas* BeginDirectPaint() = 0;
   virtual void EndDirectPaint() = 0;
 

@@ -23,11 +23,7 @@ constexpr TColor32 kFill = 0xFF2050C0;
 constexpr TColor32 kSentinel = 0xFF123456;
 constexpr TColor kDesk = 0x00A0B0C0;  // blue in the high byte
 
-// The back buffer is the document's own; the tests look at it between paints.
-class PaintDocument : public TdtpDocument {
-public:
-  using TdtpDocument::FBackBuffer;
-};
+using PaintDocument = TdtpDocument;
 
 // Remembers the bitmap and device it was painted with.
 class RecordingShape : public TestFillShape {
@@ -78,7 +74,7 @@ TEST_F(DocumentPaint, APageThroughABackBufferOfTheClip) {
 
   EXPECT_EQ(s->TargetWidth, 45);
   EXPECT_EQ(s->TargetHeight, 35);
-  EXPECT_TRUE(doc.FBackBuffer.Empty());  // nothing full-size stays between paints
+  EXPECT_TRUE(doc.Buffer().Empty());  // nothing full-size stays between paints
 
   const TDeviceContext& d = s->SeenDevice;
   EXPECT_EQ(d.DeviceType, dtScreen);
@@ -107,6 +103,7 @@ TEST_F(DocumentPaint, HiddenPagesDrawNothingAtAll) {
   AddShape(10, 10, 20, 20);
   doc.SetPagesVisible(false);
   host.Surface().Clear(kSentinel);
+  host.PaintedPixels().Clear(kSentinel);
   host.PaintAll();
   ASSERT_FALSE(host.Painted.empty());
   for (int32_t y = 0; y < host.Surface().Height(); ++y)
