@@ -2,8 +2,6 @@
 // carry it across the page as an inverting line on the document's window, the release
 // keeps it where it lies on the page or deletes it outside; a guide in the page is
 // picked up and moved the same way.
-#include <algorithm>
-
 #include "engine/document.h"
 #include "engine/page.h"
 #include "platform/ui/canvas.h"
@@ -113,16 +111,13 @@ void TdtpPage::GuideMouseUp(TFloatPoint) {
 
 void TdtpPage::EndGuideDrag(bool gestureOver) {
   if (DraggedGuide != -1) {
-    // The line goes with the drag; the guide is painted where it now lies.
-    TRect line;
-    if (FGuideMarkShown)
-      line = {std::min(FGuideMarkA.X, FGuideMarkB.X), std::min(FGuideMarkA.Y, FGuideMarkB.Y),
-              std::max(FGuideMarkA.X, FGuideMarkB.X) + 1, std::max(FGuideMarkA.Y, FGuideMarkB.Y) + 1};
+    // The line goes with the drag; the guide is painted where it now lies, and no
+    // longer where a guide picked up in the page was.
     HideGuideMark();
     FGuides->DropGuide(DraggedGuide, PageWidth(), PageHeight());
     SetModified(true);
     DraggedGuide = -1;
-    if (TdtpDocument* doc = Document(); doc && !line.IsEmpty()) doc->InvalidateRect(line);
+    if (TdtpDocument* doc = Document()) doc->Invalidate();
   }
   if (gestureOver) {
     GuideDragging = false;
