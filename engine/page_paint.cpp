@@ -8,6 +8,7 @@
 #include "engine/document.h"
 #include "engine/page.h"
 #include "platform/gfx/blend.h"
+#include "platform/gfx/row_workers.h"
 #include "platform/ui/canvas.h"
 
 namespace orv {
@@ -127,7 +128,14 @@ void TdtpPage::Paint(TBitmap32& bitmap, TDeviceContext& device) {
     }
     bitmap.Changed();
   } else if (device.DeviceType != dtTransparent) {
-    bitmap.FillRect(IntersectOf(p, bounds), ColorToColor32(PageColor()));
+    // Row by row on the workers: the paper is most of a screen's pixels.
+    const TRect r = IntersectOf(p, IntersectOf(bounds, bitmap.ClipRect()));
+    const TColor32 paper = ColorToColor32(PageColor());
+    if (!r.IsEmpty())
+      ParallelRows(r.Top, r.Bottom, [&bitmap, &r, paper](int32_t y) {
+        std::fill(bitmap.ScanLine(y) + r.Left, bitmap.ScanLine(y) + r.Right, paper);
+      });
+    bitmap.Changed();
   }
 
   TdtpDocument* doc = Document();

@@ -138,8 +138,6 @@ void TControlWidget::LayoutClient() {
   const int oldW = FPixels.Width(), oldH = FPixels.Height();
   if (w != oldW || h != oldH) {
     FPixels.SetSize(w, h);
-    FImage = w > 0 && h > 0 ? QImage(reinterpret_cast<uchar*>(FPixels.Visible().Bits()), w, h, w * 4, QImage::Format_RGB32)
-                            : QImage();
     FInvalid &= QRegion(0, 0, w, h);
     if (w > oldW) Invalidate({oldW, 0, w, h});
     if (h > oldH) Invalidate({0, oldH, w, h});
@@ -196,9 +194,15 @@ void TControlWidget::paintEvent(QPaintEvent* event) {
   FPainting = false;
   QPainter p(this);
   const QRect client = ClientArea();
-  for (const QRect& r : event->region()) {
-    const QRect c = r.intersected(client);
-    if (!c.isEmpty() && !FImage.isNull()) p.drawImage(c.topLeft(), FImage, c.translated(-client.topLeft()));
+  // The pixels as they are in memory: painted ones, or with marks over them.
+  TBitmap32& shown = FPixels.Visible();
+  if (!shown.Empty()) {
+    const QImage image(reinterpret_cast<const uchar*>(shown.Bits()), shown.Width(), shown.Height(), shown.Width() * 4,
+                       QImage::Format_RGB32);
+    for (const QRect& r : event->region()) {
+      const QRect c = r.intersected(client);
+      if (!c.isEmpty()) p.drawImage(c.topLeft(), image, c.translated(-client.topLeft()));
+    }
   }
   const int b = FControl.BorderWidth();
   if (b > 0) {

@@ -5,7 +5,6 @@
 // key input, and provides the control's timers, deferred calls, hint window and cursors.
 #pragma once
 
-#include <QImage>
 #include <QRegion>
 #include <QWidget>
 
@@ -103,7 +102,6 @@ private:
 
   TControl& FControl;
   TWindowPixels FPixels;
-  QImage FImage;               // the visible pixels, over their memory
   QRegion FInvalid;            // client pixels the control is still to paint
   QScrollBar* FBars[2] = {nullptr, nullptr};
   TScrollInfo FInfo[2];

@@ -103,6 +103,7 @@ void TWindowPixels::SetSize(int32_t width, int32_t height) {
   height = std::max(height, 0);
   if (width == Width() && height == Height()) return;
   for (TBitmap32* b : {&FVisible, &FPainted, &FMarks}) {
+    if (b == &FVisible && !FComposite) continue;
     TBitmap32 old;
     old.Assign(*b);
     b->SetSize(width, height);
@@ -111,6 +112,17 @@ void TWindowPixels::SetSize(int32_t width, int32_t height) {
     b->Draw(0, 0, old);
   }
   FMarkBounds = IntersectOf(FMarkBounds, FMarks.BoundsRect());
+}
+
+void TWindowPixels::Composite(bool on) {
+  if (on == FComposite) return;
+  FComposite = on;
+  if (on) {
+    FVisible.SetSize(FPainted.Width(), FPainted.Height());
+    Show(FPainted.BoundsRect());
+  } else {
+    FVisible.SetSize(0, 0);
+  }
 }
 
 void TWindowPixels::Paint(const TRect& clip, const std::function<void(TCanvas& canvas, const TRect& clip)>& paint) {
@@ -142,7 +154,14 @@ TRect TWindowPixels::EndMarks() {
     for (int32_t i = 0; i < touched.Width(); ++i) m[i] &= 0x00FFFFFFu;
   }
   FMarkBounds = UnionNonEmpty(FMarkBounds, touched);
-  Show(touched);
+  if (MarksEmpty()) {
+    FMarkBounds = {};
+    Composite(false);
+  } else if (FComposite) {
+    Show(touched);
+  } else {
+    Composite(true);
+  }
   return touched;
 }
 
@@ -161,10 +180,7 @@ void TWindowPixels::Scroll(int32_t dx, int32_t dy) {
     }
   };
   move(FPainted);
-  if (MarksEmpty()) {
-    move(FVisible);
-    return;
-  }
+  if (!FComposite) return;
   // The marks stay on the window: where they lie (before and after the move), the
   // visible pixels are made afresh.
   const TRect before = FMarkBounds;
@@ -184,13 +200,13 @@ bool TWindowPixels::MarksEmpty() const {
 }
 
 void TWindowPixels::ClearMarks() {
-  const TRect r = IntersectOf(FMarkBounds, FMarks.BoundsRect());
   FMarks.Clear(0);
   FMarkBounds = {};
-  Show(r);
+  Composite(false);
 }
 
 void TWindowPixels::Show(const TRect& rect) {
+  if (!FComposite) return;  // the painted pixels are what shows
   const TRect r = IntersectOf(rect, FVisible.BoundsRect());
   if (r.IsEmpty()) return;
   const TRect m = IntersectOf(r, FMarkBounds);

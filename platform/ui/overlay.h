@@ -51,13 +51,14 @@ class TWindowPixels {
 public:
   // Keeps what both sizes share, painted pixels and marks alike; the rest is new.
   void SetSize(int32_t width, int32_t height);
-  int32_t Width() const { return FVisible.Width(); }
-  int32_t Height() const { return FVisible.Height(); }
+  int32_t Width() const { return FPainted.Width(); }
+  int32_t Height() const { return FPainted.Height(); }
 
   // What the window shows, what the control's paints drew, and the marks (the XOR
-  // mask: only its RGB bits count).
-  TBitmap32& Visible() { return FVisible; }
-  const TBitmap32& Visible() const { return FVisible; }
+  // mask: only its RGB bits count). Without marks the window shows the painted pixels
+  // themselves: a repaint then costs no copy.
+  TBitmap32& Visible() { return FComposite ? FVisible : FPainted; }
+  const TBitmap32& Visible() const { return FComposite ? FVisible : FPainted; }
   TBitmap32& Painted() { return FPainted; }
   const TBitmap32& Marks() const { return FMarks; }
 
@@ -84,10 +85,14 @@ public:
   void Show(const TRect& r);
 
 private:
+  // From here on the window shows painted XOR marks (a copy), or the painted pixels.
+  void Composite(bool on);
+
   TBitmap32 FVisible, FPainted, FMarks;
   std::unique_ptr<TTrackingCanvas> FMarkCanvas;  // a fresh pen, brush and font each time
   TRect FMarkBounds;  // marks lie inside; may be larger than they are
   bool FDrawingMarks = false;
+  bool FComposite = false;  // FVisible holds what shows (there are marks)
 };
 
 }  // namespace orv

@@ -10,6 +10,7 @@
 #include "engine/page.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/cursors.h"
+#include "tests/support/compare.h"
 #include "tests/support/engine/shapes.h"
 #include "tests/support/fake_host.h"
 
@@ -83,6 +84,26 @@ TEST_F(DocumentPaint, APageThroughABackBufferOfTheClip) {
   EXPECT_EQ(d.OutputDpm, doc.ScreenDpm());
   EXPECT_TRUE(d.ExactResolution);
   EXPECT_FALSE(d.FreeCacheAfter);
+}
+
+TEST_F(DocumentPaint, AWholeWindowIsPaintedInPlaceWithTheSamePixels) {
+  AddShape(10, 10, 20, 20)->SetDocAngle(30);  // a cached shape, resampled
+  AddShape(50, 30, 40, 25)->SetMasterAlpha(120);
+  TBitmap32 whole(120, 90), part(120, 90);
+  whole.SetOuterColor(kSentinel);
+  {
+    TCanvas canvas(whole);
+    doc.PaintBuffered(canvas, whole.BoundsRect());  // the clip is the whole bitmap
+  }
+  EXPECT_EQ(whole.OuterColor(), kSentinel);  // its state as it was
+  EXPECT_TRUE(doc.Buffer().Empty());
+  // The same window painted as two parts through the back buffer.
+  TCanvas canvas(part);
+  canvas.SetClipRect({0, 0, 120, 41});
+  doc.PaintBuffered(canvas, {0, 0, 120, 41});
+  canvas.SetClipRect({0, 41, 120, 90});
+  doc.PaintBuffered(canvas, {0, 41, 120, 90});
+  EXPECT_TRUE(test::SamePixels(whole, part));
 }
 
 TEST_F(DocumentPaint, WithoutAPageTheDeskColourFillsTheClip) {

@@ -84,16 +84,16 @@ TEST_F(RulerWindow, NoScaleWithoutAUsableResolution) {
 }
 
 TEST_F(RulerWindow, TheHairLineIsAMarkThatARepaintTakesOff) {
-  const TBitmap32& shown = host.Surface();
+  auto shown = [this]() -> const TBitmap32& { return host.Surface(); };
   const int32_t bandTop = ruler.Height() - ruler.TextHeight() - 7;
   const TColor32 under = host.PaintedPixels().Pixel(100, bandTop);
   ruler.SetHairLinePos(100);
   ruler.SetHairLinePos(100);  // the same place: drawn once
   EXPECT_EQ(host.DirectPaints, 1);
-  EXPECT_EQ(shown.Pixel(100, bandTop), under ^ 0x00FFFFFFu);  // under the pointer's pixel
-  EXPECT_EQ(shown.Pixel(99, bandTop), host.PaintedPixels().Pixel(99, bandTop));
+  EXPECT_EQ(shown().Pixel(100, bandTop), under ^ 0x00FFFFFFu);  // under the pointer's pixel
+  EXPECT_EQ(shown().Pixel(99, bandTop), host.PaintedPixels().Pixel(99, bandTop));
   ruler.SetHairLinePos(150);
-  EXPECT_EQ(shown.Pixel(100, bandTop), under);
+  EXPECT_EQ(shown().Pixel(100, bandTop), under);
   host.PaintAll();
   EXPECT_EQ(ruler.HairLinePos(), -1);
   EXPECT_TRUE(host.MarksEmpty());
