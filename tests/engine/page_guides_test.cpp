@@ -106,6 +106,15 @@ TEST_F(Window, AGuideFromEachRulerFollowsThePointerAndStays) {
   ExpectClean("two guides");
 }
 
+TEST_F(Window, APressOnARulerThatMeetsAGuidePicksItUpAndLeavesNoStub) {
+  // A guide above the page, as a file may hold one: under the press on the top ruler.
+  guides().SetGuide(guides().Add(true), {0, -59}, {210, -59});
+  RulerDrag(topHost, {300, -10}, {{300, 120}});
+  ASSERT_EQ(guides().Count(), 1);
+  EXPECT_FLOAT_EQ(guides().Items(0)->StartPoint.Y, 120 - 49);
+  ExpectClean("picked up from the ruler");
+}
+
 TEST_F(Window, DroppedOutsideThePageAGuideIsDeletedOnItsEdgesItStays) {
   struct Case { int32_t y; bool kept; } cases[] = {
     {46, false},   // page Y -3: back over the ruler

@@ -107,15 +107,28 @@ private slots:
     QCOMPARE(doc.ScrollY(), y + 120);
   }
 
-  void tabAndArrowsReachKeyDown() {
-    std::vector<uint16_t> keys;
-    FWindow->Doc.OnKeyDown = [&](TControl*, uint16_t& key, TShiftState) { keys.push_back(key); };
+  void tabAndArrowsReachKeyDownAndRepeatsEndOnce() {
+    std::vector<uint16_t> downs, ups;
+    FWindow->Doc.OnKeyDown = [&](TControl*, uint16_t& key, TShiftState) { downs.push_back(key); };
+    FWindow->Doc.OnKeyUp = [&](TControl*, uint16_t& key, TShiftState) { ups.push_back(key); };
     FWindow->DocWidget->setFocus();
     QTest::keyClick(FWindow->DocWidget, Qt::Key_Tab);
     QTest::keyClick(FWindow->DocWidget, Qt::Key_Left);
     QTest::keyClick(FWindow->DocWidget, Qt::Key_A);
-    QCOMPARE(keys, (std::vector<uint16_t>{VK_TAB, VK_LEFT, VK_A}));
-    QVERIFY(FWindow->DocWidget->hasFocus());
+    QCOMPARE(downs, (std::vector<uint16_t>{VK_TAB, VK_LEFT, VK_A}));
+    QVERIFY(FWindow->DocWidget->hasFocus());  // Tab stayed with the control
+    // A held key: presses that repeat, each with a release the window system adds; only
+    // the last release is the key's.
+    downs.clear();
+    ups.clear();
+    for (bool last : {false, false, true}) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), !downs.empty());
+      QApplication::sendEvent(FWindow->DocWidget, &press);
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier, QString(), !last);
+      QApplication::sendEvent(FWindow->DocWidget, &release);
+    }
+    QCOMPARE(downs, (std::vector<uint16_t>{VK_RIGHT, VK_RIGHT, VK_RIGHT}));
+    QCOMPARE(ups, (std::vector<uint16_t>{VK_RIGHT}));
   }
 
   void aGuideIsPulledOutOfARuler() {
