@@ -9,53 +9,25 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/repaint_scene.h"
 #include "engine/document.h"
 #include "engine/page.h"
 #include "platform/gfx/row_workers.h"
 #include "platform/ui/canvas.h"
-#include "tests/support/engine/shapes.h"
-#include "tests/support/pictures.h"
 
 namespace {
 
 using namespace orv;
 
-constexpr int kW = 1920, kH = 1080;
-constexpr float kDpm = 5;  // 1920 pixels show 384 mm: an A3 page's width and some desk
-
-// A photo-like picture stretched over the shape, as the photo shapes show theirs.
-class PhotoShape : public test::TestFillShape {
-public:
-  explicit PhotoShape(uint32_t seed) { test::MakePhotoLike(FPicture, 320, 240, seed); }
-  void Paint(TBitmap32& bitmap, TDeviceContext&) override {
-    const TPoint a = MapToPaint({0, 0}), b = MapToPaint({DocWidth(), DocHeight()});
-    TCanvas canvas(bitmap);
-    canvas.StretchDraw({a.X, a.Y, b.X, b.Y}, FPicture);
-  }
-
-private:
-  TBitmap32 FPicture;
-};
+constexpr int kW = bench::kRepaintWidth, kH = bench::kRepaintHeight;
+constexpr float kDpm = bench::kRepaintDpm;
 
 struct Scene {
   TdtpDocument doc;
   TBitmap32 target{kW, kH};
   Scene() {
-    doc.SetViewStyle(vsNormal);
-    doc.SetDefaultPageWidth(297);
-    doc.SetDefaultPageHeight(420);
-    doc.SetColor(clAppWorkSpace);
-    doc.SetScreenDpm(kDpm);
-    doc.SetWindowLeft(-40);
-    doc.SetWindowTop(-10);
-    for (int i = 0; i < 20; ++i) {
-      auto s = std::make_unique<PhotoShape>(static_cast<uint32_t>(i));
-      s->SetDocBounds(10 + 55.0f * (i % 5), 10 + 52.0f * (i / 5), 50, 40);
-      s->SetAlwaysCache(true);
-      if (i % 4 == 1) s->SetDocAngle(12.0f * (i / 4 + 1));
-      if (i % 3 == 2) s->SetMasterAlpha(200);
-      doc.ShapeAdd(std::move(s));
-    }
+    bench::BuildRepaintScene(doc);
+    bench::PlaceRepaintView(doc);
     Repaint();  // the caches
   }
   void Repaint() {

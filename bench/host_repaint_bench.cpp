@@ -15,55 +15,24 @@
 #include <memory>
 #include <vector>
 
+#include "bench/repaint_scene.h"
 #include "engine/document.h"
-#include "engine/page.h"
 #include "platform/gfx/row_workers.h"
 #include "platform/ui/canvas.h"
 #include "qtbridge/control_widget.h"
-#include "tests/support/engine/shapes.h"
-#include "tests/support/pictures.h"
 
 namespace {
 
 using namespace orv;
 
-constexpr int kW = 1920, kH = 1080;
-
-// The page with 20 photo-like shapes from their caches, as in document_repaint_bench.
-class PhotoShape : public test::TestFillShape {
-public:
-  explicit PhotoShape(uint32_t seed) { test::MakePhotoLike(FPicture, 320, 240, seed); }
-  void Paint(TBitmap32& bitmap, TDeviceContext&) override {
-    const TPoint a = MapToPaint({0, 0}), b = MapToPaint({DocWidth(), DocHeight()});
-    TCanvas canvas(bitmap);
-    canvas.StretchDraw({a.X, a.Y, b.X, b.Y}, FPicture);
-  }
-
-private:
-  TBitmap32 FPicture;
-};
+constexpr int kW = bench::kRepaintWidth, kH = bench::kRepaintHeight;
 
 void BuildScene(TdtpDocument& doc) {
   doc.SetBorderStyle(bsNone);
-  doc.SetViewStyle(vsNormal);
-  doc.SetDefaultPageWidth(297);
-  doc.SetDefaultPageHeight(420);
-  doc.SetColor(clAppWorkSpace);
-  for (int i = 0; i < 20; ++i) {
-    auto s = std::make_unique<PhotoShape>(static_cast<uint32_t>(i));
-    s->SetDocBounds(10 + 55.0f * (i % 5), 10 + 52.0f * (i / 5), 50, 40);
-    s->SetAlwaysCache(true);
-    if (i % 4 == 1) s->SetDocAngle(12.0f * (i / 4 + 1));
-    if (i % 3 == 2) s->SetMasterAlpha(200);
-    doc.ShapeAdd(std::move(s));
-  }
+  bench::BuildRepaintScene(doc);
 }
 
-void PlaceView(TdtpDocument& doc) {
-  doc.SetScreenDpm(5);
-  doc.SetWindowLeft(-40);
-  doc.SetWindowTop(-10);
-}
+void PlaceView(TdtpDocument& doc) { bench::PlaceRepaintView(doc); }
 
 QApplication& App() {
   static int argc = 1;

@@ -491,6 +491,8 @@ protected:
   void ReconnectRulers();
   // A ruler stops being followed: its free notification and its message handler go.
   void ReleaseRuler(TdtpRsBaseRuler* ruler);
+  // Follows ruler in slot from now on, letting go of the one before.
+  template <class TRuler> void AttachRuler(TRuler*& slot, TRuler* ruler);
   // Renumbers stored page streams: each number in [first, last] moves by delta,
   // walked so that no stream overwrites another.
   void RenumberPageStreams(int first, int last, int delta);

@@ -191,31 +191,18 @@ void TdtpDocument::ReconnectRulers() {
   if (FRulerPage) FRulerPage->ConnectRulers(true);
 }
 
-void TdtpDocument::SetRulerTop(TdtpRsRuler* v) {
-  if (v == FRulerTop) return;
-  ReleaseRuler(FRulerTop);
-  FRulerTop = v;
-  if (v) v->AddFreeNotification(this, [this] { FRulerTop = nullptr; });
+template <class TRuler> void TdtpDocument::AttachRuler(TRuler*& slot, TRuler* ruler) {
+  if (ruler == slot) return;
+  ReleaseRuler(slot);
+  slot = ruler;
+  if (ruler) ruler->AddFreeNotification(this, [&slot] { slot = nullptr; });
   ReconnectRulers();
   UpdateRulers();
 }
 
-void TdtpDocument::SetRulerLeft(TdtpRsRuler* v) {
-  if (v == FRulerLeft) return;
-  ReleaseRuler(FRulerLeft);
-  FRulerLeft = v;
-  if (v) v->AddFreeNotification(this, [this] { FRulerLeft = nullptr; });
-  ReconnectRulers();
-  UpdateRulers();
-}
-
-void TdtpDocument::SetRulerCorner(TdtpRsRulerCorner* v) {
-  if (v == FRulerCorner) return;
-  ReleaseRuler(FRulerCorner);
-  FRulerCorner = v;
-  if (v) v->AddFreeNotification(this, [this] { FRulerCorner = nullptr; });
-  UpdateRulers();
-}
+void TdtpDocument::SetRulerTop(TdtpRsRuler* v) { AttachRuler(FRulerTop, v); }
+void TdtpDocument::SetRulerLeft(TdtpRsRuler* v) { AttachRuler(FRulerLeft, v); }
+void TdtpDocument::SetRulerCorner(TdtpRsRulerCorner* v) { AttachRuler(FRulerCorner, v); }
 
 void TdtpDocument::SetRulerUnits(TRulerUnit v) {
   FRulerUnits = v;

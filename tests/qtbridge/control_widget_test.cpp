@@ -11,8 +11,6 @@
 #include <QWheelEvent>
 
 #include "engine/page.h"
-#include "platform/ui/system_text.h"
-#include "qtbridge/qt_clipboard.h"
 #include "tests/qtbridge/document_window.h"
 #include "tests/support/engine/shapes.h"
 #include "tests/support/golden.h"
@@ -193,16 +191,6 @@ private:
 
 }  // namespace orv::test
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  orv::InstallSystemTextRenderer();
-  orv::TQtClipboard clipboard;
-  orv::SetClipboard(&clipboard);
-  orv::test::ControlWidgetTest test;
-  const int rc = QTest::qExec(&test, argc, argv);
-  orv::SetClipboard(nullptr);
-  orv::SetTextRenderer(nullptr);
-  return rc;
-}
+int main(int argc, char** argv) { return orv::test::RunQtTest<orv::test::ControlWidgetTest>(argc, argv); }
 
 #include "control_widget_test.moc"

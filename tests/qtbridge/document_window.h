@@ -4,10 +4,14 @@
 // rectangles, one turned and one translucent, a guide each way and a selected shape.
 #pragma once
 
+#include <QApplication>
+#include <QTest>
 #include <QWidget>
 
 #include "engine/document.h"
+#include "platform/ui/system_text.h"
 #include "qtbridge/control_widget.h"
+#include "qtbridge/qt_clipboard.h"
 
 namespace orv::test {
 
@@ -31,5 +35,22 @@ public:
 protected:
   void resizeEvent(QResizeEvent* event) override;
 };
+
+// Runs the Qt Test object of class T in an application with the system's text and the
+// system clipboard, as the program will have them.
+template <class T> int RunQtTest(int argc, char** argv) {
+  QApplication app(argc, argv);
+  InstallSystemTextRenderer();
+  TQtClipboard clipboard;
+  SetClipboard(&clipboard);
+  int rc;
+  {
+    T test;
+    rc = QTest::qExec(&test, argc, argv);
+  }
+  SetClipboard(nullptr);
+  SetTextRenderer(nullptr);
+  return rc;
+}
 
 }  // namespace orv::test

@@ -11,8 +11,6 @@
 #include <QTimer>
 
 #include "engine/page.h"
-#include "platform/ui/system_text.h"
-#include "qtbridge/qt_clipboard.h"
 #include "tests/qtbridge/document_window.h"
 
 namespace orv::test {
@@ -79,16 +77,6 @@ private:
 
 }  // namespace orv::test
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  orv::InstallSystemTextRenderer();
-  orv::TQtClipboard clipboard;
-  orv::SetClipboard(&clipboard);
-  orv::test::XServerTest test;
-  const int rc = QTest::qExec(&test, argc, argv);
-  orv::SetClipboard(nullptr);
-  orv::SetTextRenderer(nullptr);
-  return rc;
-}
+int main(int argc, char** argv) { return orv::test::RunQtTest<orv::test::XServerTest>(argc, argv); }
 
 #include "xvfb_test.moc"
