@@ -123,11 +123,7 @@ TPoint TControlWidget::ClientPoint(const QPointF& widgetPos) const {
 
 void TControlWidget::LayoutClient() {
   const int b = FControl.BorderWidth();
-  auto visible = [this](TScrollBarKind k) {
-    const TScrollInfo& i = FInfo[k];
-    return i.Max > i.Min && i.Page <= i.Max - i.Min;
-  };
-  const bool hv = visible(sbHorizontal), vv = visible(sbVertical);
+  const bool hv = FInfo[sbHorizontal].Shown(), vv = FInfo[sbVertical].Shown();
   const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   const int w = std::max(FControl.Width() - 2 * b - (vv ? extent : 0), 0);
   const int h = std::max(FControl.Height() - 2 * b - (hv ? extent : 0), 0);
@@ -265,7 +261,7 @@ void TControlWidget::SyncBar(TScrollBarKind bar) {
   const TScrollInfo& i = FInfo[bar];
   QScrollBar* b = FBars[bar];
   FSyncingBars = true;
-  b->setRange(i.Min, std::max(i.Min, i.Max - std::max(i.Page - 1, 0)));
+  b->setRange(i.Min, i.LastPos());
   b->setPageStep(std::max(i.Page, 1));
   b->setSingleStep(1);
   b->setValue(i.Pos);
@@ -273,20 +269,14 @@ void TControlWidget::SyncBar(TScrollBarKind bar) {
 }
 
 void TControlWidget::SetScrollInfo(TScrollBarKind bar, int32_t min, int32_t max, int32_t page, int32_t pos) {
-  TScrollInfo& i = FInfo[bar];
-  i.Min = min;
-  i.Max = max;
-  i.Page = std::max(page, 0);
-  const int32_t top = std::max(min, max - std::max(i.Page - 1, 0));
-  i.Pos = i.TrackPos = std::clamp(pos, min, top);
+  FInfo[bar].Set(min, max, page, pos);
   SyncBar(bar);
   LayoutClient();
 }
 
 void TControlWidget::SetScrollPos(TScrollBarKind bar, int32_t pos) {
   TScrollInfo& i = FInfo[bar];
-  const int32_t top = std::max(i.Min, i.Max - std::max(i.Page - 1, 0));
-  i.Pos = i.TrackPos = std::clamp(pos, i.Min, top);
+  i.MoveTo(pos);
   FSyncingBars = true;
   FBars[bar]->setSliderPosition(i.Pos);
   FBars[bar]->setValue(i.Pos);

@@ -78,10 +78,7 @@ void FakeControlHost::SetScrollBarSize(int32_t pixels) {
   UpdateClientSize();
 }
 
-bool FakeControlHost::ScrollBarVisible(TScrollBarKind bar) const {
-  const TScrollInfo& i = FBars[bar];
-  return i.Max > i.Min && i.Page <= i.Max - i.Min;
-}
+bool FakeControlHost::ScrollBarVisible(TScrollBarKind bar) const { return FBars[bar].Shown(); }
 
 void FakeControlHost::UpdateClientSize() {
   const int32_t b = FControl.BorderWidth();
@@ -148,20 +145,11 @@ void FakeControlHost::EndDirectPaint() {
 // ---- Scroll bars, cursor, capture, focus, hints ------------------------------------------
 
 void FakeControlHost::SetScrollInfo(TScrollBarKind bar, int32_t min, int32_t max, int32_t page, int32_t pos) {
-  TScrollInfo& i = FBars[bar];
-  i.Min = min;
-  i.Max = max;
-  i.Page = std::max(page, 0);
-  const int32_t top = std::max(min, max - std::max(i.Page - 1, 0));
-  i.Pos = i.TrackPos = std::clamp(pos, min, top);
+  FBars[bar].Set(min, max, page, pos);
   UpdateClientSize();
 }
 
-void FakeControlHost::SetScrollPos(TScrollBarKind bar, int32_t pos) {
-  TScrollInfo& i = FBars[bar];
-  const int32_t top = std::max(i.Min, i.Max - std::max(i.Page - 1, 0));
-  i.Pos = i.TrackPos = std::clamp(pos, i.Min, top);
-}
+void FakeControlHost::SetScrollPos(TScrollBarKind bar, int32_t pos) { FBars[bar].MoveTo(pos); }
 
 void FakeControlHost::SetCursor(TCursor id) {
   CursorChanges.push_back(id);
