@@ -31,4 +31,13 @@ TPoint ReducedSize(int32_t width, int32_t height, int32_t targetWidth, int32_t t
 // bleed. Rows are split over the row workers.
 void ReduceBitmap32Linear(const TBitmap32& source, TBitmap32& target);
 
+namespace bitmap_io_detail {
+// The loops the reduction runs: the plain ones, which the others are checked against
+// byte for byte; 128-bit ones; 256-bit ones for rows without transparency. The default
+// is the best the processor has; never set more than BestReduceLoops().
+enum TReduceLoops : int { rlPlain = 0, rlSse2 = 1, rlAvx2 = 2 };
+TReduceLoops BestReduceLoops();
+extern TReduceLoops ReduceLoops;
+}  // namespace bitmap_io_detail
+
 }  // namespace orv
