@@ -462,6 +462,9 @@ constexpr int32_t DecodeBand = 16;
 constexpr int32_t DecodeSlots = 4;
 // Target rows whose memory is made ready in one step.
 constexpr int32_t PrepareRows = 64;
+// Workers that take part: the decoder and three behind it do all the filtering there is
+// (it is about half the decoding); more would only wait, and be woken for nothing.
+constexpr int32_t MaxParticipants = 4;
 
 // Makes the pages of a bitmap's fresh memory present, so that writing the rows later
 // takes no page faults: one call for the range where the system has it, then one read
@@ -508,7 +511,7 @@ public:
 
   void Run() {
     const bool alone = RowWorkerCount() == 1 || IsRowWorkerThread();
-    ParallelRows(0, alone ? 1 : RowWorkerCount(), [this, alone](int32_t) { Participate(alone); });
+    ParallelRows(0, alone ? 1 : std::min(MaxParticipants, RowWorkerCount()), [this, alone](int32_t) { Participate(alone); });
   }
 
 private:
