@@ -24,8 +24,12 @@ namespace {
 
 using namespace orv;
 
-// On a shared machine the best of several runs says most about the code itself.
-double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+// Milliseconds of real time, the CPU time of all threads beside it, and the best of
+// the repetitions: on a shared machine it says most about the code itself.
+void Timed(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->ComputeStatistics(
+      "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
 
 // Smooth light, a few hard edges and fine texture, as a photo has; the same bytes on
 // every run.
@@ -66,7 +70,7 @@ void BM_JpegDecodeFull(benchmark::State& state) {
   }
   state.counters["MPix/s"] = benchmark::Counter(24.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_JpegDecodeFull)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->ComputeStatistics("min", Min);
+BENCHMARK(BM_JpegDecodeFull)->Apply(Timed);
 
 // The engine's own path: a new (memory-mapped) bitmap each time.
 void BM_JpegLoadA4(benchmark::State& state) {
@@ -79,7 +83,7 @@ void BM_JpegLoadA4(benchmark::State& state) {
     benchmark::DoNotOptimize(bitmap.Bits());
   }
 }
-BENCHMARK(BM_JpegLoadA4)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->ComputeStatistics("min", Min);
+BENCHMARK(BM_JpegLoadA4)->Arg(1)->Arg(0)->Apply(Timed);
 
 // A photo as a document gives it: the file's bytes handed to a bitmap resource (as a
 // load from the page XML or an image insert does), which is then asked for its bitmap
@@ -102,7 +106,7 @@ void BM_PhotoResourceA4(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_PhotoResourceA4)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->ComputeStatistics("min", Min);
+BENCHMARK(BM_PhotoResourceA4)->Arg(1)->Arg(0)->Apply(Timed);
 
 // The reduction alone, from a decoded photo into a bitmap kept between runs.
 void BM_JpegReduceA4Warm(benchmark::State& state) {
@@ -117,7 +121,7 @@ void BM_JpegReduceA4Warm(benchmark::State& state) {
     benchmark::DoNotOptimize(target.Bits());
   }
 }
-BENCHMARK(BM_JpegReduceA4Warm)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->ComputeStatistics("min", Min);
+BENCHMARK(BM_JpegReduceA4Warm)->Arg(1)->Arg(0)->Apply(Timed);
 
 }  // namespace
 

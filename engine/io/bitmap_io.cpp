@@ -286,9 +286,9 @@ __attribute__((target("avx2"))) void FilterOpaqueRowAvx2(const TColor32* src, co
       const TColor32* pb = src + start[2 * h + 1];
       __m256i acc = _mm256_setzero_si256();
       for (int32_t c = 0; c < chunks; ++c, w += 16) {
-        const __m256i px =
-            _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + 4 * c))),
-                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + 4 * c)), 1);
+        const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + 4 * c));
+        const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + 4 * c));
+        const __m256i px = _mm256_inserti128_si256(_mm256_castsi128_si256(left), right, 1);
         const __m256i w01 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w));
         const __m256i w23 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 8));
         acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_shuffle_epi8(px, pairsLow), w01));
@@ -511,7 +511,8 @@ public:
 
   void Run() {
     const bool alone = RowWorkerCount() == 1 || IsRowWorkerThread();
-    ParallelRows(0, alone ? 1 : std::min(MaxParticipants, RowWorkerCount()), [this, alone](int32_t) { Participate(alone); });
+    const int32_t participants = alone ? 1 : std::min(MaxParticipants, RowWorkerCount());
+    ParallelRows(0, participants, [this, alone](int32_t) { Participate(alone); });
   }
 
 private:
@@ -604,8 +605,8 @@ private:
       case wkAcross: {
         const int32_t band = index / DecodeBand;
         if (++FBandDone[size_t(band)] < BandRows(band) || band != FAcrossDone / DecodeBand) return false;
-        while (FAcrossDone < FHeight && FBandDone[size_t(FAcrossDone / DecodeBand)] == BandRows(FAcrossDone / DecodeBand))
-          FAcrossDone += BandRows(FAcrossDone / DecodeBand);
+        for (int32_t b = band; FAcrossDone < FHeight && FBandDone[size_t(b)] == BandRows(b); ++b)
+          FAcrossDone += BandRows(b);
         return true;
       }
       default: {

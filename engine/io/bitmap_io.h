@@ -14,7 +14,9 @@ namespace orv {
 // bitmap already has pixels (then nothing happens). With WidthMM, HeightMM and Dpi
 // above 0, a picture larger than its shown size at min(Dpi, 300) in both directions is
 // reduced so that the side that limits keeps exactly its shown size and the other is
-// at least its shown size. Raises EImageError for pictures that cannot be read.
+// at least its shown size. A JPEG is reduced as it is decoded, on the row workers, and
+// read from a stream that is not a memory stream in pieces, never gathered into one
+// copy. Raises EImageError for pictures that cannot be read; bitmap is empty then.
 void LoadBitmap32FromStream(TBitmap32& bitmap, TStream& stream, float widthMM, float heightMM, float dpi);
 
 // PNG when any pixel's alpha is below 255, else JPEG at quality 100 (4:4:4).

@@ -221,8 +221,7 @@ TEST(JpegBandReader, BandsOfAnySizeFromMemoryOrStreamGiveTheWholeDecode) {
         TBitmap32 rows(whole.Width(), whole.Height());
         while (reader->NextRow() < rows.Height()) {
           const int32_t y = reader->NextRow();
-          const int32_t got = reader->ReadRows(rows.ScanLine(y), size_t(rows.Width()), std::min(band, rows.Height() - y));
-          ASSERT_GT(got, 0);
+          ASSERT_GT(reader->ReadRows(rows.ScanLine(y), size_t(rows.Width()), std::min(band, rows.Height() - y)), 0);
         }
         EXPECT_EQ(reader->ReadRows(rows.Bits(), size_t(rows.Width()), 1), 0);  // nothing after the last row
         EXPECT_EQ(std::memcmp(rows.Bits(), whole.Bits(), size_t(whole.PixelCount()) * 4), 0)

@@ -112,8 +112,8 @@ public:
   }
   int64_t Write(const void*, int64_t) override { return 0; }
   int64_t Seek(int64_t offset, TSeekOrigin origin) override {
-    FPosition = std::clamp<int64_t>((origin == soBeginning ? 0 : origin == soCurrent ? FPosition : int64_t(FBytes.size())) + offset,
-                                    0, int64_t(FBytes.size()));
+    const int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? FPosition : int64_t(FBytes.size());
+    FPosition = std::clamp<int64_t>(base + offset, 0, int64_t(FBytes.size()));
     return FPosition;
   }
 
