@@ -281,10 +281,12 @@ __attribute__((target("avx2"))) void FilterOpaqueRowAvx2(const TColor32* src, co
   const int32_t outputs = wide.Outputs;
   for (int32_t i = 0; i < outputs; i += 4, start += 4, out += 16) {
     __m256i v[2];
+#pragma GCC unroll 2
     for (int32_t h = 0; h < 2; ++h) {
       const TColor32* pa = src + start[2 * h];
       const TColor32* pb = src + start[2 * h + 1];
       __m256i acc = _mm256_setzero_si256();
+#pragma GCC unroll 2
       for (int32_t c = 0; c < chunks; ++c, w += 16) {
         const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + 4 * c));
         const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + 4 * c));
@@ -341,9 +343,11 @@ __attribute__((target("avx2"))) void FilterDownOpaqueAvx2(const uint16_t* const*
   const __m256i by255 = _mm256_set1_epi16(int16_t(32897));
   for (int32_t x = 0; x + 8 <= pixels; x += 8) {
     __m256i q[2];
+#pragma GCC unroll 2
     for (int32_t j = 0; j < 2; ++j) {
       const size_t at = size_t(x) * 4 + size_t(j) * 16;
       __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
+#pragma GCC unroll 4
       for (int32_t p = 0; p < pairs; ++p) {
         const __m256i a = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first[p] + at)), shift);
         const __m256i b = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(second[p] + at)), shift);
