@@ -115,7 +115,12 @@ void SkipInputData(j_decompress_ptr info, long count) {
 
 }  // namespace
 
+// Owns the decompressor, so that a reader whose constructor fails frees it too.
 struct TJpegBandReader::TJob {
+  ~TJob() {
+    if (Created) jpeg_destroy_decompress(&Info);
+  }
+
   jpeg_decompress_struct Info;
   TJpegError Error;
   jpeg_progress_mgr Progress;
@@ -237,9 +242,7 @@ TJpegBandReader::TJpegBandReader(TStream& stream) : FJob(std::make_unique<TJob>(
   Check(ReadHeaderStep(*FJob, nullptr, 0));
 }
 
-TJpegBandReader::~TJpegBandReader() {
-  if (FJob->Created) jpeg_destroy_decompress(&FJob->Info);
-}
+TJpegBandReader::~TJpegBandReader() = default;
 
 void TJpegBandReader::Check(bool ok) {
   if (ok) return;
