@@ -516,7 +516,7 @@ public:
   void Run() {
     const bool alone = RowWorkerCount() == 1 || IsRowWorkerThread();
     const int32_t participants = alone ? 1 : std::min(MaxParticipants, RowWorkerCount());
-    ParallelRows(0, participants, [this, alone](int32_t) { Participate(alone); });
+    ParallelRows(0, participants, [this, alone](int32_t me) { Participate(alone, me); });
   }
 
 private:
@@ -558,18 +558,28 @@ private:
   bool CanDown() const { return DownReady() && Prepared(FNextDown); }
   bool Finished() const { return FDownFrontier == FTarget.Height() && FAcrossDone == FHeight; }
 
-  TWork Pick(bool alone) const {
+  // Alone: in the order that keeps the rows in cache. Else the first worker to decode
+  // stays the decoder and takes only short work beside it (a long one would hold the
+  // next band back), making memory ready only when nothing else is left; the others
+  // keep the rows moving and make the memory ready ahead of them.
+  TWork Pick(bool alone, int32_t me) const {
     if (alone) {
       if (CanDown()) return wkDown;
       if (DownReady() && CanPrepare()) return wkPrepare;
       return CanAcross() ? wkAcross : CanDecode() ? wkDecode : CanPrepare() ? wkPrepare : wkNone;
     }
-    return CanDecode() ? wkDecode : CanAcross() ? wkAcross : CanPrepare() ? wkPrepare : CanDown() ? wkDown : wkNone;
+    if (FDecoder < 0 || FDecoder == me) {
+      if (CanDecode()) return wkDecode;
+      return CanAcross() ? wkAcross : CanDown() ? wkDown : CanPrepare() ? wkPrepare : wkNone;
+    }
+    return CanAcross() ? wkAcross : CanPrepare() ? wkPrepare : CanDown() ? wkDown : wkNone;
   }
 
   int32_t Claim(TWork work) {
     switch (work) {
-      case wkDecode: FDecoding = true; return FDecoded;
+      case wkDecode:
+        FDecoding = true;
+        return FDecoded;
       case wkPrepare: return FNextPrepare++;
       case wkAcross: return FNextAcross++;
       default: return FNextDown++;
@@ -624,10 +634,10 @@ private:
     }
   }
 
-  void Participate(bool alone) {
+  void Participate(bool alone, int32_t me) {
     std::unique_lock lock(FMutex);
     while (!FFailed && !Finished()) {
-      const TWork work = Pick(alone);
+      const TWork work = Pick(alone, me);
       if (work == wkNone) {
         // Rows wait for their ring slot only while the output rows behind are busy.
         if (FNextAcross < FDecoded) FRingBlocked = true;
@@ -636,6 +646,7 @@ private:
         --FWaiting;
         continue;
       }
+      if (work == wkDecode) FDecoder = me;
       const int32_t index = Claim(work);
       lock.unlock();
       int32_t decoded = 0;
@@ -666,6 +677,7 @@ private:
   int32_t FWaiting = 0;
   bool FFailed = false;
   bool FDecoding = false;
+  int32_t FDecoder = -1;  // the worker that decodes, once one has
   bool FRingBlocked = false;
   int32_t FDecoded = 0;       // source rows decoded (or there)
   int32_t FNextPrepare = 0;   // next chunk of target rows to make ready
