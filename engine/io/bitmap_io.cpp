@@ -469,6 +469,8 @@ constexpr int32_t PrepareRows = 64;
 // Workers that take part: the decoder and three behind it do all the filtering there is
 // (it is about half the decoding); more would only wait, and be woken for nothing.
 constexpr int32_t MaxParticipants = 4;
+// Rows filtered across or down per claim.
+constexpr int32_t FilterBatch = 4;
 
 // Makes the pages of a bitmap's fresh memory present, so that writing the rows later
 // takes no page faults: one call for the range where the system has it, then one read
@@ -575,20 +577,42 @@ private:
     return CanAcross() ? wkAcross : CanPrepare() ? wkPrepare : CanDown() ? wkDown : wkNone;
   }
 
-  int32_t Claim(TWork work) {
+  struct TClaim {
+    TWork Work = wkNone;
+    int32_t Index = 0;
+    int32_t Count = 1;  // rows, for filtering
+  };
+
+  // Rows are filtered a few at a time, so that the workers meet at the lock less often.
+  TClaim Claim(TWork work) {
+    TClaim claim{work};
     switch (work) {
       case wkDecode:
         FDecoding = true;
-        return FDecoded;
-      case wkPrepare: return FNextPrepare++;
-      case wkAcross: return FNextAcross++;
-      default: return FNextDown++;
+        claim.Index = FDecoded;
+        break;
+      case wkPrepare: claim.Index = FNextPrepare++; break;
+      case wkAcross: {
+        claim.Index = FNextAcross;
+        const int32_t bandEnd = (FNextAcross / DecodeBand + 1) * DecodeBand;
+        const int32_t limit = std::min({FDecoded, bandEnd, FNextAcross + FilterBatch});
+        while (FNextAcross < limit && CanAcross()) ++FNextAcross;
+        claim.Count = FNextAcross - claim.Index;
+        break;
+      }
+      default:
+        claim.Index = FNextDown;
+        while (FNextDown < claim.Index + FilterBatch && CanDown()) ++FNextDown;
+        claim.Count = FNextDown - claim.Index;
+        break;
     }
+    return claim;
   }
 
   // Runs without the lock; returns the rows decoded.
-  int32_t Do(TWork work, int32_t index) {
-    switch (work) {
+  int32_t Do(const TClaim& claim) {
+    const int32_t index = claim.Index;
+    switch (claim.Work) {
       case wkDecode: {
         const int32_t rows = BandRows(index / DecodeBand);
         const int32_t got =
@@ -601,30 +625,36 @@ private:
         PreparePages(FTarget.ScanLine(first), size_t(rows) * size_t(FTarget.Width()));
         return 0;
       }
-      case wkAcross: FReducer.FilterAcross(index, SourceRow(index), FOpaque); return 0;
-      default: FReducer.FilterDown(index); return 0;
+      case wkAcross:
+        for (int32_t row = index; row < index + claim.Count; ++row)
+          FReducer.FilterAcross(row, SourceRow(row), FOpaque);
+        return 0;
+      default:
+        for (int32_t y = index; y < index + claim.Count; ++y) FReducer.FilterDown(y);
+        return 0;
     }
   }
 
   // Records the work done; true when it may give waiting workers something to do.
-  bool Complete(TWork work, int32_t index, int32_t decoded) {
-    switch (work) {
+  bool Complete(const TClaim& claim, int32_t decoded) {
+    switch (claim.Work) {
       case wkDecode:
         FDecoded += decoded;
         FDecoding = false;
         return true;
       case wkPrepare:
-        FPrepared[size_t(index)] = 1;
+        FPrepared[size_t(claim.Index)] = 1;
         return true;
       case wkAcross: {
-        const int32_t band = index / DecodeBand;
-        if (++FBandDone[size_t(band)] < BandRows(band) || band != FAcrossDone / DecodeBand) return false;
+        const int32_t band = claim.Index / DecodeBand;  // a claim stays inside its band
+        FBandDone[size_t(band)] += claim.Count;
+        if (FBandDone[size_t(band)] < BandRows(band) || band != FAcrossDone / DecodeBand) return false;
         for (int32_t b = band; FAcrossDone < FHeight && FBandDone[size_t(b)] == BandRows(b); ++b)
           FAcrossDone += BandRows(b);
         return true;
       }
       default: {
-        FDownDone[size_t(index)] = 1;
+        std::fill_n(FDownDone.begin() + claim.Index, claim.Count, uint8_t(1));
         const int32_t before = FDownFrontier;
         while (FDownFrontier < FTarget.Height() && FDownDone[size_t(FDownFrontier)]) ++FDownFrontier;
         const bool relieved = FDownFrontier != before && FRingBlocked;
@@ -647,11 +677,11 @@ private:
         continue;
       }
       if (work == wkDecode) FDecoder = me;
-      const int32_t index = Claim(work);
+      const TClaim claim = Claim(work);
       lock.unlock();
       int32_t decoded = 0;
       try {
-        decoded = Do(work, index);
+        decoded = Do(claim);
       } catch (...) {
         lock.lock();
         FFailed = true;
@@ -659,8 +689,13 @@ private:
         throw;  // the row workers hand it to the caller
       }
       lock.lock();
-      // Waiting workers are woken only by what can give them work.
-      if ((Complete(work, index, decoded) || Finished()) && FWaiting > 0) FWake.notify_all();
+      // Waiting workers are woken only by what can give them work, and after the lock
+      // is given up, so that they do not wake only to wait for it.
+      if ((Complete(claim, decoded) || Finished()) && FWaiting > 0) {
+        lock.unlock();
+        FWake.notify_all();
+        lock.lock();
+      }
     }
   }
 
