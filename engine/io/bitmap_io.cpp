@@ -21,6 +21,7 @@
 #endif
 
 #include "platform/gfx/row_workers.h"
+#include "platform/rtl/scope.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/imaging/image_format.h"
 #include "platform/imaging/jpeg_codec.h"
@@ -791,13 +792,8 @@ void ReduceBitmap32Linear(const TBitmap32& source, TBitmap32& target) {
   if (source.Empty() || target.Empty()) return;
   TReducePipeline pipeline(source.Bits(), source.Width(), source.Height(), target);
   target.Lock();
-  try {
-    pipeline.Run();
-  } catch (...) {
-    target.Unlock();
-    throw;
-  }
-  target.Unlock();
+  const TScopeExit unlock([&] { target.Unlock(); });
+  pipeline.Run();
 }
 
 void LoadBitmap32FromStream(TBitmap32& bitmap, TStream& stream, float widthMM, float heightMM, float dpi) {
@@ -820,6 +816,7 @@ void LoadBitmap32FromStream(TBitmap32& bitmap, TStream& stream, float widthMM, f
     stream.SetPosition(start);
   }
   const bool jpeg = SniffImageFormat(memory ? data : head, size).Format == ifJpeg;
+  const TScopeFailure dropHalfDecoded([&] { bitmap.Delete(); });
   try {
     if (jpeg) {
       std::unique_ptr<imaging::TJpegBandReader> reader =
@@ -836,11 +833,7 @@ void LoadBitmap32FromStream(TBitmap32& bitmap, TStream& stream, float widthMM, f
       LoadOther(bitmap, data, size, target);
     }
   } catch (const std::bad_alloc&) {
-    bitmap.Delete();
     throw EOutOfMemory("Out of memory while reading a picture");
-  } catch (...) {
-    bitmap.Delete();
-    throw;
   }
   stream.SetPosition(stream.Size());
   bitmap.Changed();
