@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -410,7 +411,62 @@ uint8_t MaxLowNibbles(const uint8_t* p, int64_t n) {
 }
 
 constexpr int kPad = 8;
-constexpr int64_t kPairsFrom = int64_t(1) << 17;  // bytes every side stream can be read past its last entry
+constexpr int64_t kPairsFrom = int64_t(1) << 17;
+  // bytes every side stream can be read past its last entry
+
+// Which 4 KiB pages of a buffer that came zeroed were written since. The others are
+// known to hold zeros and are not read either: a page never touched takes no memory.
+class TWrittenPages {
+public:
+  TWrittenPages(const uint8_t* base, int64_t size)
+      : FFirst(reinterpret_cast<uintptr_t>(base) >> 12),
+        FBits(((reinterpret_cast<uintptr_t>(base + size) >> 12) - FFirst) / 64 + 1, 0) {}
+  void Mark(const uint8_t* p, int64_t len) {
+    if (len <= 0) return;
+    for (uintptr_t q = Page(p), last = Page(p + len - 1); q <= last; ++q) FBits[q / 64] |= uint64_t(1) << (q % 64);
+  }
+  // True when no byte of [p, p + len) was written.
+  bool Clean(const uint8_t* p, int64_t len) const {
+    for (uintptr_t q = Page(p), last = Page(p + len - 1); q <= last; ++q)
+      if (FBits[q / 64] >> (q % 64) & 1) return false;
+    return true;
+  }
+
+private:
+  uintptr_t Page(const uint8_t* p) const { return (reinterpret_cast<uintptr_t>(p) >> 12) - FFirst; }
+
+  uintptr_t FFirst;
+  std::vector<uint64_t> FBits;
+};
+
+// Calls fn(p, n, clean) on the pieces of [p, p + n) that are all written or all
+// clean (with no page record: one piece, not clean).
+template <class Fn> void ForCleanRuns(const TWrittenPages* written, const uint8_t* p, int64_t n, Fn fn) {
+  if (!written) {
+    if (n > 0) fn(p, n, false);
+    return;
+  }
+  while (n > 0) {
+    int64_t len = std::min<int64_t>(n, 4096 - int64_t(reinterpret_cast<uintptr_t>(p) & 4095));
+    const bool clean = written->Clean(p, len);
+    while (len < n) {
+      const int64_t next = std::min<int64_t>(4096, n - len);
+      if (written->Clean(p + len, next) != clean) break;
+      len += next;
+    }
+    fn(p, len, clean);
+    p += len;
+    n -= len;
+  }
+}
+
+uint8_t MaxBytesOf(const TWrittenPages* written, const uint8_t* p, int64_t n, uint8_t (*max)(const uint8_t*, int64_t)) {
+  uint8_t m = 0;
+  ForCleanRuns(written, p, n, [&](const uint8_t* q, int64_t len, bool clean) {
+    if (!clean) m = std::max(m, max(q, len));
+  });
+  return m;
+}
 
 // A class-code block checked through: every side stream holds the entries its class
 // count asks for, and every rank that is used lies inside the stored table.
@@ -426,6 +482,7 @@ struct TClassBlock {
   std::unique_ptr<uint8_t[]> copies;  // padded copies of streams that end too near the block's end
 
   int highest = 0;  // the table's highest rank
+  const TWrittenPages* written = nullptr;  // for a block in a zeroed buffer: its clean pages
   // With checkClass3 false, the class-3 indices are left for the caller to check
   // against highest as it decodes (for blocks whose output stays private until the
   // whole block is known good).
@@ -443,7 +500,10 @@ bool TClassBlock::Open(const uint8_t* src, int64_t srcLen, bool checkClass3) {
   classes = src + classStart;
 
   int64_t count[4] = {};
-  CountClasses(classes, n / 4, count);
+  ForCleanRuns(written, classes, n / 4, [&](const uint8_t* p, int64_t len, bool clean) {
+    if (clean) count[0] += 4 * len;
+    else CountClasses(p, len, count);
+  });
   for (int64_t i = n / 4 * 4; i < n; ++i) ++count[(classes[i >> 2] >> (2 * (i & 3))) & 3];
   const int64_t class3Start = classStart + n / 4 + 1;
   if (class3Start + count[3] > srcLen) return false;
@@ -458,18 +518,18 @@ bool TClassBlock::Open(const uint8_t* src, int64_t srcLen, bool checkClass3) {
   if (count[1] > 0) {
     const uint8_t* p = src + offset1;
     const uint8_t partial = count[1] % 8 ? p[count[1] / 8] & ((1 << (count[1] % 8)) - 1) : 0;
-    maxRank = (MaxBytes(p, count[1] / 8) | partial) ? 2 : 1;
+    maxRank = (MaxBytesOf(written, p, count[1] / 8, MaxBytes) | partial) ? 2 : 1;
   }
   if (count[2] > 0) {
     const uint8_t* p = src + offset4;
-    const uint8_t whole = MaxBytes(p, count[2] / 2);
+    const uint8_t whole = MaxBytesOf(written, p, count[2] / 2, MaxBytes);
     const uint8_t last = count[2] % 2 ? p[count[2] / 2] & 15 : 0;
     // A byte's larger nibble decides; below its high nibble's maximum, the low
     // nibbles are searched on their own.
-    int high = whole >> 4, low = std::max<int>(last, high == 15 ? 0 : MaxLowNibbles(p, count[2] / 2));
+    int high = whole >> 4, low = std::max<int>(last, high == 15 ? 0 : MaxBytesOf(written, p, count[2] / 2, MaxLowNibbles));
     maxRank = 3 + std::max(high, low);
   }
-  if (count[3] > 0 && checkClass3) maxRank = 19 + MaxBytes(src + class3Start, count[3]);
+  if (count[3] > 0 && checkClass3) maxRank = 19 + MaxBytesOf(written, src + class3Start, count[3], MaxBytes);
   if (maxRank > highest) return false;
   for (int x = 0; x < 256; ++x) {
     values[0][x] = ranks[0];
@@ -563,6 +623,12 @@ void DecodeGroups(const TClassBlock& b, TClassCursor& c, int64_t g, int64_t gEnd
     // Sixteen class bytes at once when most of them are all rank 0 (flat pictures)
     // or all class 3 (noise): the common case goes without a branch on each group.
     if (gEnd - g >= 16) {
+      if (b.written && b.written->Clean(classes + g, 16)) {  // all rank 0, and left unread
+        std::memset(out, ranks[0], 64);
+        out += 64;
+        g += 16;
+        continue;
+      }
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(classes + g));
       const unsigned zero = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
       const unsigned full = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(-1))));
@@ -766,6 +832,9 @@ namespace {
 struct TRleStream {
   uint8_t* dst;
   int64_t cap;
+  // With a record, dst came zeroed: runs of zeros are skipped, and every other write
+  // is marked in it.
+  TWrittenPages* written = nullptr;
   int64_t o = 0;
   int64_t literal = 0;  // bytes of a literal chunk still to come
   int64_t repeat = 0;   // count of a repeat chunk whose byte is still to come
@@ -777,35 +846,45 @@ struct TRleStream {
 };
 
 bool TRleStream::Feed(const uint8_t* src, int64_t len) {
+  auto copy = [&](const uint8_t* from, int64_t n) {
+    std::memcpy(dst + o, from, static_cast<size_t>(n));
+    if (written) written->Mark(dst + o, n);
+  };
+  auto fill = [&](uint8_t value, int64_t n) {
+    if (written && value == 0) return;  // already there
+    std::memset(dst + o, value, static_cast<size_t>(n));
+    if (written) written->Mark(dst + o, n);
+  };
   int64_t i = 0;
   if (literal > 0) {
     const int64_t take = std::min(literal, len);
-    std::memcpy(dst + o, src, static_cast<size_t>(take));
+    copy(src, take);
     o += take;
     i += take;
     literal -= take;
   }
   if (repeat > 0 && i < len) {
-    std::memset(dst + o, src[i++], static_cast<size_t>(repeat));
+    fill(src[i++], repeat);
     o += repeat;
     repeat = 0;
   }
   while (i < len) {
     const int c = static_cast<int8_t>(src[i++]);
     // With room to spare on both sides, chunks move in whole blocks of 16 bytes
-    // (at most 128, past the chunk only into bytes a later chunk writes).
-    const bool spare = len - i >= 128 && cap - o >= 128;
+    // (at most 128, past the chunk only into bytes a later chunk writes; not so when
+    // runs of zeros are skipped).
+    const bool spare = !written && len - i >= 128 && cap - o >= 128;
     if (c >= 0) {
       if (c > cap - o) return false;
       if (spare) {
         for (int j = 0; j < c; j += 16) std::memcpy(dst + o + j, src + i + j, 16);
       } else if (c > len - i) {
-        std::memcpy(dst + o, src + i, static_cast<size_t>(len - i));
+        copy(src + i, len - i);
         o += len - i;
         literal = c - (len - i);
         return true;
       } else {
-        std::memcpy(dst + o, src + i, static_cast<size_t>(c));
+        copy(src + i, c);
       }
       i += c;
       o += c;
@@ -822,7 +901,7 @@ bool TRleStream::Feed(const uint8_t* src, int64_t len) {
         std::memset(block, value, 16);
         for (int j = 0; j < count; j += 16) std::memcpy(dst + o + j, block, 16);
       } else {
-        std::memset(dst + o, value, static_cast<size_t>(count));
+        fill(value, count);
       }
       o += count;
     } else {
@@ -899,12 +978,16 @@ std::vector<uint8_t> Compress(const uint8_t* src, size_t len) {
 }
 
 struct TDecompressReader::TState {
-  std::unique_ptr<uint8_t[]> inner;
+  struct TFree {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t, TFree> inner;
+  std::unique_ptr<TWrittenPages> written;
   TClassBlock block;
   TClassCursor cursor;
 };
 
-TDecompressReader::TDecompressReader(const uint8_t* block, size_t blockLen, size_t sourceLen)
+TDecompressReader::TDecompressReader(const uint8_t* block, size_t blockLen, size_t sourceLen, int64_t zeroedFrom)
     : FState(std::make_unique<TState>()) {
   const auto fail = [] { throw ECompressError("Unable to decompress"); };
   const auto bLen = static_cast<int64_t>(blockLen);
@@ -918,8 +1001,14 @@ TDecompressReader::TDecompressReader(const uint8_t* block, size_t blockLen, size
   // The inner block is the class code of sourceLen bytes, so it is no longer than that
   // code's bound; nor can m bytes of runs give more than 64 m bytes.
   const int64_t room = std::min(ClassEncodeBound(sLen), 64 * m + 64);
-  FState->inner = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(room));
-  TRleStream rle{FState->inner.get(), room};
+  // A large inner block comes zeroed from fresh pages, and its runs of zeros (most of
+  // the class stream of a flat picture) are neither written nor read: pages never
+  // touched take no memory.
+  const bool zeroed = room >= zeroedFrom;
+  FState->inner.reset(static_cast<uint8_t*>(zeroed ? std::calloc(size_t(room), 1) : std::malloc(size_t(room))));
+  if (!FState->inner) throw ECompressError("Unable to decompress");
+  if (zeroed) FState->written = std::make_unique<TWrittenPages>(FState->inner.get(), room);
+  TRleStream rle{FState->inner.get(), room, FState->written.get()};
   TClassCursor c;
   uint8_t piece[4096];
   // The outer block's class-3 indices are checked piece by piece, while they are in
@@ -936,6 +1025,7 @@ TDecompressReader::TDecompressReader(const uint8_t* block, size_t blockLen, size
   if ((maxIndex3 >= 0 && 19 + maxIndex3 > outer.highest) || !rle.Whole()) fail();
   const int64_t innerLen = rle.o;
   if (ClassDecodedLength(FState->inner.get(), innerLen) != sLen) fail();
+  FState->block.written = FState->written.get();
   if (!FState->block.Open(FState->inner.get(), innerLen)) fail();
 }
 

@@ -72,10 +72,14 @@ std::vector<uint8_t> Compress(const uint8_t* src, size_t len);
 // checks the whole block, raising ECompressError "Unable to decompress" just as
 // Decompress does; after that, Read and Skip hand out the sourceLen bytes in order,
 // in pieces of any size, and cannot fail. It holds the inner block (the class code
-// of the source), which is about a quarter of the source for flat pictures.
+// of the source), of which a flat picture's is mostly runs of zeros.
 class TDecompressReader {
 public:
-  TDecompressReader(const uint8_t* block, size_t blockLen, size_t sourceLen);
+  // An inner block of zeroedFrom bytes or more is decoded into fresh zeroed pages,
+  // and its runs of zeros are neither written nor read, so that they take no memory
+  // (the default is past the sizes the C library keeps in its heap).
+  static constexpr int64_t ZeroedFrom = int64_t(64) << 20;
+  TDecompressReader(const uint8_t* block, size_t blockLen, size_t sourceLen, int64_t zeroedFrom = ZeroedFrom);
   ~TDecompressReader();
   TDecompressReader(const TDecompressReader&) = delete;
   TDecompressReader& operator=(const TDecompressReader&) = delete;

@@ -360,9 +360,18 @@ TEST(FastStages, DecodersGiveThePlainVerdictOnGoodAndDamagedBlocks) {
         EXPECT_EQ(Decode(ClassDecodeDelta, c, cap), Decode(plain::ClassDecodeDelta, c, cap)) << what << " round " << i;
         EXPECT_EQ(Decode(RleDecode, r, cap), Decode(plain::RleDecode, r, cap)) << what << " round " << i;
       }
-      EXPECT_EQ(DecompressOf([&] { return Decompress(p.data(), p.size(), data.size()); }),
-                DecompressOf([&] { return plain::Decompress(p.data(), p.size(), data.size()); }))
+      const Decoded expected = DecompressOf([&] { return plain::Decompress(p.data(), p.size(), data.size()); });
+      EXPECT_EQ(DecompressOf([&] { return Decompress(p.data(), p.size(), data.size()); }), expected)
           << what << " round " << i;
+      // Also with the inner block in zeroed pages whose runs of zeros stay unwritten.
+      EXPECT_EQ(DecompressOf([&] {
+                  TDecompressReader reader(p.data(), p.size(), data.size(), 0);
+                  std::vector<uint8_t> out(data.size());
+                  reader.Read(out.data(), out.size());
+                  return out;
+                }),
+                expected)
+          << what << " round " << i << " zeroed";
     }
     ASSERT_EQ(Decode(ClassDecode, cls, n), (Decoded{true, data})) << what;
   }
