@@ -48,7 +48,6 @@ inline void Store32(uint8_t* p, uint32_t v) {
 // Rank 0: class 0; ranks 1-2: class 1; 3-18: class 2; 19-255: class 3.
 constexpr int ClassOfRank(int rank) { return rank == 0 ? 0 : rank < 3 ? 1 : rank < 19 ? 2 : 3; }
 constexpr int kClassBase[4] = {0, 1, 3, 19};  // rank of index 0 in each class
-constexpr uint32_t kClassMask[4] = {0, 1, 15, 255};
 
 constexpr int kHeaderSize = 12;
 

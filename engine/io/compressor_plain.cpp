@@ -124,15 +124,6 @@ int32_t ClassEncode(const uint8_t* src, int32_t len, uint8_t* dst) {
   return static_cast<int32_t>(pos);
 }
 
-int64_t ClassDecodedLength(const uint8_t* src, int64_t srcLen) {
-  if (!src || srcLen < kHeaderSize + 1) return -1;
-  const int64_t n = GetInt32(src);
-  if (n < 0) return -1;
-  const int64_t classStart = 14 + int64_t(src[12]);
-  if (classStart + n / 4 + 1 > srcLen) return -1;
-  return n;
-}
-
 bool ClassDecode(const uint8_t* src, int64_t srcLen, uint8_t* dst, int64_t dstCap, int64_t& outLen) {
   outLen = 0;
   const int64_t n = ClassDecodedLength(src, srcLen);
