@@ -115,20 +115,22 @@ void ExpandBits(const uint8_t* bits, int64_t n, uint8_t* out) {
   w[3] = _mm_unpackhi_epi16(hi, zero);
 }
 
-[[gnu::always_inline]] inline void Put4(__m128i c, TColor32* p, __m128i keep, __m128i count, bool grey) {
+// Alpha writes whole pixels and reads none.
+[[gnu::always_inline]] inline void Put4(__m128i c, TColor32* p, __m128i keep, __m128i count, bool grey, bool alpha) {
   c = _mm_sll_epi32(c, count);
   if (grey) c = _mm_or_si128(c, _mm_or_si128(_mm_slli_epi32(c, 8), _mm_slli_epi32(c, 16)));
   auto* to = reinterpret_cast<__m128i*>(p);
-  _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(to), keep), c));
+  _mm_storeu_si128(to, alpha ? c : _mm_or_si128(_mm_and_si128(_mm_loadu_si128(to), keep), c));
 }
 
-[[gnu::always_inline]] inline void Put16(const uint8_t* v, TColor32* p, __m128i keep, __m128i count, bool grey) {
+[[gnu::always_inline]] inline void Put16(const uint8_t* v, TColor32* p, __m128i keep, __m128i count, bool grey,
+                                         bool alpha) {
   __m128i w[4];
   Widen16(v, w);
-  Put4(w[0], p, keep, count, grey);
-  Put4(w[1], p + 4, keep, count, grey);
-  Put4(w[2], p + 8, keep, count, grey);
-  Put4(w[3], p + 12, keep, count, grey);
+  Put4(w[0], p, keep, count, grey, alpha);
+  Put4(w[1], p + 4, keep, count, grey, alpha);
+  Put4(w[2], p + 8, keep, count, grey, alpha);
+  Put4(w[3], p + 12, keep, count, grey, alpha);
 }
 
 [[gnu::always_inline]] inline void Add4(__m128i c, uint32_t* sums) {
@@ -155,14 +157,14 @@ void PutChannel(int role, const uint8_t* v, int64_t n, TColor32* p) {
   int64_t i = 0;
 #if defined(__SSE2__)
   const __m128i keepV = _mm_set1_epi32(static_cast<int>(keep)), count = _mm_cvtsi32_si128(shift);
-  const bool grey = role == prGrey;
+  const bool grey = role == prGrey, alpha = role == prAlpha;
   for (; i + 64 <= n; i += 64) {
-    Put16(v + i, p + i, keepV, count, grey);
-    Put16(v + i + 16, p + i + 16, keepV, count, grey);
-    Put16(v + i + 32, p + i + 32, keepV, count, grey);
-    Put16(v + i + 48, p + i + 48, keepV, count, grey);
+    Put16(v + i, p + i, keepV, count, grey, alpha);
+    Put16(v + i + 16, p + i + 16, keepV, count, grey, alpha);
+    Put16(v + i + 32, p + i + 32, keepV, count, grey, alpha);
+    Put16(v + i + 48, p + i + 48, keepV, count, grey, alpha);
   }
-  for (; i + 16 <= n; i += 16) Put16(v + i, p + i, keepV, count, grey);
+  for (; i + 16 <= n; i += 16) Put16(v + i, p + i, keepV, count, grey, alpha);
 #endif
   for (; i < n; ++i) p[i] = (p[i] & keep) | (TColor32(v[i]) * spread) << shift;
 }
