@@ -342,7 +342,9 @@ TEST(FastStages, EncodersWriteThePlainBytes) {
 
 TEST(FastStages, DecodersGiveThePlainVerdictOnGoodAndDamagedBlocks) {
   std::mt19937 rng(11);
-  for (const auto& [what, data] : StageInputs()) {
+  for (const auto& input : StageInputs()) {
+    const std::string& what = input.first;
+    const std::vector<uint8_t>& data = input.second;  // a name the lambdas below can take
     const auto n = static_cast<int32_t>(data.size());
     std::vector<uint8_t> cls(size_t(ClassEncodeBound(n)));
     cls.resize(size_t(ClassEncode(data.data(), n, cls.data())));
