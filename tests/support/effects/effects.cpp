@@ -6,6 +6,7 @@
 
 #include "effects/effect_registry.h"
 #include "engine/shape.h"
+#include "tests/support/engine/xml_text.h"
 #include "platform/rtl/exception.h"
 
 namespace orv::test {
@@ -130,6 +131,7 @@ void TestPictureEffect::WriteEffectXml(TXmlNode node) {
 void RegisterTestEffects() {
   static std::once_flag once;
   std::call_once(once, [] {
+    RegisterEffectKinds();
     RegisterEffectClass<TestPaintEffect>(true, "Kolor", 50);
     RegisterEffectClass<TestFrameEffect>(true, "Dekor", 51);
     RegisterEffectClass<TestMaskEffect>(true, "Dekor", 52);
@@ -137,6 +139,23 @@ void RegisterTestEffects() {
     RegisterEffectClass<TestThrowingEffect>(true, "Efekt", 54);
     RegisterEffectClass<TestPictureEffect>(true, "Dekor", 55);
   });
+}
+
+TEffectDocument::TEffectDocument() {
+  RegisterTestEffects();
+  Doc.PageAdd(nullptr);
+  auto shape = std::make_unique<TdtpEffectShape>();
+  Shape = shape.get();
+  Shape->SetDocBounds(10, 10, 40, 30);
+  Doc.ShapeAdd(std::move(shape));
+  Doc.ClearUndo();
+}
+
+std::string TEffectDocument::Xml() { return DocumentXml(Doc); }
+
+std::unique_ptr<TBitmap32> RenderShape(TdtpShape& shape) {
+  return shape.RenderToBitmap(static_cast<int32_t>(std::lround(shape.DocWidth() * 2)),
+                              static_cast<int32_t>(std::lround(shape.DocHeight() * 2)), 0, dtScreen);
 }
 
 }  // namespace orv::test

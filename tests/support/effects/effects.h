@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "effects/effect.h"
+#include "effects/effect_shape.h"
+#include "engine/document.h"
 
 namespace orv::test {
 
@@ -92,7 +94,27 @@ public:
   std::string ArchiveName;
 };
 
-// Registers the classes above (visible, orders 50 to 55); once.
+// Registers the classes above (visible, orders 50 to 55) and the effect shape; once.
 void RegisterTestEffects();
+
+// A document with one page holding one effect shape of 40 x 30 mm at (10, 10), undo
+// recording from a clean start.
+struct TEffectDocument {
+  TEffectDocument();
+  // A new effect of T in the shape's chain, enabled.
+  template <class T> T* Add() {
+    auto e = std::make_unique<T>();
+    T* p = e.get();
+    Shape->AddEffect(std::move(e));
+    return p;
+  }
+  std::string Xml();  // the whole document as text
+
+  TdtpDocument Doc;
+  TdtpEffectShape* Shape = nullptr;
+};
+
+// The shape rendered alone, 2 pixels a millimetre, without margins.
+std::unique_ptr<TBitmap32> RenderShape(TdtpShape& shape);
 
 }  // namespace orv::test
