@@ -251,6 +251,9 @@ void TdtpEffectShape::ReadShapeXml(TXmlNode node) {
     effect->ReadEffectXml(element);
     effect->Prepare();
   }
+  // The margins the effects and the children just read give, not those the file held
+  // (which a group worked out while its children were still blank).
+  UpdateCurbs();
 }
 
 void TdtpEffectShape::WriteShapeXml(TXmlNode node) {
