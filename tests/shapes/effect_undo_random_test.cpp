@@ -169,7 +169,6 @@ TEST(EffectUndoRandom, UndoAllRestoresTheDocumentAndRedoAllTheEdits) {
   test::RegisterTestEffects();
   for (uint32_t seed : {1u, 2u, 3u, 4u}) {
     TdtpDocument doc;
-    doc.PageAdd(nullptr);
     RandomEffectEditor editor(doc, seed);
     for (int i = 0; i < 6; ++i) editor.AddShape();
     for (int i = 0; i < 10; ++i) editor.Edit();  // a document to start from

@@ -21,7 +21,6 @@ protected:
   void SetUp() override {
     RegisterShapeKinds();
     test::RegisterTestEffects();
-    doc.PageAdd(nullptr);
     for (int i = 0; i < 9; ++i) doc.ShapeAdd(test::MakeShape(float(10 * i), 5, 8, 6, "s" + std::to_string(i)));
     doc.ClearUndo();
   }

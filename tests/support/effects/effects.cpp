@@ -143,7 +143,6 @@ void RegisterTestEffects() {
 
 TEffectDocument::TEffectDocument() {
   RegisterTestEffects();
-  Doc.PageAdd(nullptr);
   auto shape = std::make_unique<TdtpEffectShape>();
   Shape = shape.get();
   Shape->SetDocBounds(10, 10, 40, 30);

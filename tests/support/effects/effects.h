@@ -97,7 +97,7 @@ public:
 // Registers the classes above (visible, orders 50 to 55) and the effect shape; once.
 void RegisterTestEffects();
 
-// A document with one page holding one effect shape of 40 x 30 mm at (10, 10), undo
+// A document (with its one page) holding one effect shape of 40 x 30 mm at (10, 10), undo
 // recording from a clean start.
 struct TEffectDocument {
   TEffectDocument();
