@@ -1,6 +1,7 @@
 // The chain pass of an effect shape and the blend of its layer.
 #include "effects/effect_chain.h"
 
+#include <algorithm>
 #include <memory>
 
 #if defined(__SSE2__)
@@ -101,7 +102,12 @@ void TdtpEffectShape::RenderEffects(TBitmap32& bitmap, TDeviceContext& device) {
   std::unique_ptr<TBitmap32> layer;
   auto makeLayer = [&] {
     layer = std::make_unique<TBitmap32>(bitmap.Width(), bitmap.Height());
-    layer->Clear(EffectLayerColor);
+    if (fast && layer->PixelCount() >= ParallelPixels) {
+      TBitmap32& l = *layer;
+      ParallelRows(0, l.Height(), [&](int32_t y) { std::fill_n(l.ScanLine(y), l.Width(), EffectLayerColor); });
+    } else {
+      layer->Clear(EffectLayerColor);
+    }
   };
   if (!fast) makeLayer();
 
