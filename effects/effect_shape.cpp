@@ -69,9 +69,10 @@ TdtpEffect* TdtpEffectShape::InsertEffectOfClass(int index, TdtpEffectClass effe
   if (!effectClass) return nullptr;
   TdtpEffectPtr effect = effectClass->Create();
   effect->SetEnabled(enabled);
+  if (index < 0 || index > EffectCount()) return nullptr;  // the new effect goes again
   TdtpEffect* e = effect.get();
   InsertEffect(index, std::move(effect));
-  return IndexOfEffect(e) >= 0 ? e : nullptr;
+  return e;
 }
 
 void TdtpEffectShape::DeleteTemporaryStreams(const TdtpEffect& effect) const {
@@ -190,10 +191,10 @@ bool TdtpEffectShape::ExecuteCommand(const TdtpCommand& command) {
       const int index = static_cast<int>(StrToInt(command.PropName));
       // Taken apart before the effect is placed, so a damaged record places nothing.
       TArchiveBlob parts = ReadArchiveBlob(RecordBlob(command));
+      if (index < 0 || index > EffectCount()) break;
       TdtpEffectPtr created = CreateEffectOfClass(command.PropValue);
       TdtpEffect* effect = created.get();
       InsertEffect(index, std::move(created));
-      if (IndexOfEffect(effect) < 0) break;
       LoadEffectFromBlob(*effect, parts);
       effect->Prepare();
       UpdateShape();
