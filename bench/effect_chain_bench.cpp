@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -48,43 +47,14 @@ void MakeFrame(TBitmap32& b) {
   }
 }
 
-bool ReadRaw(const std::string& name, TBitmap32& b) {
-  b.SetSize(Width, Height);
-  std::ifstream in(name, std::ios::binary);
-  std::vector<uint8_t> row(size_t(Width) * 4);
-  for (int y = 0; y < Height; ++y) {
-    if (!in.read(reinterpret_cast<char*>(row.data()), std::streamsize(row.size()))) return false;
-    TColor32* p = b.ScanLine(y);
-    for (int x = 0; x < Width; ++x)
-      p[x] = Color32(row[size_t(x) * 4], row[size_t(x) * 4 + 1], row[size_t(x) * 4 + 2], row[size_t(x) * 4 + 3]);
-  }
-  return true;
-}
-
-bool WriteRaw(const std::string& name, const TBitmap32& b) {
-  std::ofstream out(name, std::ios::binary);
-  std::vector<uint8_t> row(size_t(Width) * 4);
-  for (int y = 0; y < Height; ++y) {
-    const TColor32* p = b.ScanLine(y);
-    for (int x = 0; x < Width; ++x) {
-      row[size_t(x) * 4] = RedComponent(p[x]);
-      row[size_t(x) * 4 + 1] = GreenComponent(p[x]);
-      row[size_t(x) * 4 + 2] = BlueComponent(p[x]);
-      row[size_t(x) * 4 + 3] = AlphaComponent(p[x]);
-    }
-    out.write(reinterpret_cast<const char*>(row.data()), std::streamsize(row.size()));
-  }
-  return bool(out);
-}
-
 struct Pictures {
   TBitmap32 Photo, Frame;
   bool Ok = true;
   Pictures() {
     if (gPhoto.empty()) test::MakePhotoLike(Photo, Width, Height);
-    else Ok = ReadRaw(gPhoto, Photo);
+    else Ok = test::ReadRawRgba(gPhoto, Photo, Width, Height);
     if (gFrame.empty()) MakeFrame(Frame);
-    else Ok = Ok && ReadRaw(gFrame, Frame);
+    else Ok = Ok && test::ReadRawRgba(gFrame, Frame, Width, Height);
   }
 };
 
@@ -168,7 +138,7 @@ int main(int argc, char** argv) {
         return 1;
       }
       Pictures p;
-      if (!WriteRaw(both.substr(0, comma), p.Photo) || !WriteRaw(both.substr(comma + 1), p.Frame)) {
+      if (!test::WriteRawRgba(both.substr(0, comma), p.Photo) || !test::WriteRawRgba(both.substr(comma + 1), p.Frame)) {
         std::fprintf(stderr, "cannot write %s\n", both.c_str());
         return 1;
       }

@@ -24,17 +24,6 @@ std::string Int32Bytes(int32_t v) {
   return s;
 }
 
-std::string StreamText(TsdStorage& storage, const std::string& name) {
-  TMemoryStream s;
-  storage.ReadStream(name, s);
-  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
-}
-
-void WriteStreamText(TsdStorage& storage, const std::string& name, const std::string& text) {
-  TMemoryStream s(std::vector<uint8_t>(text.begin(), text.end()));
-  storage.WriteStream(name, s);
-}
-
 TEST(EffectBlob, WithoutStorageItHoldsNoStreamsAndTheEffectsXml) {
   test::TestPaintEffect effect;
   effect.SetColor(0xFF102030);
@@ -60,7 +49,7 @@ TEST(EffectBlob, LayoutOfOneEffectWithAPicture) {
   test::TEffectDocument d;
   auto* effect = d.Add<test::TestPictureEffect>();
   effect->ArchiveName = "TMP0000001.png";
-  WriteStreamText(*d.Doc.Storage(), effect->ArchiveName, "PNG!");
+  test::WriteStreamText(*d.Doc.Storage(), effect->ArchiveName, "PNG!");
   const std::string blob = SaveEffectToBlob(*effect);
   auto xml = CreateXmlDocument("effect");
   effect->WriteEffectXml(xml->Root());
@@ -82,16 +71,16 @@ TEST(EffectBlob, ATakenNameGetsAFreshOneAndOnlyScratchStreamsAreWritten) {
   TsdStorage& storage = *d.Doc.Storage();
   auto* effect = d.Add<test::TestPictureEffect>();
   effect->ArchiveName = "TMP0000001.png";
-  WriteStreamText(storage, effect->ArchiveName, "mine");
+  test::WriteStreamText(storage, effect->ArchiveName, "mine");
   const std::string blob = SaveEffectToBlob(*effect);
-  WriteStreamText(storage, effect->ArchiveName, "another shape's picture");
+  test::WriteStreamText(storage, effect->ArchiveName, "another shape's picture");
 
   LoadEffectFromBlob(*effect, blob);
-  EXPECT_EQ(StreamText(storage, "TMP0000001.png"), "another shape's picture");
+  EXPECT_EQ(test::StreamText(storage, "TMP0000001.png"), "another shape's picture");
   ASSERT_NE(effect->ArchiveName, "TMP0000001.png");
   EXPECT_EQ(effect->ArchiveName.substr(0, 3), "TMP");
   EXPECT_EQ(effect->ArchiveName.substr(effect->ArchiveName.size() - 4), ".png");
-  EXPECT_EQ(StreamText(storage, effect->ArchiveName), "mine");
+  EXPECT_EQ(test::StreamText(storage, effect->ArchiveName), "mine");
 
   auto xml = CreateXmlDocument("effect");
   effect->WriteEffectXml(xml->Root());
@@ -107,7 +96,7 @@ TEST(EffectBlob, ATruncatedOrForgedBlobRaisesAndChangesNothing) {
   TsdStorage& storage = *d.Doc.Storage();
   auto* source = d.Add<test::TestPictureEffect>();
   source->ArchiveName = "TMP0000009.png";
-  WriteStreamText(storage, source->ArchiveName, "bytes");
+  test::WriteStreamText(storage, source->ArchiveName, "bytes");
   const std::string good = SaveEffectToBlob(*source);
   storage.DeleteStream(source->ArchiveName);
   source->ArchiveName = "TMP0000008.png";  // what a change would overwrite

@@ -12,17 +12,6 @@
 namespace orv {
 namespace {
 
-std::string StreamText(TsdStorage& storage, const std::string& name) {
-  TMemoryStream s;
-  storage.ReadStream(name, s);
-  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
-}
-
-void WriteStreamText(TsdStorage& storage, const std::string& name, const std::string& text) {
-  TMemoryStream s(std::vector<uint8_t>(text.begin(), text.end()));
-  storage.WriteStream(name, s);
-}
-
 struct ThreeEffects : test::TEffectDocument {
   ThreeEffects() {
     Add<test::TestPaintEffect>()->SetColor(0xFF010203);
@@ -121,8 +110,8 @@ TEST(EffectUndo, DeletingAnEffectTakesItsScratchPictureAlongAndUndoBringsBoth) {
   d.Add<test::TestPaintEffect>();
   auto* picture = d.Add<test::TestPictureEffect>();
   picture->ArchiveName = "TMP1234567.png";
-  WriteStreamText(storage, picture->ArchiveName, "picture bytes");
-  WriteStreamText(storage, "Keep.png", "not scratch");
+  test::WriteStreamText(storage, picture->ArchiveName, "picture bytes");
+  test::WriteStreamText(storage, "Keep.png", "not scratch");
   d.Doc.ClearUndo();
   const std::string start = d.Xml();
 
@@ -133,7 +122,7 @@ TEST(EffectUndo, DeletingAnEffectTakesItsScratchPictureAlongAndUndoBringsBoth) {
   ASSERT_EQ(d.Shape->EffectCount(), 2);
   EXPECT_EQ(static_cast<test::TestPictureEffect*>(d.Shape->GetEffects(1))->ArchiveName, "TMP1234567.png");
   ASSERT_TRUE(storage.StreamExists("TMP1234567.png"));
-  EXPECT_EQ(StreamText(storage, "TMP1234567.png"), "picture bytes");
+  EXPECT_EQ(test::StreamText(storage, "TMP1234567.png"), "picture bytes");
   EXPECT_EQ(d.Xml(), start);
   d.Doc.Redo();
   EXPECT_FALSE(storage.StreamExists("TMP1234567.png"));

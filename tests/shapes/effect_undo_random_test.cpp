@@ -90,9 +90,7 @@ private:
       case 0: {
         auto e = std::make_unique<test::TestPictureEffect>();
         e->ArchiveName = FDoc.Storage()->GetTempStreamName(".png");
-        const std::string bytes = "picture " + std::to_string(FNext++);
-        TMemoryStream s(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-        FDoc.Storage()->WriteStream(e->ArchiveName, s);
+        test::WriteStreamText(*FDoc.Storage(), e->ArchiveName, "picture " + std::to_string(FNext++));
         return e;
       }
       case 1: return std::make_unique<test::TestFrameEffect>();

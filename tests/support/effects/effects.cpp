@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "effects/effect_registry.h"
+#include "engine/io/storage.h"
 #include "engine/shape.h"
 #include "tests/support/engine/xml_text.h"
 #include "platform/rtl/exception.h"
@@ -151,6 +152,17 @@ TEffectDocument::TEffectDocument() {
 }
 
 std::string TEffectDocument::Xml() { return DocumentXml(Doc); }
+
+std::string StreamText(TsdStorage& storage, const std::string& name) {
+  TMemoryStream s;
+  storage.ReadStream(name, s);
+  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+}
+
+void WriteStreamText(TsdStorage& storage, const std::string& name, const std::string& text) {
+  TMemoryStream s(std::vector<uint8_t>(text.begin(), text.end()));
+  storage.WriteStream(name, s);
+}
 
 std::unique_ptr<TBitmap32> RenderShape(TdtpShape& shape) {
   return shape.RenderToBitmap(static_cast<int32_t>(std::lround(shape.DocWidth() * 2)),

@@ -114,6 +114,10 @@ struct TEffectDocument {
   TdtpEffectShape* Shape = nullptr;
 };
 
+// A stream of the document storage as text, and text written as one.
+std::string StreamText(TsdStorage& storage, const std::string& name);
+void WriteStreamText(TsdStorage& storage, const std::string& name, const std::string& text);
+
 // The shape rendered alone, 2 pixels a millimetre, without margins.
 std::unique_ptr<TBitmap32> RenderShape(TdtpShape& shape);
 
