@@ -51,9 +51,9 @@ void TestPaintEffect::ReadEffectXml(TXmlNode node) {
   TdtpEffect::ReadEffectXml(node);
   if (!node) return;
   FColor = node.ReadColor("Color", 0);
-  // Margins from a file stay within a page's reach.
+  // Margins from a file stay small, so that a fuzzer's caches do.
   const double blur = node.ReadFloat("Blur", 0);
-  FBlur = blur >= 0 && blur <= 100 ? static_cast<float>(blur) : 0;
+  FBlur = blur >= 0 && blur <= 20 ? static_cast<float>(blur) : 0;
   FSteps = node.ReadInteger("Steps", 0);
   X1 = Fraction(node.ReadFloat("X1", 0));
   Y1 = Fraction(node.ReadFloat("Y1", 0));
