@@ -44,6 +44,36 @@ TColor32* MapTemporary(size_t bytes) {
   return reinterpret_cast<TColor32*>(begin);  // a fresh mapping reads as zeros
 }
 
+// Large pixel buffers get their own anonymous mapping, in huge pages where the system
+// offers them: the first touch of a fresh bitmap of many megabytes (an effect layer, a
+// print-resolution cache) then takes a few hundred page faults instead of tens of
+// thousands, which cost more than the work done on the pixels. The memory reads as
+// zeros, as calloc's does. Under AddressSanitizer the heap keeps them, so that its
+// guard zones stay round every bitmap.
+constexpr size_t kOwnMappingBytes = size_t(8) << 20;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHeapOnly = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kHeapOnly = true;
+#else
+constexpr bool kHeapOnly = false;
+#endif
+#else
+constexpr bool kHeapOnly = false;
+#endif
+
+TColor32* MapAnonymous(size_t bytes) {
+  if (kHeapOnly || bytes < kOwnMappingBytes) return nullptr;
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+  ::madvise(p, bytes, MADV_HUGEPAGE);  // advice only: small pages serve when refused
+#endif
+  return static_cast<TColor32*>(p);
+}
+
 }  // namespace
 
 TBitmap32::TBitmap32() = default;
@@ -53,7 +83,7 @@ TBitmap32::TBitmap32(int32_t width, int32_t height) { SetSize(width, height); }
 TBitmap32::~TBitmap32() { FreeBits(); }
 
 void TBitmap32::FreeBits() {
-  if (FMapped) ::munmap(FBits, FMappedBytes);
+  if (FMappedBytes) ::munmap(FBits, FMappedBytes);
   else std::free(FBits);
   FBits = nullptr;
   FMapped = false;
@@ -65,19 +95,20 @@ void TBitmap32::SetSize(int32_t width, int32_t height) {
   if (width == FWidth && height == FHeight && (FBits || width * height == 0)) return;
   const size_t count = size_t(width) * size_t(height);
   TColor32* bits = nullptr;
-  bool mapped = false;
+  bool mapped = false, ownMapping = false;
   if (count > 0) {
     if (FWantMapped) {
       bits = MapTemporary(count * sizeof(TColor32));
       mapped = bits != nullptr;
     }
+    if (!bits) ownMapping = (bits = MapAnonymous(count * sizeof(TColor32))) != nullptr;
     if (!bits) bits = static_cast<TColor32*>(std::calloc(count, sizeof(TColor32)));
     if (!bits) throw EOutOfMemory("Out of memory for a bitmap of " + std::to_string(width) + " x " + std::to_string(height));
   }
   FreeBits();
   FBits = bits;
   FMapped = mapped;
-  FMappedBytes = mapped ? count * sizeof(TColor32) : 0;
+  FMappedBytes = mapped || ownMapping ? count * sizeof(TColor32) : 0;
   FWidth = count ? width : 0;
   FHeight = count ? height : 0;
   FClipRect = BoundsRect();
