@@ -25,7 +25,7 @@ void CheckSize(int32_t width, int32_t height) {
 // faults them in 4 KiB at a time, where these come as 2 MiB pages (one fault for 512;
 // a fresh A4 photo at 300 dpi takes a tenth of the time to fill). Under memory
 // pressure they go to swap like any other memory.
-TColor32* MapTemporary(size_t bytes) {
+TColor32* MapPages(size_t bytes) {
   constexpr size_t huge = size_t(2) << 20;
   // Large ones start on a 2 MiB boundary, so that huge pages cover them whole; the
   // room for that is given back at both ends.
@@ -44,12 +44,11 @@ TColor32* MapTemporary(size_t bytes) {
   return reinterpret_cast<TColor32*>(begin);  // a fresh mapping reads as zeros
 }
 
-// Large pixel buffers get their own anonymous mapping, in huge pages where the system
-// offers them: the first touch of a fresh bitmap of many megabytes (an effect layer, a
-// print-resolution cache) then takes a few hundred page faults instead of tens of
-// thousands, which cost more than the work done on the pixels. The memory reads as
-// zeros, as calloc's does. Under AddressSanitizer the heap keeps them, so that its
-// guard zones stay round every bitmap.
+// Large pixel buffers get such a mapping too, whether or not the bitmap asked for one:
+// the first touch of a fresh bitmap of many megabytes (an effect layer, a print-resolution
+// cache) then takes a few hundred page faults instead of tens of thousands, which cost
+// more than the work done on the pixels. Under AddressSanitizer the heap keeps them, so
+// that its guard zones stay round every bitmap.
 constexpr size_t kOwnMappingBytes = size_t(8) << 20;
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -63,16 +62,6 @@ constexpr bool kHeapOnly = false;
 #else
 constexpr bool kHeapOnly = false;
 #endif
-
-TColor32* MapAnonymous(size_t bytes) {
-  if (kHeapOnly || bytes < kOwnMappingBytes) return nullptr;
-  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return nullptr;
-#ifdef MADV_HUGEPAGE
-  ::madvise(p, bytes, MADV_HUGEPAGE);  // advice only: small pages serve when refused
-#endif
-  return static_cast<TColor32*>(p);
-}
 
 }  // namespace
 
@@ -97,18 +86,19 @@ void TBitmap32::SetSize(int32_t width, int32_t height) {
   TColor32* bits = nullptr;
   bool mapped = false, ownMapping = false;
   if (count > 0) {
-    if (FWantMapped) {
-      bits = MapTemporary(count * sizeof(TColor32));
-      mapped = bits != nullptr;
+    const size_t bytes = count * sizeof(TColor32);
+    if (FWantMapped || (!kHeapOnly && bytes >= kOwnMappingBytes)) {
+      bits = MapPages(bytes);
+      ownMapping = bits != nullptr;
+      mapped = ownMapping && FWantMapped;
     }
-    if (!bits) ownMapping = (bits = MapAnonymous(count * sizeof(TColor32))) != nullptr;
     if (!bits) bits = static_cast<TColor32*>(std::calloc(count, sizeof(TColor32)));
     if (!bits) throw EOutOfMemory("Out of memory for a bitmap of " + std::to_string(width) + " x " + std::to_string(height));
   }
   FreeBits();
   FBits = bits;
   FMapped = mapped;
-  FMappedBytes = mapped || ownMapping ? count * sizeof(TColor32) : 0;
+  FMappedBytes = ownMapping ? count * sizeof(TColor32) : 0;
   FWidth = count ? width : 0;
   FHeight = count ? height : 0;
   FClipRect = BoundsRect();
