@@ -1,5 +1,7 @@
 // The byte compressor both ways on photo planes, flat art and random bytes, beside
 // zlib levels 1 and 6 on the same data. Counters: "ratio" is packed size / input size.
+// Also a ".hck" picture of the photo planes read at full size and reduced to a
+// quarter, through the pieces of the decoder straight into the bitmap.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "engine/io/compressor.h"
+#include "engine/io/hck_image.h"
 
 namespace {
 
@@ -127,7 +130,47 @@ void BM_ZlibDecompress(benchmark::State& state) {
   Finish(state, d.size(), packedLen);
 }
 
+// Decoded in pieces of 64 KiB, as the ".hck" reader takes them.
+void BM_OursDecompressPieces(benchmark::State& state) {
+  const auto& d = Data(int(state.range(0)));
+  state.SetLabel(Name(int(state.range(0))));
+  const auto block = Compress(d.data(), d.size());
+  std::vector<uint8_t> piece(65536);
+  for (auto _ : state) {
+    TDecompressReader reader(block.data(), block.size(), d.size());
+    while (reader.Remaining() > 0) {
+      const size_t n = std::min(reader.Remaining(), piece.size());
+      reader.Read(piece.data(), n);
+      benchmark::DoNotOptimize(piece.data());
+    }
+  }
+  Finish(state, d.size(), block.size());
+}
+
+// The photo planes as a 512 x 512 ".hck" file, read whole (0) or into 128 x 128 (1).
+void BM_HckLoad(benchmark::State& state) {
+  const auto& planes = Data(0);
+  TBitmap32 picture(kSide, kSide);
+  const int64_t count = picture.PixelCount();
+  TColor32* px = picture.Bits();
+  for (int64_t i = 0; i < count; ++i)
+    px[i] = Color32(planes[size_t(count + i)], planes[size_t(2 * count + i)], planes[size_t(3 * count + i)], planes[size_t(i)]);
+  TMemoryStream file;
+  THckImage().SaveToStream(&file, &picture);
+  const TPoint maxSize = state.range(0) ? TPoint{kSide / 4, kSide / 4} : TPoint{0, 0};
+  state.SetLabel(state.range(0) ? "reduced" : "full");
+  TBitmap32 bitmap;
+  for (auto _ : state) {
+    file.SetPosition(0);
+    THckImage().LoadFromStream(&file, &bitmap, maxSize);
+    benchmark::DoNotOptimize(bitmap.Bits());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * count * 4);
+}
+
 BENCHMARK(BM_OursCompress)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OursDecompressPieces)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HckLoad)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursDecompress)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibCompress)->ArgsProduct({{0, 1, 2}, {1, 6}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibDecompress)->ArgsProduct({{0, 1, 2}, {1, 6}})->Unit(benchmark::kMillisecond);

@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,42 +20,13 @@ namespace {
 constexpr int Width = 6000, Height = 4000;
 std::string gInput;
 
-// Raw files hold R, G, B, A bytes; TColor32 is $AARRGGBB.
-bool ReadRaw(const std::string& name, orv::TBitmap32& b) {
-  std::ifstream in(name, std::ios::binary);
-  std::vector<uint8_t> row(size_t(Width) * 4);
-  for (int y = 0; y < Height; ++y) {
-    if (!in.read(reinterpret_cast<char*>(row.data()), std::streamsize(row.size()))) return false;
-    orv::TColor32* p = b.ScanLine(y);
-    for (int x = 0; x < Width; ++x)
-      p[x] = orv::Color32(row[size_t(x) * 4], row[size_t(x) * 4 + 1], row[size_t(x) * 4 + 2], row[size_t(x) * 4 + 3]);
-  }
-  return true;
-}
-
-bool WriteRaw(const std::string& name, const orv::TBitmap32& b) {
-  std::ofstream out(name, std::ios::binary);
-  std::vector<uint8_t> row(size_t(Width) * 4);
-  for (int y = 0; y < Height; ++y) {
-    const orv::TColor32* p = b.ScanLine(y);
-    for (int x = 0; x < Width; ++x) {
-      row[size_t(x) * 4] = orv::RedComponent(p[x]);
-      row[size_t(x) * 4 + 1] = orv::GreenComponent(p[x]);
-      row[size_t(x) * 4 + 2] = orv::BlueComponent(p[x]);
-      row[size_t(x) * 4 + 3] = orv::AlphaComponent(p[x]);
-    }
-    out.write(reinterpret_cast<const char*>(row.data()), std::streamsize(row.size()));
-  }
-  return bool(out);
-}
-
 // Argument: row workers (0: one per processor).
 void BM_GaussianBlur32(benchmark::State& state) {
   const orv::TRowWorkerCountScope workers(int(state.range(0)));
   orv::TBitmap32 b(Width, Height);
   if (gInput.empty()) {
     orv::test::MakePhotoLike(b, Width, Height);
-  } else if (!ReadRaw(gInput, b)) {
+  } else if (!orv::test::ReadRawRgba(gInput, b, Width, Height)) {
     state.SkipWithError("cannot read the input file");
     return;
   }
@@ -81,7 +51,7 @@ int main(int argc, char** argv) {
     } else if (std::strncmp(argv[i], "--write-input=", 14) == 0) {
       orv::TBitmap32 b(Width, Height);
       orv::test::MakePhotoLike(b, Width, Height);
-      if (!WriteRaw(argv[i] + 14, b)) {
+      if (!orv::test::WriteRawRgba(argv[i] + 14, b)) {
         std::fprintf(stderr, "cannot write %s\n", argv[i] + 14);
         return 1;
       }

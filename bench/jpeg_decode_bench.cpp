@@ -1,10 +1,14 @@
 // Decoding a 24-megapixel JPEG (6000 x 4000, quality 90, made here from a deterministic
 // photo-like picture) into a TBitmap32: at full size, and as the engine loads a photo
-// for an A4 page at 300 dpi (landscape: 3508 x 2480 target, reduced on the way).
+// for an A4 page at 300 dpi (landscape: 3508 x 2480 target, reduced on the way), both
+// through LoadBitmap32FromStream and the way a photo in a document takes it, through
+// its bitmap resource. The load cases take the row worker count as their argument
+// (0: all of them).
 // --write_jpeg=<path> also writes the file, so that bench/compare.d/jpeg.sh can hand
 // the same bytes to libjpeg-turbo's tjbench.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -12,11 +16,20 @@
 #include <vector>
 
 #include "engine/io/bitmap_io.h"
+#include "engine/resources/bitmap_resource.h"
+#include "platform/gfx/row_workers.h"
 #include "platform/imaging/image_codec.h"
 
 namespace {
 
 using namespace orv;
+
+// Milliseconds of real time, the CPU time of all threads beside it, and the best of
+// the repetitions: on a shared machine it says most about the code itself.
+void Timed(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->ComputeStatistics(
+      "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
 
 // Smooth light, a few hard edges and fine texture, as a photo has; the same bytes on
 // every run.
@@ -57,10 +70,11 @@ void BM_JpegDecodeFull(benchmark::State& state) {
   }
   state.counters["MPix/s"] = benchmark::Counter(24.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_JpegDecodeFull)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JpegDecodeFull)->Apply(Timed);
 
 // The engine's own path: a new (memory-mapped) bitmap each time.
 void BM_JpegLoadA4(benchmark::State& state) {
+  TRowWorkerCountScope workers(int(state.range(0)));
   const std::vector<uint8_t>& jpeg = PhotoJpeg();
   for (auto _ : state) {
     TMemoryStream stream(jpeg);
@@ -69,10 +83,34 @@ void BM_JpegLoadA4(benchmark::State& state) {
     benchmark::DoNotOptimize(bitmap.Bits());
   }
 }
-BENCHMARK(BM_JpegLoadA4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JpegLoadA4)->Arg(1)->Arg(0)->Apply(Timed);
+
+// A photo as a document gives it: the file's bytes handed to a bitmap resource (as a
+// load from the page XML or an image insert does), which is then asked for its bitmap
+// at the page size. Timed from the bytes to the bitmap; the resource goes afterwards.
+void BM_PhotoResourceA4(benchmark::State& state) {
+  TRowWorkerCountScope workers(int(state.range(0)));
+  TMemoryStream file(PhotoJpeg());
+  for (auto _ : state) {
+    auto resource = std::make_unique<TdtpBitmapResource>();
+    resource->LoadFromStream(&file, ".jpg", 0);
+    resource->SetBitmapWidth(297);
+    resource->SetBitmapHeight(210);
+    resource->SetBitmapDpi(300);
+    {
+      TdtpBitmapAccess bitmap = resource->Bitmap();
+      benchmark::DoNotOptimize(bitmap->Bits());
+    }
+    state.PauseTiming();
+    resource.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PhotoResourceA4)->Arg(1)->Arg(0)->Apply(Timed);
 
 // The reduction alone, from a decoded photo into a bitmap kept between runs.
 void BM_JpegReduceA4Warm(benchmark::State& state) {
+  TRowWorkerCountScope workers(int(state.range(0)));
   const std::vector<uint8_t>& jpeg = PhotoJpeg();
   TBitmap32 full;
   DecodeImage(jpeg, full);
@@ -83,7 +121,7 @@ void BM_JpegReduceA4Warm(benchmark::State& state) {
     benchmark::DoNotOptimize(target.Bits());
   }
 }
-BENCHMARK(BM_JpegReduceA4Warm)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JpegReduceA4Warm)->Arg(1)->Arg(0)->Apply(Timed);
 
 }  // namespace
 

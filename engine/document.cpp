@@ -7,6 +7,7 @@
 
 #include "engine/app_services.h"
 #include "engine/brackets.h"
+#include "engine/shape_grouping.h"
 #include "engine/shape_registry.h"
 #include "platform/ui/time_source.h"
 #include "platform/xml/xml.h"
@@ -408,13 +409,7 @@ void TdtpDocument::GroupSelection() {
   std::unique_ptr<TdtpShape> created = CreateShapeOfClass("TdtpGroupShape");
   TdtpShape* group = created.get();
   ShapeInsert(first, std::move(created));
-  // The group takes the selected shapes, keeping their page order.
-  for (int i = ShapeCount() - 1; i >= 0; --i) {
-    TdtpShape* s = GetShapes(i);
-    if (s && s->Selected() && s != group) group->InsertShape(0, ShapeExtract(s));
-  }
-  group->FitToChildren();
-  group->SetSelected(true);
+  GroupSelectedShapes(*group);
   undo.Close();
   SetFocusedShape(group);
 }
@@ -425,21 +420,7 @@ void TdtpDocument::UngroupSelection() {
   for (int i = ShapeCount() - 1; i >= 0; --i) {
     TdtpShape* group = GetShapes(i);
     if (!group || !group->Selected() || group->ClassName() != "TdtpGroupShape") continue;
-    int position = i + 1;
-    while (group->GetShapeCount() > 0) {
-      TdtpShape* child = group->GetShapes(0);
-      const TFloatPoint p = group->LocalToParent({child->DocLeft(), child->DocTop()});
-      const float angle = child->DocAngle() + group->DocAngle();
-      // Taken out first, so that the record of the removal holds the child as it was
-      // inside the group.
-      std::unique_ptr<TdtpShape> taken = group->ExtractShape(child);
-      taken->SetAllowSelect(true);
-      taken->MoveTo(p.X, p.Y);
-      taken->SetDocAngle(angle);
-      ShapeInsert(position, std::move(taken));
-      child->SetSelected(true);
-      ++position;
-    }
+    UngroupShape(*group);
     ShapeDelete(CurrentPage()->IndexOfShape(group));
   }
   undo.Close();

@@ -99,6 +99,8 @@ void TdtpShape::RemoveChild(int index, bool recorded) {
   // The child may have moved in the list through the hooks; find it again.
   const int at = IndexOfShape(child);
   if (at >= 0) FShapes.erase(FShapes.begin() + at);
+  // The margins and the cache of a group no longer hold the child.
+  InvalidateCache();
   if (recorded) Changed();
 }
 
@@ -145,6 +147,7 @@ std::unique_ptr<TdtpShape> TdtpShape::ExtractShape(TdtpShape* shape) {
   const int at = IndexOfShape(shape);
   std::unique_ptr<TdtpShape> out = std::move(FShapes[at]);
   FShapes.erase(FShapes.begin() + at);
+  InvalidateCache();
   Changed();
   return out;
 }
@@ -389,6 +392,8 @@ bool TdtpShape::ExecuteCommand(const TdtpCommand& command) {
       InsertShape(index, std::move(created));
       const std::vector<uint8_t> blob = DecodeBase64(text);
       shape->ShapeFromBlob(std::string(blob.begin(), blob.end()));
+      // The margins of this shape took the child in while it was still blank.
+      InvalidateCache();
       shape->SetShapeId(id);
       size_t next = 0;
       for (int i = 0; i < shape->GetShapeCount(); ++i) RestoreIds(*shape->GetShapes(i), ids, next);

@@ -1,13 +1,13 @@
 // A shape as XML (the keys every shape writes, then its children by class name) and
 // as a blob: the XML together with the archived image streams the shape occupies.
 #include <cmath>
-#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "engine/brackets.h"
 #include "engine/document.h"
 #include "engine/shape.h"
+#include "engine/shape_blob.h"
 #include "engine/shape_registry.h"
 #include "engine/io/xml_factory.h"
 #include "platform/xml/xml.h"
@@ -18,51 +18,6 @@ namespace {
 
 const char* const kAnchorNames[9] = {"default",  "PosXProp", "PosYProp", "SizeXProp", "SizeYProp",
                                      "LeftLock", "TopLock",  "RightLock", "BottomLock"};
-
-void AppendInt32(std::string& out, int32_t v) {
-  char b[4];
-  std::memcpy(b, &v, 4);
-  out.append(b, 4);
-}
-
-// Reads outside bytes: every count and length is checked against what is left.
-// Points every "ArchiveName" under node that names from at to instead.
-void RenameArchiveReferences(TXmlNode node, const std::string& from, const std::string& to) {
-  for (int i = 0; i < node.NodeCount(); ++i) {
-    TXmlNode child = node.Nodes(i);
-    if (child.Name() == "ArchiveName" && child.ValueAsString() == from) {
-      child.SetValueAsString(to);
-    } else {
-      RenameArchiveReferences(child, from, to);
-    }
-  }
-}
-
-class BlobReader {
-public:
-  explicit BlobReader(const std::string& data) : FData(data) {}
-  int32_t Int32() {
-    Need(4);
-    int32_t v;
-    std::memcpy(&v, FData.data() + FPos, 4);
-    FPos += 4;
-    return v;
-  }
-  std::string Bytes(int32_t count) {
-    if (count < 0) throw EReadError("Stream read error");
-    Need(static_cast<size_t>(count));
-    std::string s = FData.substr(FPos, static_cast<size_t>(count));
-    FPos += static_cast<size_t>(count);
-    return s;
-  }
-
-private:
-  void Need(size_t n) const {
-    if (n > FData.size() - FPos) throw EReadError("Stream read error");
-  }
-  const std::string& FData;
-  size_t FPos = 0;
-};
 
 }  // namespace
 
@@ -211,65 +166,18 @@ void TdtpShape::GetArchiveNames(std::vector<std::string>& list) const {
 }
 
 std::string TdtpShape::ShapeToBlob() const {
-  std::string out;
-  TsdStorage* streams = GetDocumentStorage();
   std::vector<std::string> names;
   GetArchiveNames(names);
-  if (!streams) {
-    AppendInt32(out, 0);
-  } else {
-    AppendInt32(out, static_cast<int32_t>(names.size()));
-    for (const auto& name : names) {
-      AppendInt32(out, static_cast<int32_t>(name.size()));
-      out += name;
-      TMemoryStream data;
-      if (streams->StreamExists(name)) streams->ReadStream(name, data);
-      AppendInt32(out, static_cast<int32_t>(data.Size()));
-      out.append(reinterpret_cast<const char*>(data.Memory()), static_cast<size_t>(data.Size()));
-    }
-  }
   auto xml = CreateXmlDocument("shape");
   const_cast<TdtpShape*>(this)->WriteShapeXml(xml->Root());
-  const std::string text = xml->WriteToString();
-  AppendInt32(out, static_cast<int32_t>(text.size()));
-  out += text;
-  return out;
+  return WriteArchiveBlob(GetDocumentStorage(), names, *xml);
 }
 
 void TdtpShape::ShapeFromBlob(const std::string& blob) {
   if (blob.empty()) return;
-  // The whole blob is taken apart and its XML parsed before anything is stored, so a
-  // truncated or forged blob raises and leaves the storage as it was.
-  BlobReader r(blob);
-  const int32_t count = r.Int32();
-  if (count < 0) throw EReadError("Stream read error");
-  std::vector<std::pair<std::string, std::string>> entries;
-  for (int32_t i = 0; i < count; ++i) {
-    std::string name = r.Bytes(r.Int32());
-    std::string data = r.Bytes(r.Int32());
-    entries.emplace_back(std::move(name), std::move(data));
-  }
-  const std::string text = r.Bytes(r.Int32());
-  auto xml = CreateXmlDocument("shape");
-  xml->ReadFromString(text);
-  if (TsdStorage* streams = GetDocumentStorage()) {
-    for (const auto& [name, data] : entries) {
-      // Only image streams travel in a blob: never the index, a page or a thumbnail.
-      if (data.empty() || !TsdStorage::IsTempStreamName(name)) continue;
-      std::string target = name;
-      if (streams->StreamExists(name)) {
-        // A name already taken (a paste into its own document) gets a fresh one, even for
-        // the same bytes: a shape removes its streams when it goes, so two shapes must
-        // never share one.
-        const size_t dot = name.rfind('.');
-        target = streams->GetTempStreamName(dot == std::string::npos ? std::string() : name.substr(dot));
-        RenameArchiveReferences(xml->Root(), name, target);
-      }
-      TMemoryStream s(std::vector<uint8_t>(data.begin(), data.end()));
-      streams->WriteStream(target, s);
-    }
-  }
-  ReadShapeXml(xml->Root());
+  TArchiveBlob parts = ReadArchiveBlob(blob);
+  if (TsdStorage* streams = GetDocumentStorage()) StoreArchiveStreams(*streams, parts);
+  ReadShapeXml(parts.Xml->Root());
   Loaded();
 }
 

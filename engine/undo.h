@@ -13,15 +13,16 @@
 
 namespace orv {
 
-// The kinds of command. 3 to 5 belong to the effect chain of a shape.
+// The kinds of command. 3 to 5 and 7 belong to the effect chain of a shape.
 enum : uint8_t {
   ckPropertyValue = 0,    // PropName, old value as text
   ckChildInserted = 1,    // PropValue: the index of the child to delete again
   ckShapeState = 2,       // Stream: a removed child, PropValue its class name
-  ckEffectInserted = 3,
-  ckEffectDeleted = 4,
-  ckEffectChanged = 5,
+  ckEffectInserted = 3,     // PropValue: the index of the effect to delete again
+  ckEffectDeleted = 4,      // PropName its index, PropValue its class, Stream its blob
+  ckEffectChanged = 5,      // PropName "index.property", PropValue the old value
   ckChildrenExchanged = 6,  // PropValue "I,J": two children swapped in z-order
+  ckEffectsExchanged = 7,   // PropValue "I,J": two effects swapped in the chain
 };
 
 class TdtpCommand {

@@ -2,25 +2,61 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <string>
 #include <vector>
 
-#if defined(__SSE2__)
+#include <sys/mman.h>
+#include <unistd.h>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "platform/gfx/row_workers.h"
+#include "platform/rtl/scope.h"
 #include "platform/imaging/image_codec.h"
+#include "platform/imaging/image_format.h"
+#include "platform/imaging/jpeg_codec.h"
 
 namespace orv {
 
+namespace bitmap_io_detail {
+
+TReduceLoops BestReduceLoops() {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) return rlAvx2;
+#endif
+#if defined(__SSE2__)
+  return rlSse2;
+#else
+  return rlPlain;
+#endif
+}
+
+TReduceLoops ReduceLoops = BestReduceLoops();
+
+}  // namespace bitmap_io_detail
+
 namespace {
+
+using bitmap_io_detail::TReduceLoops;
+using bitmap_io_detail::rlAvx2;
+using bitmap_io_detail::rlPlain;
+using bitmap_io_detail::rlSse2;
 
 // ---- The reduction filter
 
 constexpr int WeightBits = 14;
 constexpr int32_t WeightOne = 1 << WeightBits;
+constexpr uint32_t WeightHalf = 1u << (WeightBits - 1);
 
 // The source taps of one output position: weights in 1.14 fixed point summing to
 // exactly WeightOne, so that a flat area stays flat to the last bit.
@@ -33,6 +69,7 @@ struct TTaps {
 struct TFilterAxis {
   std::vector<TTaps> Taps;
   std::vector<int32_t> Weights;
+  int32_t MaxTaps = 1;
 };
 
 TFilterAxis BuildAxis(int32_t sourceSize, int32_t targetSize) {
@@ -61,6 +98,7 @@ TFilterAxis BuildAxis(int32_t sourceSize, int32_t targetSize) {
     t.First = first;
     t.Count = int32_t(w.size());
     t.Offset = int32_t(axis.Weights.size());
+    axis.MaxTaps = std::max(axis.MaxTaps, t.Count);
     int32_t total = 0, largest = 0;
     for (size_t k = 0; k < w.size(); ++k) {
       const int32_t q = int32_t(std::lround(w[k] / sum * WeightOne));
@@ -73,11 +111,55 @@ TFilterAxis BuildAxis(int32_t sourceSize, int32_t targetSize) {
   return axis;
 }
 
+// The horizontal taps laid out for the 256-bit loop: every position gets the same
+// number of taps (a multiple of four, zero weights filling up) from a start that keeps
+// four-pixel loads inside the row, and the weights of two neighbouring positions sit
+// in the two halves of one vector, tap pairs ready for a 16-bit multiply-add.
+struct TWideAxis {
+  int32_t Taps = 0;  // 0: the row is too narrow for it
+  int32_t Outputs = 0;  // positions covered, a multiple of four; the rest go the plain way
+  std::vector<int32_t> Start;
+  std::vector<int32_t> Weights;  // per pair of positions and four taps: 2 x 8 lanes
+};
+
+TWideAxis BuildWideAxis(const TFilterAxis& axis, int32_t sourceSize) {
+  TWideAxis wide;
+  const int32_t taps = (axis.MaxTaps + 3) / 4 * 4;
+  const int32_t outputs = int32_t(axis.Taps.size()) / 4 * 4;
+  if (taps > sourceSize || outputs == 0) return wide;
+  wide.Taps = taps;
+  wide.Outputs = outputs;
+  wide.Start.resize(size_t(outputs));
+  wide.Weights.assign(size_t(outputs / 2) * size_t(taps / 4) * 16, 0);
+  std::vector<int32_t> padded(static_cast<size_t>(taps));
+  for (int32_t i = 0; i < outputs; ++i) {
+    const TTaps& t = axis.Taps[size_t(i)];
+    const int32_t start = std::min(t.First, sourceSize - taps);
+    wide.Start[size_t(i)] = start;
+    std::fill(padded.begin(), padded.end(), 0);
+    for (int32_t k = 0; k < t.Count; ++k) padded[size_t(t.First - start + k)] = axis.Weights[size_t(t.Offset + k)];
+    for (int32_t c = 0; c < taps / 4; ++c)
+      for (int32_t q = 0; q < 2; ++q) {
+        const int32_t pair = (padded[size_t(4 * c + 2 * q)] & 0xFFFF) | (padded[size_t(4 * c + 2 * q + 1)] << 16);
+        int32_t* lanes = &wide.Weights[((size_t(i / 2) * size_t(taps / 4) + size_t(c)) * 2 + size_t(q)) * 8];
+        std::fill_n(lanes + (i % 2) * 4, 4, pair);
+      }
+  }
+  return wide;
+}
+
+bool RowIsOpaque(const TColor32* src, int32_t width) {
+  TColor32 all = 0xFF000000;
+  for (int32_t x = 0; x < width; ++x) all &= src[x];
+  return (all >> 24) == 0xFF;
+}
+
 // A source row filtered across, premultiplied: four channels per target column in
-// units of value x alpha (0..65025), alpha itself as alpha x 255.
-void FilterRowPlain(const TColor32* src, const TFilterAxis& axis, uint16_t* out) {
+// units of value x alpha (0..65025), alpha itself as alpha x 255. Positions from..to.
+void FilterRowPlain(const TColor32* src, const TFilterAxis& axis, int32_t from, int32_t to, uint16_t* out) {
   const int32_t* weights = axis.Weights.data();
-  for (const TTaps& t : axis.Taps) {
+  for (int32_t i = from; i < to; ++i) {
+    const TTaps& t = axis.Taps[size_t(i)];
     uint32_t b = 0, g = 0, r = 0, a = 0;
     const TColor32* p = src + t.First;
     const int32_t* w = weights + t.Offset;
@@ -88,23 +170,47 @@ void FilterRowPlain(const TColor32* src, const TFilterAxis& axis, uint16_t* out)
       r += wk * (((c >> 16) & 0xFF) * alpha);
       a += wk * (alpha * 255);
     }
-    constexpr uint32_t half = 1u << (WeightBits - 1);
-    out[0] = uint16_t((b + half) >> WeightBits);
-    out[1] = uint16_t((g + half) >> WeightBits);
-    out[2] = uint16_t((r + half) >> WeightBits);
-    out[3] = uint16_t((a + half) >> WeightBits);
-    out += 4;
+    uint16_t* o = out + size_t(i) * 4;
+    o[0] = uint16_t((b + WeightHalf) >> WeightBits);
+    o[1] = uint16_t((g + WeightHalf) >> WeightBits);
+    o[2] = uint16_t((r + WeightHalf) >> WeightBits);
+    o[3] = uint16_t((a + WeightHalf) >> WeightBits);
+  }
+}
+
+// A filtered-down pixel from its four sums (in units of the filtered rows).
+inline uint8_t Unpremultiply(uint32_t v, uint32_t a) {
+  return uint8_t(std::min<uint32_t>(255, (v * 255 + a / 2) / a));
+}
+
+inline TColor32 PixelFromSums(uint32_t b, uint32_t g, uint32_t r, uint32_t a) {
+  if (a >= 65025)  // opaque, the usual case for photos
+    return Color32(uint8_t((r + 127) / 255), uint8_t((g + 127) / 255), uint8_t((b + 127) / 255));
+  if (a == 0) return 0;
+  return Color32(Unpremultiply(r, a), Unpremultiply(g, a), Unpremultiply(b, a), uint8_t((a + 127) / 255));
+}
+
+// Output pixels from..to of one row, filtered down from the rows of its taps.
+void FilterDownPlain(const uint16_t* const* rows, const int32_t* weights, int32_t count, int32_t from, int32_t to,
+                     TColor32* out) {
+  for (int32_t x = from; x < to; ++x) {
+    uint32_t s[4] = {WeightHalf, WeightHalf, WeightHalf, WeightHalf};
+    for (int32_t k = 0; k < count; ++k) {
+      const uint16_t* v = rows[k] + size_t(x) * 4;
+      for (int c = 0; c < 4; ++c) s[c] += uint32_t(weights[k]) * v[c];
+    }
+    out[x] = PixelFromSums(s[0] >> WeightBits, s[1] >> WeightBits, s[2] >> WeightBits, s[3] >> WeightBits);
   }
 }
 
 #if defined(__SSE2__)
-// The same for a row without transparency (most photo rows): alpha is 255 throughout,
-// so the weighted sum of the plain channels times 255 is the premultiplied sum, to the
-// bit. Two taps go through one multiply-add of 16-bit lanes.
-void FilterOpaqueRow(const TColor32* src, const TFilterAxis& axis, uint16_t* out) {
+// A row without transparency (most photo rows): alpha is 255 throughout, so the
+// weighted sum of the plain channels times 255 is the premultiplied sum, to the bit.
+// Two taps go through one multiply-add of 16-bit lanes.
+void FilterOpaqueRowSse2(const TColor32* src, const TFilterAxis& axis, uint16_t* out) {
   const int32_t* weights = axis.Weights.data();
   const __m128i zero = _mm_setzero_si128();
-  const __m128i half = _mm_set1_epi32(1 << (WeightBits - 1));
+  const __m128i half = _mm_set1_epi32(int32_t(WeightHalf));
   alignas(16) int32_t lanes[4];
   for (const TTaps& t : axis.Taps) {
     const TColor32* p = src + t.First;
@@ -129,144 +235,547 @@ void FilterOpaqueRow(const TColor32* src, const TFilterAxis& axis, uint16_t* out
     out += 4;
   }
 }
-#endif
 
-void FilterRow(const TColor32* src, int32_t sourceWidth, const TFilterAxis& axis, uint16_t* out) {
-#if defined(__SSE2__)
-  TColor32 all = 0xFF000000;
-  for (int32_t x = 0; x < sourceWidth; ++x) all &= src[x];
-  if ((all >> 24) == 0xFF) {
-    FilterOpaqueRow(src, axis, out);
-    return;
-  }
-#else
-  (void)sourceWidth;
-#endif
-  FilterRowPlain(src, axis, out);
-}
-
-// acc[i] += w x row[i] over a filtered row.
-void AccumulateRow(uint32_t* acc, const uint16_t* row, uint32_t w, size_t count) {
+// sums[i] += w x row[i] over a filtered row.
+void AccumulateRowSse2(uint32_t* sums, const uint16_t* row, uint32_t w, size_t count) {
   size_t i = 0;
-#if defined(__SSE2__)
   const __m128i weight = _mm_set1_epi16(int16_t(w));  // w <= 16384
   for (; i + 8 <= count; i += 8) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
     const __m128i lo = _mm_mullo_epi16(v, weight), hi = _mm_mulhi_epu16(v, weight);
-    __m128i* a = reinterpret_cast<__m128i*>(acc + i);
+    __m128i* a = reinterpret_cast<__m128i*>(sums + i);
     _mm_storeu_si128(a, _mm_add_epi32(_mm_loadu_si128(a), _mm_unpacklo_epi16(lo, hi)));
     _mm_storeu_si128(a + 1, _mm_add_epi32(_mm_loadu_si128(a + 1), _mm_unpackhi_epi16(lo, hi)));
   }
+  for (; i < count; ++i) sums[i] += w * row[i];
+}
+
+void FilterDownSse2(const uint16_t* const* rows, const int32_t* weights, int32_t count, int32_t width,
+                    TColor32* out) {
+  thread_local std::vector<uint32_t> sums;
+  const size_t values = size_t(width) * 4;
+  sums.assign(values, WeightHalf);
+  for (int32_t k = 0; k < count; ++k) AccumulateRowSse2(sums.data(), rows[k], uint32_t(weights[k]), values);
+  for (int32_t x = 0; x < width; ++x) {
+    const uint32_t* v = sums.data() + size_t(x) * 4;
+    out[x] = PixelFromSums(v[0] >> WeightBits, v[1] >> WeightBits, v[2] >> WeightBits, v[3] >> WeightBits);
+  }
+}
 #endif
-  for (; i < count; ++i) acc[i] += w * row[i];
-}
 
-inline uint8_t Unpremultiply(uint32_t v, uint32_t a) {
-  return uint8_t(std::min<uint32_t>(255, (v * 255 + a / 2) / a));
-}
-
-// The reduction as rows arrive: each band of source rows is filtered across into a
-// ring of filtered rows, then every output row whose taps are all in the ring is
-// filtered down. Both steps split their rows over the row workers. The whole source is
-// never needed at once, so a decoder can feed it band by band.
-class TStreamReducer {
-public:
-  TStreamReducer(int32_t sourceWidth, int32_t sourceHeight, TBitmap32& target)
-      : FTarget(target), FSourceWidth(sourceWidth), FX(BuildAxis(sourceWidth, target.Width())),
-        FY(BuildAxis(sourceHeight, target.Height())) {
-    int32_t maxTaps = 1;
-    for (const TTaps& t : FY.Taps) maxTaps = std::max(maxTaps, t.Count);
-    FRingRows = ImageRowBand + maxTaps + 1;
-    FRowValues = size_t(target.Width()) * 4;
-    FRing.resize(FRowValues * size_t(FRingRows));
-  }
-
-  // rowCount (at most ImageRowBand) source rows from firstRow, in order.
-  void Push(int32_t firstRow, int32_t rowCount, const TColor32* pixels, size_t stride) {
-    ParallelRows(0, rowCount, [&](int32_t i) {
-      FilterRow(pixels + size_t(i) * stride, FSourceWidth, FX, RingRow(firstRow + i));
-    });
-    const int32_t available = firstRow + rowCount;
-    int32_t last = FNextOutput;
-    const int32_t height = FTarget.Height();
-    while (last < height && FY.Taps[size_t(last)].First + FY.Taps[size_t(last)].Count <= available) ++last;
-    if (last > FNextOutput) {
-      ParallelRows(FNextOutput, last, [this](int32_t y) { FilterDown(y); });
-      FNextOutput = last;
+#if defined(__x86_64__)
+// The opaque row again, four positions per step: each position's taps are loaded four
+// pixels at a time, shuffled into channel pairs and multiplied with the pair weights of
+// the wide table; two positions share a vector. The same sums as above, to the bit.
+// Chunks (groups of four taps) is fixed for the common reductions, 0 for any other.
+template <int32_t Chunks>
+__attribute__((target("avx2"))) void FilterOpaqueRowAvx2(const TColor32* src, const TWideAxis& wide,
+                                                         uint16_t* out) {
+  const __m256i pairsLow = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1,  //
+                                            0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+  const __m256i pairsHigh = _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1,  //
+                                             8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
+  const __m256i half = _mm256_set1_epi32(int32_t(WeightHalf));
+  const int32_t chunks = Chunks ? Chunks : wide.Taps / 4;
+  const int32_t* start = wide.Start.data();
+  const int32_t* w = wide.Weights.data();
+  const int32_t outputs = wide.Outputs;
+  for (int32_t i = 0; i < outputs; i += 4, start += 4, out += 16) {
+    __m256i v[2];
+#pragma GCC unroll 2
+    for (int32_t h = 0; h < 2; ++h) {
+      const TColor32* pa = src + start[2 * h];
+      const TColor32* pb = src + start[2 * h + 1];
+      __m256i acc = _mm256_setzero_si256();
+#pragma GCC unroll 2
+      for (int32_t c = 0; c < chunks; ++c, w += 16) {
+        const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + 4 * c));
+        const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + 4 * c));
+        const __m256i px = _mm256_inserti128_si256(_mm256_castsi128_si256(left), right, 1);
+        const __m256i w01 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w));
+        const __m256i w23 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 8));
+        acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_shuffle_epi8(px, pairsLow), w01));
+        acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_shuffle_epi8(px, pairsHigh), w23));
+      }
+      acc = _mm256_sub_epi32(_mm256_slli_epi32(acc, 8), acc);  // x 255
+      v[h] = _mm256_srli_epi32(_mm256_add_epi32(acc, half), WeightBits);
     }
+    // The pack interleaves the halves: positions i, i+2, i+1, i+3 back in order.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(v[0], v[1]), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
+  }
+}
+
+void FilterOpaqueRowWide(const TColor32* src, const TWideAxis& wide, uint16_t* out) {
+  switch (wide.Taps) {
+    case 4: FilterOpaqueRowAvx2<1>(src, wide, out); break;
+    case 8: FilterOpaqueRowAvx2<2>(src, wide, out); break;
+    default: FilterOpaqueRowAvx2<0>(src, wide, out); break;
+  }
+}
+
+// Up to this many taps down go through the wide loop; a deeper reduction (a picture
+// shown at a tiny fraction of its size) takes the 128-bit one.
+constexpr int32_t WideMaxPairs = 16;
+
+// An output row from opaque rows only, eight pixels per step. The filtered values are
+// shifted by 32768 into signed 16-bit lanes so that two rows go through one
+// multiply-add; the weights sum to WeightOne, so the shift comes back as one constant.
+// Division by 255 is a multiply by 32897 and a shift by 23, exact for these values.
+// The same bytes as the plain loop; alpha comes out 255. Pairs (of taps) is fixed for
+// the common reductions, 0 for any other.
+template <int32_t Pairs>
+__attribute__((target("avx2"))) void FilterDownOpaqueAvx2(const uint16_t* const* rows, const int32_t* weights,
+                                                          int32_t count, int32_t pixels, TColor32* out) {
+  const int32_t pairs = Pairs ? Pairs : (count + 1) / 2;
+  const uint16_t* first[WideMaxPairs];
+  const uint16_t* second[WideMaxPairs];
+  __m256i pairWeights[WideMaxPairs];
+  for (int32_t p = 0; p < pairs; ++p) {
+    const int32_t k0 = std::min(2 * p, count - 1), k1 = std::min(2 * p + 1, count - 1);
+    first[p] = rows[k0];
+    second[p] = rows[k1];
+    const int32_t w0 = 2 * p < count ? weights[k0] : 0, w1 = 2 * p + 1 < count ? weights[k1] : 0;
+    pairWeights[p] = _mm256_set1_epi32((w0 & 0xFFFF) | (w1 << 16));
+  }
+  const __m256i shift = _mm256_set1_epi16(int16_t(-32768));
+  const __m256i back = _mm256_set1_epi32((32768 << WeightBits) + int32_t(WeightHalf));
+  const __m256i round = _mm256_set1_epi16(127);
+  const __m256i by255 = _mm256_set1_epi16(int16_t(32897));
+  for (int32_t x = 0; x + 8 <= pixels; x += 8) {
+    __m256i q[2];
+#pragma GCC unroll 2
+    for (int32_t j = 0; j < 2; ++j) {
+      const size_t at = size_t(x) * 4 + size_t(j) * 16;
+      __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
+#pragma GCC unroll 4
+      for (int32_t p = 0; p < pairs; ++p) {
+        const __m256i a = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first[p] + at)), shift);
+        const __m256i b = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(second[p] + at)), shift);
+        lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), pairWeights[p]));
+        hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), pairWeights[p]));
+      }
+      lo = _mm256_srli_epi32(_mm256_add_epi32(lo, back), WeightBits);
+      hi = _mm256_srli_epi32(_mm256_add_epi32(hi, back), WeightBits);
+      const __m256i sums = _mm256_packus_epi32(lo, hi);  // undoes the unpack's order
+      q[j] = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(sums, round), by255), 7);
+    }
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(q[0], q[1]), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), bytes);
+  }
+}
+
+void FilterDownOpaqueWide(const uint16_t* const* rows, const int32_t* weights, int32_t count, int32_t pixels,
+                          TColor32* out) {
+  switch ((count + 1) / 2) {
+    case 1: FilterDownOpaqueAvx2<1>(rows, weights, count, pixels, out); break;
+    case 2: FilterDownOpaqueAvx2<2>(rows, weights, count, pixels, out); break;
+    default: FilterDownOpaqueAvx2<0>(rows, weights, count, pixels, out); break;
+  }
+}
+#endif
+
+// The two passes of the reduction: source rows filtered across into a ring of
+// filtered rows, output rows filtered down from the ring into the target.
+class TReducer {
+public:
+  TReducer(int32_t sourceWidth, int32_t sourceHeight, TBitmap32& target, int32_t ringRows)
+      : FTarget(target), FSourceWidth(sourceWidth), FLoops(bitmap_io_detail::ReduceLoops),
+        FX(BuildAxis(sourceWidth, target.Width())), FY(BuildAxis(sourceHeight, target.Height())) {
+    if (FLoops >= rlAvx2) FWide = BuildWideAxis(FX, sourceWidth);
+    FRingRows = ringRows + FY.MaxTaps + 1;
+    FRowValues = size_t(target.Width()) * 4;
+    FRing.reset(new uint16_t[FRowValues * size_t(FRingRows)]);
+    FOpaque.assign(size_t(FRingRows), 0);
   }
 
-  int32_t NextOutput() const { return FNextOutput; }
+  int32_t RingRows() const { return FRingRows; }
+  const TTaps& TapsDown(int32_t y) const { return FY.Taps[size_t(y)]; }
 
-private:
-  uint16_t* RingRow(int32_t sourceRow) { return FRing.data() + FRowValues * size_t(sourceRow % FRingRows); }
+  // Opaque: the caller knows that the row has no transparency.
+  void FilterAcross(int32_t row, const TColor32* src, bool opaque) {
+    uint16_t* out = RingRow(row);
+    opaque = opaque || RowIsOpaque(src, FSourceWidth);
+    FOpaque[size_t(row % FRingRows)] = opaque;
+    const int32_t width = FTarget.Width();
+#if defined(__x86_64__)
+    if (opaque && FWide.Taps) {
+      FilterOpaqueRowWide(src, FWide, out);
+      FilterRowPlain(src, FX, FWide.Outputs, width, out);
+      return;
+    }
+#endif
+#if defined(__SSE2__)
+    if (opaque && FLoops >= rlSse2) {
+      FilterOpaqueRowSse2(src, FX, out);
+      return;
+    }
+#endif
+    FilterRowPlain(src, FX, 0, width, out);
+  }
 
+  // Every row of the taps of y must have been filtered across, and none after them
+  // that shares a ring slot with one of them.
   void FilterDown(int32_t y) {
     const TTaps& t = FY.Taps[size_t(y)];
-    thread_local std::vector<uint32_t> sums;
-    sums.resize(FRowValues);
-    constexpr uint32_t half = 1u << (WeightBits - 1);
-    std::fill(sums.begin(), sums.end(), half);
+    const int32_t* weights = FY.Weights.data() + t.Offset;
+    thread_local std::vector<const uint16_t*> rows;
+    rows.resize(size_t(t.Count));
+    bool opaque = true;
     for (int32_t k = 0; k < t.Count; ++k) {
-      const uint32_t w = uint32_t(FY.Weights[size_t(t.Offset + k)]);
-      AccumulateRow(sums.data(), RingRow(t.First + k), w, FRowValues);
+      rows[size_t(k)] = RingRow(t.First + k);
+      opaque = opaque && FOpaque[size_t((t.First + k) % FRingRows)];
     }
     TColor32* out = FTarget.ScanLine(y);
-    const int32_t tw = FTarget.Width();
-    for (int32_t x = 0; x < tw; ++x) {
-      const uint32_t* v = sums.data() + size_t(x) * 4;
-      const uint32_t b = v[0] >> WeightBits, g = v[1] >> WeightBits, r = v[2] >> WeightBits, a = v[3] >> WeightBits;
-      if (a >= 65025) {  // opaque, the usual case for photos
-        out[x] = Color32(uint8_t((r + 127) / 255), uint8_t((g + 127) / 255), uint8_t((b + 127) / 255));
-      } else if (a == 0) {
-        out[x] = 0;
-      } else {
-        out[x] = Color32(Unpremultiply(r, a), Unpremultiply(g, a), Unpremultiply(b, a), uint8_t((a + 127) / 255));
+    const int32_t width = FTarget.Width();
+#if defined(__x86_64__)
+    if (opaque && FLoops >= rlAvx2 && (t.Count + 1) / 2 <= WideMaxPairs) {
+      FilterDownOpaqueWide(rows.data(), weights, t.Count, width, out);
+      FilterDownPlain(rows.data(), weights, t.Count, width / 8 * 8, width, out);
+      return;
+    }
+#endif
+#if defined(__SSE2__)
+    if (FLoops >= rlSse2) {
+      FilterDownSse2(rows.data(), weights, t.Count, width, out);
+      return;
+    }
+#endif
+    FilterDownPlain(rows.data(), weights, t.Count, 0, width, out);
+  }
+
+private:
+  uint16_t* RingRow(int32_t sourceRow) { return FRing.get() + FRowValues * size_t(sourceRow % FRingRows); }
+
+  TBitmap32& FTarget;
+  int32_t FSourceWidth;
+  TReduceLoops FLoops;
+  TFilterAxis FX, FY;
+  TWideAxis FWide;
+  int32_t FRingRows = 0;
+  size_t FRowValues = 0;
+  std::unique_ptr<uint16_t[]> FRing;  // left uninitialised: every row is written before it is read
+  std::vector<uint8_t> FOpaque;
+};
+
+// Decodes up to count further rows into pixels (one row every stride pixels) and says
+// how many it decoded.
+using TBandRead = std::function<int32_t(TColor32* pixels, size_t stride, int32_t count)>;
+
+// Source rows per band a decoder delivers, and how many bands it may run ahead.
+constexpr int32_t DecodeBand = 16;
+constexpr int32_t DecodeSlots = 4;
+// Target rows whose memory is made ready in one step.
+constexpr int32_t PrepareRows = 64;
+// Workers that take part: the decoder and three behind it do all the filtering there is
+// (it is about half the decoding); more would only wait, and be woken for nothing.
+constexpr int32_t MaxParticipants = 4;
+// Rows filtered across or down per claim.
+constexpr int32_t FilterBatch = 4;
+
+// Makes the pages of a bitmap's fresh memory present, so that writing the rows later
+// takes no page faults: one call for the range where the system has it, then one read
+// and write back of a byte per page, which also does it where it does not. Only bytes
+// of the range are touched, and their values stay.
+void PreparePages(TColor32* first, size_t count) {
+  static const size_t page = size_t(std::max(4096L, ::sysconf(_SC_PAGESIZE)));
+  auto* begin = reinterpret_cast<uint8_t*>(first);
+  uint8_t* end = begin + count * sizeof(TColor32);
+#if defined(MADV_POPULATE_WRITE)
+  const uintptr_t from = reinterpret_cast<uintptr_t>(begin) & ~(page - 1);
+  ::madvise(reinterpret_cast<void*>(from), size_t(reinterpret_cast<uintptr_t>(end) - from), MADV_POPULATE_WRITE);
+#endif
+  for (volatile uint8_t* p = begin; p < end;) {
+    *p = *p;
+    p = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) & ~(page - 1)) + page);
+  }
+}
+
+// The reduction run by the row workers together, in one job: a worker takes whatever
+// can be done next and waits only when nothing can. The work: decoding the next band,
+// making the memory of the next target rows ready, filtering a row across, filtering
+// an output row down. Decoding, the one part that cannot be split, so runs without
+// pause on one worker while the others work behind it (a fresh bitmap's page faults
+// among that work); a single worker decodes, filters across and down in turn, keeping
+// the data in cache.
+class TReducePipeline {
+public:
+  // Rows from a whole source picture.
+  TReducePipeline(const TColor32* source, int32_t width, int32_t height, TBitmap32& target)
+      : FReducer(width, height, target, DecodeBand * DecodeSlots), FTarget(target), FWidth(width), FHeight(height),
+        FSource(source), FDecoded(height) {
+    Init(false);
+  }
+
+  // Rows decoded band by band into slots of the pipeline's own. Opaque: no row has
+  // transparency (JPEG). Fresh: the target's memory was never written.
+  TReducePipeline(TBandRead read, int32_t width, int32_t height, TBitmap32& target, bool opaque, bool fresh)
+      : FReducer(width, height, target, DecodeBand * DecodeSlots), FTarget(target), FWidth(width), FHeight(height),
+        FRead(std::move(read)), FOpaque(opaque) {
+    FSlots.reset(new TColor32[size_t(width) * DecodeBand * DecodeSlots]);
+    Init(fresh);
+  }
+
+  void Run() {
+    const bool alone = RowWorkerCount() == 1 || IsRowWorkerThread();
+    const int32_t participants = alone ? 1 : std::min(MaxParticipants, RowWorkerCount());
+    ParallelRows(0, participants, [this, alone](int32_t me) { Participate(alone, me); });
+  }
+
+private:
+  enum TWork { wkNone, wkDecode, wkPrepare, wkAcross, wkDown };
+
+  void Init(bool fresh) {
+    FBandDone.assign(size_t((FHeight + DecodeBand - 1) / DecodeBand), 0);
+    FDownDone.assign(size_t(FTarget.Height()), 0);
+    const int32_t chunks = fresh ? (FTarget.Height() + PrepareRows - 1) / PrepareRows : 0;
+    FPrepared.assign(size_t(chunks), 0);
+  }
+
+  int32_t BandRows(int32_t band) const { return std::min(DecodeBand, FHeight - band * DecodeBand); }
+  const TColor32* SourceRow(int32_t row) const {
+    if (FSource) return FSource + size_t(row) * size_t(FWidth);
+    return FSlots.get() + size_t(row % (DecodeBand * DecodeSlots)) * size_t(FWidth);
+  }
+
+  // ---- under FMutex
+  bool CanDecode() const {
+    // The slot of the next band is free once the band that held it is filtered across.
+    const int32_t next = FDecoded / DecodeBand;
+    return FRead && !FDecoding && FDecoded < FHeight && FAcrossDone >= (next - DecodeSlots + 1) * DecodeBand;
+  }
+  bool CanPrepare() const { return FNextPrepare < int32_t(FPrepared.size()); }
+  bool CanAcross() const {
+    // Its ring slot must be of no use to an output row not yet done.
+    const int32_t limit = FDownFrontier < FTarget.Height()
+                              ? FReducer.TapsDown(FDownFrontier).First + FReducer.RingRows()
+                              : FHeight;
+    return FNextAcross < FDecoded && FNextAcross < limit;
+  }
+  bool DownReady() const {  // but for its memory
+    if (FNextDown >= FTarget.Height()) return false;
+    const TTaps& t = FReducer.TapsDown(FNextDown);
+    return t.First + t.Count <= FAcrossDone;
+  }
+  bool Prepared(int32_t y) const { return FPrepared.empty() || FPrepared[size_t(y / PrepareRows)]; }
+  bool CanDown() const { return DownReady() && Prepared(FNextDown); }
+  bool Finished() const { return FDownFrontier == FTarget.Height() && FAcrossDone == FHeight; }
+
+  // Alone: in the order that keeps the rows in cache. Else the first worker to decode
+  // stays the decoder and takes only short work beside it (a long one would hold the
+  // next band back), making memory ready only when nothing else is left; the others
+  // keep the rows moving and make the memory ready ahead of them.
+  TWork Pick(bool alone, int32_t me) const {
+    if (alone) {
+      if (CanDown()) return wkDown;
+      if (DownReady() && CanPrepare()) return wkPrepare;
+      return CanAcross() ? wkAcross : CanDecode() ? wkDecode : CanPrepare() ? wkPrepare : wkNone;
+    }
+    if (FDecoder < 0 || FDecoder == me) {
+      if (CanDecode()) return wkDecode;
+      return CanAcross() ? wkAcross : CanDown() ? wkDown : CanPrepare() ? wkPrepare : wkNone;
+    }
+    return CanAcross() ? wkAcross : CanPrepare() ? wkPrepare : CanDown() ? wkDown : wkNone;
+  }
+
+  struct TClaim {
+    TWork Work = wkNone;
+    int32_t Index = 0;
+    int32_t Count = 1;  // rows, for filtering
+  };
+
+  // Rows are filtered a few at a time, so that the workers meet at the lock less often.
+  TClaim Claim(TWork work) {
+    TClaim claim{work};
+    switch (work) {
+      case wkDecode:
+        FDecoding = true;
+        claim.Index = FDecoded;
+        break;
+      case wkPrepare: claim.Index = FNextPrepare++; break;
+      case wkAcross: {
+        claim.Index = FNextAcross;
+        const int32_t bandEnd = (FNextAcross / DecodeBand + 1) * DecodeBand;
+        const int32_t limit = std::min({FDecoded, bandEnd, FNextAcross + FilterBatch});
+        while (FNextAcross < limit && CanAcross()) ++FNextAcross;
+        claim.Count = FNextAcross - claim.Index;
+        break;
+      }
+      default:
+        claim.Index = FNextDown;
+        while (FNextDown < claim.Index + FilterBatch && CanDown()) ++FNextDown;
+        claim.Count = FNextDown - claim.Index;
+        break;
+    }
+    return claim;
+  }
+
+  // Runs without the lock; returns the rows decoded.
+  int32_t Do(const TClaim& claim) {
+    const int32_t index = claim.Index;
+    switch (claim.Work) {
+      case wkDecode: {
+        const int32_t rows = BandRows(index / DecodeBand);
+        const int32_t got =
+            FRead(FSlots.get() + size_t(index % (DecodeBand * DecodeSlots)) * size_t(FWidth), size_t(FWidth), rows);
+        if (got != rows) throw EImageError("Damaged picture: rows missing after row " + std::to_string(index + got));
+        return got;
+      }
+      case wkPrepare: {
+        const int32_t first = index * PrepareRows, rows = std::min(PrepareRows, FTarget.Height() - first);
+        PreparePages(FTarget.ScanLine(first), size_t(rows) * size_t(FTarget.Width()));
+        return 0;
+      }
+      case wkAcross:
+        for (int32_t row = index; row < index + claim.Count; ++row)
+          FReducer.FilterAcross(row, SourceRow(row), FOpaque);
+        return 0;
+      default:
+        for (int32_t y = index; y < index + claim.Count; ++y) FReducer.FilterDown(y);
+        return 0;
+    }
+  }
+
+  // Records the work done; true when it may give waiting workers something to do.
+  bool Complete(const TClaim& claim, int32_t decoded) {
+    switch (claim.Work) {
+      case wkDecode:
+        FDecoded += decoded;
+        FDecoding = false;
+        return true;
+      case wkPrepare:
+        FPrepared[size_t(claim.Index)] = 1;
+        return true;
+      case wkAcross: {
+        const int32_t band = claim.Index / DecodeBand;  // a claim stays inside its band
+        FBandDone[size_t(band)] += claim.Count;
+        if (FBandDone[size_t(band)] < BandRows(band) || band != FAcrossDone / DecodeBand) return false;
+        for (int32_t b = band; FAcrossDone < FHeight && FBandDone[size_t(b)] == BandRows(b); ++b)
+          FAcrossDone += BandRows(b);
+        return true;
+      }
+      default: {
+        std::fill_n(FDownDone.begin() + claim.Index, claim.Count, uint8_t(1));
+        const int32_t before = FDownFrontier;
+        while (FDownFrontier < FTarget.Height() && FDownDone[size_t(FDownFrontier)]) ++FDownFrontier;
+        const bool relieved = FDownFrontier != before && FRingBlocked;
+        if (relieved) FRingBlocked = false;
+        return relieved;
       }
     }
   }
 
-  TBitmap32& FTarget;
-  int32_t FSourceWidth;
-  TFilterAxis FX, FY;
-  int32_t FRingRows = 0;
-  size_t FRowValues = 0;
-  std::vector<uint16_t> FRing;
-  int32_t FNextOutput = 0;
-};
-
-// Decoded rows straight into the engine's bitmap: copied when no reduction is left to
-// do (the DCT already reached the size), else reduced on the way.
-class TLoadSink : public TImageRowSink {
-public:
-  TLoadSink(TBitmap32& bitmap, TPoint reduced, int32_t targetWidth, int32_t targetHeight)
-      : FBitmap(bitmap), FReduced(reduced), FTargetWidth(targetWidth), FTargetHeight(targetHeight) {}
-
-  void Begin(const TImageInfo& info, int32_t width, int32_t height) override {
-    // Without DCT scaling the decoded size is the true one (a header may have said
-    // otherwise); with it, the size planned from the header stands, never above the rows.
-    if (info.ScaleDenominator == 1) FReduced = ReducedSize(width, height, FTargetWidth, FTargetHeight);
-    FReduced = {std::min(FReduced.X, width), std::min(FReduced.Y, height)};
-    FBitmap.SetSize(FReduced.X, FReduced.Y);
-    FWidth = width;
-    if (FReduced.X != width || FReduced.Y != height) FReducer = std::make_unique<TStreamReducer>(width, height, FBitmap);
-  }
-
-  void Rows(int32_t firstRow, int32_t rowCount, const TColor32* pixels) override {
-    if (FReducer) {
-      FReducer->Push(firstRow, rowCount, pixels, size_t(FWidth));
-      return;
+  void Participate(bool alone, int32_t me) {
+    std::unique_lock lock(FMutex);
+    while (!FFailed && !Finished()) {
+      const TWork work = Pick(alone, me);
+      if (work == wkNone) {
+        // Rows wait for their ring slot only while the output rows behind are busy.
+        if (FNextAcross < FDecoded) FRingBlocked = true;
+        ++FWaiting;
+        FWake.wait(lock);
+        --FWaiting;
+        continue;
+      }
+      if (work == wkDecode) FDecoder = me;
+      const TClaim claim = Claim(work);
+      lock.unlock();
+      int32_t decoded = 0;
+      try {
+        decoded = Do(claim);
+      } catch (...) {
+        lock.lock();
+        FFailed = true;
+        FWake.notify_all();
+        throw;  // the row workers hand it to the caller
+      }
+      lock.lock();
+      // Waiting workers are woken only by what can give them work, and after the lock
+      // is given up, so that they do not wake only to wait for it.
+      if ((Complete(claim, decoded) || Finished()) && FWaiting > 0) {
+        lock.unlock();
+        FWake.notify_all();
+        lock.lock();
+      }
     }
-    std::memcpy(FBitmap.ScanLine(firstRow), pixels, size_t(rowCount) * size_t(FWidth) * sizeof(TColor32));
   }
 
-private:
-  TBitmap32& FBitmap;
-  TPoint FReduced;
-  int32_t FTargetWidth, FTargetHeight;
-  int32_t FWidth = 0;
-  std::unique_ptr<TStreamReducer> FReducer;
+  TReducer FReducer;
+  TBitmap32& FTarget;
+  int32_t FWidth, FHeight;
+  const TColor32* FSource = nullptr;
+  TBandRead FRead;
+  bool FOpaque = false;
+  std::unique_ptr<TColor32[]> FSlots;  // DecodeSlots bands of decoded rows, reused in turn
+
+  std::mutex FMutex;
+  std::condition_variable FWake;
+  int32_t FWaiting = 0;
+  bool FFailed = false;
+  bool FDecoding = false;
+  int32_t FDecoder = -1;  // the worker that decodes, once one has
+  bool FRingBlocked = false;
+  int32_t FDecoded = 0;       // source rows decoded (or there)
+  int32_t FNextPrepare = 0;   // next chunk of target rows to make ready
+  int32_t FNextAcross = 0;    // next source row to filter across
+  int32_t FAcrossDone = 0;    // every source row before it is filtered across
+  int32_t FNextDown = 0;      // next output row to filter down
+  int32_t FDownFrontier = 0;  // every output row before it is done
+  std::vector<int32_t> FBandDone;  // rows filtered across, per band
+  std::vector<uint8_t> FPrepared;  // per chunk of target rows; empty: nothing to make ready
+  std::vector<uint8_t> FDownDone;
 };
+
+// Shown size at the resolution, 0 x 0 for none.
+TPoint TargetPixels(float widthMM, float heightMM, float dpi) {
+  const double d = dpi >= 300 ? 300.0 : double(dpi);
+  if (!(widthMM > 0 && heightMM > 0 && d > 0)) return {0, 0};
+  return {int32_t(std::nearbyint(std::min(double(widthMM) * d / 25.4, 1e9))),
+          int32_t(std::nearbyint(std::min(double(heightMM) * d / 25.4, 1e9)))};
+}
+
+void LoadJpeg(TBitmap32& bitmap, imaging::TJpegBandReader& reader, TPoint target) {
+  const TImageInfo& header = reader.Info();
+  TPoint reduced = ReducedSize(header.Width, header.Height, target.X, target.Y);
+  TDecodeOptions options;
+  if (reduced.X != header.Width || reduced.Y != header.Height) {
+    // The DCT may bring the picture closer to its size already (never below it).
+    options.TargetWidth = reduced.X;
+    options.TargetHeight = reduced.Y;
+  }
+  reader.Start(options);
+  const int32_t width = reader.Width(), height = reader.Height();
+  reduced = {std::min(reduced.X, width), std::min(reduced.Y, height)};
+  bitmap.SetSize(reduced.X, reduced.Y);
+  if (reduced.X == width && reduced.Y == height) {
+    reader.ReadRows(bitmap.Bits(), size_t(width), height);
+    return;
+  }
+  TReducePipeline pipeline([&reader](TColor32* pixels, size_t stride, int32_t count) {
+    return reader.ReadRows(pixels, stride, count);
+  }, width, height, bitmap, true, true);
+  pipeline.Run();
+}
+
+void LoadOther(TBitmap32& bitmap, const uint8_t* data, size_t size, TPoint target) {
+  const TImageInfo header = ReadImageInfo(data, size);
+  const TPoint planned = ReducedSize(header.Width, header.Height, target.X, target.Y);
+  if (planned.X == header.Width && planned.Y == header.Height) {
+    DecodeImage(data, size, bitmap);
+    return;
+  }
+  // The decoded size is the true one (a header may have said otherwise).
+  TBitmap32 whole;
+  DecodeImage(data, size, whole);
+  const TPoint reduced = ReducedSize(whole.Width(), whole.Height(), target.X, target.Y);
+  if (reduced.X == whole.Width() && reduced.Y == whole.Height()) {
+    bitmap.SetSize(reduced.X, reduced.Y);
+    std::memcpy(bitmap.Bits(), whole.Bits(), size_t(whole.PixelCount()) * sizeof(TColor32));
+    return;
+  }
+  bitmap.SetSize(reduced.X, reduced.Y);
+  ReduceBitmap32Linear(whole, bitmap);
+}
 
 }  // namespace
 
@@ -281,62 +790,52 @@ TPoint ReducedSize(int32_t width, int32_t height, int32_t targetWidth, int32_t t
 
 void ReduceBitmap32Linear(const TBitmap32& source, TBitmap32& target) {
   if (source.Empty() || target.Empty()) return;
-  TStreamReducer reducer(source.Width(), source.Height(), target);
+  TReducePipeline pipeline(source.Bits(), source.Width(), source.Height(), target);
   target.Lock();
-  try {
-    for (int32_t y = 0; y < source.Height(); y += ImageRowBand)
-      reducer.Push(y, std::min(ImageRowBand, source.Height() - y), source.ScanLine(y), size_t(source.Width()));
-  } catch (...) {
-    target.Unlock();
-    throw;
-  }
-  target.Unlock();
+  const TScopeExit unlock([&] { target.Unlock(); });
+  pipeline.Run();
 }
 
 void LoadBitmap32FromStream(TBitmap32& bitmap, TStream& stream, float widthMM, float heightMM, float dpi) {
   if (!bitmap.Empty()) return;
   bitmap.SetMemoryMapped(true);
+  const TPoint target = TargetPixels(widthMM, heightMM, dpi);
 
-  // The bytes in memory once: a memory stream in place, any other stream read out.
-  std::vector<uint8_t> copy;
-  const uint8_t* data;
-  size_t size;
-  if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) {
-    const int64_t pos = std::min(memory->Position(), memory->Size());
-    data = memory->Memory() + pos;
-    size = size_t(memory->Size() - pos);
-    memory->SetPosition(memory->Size());
+  // A memory stream is read in place; any other stream is sniffed first, and a JPEG is
+  // then read from it piece by piece, never gathered into one copy.
+  auto* memory = dynamic_cast<TMemoryStream*>(&stream);
+  const int64_t start = std::min(stream.Position(), stream.Size());
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  uint8_t head[SniffBytes];
+  if (memory) {
+    data = memory->Memory() + start;
+    size = size_t(memory->Size() - start);
   } else {
-    copy = stream.ReadAll();
-    data = copy.data();
-    size = copy.size();
+    size = size_t(std::max<int64_t>(0, stream.Read(head, int64_t(sizeof head))));
+    stream.SetPosition(start);
   }
-
-  const double d = dpi >= 300 ? 300.0 : double(dpi);
-  int32_t targetWidth = 0, targetHeight = 0;
-  if (widthMM > 0 && heightMM > 0 && d > 0) {
-    targetWidth = int32_t(std::nearbyint(std::min(double(widthMM) * d / 25.4, 1e9)));
-    targetHeight = int32_t(std::nearbyint(std::min(double(heightMM) * d / 25.4, 1e9)));
-  }
-  const TImageInfo header = ReadImageInfo(data, size);
-  TPoint reduced = ReducedSize(header.Width, header.Height, targetWidth, targetHeight);
-  if (reduced.X == header.Width && reduced.Y == header.Height) {
-    DecodeImage(data, size, bitmap);
-    bitmap.Changed();
-    return;
-  }
-  // A JPEG may come out of its DCT already closer to the target (never below the
-  // reduced size), and is reduced band by band as it is decoded.
-  TDecodeOptions options;
-  options.TargetWidth = reduced.X;
-  options.TargetHeight = reduced.Y;
-  TLoadSink sink(bitmap, reduced, targetWidth, targetHeight);
+  const bool jpeg = SniffImageFormat(memory ? data : head, size).Format == ifJpeg;
+  const TScopeFailure dropHalfDecoded([&] { bitmap.Delete(); });
   try {
-    DecodeImageRows(data, size, sink, options);
-  } catch (...) {
-    bitmap.Delete();
-    throw;
+    if (jpeg) {
+      std::unique_ptr<imaging::TJpegBandReader> reader =
+          memory ? std::make_unique<imaging::TJpegBandReader>(data, size)
+                 : std::make_unique<imaging::TJpegBandReader>(stream);
+      LoadJpeg(bitmap, *reader, target);
+    } else {
+      std::vector<uint8_t> copy;
+      if (!memory) {
+        copy = stream.ReadAll();
+        data = copy.data();
+        size = copy.size();
+      }
+      LoadOther(bitmap, data, size, target);
+    }
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory("Out of memory while reading a picture");
   }
+  stream.SetPosition(stream.Size());
   bitmap.Changed();
 }
 

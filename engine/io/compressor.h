@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/rtl/exception.h"
@@ -65,6 +66,33 @@ int MergePlanes(const uint8_t* src, uint8_t* dst, int64_t len, int planes);
 // The whole chain. Raises ECompressError "Unable to compress" for an input above
 // MaxCompressLength.
 std::vector<uint8_t> Compress(const uint8_t* src, size_t len);
+
+// A block decoded in pieces, so that a caller can put the bytes where they belong
+// without holding all of them at once. Making one undoes the outer two stages and
+// checks the whole block, raising ECompressError "Unable to decompress" just as
+// Decompress does; after that, Read and Skip hand out the sourceLen bytes in order,
+// in pieces of any size, and cannot fail. It holds the inner block (the class code
+// of the source), of which a flat picture's is mostly runs of zeros.
+class TDecompressReader {
+public:
+  // An inner block of zeroedFrom bytes or more is decoded into fresh zeroed pages,
+  // and its runs of zeros are neither written nor read, so that they take no memory
+  // (the default is past the sizes the C library keeps in its heap).
+  static constexpr int64_t ZeroedFrom = int64_t(64) << 20;
+  TDecompressReader(const uint8_t* block, size_t blockLen, size_t sourceLen, int64_t zeroedFrom = ZeroedFrom);
+  ~TDecompressReader();
+  TDecompressReader(const TDecompressReader&) = delete;
+  TDecompressReader& operator=(const TDecompressReader&) = delete;
+
+  size_t Remaining() const;
+  // The next count bytes (at most Remaining()) into dst.
+  void Read(uint8_t* dst, size_t count);
+  void Skip(size_t count);
+
+private:
+  struct TState;
+  std::unique_ptr<TState> FState;
+};
 // Decodes a block into exactly sourceLen bytes at target. Raises ECompressError
 // "Unable to decompress" when the block is damaged or does not hold sourceLen bytes;
 // nothing larger than the block's own bounds is allocated before that is known.

@@ -4,9 +4,12 @@
 // memory or read from a format that cannot be written again.
 //
 // The header is outside input: its sizes are checked in 64 bits against the body
-// and against TBitmap32's limits before any plane memory is taken.
+// and against the pixel limit before any pixel memory is taken. The planes are then
+// decoded one after the other straight into the bitmap's channels (or, for a reduced
+// load, into the reduced bitmap's), so that no buffer of all the planes exists.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -34,7 +37,8 @@ struct THckHeader {
 // Bytes of one plane of the given bit count over width x height pixels: one per
 // pixel at 8 bits, one bit per pixel (rounded up to whole bytes) at 1 bit.
 int64_t HckPlaneSize(int bits, int64_t width, int64_t height);
-// All planes of the header, or -1 when a plane has a bit count outside the table.
+// All planes of the header, or -1 when a plane has a bit count outside the table;
+// held at INT64_MAX for sizes past it.
 int64_t HckDataSize(const THckHeader& header);
 
 class THckImage {
@@ -48,10 +52,18 @@ public:
   // Decodes page pageIndex into bitmap. A header with a width or height of 0 leaves
   // the bitmap untouched. With maxSize limits (0 meaning none) that the image exceeds,
   // it is reduced by area averaging to fit. widthMM, heightMM and dpi are not used.
+  // Raises "Unable to decompress" when the data cannot hold what the header says, and
+  // "Image file is corrupted" when it can but the picture is larger than MaxPixels;
+  // the bitmap is left as it was on either.
   virtual void LoadFromStream(TStream* stream, TBitmap32* bitmap, TPoint maxSize = {0, 0}, int32_t pageIndex = 0,
                               float widthMM = 0, float heightMM = 0, float dpi = 0);
   // Always one page, planes 8 8 8 8 0, compressed.
   virtual void SaveToStream(TStream* stream, const TBitmap32* bitmap);
+
+  // The caller's cap on the pixels of a picture read (before any reduction), as the
+  // other codecs take it through TDecodeOptions; never above TBitmap32::MaxPixels.
+  int64_t MaxPixels() const { return FMaxPixels; }
+  void SetMaxPixels(int64_t value) { FMaxPixels = std::clamp<int64_t>(value, 0, TBitmap32::MaxPixels); }
 
   // The last header read or written.
   const THckHeader& Header() const { return FHeader; }
@@ -63,12 +75,15 @@ protected:
   // Compressions other than 0 and 1: fills planes with size bytes. The engine has no
   // such codec; a codec sizes planes only once it knows the source holds that much.
   virtual void DecodeCodec(int compression, TStream& source, std::vector<uint8_t>& planes, int64_t size);
-  // Fills bitmap (already sized to the header) from the planes of the header.
+  // Fills bitmap (already sized to the header) from the planes of the header. Only a
+  // codec's planes come this way; the engine's own compressions are decoded into the
+  // bitmap plane by plane.
   virtual void PlanesToBitmap(const uint8_t* planes, TBitmap32& bitmap);
 
   THckHeader FHeader;
   int32_t FWidth = 0;
   int32_t FHeight = 0;
+  int64_t FMaxPixels = TBitmap32::MaxPixels;
 };
 
 }  // namespace orv

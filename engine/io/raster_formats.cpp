@@ -185,6 +185,7 @@ const TRasterClassInfo TdtpHckFormat::Class = {"THckImage", &Make<TdtpHckFormat>
 
 void TdtpHckFormat::LoadFromStream(TStream* stream, TBitmap32* bitmap, TPoint maxSize, int32_t pageIndex,
                                    float widthMM, float heightMM, float dpi) {
+  FImage.SetMaxPixels(MaxPixels);
   FImage.LoadFromStream(stream, bitmap, maxSize, pageIndex, widthMM, heightMM, dpi);
   FWidth = FImage.Width();
   FHeight = FImage.Height();
@@ -314,6 +315,7 @@ void TdtpImageFiler::LoadBitmap(TBitmap32* bitmap) {
   FindRaster();
   if (!FRaster) throw ERasterError("Unknown raster format \"" + FFormatExt + "\"");
   const TPoint maxSize{MaxWidth, MaxHeight};
+  FRaster->MaxPixels = MaxPixels;
   if (FStream) {
     const int64_t pos = FStream->Position();
     FRaster->LoadFromStream(FStream, bitmap, maxSize, PageIndex, WidthMM, HeightMM, Dpi);

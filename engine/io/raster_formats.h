@@ -72,6 +72,9 @@ public:
   int32_t PageCount() const { return FPageCount; }
   int64_t ByteCount() const { return FByteCount; }
 
+  // The caller's cap on the pixels of a picture read, for the formats that take one.
+  int64_t MaxPixels = TBitmap32::MaxPixels;
+
 protected:
   // Lets a derived class take its own registry flags once it is constructed.
   void TakeFlags(TRasterClass cls);
@@ -160,6 +163,7 @@ public:
   float WidthMM = 0, HeightMM = 0, Dpi = 0;
   int32_t MaxWidth = 4000, MaxHeight = 4000;
   int32_t PageIndex = 0;
+  int64_t MaxPixels = TBitmap32::MaxPixels;  // handed to the raster before each load
 
   int32_t PageCount() const { return FPageCount; }
   int64_t ByteCount() const { return FByteCount; }

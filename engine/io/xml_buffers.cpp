@@ -1,5 +1,7 @@
 #include "engine/io/xml_buffers.h"
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "engine/io/compressor.h"
@@ -45,17 +47,30 @@ bool ReadXmlBuffer(TXmlNode node, const std::string& name, TStream* stream) {
   if (compressedSize <= 0 || sourceSize <= 0) return false;
   const TXmlNode buffer = child.NodeByName("Buffer");
   if (buffer.IsNull()) return false;
-  std::vector<uint8_t> data;
+  std::vector<uint8_t> block;
+  std::unique_ptr<TDecompressReader> reader;
   try {
-    const std::vector<uint8_t> block = buffer.BufferRead();
+    block = buffer.BufferRead();
     if (static_cast<int64_t>(block.size()) != compressedSize) return false;
-    data = Decompress(block.data(), block.size(), static_cast<size_t>(sourceSize));
+    reader = std::make_unique<TDecompressReader>(block.data(), block.size(), static_cast<size_t>(sourceSize));
   } catch (const Exception&) {
     return false;
   }
+  // The block is known good: the bytes go into the stream as they are decoded, with
+  // no second copy of them on the way.
   stream->SetSize(sourceSize);
   stream->SetPosition(0);
-  stream->WriteBuffer(data.data(), sourceSize);
+  if (auto* memory = dynamic_cast<TMemoryStream*>(stream)) {
+    reader->Read(memory->Memory(), static_cast<size_t>(sourceSize));
+  } else {
+    std::vector<uint8_t> piece(std::min<size_t>(size_t(sourceSize), size_t(1) << 16));
+    for (size_t left = size_t(sourceSize); left > 0;) {
+      const size_t n = std::min(left, piece.size());
+      reader->Read(piece.data(), n);
+      stream->WriteBuffer(piece.data(), int64_t(n));
+      left -= n;
+    }
+  }
   stream->SetPosition(0);
   return true;
 }

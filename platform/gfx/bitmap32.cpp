@@ -19,18 +19,49 @@ void CheckSize(int32_t width, int32_t height) {
     throw EOutOfMemory("Bitmap too large (" + std::to_string(width) + " x " + std::to_string(height) + ")");
 }
 
-// A temporary file that is unlinked at once: the pages vanish with the mapping.
-TColor32* MapTemporary(size_t bytes) {
-  char name[] = "/tmp/~TMPXXXXXX";
-  const int fd = ::mkstemp(name);
-  if (fd < 0) return nullptr;
-  ::unlink(name);
-  void* p = MAP_FAILED;
-  if (::ftruncate(fd, static_cast<off_t>(bytes)) == 0)
-    p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  ::close(fd);
-  return p == MAP_FAILED ? nullptr : static_cast<TColor32*>(p);
+// A mapping of its own, out of the heap, given back to the system with the bitmap.
+// Anonymous memory rather than a deleted file on disk: the system writes a file's
+// dirty pages back within half a minute, a full disk write of every decoded photo, and
+// faults them in 4 KiB at a time, where these come as 2 MiB pages (one fault for 512;
+// a fresh A4 photo at 300 dpi takes a tenth of the time to fill). Under memory
+// pressure they go to swap like any other memory.
+TColor32* MapPages(size_t bytes) {
+  constexpr size_t huge = size_t(2) << 20;
+  // Large ones start on a 2 MiB boundary, so that huge pages cover them whole; the
+  // room for that is given back at both ends.
+  const size_t page = size_t(std::max(4096L, ::sysconf(_SC_PAGESIZE)));
+  const size_t slack = bytes >= huge ? huge : 0;
+  void* p = ::mmap(nullptr, bytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t begin = slack ? (start + huge - 1) & ~uintptr_t(huge - 1) : start;
+  const uintptr_t end = (begin + bytes + page - 1) & ~uintptr_t(page - 1);
+  if (begin > start) ::munmap(p, begin - start);
+  if (start + bytes + slack > end) ::munmap(reinterpret_cast<void*>(end), start + bytes + slack - end);
+#if defined(MADV_HUGEPAGE)
+  ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+  return reinterpret_cast<TColor32*>(begin);  // a fresh mapping reads as zeros
 }
+
+// Large pixel buffers get such a mapping too, whether or not the bitmap asked for one:
+// the first touch of a fresh bitmap of many megabytes (an effect layer, a print-resolution
+// cache) then takes a few hundred page faults instead of tens of thousands, which cost
+// more than the work done on the pixels. Under AddressSanitizer the heap keeps them, so
+// that its guard zones stay round every bitmap.
+constexpr size_t kOwnMappingBytes = size_t(8) << 20;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHeapOnly = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kHeapOnly = true;
+#else
+constexpr bool kHeapOnly = false;
+#endif
+#else
+constexpr bool kHeapOnly = false;
+#endif
 
 }  // namespace
 
@@ -41,7 +72,7 @@ TBitmap32::TBitmap32(int32_t width, int32_t height) { SetSize(width, height); }
 TBitmap32::~TBitmap32() { FreeBits(); }
 
 void TBitmap32::FreeBits() {
-  if (FMapped) ::munmap(FBits, FMappedBytes);
+  if (FMappedBytes) ::munmap(FBits, FMappedBytes);
   else std::free(FBits);
   FBits = nullptr;
   FMapped = false;
@@ -53,11 +84,13 @@ void TBitmap32::SetSize(int32_t width, int32_t height) {
   if (width == FWidth && height == FHeight && (FBits || width * height == 0)) return;
   const size_t count = size_t(width) * size_t(height);
   TColor32* bits = nullptr;
-  bool mapped = false;
+  bool mapped = false, ownMapping = false;
   if (count > 0) {
-    if (FWantMapped) {
-      bits = MapTemporary(count * sizeof(TColor32));  // a fresh file reads as zeros
-      mapped = bits != nullptr;
+    const size_t bytes = count * sizeof(TColor32);
+    if (FWantMapped || (!kHeapOnly && bytes >= kOwnMappingBytes)) {
+      bits = MapPages(bytes);
+      ownMapping = bits != nullptr;
+      mapped = ownMapping && FWantMapped;
     }
     if (!bits) bits = static_cast<TColor32*>(std::calloc(count, sizeof(TColor32)));
     if (!bits) throw EOutOfMemory("Out of memory for a bitmap of " + std::to_string(width) + " x " + std::to_string(height));
@@ -65,7 +98,7 @@ void TBitmap32::SetSize(int32_t width, int32_t height) {
   FreeBits();
   FBits = bits;
   FMapped = mapped;
-  FMappedBytes = mapped ? count * sizeof(TColor32) : 0;
+  FMappedBytes = ownMapping ? count * sizeof(TColor32) : 0;
   FWidth = count ? width : 0;
   FHeight = count ? height : 0;
   FClipRect = BoundsRect();

@@ -82,8 +82,9 @@ public:
   void Lock() { FLock.lock(); }
   void Unlock() { FLock.unlock(); }
 
-  // Large photos may keep their pixels in a deleted temporary file mapped into memory
-  // instead of the heap. Applies to the next SetSize; falls back to memory on failure.
+  // Large photos may keep their pixels in a mapping of their own instead of the heap
+  // (anonymous, with huge pages where the system gives them). Applies to the next
+  // SetSize; falls back to the heap on failure.
   void SetMemoryMapped(bool on) { FWantMapped = on; }
   bool IsMemoryMapped() const { return FMapped; }
 

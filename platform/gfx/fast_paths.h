@@ -11,6 +11,7 @@ enum TFastPath {
   fpFastRows,     // the map sampler's planned rows and line blends
   fpWideVectors,  // GaussianBlur32's 256-bit loops, where the processor has them
   fpVectorLoops,  // the stretch transfer's vector loops
+  fpEffectLayer,  // the effect chain's layer: made at the first picture frame, blended by spans
   fpCount
 };
 

@@ -69,23 +69,79 @@ void InitError(TJpegError& error) {
   error.SawEnd = false;
 }
 
-struct TDecodeJob {
+// Bytes from a stream, a piece at a time. A stream that fails to read ends the data
+// as a short file does; libjpeg then decides whether what it has is whole.
+constexpr size_t StreamPiece = 64 * 1024;
+
+struct TStreamSource {
+  jpeg_source_mgr Manager;
+  TStream* Stream;
+  uint8_t* Buffer;
+};
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInputBuffer(j_decompress_ptr info) {
+  auto* source = reinterpret_cast<TStreamSource*>(info->src);
+  int64_t got = 0;
+  try {
+    got = source->Stream->Read(source->Buffer, int64_t(StreamPiece));
+  } catch (...) {  // nothing may unwind through libjpeg's frames
+    got = 0;
+  }
+  if (got <= 0) {
+    WARNMS(info, JWRN_JPEG_EOF);
+    source->Buffer[0] = 0xFF;  // an end marker, as libjpeg's own sources insert
+    source->Buffer[1] = JPEG_EOI;
+    got = 2;
+  }
+  source->Manager.next_input_byte = source->Buffer;
+  source->Manager.bytes_in_buffer = size_t(got);
+  return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr info, long count) {
+  jpeg_source_mgr& manager = *info->src;
+  while (count > long(manager.bytes_in_buffer)) {
+    count -= long(manager.bytes_in_buffer);
+    FillInputBuffer(info);
+  }
+  if (count > 0) {
+    manager.next_input_byte += count;
+    manager.bytes_in_buffer -= size_t(count);
+  }
+}
+
+}  // namespace
+
+// Owns the decompressor, so that a reader whose constructor fails frees it too.
+struct TJpegBandReader::TJob {
+  ~TJob() {
+    if (Created) jpeg_destroy_decompress(&Info);
+  }
+
   jpeg_decompress_struct Info;
   TJpegError Error;
   jpeg_progress_mgr Progress;
+  TStreamSource Source;
+  std::unique_ptr<uint8_t[]> Buffer;
   bool Created = false;
-  const uint8_t* Data = nullptr;
-  size_t Size = 0;
-  const TDecodeOptions* Options = nullptr;
-  TBitmap32* Bitmap = nullptr;  // null (and no sink): the header only
-  TImageRowSink* Sink = nullptr;  // else rows go to the sink through the band
-  TBitmap32* Band = nullptr;
+  bool Started = false;
+  bool Failed = false;
+  bool Cmyk = false;
+  JSAMPARRAY InkRow = nullptr;
   TImageInfo Result;
 };
 
-// Returns false after a libjpeg error (message in the job); C++ exceptions (the size
-// cap, the bitmap's own allocation) pass through normally.
-bool RunDecode(TDecodeJob& job) {
+namespace {
+
+using TJob = TJpegBandReader::TJob;
+
+// The steps that call into libjpeg. Each sets the jump buffer for the thread it runs
+// on and returns false after a libjpeg error (message in the job); their frames hold
+// nothing with a destructor. C++ exceptions (the size cap) pass through normally.
+bool ReadHeaderStep(TJob& job, const uint8_t* data, size_t size) {
   jpeg_decompress_struct& info = job.Info;
   if (setjmp(job.Error.Jump)) return false;
   info.err = &job.Error.Manager;
@@ -93,20 +149,34 @@ bool RunDecode(TDecodeJob& job) {
   job.Created = true;
   job.Progress.progress_monitor = ProgressMonitor;
   info.progress = &job.Progress;
-  jpeg_mem_src(&info, job.Data, static_cast<unsigned long>(job.Size));
+  if (data) {
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+  } else {
+    job.Source.Manager.init_source = InitSource;
+    job.Source.Manager.fill_input_buffer = FillInputBuffer;
+    job.Source.Manager.skip_input_data = SkipInputData;
+    job.Source.Manager.resync_to_restart = jpeg_resync_to_restart;
+    job.Source.Manager.term_source = TermSource;
+    job.Source.Manager.next_input_byte = nullptr;
+    job.Source.Manager.bytes_in_buffer = 0;
+    info.src = &job.Source.Manager;
+  }
   jpeg_read_header(&info, TRUE);
   job.Result.Format = ifJpeg;
   job.Result.Width = static_cast<int32_t>(info.image_width);
   job.Result.Height = static_cast<int32_t>(info.image_height);
-  if (!job.Bitmap && !job.Sink) return true;
+  return true;
+}
 
-  const TDecodeOptions& options = *job.Options;
+bool StartStep(TJob& job, const TDecodeOptions& options) {
+  jpeg_decompress_struct& info = job.Info;
+  if (setjmp(job.Error.Jump)) return false;
   const int32_t denominator = JpegScaleDenominator(job.Result.Width, job.Result.Height, options.TargetWidth,
                                                    options.TargetHeight);
   info.scale_num = 1;
   info.scale_denom = static_cast<unsigned>(denominator);
-  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-  info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+  job.Cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  info.out_color_space = job.Cmyk ? JCS_CMYK : JCS_EXT_BGRA;
   jpeg_calc_output_dimensions(&info);
   CheckDecodeSize(info.output_width, info.output_height, options, "JPEG");
   job.Result.ScaleDenominator = denominator;
@@ -115,72 +185,96 @@ bool RunDecode(TDecodeJob& job) {
   info.mem->max_memory_to_use = static_cast<long>(std::min<int64_t>(PixelCap(options) * 8, int64_t(1) << 34));
   jpeg_start_decompress(&info);
   // The ink row lives in libjpeg's pool, freed with the decompressor.
-  JSAMPARRAY inkRow = cmyk ? (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                                       info.output_width * 4, 1)
-                           : nullptr;
-  const int32_t width = static_cast<int32_t>(info.output_width), height = static_cast<int32_t>(info.output_height);
-  // Decoding into the whole bitmap, or band by band into a small one for the sink.
-  TBitmap32& bitmap = job.Sink ? *job.Band : *job.Bitmap;
-  int32_t bandStart = 0;
-  if (job.Sink) {
-    job.Sink->Begin(job.Result, width, height);
-    bitmap.SetSize(width, std::min(height, ImageRowBand));
-  } else {
-    bitmap.SetSize(width, height);
-  }
-  const bool inverted = info.saw_Adobe_marker;  // Adobe writers store inks inverted
-  while (info.output_scanline < info.output_height) {
-    const int32_t y = static_cast<int32_t>(info.output_scanline);
-    const int32_t limit = job.Sink ? std::min(height, bandStart + bitmap.Height()) : height;
-    if (!cmyk) {
-      JSAMPROW rows[16];
-      const int n = std::min<int>(16, limit - y);
-      for (int i = 0; i < n; ++i) rows[i] = reinterpret_cast<JSAMPROW>(bitmap.ScanLine(y + i - bandStart));
-      jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(n));
-    } else if (jpeg_read_scanlines(&info, inkRow, 1) == 1) {
-      TColor32* out = bitmap.ScanLine(y - bandStart);
-      const uint8_t* p = inkRow[0];
-      for (JDIMENSION x = 0; x < info.output_width; ++x, p += 4)
-        out[x] = inverted ? CmykToColor32(255 - p[0], 255 - p[1], 255 - p[2], 255 - p[3])
-                          : CmykToColor32(p[0], p[1], p[2], p[3]);
-    }
-    const int32_t done = static_cast<int32_t>(info.output_scanline);
-    if (job.Sink && (done == limit) && done > bandStart) {
-      job.Sink->Rows(bandStart, done - bandStart, bitmap.Bits());
-      bandStart = done;
-    }
-  }
-  if (job.Error.SawEnd && jpeg_has_multiple_scans(&info)) {
-    std::snprintf(job.Error.Message, JMSG_LENGTH_MAX, "the file is cut off after scan %d", info.input_scan_number);
-    return false;
-  }
-  // The picture is complete here; a missing end marker after it costs nothing.
+  if (job.Cmyk)
+    job.InkRow = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                           info.output_width * 4, 1);
   return true;
 }
 
-struct TDecodeGuard {
-  TDecodeJob& Job;
-  ~TDecodeGuard() {
-    if (Job.Created) jpeg_destroy_decompress(&Job.Info);
+bool ReadStep(TJob& job, TColor32* pixels, size_t stride, int32_t count, int32_t& done) {
+  jpeg_decompress_struct& info = job.Info;
+  if (setjmp(job.Error.Jump)) return false;
+  const bool inverted = info.saw_Adobe_marker;  // Adobe writers store inks inverted
+  while (done < count && info.output_scanline < info.output_height) {
+    JDIMENSION got;
+    if (!job.Cmyk) {
+      JSAMPROW rows[16];
+      const int n = std::min<int>(16, count - done);
+      for (int i = 0; i < n; ++i) rows[i] = reinterpret_cast<JSAMPROW>(pixels + size_t(done + i) * stride);
+      got = jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(n));
+    } else {
+      got = jpeg_read_scanlines(&info, job.InkRow, 1);
+      if (got == 1) {
+        TColor32* out = pixels + size_t(done) * stride;
+        const uint8_t* p = job.InkRow[0];
+        for (JDIMENSION x = 0; x < info.output_width; ++x, p += 4)
+          out[x] = inverted ? CmykToColor32(255 - p[0], 255 - p[1], 255 - p[2], 255 - p[3])
+                            : CmykToColor32(p[0], p[1], p[2], p[3]);
+      }
+    }
+    if (got == 0) {  // our sources never suspend
+      std::snprintf(job.Error.Message, JMSG_LENGTH_MAX, "the decoder stopped at row %u", info.output_scanline);
+      return false;
+    }
+    done += static_cast<int32_t>(got);
   }
-};
-
-TImageInfo Decode(const uint8_t* data, size_t size, TBitmap32* bitmap, const TDecodeOptions& options,
-                  TImageRowSink* sink = nullptr) {
-  if (size < 3) RaiseDamaged("JPEG", "the file is too short");
-  auto job = std::make_unique<TDecodeJob>();
-  TDecodeGuard guard{*job};
-  TBitmap32 band;
-  InitError(job->Error);
-  job->Data = data;
-  job->Size = size;
-  job->Options = &options;
-  job->Bitmap = bitmap;
-  job->Sink = sink;
-  job->Band = &band;
-  if (!RunDecode(*job)) RaiseDamaged("JPEG", job->Error.Message);
-  return job->Result;
+  if (info.output_scanline == info.output_height && job.Error.SawEnd && jpeg_has_multiple_scans(&info)) {
+    std::snprintf(job.Error.Message, JMSG_LENGTH_MAX, "the file is cut off after scan %d", info.input_scan_number);
+    return false;
+  }
+  // A missing end marker after complete picture data costs nothing.
+  return true;
 }
+
+}  // namespace
+
+TJpegBandReader::TJpegBandReader(const uint8_t* data, size_t size) : FJob(std::make_unique<TJob>()) {
+  InitError(FJob->Error);
+  if (size < 3) RaiseDamaged("JPEG", "the file is too short");
+  Check(ReadHeaderStep(*FJob, data, size));
+}
+
+TJpegBandReader::TJpegBandReader(TStream& stream) : FJob(std::make_unique<TJob>()) {
+  InitError(FJob->Error);
+  FJob->Buffer = std::make_unique<uint8_t[]>(StreamPiece);
+  FJob->Source.Stream = &stream;
+  FJob->Source.Buffer = FJob->Buffer.get();
+  Check(ReadHeaderStep(*FJob, nullptr, 0));
+}
+
+TJpegBandReader::~TJpegBandReader() = default;
+
+void TJpegBandReader::Check(bool ok) {
+  if (ok) return;
+  FJob->Failed = true;
+  RaiseDamaged("JPEG", FJob->Error.Message);
+}
+
+const TImageInfo& TJpegBandReader::Info() const { return FJob->Result; }
+
+void TJpegBandReader::Start(const TDecodeOptions& options) {
+  if (FJob->Failed || FJob->Started) throw EImageError("JPEG reader started twice or after a failure");
+  FJob->Started = true;
+  try {
+    Check(StartStep(*FJob, options));
+  } catch (...) {
+    FJob->Failed = true;
+    throw;
+  }
+}
+
+int32_t TJpegBandReader::Width() const { return FJob->Started ? int32_t(FJob->Info.output_width) : 0; }
+int32_t TJpegBandReader::Height() const { return FJob->Started ? int32_t(FJob->Info.output_height) : 0; }
+int32_t TJpegBandReader::NextRow() const { return FJob->Started ? int32_t(FJob->Info.output_scanline) : 0; }
+
+int32_t TJpegBandReader::ReadRows(TColor32* pixels, size_t stride, int32_t count) {
+  if (FJob->Failed || !FJob->Started) throw EImageError("JPEG reader not started or spent");
+  int32_t done = 0;
+  Check(ReadStep(*FJob, pixels, stride, count, done));
+  return done;
+}
+
+namespace {
 
 struct TEncodeJob {
   jpeg_compress_struct Info;
@@ -238,14 +332,28 @@ int32_t JpegScaleDenominator(int32_t width, int32_t height, int32_t targetWidth,
   return 1;
 }
 
-TImageInfo ReadJpegInfo(const uint8_t* data, size_t size) { return Decode(data, size, nullptr, {}); }
+TImageInfo ReadJpegInfo(const uint8_t* data, size_t size) { return TJpegBandReader(data, size).Info(); }
 
 TImageInfo DecodeJpeg(const uint8_t* data, size_t size, TBitmap32& bitmap, const TDecodeOptions& options) {
-  return Decode(data, size, &bitmap, options);
+  TJpegBandReader reader(data, size);
+  reader.Start(options);
+  bitmap.SetSize(reader.Width(), reader.Height());
+  reader.ReadRows(bitmap.Bits(), size_t(bitmap.Width()), bitmap.Height());
+  return reader.Info();
 }
 
 TImageInfo DecodeJpegRows(const uint8_t* data, size_t size, TImageRowSink& sink, const TDecodeOptions& options) {
-  return Decode(data, size, nullptr, options, &sink);
+  TJpegBandReader reader(data, size);
+  reader.Start(options);
+  const int32_t width = reader.Width(), height = reader.Height();
+  sink.Begin(reader.Info(), width, height);
+  TBitmap32 band(width, std::min(height, ImageRowBand));
+  for (int32_t y = 0; y < height;) {
+    const int32_t n = reader.ReadRows(band.Bits(), size_t(width), std::min(ImageRowBand, height - y));
+    sink.Rows(y, n, band.Bits());
+    y += n;
+  }
+  return reader.Info();
 }
 
 void EncodeJpeg(const TBitmap32& bitmap, int quality, std::vector<uint8_t>& out) {

@@ -8,7 +8,9 @@
 
 #include "engine/document.h"
 #include "engine/shape_registry.h"
+#include "shapes/shape_kinds.h"
 #include "tests/fuzz/fuzz.h"
+#include "tests/support/effects/effects.h"
 #include "tests/support/engine/shapes.h"
 
 namespace orv::fuzz {
@@ -26,7 +28,8 @@ void DecodeImages(TdtpShape* shape) {
 
 void FuzzDocumentLoad(const uint8_t* data, size_t size) {
   static const bool registered = [] {
-    test::RegisterTestGroup();
+    RegisterShapeKinds();  // groups and effect shapes with their chains
+    test::RegisterTestEffects();
     RegisterShapeClass<test::TestPhotoShape>();
     return true;
   }();

@@ -1,4 +1,7 @@
 // Any bytes as an ".hck" file, read at full size, reduced, and as its second page.
+// Pictures are held to 4 M pixels so that one input stays well inside the
+// fuzzer's time limit under the sanitizers; a larger one takes the
+// too-large path (the streamed decode of big planes has its own unit test).
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +17,7 @@ void FuzzHck(const uint8_t* data, size_t size) {
       TMemoryStream stream(bytes);
       TBitmap32 bitmap;
       THckImage image;
+      image.SetMaxPixels(int64_t(1) << 22);
       try {
         if (!THckImage::CanLoadStream(&stream)) return;
         image.LoadFromStream(&stream, &bitmap, maxSize, page);

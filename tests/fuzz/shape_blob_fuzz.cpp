@@ -6,11 +6,17 @@
 
 #include "engine/document.h"
 #include "platform/rtl/exception.h"
+#include "shapes/shape_kinds.h"
+#include "tests/support/effects/effects.h"
 
 namespace orv::fuzz {
 
 void FuzzShapeBlob(const uint8_t* data, size_t size) {
-  static TdtpDocument* doc = new TdtpDocument();  // one document, reused
+  static TdtpDocument* doc = [] {
+    RegisterShapeKinds();  // children with effect chains read as such
+    test::RegisterTestEffects();
+    return new TdtpDocument();  // one document, reused
+  }();
   doc->SetUndoEnabled(true);
   auto shape = std::make_unique<TdtpShape>();
   TdtpShape* s = shape.get();

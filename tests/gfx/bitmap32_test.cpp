@@ -38,6 +38,25 @@ TEST(Bitmap32, MemoryMappedPixelsStartTransparent) {
   EXPECT_EQ(b.Pixel(5, 5), clWhite32);
 }
 
+// Past 8 MB the pixels live in a mapping of their own: they start transparent, every
+// size change gives fresh ones, and the bitmap is not taken for a file-backed one.
+TEST(Bitmap32, LargePixelsStartTransparentThroughEverySizeChange) {
+  TBitmap32 b(2048, 1100);
+  EXPECT_FALSE(b.IsMemoryMapped());
+  EXPECT_EQ(b.Pixel(0, 0), 0u);
+  EXPECT_EQ(b.Pixel(2047, 1099), 0u);
+  b.Clear(clWhite32);
+  b.SetSize(16, 16);
+  EXPECT_EQ(b.Pixel(15, 15), 0u);
+  b.SetSize(3000, 1000);
+  EXPECT_EQ(b.Pixel(2999, 999), 0u);
+  TBitmap32 copy;
+  copy.Assign(b);
+  EXPECT_EQ(copy.Width(), 3000);
+  b.Delete();
+  EXPECT_TRUE(b.Empty());
+}
+
 TEST(Blend, MergeIsOverAndBlendKeepsBackgroundAlpha) {
   EXPECT_EQ(MergeColor32(0x80FF0000, 0x00000000), 0x80FF0000u);
   EXPECT_EQ(MergeColor32(0xFF00FF00, 0x800000FF), 0xFF00FF00u);

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include <jpeglib.h>
 
@@ -18,7 +20,7 @@ namespace {
 // A JPEG written directly through libjpeg, for the colour spaces our encoder does not
 // produce. components 1: grey; 4: CMYK as Adobe applications store it (inverted).
 std::vector<uint8_t> WriteRawJpeg(int w, int h, int components, const std::vector<uint8_t>& samples,
-                                  bool progressive = false) {
+                                  bool progressive = false, size_t appBytes = 0) {
   jpeg_compress_struct info;
   jpeg_error_mgr error;
   info.err = jpeg_std_error(&error);
@@ -34,6 +36,13 @@ std::vector<uint8_t> WriteRawJpeg(int w, int h, int components, const std::vecto
   jpeg_set_quality(&info, 95, TRUE);
   if (progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
+  // Application segments of at most 65533 bytes each, which a reader skips.
+  for (size_t left = appBytes; left > 0;) {
+    const size_t n = std::min<size_t>(left, 65533);
+    const std::vector<JOCTET> junk(n, JOCTET(0xA5));
+    jpeg_write_marker(&info, JPEG_APP0 + 9, junk.data(), unsigned(n));
+    left -= n;
+  }
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(samples.data() + size_t(info.next_scanline) * w * components);
     jpeg_write_scanlines(&info, &row, 1);
@@ -56,6 +65,17 @@ int LumaSamplingFactor(const std::vector<uint8_t>& jpeg) {
   jpeg_destroy_decompress(&info);
   return factor;
 }
+
+// A memory stream that hands out at most Piece bytes per read, as a stream over blocks
+// or a file may.
+class TShortReads : public TMemoryStream {
+public:
+  TShortReads(std::vector<uint8_t> bytes, int64_t piece) : TMemoryStream(std::move(bytes)), FPiece(piece) {}
+  int64_t Read(void* buffer, int64_t count) override { return TMemoryStream::Read(buffer, std::min(count, FPiece)); }
+
+private:
+  int64_t FPiece;
+};
 
 }  // namespace
 
@@ -166,6 +186,79 @@ TEST(JpegCodec, DamageInsideTheDataRaises) {
     EXPECT_THROW(DecodeImage(part, decoded), EImageError) << "cut at " << cut;
     EXPECT_TRUE(decoded.Empty());
   }
+}
+
+// Rows asked for a few at a time, from memory or from a stream in short reads (past
+// segments the reader skips), are the rows of the whole decode; so is a progressive
+// file, and a DCT-scaled one.
+TEST(JpegBandReader, BandsOfAnySizeFromMemoryOrStreamGiveTheWholeDecode) {
+  TBitmap32 picture;
+  test::MakePicture(picture, 333, 211);
+  std::vector<uint8_t> rgb(333 * 211 * 3);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t((i * 37) ^ (i >> 7));
+  struct Case { std::vector<uint8_t> jpeg; int32_t tw, th; const char* note; } cases[] = {
+      {EncodeImage(picture, ifJpeg), 0, 0, "baseline"},
+      {WriteRawJpeg(333, 211, 3, rgb, true), 0, 0, "progressive"},
+      {WriteRawJpeg(333, 211, 3, rgb, false, 150000), 0, 0, "150 kB of application segments first"},
+      {EncodeImage(picture, ifJpeg), 80, 50, "a quarter by the DCT"},
+  };
+  for (const auto& c : cases) {
+    TDecodeOptions options;
+    options.TargetWidth = c.tw;
+    options.TargetHeight = c.th;
+    TBitmap32 whole;
+    DecodeImage(c.jpeg, whole, options);
+    for (int32_t band : {1, 7, 16, 300}) {
+      for (int source = 0; source < 2; ++source) {
+        TShortReads stream(c.jpeg, 1000);
+        std::unique_ptr<imaging::TJpegBandReader> reader =
+            source ? std::make_unique<imaging::TJpegBandReader>(stream)
+                   : std::make_unique<imaging::TJpegBandReader>(c.jpeg.data(), c.jpeg.size());
+        EXPECT_EQ(reader->Info().Width, 333);
+        reader->Start(options);
+        ASSERT_EQ(reader->Width(), whole.Width()) << c.note;
+        ASSERT_EQ(reader->Height(), whole.Height()) << c.note;
+        TBitmap32 rows(whole.Width(), whole.Height());
+        while (reader->NextRow() < rows.Height()) {
+          const int32_t y = reader->NextRow();
+          ASSERT_GT(reader->ReadRows(rows.ScanLine(y), size_t(rows.Width()), std::min(band, rows.Height() - y)), 0);
+        }
+        EXPECT_EQ(reader->ReadRows(rows.Bits(), size_t(rows.Width()), 1), 0);  // nothing after the last row
+        EXPECT_EQ(std::memcmp(rows.Bits(), whole.Bits(), size_t(whole.PixelCount()) * 4), 0)
+            << c.note << ", bands of " << band << (source ? ", stream" : ", memory");
+      }
+    }
+  }
+}
+
+TEST(JpegBandReader, MisuseAndDamageRaise) {
+  TBitmap32 picture;
+  test::MakePicture(picture, 64, 48);
+  const std::vector<uint8_t> jpeg = EncodeImage(picture, ifJpeg);
+  TBitmap32 rows(64, 48);
+  {
+    imaging::TJpegBandReader reader(jpeg.data(), jpeg.size());
+    EXPECT_THROW(reader.ReadRows(rows.Bits(), 64, 1), EImageError);  // not started
+    reader.Start({});
+    EXPECT_THROW(reader.Start({}), EImageError);
+  }
+  {
+    TDecodeOptions small;
+    small.MaxPixels = 1000;  // the cap applies at the start
+    imaging::TJpegBandReader reader(jpeg.data(), jpeg.size());
+    EXPECT_THROW(reader.Start(small), EImageError);
+    EXPECT_THROW(reader.ReadRows(rows.Bits(), 64, 1), EImageError);  // spent
+  }
+  TShortReads empty({}, 100);
+  EXPECT_THROW(imaging::TJpegBandReader{empty}, EImageError);
+  TShortReads header(std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 100), 100);
+  EXPECT_THROW(imaging::TJpegBandReader{header}, EImageError);
+  // Cut inside the picture data: the rows up to the cut may come, then it raises.
+  TShortReads cut(std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + long(jpeg.size() * 2 / 3)), 100);
+  imaging::TJpegBandReader reader(cut);
+  reader.Start({});
+  EXPECT_THROW(
+      while (reader.NextRow() < 48) reader.ReadRows(rows.ScanLine(reader.NextRow()), 64, 8), EImageError);
 }
 
 }  // namespace orv

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <random>
+#include <vector>
 
 namespace orv::test {
 
@@ -80,6 +82,35 @@ void MakePhotoLike(TBitmap32& b, int32_t w, int32_t h, uint32_t seed) {
       row[x] = Color32(uint8_t(r), uint8_t(g), uint8_t(bl));
     }
   }
+}
+
+bool ReadRawRgba(const std::string& name, TBitmap32& b, int32_t w, int32_t h) {
+  b.SetSize(w, h);
+  std::ifstream in(name, std::ios::binary);
+  std::vector<uint8_t> row(size_t(w) * 4);
+  for (int32_t y = 0; y < h; ++y) {
+    if (!in.read(reinterpret_cast<char*>(row.data()), std::streamsize(row.size()))) return false;
+    TColor32* p = b.ScanLine(y);
+    for (int32_t x = 0; x < w; ++x)
+      p[x] = Color32(row[size_t(x) * 4], row[size_t(x) * 4 + 1], row[size_t(x) * 4 + 2], row[size_t(x) * 4 + 3]);
+  }
+  return true;
+}
+
+bool WriteRawRgba(const std::string& name, const TBitmap32& b) {
+  std::ofstream out(name, std::ios::binary);
+  std::vector<uint8_t> row(size_t(b.Width()) * 4);
+  for (int32_t y = 0; y < b.Height(); ++y) {
+    const TColor32* p = b.ScanLine(y);
+    for (int32_t x = 0; x < b.Width(); ++x) {
+      row[size_t(x) * 4] = RedComponent(p[x]);
+      row[size_t(x) * 4 + 1] = GreenComponent(p[x]);
+      row[size_t(x) * 4 + 2] = BlueComponent(p[x]);
+      row[size_t(x) * 4 + 3] = AlphaComponent(p[x]);
+    }
+    out.write(reinterpret_cast<const char*>(row.data()), std::streamsize(row.size()));
+  }
+  return bool(out);
 }
 
 }  // namespace orv::test

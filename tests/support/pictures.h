@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/gfx/bitmap32.h"
 
@@ -33,5 +34,11 @@ void MakeFlatPicture(TBitmap32& b, int32_t w, int32_t h, int colours, bool trans
 // every filter tap and every coder decision has something to work on. The seed moves
 // the grain and the shading.
 void MakePhotoLike(TBitmap32& b, int32_t w, int32_t h, uint32_t seed = 0);
+
+// Raw RGBA files (R, G, B, A bytes a pixel, rows from the top), as the comparison
+// scripts hand pictures to their peers. ReadRawRgba sizes b to w x h; false when the
+// file cannot be read or is short, or cannot be written.
+bool ReadRawRgba(const std::string& name, TBitmap32& b, int32_t w, int32_t h);
+bool WriteRawRgba(const std::string& name, const TBitmap32& b);
 
 }  // namespace orv::test

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "platform/gfx/row_workers.h"
 #include "platform/imaging/image_codec.h"
@@ -50,6 +51,68 @@ TColor32 ReferencePixel(const TBitmap32& src, int32_t tw, int32_t th, int32_t x,
   auto channel = [&](int i) { return uint8_t(std::clamp(std::lround(ch[i] / ch[3]), 0L, 255L)); };
   return Color32(channel(2), channel(1), channel(0), uint8_t(std::lround(alpha * 255)));
 }
+
+// A photo-like picture with fine noise, so that a JPEG of it is not tiny and every
+// filter tap matters.
+void NoisyPhoto(TBitmap32& b, int32_t w, int32_t h, uint32_t seed = 1) {
+  std::mt19937 random(seed);
+  b.SetSize(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const int n = int(random() % 33) - 16;
+      auto c = [n](int v) { return uint8_t(std::clamp(v + n, 0, 255)); };
+      b.SetPixel(x, y, Color32(c(x * 255 / w), c(y * 255 / h), c(((x / 37 + y / 23) & 1) ? 190 : 60)));
+    }
+}
+
+// Runs the reduction with the given loops for a scope.
+class TLoopsScope {
+public:
+  explicit TLoopsScope(bitmap_io_detail::TReduceLoops loops) : FSaved(bitmap_io_detail::ReduceLoops) {
+    bitmap_io_detail::ReduceLoops = loops;
+  }
+  ~TLoopsScope() { bitmap_io_detail::ReduceLoops = FSaved; }
+
+private:
+  bitmap_io_detail::TReduceLoops FSaved;
+};
+
+std::vector<bitmap_io_detail::TReduceLoops> FastLoops() {
+  std::vector<bitmap_io_detail::TReduceLoops> out;
+  for (int l = bitmap_io_detail::rlSse2; l <= bitmap_io_detail::BestReduceLoops(); ++l)
+    out.push_back(bitmap_io_detail::TReduceLoops(l));
+  return out;
+}
+
+bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
+  return a.Width() == b.Width() && a.Height() == b.Height() &&
+         std::memcmp(a.Bits(), b.Bits(), size_t(a.PixelCount()) * sizeof(TColor32)) == 0;
+}
+
+// A stream that is neither a memory stream nor contiguous: bytes come in pieces of at
+// most Piece, and reading may fail from a given offset on.
+class TPiecewiseStream : public TStream {
+public:
+  TPiecewiseStream(std::vector<uint8_t> bytes, int64_t piece, int64_t failAt = -1)
+      : FBytes(std::move(bytes)), FPiece(piece), FFailAt(failAt) {}
+  int64_t Read(void* buffer, int64_t count) override {
+    if (FFailAt >= 0 && FPosition >= FFailAt) throw EReadError("Stream read error");
+    const int64_t n = std::clamp<int64_t>(std::min(count, FPiece), 0, int64_t(FBytes.size()) - FPosition);
+    std::memcpy(buffer, FBytes.data() + FPosition, size_t(n));
+    FPosition += n;
+    return n;
+  }
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+    const int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? FPosition : int64_t(FBytes.size());
+    FPosition = std::clamp<int64_t>(base + offset, 0, int64_t(FBytes.size()));
+    return FPosition;
+  }
+
+private:
+  std::vector<uint8_t> FBytes;
+  int64_t FPiece, FFailAt, FPosition = 0;
+};
 
 }  // namespace
 
@@ -189,6 +252,38 @@ TEST(ReduceBitmap32Linear, MatchesThePlainFilterAndIsTheSameOnAnyWorkerCount) {
       }
 }
 
+TEST(ReduceBitmap32Linear, FastLoopsGiveThePlainBytes) {
+  // Sizes that reach every branch: remainders beside the four- and eight-pixel steps,
+  // rows too narrow for the wide taps, reductions from a hair to fifteen-fold (more
+  // taps than the fixed loops take), the same size, and enlargement.
+  struct Case { int32_t w, h, tw, th; } cases[] = {
+      {600, 400, 372, 248}, {97, 61, 31, 20}, {203, 98, 101, 49}, {5, 40, 3, 7}, {3, 3, 2, 2},
+      {640, 90, 41, 6}, {130, 130, 129, 127}, {64, 48, 64, 48}, {20, 10, 37, 21}, {1000, 30, 330, 29},
+  };
+  std::mt19937 random(11);
+  for (const auto& c : cases) {
+    TBitmap32 source;
+    NoisyPhoto(source, c.w, c.h, uint32_t(c.w));
+    // Every fifth row has transparency: bands mix opaque and translucent rows.
+    for (int32_t y = 2; y < c.h; y += 5)
+      for (int32_t x = 0; x < c.w; x += 3) source.SetPixel(x, y, WithAlpha(source.Pixel(x, y), uint8_t(random())));
+    TBitmap32 plain(c.tw, c.th);
+    {
+      TLoopsScope loops(bitmap_io_detail::rlPlain);
+      ReduceBitmap32Linear(source, plain);
+    }
+    for (auto level : FastLoops())
+      for (int workers : {1, 3, 8}) {
+        TLoopsScope loops(level);
+        TRowWorkerCountScope scope(workers);
+        TBitmap32 fast(c.tw, c.th);
+        ReduceBitmap32Linear(source, fast);
+        EXPECT_TRUE(SamePixels(fast, plain)) << c.w << "x" << c.h << " -> " << c.tw << "x" << c.th << " loops "
+                                             << int(level) << ", " << workers << " workers";
+      }
+  }
+}
+
 TEST(ReduceBitmap32Linear, FlatAreasStayFlatAndClearPixelsDoNotBleed) {
   TBitmap32 source(64, 64);
   for (int32_t y = 0; y < 64; ++y)
@@ -204,6 +299,89 @@ TEST(ReduceBitmap32Linear, FlatAreasStayFlatAndClearPixelsDoNotBleed) {
     }
   EXPECT_EQ(small.Pixel(9, 5), Color32(20, 90, 200));
   EXPECT_EQ(small.Pixel(0, 5), 0u);
+}
+
+}  // namespace orv
+
+namespace orv {
+
+// A JPEG is reduced while it is decoded, its bands shared among the row workers: the
+// picture must be the one the two steps (decode whole, then reduce) give, from memory
+// or from a stream read in pieces, on any worker count, with any loops.
+TEST(LoadBitmap32FromStream, JpegReducedOnTheWayIsTheDecodedPictureReduced) {
+  TBitmap32 photo;
+  NoisyPhoto(photo, 1203, 801);
+  const std::vector<uint8_t> jpeg = EncodeImage(photo, ifJpeg, {.Quality = 90});
+  struct Case { float w, h, dpi; int32_t rw, rh; } cases[] = {
+      {60, 40, 300, 709, 472},  // no DCT scaling: reduced by 1.7
+      {30, 20, 254, 300, 200},  // 1/2 by the DCT (602 x 401), then reduced by 2
+      {8, 5, 100, 31, 20},      // 1/8 by the DCT (151 x 101), then reduced by 4.9
+  };
+  for (const auto& c : cases) {
+    TBitmap32 expected;
+    {
+      TDecodeOptions options;
+      options.TargetWidth = c.rw;
+      options.TargetHeight = c.rh;
+      ASSERT_EQ(ReducedSize(1203, 801, int32_t(std::nearbyint(c.w * c.dpi / 25.4)),
+                            int32_t(std::nearbyint(c.h * c.dpi / 25.4))),
+                (TPoint{c.rw, c.rh}));
+      TBitmap32 decoded;
+      DecodeImage(jpeg, decoded, options);
+      TLoopsScope loops(bitmap_io_detail::rlPlain);
+      expected.SetSize(c.rw, c.rh);
+      ReduceBitmap32Linear(decoded, expected);
+    }
+    for (int workers : {1, 2, 8})
+      for (int source = 0; source < 2; ++source) {
+        TRowWorkerCountScope scope(workers);
+        TBitmap32 b;
+        if (source == 0) {
+          TMemoryStream s(jpeg);
+          LoadBitmap32FromStream(b, s, c.w, c.h, c.dpi);
+          EXPECT_EQ(s.Position(), s.Size());
+        } else {
+          TPiecewiseStream s(jpeg, 1000);
+          LoadBitmap32FromStream(b, s, c.w, c.h, c.dpi);
+        }
+        EXPECT_TRUE(b.IsMemoryMapped());
+        EXPECT_TRUE(SamePixels(b, expected)) << c.w << " mm at " << c.dpi << ", " << workers << " workers, "
+                                             << (source ? "pieces" : "memory");
+      }
+  }
+}
+
+// Damage anywhere in a JPEG that is reduced on the way raises and leaves nothing, on
+// any worker count: cut files, a flipped marker, a stream that fails to read on.
+TEST(LoadBitmap32FromStream, DamagedJpegOnTheReducedPathRaises) {
+  TBitmap32 photo;
+  NoisyPhoto(photo, 900, 600);
+  const std::vector<uint8_t> jpeg = EncodeImage(photo, ifJpeg, {.Quality = 90});
+  std::vector<uint8_t> marker = jpeg;
+  for (size_t i = jpeg.size() / 2; i + 1 < jpeg.size(); ++i)
+    if (marker[i] == 0xFF && marker[i + 1] == 0x00) {  // a stuffed byte becomes a stray marker
+      marker[i + 1] = 0xD9;
+      break;
+    }
+  const std::vector<uint8_t> damaged[] = {
+      std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 3)),
+      std::vector<uint8_t>(jpeg.begin(), jpeg.end() - long(jpeg.size() / 10)),
+      std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 300),  // inside the header
+      marker,
+  };
+  for (int workers : {1, 8}) {
+    TRowWorkerCountScope scope(workers);
+    for (const auto& bytes : damaged) {
+      TMemoryStream s(bytes);
+      TBitmap32 b;
+      EXPECT_THROW(LoadBitmap32FromStream(b, s, 60, 40, 300), EImageError) << bytes.size() << " bytes";
+      EXPECT_TRUE(b.Empty());
+    }
+    TPiecewiseStream failing(jpeg, 4096, int64_t(jpeg.size() / 2));
+    TBitmap32 b;
+    EXPECT_THROW(LoadBitmap32FromStream(b, failing, 60, 40, 300), EImageError);
+    EXPECT_TRUE(b.Empty());
+  }
 }
 
 }  // namespace orv

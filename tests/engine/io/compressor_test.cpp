@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "engine/io/compressor_plain.h"
+
 #include <cmath>
 #include <random>
 #include <string>
@@ -245,6 +249,215 @@ TEST(Decompress, RefusesDamagedBlocks) {
       EXPECT_STREQ(e.what(), "Unable to decompress");
     }
   }
+}
+
+
+// ---- the fast stages against the plain ones -------------------------------------
+
+// Inputs that steer the fast paths: flat runs (sixteen rank-0 bytes at once), noise
+// (mostly class 3, with the others patched in), photo planes (every class mixed),
+// sparse changes in flat areas, and lengths around the pieces and groups.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> StageInputs() {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> in;
+  for (size_t n : {0, 1, 2, 3, 4, 5, 15, 16, 17, 63, 64, 65, 255, 4095, 4096, 4097, 9999})
+    in.emplace_back("random " + std::to_string(n), RandomBytes(n, uint32_t(n) + 1));
+  in.emplace_back("noise 300000", RandomBytes(300000, 17));  // enough class-3 bytes for the pair table
+  in.emplace_back("photo planes", PhotoPlanes(96, 80));
+  for (int alphabet : {2, 3, 5, 20, 40}) in.emplace_back("alphabet " + std::to_string(alphabet), RandomBytes(20000, 9, alphabet));
+  std::vector<uint8_t> sparse(50000, 7);
+  std::mt19937 rng(4);
+  for (int i = 0; i < 400; ++i) sparse[rng() % sparse.size()] = uint8_t(rng());
+  in.emplace_back("sparse changes", sparse);
+  std::vector<uint8_t> mostlyNoise = RandomBytes(50000, 5);
+  for (size_t i = 0; i < mostlyNoise.size(); i += 1 + rng() % 40) mostlyNoise[i] = 0;
+  in.emplace_back("noise with a common byte", mostlyNoise);
+  std::vector<uint8_t> runs;
+  for (int i = 0; i < 3000; ++i) runs.insert(runs.end(), 1 + rng() % 300, uint8_t(rng() % 4));
+  in.emplace_back("runs", runs);
+  return in;
+}
+
+struct Decoded {
+  bool ok;
+  std::vector<uint8_t> bytes;
+  bool operator==(const Decoded&) const = default;
+};
+
+using StageDecoder = bool (*)(const uint8_t*, int64_t, uint8_t*, int64_t, int64_t&);
+
+Decoded Decode(StageDecoder decode, const std::vector<uint8_t>& block, int64_t cap) {
+  std::vector<uint8_t> out(static_cast<size_t>(std::max<int64_t>(cap, 1)));
+  int64_t n = 0;
+  const bool ok = decode(block.data(), static_cast<int64_t>(block.size()), out.data(), cap, n);
+  if (!ok) return {false, {}};
+  out.resize(static_cast<size_t>(n));
+  return {true, out};
+}
+
+Decoded DecompressOf(const std::function<std::vector<uint8_t>()>& run) {
+  try {
+    return {true, run()};
+  } catch (const ECompressError&) {
+    return {false, {}};
+  }
+}
+
+// Damages of a block: a random byte anywhere, one of the header fields or the table's
+// size, a cut.
+std::vector<uint8_t> Damage(std::vector<uint8_t> b, std::mt19937& rng) {
+  if (b.empty()) return b;
+  switch (rng() % 4) {
+    case 0: b[rng() % b.size()] ^= uint8_t(1 + rng() % 255); break;
+    case 1: b[rng() % std::min<size_t>(b.size(), 13)] = uint8_t(rng()); break;
+    case 2: b[rng() % std::min<size_t>(b.size(), 12)] += uint8_t(1 + rng() % 3); break;
+    default: b.resize(rng() % b.size()); break;
+  }
+  return b;
+}
+
+TEST(FastStages, EncodersWriteThePlainBytes) {
+  for (const auto& [what, data] : StageInputs()) {
+    const auto n = static_cast<int32_t>(data.size());
+    std::vector<uint8_t> fast(size_t(ClassEncodeBound(n))), plainOut(fast.size());
+    ASSERT_EQ(ClassEncode(data.data(), n, fast.data()), plain::ClassEncode(data.data(), n, plainOut.data())) << what;
+    EXPECT_EQ(fast, plainOut) << what;
+    ASSERT_EQ(DeltaClassEncode(data.data(), n, fast.data()), plain::DeltaClassEncode(data.data(), n, plainOut.data()))
+        << what;
+    EXPECT_EQ(fast, plainOut) << what;
+    std::vector<uint8_t> rleFast(size_t(RleEncodeBound(n))), rlePlain(rleFast.size());
+    ASSERT_EQ(RleEncode(data.data(), n, rleFast.data()), plain::RleEncode(data.data(), n, rlePlain.data())) << what;
+    EXPECT_EQ(rleFast, rlePlain) << what;
+    std::vector<uint8_t> delta(data.size()), plainDelta(data.size());
+    DeltaEncode(data.data(), n, delta.data());
+    plain::DeltaEncode(data.data(), n, plainDelta.data());
+    EXPECT_EQ(delta, plainDelta) << what;
+    std::vector<uint8_t> inPlace = data;
+    DeltaEncode(inPlace.data(), n, inPlace.data());
+    EXPECT_EQ(inPlace, plainDelta) << what << " in place";
+    DeltaDecode(inPlace.data(), n, inPlace.data());
+    EXPECT_EQ(inPlace, data) << what << " in place";
+    EXPECT_EQ(Compress(data.data(), data.size()), plain::Compress(data.data(), data.size())) << what;
+  }
+}
+
+TEST(FastStages, DecodersGiveThePlainVerdictOnGoodAndDamagedBlocks) {
+  std::mt19937 rng(11);
+  for (const auto& input : StageInputs()) {
+    const std::string& what = input.first;
+    const std::vector<uint8_t>& data = input.second;  // a name the lambdas below can take
+    const auto n = static_cast<int32_t>(data.size());
+    std::vector<uint8_t> cls(size_t(ClassEncodeBound(n)));
+    cls.resize(size_t(ClassEncode(data.data(), n, cls.data())));
+    std::vector<uint8_t> rle(size_t(RleEncodeBound(n)));
+    rle.resize(size_t(RleEncode(data.data(), n, rle.data())));
+    const std::vector<uint8_t> packed = Compress(data.data(), data.size());
+    const int damages = data.size() > 100000 ? 6 : 40;
+    for (int i = 0; i <= damages; ++i) {
+      // The first round is the block as written, the others damaged ones.
+      const auto c = i ? Damage(cls, rng) : cls;
+      const auto r = i ? Damage(rle, rng) : rle;
+      const auto p = i ? Damage(packed, rng) : packed;
+      for (int64_t cap : {int64_t(n), int64_t(n) - 1, int64_t(n) + 40, int64_t(n) / 2}) {
+        EXPECT_EQ(Decode(ClassDecode, c, cap), Decode(plain::ClassDecode, c, cap)) << what << " round " << i;
+        EXPECT_EQ(Decode(ClassDecodeDelta, c, cap), Decode(plain::ClassDecodeDelta, c, cap)) << what << " round " << i;
+        EXPECT_EQ(Decode(RleDecode, r, cap), Decode(plain::RleDecode, r, cap)) << what << " round " << i;
+      }
+      const Decoded expected = DecompressOf([&] { return plain::Decompress(p.data(), p.size(), data.size()); });
+      EXPECT_EQ(DecompressOf([&] { return Decompress(p.data(), p.size(), data.size()); }), expected)
+          << what << " round " << i;
+      // Also with the inner block in zeroed pages whose runs of zeros stay unwritten.
+      EXPECT_EQ(DecompressOf([&] {
+                  TDecompressReader reader(p.data(), p.size(), data.size(), 0);
+                  std::vector<uint8_t> out(data.size());
+                  reader.Read(out.data(), out.size());
+                  return out;
+                }),
+                expected)
+          << what << " round " << i << " zeroed";
+    }
+    ASSERT_EQ(Decode(ClassDecode, cls, n), (Decoded{true, data})) << what;
+  }
+}
+
+// The block with its table cut after rank highest. The encoder always stores at least
+// 20 ranks, but a decoder takes any table that covers the ranks in use.
+std::vector<uint8_t> CutTable(const std::vector<uint8_t>& block, int highest) {
+  const int stored = block[12], cut = stored - highest;
+  std::vector<uint8_t> out(block.begin(), block.begin() + 14 + highest);
+  out[12] = uint8_t(highest);
+  out.insert(out.end(), block.begin() + 14 + stored, block.end());
+  for (int at : {4, 8}) {
+    const uint32_t v = uint32_t(out[at]) | uint32_t(out[at + 1]) << 8 | uint32_t(out[at + 2]) << 16 |
+                       uint32_t(out[at + 3]) << 24;
+    for (int k = 0; k < 4; ++k) out[at + k] = uint8_t((v - cut) >> (8 * k));
+  }
+  return out;
+}
+
+int Distinct(const std::vector<uint8_t>& v) {
+  bool seen[256] = {};
+  int n = 0;
+  for (uint8_t b : v) n += !seen[b], seen[b] = true;
+  return n;
+}
+
+TEST(Decompress, TakesTablesThatEndAtTheHighestRankInUse) {
+  std::vector<uint8_t> steps(6000, 5);
+  std::fill(steps.begin() + 2000, steps.begin() + 4000, 9);
+  for (const auto& data : {std::vector<uint8_t>(5000, 0x33), steps}) {
+    // Both class codes of the chain written with the smallest tables they allow.
+    std::vector<uint8_t> delta(data.size());
+    DeltaEncode(data.data(), int64_t(data.size()), delta.data());
+    std::vector<uint8_t> inner(size_t(ClassEncodeBound(int64_t(data.size()))));
+    inner.resize(size_t(ClassEncode(delta.data(), int32_t(delta.size()), inner.data())));
+    inner = CutTable(inner, Distinct(delta) - 1);
+    std::vector<uint8_t> rle(size_t(RleEncodeBound(int64_t(inner.size()))));
+    rle.resize(size_t(RleEncode(inner.data(), int64_t(inner.size()), rle.data())));
+    std::vector<uint8_t> outer(size_t(ClassEncodeBound(int64_t(rle.size()))));
+    outer.resize(size_t(ClassEncode(rle.data(), int32_t(rle.size()), outer.data())));
+    ASSERT_LT(Distinct(rle), 19) << "the outer code needs no class 3";
+    const auto block = CutTable(outer, Distinct(rle) - 1);
+    EXPECT_EQ(plain::Decompress(block.data(), block.size(), data.size()), data);
+    EXPECT_EQ(Decompress(block.data(), block.size(), data.size()), data);
+    const auto tooShort = CutTable(outer, Distinct(rle) - 2);
+    EXPECT_THROW(plain::Decompress(tooShort.data(), tooShort.size(), data.size()), ECompressError);
+    EXPECT_THROW(Decompress(tooShort.data(), tooShort.size(), data.size()), ECompressError);
+  }
+  // Small blocks of classes 0 to 2 with their tables cut around the highest rank in
+  // use: the rank past the table may sit anywhere, the last nibble or bit included.
+  std::mt19937 rng(6);
+  for (int i = 0; i < 400; ++i) {
+    const auto data = RandomBytes(1 + rng() % 40, uint32_t(i), 2 + int(rng() % 18));
+    std::vector<uint8_t> block(size_t(ClassEncodeBound(int64_t(data.size()))));
+    block.resize(size_t(ClassEncode(data.data(), int32_t(data.size()), block.data())));
+    for (int highest = std::max(0, Distinct(data) - 3); highest < Distinct(data); ++highest) {
+      const auto cut = CutTable(block, highest);
+      const int64_t cap = int64_t(data.size());
+      EXPECT_EQ(Decode(ClassDecode, cut, cap), Decode(plain::ClassDecode, cut, cap)) << i << " " << highest;
+    }
+  }
+}
+
+TEST(DecompressReader, HandsOutTheBytesInPiecesOfAnySize) {
+  const auto data = PhotoPlanes(64, 64);
+  const auto block = Compress(data.data(), data.size());
+  std::mt19937 rng(2);
+  TDecompressReader reader(block.data(), block.size(), data.size());
+  std::vector<uint8_t> out(data.size(), 0xEE);
+  size_t at = 0;
+  while (reader.Remaining() > 0) {
+    const size_t piece = std::min<size_t>(reader.Remaining(), rng() % 9000);
+    if (rng() % 5 == 0) {
+      reader.Skip(piece);
+      std::copy(data.begin() + long(at), data.begin() + long(at + piece), out.begin() + long(at));
+    } else {
+      reader.Read(out.data() + at, piece);
+    }
+    at += piece;
+  }
+  EXPECT_EQ(out, data);
+  EXPECT_THROW(reader.Read(out.data(), 1), ECompressError) << "past the end";
+  EXPECT_THROW(TDecompressReader(block.data(), block.size() / 2, data.size()), ECompressError);
 }
 
 }  // namespace

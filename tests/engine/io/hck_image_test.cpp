@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/io/compressor.h"
+#include "engine/io/raster_formats.h"
+#include "engine/raster/bitmap_utils.h"
 
 namespace orv {
 namespace {
@@ -144,12 +148,12 @@ TEST(HckImage, DamagedFilesRaiseTheirMessages) {
     {"source size differs from the header", withBlock(Header(2, 2, {8, 8, 8, 8, 0}, 1), 12, block), 0, "Unable to decompress"},
     {"block cut short", truncatedBlock, 0, "Unable to decompress"},
     {"damaged block", withBlock(Header(2, 2, {8, 8, 8, 8, 0}, 1), 16, badBlock), 0, "Unable to decompress"},
-    {"raw planes cut short", rawShort, 0, "Image file is corrupted"},
+    {"raw planes cut short", rawShort, 0, "Unable to decompress"},
     {"bit count outside the table", Header(2, 2, {8, 4, 8, 8, 0}, 0), 0, "Image file is corrupted"},
     {"one-bit red plane", Header(2, 2, {8, 1, 8, 8, 0}, 0), 0, "Image file is corrupted"},
     {"negative height", Header(2, -2, {8, 8, 8, 8, 0}, 0), 0, "Image file is corrupted"},
     {"header cut short", {'H', 'C', 'K', 0, 1, 0}, 0, "Image file is corrupted"},
-    {"dimensions past any bitmap", Header(0xFFFFFFFFu, 0x7FFFFFFF, {8, 8, 8, 8, 0}, 0), 0, nullptr},
+    {"dimensions past any bitmap", Header(0xFFFFFFFFu, 0x7FFFFFFF, {8, 8, 8, 8, 0}, 0), 0, "Unable to decompress"},
     {"page length past the end", [] { auto f = Header(1, 1, {8, 0, 0, 0, 0}, 0, 3); AppendI32(f, 1 << 30); return f; }(), 1,
      "Image file is corrupted"},
   };
@@ -167,6 +171,164 @@ TEST(HckImage, DamagedFilesRaiseTheirMessages) {
   TBitmap32 b;
   EXPECT_THROW(image.LoadFromStream(nullptr, &b), ERasterError);
   EXPECT_THROW(image.SaveToStream(nullptr, &b), ERasterError);
+}
+
+// Sizes first: the data must hold what the header says, then a bitmap must hold the
+// picture; both are known before any pixel memory is taken, and the bitmap is left
+// as it was.
+TEST(HckImage, SizesTheDataCannotHoldOrNoBitmapCan) {
+  auto withBlock = [](std::vector<uint8_t> head, int64_t source, size_t blockSize) {
+    AppendI32(head, int32_t(source));
+    AppendI32(head, int32_t(blockSize));
+    head.resize(head.size() + blockSize, 0x5A);  // never decoded: the sizes decide first
+    return head;
+  };
+  auto raw = [](std::vector<uint8_t> head, size_t bytes) {
+    head.resize(head.size() + bytes, 7);
+    return head;
+  };
+  // A one-bit alpha plane just past TBitmap32::MaxPixels: 2^16 x (2^12 + 1) pixels.
+  const uint32_t wide = 1u << 16;
+  const int32_t tall = (1 << 12) + 1;
+  const int64_t pastBitmap = (int64_t(wide) * tall + 7) / 8;
+  struct Case { const char* what; std::vector<uint8_t> file; int64_t maxPixels; const char* message; } cases[] = {
+    {"raw planes missing", Header(16384, 16384, {8, 8, 8, 8, 0}, 0), TBitmap32::MaxPixels, "Unable to decompress"},
+    {"raw planes one byte short", raw(Header(2, 2, {8, 8, 8, 8, 0}, 0), 15), TBitmap32::MaxPixels, "Unable to decompress"},
+    {"source size above the header's", withBlock(Header(2, 2, {8, 8, 8, 8, 0}, 1), 17, 40), TBitmap32::MaxPixels,
+     "Unable to decompress"},
+    {"block longer than the file", [] { auto f = Header(2, 2, {8, 8, 8, 8, 0}, 1); AppendI32(f, 16); AppendI32(f, 99); return f; }(),
+     TBitmap32::MaxPixels, "Unable to decompress"},
+    {"block too small for its source", withBlock(Header(16384, 16384, {8, 8, 8, 8, 0}, 1), int64_t(1) << 30, 100),
+     TBitmap32::MaxPixels, "Unable to decompress"},
+    {"data size past an Int32", withBlock(Header(1u << 31, 2, {8, 0, 0, 0, 0}, 1), 0, 40), TBitmap32::MaxPixels,
+     "Unable to decompress"},
+    {"sizes agree, no bitmap holds it", withBlock(Header(wide, tall, {1, 0, 0, 0, 0}, 1), pastBitmap, 40000),
+     TBitmap32::MaxPixels, "Image file is corrupted"},
+    {"sizes agree, above the caller's limit", raw(Header(3, 2, {8, 8, 8, 8, 0}, 0), 24), 5, "Image file is corrupted"},
+    {"above the limit, compressed", withBlock(Header(3, 2, {8, 8, 8, 8, 0}, 1), 24, 40), 5, "Image file is corrupted"},
+  };
+  for (const auto& c : cases) {
+    TBitmap32 b(3, 3);
+    b.Clear(clWhite32);
+    THckImage image;
+    image.SetMaxPixels(c.maxPixels);
+    TMemoryStream m(c.file);
+    try {
+      image.LoadFromStream(&m, &b);
+      ADD_FAILURE() << c.what << " was accepted";
+    } catch (const ERasterError& e) {
+      EXPECT_STREQ(e.what(), c.message) << c.what;
+    }
+    EXPECT_EQ(b.Width(), 3) << c.what;
+    EXPECT_EQ(b.Pixel(2, 2), clWhite32) << c.what;
+  }
+
+  // At the limit the picture loads; through the filer the limit is the caller's too.
+  TBitmap32 picture(3, 2);
+  picture.Clear(Color32(1, 2, 3, 4));
+  TMemoryStream saved;
+  THckImage().SaveToStream(&saved, &picture);
+  THckImage image;
+  image.SetMaxPixels(6);
+  TBitmap32 back;
+  TMemoryStream atLimit(saved.Bytes());
+  image.LoadFromStream(&atLimit, &back);
+  EXPECT_EQ(back.Pixel(2, 1), Color32(1, 2, 3, 4));
+  TdtpImageFiler filer;
+  filer.SetFormatExt(".hck");
+  TMemoryStream viaFiler(saved.Bytes());
+  filer.SetStream(&viaFiler);
+  filer.MaxPixels = 5;
+  EXPECT_THROW(filer.LoadBitmap(&back), ERasterError);
+}
+
+// The planes as the format describes them, applied to a bitmap one after another: the
+// reference the plane-by-plane decoder is checked against.
+void PlainPlanesToBitmap(const std::vector<uint8_t>& planes, std::array<uint8_t, 5> bits, TBitmap32& b) {
+  const int64_t count = b.PixelCount();
+  TColor32* px = b.Bits();
+  const uint8_t* p = planes.data();
+  auto bit = [](const uint8_t* plane, int64_t i) { return (plane[i >> 3] >> (7 - (i & 7))) & 1; };
+  for (int64_t i = 0; i < count; ++i)
+    px[i] = bits[0] == 0 ? clBlack32 : bits[0] == 1 ? (bit(p, i) ? clBlack32 : 0) : TColor32(p[i]) << 24;
+  p += HckPlaneSize(bits[0], b.Width(), b.Height());
+  for (int c = 0; c < 3; ++c) {
+    if (bits[1 + c] == 0) continue;
+    const int shift = 16 - 8 * c;
+    for (int64_t i = 0; i < count; ++i) px[i] = (px[i] & ~(0xFFu << shift)) | TColor32(p[i]) << shift;
+    p += count;
+  }
+  for (int64_t i = 0; i < count && bits[4]; ++i) {
+    const TColor32 grey = bits[4] == 1 ? (bit(p, i) ? 0xFFu : 0) : p[i];
+    px[i] = (px[i] & 0xFF000000u) | grey * 0x010101u;
+  }
+}
+
+TEST(HckImage, PlaneByPlaneMatchesThePlainDecodeFullAndReduced) {
+  std::mt19937 rng(3);
+  const uint8_t alphaBits[] = {0, 1, 8}, colourBits[] = {0, 8}, greyBits[] = {0, 1, 8};
+  for (int i = 0; i < 60; ++i) {
+    const std::array<uint8_t, 5> bits = {alphaBits[rng() % 3], colourBits[rng() % 2], colourBits[rng() % 2],
+                                         colourBits[rng() % 2], greyBits[rng() % 3]};
+    // Sides past the decoder's pieces of 65536 pixels now and then.
+    const int w = 1 + int(rng() % 40) + (i % 10 == 0 ? 300 : 0), h = 1 + int(rng() % 30);
+    int64_t size = 0;
+    for (uint8_t b : bits) size += HckPlaneSize(b, w, h);
+    std::vector<uint8_t> planes(static_cast<size_t>(size));
+    for (auto& v : planes) v = uint8_t(rng() % 4 == 0 ? rng() : 200);  // flat stretches and noise
+    const uint8_t compression = uint8_t(rng() % 2);
+    auto file = Header(uint32_t(w), h, bits, compression);
+    if (compression == 0) {
+      file.insert(file.end(), planes.begin(), planes.end());
+    } else {
+      const auto block = Compress(planes.data(), planes.size());
+      AppendI32(file, int32_t(size));
+      AppendI32(file, int32_t(block.size()));
+      file.insert(file.end(), block.begin(), block.end());
+    }
+    TBitmap32 expected(w, h);
+    if (size > 0) PlainPlanesToBitmap(planes, bits, expected);
+
+    TBitmap32 full(7, 7);  // a bitmap of another size, with pixels, is sized and filled
+    full.Clear(0x12345678);
+    Load(file, full);
+    if (size == 0) continue;
+    ASSERT_EQ(full.Width(), w);
+    ASSERT_EQ(full.Height(), h);
+    ASSERT_TRUE(std::equal(full.Bits(), full.Bits() + full.PixelCount(), expected.Bits())) << i;
+
+    for (const TPoint maxSize : {TPoint{w / 2, h}, TPoint{3, 2}, TPoint{1, 1}, TPoint{w - 1, h - 1}}) {
+      if (maxSize.X <= 0 || maxSize.Y <= 0) continue;
+      TBitmap32 reduced;
+      Load(file, reduced, maxSize);
+      if (reduced.Width() == w && reduced.Height() == h) continue;  // no reduction asked
+      TBitmap32 reference(reduced.Width(), reduced.Height());
+      BoxDownsample(reference, reference.BoundsRect(), expected, expected.BoundsRect());
+      ASSERT_TRUE(std::equal(reduced.Bits(), reduced.Bits() + reduced.PixelCount(), reference.Bits()))
+          << i << " at " << maxSize.X << " x " << maxSize.Y;
+    }
+  }
+}
+
+TEST(HckImage, ReductionsIntoBoxesOfMillionsOfPixels) {
+  // Boxes whose sums pass 32 bits, one of them over more than 2^24 rows.
+  std::mt19937 rng(8);
+  for (const auto& [w, h] : {std::pair<uint32_t, int32_t>{4200, 4200}, {1, 17000000}}) {
+    auto file = Header(w, h, {8, 0, 0, 0, 0}, 0);
+    const size_t at = file.size();
+    file.resize(at + size_t(w) * size_t(h), 255);
+    for (int i = 0; i < 5000; ++i) file[at + rng() % (size_t(w) * size_t(h))] = uint8_t(rng());
+    TBitmap32 full;
+    Load(file, full);
+    for (const TPoint maxSize : {TPoint{1, 1}, TPoint{3, 2}}) {
+      TBitmap32 reduced;
+      Load(file, reduced, maxSize);
+      TBitmap32 reference(reduced.Width(), reduced.Height());
+      BoxDownsample(reference, reference.BoundsRect(), full, full.BoundsRect());
+      EXPECT_TRUE(std::equal(reduced.Bits(), reduced.Bits() + reduced.PixelCount(), reference.Bits()))
+          << w << " x " << h << " into " << reduced.Width() << " x " << reduced.Height();
+    }
+  }
 }
 
 TEST(HckImage, CanLoadStreamLooksAtTheMagicOnly) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/document.h"
+#include "engine/io/bitmap_io.h"
 #include "engine/io/raster_formats.h"
 #include "engine/io/xml_factory.h"
 #include "platform/imaging/image_codec.h"
@@ -49,6 +52,35 @@ TEST(BitmapResource, DecodesOnFirstUseAtTheShownSize) {
       EXPECT_EQ(bitmap->Height(), 300) << c.dpi;
     }
   }
+}
+
+// The bytes of a photo live in the resource's blocks; decoding reads them from there
+// (no gathered copy) and gives the picture a load from memory gives.
+TEST(BitmapResource, PhotoFromItsBlocksIsThePhotoFromMemory) {
+  auto source = std::make_unique<TBitmap32>(900, 700);
+  uint32_t seed = 5;
+  for (int y = 0; y < 700; ++y)
+    for (int x = 0; x < 900; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      source->SetPixel(x, y, Color32(uint8_t(x / 4 + (seed >> 29)), uint8_t(y / 3), uint8_t(seed >> 24)));
+    }
+  TMemoryStream jpeg(EncodeImage(*source, ifJpeg, {.Quality = 95}));
+  TdtpBitmapResource r;
+  r.LoadFromStream(&jpeg, ".jpg", 0);
+  ASSERT_GT(r.Stream().BlockCount(), 2);
+  r.SetBitmapWidth(50);  // 50 x 40 mm at 300 dpi: 591 x 472 shown, 606 x 472 decoded
+  r.SetBitmapHeight(40);
+  r.SetBitmapDpi(300);
+  TdtpBitmapAccess bitmap = r.Bitmap();
+  ASSERT_TRUE(bitmap);
+  jpeg.SetPosition(0);
+  TBitmap32 direct;
+  LoadBitmap32FromStream(direct, jpeg, 50, 40, 300);
+  EXPECT_EQ(bitmap->Width(), 606);
+  EXPECT_EQ(bitmap->Height(), 472);
+  ASSERT_EQ(bitmap->Width(), direct.Width());
+  ASSERT_EQ(bitmap->Height(), direct.Height());
+  EXPECT_EQ(std::memcmp(bitmap->Bits(), direct.Bits(), size_t(direct.PixelCount()) * 4), 0);
 }
 
 TEST(BitmapResource, ChangedBitmapIsStoredByItsAlpha) {

@@ -1,0 +1,64 @@
+#include "effects/effect_registry.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "effects/effect_shape.h"
+#include "engine/shape_registry.h"
+#include "platform/rtl/class_registry.h"
+
+namespace orv {
+
+namespace {
+
+// The kinds the effects layer holds; each kind's unit adds its line here.
+std::vector<TEffectClassHolder> BuiltInEffectClasses() {
+  return {
+      {EffectClassOf<TdtpEffect>(), "TdtpEffect", false, "", 100},
+  };
+}
+
+TClassRegistry<TEffectClassHolder>& Registry() {
+  static TClassRegistry<TEffectClassHolder> registry({
+      .Name = [](const TEffectClassHolder& h) -> std::string_view { return h.Name; },
+      .SameClass = [](const TEffectClassHolder& a, const TEffectClassHolder& b) { return a.Class == b.Class; },
+      .Repeated = rcKeepFirst,
+      .BuiltIns = BuiltInEffectClasses,
+  });
+  return registry;
+}
+
+}  // namespace
+
+void RegisterEffectClass(TdtpEffectClass effectClass, bool visible, const std::string& category, int order) {
+  if (!effectClass) return;
+  Registry().Register({effectClass, effectClass->ClassName, visible, category, order});
+}
+
+TdtpEffectClass FindEffectClass(const std::string& name) {
+  const TEffectClassHolder* found = Registry().Find(name);
+  return found ? found->Class : EffectClassOf<TdtpEffect>();
+}
+
+TdtpEffectPtr CreateEffectOfClass(const std::string& name) { return FindEffectClass(name)->Create(); }
+
+std::vector<TEffectClassHolder> RegisteredEffectClasses() {
+  std::vector<TEffectClassHolder> out;
+  for (const TEffectClassHolder* h : Registry().Entries()) out.push_back(*h);
+  std::stable_sort(out.begin(), out.end(),
+                   [](const TEffectClassHolder& a, const TEffectClassHolder& b) { return a.Order < b.Order; });
+  return out;
+}
+
+std::vector<TEffectClassHolder> ListEffectClasses() {
+  std::vector<TEffectClassHolder> out = RegisteredEffectClasses();
+  std::erase_if(out, [](const TEffectClassHolder& h) { return !h.Visible; });
+  return out;
+}
+
+void RegisterEffectKinds() {
+  static std::once_flag once;
+  std::call_once(once, [] { RegisterShapeClass<TdtpEffectShape>(); });
+}
+
+}  // namespace orv

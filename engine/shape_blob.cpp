@@ -1,0 +1,120 @@
+#include "engine/shape_blob.h"
+
+#include <cstring>
+
+#include "engine/io/storage.h"
+#include "engine/io/xml_factory.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/stream.h"
+
+namespace orv {
+
+namespace {
+
+void AppendInt32(std::string& out, int32_t v) {
+  char b[4];
+  std::memcpy(b, &v, 4);
+  out.append(b, 4);
+}
+
+void AppendSized(std::string& out, const void* data, size_t size) {
+  AppendInt32(out, static_cast<int32_t>(size));
+  out.append(static_cast<const char*>(data), size);
+}
+
+// Reads outside bytes: every count and length is checked against what is left.
+class BlobReader {
+public:
+  explicit BlobReader(const std::string& data) : FData(data) {}
+  int32_t Int32() {
+    Need(4);
+    int32_t v;
+    std::memcpy(&v, FData.data() + FPos, 4);
+    FPos += 4;
+    return v;
+  }
+  std::string Sized() {
+    const int32_t count = Int32();
+    if (count < 0) throw EReadError("Stream read error");
+    Need(static_cast<size_t>(count));
+    std::string s = FData.substr(FPos, static_cast<size_t>(count));
+    FPos += static_cast<size_t>(count);
+    return s;
+  }
+  size_t Left() const { return FData.size() - FPos; }
+
+private:
+  void Need(size_t n) const {
+    if (n > Left()) throw EReadError("Stream read error");
+  }
+  const std::string& FData;
+  size_t FPos = 0;
+};
+
+// Points every "ArchiveName" under node that names from at to instead.
+void RenameArchiveReferences(TXmlNode node, const std::string& from, const std::string& to) {
+  for (int i = 0; i < node.NodeCount(); ++i) {
+    TXmlNode child = node.Nodes(i);
+    if (child.Name() == "ArchiveName" && child.ValueAsString() == from) {
+      child.SetValueAsString(to);
+    } else {
+      RenameArchiveReferences(child, from, to);
+    }
+  }
+}
+
+}  // namespace
+
+std::string WriteArchiveBlob(TsdStorage* storage, const std::vector<std::string>& names, const TNativeXml& xml) {
+  std::string out;
+  if (!storage) {
+    AppendInt32(out, 0);
+  } else {
+    AppendInt32(out, static_cast<int32_t>(names.size()));
+    for (const auto& name : names) {
+      AppendSized(out, name.data(), name.size());
+      TMemoryStream data;
+      if (storage->StreamExists(name)) storage->ReadStream(name, data);
+      AppendSized(out, data.Memory(), static_cast<size_t>(data.Size()));
+    }
+  }
+  const std::string text = xml.WriteToString();
+  AppendSized(out, text.data(), text.size());
+  return out;
+}
+
+TArchiveBlob ReadArchiveBlob(const std::string& blob) {
+  TArchiveBlob parts;
+  if (blob.empty()) return parts;
+  BlobReader r(blob);
+  const int32_t count = r.Int32();
+  // Each entry takes at least its two sizes, so a count past that is forged.
+  if (count < 0 || static_cast<size_t>(count) > r.Left() / 8) throw EReadError("Stream read error");
+  parts.Streams.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    std::string name = r.Sized();
+    std::string data = r.Sized();
+    parts.Streams.emplace_back(std::move(name), std::move(data));
+  }
+  const std::string text = r.Sized();
+  parts.Xml = CreateXmlDocument("blob");
+  parts.Xml->ReadFromString(text);
+  return parts;
+}
+
+void StoreArchiveStreams(TsdStorage& storage, TArchiveBlob& blob) {
+  for (const auto& [name, data] : blob.Streams) {
+    if (data.empty() || !TsdStorage::IsTempStreamName(name)) continue;
+    std::string target = name;
+    if (storage.StreamExists(name)) {
+      // Taken also by the same bytes (a paste into its own document): a fresh name.
+      const size_t dot = name.rfind('.');
+      target = storage.GetTempStreamName(dot == std::string::npos ? std::string() : name.substr(dot));
+      if (blob.Xml) RenameArchiveReferences(blob.Xml->Root(), name, target);
+    }
+    TMemoryStream s(std::vector<uint8_t>(data.begin(), data.end()));
+    storage.WriteStream(target, s);
+  }
+}
+
+}  // namespace orv
