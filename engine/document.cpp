@@ -38,6 +38,12 @@ TdtpDocument::TdtpDocument() : FStorage(std::make_unique<TsdStorage>()) {
 }
 
 TdtpDocument::~TdtpDocument() {
+  ReleaseRuler(FRulerTop);
+  ReleaseRuler(FRulerLeft);
+  ReleaseRuler(FRulerCorner);
+  FRulerTop = FRulerLeft = nullptr;
+  FRulerCorner = nullptr;
+  FRulerPage = nullptr;
   FSilentUpdate = true;  // nothing is reported while the pages go
   FUndo.Clear();
   FFocusedShape = FHitShape = FEditedShape = nullptr;
@@ -45,16 +51,20 @@ TdtpDocument::~TdtpDocument() {
 }
 
 void TdtpDocument::HostChanged() {
+  TsdBufferScrollbox::HostChanged();
+  FHintShowing = false;
+  FHotZoneActive = false;
   if (Host()) {
     StartTimer(AnimationTimerId, 50);
+    if (FHotZoneTimer) StartTimer(HotZoneTimerId, 50);
+    FLastWidth = Width();
+    {
+      TUndoDisabled disabled(*this);
+      ZoomToWidth();
+      disabled.Close();
+    }
     DoPageChanged(CurrentPage());
   }
-}
-
-void TdtpDocument::TimerFired(int32_t id) {
-  if (id != AnimationTimerId) return;
-  for (int i = 0; i < ShapeCount(); ++i) GetShapes(i)->Animate();
-  if (OnAnimate) OnAnimate(this);
 }
 
 // ---- brackets --------------------------------------------------------------------
@@ -177,6 +187,12 @@ void TdtpDocument::DoShapeDestroy(TdtpShape* shape) {
   }
   ForgetShape(shape);
   if (shape == FLastCopyPage) FLastCopyPage = nullptr;
+  if (shape == FRulerPage) {
+    // The page that takes the rulers' input is going: nothing may call it any more.
+    for (TdtpRsRuler* r : {FRulerLeft, FRulerTop})
+      if (r) r->OnRulerMessage = nullptr;
+    FRulerPage = nullptr;
+  }
   if (FSilentUpdate) return;
   if (OnShapeDestroy) OnShapeDestroy(this, shape);
 }

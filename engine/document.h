@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/control/rulers.h"
+#include "engine/control/scroll_box.h"
 #include "engine/device_context.h"
 #include "engine/page.h"
 #include "engine/shape.h"
@@ -25,8 +27,6 @@ class TXmlNode;
 class TCanvas;
 class TdtpHandlePainter;
 class IPrinter;
-class TdtpRsRuler;
-class TdtpRsRulerCorner;
 
 enum TPrintQualityType { pqLow, pqMedium, pqHigh, pqDevice };
 enum TdtpHandlePainterType { hpStippleHandle, hpW2K3Handle, hpW2K3SkewHandle, hpCustomHandle };
@@ -34,20 +34,23 @@ enum TdtpHZScrollingType { hzsNoScroll, hzsAlways, hzsWhenMouseDown };
 enum TdtpViewerModeType { vmBrowse, vmEdit, vmTextSelect, vmZoom, vmSlideshow };
 enum TMultiSelectMethodType { msmCtrl, msmSimple };
 enum TdtpDocPerformanceType { dpMemoryOverSpeed, dpSpeedOverMemory };
-enum TRulerUnit { ruCenti, ruMilli, ruInch, ruPixel, ruNone };
 enum TdtpTransStyleType { tmResizeMode, tmSkewMode };
 enum TdtpProgressType { ptLoad, ptSave, ptPrint, ptPrintFile, ptCreate, ptCreate2, ptLoadFile, ptSaveFile, ptWizard };
 
 ORV_DECLARE_EXCEPTION(EDocumentError, Exception)
 
 
-class TdtpDocument : public TControl, public IResourceOwner {
+class TdtpDocument : public TsdBufferScrollbox, public IResourceOwner {
 public:
   static constexpr const char* VersionText = "2.92";
   static constexpr int MaxPageCount = 25;
   static constexpr float DefaultDpm = 5.905512f;  // 150 dpi
   // Timers of the control, by id.
   static constexpr int32_t AnimationTimerId = 1, HintTimerId = 2, HotZoneTimerId = 3;
+  // The deferred call that removes a shape, by its id (PostDeleteShape).
+  static constexpr int32_t DeleteShapeCallId = 0x438;
+  // The hint window's colour.
+  static constexpr TColor HintColor = 0xE0FFFF;
 
   TdtpDocument();
   ~TdtpDocument() override;
@@ -108,6 +111,62 @@ public:
   // The device context of a screen rendering of the current page.
   TDeviceContext ScreenDeviceContext() const;
 
+  // ---- zoom, scrolling and rulers (document_zoom.cpp) ------------------------------
+  // Multiplies the scale, keeping the document point at the client's centre there (and
+  // the view at (0, 0) when it was there).
+  void ZoomBy(float factor);
+  void ZoomIn();   // one step of 1.1 while ZoomPercent is below 400
+  void ZoomOut();  // one step back while it is above 25
+  void ZoomToFit();
+  void FitPageWidth();
+  void ZoomToWidth();
+  // The scroll area from the current page's size (and the page's place in it).
+  virtual void AdjustScrollRange();
+  // The window position follows the scroll origin.
+  void UpdateScrollPosition() override;
+  // Units, zero offset and resolution to the attached rulers.
+  void UpdateRulers();
+  // Both rulers' hair lines at a client point; HideHairLines takes them off.
+  void ShowHairLines(TPoint client);
+  void HideHairLines();
+  // A ruler pixel and the client pixel under it, along the ruler, through the screen:
+  // the rulers may sit anywhere around the view.
+  int32_t ClientToRuler(const TdtpRsRuler& ruler, TPoint client) const;
+  TPoint RulerToClient(const TdtpRsRuler& ruler, TPoint rulerPixel) const;
+
+  // ---- hints, the animation tick, hot zones, wheel and mouse (document_view.cpp) ----
+  // Arms the hint of a shape: shown after pause ms 24 pixels below pos (client pixels).
+  virtual void ShowShapeHint(TPoint pos, TdtpShape* shape, int pause);
+  // Hides the hint and stops its timer; the hint shape stays remembered.
+  virtual void CancelHint();
+  TdtpShape* HintShape() const;  // nullptr when none is remembered (or it is gone)
+  void ForgetHintShape() { FHintShapeId = 0; }
+  // The thumbnails of pages that changed, rebuilt once the document has been quiet for
+  // PageUpdateInterval ms: one page per tick, so that the window stays responsive.
+  void AutoUpdatePages();
+  // Scrolls while the pointer rests near an edge (HotZoneScrolling).
+  void DoHotZoneScroll();
+  bool HotZoneActive() const { return FHotZoneActive; }
+  // Removes the shape once the current event has been handled, when AutoDeleteShape is
+  // on; the call carries the shape's id, so that a shape freed meanwhile is never touched.
+  void PostDeleteShape(const TdtpShape* shape);
+  // The shape and handle kind under a client pixel: a handle of a selected shape first,
+  // then a body (kind 1), from the topmost shape down; nullptr and 0 for none.
+  TdtpShape* HitTest(TPoint p, uint8_t& kind) const;
+  // The mouse state of the editing (0 idle).
+  uint8_t MouseState() const { return FMouseState; }
+  // A mouse operation is in progress: a button held on the view, or a guide dragged.
+  bool MouseOperationInProgress() const;
+
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  bool MouseWheel(int32_t delta, TShiftState shift, TPoint pos) override;
+  void MouseLeave() override;
+  void CaptureLost() override;
+  bool WantsSpecialKey(uint16_t /*key*/) const override { return true; }
+  void Resize() override;
+
   // ---- handles and editing (document_handles.cpp) ----------------------------------
   // A painter for the shape as the HandlePainter setting or OnCreateHandlePainter say;
   // the caller owns it. nullptr when the event supplies none for hpCustomHandle.
@@ -119,7 +178,6 @@ public:
   // while it prints. Not owned.
   IPrinter* Printer() const { return FPrinter; }
   void SetPrinter(IPrinter* printer) { FPrinter = printer; }
-  virtual void AdjustScrollRange() {}
 
   // ---- selection, focus and the current page's shapes (document.cpp) --------------
   int SelectedCount() const;
@@ -325,15 +383,16 @@ public:
   float RenderDpm() const { return FRenderDpm; }
   float ScreenDpm() const { return FScreenDpm; }
   void SetScreenDpm(float v);
-  // The attached rulers; the rulers themselves follow the document's page and units.
+  // The attached rulers (not owned; a ruler that is destroyed is let go); they follow
+  // the document's page, zoom, scroll position and units.
   TdtpRsRuler* RulerTop() const { return FRulerTop; }
-  void SetRulerTop(TdtpRsRuler* v) { FRulerTop = v; }
+  void SetRulerTop(TdtpRsRuler* v);
   TdtpRsRuler* RulerLeft() const { return FRulerLeft; }
-  void SetRulerLeft(TdtpRsRuler* v) { FRulerLeft = v; }
+  void SetRulerLeft(TdtpRsRuler* v);
   TdtpRsRulerCorner* RulerCorner() const { return FRulerCorner; }
-  void SetRulerCorner(TdtpRsRulerCorner* v) { FRulerCorner = v; }
+  void SetRulerCorner(TdtpRsRulerCorner* v);
   TRulerUnit RulerUnits() const { return FRulerUnits; }
-  void SetRulerUnits(TRulerUnit v) { FRulerUnits = v; }
+  void SetRulerUnits(TRulerUnit v);
   bool ScrollWithMouseWheel() const { return FScrollWithMouseWheel; }
   void SetScrollWithMouseWheel(bool v) { FScrollWithMouseWheel = v; }
   bool ShowMargins() const { return FShowMargins; }
@@ -427,6 +486,13 @@ public:
 protected:
   void HostChanged() override;
   void TimerFired(int32_t id) override;
+  void DeferredCall(int32_t id, int64_t arg) override;
+  // The current page, and only it, takes the rulers' mouse input.
+  void ReconnectRulers();
+  // A ruler stops being followed: its free notification and its message handler go.
+  void ReleaseRuler(TdtpRsBaseRuler* ruler);
+  // Follows ruler in slot from now on, letting go of the one before.
+  template <class TRuler> void AttachRuler(TRuler*& slot, TRuler* ruler);
   // Renumbers stored page streams: each number in [first, last] moves by delta,
   // walked so that no stream overwrites another.
   void RenumberPageStreams(int first, int last, int delta);
@@ -460,9 +526,21 @@ protected:
   int FProgressCount = 0, FProgressTotal = 0;
   std::vector<TPoint> FSmartHitPoints;
   IPrinter* FPrinter = nullptr;
-  // Sized to the area being painted and emptied after each paint.
-  TBitmap32 FBackBuffer;
   std::string FInternalClipboard;
+  uint8_t FMouseState = 0;
+  bool FAdjustingScrollRange = false;
+  bool FAnimating = false;
+  int32_t FLastWidth = -1;
+  // Hint state: the shape (by id, so that a freed one is never followed), where the
+  // pointer was, and whether the window shows.
+  int32_t FHintShapeId = 0;
+  TPoint FHintPos;
+  bool FHintShowing = false;
+  // Hot-zone bookkeeping.
+  uint32_t FHotZoneLastTick = 0;
+  TPoint FHotZoneLastPos{-1, -1};
+  bool FHotZoneActive = false;
+  uint32_t FHotZoneElapsed = 0;
   std::string FCreatedWithVersion = VersionText, FModifiedWithVersion = VersionText;
   TColor32 FPageShadowColor = 0xFF808080;
 
@@ -497,6 +575,7 @@ protected:
   TdtpRsRuler* FRulerTop = nullptr;
   TdtpRsRuler* FRulerLeft = nullptr;
   TdtpRsRulerCorner* FRulerCorner = nullptr;
+  TdtpPage* FRulerPage = nullptr;  // the page the rulers' messages go to
   TRulerUnit FRulerUnits = ruMilli;
   bool FScrollWithMouseWheel = true, FShowMargins = true, FSilentUpdate = false, FShowPageShadow = true;
   bool FSnapToGrid = false, FSnapToGuides = false;

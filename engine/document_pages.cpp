@@ -116,6 +116,7 @@ void TdtpDocument::PageDelete(int index) {
   if (index < FCurrentPageIndex || FCurrentPageIndex >= PageCount()) FCurrentPageIndex = std::max(0, FCurrentPageIndex - 1);
   // Without pages there is no current page at all.
   if (PageCount() == 0) FCurrentPageIndex = -1;
+  ReconnectRulers();
   if (wasCurrent && CurrentPage()) {
     if (!CurrentPage()->IsLoaded()) LoadPage(FCurrentPageIndex);
     SetFocusedShape(nullptr);
@@ -147,6 +148,8 @@ std::unique_ptr<TdtpPage> TdtpDocument::PageExtract(int index) {
   for (int i = index; i < PageCount(); ++i) DoPageChanged(GetPages(i));
   if (index < FCurrentPageIndex || FCurrentPageIndex >= PageCount()) FCurrentPageIndex = std::max(0, FCurrentPageIndex - 1);
   if (PageCount() == 0) FCurrentPageIndex = -1;
+  if (wasCurrent) out->EndGuideDrag(true);
+  ReconnectRulers();
   if (wasCurrent && CurrentPage()) {
     if (!CurrentPage()->IsLoaded()) LoadPage(FCurrentPageIndex);
     AdjustScrollRange();
@@ -181,10 +184,15 @@ void TdtpDocument::SetCurrentPageIndex(int value) {
   DoPageChanged(CurrentPage());
   if (value == FCurrentPageIndex) return;
   FPageSwitching = true;
-  if (TdtpPage* old = CurrentPage(); old && FPerformance != dpSpeedOverMemory) old->FreeCaches();
+  if (TdtpPage* old = CurrentPage()) {
+    old->EndGuideDrag(true);  // its line must not stay on the window of another page
+    if (FPerformance != dpSpeedOverMemory) old->FreeCaches();
+  }
   FCurrentPageIndex = value;
+  ReconnectRulers();
   FPageSwitching = false;
   AdjustScrollRange();
+  UpdateRulers();
   Invalidate();
   SetFocusedShape(nullptr);
   DoPageChanged(CurrentPage());

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cmath>
 
 #include "engine/document.h"
+#include "platform/gfx/row_workers.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/cursors.h"
 
@@ -53,23 +55,62 @@ void TdtpDocument::PaintBuffered(TCanvas& canvas, const TRect& clip) {
     return;
   }
   TDeviceContext dc = ScreenDeviceContext();
-  {
-    canvas.Lock();
-    struct TRelease {  // no full-size buffer stays allocated between paints, whatever happens
-      TdtpDocument& doc;
-      TCanvas& canvas;
-      ~TRelease() {
-        doc.FBackBuffer.SetSize(0, 0);
-        canvas.Unlock();
+  const TFloatPoint tl = ScreenToDoc({static_cast<float>(clip.Left), static_cast<float>(clip.Top)});
+  const TFloatPoint br = ScreenToDoc({static_cast<float>(clip.Right), static_cast<float>(clip.Bottom)});
+  // The ground where the page leaves it: the paper covers its own rectangle whole on the
+  // screen, so that part (less a pixel of rounding all round) is left to it.
+  const TFloatPoint p0 = page->LocalToScreen({0, 0}), p1 = page->LocalToScreen({page->PageWidth(), page->PageHeight()});
+  TRect paper{RoundPixel(std::min(p0.X, p1.X)) + 2 - clip.Left, RoundPixel(std::min(p0.Y, p1.Y)) + 2 - clip.Top,
+              RoundPixel(std::max(p0.X, p1.X)) - 2 - clip.Left, RoundPixel(std::max(p0.Y, p1.Y)) - 2 - clip.Top};
+  if (page->DocAngle() != 0 || paper.IsEmpty()) paper = {};
+  auto render = [&](TBitmap32& target) {
+    ParallelRows(0, target.Height(), [&target, ground, paper](int32_t y) {
+      TColor32* row = target.ScanLine(y);
+      const int32_t w = target.Width();
+      if (y < paper.Top || y >= paper.Bottom) return void(std::fill_n(row, w, ground));
+      const int32_t a = std::clamp(paper.Left, 0, w), b = std::clamp(paper.Right, a, w);
+      std::fill(row, row + a, ground);
+      std::fill(row + b, row + w, ground);
+    });
+    page->Render(target, {tl.X, tl.Y, br.X, br.Y}, dc, false);
+  };
+  canvas.Lock();
+  struct TUnlock {
+    TCanvas& canvas;
+    ~TUnlock() { canvas.Unlock(); }
+  } unlockCanvas{canvas};
+  TBitmap32* window = canvas.Bitmap();
+  if (window && clip == window->BoundsRect() && canvas.ClipRect() == clip && window->ClipRect() == clip) {
+    // The clip is the canvas's whole bitmap: the page goes straight into it, with the
+    // same pixels a back buffer would bring and neither its memory nor its copy.
+    struct TKeep {
+      TBitmap32& b;
+      TColor32 outer = b.OuterColor();
+      TDrawMode draw = b.DrawMode();
+      TCombineMode combine = b.CombineMode();
+      uint32_t alpha = b.MasterAlpha();
+      ~TKeep() {
+        b.SetOuterColor(outer);
+        b.SetDrawMode(draw);
+        b.SetCombineMode(combine);
+        b.SetMasterAlpha(alpha);
       }
-    } release{*this, canvas};
-    FBackBuffer.SetSize(clip.Width(), clip.Height());
-    FBackBuffer.Clear(ground);
-    const TFloatPoint tl = ScreenToDoc({static_cast<float>(clip.Left), static_cast<float>(clip.Top)});
-    const TFloatPoint br = ScreenToDoc({static_cast<float>(clip.Right), static_cast<float>(clip.Bottom)});
-    page->Render(FBackBuffer, {tl.X, tl.Y, br.X, br.Y}, dc, false);
-    FBackBuffer.SetDrawMode(dmOpaque);
-    canvas.Draw(clip.Left, clip.Top, FBackBuffer);
+    } keep{*window};
+    render(*window);
+  } else {
+    TBitmap32& buffer = Buffer();
+    struct TRelease {  // no full-size buffer stays allocated between paints, whatever happens
+      TBitmap32& buffer;
+      ~TRelease() {
+        buffer.SetSize(0, 0);
+        buffer.Unlock();
+      }
+    } release{buffer};
+    buffer.Lock();
+    buffer.SetSize(clip.Width(), clip.Height());
+    render(buffer);
+    // Every pixel of the clip is the page's: the rows go over as they are.
+    canvas.StretchCopy({clip.Left, clip.Top, clip.Right, clip.Bottom}, buffer);
   }
   // A page read during this paint may have left the loading cursor showing.
   if (ScreenCursor() == crAppStart) ChangeScreenCursor(Cursor());

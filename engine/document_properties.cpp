@@ -1,4 +1,6 @@
 // Setters of the document's published settings.
+#include <cmath>
+
 #include "engine/document.h"
 
 namespace orv {
@@ -130,6 +132,7 @@ void TdtpDocument::SetHitSensitivity(float v) {
 
 void TdtpDocument::SetHotZoneScrolling(TdtpHZScrollingType v) {
   FHotZoneScrolling = v;
+  FHotZoneActive = false;
   const bool wanted = v != hzsNoScroll;
   if (wanted == FHotZoneTimer) return;
   FHotZoneTimer = wanted;
@@ -183,7 +186,8 @@ void TdtpDocument::SetRenderDPI(float v) {
 }
 
 void TdtpDocument::SetScreenDpm(float v) {
-  if (v == FScreenDpm) return;
+  // The scale divides every client pixel: only a finite value above 0 has a meaning.
+  if (v == FScreenDpm || !std::isfinite(v) || !(v > 0) || !std::isfinite(1 / v)) return;
   FScreenDpm = v;
   if (FRenderAtScreenRes && FRenderDpm != v) {
     FRenderDpm = v;
@@ -234,13 +238,8 @@ void TdtpDocument::SetViewStyle(TdtpViewStyleType v) {
   if (v == FViewStyle) return;
   FViewStyle = v;
   AdjustScrollRange();
+  UpdateRulers();
   Invalidate();
-}
-
-void TdtpDocument::SetZoomPercent(float v) {
-  if (!FAutoWidth) return;
-  FZoomPercent = v;
-  SetScreenDpm(FScreenDpm * v / 100.0f);
 }
 
 }  // namespace orv

@@ -69,6 +69,12 @@ public:
   virtual void Paint(TCanvas& canvas);
   void DrawGuide(TCanvas& canvas, TFloatPoint startPoint, TFloatPoint endPoint);
   void DrawGuideAt(TCanvas& canvas, int index);  // ignored outside the list
+  // The pixels of a guide line between two unrounded pixel positions, a straight line
+  // shortened to just past clip; false when it cannot be drawn (no finite place).
+  static bool PixelSegment(TFloatPoint a, TFloatPoint b, const TRect& clip, TPoint& from, TPoint& to);
+  static void ClampToClip(const TRect& clip, TPoint& from, TPoint& to);
+  // The line between two pixels with the inverting pen (the end pixel left out).
+  void DrawSegment(TCanvas& canvas, TPoint from, TPoint to) const;
 
   void WriteToXml(TXmlNode node) const;  // node is the "PageGuides" element
   void ReadFromXml(TXmlNode node);       // appends the guides stored under node

@@ -25,19 +25,17 @@ void TdtpPageGuides::Paint(TCanvas& canvas) {
   for (int i = 0; i < Count(); ++i) DrawGuideAt(canvas, i);
 }
 
-void TdtpPageGuides::DrawGuide(TCanvas& canvas, TFloatPoint startPoint, TFloatPoint endPoint) {
-  if (!FPage) throw EInvalidOperation("Page must be assigned");
-  TPen& pen = canvas.Pen();
-  pen.SetColor(FPenColor);
-  pen.SetStyle(psSolid);
-  pen.SetWidth(1);
-  pen.SetMode(pmXor);
-  if (!Drawable(FPage->TransformPoint(startPoint)) || !Drawable(FPage->TransformPoint(endPoint))) return;
-  TPoint a = FPage->MapToPaint(startPoint);
-  TPoint b = FPage->MapToPaint(endPoint);
+bool TdtpPageGuides::PixelSegment(TFloatPoint fa, TFloatPoint fb, const TRect& clip, TPoint& a, TPoint& b) {
+  if (!Drawable(fa) || !Drawable(fb)) return false;
+  a = {RoundPixel(fa.X), RoundPixel(fa.Y)};
+  b = {RoundPixel(fb.X), RoundPixel(fb.Y)};
+  ClampToClip(clip, a, b);
+  return true;
+}
+
+void TdtpPageGuides::ClampToClip(const TRect& clip, TPoint& a, TPoint& b) {
   // A straight guide is shortened to just past the clip: the same pixels are drawn, as
   // the line leaves out its end point, but a deep zoom does not walk the whole page.
-  const TRect& clip = canvas.ClipRect();
   if (a.X == b.X) {
     a.Y = std::clamp(a.Y, clip.Top - 1, clip.Bottom);
     b.Y = std::clamp(b.Y, clip.Top - 1, clip.Bottom);
@@ -45,8 +43,24 @@ void TdtpPageGuides::DrawGuide(TCanvas& canvas, TFloatPoint startPoint, TFloatPo
     a.X = std::clamp(a.X, clip.Left - 1, clip.Right);
     b.X = std::clamp(b.X, clip.Left - 1, clip.Right);
   }
+}
+
+void TdtpPageGuides::DrawSegment(TCanvas& canvas, TPoint a, TPoint b) const {
+  TPen& pen = canvas.Pen();
+  pen.SetColor(FPenColor);
+  pen.SetStyle(psSolid);
+  pen.SetWidth(1);
+  pen.SetMode(pmXor);
   canvas.MoveTo(a.X, a.Y);
   canvas.LineTo(b.X, b.Y);
+}
+
+void TdtpPageGuides::DrawGuide(TCanvas& canvas, TFloatPoint startPoint, TFloatPoint endPoint) {
+  if (!FPage) throw EInvalidOperation("Page must be assigned");
+  if (!Drawable(FPage->TransformPoint(startPoint)) || !Drawable(FPage->TransformPoint(endPoint))) return;
+  TPoint a = FPage->MapToPaint(startPoint), b = FPage->MapToPaint(endPoint);
+  ClampToClip(canvas.ClipRect(), a, b);
+  DrawSegment(canvas, a, b);
 }
 
 void TdtpPageGuides::DrawGuideAt(TCanvas& canvas, int index) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/control/rulers.h"
 #include "engine/guides.h"
 #include "engine/shape.h"
 
@@ -117,9 +118,36 @@ public:
   int32_t DraggedGuide = -1;
   bool GuideDragging = false;
 
+  // ---- guides dragged from the rulers and in the page (page_guides.cpp) -----------
+  // Installs (or removes) this page's handler of the document's rulers' messages.
+  void ConnectRulers(bool connect);
+  // A press on a ruler makes a new guide, moves drag it, the release drops it.
+  void RulerMessage(TdtpRsRuler* ruler, const TRulerMessage& message);
+  // Page points (local mm) from the document's mouse handlers. Down picks up the guide
+  // under p and returns whether one is being dragged now.
+  bool GuideMouseDown(TFloatPoint p);
+  void GuideMouseMove(TFloatPoint p);
+  void GuideMouseUp(TFloatPoint p);
+  // Ends a drag where the guide is now, as a drop there: a repaint of the guides does
+  // this, and so does the loss of the mouse capture (then the whole gesture ends).
+  void EndGuideDrag(bool gestureOver);
+  // Whether the dragged guide's line is on the document's window now.
+  bool GuideMarkShown() const { return FGuideMarkShown; }
+
 private:
   // Switches the page to its own settings when a layout setting changes through it.
   void OwnSettingChanged();
+  // The dragged guide's line on the document's window, through the document's own
+  // mapping (never the last paint's, which belongs to whatever was rendered last).
+  void ShowGuideMark();
+  void HideGuideMark();
+  void InvertGuideMark();
+  void SetGuideCursor(TCursor cursor);
+
+  bool FGuideMarkShown = false;
+  TPoint FGuideMarkA, FGuideMarkB;   // the pixels of the line as drawn
+  int32_t FNewGuide = -1;            // made by the press on a ruler being handled
+  TControl* FGuideCursorControl = nullptr;  // the window whose cursor the drag shows
 
   std::unique_ptr<TdtpPageGuides> FGuides = std::make_unique<TdtpPageGuides>(this);
   std::unique_ptr<TBitmap32> FThumbnail;  // opaque: a 24-bit picture

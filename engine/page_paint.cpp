@@ -8,6 +8,7 @@
 #include "engine/document.h"
 #include "engine/page.h"
 #include "platform/gfx/blend.h"
+#include "platform/gfx/row_workers.h"
 #include "platform/ui/canvas.h"
 
 namespace orv {
@@ -127,7 +128,14 @@ void TdtpPage::Paint(TBitmap32& bitmap, TDeviceContext& device) {
     }
     bitmap.Changed();
   } else if (device.DeviceType != dtTransparent) {
-    bitmap.FillRect(IntersectOf(p, bounds), ColorToColor32(PageColor()));
+    // Row by row on the workers: the paper is most of a screen's pixels.
+    const TRect r = IntersectOf(p, IntersectOf(bounds, bitmap.ClipRect()));
+    const TColor32 paper = ColorToColor32(PageColor());
+    if (!r.IsEmpty())
+      ParallelRows(r.Top, r.Bottom, [&bitmap, &r, paper](int32_t y) {
+        std::fill(bitmap.ScanLine(y) + r.Left, bitmap.ScanLine(y) + r.Right, paper);
+      });
+    bitmap.Changed();
   }
 
   TdtpDocument* doc = Document();
@@ -170,8 +178,8 @@ void TdtpPage::Paint(TBitmap32& bitmap, TDeviceContext& device) {
   }
 
   if (doc && doc->GuidesVisible() && !doc->GuidesToFront()) {
+    EndGuideDrag(false);  // a repaint of the guides ends a drag
     FGuides->Paint(bitmapCanvas());
-    DraggedGuide = -1;
   }
 }
 
@@ -221,9 +229,10 @@ void TdtpPage::PaintTo(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext
   TdtpShape::PaintTo(bitmap, rect, device);
   TdtpDocument* doc = Document();
   if (doc && doc->GuidesVisible() && doc->GuidesToFront()) {
+    // A repaint of the window ends a drag; a thumbnail or a print of the page is none.
+    if (device.DeviceType == dtScreen) EndGuideDrag(false);
     TCanvas canvas(bitmap);
     FGuides->Paint(canvas);
-    DraggedGuide = -1;
   }
 }
 

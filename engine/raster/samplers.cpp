@@ -270,6 +270,31 @@ void Window(const TStepper& st, int32_t count, int64_t base, int64_t lo, int64_t
     }
     return l;
   };
+  if (st.R == 0 && st.N != 0) {
+    // Even steps: the bounds in closed form, as the search would find them.
+    const int64_t q = st.Q;
+    auto firstAtLeast = [&](int64_t bound) -> int32_t {  // first k with at(k) >= bound, q > 0
+      const int64_t need = (bound << 8) + 128 - base;      // k q >= need
+      const int64_t k = need <= 0 ? 0 : (need + q - 1) / q;
+      return static_cast<int32_t>(std::min<int64_t>(k, count));
+    };
+    auto firstBelow = [&](int64_t bound) -> int32_t {  // first k with at(k) < bound, q < 0
+      const int64_t need = base - 128 - (bound << 8) + 1;  // k (-q) >= need
+      const int64_t k = need <= 0 ? 0 : (need + (-q) - 1) / (-q);
+      return static_cast<int32_t>(std::min<int64_t>(k, count));
+    };
+    if (q > 0) {
+      a = firstAtLeast(lo), b = firstAtLeast(hi);
+    } else if (q < 0) {
+      a = firstBelow(hi), b = firstBelow(lo);
+    } else {
+      const int64_t v = at(0);
+      a = v >= lo ? 0 : count;
+      b = v >= hi ? 0 : count;
+    }
+    if (b < a) b = a;
+    return;
+  }
   if (st.Q >= 0 && st.R >= 0) {
     a = first([&](int64_t v) { return v >= lo; });
     b = first([&](int64_t v) { return v >= hi; });
@@ -450,6 +475,26 @@ struct TdtpMapSampler::TRowPlan {
       }
       X.Fill(c, n, sx);
       Y.Fill(c, n, sy);
+      if (Copy && i1 > i0) {
+        // The inner run is the source's own pixels; only the ends meet the clip.
+        std::copy_n(v.Bits + CopyY * v.Width + CopyX + i0, i1 - i0, o + (i0 - c));
+        const int32_t k = i1 - c;
+        switch (S) {
+          case 1:
+            SampleRuns<1>(v, Fx, Fy, S, sx, sy, i0 - c, 0, 0, o);
+            SampleRuns<1>(v, Fx, Fy, S, sx + k, sy + k, 0, 0, e - i1, o + k);
+            break;
+          case 4:
+            SampleRuns<4>(v, Fx, Fy, S, sx, sy, i0 - c, 0, 0, o);
+            SampleRuns<4>(v, Fx, Fy, S, sx + k, sy + k, 0, 0, e - i1, o + k);
+            break;
+          default:
+            SampleRuns<0>(v, Fx, Fy, S, sx, sy, i0 - c, 0, 0, o);
+            SampleRuns<0>(v, Fx, Fy, S, sx + k, sy + k, 0, 0, e - i1, o + k);
+            break;
+        }
+        continue;
+      }
       switch (S) {
         case 1: SampleRuns<1>(v, Fx, Fy, S, sx, sy, i0 - c, i1 - i0, e - i1, o); break;
         case 4: SampleRuns<4>(v, Fx, Fy, S, sx, sy, i0 - c, i1 - i0, e - i1, o); break;

@@ -114,7 +114,16 @@ void TFont::SetStyle(uint8_t v) {
   Changed();
 }
 
+void TFont::SetOrientation(int32_t tenths) {
+  tenths %= 3600;
+  if (tenths < 0) tenths += 3600;
+  if (tenths == FOrientation) return;
+  FOrientation = tenths;
+  Changed();
+}
+
 void TFont::Assign(const TFont& other) {
+  FOrientation = other.FOrientation;
   FName = other.FName;
   FHeight = other.FHeight;
   FColor = other.FColor;
@@ -489,6 +498,15 @@ void TCanvas::SetPixel(int32_t x, int32_t y, TColor c) {
   FTarget->SetPixel(x, y, ColorToColor32(c));
 }
 
+TRect TextCellRect(int32_t x, int32_t y, TSize size, int32_t orientation) {
+  switch (orientation) {
+    case 900: return {x, y - size.cx, x + size.cy, y};
+    case 1800: return {x - size.cx, y - size.cy, x, y};
+    case 2700: return {x - size.cy, y, x, y + size.cx};
+    default: return {x, y, x + size.cx, y + size.cy};
+  }
+}
+
 TSize TCanvas::TextExtent(const std::u16string& text) const { return TextRenderer().Measure(FFont, text); }
 
 TSize TCanvas::TextExtent(const std::string& utf8) const { return TextExtent(Utf8ToUtf16(utf8)); }
@@ -497,7 +515,7 @@ void TCanvas::TextOut(int32_t x, int32_t y, const std::u16string& text) {
   const TSize size = TextExtent(text);
   if (FTarget) {
     if (FBrush.Style() == bsSolid) {
-      const TRect c = IntersectOf({x, y, x + size.cx, y + size.cy}, FClipRect);
+      const TRect c = IntersectOf(TextCellRect(x, y, size, FFont.Orientation()), FClipRect);
       const TColor32 color = ColorToColor32(FBrush.Color());
       for (int32_t row = c.Top; row < c.Bottom; ++row)
         std::fill(FTarget->ScanLine(row) + c.Left, FTarget->ScanLine(row) + c.Right, color);
@@ -505,7 +523,12 @@ void TCanvas::TextOut(int32_t x, int32_t y, const std::u16string& text) {
     TextRenderer().Draw(*FTarget, FClipRect, x, y, FFont, text, ColorToColor32(FFont.Color()));
     FTarget->Changed();
   }
-  FPenPos = {x + size.cx, y};
+  switch (FFont.Orientation()) {
+    case 900: FPenPos = {x, y - size.cx}; break;
+    case 1800: FPenPos = {x - size.cx, y}; break;
+    case 2700: FPenPos = {x, y + size.cx}; break;
+    default: FPenPos = {x + size.cx, y};
+  }
 }
 
 void TCanvas::TextOut(int32_t x, int32_t y, const std::string& utf8) { TextOut(x, y, Utf8ToUtf16(utf8)); }

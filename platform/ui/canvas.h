@@ -69,6 +69,8 @@ private:
 
 // A font by family name. Height is in device pixels: negative for the em height,
 // positive for the cell height; Size is in points at the font's PixelsPerInch.
+// Orientation turns the text counter-clockwise, in tenths of a degree: 900 runs it
+// upward, 2700 downward (the text layer draws 0, 900 and 2700).
 class TFont {
 public:
   const std::string& Name() const { return FName; }
@@ -83,6 +85,8 @@ public:
   void SetStyle(uint8_t v);
   int32_t PixelsPerInch() const { return FPixelsPerInch; }
   void SetPixelsPerInch(int32_t v) { FPixelsPerInch = v > 0 ? v : 96; }
+  int32_t Orientation() const { return FOrientation; }
+  void SetOrientation(int32_t tenths);
   void Assign(const TFont& other);
   // The pixel height of the em, whatever the sign convention of Height.
   int32_t EmPixels() const;
@@ -96,6 +100,7 @@ private:
   TColor FColor = clWindowText;
   uint8_t FStyle = 0;
   int32_t FPixelsPerInch = 96;
+  int32_t FOrientation = 0;
 };
 
 // Text measuring and drawing, supplied by the text layer. Without one the canvas uses
@@ -104,11 +109,20 @@ private:
 class ITextRenderer {
 public:
   virtual ~ITextRenderer() = default;
+  // The extent along the text (cx) and across it (cy), whatever the orientation.
   virtual TSize Measure(const TFont& font, const std::u16string& text) = 0;
-  // Glyphs of text with their cell's top-left at (x, y), in colour, within clip.
+  // Glyphs of text in colour, within clip, with the cell's top-left corner (in the
+  // text's own frame) at (x, y) and turned by the font's orientation about it (see
+  // TextCellRect).
   virtual void Draw(TBitmap32& target, const TRect& clip, int32_t x, int32_t y, const TFont& font,
                     const std::u16string& text, TColor32 color) = 0;
 };
+
+// The pixels a text cell of the measured size covers when drawn at (x, y): at 0 the
+// rectangle (x, y)..(x + cx, y + cy); at 900 the text runs upward from (x, y) over
+// (x, y - cx)..(x + cy, y); at 2700 downward over (x - cy, y)..(x, y + cx); at 1800
+// leftward over (x - cx, y - cy)..(x, y).
+TRect TextCellRect(int32_t x, int32_t y, TSize size, int32_t orientation);
 // Installs the renderer every canvas uses (nullptr: the placeholder). Not owned.
 void SetTextRenderer(ITextRenderer* renderer);
 ITextRenderer& TextRenderer();

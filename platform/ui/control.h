@@ -203,8 +203,9 @@ private:
   intptr_t FTag = 0;
 };
 
-// Draws at once on the control's window, outside a paint, for as long as it lives:
-// inverting marks and drag outlines that a second drawing removes.
+// Draws marks at once on the control's window, outside a paint, for as long as it
+// lives: inverting marks and drag outlines, kept on the window's overlay until a
+// second drawing removes them (see IControlHost::BeginDirectPaint).
 class TDirectPaint {
 public:
   explicit TDirectPaint(TControl& control);

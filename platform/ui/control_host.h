@@ -4,6 +4,7 @@
 // name says screen.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -23,9 +24,23 @@ enum TScrollCode {
   scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll
 };
 
+// A scroll bar as the controls see it: an inclusive range, the page (the part shown)
+// and the thumb's position, which goes up to Max - Page + 1.
 struct TScrollInfo {
   int32_t Min = 0, Max = 0, Page = 0, Pos = 0, TrackPos = 0;
   friend bool operator==(const TScrollInfo&, const TScrollInfo&) = default;
+
+  int32_t LastPos() const { return std::max(Min, Max - std::max(Page - 1, 0)); }
+  // A bar whose page covers its whole range is hidden.
+  bool Shown() const { return Max > Min && Page <= Max - Min; }
+  // What a host stores for a SetScrollInfo or a SetScrollPos.
+  void Set(int32_t min, int32_t max, int32_t page, int32_t pos) {
+    Min = min;
+    Max = max;
+    Page = std::max(page, 0);
+    MoveTo(pos);
+  }
+  void MoveTo(int32_t pos) { Pos = TrackPos = std::clamp(pos, Min, LastPos()); }
 };
 
 class IControlHost {
@@ -38,9 +53,12 @@ public:
   virtual void Invalidate(const TRect& rect) = 0;
   virtual void UpdateNow() = 0;
   virtual void ScrollWindow(int32_t dx, int32_t dy) = 0;
-  // Drawing at once outside a paint (inverting marks, drag outlines): a canvas on the
-  // window's current pixels, or nullptr when the window cannot be drawn on. End shows
-  // the result. A later paint of the area draws over such marks, as on any window.
+  // Marks drawn at once outside a paint (a dragged guide, hair lines, drag outlines):
+  // a canvas onto the window's overlay, or nullptr when the window cannot be drawn on.
+  // The overlay is composited last, as an XOR mask (TWindowPixels): marks must be
+  // inverting (XOR, NOT or NOT-XOR pens, InvertRect), so that drawing one again takes
+  // it off. A later paint of the area keeps the marks over it; a control that forgets a
+  // mark must draw it once more to remove it. End shows the result.
   virtual TCanvas* BeginDirectPaint() = 0;
   virtual void EndDirectPaint() = 0;
 

@@ -10,6 +10,7 @@
 #include "engine/page.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/cursors.h"
+#include "tests/support/compare.h"
 #include "tests/support/engine/shapes.h"
 #include "tests/support/fake_host.h"
 
@@ -23,11 +24,7 @@ constexpr TColor32 kFill = 0xFF2050C0;
 constexpr TColor32 kSentinel = 0xFF123456;
 constexpr TColor kDesk = 0x00A0B0C0;  // blue in the high byte
 
-// The back buffer is the document's own; the tests look at it between paints.
-class PaintDocument : public TdtpDocument {
-public:
-  using TdtpDocument::FBackBuffer;
-};
+using PaintDocument = TdtpDocument;
 
 // Remembers the bitmap and device it was painted with.
 class RecordingShape : public TestFillShape {
@@ -78,7 +75,7 @@ TEST_F(DocumentPaint, APageThroughABackBufferOfTheClip) {
 
   EXPECT_EQ(s->TargetWidth, 45);
   EXPECT_EQ(s->TargetHeight, 35);
-  EXPECT_TRUE(doc.FBackBuffer.Empty());  // nothing full-size stays between paints
+  EXPECT_TRUE(doc.Buffer().Empty());  // nothing full-size stays between paints
 
   const TDeviceContext& d = s->SeenDevice;
   EXPECT_EQ(d.DeviceType, dtScreen);
@@ -87,6 +84,26 @@ TEST_F(DocumentPaint, APageThroughABackBufferOfTheClip) {
   EXPECT_EQ(d.OutputDpm, doc.ScreenDpm());
   EXPECT_TRUE(d.ExactResolution);
   EXPECT_FALSE(d.FreeCacheAfter);
+}
+
+TEST_F(DocumentPaint, AWholeWindowIsPaintedInPlaceWithTheSamePixels) {
+  AddShape(10, 10, 20, 20)->SetDocAngle(30);  // a cached shape, resampled
+  AddShape(50, 30, 40, 25)->SetMasterAlpha(120);
+  TBitmap32 whole(120, 90), part(120, 90);
+  whole.SetOuterColor(kSentinel);
+  {
+    TCanvas canvas(whole);
+    doc.PaintBuffered(canvas, whole.BoundsRect());  // the clip is the whole bitmap
+  }
+  EXPECT_EQ(whole.OuterColor(), kSentinel);  // its state as it was
+  EXPECT_TRUE(doc.Buffer().Empty());
+  // The same window painted as two parts through the back buffer.
+  TCanvas canvas(part);
+  canvas.SetClipRect({0, 0, 120, 41});
+  doc.PaintBuffered(canvas, {0, 0, 120, 41});
+  canvas.SetClipRect({0, 41, 120, 90});
+  doc.PaintBuffered(canvas, {0, 41, 120, 90});
+  EXPECT_TRUE(test::SamePixels(whole, part));
 }
 
 TEST_F(DocumentPaint, WithoutAPageTheDeskColourFillsTheClip) {
@@ -107,6 +124,7 @@ TEST_F(DocumentPaint, HiddenPagesDrawNothingAtAll) {
   AddShape(10, 10, 20, 20);
   doc.SetPagesVisible(false);
   host.Surface().Clear(kSentinel);
+  host.PaintedPixels().Clear(kSentinel);
   host.PaintAll();
   ASSERT_FALSE(host.Painted.empty());
   for (int32_t y = 0; y < host.Surface().Height(); ++y)

@@ -148,6 +148,7 @@ TEST(HandlePainter, AlternativeHandlesAroundTheRectangleWithAStem) {
 class HandleDocument : public ::testing::Test {
 protected:
   void SetUp() override {
+    doc.SetViewStyle(vsNormal);  // the page at the document's origin
     doc.SetScreenDpm(10);
     doc.ShapeAdd(MakeShape(10, 10, 10, 10));
     shape = doc.GetShapes(0);

@@ -57,6 +57,9 @@ void BuildCard(TdtpDocument& doc, bool withGrid) {
 void PaintScreen(TdtpDocument& doc, float dpm, TBitmap32& shot) {
   const int32_t w = static_cast<int32_t>(std::nearbyint((kCardWidth + 8) * dpm));
   const int32_t h = static_cast<int32_t>(std::nearbyint((kCardHeight + 8) * dpm));
+  // The client area is the whole picture, the page at the document's origin.
+  doc.SetBorderStyle(bsNone);
+  doc.SetViewStyle(vsNormal);
   FakeControlHost host(doc, w, h);
   doc.SetScreenDpm(dpm);
   doc.SetWindowLeft(-4);
@@ -111,8 +114,12 @@ TEST(PageGolden, ScreenAndDevicePathsAgree) {
   DrawDevice(*doc.CurrentPage(), 900, 600, kDpm300, device);
 
   const int32_t w = 900, h = 600;
+  doc.SetBorderStyle(bsNone);
+  doc.SetViewStyle(vsNormal);
   FakeControlHost host(doc, w, h);
   doc.SetScreenDpm(kDpm300);
+  doc.SetWindowLeft(0);
+  doc.SetWindowTop(0);
   host.PaintAll();
   const int diff = test::MaxChannelDifference(host.Surface(), device);
   EXPECT_GE(diff, 0);
@@ -141,8 +148,12 @@ TEST(PageGolden, TiledOutputMatchesOneRendering) {
   EXPECT_EQ(tiles, 4);
 
   doc.SetHelperMethod(hmNone);
+  doc.SetBorderStyle(bsNone);
+  doc.SetViewStyle(vsNormal);
   FakeControlHost host(doc, w, h);
   doc.SetScreenDpm(dpm);
+  doc.SetWindowLeft(0);
+  doc.SetWindowTop(0);
   host.PaintAll();
   const int diff = test::MaxChannelDifference(host.Surface(), device);
   EXPECT_GE(diff, 0);

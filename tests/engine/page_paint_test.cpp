@@ -284,8 +284,9 @@ TEST_F(GuidePaint, BehindOnTheScreenOnlyOrInFrontOnEveryDevice) {
     PaintTo(c.type);
     EXPECT_EQ(bmp.Pixel(57, 150) == kRedGuide, c.drawn) << c.toFront << " " << c.type;
     EXPECT_EQ(bmp.Pixel(100, 108) == kRedGuide, c.drawn) << c.toFront << " " << c.type;
-    // Painting the guides ends a drag in progress.
-    EXPECT_EQ(page->DraggedGuide, c.drawn ? -1 : 1) << c.toFront << " " << c.type;
+    // Painting the guides on the screen ends a drag in progress; a print is no repaint.
+    EXPECT_EQ(page->DraggedGuide, c.drawn && c.type == dtScreen ? -1 : 1) << c.toFront << " " << c.type;
+    page->DraggedGuide = -1;
   }
   doc.SetGuidesVisible(false);
   page->DraggedGuide = 1;

@@ -56,8 +56,14 @@ TEST(ShapeCoords, NestedChainToDocumentAndBack) {
   ExpectNear(c->DocToLocalDelta({b.X - a.X, b.Y - a.Y}), {2, 1}, 1e-4f);
 }
 
+// The setter refuses a scale of 0; the coordinate guards must hold whatever the scale,
+// so the tests force it in.
+struct ScaledDocument : TdtpDocument {
+  void ForceScreenDpm(float v) { FScreenDpm = v; }
+};
+
 struct ScreenCoords : ::testing::Test {
-  TdtpDocument doc;
+  ScaledDocument doc;
   TdtpShape* Add(float l, float t, float w, float h) { return doc.GetShapes(doc.ShapeAdd(MakeShape(l, t, w, h))); }
   void Scale(float dpm, float wl = 0, float wt = 0) {
     doc.SetScreenDpm(dpm);
@@ -99,7 +105,7 @@ TEST_F(ScreenCoords, ScreenRectRoundsHalvesToEven) {
 
 TEST_F(ScreenCoords, ZeroScreenScaleIsNotInverted) {
   TdtpShape* s = Add(10, 10, 10, 10);
-  Scale(0);
+  doc.ForceScreenDpm(0);
   const TFloatPoint q = s->ScreenToLocal({50, 50});
   EXPECT_TRUE(std::isfinite(q.X) && std::isfinite(q.Y));
   EXPECT_TRUE(s->CreateScreenRegion().IsEmpty());
@@ -116,7 +122,7 @@ TEST(ShapeCoords, WithoutDocumentNothingIsComputed) {
 
 // Screen pixels equal page millimetres: scale 1, window origin on the page's origin.
 struct HitTests : ::testing::Test {
-  TdtpDocument doc;
+  ScaledDocument doc;
   void SetUp() override {
     doc.SetScreenDpm(1);
     const TFloatPoint o = doc.CurrentPage()->LocalToDoc({0, 0});
@@ -210,7 +216,7 @@ TEST_F(HitTests, ZeroScreenScaleHitsNothing) {
   TdtpShape* s = Put(test::MakeFill(10, 10, 20, 20));
   s->SetAlwaysCache(true);
   Cache(*s);
-  doc.SetScreenDpm(0);
+  doc.ForceScreenDpm(0);
   TdtpShape* found = nullptr;
   for (TPoint p : {TPoint{0, 0}, TPoint{20, 20}}) {
     EXPECT_FALSE(s->HitTest(p));

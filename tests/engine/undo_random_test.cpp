@@ -160,6 +160,9 @@ TEST(UndoRandom, UndoAllRestoresTheDocumentAndRedoAllTheEdits) {
   test::RegisterTestGroup();
   for (uint32_t seed : {1u, 2u, 3u, 4u}) {
     TdtpDocument doc;
+    // The normal view puts every page it shows at (0, 0): the page origins are no part
+    // of what undo restores.
+    doc.SetViewStyle(vsNormal);
     doc.PageAdd(nullptr);
     RandomEditor editor(doc, seed);
     for (int i = 0; i < 12; ++i) editor.Edit();  // a document to start from

@@ -78,23 +78,17 @@ void FakeControlHost::SetScrollBarSize(int32_t pixels) {
   UpdateClientSize();
 }
 
-bool FakeControlHost::ScrollBarVisible(TScrollBarKind bar) const {
-  const TScrollInfo& i = FBars[bar];
-  return i.Max > i.Min && i.Page <= i.Max - i.Min;
-}
+bool FakeControlHost::ScrollBarVisible(TScrollBarKind bar) const { return FBars[bar].Shown(); }
 
 void FakeControlHost::UpdateClientSize() {
   const int32_t b = FControl.BorderWidth();
   const int32_t w = FControl.Width() - 2 * b - (ScrollBarVisible(sbVertical) ? FScrollBarSize : 0);
   const int32_t h = FControl.Height() - 2 * b - (ScrollBarVisible(sbHorizontal) ? FScrollBarSize : 0);
-  const int32_t oldW = FSurface.Width(), oldH = FSurface.Height();
+  const int32_t oldW = FPixels.Width(), oldH = FPixels.Height();
   const int32_t nw = std::max(w, 0), nh = std::max(h, 0);
   if (nw != oldW || nh != oldH) {
     // Keep what was painted; the strips the window gained need painting.
-    TBitmap32 old;
-    old.Assign(FSurface);
-    FSurface.SetSize(nw, nh);
-    FSurface.Draw(0, 0, old);
+    FPixels.SetSize(nw, nh);
     if (nw > oldW) Invalidate({oldW, 0, nw, nh});
     if (nh > oldH) Invalidate({0, oldH, nw, nh});
     FPending = Intersect(FPending, {0, 0, nw, nh});
@@ -107,7 +101,7 @@ TRect FakeControlHost::ParentClientRect() const { return ParentClient.value_or(F
 // ---- Painting ----------------------------------------------------------------------------
 
 void FakeControlHost::Invalidate(const TRect& rect) {
-  const TRect r = Intersect(rect, {0, 0, FSurface.Width(), FSurface.Height()});
+  const TRect r = Intersect(rect, {0, 0, FPixels.Width(), FPixels.Height()});
   Invalidated.push_back(rect);
   FPending = Union(FPending, r);
 }
@@ -116,20 +110,15 @@ void FakeControlHost::PaintPending() {
   if (FPending.IsEmpty()) return;
   const TRect clip = FPending;
   FPending = {};
-  TCanvas canvas(FSurface);
-  canvas.SetClipRect(clip);
   Painted.push_back(clip);
-  FControl.DispatchPaint(canvas, clip);
+  FPixels.Paint(clip, [this](TCanvas& canvas, const TRect& c) { FControl.DispatchPaint(canvas, c); });
 }
 
 void FakeControlHost::ScrollWindow(int32_t dx, int32_t dy) {
   Scrolls.push_back({dx, dy});
-  const int32_t w = FSurface.Width(), h = FSurface.Height();
+  const int32_t w = FPixels.Width(), h = FPixels.Height();
   if (w == 0 || h == 0) return;
-  TBitmap32 old;
-  old.Assign(FSurface);
-  FSurface.Clear(0);
-  FSurface.Draw(dx, dy, old);
+  FPixels.Scroll(dx, dy);
   // Pending areas move with the pixels; the strips uncovered need painting.
   if (!FPending.IsEmpty()) FPending = Intersect({FPending.Left + dx, FPending.Top + dy, FPending.Right + dx, FPending.Bottom + dy}, {0, 0, w, h});
   if (dx > 0) Invalidate({0, 0, std::min(dx, w), h});
@@ -139,32 +128,28 @@ void FakeControlHost::ScrollWindow(int32_t dx, int32_t dy) {
 }
 
 TCanvas* FakeControlHost::BeginDirectPaint() {
-  FDirectCanvas = std::make_unique<TCanvas>(FSurface);
-  return FDirectCanvas.get();
+  // Nested direct paints share the one canvas; the outermost end shows the marks.
+  if (FDirectDepth++ == 0) FDirectCanvas = &FPixels.BeginMarks();
+  return FDirectCanvas;
 }
 
 void FakeControlHost::EndDirectPaint() {
-  FDirectCanvas.reset();
-  ++DirectPaints;
+  if (FDirectDepth == 0) return;
+  if (--FDirectDepth == 0) {
+    FDirectCanvas = nullptr;
+    FPixels.EndMarks();
+    ++DirectPaints;
+  }
 }
 
 // ---- Scroll bars, cursor, capture, focus, hints ------------------------------------------
 
 void FakeControlHost::SetScrollInfo(TScrollBarKind bar, int32_t min, int32_t max, int32_t page, int32_t pos) {
-  TScrollInfo& i = FBars[bar];
-  i.Min = min;
-  i.Max = max;
-  i.Page = std::max(page, 0);
-  const int32_t top = std::max(min, max - std::max(i.Page - 1, 0));
-  i.Pos = i.TrackPos = std::clamp(pos, min, top);
+  FBars[bar].Set(min, max, page, pos);
   UpdateClientSize();
 }
 
-void FakeControlHost::SetScrollPos(TScrollBarKind bar, int32_t pos) {
-  TScrollInfo& i = FBars[bar];
-  const int32_t top = std::max(i.Min, i.Max - std::max(i.Page - 1, 0));
-  i.Pos = i.TrackPos = std::clamp(pos, i.Min, top);
-}
+void FakeControlHost::SetScrollPos(TScrollBarKind bar, int32_t pos) { FBars[bar].MoveTo(pos); }
 
 void FakeControlHost::SetCursor(TCursor id) {
   CursorChanges.push_back(id);

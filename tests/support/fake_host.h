@@ -19,6 +19,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/control.h"
 #include "platform/ui/control_host.h"
+#include "platform/ui/overlay.h"
 #include "platform/ui/time_source.h"
 
 namespace orv::test {
@@ -97,7 +98,10 @@ public:
   // Runs the control's Paint for the pending area onto the window's pixels.
   void PaintPending();
   void PaintAll() { Invalidate(FControl.ClientRect()); PaintPending(); }
-  TBitmap32& Surface() { return FSurface; }      // the window's pixels (client size)
+  TBitmap32& Surface() { return FPixels.Visible(); }  // what the window shows (client size)
+  TBitmap32& PaintedPixels() { return FPixels.Painted(); }  // what the paints drew, without the marks
+  TWindowPixels& Pixels() { return FPixels; }
+  bool MarksEmpty() const { return FPixels.MarksEmpty(); }  // no mark left on the overlay
 
   // ---- Timers and deferred calls -----------------------------------------------------
   bool TimerRunning(int32_t id) const { return FTimers.count(id) != 0; }
@@ -175,8 +179,9 @@ private:
   FakeTimeSource FOwnClock;
   FakeTimeSource* FClock;
   ITimeSource* FPreviousTimeSource;
-  TBitmap32 FSurface;
-  std::unique_ptr<TCanvas> FDirectCanvas;
+  TWindowPixels FPixels;
+  int FDirectDepth = 0;
+  TCanvas* FDirectCanvas = nullptr;
   TRect FPending;
   TScrollInfo FBars[2];
   int32_t FScrollBarSize = 0;

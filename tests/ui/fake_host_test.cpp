@@ -63,19 +63,25 @@ TEST(FakeHost, ScrollWindowMovesPixelsAndMarksTheUncoveredStrip) {
   EXPECT_EQ(host.Invalidated, (std::vector<TRect>{{6, 0, 8, 6}, {0, 0, 8, 1}}));
 }
 
-TEST(FakeHost, DirectPaintingLastsUntilTheNextPaint) {
+TEST(FakeHost, MarksStayOverRepaintsUntilDrawnAgain) {
   TProbe c;
   test::FakeControlHost host(c, 8, 6);
   host.PaintPending();
-  {
+  auto invert = [&c] {
     TDirectPaint paint(c);
     ASSERT_NE(paint.Canvas(), nullptr);
     paint.Canvas()->InvertRect({0, 0, 2, 2});
-  }
+  };
+  invert();
   EXPECT_EQ(host.DirectPaints, 1);
   EXPECT_EQ(host.Surface().Pixel(1, 1), 0xFF00FFFFu);
   EXPECT_TRUE(host.PendingPaint().IsEmpty());  // drawing at once marks nothing
-  host.PaintAll();
+  EXPECT_FALSE(host.MarksEmpty());
+  host.PaintAll();  // the repaint goes under the mark
+  EXPECT_EQ(host.Surface().Pixel(1, 1), 0xFF00FFFFu);
+  EXPECT_EQ(host.PaintedPixels().Pixel(1, 1), 0xFFFF0000u);
+  invert();
+  EXPECT_TRUE(host.MarksEmpty());
   EXPECT_EQ(host.Surface().Pixel(1, 1), 0xFFFF0000u);
 }
 
