@@ -17,13 +17,16 @@ endfunction()
 
 # One GoogleTest executable per test folder, built from every *_test.cpp in it and in its
 # subfolders, which mirror the library's.
+# Compiled into every test and fuzz program: see the file.
+set(ORVELLE_SANITIZER_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/support/sanitizer_suppressions.cpp)
+
 function(orvelle_test_folder name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
+  add_executable(${name} ${sources} ${ORVELLE_SANITIZER_SUPPRESSIONS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvelle_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     ORVELLE_GOLDEN="${PROJECT_SOURCE_DIR}/tests/golden"
