@@ -13,6 +13,7 @@
 #include "bench/repaint_scene.h"
 #include "engine/document.h"
 #include "engine/page.h"
+#include "platform/gfx/row_workers.h"
 #include "tests/support/fake_host.h"
 
 namespace {
@@ -58,7 +59,9 @@ void SetRate(benchmark::State& state) {
   state.counters["Mpx/s"] = benchmark::Counter(kW * kH * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// Argument: row workers (1: cairo's one thread; 0: one per processor).
 void BM_DragStepOurs(benchmark::State& state) {
+  const TRowWorkerCountScope workers(int(state.range(0)));
   DragScene scene;
   if (scene.doc.MouseState() != 1) {
     state.SkipWithError("the drag did not start");
@@ -75,7 +78,7 @@ void BM_DragStepOurs(benchmark::State& state) {
   }
   SetRate(state);
 }
-BENCHMARK(BM_DragStepOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DragStepOurs)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DragStepCairo(benchmark::State& state) {
   DragScene scene;

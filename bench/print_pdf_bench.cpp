@@ -67,7 +67,7 @@ void BM_PrintPdfOurs(benchmark::State& state) {
   }
   std::remove(file.c_str());
 }
-BENCHMARK(BM_PrintPdfOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PrintPdfOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PrintPdfCairo(benchmark::State& state) {
   // The picture our loop draws, from a sheet in memory of the same size.
@@ -99,7 +99,7 @@ void BM_PrintPdfCairo(benchmark::State& state) {
   cairo_surface_destroy(image);
   std::remove(file.c_str());
 }
-BENCHMARK(BM_PrintPdfCairo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PrintPdfCairo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
