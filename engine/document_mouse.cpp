@@ -398,8 +398,9 @@ void TdtpDocument::MouseMove(TShiftState shift, int32_t x, int32_t y) {
     if (FEditedShape) FEditedShape->MouseMove(shift, x, y);
     return;
   }
-  if (FMouseState == 3 && !left) {
-    if (FInsertedShape) ChangeScreenCursor(FInsertedShape->InsertCursor);
+  if (FMouseState == 3) {
+    // Armed: a button held from before the arming starts nothing.
+    if (!left && FInsertedShape) ChangeScreenCursor(FInsertedShape->InsertCursor);
     return;
   }
 
