@@ -163,7 +163,11 @@ void TdtpImageEnEffect::SetValueByName(const std::string& name, const std::strin
 void TdtpImageEnEffect::ReadEffectXml(TXmlNode node) {
   TdtpEffect::ReadEffectXml(node);
   if (!node) return;
+  // Line breaks come back as CR LF or LF depending on who wrote the file; one form
+  // keeps a read effect writing what it read.
   FImageEnEffect = node.ReadString("ImageEnEffect", "");
+  for (size_t at = FImageEnEffect.find("\r\n"); at != std::string::npos; at = FImageEnEffect.find("\r\n", at))
+    FImageEnEffect.erase(at, 1);
   FDialogParams->ReadResourceXml(node.NodeByName("DialogParams"));
 }
 

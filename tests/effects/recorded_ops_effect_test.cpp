@@ -126,6 +126,14 @@ TEST(ImageEnEffect, SetterUndoAndXml) {
   auto copy = CreateEffectOfClass("TdtpImageEnEffect");
   copy->ReadEffectXml(xml->Root());
   EXPECT_EQ(static_cast<TdtpImageEnEffect*>(copy.get())->ImageEnEffect(), "HSV;1;2;3;\nbrak");
+  auto again = CreateXmlDocument("effect");
+  copy->WriteEffectXml(again->Root());
+  EXPECT_EQ(again->WriteToString(), xml->WriteToString());
+  // Written with CR LF elsewhere: read with one form of break, so it writes what it read.
+  auto crlf = CreateXmlDocument("effect");
+  crlf->Root().WriteString("ImageEnEffect", "RGB;1;1;1;\r\nbrak");
+  copy->ReadEffectXml(crlf->Root());
+  EXPECT_EQ(static_cast<TdtpImageEnEffect*>(copy.get())->ImageEnEffect(), "RGB;1;1;1;\nbrak");
   auto bare = CreateXmlDocument("effect");
   copy->ReadEffectXml(bare->Root());
   EXPECT_EQ(static_cast<TdtpImageEnEffect*>(copy.get())->ImageEnEffect(), "");
