@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "effects/effect_shape.h"
 #include "engine/document.h"
@@ -62,6 +63,114 @@ void CombineByteMaps(const TByteMap* a, const TByteMap* b, TByteMap* out, uint8_
   }
 }
 
+// ---- feather blur -------------------------------------------------------------------
+
+namespace {
+
+inline uint8_t Stretch(uint32_t v) { return v <= 127 ? 0 : uint8_t(2 * v - 255); }
+
+// The blur buffers' result of an integer buffer value: its alpha, clipped.
+inline uint32_t BufferAlpha(int64_t v) { return uint32_t(std::min<int64_t>(v, 65280) >> 8); }
+
+void FeatherReference(const TByteMap& alpha, TByteMap& map, float radius) {
+  TBitmap32 work(alpha.Width(), alpha.Height());
+  ByteMapWriteTo(alpha, work, ccAlpha);
+  AlphaToBlurBuffer(&work, 1.0f);
+  BoxBlurBuffer(work, radius);
+  BlurBufferToColor(&work, 0);
+  ByteMapReadFrom(map, work, ccAlpha);
+  uint8_t* p = map.Bits();
+  for (int64_t i = 0, n = int64_t(map.Width()) * map.Height(); i < n; ++i) p[i] = Stretch(p[i]);
+}
+
+// s / w for 0 <= s < 2^52: a multiplication by the reciprocal, corrected by one where
+// it rounded across a whole number; an integer division per value would cost most of
+// the pass.
+inline int64_t Divide(int64_t s, int64_t w, double inverse) {
+  int64_t q = int64_t(double(s) * inverse);
+  if (q * w > s) --q;
+  else if ((q + 1) * w <= s) ++q;
+  return q;
+}
+
+void FeatherStreamed(const TByteMap& alpha, TByteMap& map, int32_t window) {
+  const int32_t W = alpha.Width(), H = alpha.Height();
+  const int64_t n = int64_t(W) * H, c = window / 2;
+  if (map.Width() != W || map.Height() != H) map.SetSize(W, H);
+  if (n < window) {  // the box pass writes nothing there, leaving its zeroed target
+    map.Clear(0);
+    return;
+  }
+  const uint8_t* a = alpha.Bits();
+  const double inverse = 1.0 / window;
+  // Pass 1: rows, one run over the whole memory; chunks start sums of their own.
+  // Every value is written before it is read: no zeroing of the buffer first.
+  const std::unique_ptr<int32_t[]> h1(new int32_t[size_t(n)]);
+  constexpr int64_t Chunk = 1 << 16;
+  const int32_t chunks = int32_t((n + Chunk - 1) / Chunk);
+  auto v = [&](int64_t i) -> int64_t { return i >= 0 && i < n ? int64_t(a[i]) << 8 : 0; };
+  ParallelRows(0, chunks, [&](int32_t k) {
+    const int64_t begin = k * Chunk, end = std::min(n, begin + Chunk);
+    int64_t sum = 0;
+    for (int64_t t = begin - c; t <= begin + c; ++t) sum += v(t);
+    for (int64_t j = begin; j < end; ++j) {
+      h1[size_t(j)] = int32_t(Divide(sum, window, inverse));
+      if (j - c >= 0 && j + c + 1 < n) sum += (int64_t(a[j + c + 1]) - a[j - c]) << 8;
+      else sum += v(j + c + 1) - v(j - c);
+    }
+  });
+  // Pass 2: the columns one after another as one run (a column's end reaches into the
+  // next one's start), summed row by row: the element m rows below row 0 of column x
+  // is row m mod H of column x + floor(m / H), nothing outside the picture.
+  auto place = [H](int64_t m, int64_t& row, int64_t& dx) {
+    dx = m >= 0 ? m / H : -((-m + H - 1) / H);
+    row = m - dx * H;
+  };
+  constexpr int32_t Band = 256;
+  const int32_t bands = (W + Band - 1) / Band;
+  ParallelRows(0, bands, [&](int32_t band) {
+    const int32_t x0 = band * Band, x1 = std::min(W, x0 + Band);
+    std::vector<int64_t> sum(size_t(x1 - x0), 0);
+    auto at = [&](int64_t row, int64_t dx, int32_t x) -> int64_t {
+      const int64_t col = x + dx;
+      return col >= 0 && col < W ? h1[size_t(row * W + col)] : 0;
+    };
+    for (int64_t k = -c; k <= c; ++k) {
+      int64_t row, dx;
+      place(k, row, dx);
+      for (int32_t x = x0; x < x1; ++x) sum[size_t(x - x0)] += at(row, dx, x);
+    }
+    for (int32_t y = 0; y < H; ++y) {
+      uint8_t* out = map.ScanLine(y);
+      for (int32_t x = x0; x < x1; ++x) out[x] = Stretch(BufferAlpha(Divide(sum[size_t(x - x0)], window, inverse)));
+      int64_t rowIn, dxIn, rowOut, dxOut;
+      place(y + c + 1, rowIn, dxIn);
+      place(y - c, rowOut, dxOut);
+      for (int32_t x = x0; x < x1; ++x) sum[size_t(x - x0)] += at(rowIn, dxIn, x) - at(rowOut, dxOut, x);
+    }
+  });
+}
+
+}  // namespace
+
+void FeatherAlphaMap(const TByteMap& alpha, TByteMap& map, float radius, TPixelPass pass) {
+  if (alpha.Empty()) {
+    map.SetSize(alpha.Width(), alpha.Height());
+    return;
+  }
+  int32_t window = int32_t(std::nearbyint(std::min(radius, 1e9f)));
+  if (pass == ppPlain) return FeatherReference(alpha, map, radius);
+  if (window < 2) {
+    map.SetSize(alpha.Width(), alpha.Height());
+    const uint8_t* a = alpha.Bits();
+    uint8_t* p = map.Bits();
+    for (int64_t i = 0, n = int64_t(map.Width()) * map.Height(); i < n; ++i) p[i] = Stretch(a[i]);
+    return;
+  }
+  if (window % 2 == 0) ++window;
+  FeatherStreamed(alpha, map, window);
+}
+
 // ---- the mask base ------------------------------------------------------------------
 
 void TdtpMask::Render(TByteMap& map, const TByteMap&, const TRect&) {
@@ -107,16 +216,10 @@ TdtpFeatherMask::TdtpFeatherMask() { FOperation = 3; }
 
 void TdtpFeatherMask::Render(TByteMap& map, const TByteMap& alphaMap, const TRect& rect) {
   if (!alphaMap.Empty()) {
-    TBitmap32 work(alphaMap.Width(), alphaMap.Height());
-    ByteMapWriteTo(alphaMap, work, ccAlpha);
-    AlphaToBlurBuffer(&work, 1.0f);
     const double side = std::max(std::abs(double(rect.Width())), std::abs(double(rect.Height())));
     const double radius = double(Feather) * side;
-    if (std::isfinite(radius) && radius > 0) BoxBlurBuffer(work, float(std::min(radius, 1e6)));
-    BlurBufferToColor(&work, 0);
-    ByteMapReadFrom(map, work, ccAlpha);
-    uint8_t* p = map.Bits();
-    for (int64_t i = 0, n = int64_t(map.Width()) * map.Height(); i < n; ++i) p[i] = p[i] <= 127 ? 0 : uint8_t(2 * p[i] - 255);
+    FeatherAlphaMap(alphaMap, map, std::isfinite(radius) && radius > 0 ? float(std::min(radius, 1e6)) : 0.0f,
+                    ppWorkers);
   }
   TdtpMask::Render(map, alphaMap, rect);
 }

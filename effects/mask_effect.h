@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "effects/effect.h"
+#include "effects/pixel_rows.h"
 #include "platform/gfx/rasterizer.h"
 
 namespace orv {
@@ -22,6 +23,14 @@ class TdtpMaskEffect;
 // "Maps must be assigned" for a null map and "Maps must be equal size" when A and B
 // differ in size. Out takes A's size and may be A itself.
 void CombineByteMaps(const TByteMap* a, const TByteMap* b, TByteMap* out, uint8_t operation);
+
+// The feather's softened alpha: map := alpha blurred by one box pass per axis of
+// the window round(radius) (made odd; below 2 no blur), exactly as the integer blur
+// buffers do it (alpha x 256, each pass one run over the memory, rows then columns),
+// then values up to 127 become 0 and the rest 2 v - 255. ppPlain runs those buffer
+// routines as they stand, the reference; ppWorkers streams the same sums row by row
+// on the workers without the transposes.
+void FeatherAlphaMap(const TByteMap& alpha, TByteMap& map, float radius, TPixelPass pass);
 
 class TdtpMask {
 public:

@@ -7,6 +7,7 @@
 #include "effects/effect_registry.h"
 #include "engine/io/xml_factory.h"
 #include "engine/resources/bitmap_resource.h"
+#include "platform/gfx/row_workers.h"
 #include "tests/support/effects/effects.h"
 
 namespace orv {
@@ -83,6 +84,34 @@ TEST(FeatherMask, SoftensAHardEdge) {
   EXPECT_GT(map.Value(48, 10), 0);
   EXPECT_LT(map.Value(48, 10), 255);
   EXPECT_EQ(map.Value(51, 10), 0);
+}
+
+TEST(FeatherMask, StreamedBlurMatchesTheBlurBuffersByteForByte) {
+  struct Case { int w, h; float radius; } cases[] = {
+    {300, 200, 31}, {301, 7, 30}, {64, 64, 1.4f}, {9, 40, 25}, {5, 3, 9}, {3, 3, 11}, {1000, 2, 5},
+  };
+  uint32_t seed = 1;
+  for (const auto& c : cases) {
+    TByteMap alpha(c.w, c.h);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        // Mostly opaque or clear with ragged edges, as a cut-out shape has them.
+        const uint8_t r = uint8_t(seed >> 24);
+        alpha.SetValue(x, y, (x * 7 + y * 3) % 50 < 25 ? uint8_t(255 - r / 8) : uint8_t(r / 16));
+      }
+    TByteMap plain, fast;
+    FeatherAlphaMap(alpha, plain, c.radius, ppPlain);
+    for (int workers : {1, 8}) {
+      TRowWorkerCountScope scope(workers);
+      FeatherAlphaMap(alpha, fast, c.radius, ppWorkers);
+      ASSERT_EQ(fast.Width(), plain.Width());
+      ASSERT_EQ(fast.Height(), plain.Height());
+      for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x)
+          ASSERT_EQ(fast.Value(x, y), plain.Value(x, y)) << c.w << "x" << c.h << " r" << c.radius << " at " << x << "," << y;
+    }
+  }
 }
 
 TEST(BitmapMask, PlacedPictureAndOutside) {
