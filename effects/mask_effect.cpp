@@ -9,6 +9,7 @@
 #include "engine/raster/bitmap_utils.h"
 #include "engine/raster/contours.h"
 #include "engine/resources/bitmap_resource.h"
+#include "platform/imaging/image_ops.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/strings.h"
 
@@ -83,16 +84,6 @@ void FeatherReference(const TByteMap& alpha, TByteMap& map, float radius) {
   for (int64_t i = 0, n = int64_t(map.Width()) * map.Height(); i < n; ++i) p[i] = Stretch(p[i]);
 }
 
-// s / w for 0 <= s < 2^52: a multiplication by the reciprocal, corrected by one where
-// it rounded across a whole number; an integer division per value would cost most of
-// the pass.
-inline int64_t Divide(int64_t s, int64_t w, double inverse) {
-  int64_t q = int64_t(double(s) * inverse);
-  if (q * w > s) --q;
-  else if ((q + 1) * w <= s) ++q;
-  return q;
-}
-
 void FeatherStreamed(const TByteMap& alpha, TByteMap& map, int32_t window) {
   const int32_t W = alpha.Width(), H = alpha.Height();
   const int64_t n = int64_t(W) * H, c = window / 2;
@@ -114,7 +105,7 @@ void FeatherStreamed(const TByteMap& alpha, TByteMap& map, int32_t window) {
     int64_t sum = 0;
     for (int64_t t = begin - c; t <= begin + c; ++t) sum += v(t);
     for (int64_t j = begin; j < end; ++j) {
-      h1[size_t(j)] = int32_t(Divide(sum, window, inverse));
+      h1[size_t(j)] = int32_t(DivideByInverse(sum, window, inverse));
       if (j - c >= 0 && j + c + 1 < n) sum += (int64_t(a[j + c + 1]) - a[j - c]) << 8;
       else sum += v(j + c + 1) - v(j - c);
     }
@@ -142,7 +133,7 @@ void FeatherStreamed(const TByteMap& alpha, TByteMap& map, int32_t window) {
     }
     for (int32_t y = 0; y < H; ++y) {
       uint8_t* out = map.ScanLine(y);
-      for (int32_t x = x0; x < x1; ++x) out[x] = Stretch(BufferAlpha(Divide(sum[size_t(x - x0)], window, inverse)));
+      for (int32_t x = x0; x < x1; ++x) out[x] = Stretch(BufferAlpha(DivideByInverse(sum[size_t(x - x0)], window, inverse)));
       int64_t rowIn, dxIn, rowOut, dxOut;
       place(y + c + 1, rowIn, dxIn);
       place(y - c, rowOut, dxOut);

@@ -140,12 +140,18 @@ void ApplyFilter(TBitmap32& bitmap, const std::array<int32_t, 9>& kernel, int32_
   for (int i = 0; i < 9; ++i) k[i] = std::clamp(kernel[i], -65536, 65536);  // keeps the sums inside int32
   int32_t den = divisor, sign = 1;
   if (den < 0) den = -den, sign = -1;
+  if (sign < 0)
+    for (int32_t& v : k) v = -v;
   const int32_t w = bitmap.Width(), h = bitmap.Height();
   const std::vector<TColor32> src(bitmap.Bits(), bitmap.Bits() + bitmap.PixelCount());
+  const double inverse = 1.0 / den;
+  const int64_t half = den / 2, top = int64_t(256) * den;
+  // Rounded half away from zero; a negative sum rounds to 0 or below, which is 0 here.
   auto divide = [&](int64_t sum) -> uint32_t {
-    sum *= sign;
-    const int64_t q = sum >= 0 ? (sum + den / 2) / den : -((-sum + den / 2) / den);
-    return uint32_t(std::clamp<int64_t>(q, 0, 255));
+    const int64_t s = sum + half;
+    if (s <= 0) return 0;
+    if (s >= top) return 255;
+    return uint32_t(DivideByInverse(s, den, inverse));
   };
   ParallelRows(0, h, [&](int32_t y) {
     const TColor32* rows[3] = {src.data() + int64_t(std::max(y - 1, 0)) * w, src.data() + int64_t(y) * w,
@@ -155,14 +161,15 @@ void ApplyFilter(TBitmap32& bitmap, const std::array<int32_t, 9>& kernel, int32_
       const TColor32 c = rows[1][x];
       if (c <= 0x00FFFFFFu) continue;
       const int32_t xs[3] = {x > 0 ? x - 1 : 0, x, x + 1 < w ? x + 1 : w - 1};
-      int64_t sr = 0, sg = 0, sb = 0;
+      // At most 9 x 65536 x 255 in magnitude: inside int32.
+      int32_t sr = 0, sg = 0, sb = 0;
       for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
           const TColor32 p = rows[j][xs[i]];
-          const int64_t kk = k[j * 3 + i];
-          sr += kk * ((p >> 16) & 0xFF);
-          sg += kk * ((p >> 8) & 0xFF);
-          sb += kk * (p & 0xFF);
+          const int32_t kk = k[j * 3 + i];
+          sr += kk * int32_t((p >> 16) & 0xFF);
+          sg += kk * int32_t((p >> 8) & 0xFF);
+          sb += kk * int32_t(p & 0xFF);
         }
       out[x] = WithChannels(c, divide(sr), divide(sg), divide(sb));
     }

@@ -45,6 +45,16 @@
 
 namespace orv {
 
+// s / w (truncated) for 0 <= s < 2^52 and w > 0, given inverse = 1.0 / w: one
+// multiplication corrected by one where it rounded across a whole number, in place of
+// an integer division, which would cost most of a per-pixel pass.
+inline int64_t DivideByInverse(int64_t s, int64_t w, double inverse) {
+  int64_t q = int64_t(double(s) * inverse);
+  if (q * w > s) --q;
+  else if ((q + 1) * w <= s) ++q;
+  return q;
+}
+
 void ContrastOp(TBitmap32& bitmap, int32_t amount);
 void IntensityRGBall(TBitmap32& bitmap, int32_t red, int32_t green, int32_t blue);
 void HSVvar(TBitmap32& bitmap, int32_t hue, int32_t saturation, int32_t value);

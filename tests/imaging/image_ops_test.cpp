@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "platform/rtl/exception.h"
@@ -88,6 +90,34 @@ TEST(ImageOps, WorkedValues) {
   GammaCorrect(c, 2.0, true, false, false);  // 255 x sqrt(128 / 255) = 180.6
   EXPECT_EQ(RedComponent(c.Pixel(1, 0)), 181);
   EXPECT_EQ(GreenComponent(c.Pixel(1, 0)), 64);
+}
+
+TEST(ImageOps, FilterMatchesItsDefinition) {
+  struct Case { std::array<int32_t, 9> k; int32_t divisor; } cases[] = {
+    {{1, 2, 1, 2, 4, 2, 1, 2, 1}, 16},
+    {{0, -1, 0, -1, 5, -1, 0, -1, 0}, 1},
+    {{-3, 7, 2, 9, -40, 11, 5, 1, -6}, -7},
+    {{65536, 65536, 65536, 65536, 65536, 65536, 65536, 65536, 65536}, 3},
+  };
+  for (const auto& c : cases) {
+    TBitmap32 b, src;
+    test::MakePhotoLike(b, 37, 23, 6);
+    src.Assign(b);
+    ApplyFilter(b, c.k, c.divisor);
+    for (int y = 0; y < 23; ++y)
+      for (int x = 0; x < 37; ++x)
+        for (int ch = 0; ch < 3; ++ch) {
+          int64_t sum = 0;
+          for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) {
+              const TColor32 p = src.Pixel(std::clamp(x + i - 1, 0, 36), std::clamp(y + j - 1, 0, 22));
+              sum += int64_t(c.k[j * 3 + i]) * ((p >> (16 - 8 * ch)) & 0xFF);
+            }
+          const double q = double(sum) / c.divisor;
+          const int want = int(std::clamp(std::floor(std::fabs(q) + 0.5) * (q < 0 ? -1 : 1), 0.0, 255.0));
+          ASSERT_EQ(int((b.Pixel(x, y) >> (16 - 8 * ch)) & 0xFF), want) << c.divisor << " " << x << "," << y;
+        }
+  }
 }
 
 TEST(ImageOps, UnusableParametersRaiseBeforeTouchingAPixel) {
