@@ -215,7 +215,12 @@ void AutoLevels(TdtpEffectShape* shape) {
   while (auto* e = shape->FindEffectOfClass<TdtpBrightContrEffect>()) shape->RemoveEffect(e);
   std::array<uint32_t, 256> histogram{};
   float brightness = 0, contrast = 1;
-  const int32_t w = int32_t(std::nearbyint(shape->DocWidth() * 2)), h = int32_t(std::nearbyint(shape->DocHeight() * 2));
+  // A side from a damaged file is held to what a bitmap can have at all.
+  auto side = [](float mm) {
+    const double v = std::nearbyint(double(mm) * 2);
+    return std::isfinite(v) ? int32_t(std::clamp(v, 0.0, 1e6)) : 0;
+  };
+  const int32_t w = side(shape->DocWidth()), h = side(shape->DocHeight());
   std::unique_ptr<TBitmap32> rendered = w > 0 && h > 0 ? shape->RenderToBitmap(w, h, 0, dtTransparent) : nullptr;
   if (rendered && !rendered->Empty()) {
     std::array<uint64_t, 256> sums{};

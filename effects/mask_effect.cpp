@@ -149,7 +149,7 @@ void FeatherAlphaMap(const TByteMap& alpha, TByteMap& map, float radius, TPixelP
     map.SetSize(alpha.Width(), alpha.Height());
     return;
   }
-  int32_t window = int32_t(std::nearbyint(std::min(radius, 1e9f)));
+  int32_t window = radius >= 0 ? int32_t(std::nearbyint(std::min(radius, 1e9f))) : 0;  // NaN: none
   if (pass == ppPlain) return FeatherReference(alpha, map, radius);
   if (window < 2) {
     map.SetSize(alpha.Width(), alpha.Height());

@@ -73,6 +73,7 @@ private:
 // The recorded positions belong to a preview 119 pixels wide shown at half scale.
 int32_t Scaled(int32_t value, double s) {
   const double q = std::trunc(value / 2.0 * s);
+  if (!std::isfinite(q)) throw EInvalidArgument("The recorded scale is out of range");
   return int32_t(std::clamp(q, -1e9, 1e9));
 }
 

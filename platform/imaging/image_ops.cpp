@@ -270,8 +270,8 @@ void Lens(TBitmap32& bitmap, int32_t x0, int32_t y0, int32_t width, int32_t heig
       const double dx = (x + 0.5 - cx) / ax, dy = (y + 0.5 - cy) / ay, r = std::sqrt(dx * dx + dy * dy);
       if (r >= 1 || r <= 0) continue;
       const double f = std::pow(r, refraction) / r;
-      const int32_t sx = std::clamp(int32_t(std::floor(cx + dx * f * ax)), 0, w - 1);
-      const int32_t sy = std::clamp(int32_t(std::floor(cy + dy * f * ay)), 0, h - 1);
+      const int32_t sx = int32_t(std::clamp(std::floor(cx + dx * f * ax), 0.0, double(w - 1)));
+      const int32_t sy = int32_t(std::clamp(std::floor(cy + dy * f * ay), 0.0, double(h - 1)));
       p[x] = src[size_t(int64_t(sy) * w + sx)];
     }
   });

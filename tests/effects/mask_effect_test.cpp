@@ -88,7 +88,7 @@ TEST(FeatherMask, SoftensAHardEdge) {
 
 TEST(FeatherMask, StreamedBlurMatchesTheBlurBuffersByteForByte) {
   struct Case { int w, h; float radius; } cases[] = {
-    {300, 200, 31}, {301, 7, 30}, {64, 64, 1.4f}, {9, 40, 25}, {5, 3, 9}, {3, 3, 11}, {1000, 2, 5},
+    {300, 200, 31}, {301, 7, 30}, {64, 64, 1.4f}, {64, 64, 1.6f}, {9, 40, 25}, {5, 3, 9}, {3, 3, 11}, {1000, 2, 5},
   };
   uint32_t seed = 1;
   for (const auto& c : cases) {

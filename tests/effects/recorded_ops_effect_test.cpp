@@ -59,7 +59,8 @@ TEST(RecordedOps, BadLinesAreSkippedAndTheNextOnesRun) {
                            "GammaCorrection;0;True;True;True;\nRGB;10;10;10;\nbrak",
                            "GammaCorrection;-1;True;True;True;\nRGB;10;10;10;\nbrak",
                            "Lens;1;1;1;1;0;1;\nRGB;10;10;10;\nbrak",
-                           "Sharpen;8;\nRGB;10;10;10;\nbrak"}) {             // missing field
+                           "Sharpen;8;\nRGB;10;10;10;\nbrak",               // missing field
+                           "Lens;1;1;1;1;2;1e308;\nRGB;10;10;10;\nbrak"}) {  // a scale past any size
     TBitmap32 b;
     b.Assign(source);
     ReplayRecordedOperations(b, text);
