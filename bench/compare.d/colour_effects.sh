@@ -54,27 +54,28 @@ vips rawload "$work/lut.raw" "$work/lut.v" 256 1 4
 
 res=$(gbench "$bench" --input="$work/in.raw")
 
-# A table pass is so cheap that vips's share of it can vanish in the time vips takes to
-# move the pixels at all; then the line says so instead of printing a ratio of noise.
-if lines=$(vips_lines bright_contrast '<=1.0' "$res" BM_BrightContr "$work/in.v" "$work/null.raw" \
-  "maplut $work/in.v $work/null.raw $work/lut.v" 2>&1); then
-  echo "$lines"
-else
-  echo "# bright_contrast: no ratio: $(echo "$lines" | head -1)"
-fi
+# vips_case CASE GOAL BENCHMARK IN "OP ARGS": the two lines of vips_lines. On a busy
+# machine vips's share of a cheap pass can vanish in the time vips takes to move the
+# pixels at all; then the case says so in a comment instead of printing a ratio of
+# noise, and the other cases still run.
+vips_case() {
+  local lines
+  if lines=$(vips_lines "$1" "$2" "$res" "$3" "$4" "$work/null.raw" "$5" 2>&1); then
+    echo "$lines"
+  else
+    echo "# $1: no ratio: $(echo "$lines" | head -1)"
+  fi
+}
+vips_case bright_contrast '<=1.0' BM_BrightContr "$work/in.v" "maplut $work/in.v $work/null.raw $work/lut.v"
 cores=$(nproc)
 awk -v eight="$(pick "$res" BM_BrightContr/8)" -v one="$(pick "$res" BM_BrightContr/1)" -v cores="$cores" 'BEGIN {
   floor = 5 * (cores < 8 ? cores : 8) / 8
   printf "RATIO bright_contrast_speedup %.3f %.3f %.3f >=%.3g speed-up of 8 workers over 1 (ms_1/ms_8, higher is better); floor 5 x min(cores, 8) / 8 with %d cores\n",
     eight, one, one / eight, floor, cores }'
-vips_lines sepia '<=1.0' "$res" BM_Sepia "$work/in.v" "$work/null.raw" \
-  "recomb $work/in.v $work/null.raw $work/sepia.mat"
-vips_lines feather '<=0.5' "$res" BM_Feather "$work/alpha.v" "$work/null.raw" \
-  "convsep $work/alpha.v $work/null.raw $work/box.mat --precision integer"
-vips_lines sharpen '<=1.5' "$res" BM_Sharpen "$work/in.v" "$work/null.raw" \
-  "conv $work/in.v $work/null.raw $work/sharpen.mat --precision integer"
-vips_lines filter '<=1.5' "$res" BM_Filter "$work/in.v" "$work/null.raw" \
-  "conv $work/in.v $work/null.raw $work/filter.mat --precision integer"
+vips_case sepia '<=1.0' BM_Sepia "$work/in.v" "recomb $work/in.v $work/null.raw $work/sepia.mat"
+vips_case feather '<=0.5' BM_Feather "$work/alpha.v" "convsep $work/alpha.v $work/null.raw $work/box.mat --precision integer"
+vips_case sharpen '<=1.5' BM_Sharpen "$work/in.v" "conv $work/in.v $work/null.raw $work/sharpen.mat --precision integer"
+vips_case filter '<=1.5' BM_Filter "$work/in.v" "conv $work/in.v $work/null.raw $work/filter.mat --precision integer"
 
 # wall_ms CMD...: the best wall time of COMPARE_RUNS runs.
 wall_ms() {
