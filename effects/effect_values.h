@@ -1,0 +1,43 @@
+// What the decoration and filter effects share about their numbers: the scale of
+// sizes entered in screen units, rounding to whole pixels, and the limits that keep
+// values read from a file from asking for pictures no machine can hold.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "engine/device_context.h"
+#include "platform/xml/xml.h"
+
+namespace orv {
+
+// Sizes entered in screen-like units (blur radii, widths) are scaled by the output's
+// dots per mm over this, so that an effect looks the same at every resolution.
+constexpr double ScreenDpm = 13.6333332061768;
+
+inline double ScreenScale(const TDeviceContext& device) { return double(device.Dpm) / ScreenDpm; }
+
+// To the nearest integer, halves to even, held in the int32 range (0 for NaN).
+inline int32_t RoundPixels(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int32_t>(std::nearbyint(std::clamp(v, -2147483648.0, 2147483647.0)));
+}
+
+// Distances and radii from a file, in mm, are held to this: a shadow or frame a metre
+// wide is no picture anybody made, and past it the shape's bitmap would not fit.
+constexpr double MaxEffectMillimetres = 500;
+
+// A float element: def when absent or not a number, else held to [lo, hi].
+inline float ReadBoundedFloat(TXmlNode node, const std::string& name, double def, double lo, double hi) {
+  const double v = node.ReadFloat(name, def);
+  if (std::isnan(v)) return static_cast<float>(def);
+  return static_cast<float>(std::clamp(v, lo, hi));
+}
+
+inline float ReadMillimetres(TXmlNode node, const std::string& name, double def) {
+  return ReadBoundedFloat(node, name, def, -MaxEffectMillimetres, MaxEffectMillimetres);
+}
+
+}  // namespace orv
