@@ -9,6 +9,8 @@
 #include <string>
 
 #include "engine/device_context.h"
+#include "platform/gfx/fast_paths.h"
+#include "platform/gfx/row_workers.h"
 #include "platform/xml/xml.h"
 
 namespace orv {
@@ -38,6 +40,17 @@ inline float ReadBoundedFloat(TXmlNode node, const std::string& name, double def
 
 inline float ReadMillimetres(TXmlNode node, const std::string& name, double def) {
   return ReadBoundedFloat(node, name, def, -MaxEffectMillimetres, MaxEffectMillimetres);
+}
+
+// fn(y) for every row of [top, bottom): on the row workers, or one row after another
+// when the fast path is held off, so that a test can hold the two against each other.
+template <class F>
+void EffectRows(int32_t top, int32_t bottom, F&& fn) {
+  if (FastPathOn(fpEffectRows)) {
+    ParallelRows(top, bottom, fn);
+  } else {
+    for (int32_t y = top; y < bottom; ++y) fn(y);
+  }
 }
 
 }  // namespace orv

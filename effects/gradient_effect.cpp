@@ -238,39 +238,6 @@ void TdtpGradientEffect::BuildPalette() {
   FPaletteBuilt = true;
 }
 
-void TdtpGradientEffect::PaintPlain(TBitmap32& bitmap, const TBitmap32& source, const std::vector<TColor32>& table) const {
-  const TDirectionPlan plan(FDirection, bitmap.Width(), bitmap.Height());
-  for (int32_t y = 0; y < bitmap.Height(); ++y)
-    for (int32_t x = 0; x < bitmap.Width(); ++x) {
-      uint32_t coverage, amount;
-      GetReplaceWeights(Replace(), source.Pixel(x, y), coverage, amount);
-      if (coverage == 0 || amount == 0) continue;
-      const TColor32 g = table[size_t(plan.Index(x, y))];
-      bitmap.SetPixel(x, y, ReplacePixel(g, bitmap.Pixel(x, y), coverage, amount));
-    }
-}
-
-void TdtpGradientEffect::PaintRows(TBitmap32& bitmap, const TBitmap32& source, const std::vector<TColor32>& table) const {
-  const int32_t w = bitmap.Width();
-  const TDirectionPlan plan(FDirection, w, bitmap.Height());
-  ParallelRows(0, bitmap.Height(), [&](int32_t y) {
-    // The row's colours first, then one pass of weights over it.
-    thread_local std::vector<TColor32> colours;
-    colours.resize(size_t(w));
-    for (int32_t x = 0; x < w; ++x) colours[size_t(x)] = table[size_t(plan.Index(x, y))];
-    const TColor32* s = source.ScanLine(y);
-    TColor32* d = bitmap.ScanLine(y);
-    const uint8_t mode = Replace();
-    for (int32_t x = 0; x < w; ++x) {
-      if ((s[x] >> 24) == 0) continue;  // no mode replaces where the source is empty
-      uint32_t coverage, amount;
-      GetReplaceWeights(mode, s[x], coverage, amount);
-      if (coverage == 0 || amount == 0) continue;
-      d[x] = ReplacePixel(colours[size_t(x)], d[x], coverage, amount);
-    }
-  });
-}
-
 void TdtpGradientEffect::Apply(TBitmap32& bitmap, TDeviceContext&) {
   if (!FPaletteBuilt) BuildPalette();
   const TBitmap32* source = GetSourceBitmap(bitmap);
@@ -283,10 +250,7 @@ void TdtpGradientEffect::Apply(TBitmap32& bitmap, TDeviceContext&) {
   else
     for (int32_t i = 0; i < plan.Entries; ++i)
       table[size_t(i)] = FPalette[size_t(RoundPixels(double(i) * 1023 / (plan.Entries - 1)))];
-  // The source may be the bitmap itself: each pixel is read before it is written.
-  if (FastPathOn(fpEffectRows)) PaintRows(bitmap, *source, table);
-  else PaintPlain(bitmap, *source, table);
-  bitmap.Changed();
+  ReplaceOver(bitmap, *source, [&](int32_t x, int32_t y) { return table[size_t(plan.Index(x, y))]; });
 }
 
 void TdtpGradientEffect::ReadEffectXml(TXmlNode node) {
@@ -343,7 +307,7 @@ void TdtpGradientEffect::WriteEffectXml(TXmlNode node) {
 
 void TdtpAlphaToColorEffect::Apply(TBitmap32& bitmap, TDeviceContext&) {
   const TColor32 opaque = OpaqueColor, clear = TransparentColor;
-  ParallelRows(0, bitmap.Height(), [&](int32_t y) {
+  EffectRows(0, bitmap.Height(), [&](int32_t y) {
     TColor32* p = bitmap.ScanLine(y);
     for (int32_t x = 0; x < bitmap.Width(); ++x) p[x] = CombineColor32(opaque, clear, p[x] >> 24);
   });

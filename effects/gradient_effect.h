@@ -10,6 +10,7 @@
 
 #include "effects/colour_stops.h"
 #include "effects/effect.h"
+#include "effects/effect_values.h"
 
 namespace orv {
 
@@ -38,6 +39,27 @@ public:
   static void GetReplaceWeights(uint8_t mode, TColor32 source, uint32_t& coverage, uint32_t& amount);
   // p replaced by the new colour g with the weights (both non-zero).
   static TColor32 ReplacePixel(TColor32 g, TColor32 p, uint32_t coverage, uint32_t amount);
+
+protected:
+  // Every pixel of bitmap that the weights of the source pixel at the same place select
+  // takes the new colour colourAt(x, y). source may be bitmap itself: each pixel is read
+  // before it is written.
+  template <class ColourAt>
+  void ReplaceOver(TBitmap32& bitmap, const TBitmap32& source, const ColourAt& colourAt) const {
+    const uint8_t mode = FReplace;
+    const int32_t w = bitmap.Width();
+    EffectRows(0, bitmap.Height(), [&](int32_t y) {
+      const TColor32* s = source.ScanLine(y);
+      TColor32* d = bitmap.ScanLine(y);
+      for (int32_t x = 0; x < w; ++x) {
+        if ((s[x] >> 24) == 0) continue;  // no mode replaces where the source is empty
+        uint32_t coverage, amount;
+        GetReplaceWeights(mode, s[x], coverage, amount);
+        if (coverage != 0 && amount != 0) d[x] = ReplacePixel(colourAt(x, y), d[x], coverage, amount);
+      }
+    });
+    bitmap.Changed();
+  }
 
 private:
   uint8_t FReplace = rmAlpha;
@@ -94,9 +116,6 @@ public:
   void BuildPalette();
 
 private:
-  void PaintPlain(TBitmap32& bitmap, const TBitmap32& source, const std::vector<TColor32>& table) const;
-  void PaintRows(TBitmap32& bitmap, const TBitmap32& source, const std::vector<TColor32>& table) const;
-
   TColor32 FColor1;
   TColor32 FColor2;
   int32_t FDirection;
