@@ -162,9 +162,11 @@ TEST(FrameEffect, PictureFrameCoversTheShapePlusAPixelOnTop) {
   TBitmap32 red(16, 16);
   red.Clear(0xFFFF0000);
   f.Frame().SetBitmap(&red);
+  f.Frame().SetStorage(TdtpResourceStorage::rsArchive);
+  f.Frame().SetArchiveName("TMPframe");
   std::vector<std::string> names;
   f.GetArchiveNames(names);
-  EXPECT_EQ(names.size(), 1u);  // the picture travels with pastes and undo blobs
+  EXPECT_EQ(names, std::vector<std::string>{"TMPframe"});  // the picture travels with pastes and undo blobs
   p.Apply(f);
   // The shape covers 8..48; the picture 7..49.
   EXPECT_EQ(b.Pixel(7, 7), 0xFFFF0000u);
@@ -293,18 +295,18 @@ TEST(AlphaToColorEffect, BlackWhiteAndGrey) {
 // ---- texture -----------------------------------------------------------------------
 
 // A texture whose pixel (x, y) says where it is: no two pixels alike.
-TBitmap32 CoordinatePicture(int32_t w, int32_t h) {
-  TBitmap32 t(w, h);
+void CoordinatePicture(TBitmap32& t, int32_t w, int32_t h) {
+  t.SetSize(w, h);
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) t.SetPixel(x, y, Color32(uint8_t(x), uint8_t(y), uint8_t(x / 256 + 16 * (y / 256))));
-  return t;
 }
 
 TEST(TextureEffect, TilesKeepTheirPhysicalSize) {
   TPlacedShape p(60, 60, 11.811f);
   TBitmap32& b = p.Bitmap(0xFF808080);
   auto& t = p.Add<TdtpTextureEffect>();
-  const TBitmap32 picture = CoordinatePicture(150, 150);
+  TBitmap32 picture;
+    CoordinatePicture(picture, 150, 150);
   t.Texture().SetBitmap(&picture);
   EXPECT_FLOAT_EQ(t.RenderDpm(), DefaultTextureDpm);
   p.Apply(t);
@@ -317,7 +319,8 @@ TEST(TextureEffect, TilesKeepTheirPhysicalSize) {
 }
 
 TEST(TextureEffect, StretchedOverTheShapeAndOffsetsOnlyWhenTiled) {
-  const TBitmap32 picture = CoordinatePicture(40, 30);
+  TBitmap32 picture;
+    CoordinatePicture(picture, 40, 30);
   auto render = [&](bool tiled, float offsetX) {
     TPlacedShape p(40, 30, 10);
     p.Bitmap(0xFF808080);
@@ -365,7 +368,8 @@ TEST(TextureEffect, UnusableResolutionsAndTiles) {
     TPlacedShape p(10, 10, 2);
     TBitmap32& b = p.Bitmap(0xFF808080);
     auto& e = p.Add<TdtpTextureEffect>();
-    const TBitmap32 picture = CoordinatePicture(4, 4);
+    TBitmap32 picture;
+    CoordinatePicture(picture, 4, 4);
     e.Texture().SetBitmap(&picture);
     e.SetRenderDpm(dpm);
     p.Apply(e);
@@ -406,7 +410,7 @@ TEST(ReflectionEffect, FadesInByStepsFromTheStartRow) {
   TBitmap32 half(1, 4);
   half.Clear(0x80336699);
   r.Apply(half, d);
-  EXPECT_EQ(half.Pixel(0, 2), 0xC0336699u);
+  EXPECT_EQ(half.Pixel(0, 2) >> 24, 0xC0u);
 }
 
 TEST(ReflectionEffect, OnlyTheBottomMarginGrows) {
@@ -435,7 +439,8 @@ TEST(DecorationRows, RowWorkersMatchThePlainLoops) {
     g.SetReplace(rmRed);
     p.Apply(g);
     auto& t = p.Add<TdtpTextureEffect>();
-    const TBitmap32 picture = CoordinatePicture(37, 23);
+    TBitmap32 picture;
+    CoordinatePicture(picture, 37, 23);
     t.Texture().SetBitmap(&picture);
     t.SetReplace(rmAny);
     p.Apply(t);

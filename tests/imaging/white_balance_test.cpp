@@ -26,7 +26,7 @@ TEST(WhiteBalance, GreyWorldTakesTheCastOut) {
   b.SetPixel(0, 0, Color32(120, 100, 80, 255));
   b.SetPixel(1, 0, Color32(60, 50, 40, 255));
   const auto gains = GreyWorldGains(b);
-  EXPECT_DOUBLE_EQ(gains[0], 150.0 / 180.0);
+  EXPECT_DOUBLE_EQ(gains[0], 450.0 / 540.0);
   AutoWhiteBalance(b);
   EXPECT_EQ(b.Pixel(0, 0), Color32(100, 100, 100, 255));
   EXPECT_EQ(b.Pixel(1, 0), Color32(50, 50, 50, 255));
