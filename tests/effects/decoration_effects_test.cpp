@@ -95,13 +95,8 @@ TEST(ShadowEffect, HardShadowOfAWhiteSquare) {
   EXPECT_EQ(b.Pixel(20 + 110, 20 + 110), 0xFF000000u);
   EXPECT_EQ(b.Pixel(20 + 50, 20 + 50), 0xFFFFFFFFu);
   EXPECT_EQ(b.Pixel(20 + 5, 20 + 115) >> 24, 0u);
-  float l = 0, t = 0, r = 0, bo = 0;
   s.SetBlur(1);
-  s.ExpandMargins(l, t, r, bo);
-  EXPECT_FLOAT_EQ(l, 0);
-  EXPECT_FLOAT_EQ(t, 0);
-  EXPECT_FLOAT_EQ(r, 3.5f);
-  EXPECT_FLOAT_EQ(bo, 3.5f);
+  EXPECT_EQ(test::MarginsOf(s), (test::TMargins{0, 0, 3.5f, 3.5f}));
   SetDefaultValues();
 }
 
@@ -112,12 +107,7 @@ TEST(FrameEffect, DrawnFrameAtStartValues) {
   TPlacedShape p(100, 150, 2, 25);
   TBitmap32& b = p.Bitmap(0xFF204060);
   auto& f = p.Add<TdtpFrameEffect>();
-  float l = 0, t = 0, r = 0, bo = 0;
-  f.ExpandMargins(l, t, r, bo);
-  EXPECT_FLOAT_EQ(l, 11.5f);
-  EXPECT_FLOAT_EQ(t, 11.5f);
-  EXPECT_FLOAT_EQ(r, 11.5f);
-  EXPECT_FLOAT_EQ(bo, 22.5f);
+  EXPECT_EQ(test::MarginsOf(f), (test::TMargins{11.5f, 11.5f, 11.5f, 22.5f}));
   p.Apply(f);
   const int32_t mid = (25 + 75) * 2;
   EXPECT_EQ(b.Pixel((25 - 2) * 2, mid), 0xFFFFFFFFu);          // 2 mm left of the shape
@@ -143,10 +133,7 @@ TEST(FrameEffect, NoFillAndNoOutlineDrawsNothingButWidens) {
   f.SetFrameWidth(0);
   p.Apply(f);
   EXPECT_TRUE(test::SamePixels(before, b));
-  float l = 0, t = 0, r = 0, bo = 0;
-  f.ExpandMargins(l, t, r, bo);
-  EXPECT_FLOAT_EQ(l, 3.5f);
-  EXPECT_FLOAT_EQ(bo, 6.5f);
+  EXPECT_EQ(test::MarginsOf(f), (test::TMargins{3.5f, 3.5f, 3.5f, 6.5f}));
   SetDefaultValues();
 }
 
@@ -416,12 +403,7 @@ TEST(ReflectionEffect, FadesInByStepsFromTheStartRow) {
 TEST(ReflectionEffect, OnlyTheBottomMarginGrows) {
   TPlacedShape p(40, 30, 2);
   auto& r = p.Add<TdtpReflectionEffect>();
-  float l = 1, t = 1, ri = 1, b = 1;
-  r.ExpandMargins(l, t, ri, b);
-  EXPECT_EQ(l, 1);
-  EXPECT_EQ(t, 1);
-  EXPECT_EQ(ri, 1);
-  EXPECT_FLOAT_EQ(b, 1 + 2 + 30);
+  EXPECT_EQ(test::MarginsOf(r), (test::TMargins{0, 0, 0, 2 + 30}));
 }
 
 // ---- the plain loops against the row workers -------------------------------------

@@ -2,12 +2,21 @@
 // margin (mm) on every side, its paint transform and stored margins set to match.
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "effects/effect_shape.h"
 #include "effects/effect_values.h"
 
 namespace orv::test {
+
+// The margins (left, top, right, bottom) an effect adds to none.
+inline std::array<float, 4> MarginsOf(const TdtpEffect& e) {
+  float l = 0, t = 0, r = 0, b = 0;
+  e.ExpandMargins(l, t, r, b);
+  return {l, t, r, b};
+}
+using TMargins = std::array<float, 4>;
 
 struct TPlacedShape {
   TPlacedShape(float w, float h, float dpm, float margin = 0) : Margin(margin) {

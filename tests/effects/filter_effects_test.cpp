@@ -44,10 +44,7 @@ void SoftSquare(TBitmap32& b, int32_t size, int32_t border) {
 TEST(BlurEffect, MarginsAndRadiiBelowAPixel) {
   SetDefaultValues();
   TdtpBlurEffect blur;
-  float l = 0, t = 0, r = 0, b = 0;
-  blur.ExpandMargins(l, t, r, b);
-  EXPECT_FLOAT_EQ(l, 4.5f);
-  EXPECT_FLOAT_EQ(b, 4.5f);
+  EXPECT_EQ(test::MarginsOf(blur), (test::TMargins{4.5f, 4.5f, 4.5f, 4.5f}));
   TBitmap32 pic;
   test::MakePhotoLike(pic, 40, 30);
   const auto before = CopyOf(pic);
@@ -55,9 +52,7 @@ TEST(BlurEffect, MarginsAndRadiiBelowAPixel) {
   blur.Apply(pic, d);
   EXPECT_TRUE(test::SamePixels(pic, *before));
   blur.SetBlur(0);
-  l = t = r = b = 0;
-  blur.ExpandMargins(l, t, r, b);
-  EXPECT_EQ(l, 0);
+  EXPECT_EQ(test::MarginsOf(blur), (test::TMargins{0, 0, 0, 0}));
   d = AtScale(1);
   blur.Apply(pic, d);
   EXPECT_TRUE(test::SamePixels(pic, *before));
