@@ -9,13 +9,13 @@
 
 #include <string>
 
+#include "bench/photo_input_main.h"
 #include "effects/border_effects.h"
 #include "effects/effect_shape.h"
 #include "effects/effect_values.h"
 #include "effects/filter_effects.h"
 #include "effects/frame_effect.h"
 #include "effects/shadow_effect.h"
-#include "bench/photo_input_main.h"
 #include "platform/gfx/row_workers.h"
 #include "tests/support/pictures.h"
 

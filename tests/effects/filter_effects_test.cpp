@@ -6,6 +6,8 @@
 #include "effects/effect_registry.h"
 #include "effects/filter_effects.h"
 #include "effects/frame_effect.h"
+#include "effects/reflection_effect.h"
+#include "effects/shadow_effect.h"
 #include "engine/raster/bitmap_utils.h"
 #include "platform/gfx/row_workers.h"
 #include "tests/effects/decoration_test_kit.h"
@@ -291,6 +293,41 @@ TEST(DecorationChain, BlurAfterAPictureFrameLeavesNoLayerColour) {
     }
   }
   EXPECT_GT(framed, 100);
+  SetDefaultValues();
+}
+
+// ---- undo --------------------------------------------------------------------------
+
+// Each setter that records files the old value under its property's name, and the
+// replay through SetValueByName restores it (floats and colours as their text).
+TEST(DecorationUndo, PropertyChangesUndoToTheirOldValues) {
+  SetDefaultValues();
+  test::TEffectDocument doc;
+  auto* vignette = doc.Add<TdtpVignetteEffect>();
+  auto* bevel = doc.Add<TdtpBevelEffect>();
+  auto* reflection = doc.Add<TdtpReflectionEffect>();
+  auto* shadow = doc.Add<TdtpShadowEffect>();
+  doc.Doc.ClearUndo();
+  vignette->SetIntensity(100);
+  vignette->SetBorderColor(static_cast<TColor>(0x123456));
+  vignette->SetBlur(2.5f);
+  bevel->SetPreview(false);
+  bevel->SetAzimuth(12.25f);
+  reflection->SetDeltaY(7.5f);
+  shadow->SetColor(static_cast<TColor>(0xFF));
+  shadow->SetDeltaA(-90);
+  for (int i = 0; i < 8; ++i) doc.Doc.Undo();
+  EXPECT_EQ(vignette->Intensity(), 255);
+  EXPECT_EQ(vignette->BorderColor(), 0);
+  EXPECT_EQ(vignette->Blur(), 10.0f);
+  EXPECT_TRUE(bevel->Preview());
+  EXPECT_EQ(bevel->Azimuth(), 30.0f);
+  EXPECT_EQ(reflection->DeltaY(), 2.0f);
+  EXPECT_EQ(shadow->Color(), 0);
+  EXPECT_EQ(shadow->DeltaA(), 135);
+  EXPECT_EQ(shadow->DeltaX(), 1.0f);
+  doc.Doc.Redo();
+  EXPECT_EQ(vignette->Intensity(), 100);
   SetDefaultValues();
 }
 
