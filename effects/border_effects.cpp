@@ -120,14 +120,25 @@ void TdtpVignetteEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
   const int32_t w = bitmap.Width(), h = bitmap.Height();
   const TColor32 c = WinColorToColor32(FBorderColor);
   TBitmap32 mask(w, h);
-  mask.Clear(c);
   mask.SetOuterColor(c & 0x00FFFFFF);
   const TRect window = Window(w, h, FCoverage, FXOffset, FYOffset);
   int32_t rx, ry;
   CornerEllipse(window, FRounded, rx, ry);
-  FillRoundRectAliased(mask, window, rx, ry, 0);
-  // The colour does not spill over the shape's transparent parts.
-  ApplyAlphaMask(mask, bitmap);
+  // The colour round the window (its rows as the aliased round rectangle covers them),
+  // taking the picture's alpha where that is below 254 so that the colour does not
+  // spill over the shape's transparent parts.
+  EffectRows(0, h, [&](int32_t y) {
+    int64_t x0, x1;
+    RoundRectRowSpan(window, rx, ry, y, x0, x1);
+    x0 = std::clamp<int64_t>(x0, 0, w), x1 = std::clamp<int64_t>(x1, x0, w);
+    TColor32* m = mask.ScanLine(y);
+    const TColor32* p = bitmap.ScanLine(y);
+    for (int32_t x = 0; x < w; ++x) {
+      const TColor32 v = x >= x0 && x < x1 ? 0 : c;
+      const uint32_t a = p[x] >> 24;
+      m[x] = a < 254 ? (v & 0x00FFFFFF) | a << 24 : v;
+    }
+  });
   FastBlur(mask, static_cast<float>(5 * FBlur * ScreenScale(device)), BlurBounds(bitmap));
   BlendBitmapAt(mask, bitmap, 0, 0, FIntensity);
 }
@@ -140,7 +151,7 @@ void TdtpImageBorderEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
   if (bitmap.Empty()) return;
   const double k = ScreenScale(device);
   TBitmap32 band;
-  band.Assign(bitmap);
+  CopyPixels(band, bitmap);
   FastBlur(band, static_cast<float>(5 * FBlur * k), BlurBounds(bitmap));
   const int64_t w = bitmap.Width(), h = bitmap.Height();
   const int64_t m = HalfPercent(bitmap.Width(), FCoverage);

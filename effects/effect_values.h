@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "engine/device_context.h"
@@ -51,6 +52,15 @@ void EffectRows(int32_t top, int32_t bottom, F&& fn) {
   } else {
     for (int32_t y = top; y < bottom; ++y) fn(y);
   }
+}
+
+// dst := a copy of src's pixels (and its size), the rows copied on the row workers:
+// the effects copy whole pages, where one thread copying would hold the rest up.
+inline void CopyPixels(TBitmap32& dst, const TBitmap32& src) {
+  dst.SetSize(src.Width(), src.Height());
+  const size_t row = size_t(src.Width()) * sizeof(TColor32);
+  EffectRows(0, src.Height(), [&](int32_t y) { std::memcpy(dst.ScanLine(y), src.ScanLine(y), row); });
+  dst.Changed();
 }
 
 }  // namespace orv

@@ -103,7 +103,7 @@ void TdtpBevelEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
   if (Shape() && Shape()->IsTextShape()) {
     // Letters keep their own soft edges: the relief's blur must not spread them.
     TBitmap32 letters;
-    letters.Assign(bitmap);
+    CopyPixels(letters, bitmap);
     letters.SetOuterColor(0x00FFFFFF);
     BevelFromAlpha(bitmap, FAzimuth, postBlur, depth, amount);
     ApplyAlphaMask(bitmap, letters);
@@ -112,7 +112,7 @@ void TdtpBevelEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
   } else {
     // A photo keeps its inside as it was: only a border as wide as the relief is lit.
     TBitmap32 inside;
-    inside.Assign(bitmap);
+    CopyPixels(inside, bitmap);
     BevelFromAlpha(bitmap, FAzimuth, postBlur, depth, amount);
     const int64_t r = std::max<int64_t>(RoundPixels(amount), 0);
     const int64_t w = bitmap.Width(), h = bitmap.Height();
@@ -305,9 +305,9 @@ void TdtpPencilEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
   if (bitmap.Empty()) return;
   const int32_t w = StrokeWidth(FPencil, ScreenScale(device));
   TBitmap32 negative;
-  negative.Assign(bitmap);
+  CopyPixels(negative, bitmap);
   ConvertToGrayscale(negative);
-  bitmap.Assign(negative);
+  CopyPixels(bitmap, negative);
   InvertRGB(negative);
   FastBlur(negative, static_cast<float>(w), bitmap.ClipRect());
   // Colour dodge of the grey picture by its blurred negative: flat areas go white,

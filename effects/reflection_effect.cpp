@@ -12,7 +12,7 @@ void TdtpReflectionEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
   if (bitmap.Empty()) return;
   const double k = ScreenScale(device);
   TBitmap32 mirror;
-  mirror.Assign(bitmap);
+  CopyPixels(mirror, bitmap);
   BuildReflection(&mirror, RoundPixels(FDeltaX * k), RoundPixels(FDeltaZ * k));
   // The shape over its reflection (and over its own unmirrored copy where nothing was
   // mirrored, which makes a half-transparent pixel more opaque).

@@ -80,7 +80,7 @@ void TdtpShadowEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
   if (bitmap.Empty()) return;
   const double p = device.Dpm;
   TBitmap32 shadow;
-  shadow.Assign(bitmap);
+  CopyPixels(shadow, bitmap);
   AlphaToBlurBuffer(&shadow, FIntensity);
   ShiftBitmap(shadow, RoundPixels(double(FDeltaS) * FDeltaX * p), RoundPixels(double(FDeltaS) * FDeltaY * p));
   GaussianBlurBuffer(shadow, static_cast<float>(FBlur * p));
