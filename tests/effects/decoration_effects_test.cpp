@@ -12,6 +12,7 @@
 #include "platform/gfx/row_workers.h"
 #include "tests/effects/decoration_test_kit.h"
 #include "tests/support/compare.h"
+#include "tests/support/effects/effects.h"
 #include "tests/support/pictures.h"
 
 namespace orv {
@@ -162,6 +163,33 @@ TEST(FrameEffect, PictureFrameCoversTheShapePlusAPixelOnTop) {
   EXPECT_EQ(b.Pixel(49, 20) >> 24, 0u);
   EXPECT_EQ(b.Pixel(20, 20), 0xFFFF0000u);  // above the photo
   SetDefaultValues();
+}
+
+// A frame's picture lives in a temporary stream of the document: deleting the effect
+// takes it along in the undo record, and undoing the deletion brings both back.
+TEST(FrameEffect, DeletedPictureFrameUndoesWithItsPicture) {
+  test::TEffectDocument d;
+  auto* f = d.Add<TdtpFrameEffect>();
+  f->SetFillMethod(fmPictureFrame);
+  TBitmap32 red(8, 6);
+  red.Clear(0xFFFF0000);
+  f->Frame().SetBitmap(&red);
+  f->Frame().SetStorage(TdtpResourceStorage::rsArchive);  // stored under a temporary name
+  const std::string stream = f->Frame().ArchiveName();
+  ASSERT_EQ(stream.substr(0, 3), "TMP");
+  ASSERT_TRUE(d.Doc.Storage()->StreamExists(stream));
+  d.Doc.ClearUndo();
+  d.Shape->DeleteEffect(0);
+  EXPECT_FALSE(d.Doc.Storage()->StreamExists(stream));
+  d.Doc.Undo();
+  ASSERT_EQ(d.Shape->EffectCount(), 1);
+  auto* back = dynamic_cast<TdtpFrameEffect*>(d.Shape->GetEffects(0));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->FillMethod(), fmPictureFrame);
+  EXPECT_TRUE(d.Doc.Storage()->StreamExists(stream));
+  TdtpBitmapAccess picture = back->Frame().Bitmap();
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->Pixel(7, 5), 0xFFFF0000u);
 }
 
 // ---- gradient ----------------------------------------------------------------------
