@@ -23,10 +23,11 @@ struct TBrightContrStartValues {
   float Contrast = 1.0f;
 };
 
+// Fractions of the whole range (a hue of 0.5 is half a turn), so they are floats.
 struct THSLAdjustStartValues {
-  int32_t Hue = 0;
-  int32_t Saturation = 0;
-  int32_t Lightness = 0;
+  float Hue = 0.0f;
+  float Saturation = 0.0f;
+  float Lightness = 0.0f;
 };
 
 struct TAccentStartValues {

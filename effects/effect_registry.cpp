@@ -4,13 +4,18 @@
 #include <mutex>
 
 #include "effects/border_effects.h"
+#include "effects/cmyk_effect.h"
+#include "effects/colour_effects.h"
 #include "effects/effect_shape.h"
 #include "effects/filter_effects.h"
 #include "effects/frame_effect.h"
 #include "effects/gradient_effect.h"
+#include "effects/mask_effect.h"
+#include "effects/recorded_ops_effect.h"
 #include "effects/reflection_effect.h"
 #include "effects/shadow_effect.h"
 #include "effects/texture_effect.h"
+#include "effects/transparent_effect.h"
 #include "engine/shape_registry.h"
 #include "platform/rtl/class_registry.h"
 
@@ -22,6 +27,15 @@ namespace {
 std::vector<TEffectClassHolder> BuiltInEffectClasses() {
   return {
       {EffectClassOf<TdtpEffect>(), "TdtpEffect", false, "", 100},
+      // Colour and mask kinds, and the hidden ones the print and property frames add.
+      {EffectClassOf<TdtpMaskEffect>(), "TdtpMaskEffect", true, "Dekor", 0},
+      {EffectClassOf<TdtpBrightContrEffect>(), "TdtpBrightContrEffect", true, "Kolor", 1},
+      {EffectClassOf<TdtpHSLAdjustEffect>(), "TdtpHSLAdjustEffect", true, "Kolor", 2},
+      {EffectClassOf<TdtpSepiaEffect>(), "TdtpSepiaEffect", true, "Kolor", 3},
+      {EffectClassOf<TdtpAccentEffect>(), "TdtpAccentEffect", true, "Kolor", 17},
+      {EffectClassOf<TdtpCMYKEffect>(), "TdtpCMYKEffect", false, "none", 100},
+      {EffectClassOf<TdtpImageEnEffect>(), "TdtpImageEnEffect", false, "none", 100},
+      {EffectClassOf<TdtpTransparentEffect>(), "TdtpTransparentEffect", false, "none", 100},
       // Decorations and filters.
       {EffectClassOf<TdtpShadowEffect>(), "TdtpShadowEffect", true, "Dekor", 4},
       {EffectClassOf<TdtpFrameEffect>(), "TdtpFrameEffect", true, "Dekor", 5},

@@ -10,7 +10,7 @@ packages=(
   # XML, compression, image codecs, colour management
   libpugixml-dev zlib1g-dev libbz2-dev
   libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs libpng-dev libtiff-dev libgif-dev libwebp-dev
-  libopenjp2-7-dev libopenjp2-tools liblcms2-dev liblcms2-utils libexiv2-dev
+  libopenjp2-7-dev libopenjp2-tools liblcms2-dev liblcms2-utils libgs-common libexiv2-dev
   # text
   libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev fonts-dejavu-core fonts-liberation2
   # database

@@ -14,6 +14,11 @@ inline uint32_t Channel(int32_t acc) {
   return v > 255 ? 255u : uint32_t(v);
 }
 
+// 0x00RR00GG00BB spread into 16-bit lanes: $0000RRRR'GGGGBBBB.
+inline uint64_t Spread(TColor32 p) {
+  return (uint64_t(p & 0xFF0000) << 16) | (uint64_t(p & 0xFF00) << 8) | (p & 0xFF);
+}
+
 }  // namespace
 
 void Sharpen(TBitmap32& bitmap, int32_t neighbourhood, int32_t intensity) {
@@ -34,12 +39,12 @@ void Sharpen(TBitmap32& bitmap, int32_t neighbourhood, int32_t intensity) {
       const TColor32 c = row[x];
       if ((c >> 24) == 0) continue;
       const int32_t xl = x > 0 ? x - 1 : 0, xr = x + 1 < w ? x + 1 : w - 1;
-      int32_t sr = 0, sg = 0, sb = 0;
+      // The three channels summed side by side in 16-bit lanes of one word: eight
+      // neighbours reach 2040 at most.
+      uint64_t sum = 0;
       auto add = [&](TColor32 p) {
         if ((p >> 24) == 0) p = c;
-        sr += (p >> 16) & 0xFF;
-        sg += (p >> 8) & 0xFF;
-        sb += p & 0xFF;
+        sum += Spread(p);
       };
       add(row[xl]);
       add(row[xr]);
@@ -51,6 +56,7 @@ void Sharpen(TBitmap32& bitmap, int32_t neighbourhood, int32_t intensity) {
         add(below[xl]);
         add(below[xr]);
       }
+      const int32_t sr = int32_t(sum >> 32) & 0xFFFF, sg = int32_t(sum >> 16) & 0xFFFF, sb = int32_t(sum) & 0xFFFF;
       const int32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
       out[x] = (c & 0xFF000000u) | (Channel(r * centreWeight - i * sr) << 16) |
                (Channel(g * centreWeight - i * sg) << 8) | Channel(b * centreWeight - i * sb);

@@ -333,23 +333,24 @@ TEST(DecorationUndo, PropertyChangesUndoToTheirOldValues) {
 
 // ---- registry ----------------------------------------------------------------------
 
-TEST(DecorationRegistry, KindsInTheEditorsOrderAndRecreatedByName) {
-  const char* visible[] = {"TdtpShadowEffect",       "TdtpFrameEffect",    "TdtpGradientEffect",
-                           "TdtpTextureEffect",      "TdtpReflectionEffect", "TdtpBlurEffect",
-                           "TdtpWhiteBalanceEffect", "TdtpNoiseEffect",    "TdtpBevelEffect",
-                           "TdtpMotionBlurEffect",   "TdtpSharpenEffect",  "TdtpVignetteEffect",
-                           "TdtpImageBorderEffect",  "TdtpPencilEffect"};
+TEST(EffectRegistry, TheNineteenVisibleKindsInTheEditorsOrderAndAllRecreatedByName) {
+  const std::vector<std::string> visible = {
+      "TdtpMaskEffect",       "TdtpBrightContrEffect", "TdtpHSLAdjustEffect",    "TdtpSepiaEffect",
+      "TdtpShadowEffect",     "TdtpFrameEffect",       "TdtpGradientEffect",     "TdtpTextureEffect",
+      "TdtpReflectionEffect", "TdtpBlurEffect",        "TdtpWhiteBalanceEffect", "TdtpNoiseEffect",
+      "TdtpBevelEffect",      "TdtpMotionBlurEffect",  "TdtpSharpenEffect",      "TdtpVignetteEffect",
+      "TdtpImageBorderEffect", "TdtpAccentEffect",     "TdtpPencilEffect"};
+  // The system's own kinds only: the tests register kinds of their own beside them, at
+  // orders from 20 on.
   std::vector<std::string> listed;
   for (const TEffectClassHolder& h : ListEffectClasses())
-    if (std::string(h.Name).rfind("Tdtp", 0) == 0) listed.push_back(h.Name);
-  // Their relative order, whatever other kinds lie between them.
-  std::vector<std::string> ours;
-  for (const std::string& n : listed)
-    for (const char* v : visible)
-      if (n == v) ours.push_back(n);
-  EXPECT_EQ(ours, std::vector<std::string>(std::begin(visible), std::end(visible)));
-  for (const char* name : visible) EXPECT_EQ(CreateEffectOfClass(name)->ClassName(), name);
-  EXPECT_EQ(CreateEffectOfClass("TdtpAlphaToColorEffect")->ClassName(), "TdtpAlphaToColorEffect");
+    if (h.Order < 20) listed.push_back(h.Name);
+  EXPECT_EQ(listed, visible);
+  std::vector<std::string> all = visible;
+  for (const char* hidden :
+       {"TdtpCMYKEffect", "TdtpAlphaToColorEffect", "TdtpImageEnEffect", "TdtpTransparentEffect", "TdtpEffect"})
+    all.push_back(hidden);
+  for (const std::string& name : all) EXPECT_EQ(CreateEffectOfClass(name)->ClassName(), name);
   EXPECT_EQ(FindEffectClass("TdtpReplacementEffect"), EffectClassOf<TdtpEffect>());
 }
 

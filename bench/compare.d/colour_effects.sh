@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The colour and mask effects on a 6000 x 4000 RGBA photo beside libvips and LittleCMS's
+# own tool doing the same work on the same pixels, on one thread each (the goals) and on
+# all our row workers for the record:
+#   bright_contrast  our table pass          vips maplut with the same 256-entry table
+#                                            (identity on alpha); also 8 workers against 1
+#   sepia            our sepia               vips recomb with the same luminance weights
+#                                            (vips also writes alpha through the matrix)
+#   proof            our soft proof          tificc -p on the same picture as an RGB TIFF,
+#                                            its file I/O taken off (below)
+#   feather          the feather mask's map  vips convsep of the alpha band with the same
+#                                            box of 31
+#   sharpen, filter  ours                    vips conv with the same 3 x 3 kernel (vips
+#                                            convolves alpha too, we leave it)
+#
+# vips's time is its own evaluation time less that of `vips copy` of the same input to
+# /dev/null (compare_lib.sh). tificc has no such report: its time is the wall time of the
+# proof less that of the same tool converting sRGB to sRGB, which LittleCMS recognises
+# as nothing to do, so that the reading and writing of the TIFF files is what is left
+# off. tificc runs on one thread: the eight-worker line is held to a goal of its own.
+set -euo pipefail
+build=${1:-build}
+# shellcheck source=bench/compare_lib.sh
+. "$(dirname "$0")/../compare_lib.sh"
+bench="$build/bench/colour_effects_bench"
+need_bench "$bench"
+need_tool vips libvips-tools
+need_tool tificc liblcms2-utils
+icc=/usr/share/color/icc/ghostscript
+[ -f "$icc/default_cmyk.icc" ] || fail "$icc/default_cmyk.icc is missing (libgs-common)"
+work=$(mktemp -d /dev/shm/orvelle-colour.XXXXXX 2>/dev/null || mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$bench" --write-input="$work/in.raw"
+"$bench" --write-tiff="$work/in.tif"
+vips rawload "$work/in.raw" "$work/in.v" 6000 4000 4
+vips extract_band "$work/in.v" "$work/alpha.v" 3
+ln -s /dev/null "$work/null.raw"
+
+# The brightness/contrast table (brightness 10, contrast 1.5; Python rounds halves to
+# even as we do), identity in the alpha band; the sepia weights; the kernels.
+python3 - "$work" <<'PY'
+import sys
+w = sys.argv[1]
+t = [max(0, min(255, round((i - 127) * 1.5 + 127 + 10))) for i in range(256)]
+open(w + "/lut.raw", "wb").write(bytes(b for i in range(256) for b in (t[i], t[i], t[i], i)))
+y = "%g %g %g 0" % (61 / 256, 174 / 256, 21 / 256)
+open(w + "/sepia.mat", "w").write("4 4\n%s\n%s\n%s\n0 0 0 1\n" % (y, y, y))
+open(w + "/box.mat", "w").write("31 1 31 0\n" + " ".join(["1"] * 31) + "\n")
+open(w + "/sharpen.mat", "w").write("3 3 100 0\n-15 -15 -15\n-15 220 -15\n-15 -15 -15\n")
+open(w + "/filter.mat", "w").write("3 3 16 0\n1 2 1\n2 4 2\n1 2 1\n")
+PY
+vips rawload "$work/lut.raw" "$work/lut.v" 256 1 4
+
+res=$(gbench "$bench" --input="$work/in.raw")
+
+# A table pass is so cheap that vips's share of it can vanish in the time vips takes to
+# move the pixels at all; then the line says so instead of printing a ratio of noise.
+if lines=$(vips_lines bright_contrast '<=1.0' "$res" BM_BrightContr "$work/in.v" "$work/null.raw" \
+  "maplut $work/in.v $work/null.raw $work/lut.v" 2>&1); then
+  echo "$lines"
+else
+  echo "# bright_contrast: no ratio: $(echo "$lines" | head -1)"
+fi
+cores=$(nproc)
+awk -v eight="$(pick "$res" BM_BrightContr/8)" -v one="$(pick "$res" BM_BrightContr/1)" -v cores="$cores" 'BEGIN {
+  floor = 5 * (cores < 8 ? cores : 8) / 8
+  printf "RATIO bright_contrast_speedup %.3f %.3f %.3f >=%.3g speed-up of 8 workers over 1 (ms_1/ms_8, higher is better); floor 5 x min(cores, 8) / 8 with %d cores\n",
+    eight, one, one / eight, floor, cores }'
+vips_lines sepia '<=1.0' "$res" BM_Sepia "$work/in.v" "$work/null.raw" \
+  "recomb $work/in.v $work/null.raw $work/sepia.mat"
+vips_lines feather '<=0.5' "$res" BM_Feather "$work/alpha.v" "$work/null.raw" \
+  "convsep $work/alpha.v $work/null.raw $work/box.mat --precision integer"
+vips_lines sharpen '<=1.5' "$res" BM_Sharpen "$work/in.v" "$work/null.raw" \
+  "conv $work/in.v $work/null.raw $work/sharpen.mat --precision integer"
+vips_lines filter '<=1.5' "$res" BM_Filter "$work/in.v" "$work/null.raw" \
+  "conv $work/in.v $work/null.raw $work/filter.mat --precision integer"
+
+# wall_ms CMD...: the best wall time of COMPARE_RUNS runs.
+wall_ms() {
+  local best="" s e i
+  for ((i = 0; i < runs; i++)); do
+    s=$(date +%s%N)
+    "$@" >/dev/null 2>&1 || fail "$* failed"
+    e=$(date +%s%N)
+    best=$(awk -v a="$(((e - s) / 1000))" -v b="$best" 'BEGIN { a /= 1000; print (b == "" || a < b) ? a : b }')
+  done
+  echo "$best"
+}
+proof=$(wall_ms tificc -i"$icc/srgb.icc" -o"$icc/srgb.icc" -t0 -m0 -p"$icc/default_cmyk.icc" "$work/in.tif" "$work/out.tif")
+plain=$(wall_ms tificc -i"$icc/srgb.icc" -o"$icc/srgb.icc" -t0 "$work/in.tif" "$work/out.tif")
+peer=$(awk -v p="$proof" -v q="$plain" 'BEGIN {
+  if (p - q < 0.05 * p) { printf "tificc -p: %.1f ms against %.1f ms for its I/O alone\n", p, q > "/dev/stderr"; exit 1 }
+  printf "%.3f\n", p - q }') || fail "the proof is lost in tificc's I/O time"
+ratio_line proof "$(pick "$res" BM_Proof/1)" "$peer" '<=1.1' "one thread each: 1 row worker, tificc -p (its sRGB-to-sRGB run taken off)"
+ratio_line proof_8 "$(pick "$res" BM_Proof/8)" "$peer" '<=0.25' "8 row workers, rows split, one shared transform, against tificc -p on its one thread"

@@ -1,0 +1,243 @@
+#include "effects/colour_effects.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "effects/effect_defaults.h"
+#include "effects/effect_shape.h"
+#include "engine/raster/graphics.h"
+
+namespace orv {
+
+// ---- lookup tables --------------------------------------------------------------
+
+TdtpColorLUTEffect::TdtpColorLUTEffect() {
+  for (int i = 0; i < 256; ++i) RedTable[i] = GreenTable[i] = BlueTable[i] = uint8_t(i);
+  SetCategory("Kolor");
+}
+
+void TdtpColorLUTEffect::Apply(TBitmap32& bitmap, TDeviceContext&) { ApplyPass(bitmap, ppWorkers); }
+
+void TdtpColorLUTEffect::ApplyPass(TBitmap32& bitmap, TPixelPass pass) const {
+  // The workers read copies, so that nothing they use is shared but the row counter.
+  const std::array<uint8_t, 256> r = RedTable, g = GreenTable, b = BlueTable;
+  ForEachVisiblePixel(bitmap, bitmap.BoundsRect(), pass, [&](TColor32 c) {
+    return (TColor32(r[(c >> 16) & 0xFF]) << 16) | (TColor32(g[(c >> 8) & 0xFF]) << 8) | b[c & 0xFF];
+  });
+}
+
+TdtpBrightContrEffect::TdtpBrightContrEffect() {
+  const TBrightContrStartValues& start = EffectStartValues().BrightContr;
+  FBrightness = start.Brightness;
+  FContrast = start.Contrast;
+  Prepare();
+}
+
+void TdtpBrightContrEffect::Prepare() {
+  for (int i = 0; i < 256; ++i) {
+    const double v = std::nearbyint((i - 127) * double(FContrast) + 127 + double(FBrightness));
+    const uint8_t t = uint8_t(std::isnan(v) ? 0 : std::clamp(v, 0.0, 255.0));
+    RedTable[i] = GreenTable[i] = BlueTable[i] = t;
+  }
+}
+
+void TdtpBrightContrEffect::SetBrightness(float value) {
+  SetProperty(FBrightness, value, "Brightness", 0, &EffectStartValues().BrightContr.Brightness);
+}
+
+void TdtpBrightContrEffect::SetContrast(float value) {
+  SetProperty(FContrast, value, "Contrast", 0, &EffectStartValues().BrightContr.Contrast);
+}
+
+void TdtpBrightContrEffect::ReadEffectXml(TXmlNode node) {
+  TdtpColorLUTEffect::ReadEffectXml(node);
+  if (!node) return;
+  FBrightness = float(node.ReadFloat("Brightness", 0));
+  FContrast = float(node.ReadFloat("Contrast", 0));
+  Prepare();
+}
+
+void TdtpBrightContrEffect::WriteEffectXml(TXmlNode node) {
+  TdtpColorLUTEffect::WriteEffectXml(node);
+  if (!node) return;
+  node.WriteFloat("Brightness", FBrightness);
+  node.WriteFloat("Contrast", FContrast);
+}
+
+// ---- per-pixel functions ------------------------------------------------------------
+
+void TdtpColorFunctionEffect::Apply(TBitmap32& bitmap, TDeviceContext&) { ApplyToRect(bitmap, bitmap.BoundsRect()); }
+
+TdtpHSLAdjustEffect::TdtpHSLAdjustEffect() {
+  const THSLAdjustStartValues& start = EffectStartValues().HSLAdjust;
+  FHue = start.Hue;
+  FSaturation = start.Saturation;
+  FLightness = start.Lightness;
+  SetCategory("Kolor");
+}
+
+void TdtpHSLAdjustEffect::ApplyToRect(TBitmap32& bitmap, const TRect& rect, TPixelPass pass) {
+  const float dh = FHue, ds = FSaturation, dl = FLightness;
+  if (!std::isfinite(dh) || !std::isfinite(ds) || !std::isfinite(dl)) return;
+  // A hue shift of many turns wraps in one step, the same as turning it turn by turn.
+  const float shift = dh - std::trunc(dh);
+  ForEachVisiblePixel(bitmap, rect, pass, [=](TColor32 c) {
+    float h, s, l;
+    Color32ToHSL(c, h, s, l);
+    h += shift;
+    while (h > 1) h -= 1;
+    while (h < 0) h += 1;
+    return HSLToColor32(h, std::clamp(s + ds, 0.0f, 1.0f), std::clamp(l + dl, 0.0f, 1.0f));
+  });
+}
+
+void TdtpHSLAdjustEffect::SetHue(float value) { SetProperty(FHue, value, "Hue", 0, &EffectStartValues().HSLAdjust.Hue); }
+void TdtpHSLAdjustEffect::SetSaturation(float value) {
+  SetProperty(FSaturation, value, "Saturation", 0, &EffectStartValues().HSLAdjust.Saturation);
+}
+void TdtpHSLAdjustEffect::SetLightness(float value) {
+  SetProperty(FLightness, value, "Lightness", 0, &EffectStartValues().HSLAdjust.Lightness);
+}
+
+void TdtpHSLAdjustEffect::ReadEffectXml(TXmlNode node) {
+  TdtpColorFunctionEffect::ReadEffectXml(node);
+  if (!node) return;
+  FHue = float(node.ReadFloat("Hue", 0));
+  FSaturation = float(node.ReadFloat("Saturation", 0));
+  FLightness = float(node.ReadFloat("Lightness", 0));
+}
+
+void TdtpHSLAdjustEffect::WriteEffectXml(TXmlNode node) {
+  TdtpColorFunctionEffect::WriteEffectXml(node);
+  if (!node) return;
+  node.WriteFloat("Hue", FHue);
+  node.WriteFloat("Saturation", FSaturation);
+  node.WriteFloat("Lightness", FLightness);
+}
+
+TdtpSepiaEffect::TdtpSepiaEffect() {
+  FDepth = EffectStartValues().Sepia.Depth;
+  SetCategory("Kolor");
+}
+
+void TdtpSepiaEffect::ApplyToRect(TBitmap32& bitmap, const TRect& rect, TPixelPass pass) {
+  const int32_t depth = std::clamp(FDepth, -255, 255);
+  ForEachVisiblePixel(bitmap, rect, pass, [=](TColor32 c) {
+    const int32_t y = (int32_t((c >> 16) & 0xFF) * 61 + int32_t((c >> 8) & 0xFF) * 174 + int32_t(c & 0xFF) * 21) >> 8;
+    const uint32_t r = uint32_t(std::clamp(y + 2 * depth, 0, 255)), g = uint32_t(std::clamp(y + depth, 0, 255));
+    return (r << 16) | (g << 8) | uint32_t(y);
+  });
+}
+
+void TdtpSepiaEffect::SetDepth(int32_t value) { SetProperty(FDepth, value, "Depth", 0, &EffectStartValues().Sepia.Depth); }
+
+void TdtpSepiaEffect::ReadEffectXml(TXmlNode node) {
+  TdtpColorFunctionEffect::ReadEffectXml(node);
+  if (!node) return;
+  FDepth = node.ReadInteger("Depth", 0);
+}
+
+void TdtpSepiaEffect::WriteEffectXml(TXmlNode node) {
+  TdtpColorFunctionEffect::WriteEffectXml(node);
+  if (!node) return;
+  node.WriteInteger("Depth", FDepth);
+}
+
+TdtpAccentEffect::TdtpAccentEffect() {
+  FSelColor = EffectStartValues().Accent.SelColor;
+  FRange = EffectStartValues().Accent.Range;
+  SetCategory("Kolor");
+}
+
+void TdtpAccentEffect::ApplyToRect(TBitmap32& bitmap, const TRect& rect, TPixelPass pass) {
+  const double centre = WinColorToHue(TColor(FSelColor & 0x00FFFFFF));
+  const double lo = FloatMod(360, centre - double(FRange) / 2 + 360);
+  const double hi = FloatMod(360, centre + double(FRange) / 2);
+  ForEachVisiblePixel(bitmap, rect, pass, [=](TColor32 c) {
+    float h, s, v;
+    Color32ToHSV(c, h, s, v);
+    const bool keep = lo < hi ? (lo < h && h < hi) : (h < hi || h > lo);
+    return keep ? c : HSLToColor32(0, 0, v);
+  });
+}
+
+void TdtpAccentEffect::SetRange(float value) { SetProperty(FRange, value, "Range", 0, &EffectStartValues().Accent.Range); }
+void TdtpAccentEffect::SetSelColor(uint32_t value) {
+  SetProperty(FSelColor, value, "SelColor", 0, &EffectStartValues().Accent.SelColor);
+}
+
+void TdtpAccentEffect::ReadEffectXml(TXmlNode node) {
+  TdtpColorFunctionEffect::ReadEffectXml(node);
+  if (!node) return;
+  FSelColor = node.ReadColor("SelColor", 0);
+  FRange = float(node.ReadFloat("Range", 0));
+}
+
+void TdtpAccentEffect::WriteEffectXml(TXmlNode node) {
+  TdtpColorFunctionEffect::WriteEffectXml(node);
+  if (!node) return;
+  node.WriteColor("SelColor", FSelColor);
+  node.WriteFloat("Range", FRange);
+}
+
+// ---- automatic levels ---------------------------------------------------------------
+
+void LevelsFromHistogram(const std::array<uint32_t, 256>& histogram, float& brightness, float& contrast) {
+  double total = 0;
+  for (uint32_t e : histogram) total += e;
+  const double p2 = total * 0.02, p98 = total * 0.98;
+  double lo = 0, hi = 255, prev = 0, prevIndex = 0, cum = 0;
+  for (int i = 0; i < 256; ++i) {
+    cum += histogram[i];
+    if (cum != prev) {
+      if (cum >= p2 && prev <= p2) lo = prevIndex + (p2 - prev) * (i - prevIndex) / (cum - prev);
+      if (cum >= p98 && prev <= p98) hi = prevIndex + (p98 - prev) * (i - prevIndex) / (cum - prev);
+    }
+    if (cum > prev) {
+      prev = cum;
+      prevIndex = i;
+    }
+  }
+  if (!(total > 0) || !(hi - lo > 1e-9)) {
+    brightness = 0;
+    contrast = 1;
+    return;
+  }
+  const double hiTarget = (hi / 255 - 0.98) * 0.15 + 0.98;
+  const double loTarget = (lo / 255 - 0.02) * 0.15 + 0.02;
+  const double c = (hiTarget - loTarget) * 255 / (hi - lo);
+  contrast = float(c);
+  brightness = float(hiTarget * 255 - ((hi - 127) * c + 127));
+}
+
+void AutoLevels(TdtpEffectShape* shape) {
+  if (!shape) return;
+  while (auto* e = shape->FindEffectOfClass<TdtpBrightContrEffect>()) shape->RemoveEffect(e);
+  std::array<uint32_t, 256> histogram{};
+  float brightness = 0, contrast = 1;
+  // A side from a damaged file is held to what a bitmap can have at all.
+  auto side = [](float mm) {
+    const double v = std::nearbyint(double(mm) * 2);
+    return std::isfinite(v) ? int32_t(std::clamp(v, 0.0, 1e6)) : 0;
+  };
+  const int32_t w = side(shape->DocWidth()), h = side(shape->DocHeight());
+  std::unique_ptr<TBitmap32> rendered = w > 0 && h > 0 ? shape->RenderToBitmap(w, h, 0, dtTransparent) : nullptr;
+  if (rendered && !rendered->Empty()) {
+    std::array<uint64_t, 256> sums{};
+    const TColor32* p = rendered->Bits();
+    for (int64_t i = 0, n = rendered->PixelCount(); i < n; ++i) {
+      sums[p[i] & 0xFF] += 21;
+      sums[(p[i] >> 8) & 0xFF] += 174;
+      sums[(p[i] >> 16) & 0xFF] += 61;
+    }
+    for (int i = 0; i < 256; ++i) histogram[i] = uint32_t(std::min<uint64_t>(sums[i] >> 8, UINT32_MAX));
+    rendered.reset();
+    LevelsFromHistogram(histogram, brightness, contrast);
+  }
+  auto effect = std::make_unique<TdtpBrightContrEffect>();
+  effect->SetBrightness(brightness);
+  effect->SetContrast(contrast);
+  shape->InsertEffect(0, std::move(effect));
+}
+
+}  // namespace orv

@@ -1,0 +1,40 @@
+// The per-pixel pass every colour effect runs: the rows of a rectangle split over the
+// row workers, each visible pixel (alpha above 0) handed to the effect's function,
+// which sees a copy of the effect's parameters and may change the colour only. The
+// plain loop over the same pixels is kept beside it as the reference the split pass is
+// tested against.
+#pragma once
+
+#include <algorithm>
+
+#include "platform/gfx/bitmap32.h"
+#include "platform/gfx/row_workers.h"
+
+namespace orv {
+
+enum TPixelPass { ppWorkers, ppPlain };
+
+// fn(TColor32 c) -> TColor32 gets visible pixels only; the alpha of what it returns is
+// replaced by the pixel's own. The rectangle is limited to the bitmap.
+template <class F>
+void ForEachVisiblePixel(TBitmap32& bitmap, const TRect& rect, TPixelPass pass, const F& fn) {
+  const int32_t left = std::max(rect.Left, 0), right = std::min(rect.Right, bitmap.Width());
+  const int32_t top = std::max(rect.Top, 0), bottom = std::min(rect.Bottom, bitmap.Height());
+  if (left >= right || top >= bottom) return;
+  auto row = [&](int32_t y) {
+    TColor32* p = bitmap.ScanLine(y);
+    for (int32_t x = left; x < right; ++x) {
+      const TColor32 c = p[x];
+      if (c > 0x00FFFFFFu) p[x] = (fn(c) & 0x00FFFFFFu) | (c & 0xFF000000u);
+    }
+  };
+  bitmap.BeginUpdate();
+  if (pass == ppPlain) {
+    for (int32_t y = top; y < bottom; ++y) row(y);
+  } else {
+    ParallelRows(top, bottom, row);
+  }
+  bitmap.EndUpdate();
+}
+
+}  // namespace orv

@@ -1,0 +1,61 @@
+#include "effects/transparent_effect.h"
+
+#include <algorithm>
+
+#include "platform/rtl/numtext.h"
+
+namespace orv {
+
+TdtpTransparentEffect::TdtpTransparentEffect() { SetCategory("Hidden"); }
+
+void TdtpTransparentEffect::Apply(TBitmap32& bitmap, TDeviceContext&) { ApplyPass(bitmap, ppWorkers); }
+
+void TdtpTransparentEffect::ApplyPass(TBitmap32& bitmap, TPixelPass pass) const {
+  const uint32_t rgb = ColorToRGB(FTransColor);  // $00BBGGRR
+  const int32_t tol = std::clamp(FTolerance, -1, 255);  // below 0 keys out nothing
+  auto lo = [tol](int32_t c) { return std::max(0, c - tol); };
+  auto hi = [tol](int32_t c) { return std::min(255, c + tol); };
+  const int32_t r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
+  const int32_t rLo = lo(r), rHi = hi(r), gLo = lo(g), gHi = hi(g), bLo = lo(b), bHi = hi(b);
+  const int32_t left = 0, right = bitmap.Width();
+  auto row = [&](int32_t y) {
+    TColor32* p = bitmap.ScanLine(y);
+    for (int32_t x = left; x < right; ++x) {
+      const TColor32 c = p[x];
+      if (c <= 0x00FFFFFFu) continue;
+      const int32_t cr = (c >> 16) & 0xFF, cg = (c >> 8) & 0xFF, cb = c & 0xFF;
+      if (cr >= rLo && cr <= rHi && cg >= gLo && cg <= gHi && cb >= bLo && cb <= bHi) p[x] = 0x00FFFFFF;
+    }
+  };
+  if (pass == ppPlain) {
+    for (int32_t y = 0; y < bitmap.Height(); ++y) row(y);
+  } else {
+    ParallelRows(0, bitmap.Height(), row);
+  }
+}
+
+void TdtpTransparentEffect::SetTolerance(int32_t value) { SetProperty(FTolerance, value, "Tolerance", spUndo | spWidens); }
+
+void TdtpTransparentEffect::SetTransColor(TColor value) { SetProperty(FTransColor, value, "TransColor", spUndo); }
+
+void TdtpTransparentEffect::SetValueByName(const std::string& name, const std::string& value) {
+  if (name == "Tolerance") SetTolerance(int32_t(StrToIntDef(value, FTolerance)));
+  else if (name == "TransColor") SetTransColor(TColor(StrToIntDef(value, FTransColor)));
+  else TdtpEffect::SetValueByName(name, value);
+}
+
+void TdtpTransparentEffect::ReadEffectXml(TXmlNode node) {
+  TdtpEffect::ReadEffectXml(node);
+  if (!node) return;
+  FTolerance = node.ReadInteger("Tolerance", 0);
+  FTransColor = TColor(node.ReadInteger("TransColor", 0));
+}
+
+void TdtpTransparentEffect::WriteEffectXml(TXmlNode node) {
+  TdtpEffect::WriteEffectXml(node);
+  if (!node) return;
+  node.WriteInteger("Tolerance", FTolerance);
+  node.WriteInteger("TransColor", FTransColor);
+}
+
+}  // namespace orv
