@@ -6,11 +6,9 @@
 //   --write-input=<file>  writes the generated picture as such a file and exits
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstring>
 #include <string>
-#include <vector>
 
+#include "bench/photo_input_main.h"
 #include "engine/raster/bitmap_utils.h"
 #include "platform/gfx/row_workers.h"
 #include "tests/support/pictures.h"
@@ -43,26 +41,4 @@ BENCHMARK(BM_GaussianBlur32)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Use
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::vector<char*> rest;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--input=", 8) == 0) {
-      gInput = argv[i] + 8;
-    } else if (std::strncmp(argv[i], "--write-input=", 14) == 0) {
-      orv::TBitmap32 b(Width, Height);
-      orv::test::MakePhotoLike(b, Width, Height);
-      if (!orv::test::WriteRawRgba(argv[i] + 14, b)) {
-        std::fprintf(stderr, "cannot write %s\n", argv[i] + 14);
-        return 1;
-      }
-      return 0;
-    } else {
-      rest.push_back(argv[i]);
-    }
-  }
-  int n = int(rest.size());
-  benchmark::Initialize(&n, rest.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return orv::bench::RunWithPhotoInput(argc, argv, Width, Height, gInput); }

@@ -3,11 +3,18 @@
 #include <algorithm>
 #include <mutex>
 
+#include "effects/border_effects.h"
 #include "effects/cmyk_effect.h"
 #include "effects/colour_effects.h"
 #include "effects/effect_shape.h"
+#include "effects/filter_effects.h"
+#include "effects/frame_effect.h"
+#include "effects/gradient_effect.h"
 #include "effects/mask_effect.h"
 #include "effects/recorded_ops_effect.h"
+#include "effects/reflection_effect.h"
+#include "effects/shadow_effect.h"
+#include "effects/texture_effect.h"
 #include "effects/transparent_effect.h"
 #include "engine/shape_registry.h"
 #include "platform/rtl/class_registry.h"
@@ -29,6 +36,22 @@ std::vector<TEffectClassHolder> BuiltInEffectClasses() {
       {EffectClassOf<TdtpCMYKEffect>(), "TdtpCMYKEffect", false, "none", 100},
       {EffectClassOf<TdtpImageEnEffect>(), "TdtpImageEnEffect", false, "none", 100},
       {EffectClassOf<TdtpTransparentEffect>(), "TdtpTransparentEffect", false, "none", 100},
+      // Decorations and filters.
+      {EffectClassOf<TdtpShadowEffect>(), "TdtpShadowEffect", true, "Dekor", 4},
+      {EffectClassOf<TdtpFrameEffect>(), "TdtpFrameEffect", true, "Dekor", 5},
+      {EffectClassOf<TdtpGradientEffect>(), "TdtpGradientEffect", true, "Dekor", 6},
+      {EffectClassOf<TdtpTextureEffect>(), "TdtpTextureEffect", true, "Dekor", 7},
+      {EffectClassOf<TdtpReflectionEffect>(), "TdtpReflectionEffect", true, "Dekor", 8},
+      {EffectClassOf<TdtpBlurEffect>(), "TdtpBlurEffect", true, "Efekt", 9},
+      {EffectClassOf<TdtpWhiteBalanceEffect>(), "TdtpWhiteBalanceEffect", true, "Efekt", 10},
+      {EffectClassOf<TdtpNoiseEffect>(), "TdtpNoiseEffect", true, "Efekt", 11},
+      {EffectClassOf<TdtpBevelEffect>(), "TdtpBevelEffect", true, "Efekt", 12},
+      {EffectClassOf<TdtpMotionBlurEffect>(), "TdtpMotionBlurEffect", true, "Efekt", 13},
+      {EffectClassOf<TdtpSharpenEffect>(), "TdtpSharpenEffect", true, "Efekt", 14},
+      {EffectClassOf<TdtpVignetteEffect>(), "TdtpVignetteEffect", true, "Dekor", 15},
+      {EffectClassOf<TdtpImageBorderEffect>(), "TdtpImageBorderEffect", true, "Dekor", 16},
+      {EffectClassOf<TdtpPencilEffect>(), "TdtpPencilEffect", true, "Efekt", 18},
+      {EffectClassOf<TdtpAlphaToColorEffect>(), "TdtpAlphaToColorEffect", false, "", 100},
   };
 }
 

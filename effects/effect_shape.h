@@ -19,6 +19,8 @@ public:
   ~TdtpEffectShape() override;
 
   std::string ClassName() const override { return "TdtpEffectShape"; }
+  // Text shapes answer true: effects that light or mask a picture keep letters' edges.
+  virtual bool IsTextShape() const { return false; }
 
   // ---- the effect list (indices from 0) ----------------------------------------
   int EffectCount() const { return static_cast<int>(FEffects.size()); }

@@ -370,6 +370,9 @@ public:
   float CurbTop() const { return FCurbTop; }
   float CurbRight() const { return FCurbRight; }
   float CurbBottom() const { return FCurbBottom; }
+  // The shape's own margins, before its effects add theirs.
+  float StoredCurbLeft() const { return FStoredCurbLeft; }
+  float StoredCurbTop() const { return FStoredCurbTop; }
 
   // ---- events and hooks ------------------------------------------------------
   virtual void Animate() {}

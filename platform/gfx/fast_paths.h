@@ -12,6 +12,7 @@ enum TFastPath {
   fpWideVectors,  // GaussianBlur32's 256-bit loops, where the processor has them
   fpVectorLoops,  // the stretch transfer's vector loops
   fpEffectLayer,  // the effect chain's layer: made at the first picture frame, blended by spans
+  fpEffectRows,   // the decoration effects' pixel passes split over the row workers
   fpCount
 };
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "effects/effect_blob.h"
 #include "effects/effect_registry.h"
@@ -39,20 +40,30 @@ void FuzzEffectBlob(const uint8_t* data, size_t size) {
   }();
   if (size == 0) return;
   const auto classes = RegisteredEffectClasses();
-  const TEffectClassHolder& picked = classes[data[0] % classes.size()];
+  // The class the blob's XML names when that is registered, so that a seed keeps its
+  // class however many kinds are registered before it; else the first byte picks one.
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  TdtpEffectClass pickedClass = classes[data[0] % classes.size()].Class;
+  if (const size_t at = bytes.find("<ClassName>"); at != std::string_view::npos) {
+    const size_t from = at + 11, to = bytes.find('<', from);
+    if (to != std::string_view::npos && to - from < 64)
+      for (const TEffectClassHolder& h : classes)
+        if (h.Name == bytes.substr(from, to - from)) pickedClass = h.Class;
+  }
+  const TEffectClassInfo& picked = *pickedClass;
 
   auto created = std::make_unique<TdtpEffectShape>();
   TdtpEffectShape* shape = created.get();
   shape->SetDocBounds(0, 0, 32, 24);
   doc->ShapeAdd(std::move(created));
   doc->ClearUndo();
-  TdtpEffect* effect = shape->AddEffectOfClass(picked.Class, true);
+  TdtpEffect* effect = shape->AddEffectOfClass(&picked, true);
   Try([&] {
     LoadEffectFromBlob(*effect, std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
     effect->Prepare();
     const std::string blob = SaveEffectToBlob(*effect);
 
-    TdtpEffectPtr again = picked.Class->Create();
+    TdtpEffectPtr again = picked.Create();
     LoadEffectFromBlob(*again, blob);
     if (EffectXml(*again) != EffectXml(*effect)) std::abort();
   });

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The decoration and filter effects on a 6000 x 4000 RGBA picture beside libvips doing
+# the matching work on the same pixels, one thread each (and all our row workers
+# against as many vips threads for the record):
+#   shadow      1 mm at 600 dpi (23.622 dots/mm): four box passes of a 24 px window on
+#               the alpha, sigma sqrt((24^2 - 1) / 3) = 13.844, beside `vips gaussblur`
+#               at that sigma (the shadow's copy, shift, colouring and blend on top);
+#   blur        radius 30: the fast blur reaches 1/255 of its Gaussian's peak at the
+#               radius, sigma = 30 / sqrt(2 ln 255) = 9.012, beside `vips gaussblur`;
+#               and radius 256 against radius 8 of our own (a running sum: the cost must
+#               not grow with the radius);
+#   motion      51 px at 0 degrees beside `vips conv` with a 1 x 51 mask of ones;
+#   vignette    start values at 600 dpi: the mask blurred at radius 5 x 10 x 23.622 /
+#               13.633 = 86.63, sigma 26.02, beside `vips gaussblur` at that sigma;
+#   page        an A4 page at 600 dpi whose photo carries four effects, 1 row worker
+#               against 8.
+# Our times are the effects alone (Google Benchmark, in process); the peer's are vips's
+# own evaluation times less that of `vips copy` of the same input to /dev/null, as in
+# blur.sh.
+set -euo pipefail
+build=${1:-build}
+# shellcheck source=bench/compare_lib.sh
+. "$(dirname "$0")/../compare_lib.sh"
+bench="$build/bench/decoration_effects_bench"
+need_bench "$bench"
+need_tool vips libvips-tools
+work=$(mktemp -d /dev/shm/orvelle-decoration.XXXXXX 2>/dev/null || mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$bench" --write-input="$work/in.raw"
+vips rawload "$work/in.raw" "$work/in.v" 6000 4000 4
+ln -s /dev/null "$work/null.raw"
+{
+  echo "51 1 51 0"
+  for ((i = 0; i < 51; i++)); do printf '1 '; done
+  echo
+} >"$work/line.mat"
+
+ours=$(gbench "$bench" --input="$work/in.raw")
+vips_lines shadow '<=0.5' "$ours" BM_Shadow "$work/in.v" "$work/null.raw" \
+  "gaussblur $work/in.v $work/null.raw 13.844"
+vips_lines blur '<=0.5' "$ours" BM_Blur/r30 "$work/in.v" "$work/null.raw" \
+  "gaussblur $work/in.v $work/null.raw 9.012"
+ratio_line blur_radius_256_vs_8 "$(pick "$ours" BM_Blur/r256/1)" "$(pick "$ours" BM_Blur/r8/1)" '<=1.5' \
+  "ours at radius 256 against ours at radius 8, one row worker"
+vips_lines motion_blur '<=0.5' "$ours" BM_MotionBlur "$work/in.v" "$work/null.raw" \
+  "conv $work/in.v $work/null.raw $work/line.mat --precision integer"
+vips_lines vignette '<=0.25' "$ours" BM_Vignette "$work/in.v" "$work/null.raw" \
+  "gaussblur $work/in.v $work/null.raw 26.02"
+ratio_line page_8_workers "$(pick "$ours" BM_PageEffects/1)" "$(pick "$ours" BM_PageEffects/8)" '>=4' \
+  "A4 at 600 dpi, a photo with shadow, frame, vignette and blur: 1 row worker against 8"

@@ -1,0 +1,175 @@
+#include "effects/border_effects.h"
+
+#include <algorithm>
+
+#include "effects/effect_shape.h"
+#include "effects/effect_values.h"
+#include "engine/raster/bitmap_utils.h"
+#include "engine/raster/graphics.h"
+#include "platform/gfx/blur.h"
+#include "platform/gfx/round_rect.h"
+
+namespace orv {
+
+namespace {
+
+// Percentages read from a file are held here: past it every window is empty anyway,
+// and the pixel arithmetic stays far from overflowing.
+constexpr int32_t MaxPercent = 100000;
+
+int32_t Percent(TXmlNode node, const char* name) {
+  return std::clamp(node.ReadInteger(name, 0), -MaxPercent, MaxPercent);
+}
+
+// round(size / 2 / 100 x percent), as the window and the band are measured.
+int32_t HalfPercent(int32_t size, int32_t percent) { return RoundPixels(double(size) / 2 / 100 * percent); }
+
+}  // namespace
+
+// ---- shared ------------------------------------------------------------------------
+
+TdtpEdgeEffect::TdtpEdgeEffect(TBorderStartValues& start)
+    : FStart(start),
+      FBlur(start.Blur),
+      FRounded(start.Rounded),
+      FCoverage(start.Coverage),
+      FXOffset(start.XOffset),
+      FYOffset(start.YOffset),
+      FIntensity(start.Intensity),
+      FBorderColor(static_cast<TColor>(start.BorderColor)) {
+  SetCategory("Dekor");
+}
+
+TRect TdtpEdgeEffect::BlurBounds(const TBitmap32& bitmap) const {
+  return Shape() ? Shape()->GetPaintRect() : bitmap.BoundsRect();
+}
+
+void TdtpEdgeEffect::SetBlur(float value) { SetProperty(FBlur, value, "Blur", spUndo | spWidens, &FStart.Blur); }
+void TdtpEdgeEffect::SetRounded(int32_t value) {
+  SetProperty(FRounded, value, "Rounded", spUndo | spWidens, &FStart.Rounded);
+}
+void TdtpEdgeEffect::SetCoverage(int32_t value) {
+  SetProperty(FCoverage, value, "Coverage", spUndo | spWidens, &FStart.Coverage);
+}
+void TdtpEdgeEffect::SetXOffset(int32_t value) {
+  SetProperty(FXOffset, value, "XOffset", spUndo | spWidens, &FStart.XOffset);
+}
+void TdtpEdgeEffect::SetYOffset(int32_t value) {
+  SetProperty(FYOffset, value, "YOffset", spUndo | spWidens, &FStart.YOffset);
+}
+void TdtpEdgeEffect::SetIntensity(int32_t value) {
+  SetProperty(FIntensity, value, "Intensity", spUndo, &FStart.Intensity);
+}
+void TdtpEdgeEffect::SetBorderColor(TColor value) {
+  if (SetProperty(FBorderColor, value, "BorderColor", spUndo)) FStart.BorderColor = static_cast<uint32_t>(value);
+}
+
+void TdtpEdgeEffect::SetValueByName(const std::string& name, const std::string& value) {
+  if (name == "Blur") SetBlur(static_cast<float>(StrToFloat(value)));
+  else if (name == "XOffset") SetXOffset(static_cast<int32_t>(StrToInt(value)));
+  else if (name == "YOffset") SetYOffset(static_cast<int32_t>(StrToInt(value)));
+  else if (name == "Rounded") SetRounded(static_cast<int32_t>(StrToInt(value)));
+  else if (name == "Coverage") SetCoverage(static_cast<int32_t>(StrToInt(value)));
+  else if (name == "Intensity") SetIntensity(static_cast<int32_t>(StrToInt(value)));
+  else if (name == "BorderColor") SetBorderColor(static_cast<TColor>(StrToInt(value)));
+  else TdtpEffect::SetValueByName(name, value);
+}
+
+void TdtpEdgeEffect::ReadEffectXml(TXmlNode node) {
+  TdtpEffect::ReadEffectXml(node);
+  if (!node) return;
+  FBlur = ReadBoundedFloat(node, "Blur", 0, -1e6, 1e6);
+  FRounded = Percent(node, "Rounded");
+  FCoverage = Percent(node, "Coverage");
+  FXOffset = Percent(node, "XOffset");
+  FYOffset = Percent(node, "YOffset");
+  FIntensity = std::clamp(node.ReadInteger("Intensity", 0), 0, 255);
+  FBorderColor = static_cast<TColor>(node.ReadColor("BorderColor", 0));
+}
+
+void TdtpEdgeEffect::WriteEffectXml(TXmlNode node) {
+  TdtpEffect::WriteEffectXml(node);
+  if (!node) return;
+  node.WriteFloat("Blur", FBlur);
+  node.WriteInteger("Rounded", FRounded);
+  node.WriteInteger("Coverage", FCoverage);
+  node.WriteInteger("XOffset", FXOffset);
+  node.WriteInteger("YOffset", FYOffset);
+  node.WriteInteger("Intensity", FIntensity);
+  node.WriteColor("BorderColor", ColorToRGB(FBorderColor));
+}
+
+// ---- vignette ----------------------------------------------------------------------
+
+TdtpVignetteEffect::TdtpVignetteEffect() : TdtpEdgeEffect(EffectStartValues().Vignette) {}
+
+TRect TdtpVignetteEffect::Window(int32_t w, int32_t h, int32_t coverage, int32_t xOffset, int32_t yOffset) {
+  const int32_t cx = HalfPercent(w, coverage), cy = HalfPercent(h, coverage);
+  const int32_t ox = HalfPercent(w, xOffset), oy = HalfPercent(h, yOffset);
+  auto at = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
+  return {at(int64_t(cx) + ox), at(int64_t(cy) + oy), at(int64_t(w) - cx + ox), at(int64_t(h) - cy + oy)};
+}
+
+void TdtpVignetteEffect::CornerEllipse(const TRect& window, int32_t rounded, int32_t& rx, int32_t& ry) {
+  rx = RoundPixels(double(window.Right - window.Left) / 100 * rounded);
+  ry = RoundPixels(double(window.Bottom - window.Top) / 100 * rounded);
+}
+
+void TdtpVignetteEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
+  if (bitmap.Empty()) return;
+  const int32_t w = bitmap.Width(), h = bitmap.Height();
+  const TColor32 c = WinColorToColor32(FBorderColor);
+  TBitmap32 mask(w, h);
+  mask.SetOuterColor(c & 0x00FFFFFF);
+  const TRect window = Window(w, h, FCoverage, FXOffset, FYOffset);
+  int32_t rx, ry;
+  CornerEllipse(window, FRounded, rx, ry);
+  // The colour round the window (its rows as the aliased round rectangle covers them),
+  // taking the picture's alpha where that is below 254 so that the colour does not
+  // spill over the shape's transparent parts.
+  EffectRows(0, h, [&](int32_t y) {
+    int64_t x0, x1;
+    RoundRectRowSpan(window, rx, ry, y, x0, x1);
+    x0 = std::clamp<int64_t>(x0, 0, w), x1 = std::clamp<int64_t>(x1, x0, w);
+    TColor32* m = mask.ScanLine(y);
+    const TColor32* p = bitmap.ScanLine(y);
+    for (int32_t x = 0; x < w; ++x) {
+      const TColor32 v = x >= x0 && x < x1 ? 0 : c;
+      const uint32_t a = p[x] >> 24;
+      m[x] = a < 254 ? (v & 0x00FFFFFF) | a << 24 : v;
+    }
+  });
+  FastBlur(mask, static_cast<float>(5 * FBlur * ScreenScale(device)), BlurBounds(bitmap));
+  BlendBitmapAt(mask, bitmap, 0, 0, FIntensity);
+}
+
+// ---- image border ------------------------------------------------------------------
+
+TdtpImageBorderEffect::TdtpImageBorderEffect() : TdtpEdgeEffect(EffectStartValues().ImageBorder) {}
+
+void TdtpImageBorderEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
+  if (bitmap.Empty()) return;
+  const double k = ScreenScale(device);
+  TBitmap32 band;
+  CopyPixels(band, bitmap);
+  FastBlur(band, static_cast<float>(5 * FBlur * k), BlurBounds(bitmap));
+  const int64_t w = bitmap.Width(), h = bitmap.Height();
+  const int64_t m = HalfPercent(bitmap.Width(), FCoverage);
+  const int64_t r = RoundPixels(FRounded * 5 * k);
+  const TColor32 c = WinColorToColor32(FBorderColor);
+  // Within the band: the ring r + 1 pixels wide in the border colour, and inside it a
+  // hole through which the picture shows unblurred.
+  const int64_t x0 = std::max<int64_t>(m, 0), x1 = std::min(w - m, w - 1);
+  EffectRows(static_cast<int32_t>(std::max<int64_t>(m, 0)), static_cast<int32_t>(std::min(h - m, h - 1) + 1),
+             [&](int32_t y) {
+               TColor32* p = band.ScanLine(y);
+               const bool innerRow = m + r < y && y < h - m - r;
+               for (int64_t x = x0; x <= x1; ++x) {
+                 if (innerRow && m + r < x && x < w - m - r) p[x] &= 0x00FFFFFF;
+                 else p[x] = c;
+               }
+             });
+  BlendBitmapAt(band, bitmap, 0, 0, FIntensity);
+}
+
+}  // namespace orv

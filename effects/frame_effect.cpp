@@ -1,0 +1,141 @@
+#include "effects/frame_effect.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "effects/effect_defaults.h"
+#include "effects/effect_shape.h"
+#include "effects/effect_values.h"
+#include "engine/raster/bitmap_utils.h"
+#include "engine/raster/contours.h"
+#include "engine/raster/graphics.h"
+
+namespace orv {
+
+namespace {
+
+TFrameStartValues& Start() { return EffectStartValues().Frame; }
+
+double HorizontalScale(const TdtpTransform& m) { return std::hypot(m.m00, m.m10); }
+
+}  // namespace
+
+TdtpFrameEffect::TdtpFrameEffect()
+    : FFillAlpha(Start().FillAlpha),
+      FFillColor(static_cast<TColor>(Start().FillColor)),
+      FFrameWidth(Start().FrameWidth),
+      FFrameRadius(Start().FrameRadius),
+      FFrameSpacing(Start().FrameSpacing),
+      FFrameColor(static_cast<TColor>(Start().FrameColor)),
+      FFrame(*this),
+      FFillMethod(Start().FillMethod) {
+  SetCategory("Dekor");
+}
+
+TdtpFrameEffect::~TdtpFrameEffect() = default;
+
+float TdtpFrameEffect::CornerRadius() const {
+  if (!Shape()) return 0;
+  return std::min(std::min(Shape()->DocWidth(), Shape()->DocHeight()) / 2, FFrameRadius);
+}
+
+void TdtpFrameEffect::Apply(TBitmap32& bitmap, TDeviceContext&) {
+  if (bitmap.Empty() || !Shape()) return;
+  if (FFillMethod == fmDrawnFrame) DrawFrame(bitmap);
+  else DrawPicture(bitmap);
+}
+
+void TdtpFrameEffect::DrawFrame(TBitmap32& bitmap) {
+  const TdtpShape& shape = *Shape();
+  const float w = shape.DocWidth(), h = shape.DocHeight(), s = FFrameSpacing, fw = FFrameWidth;
+  const float r = CornerRadius();
+  const TdtpTransform& m = shape.PaintTransform();
+  const double scale = HorizontalScale(m);
+  TArrayOfArrayOfFloatPoint contours;
+  if (r != 0) AddRoundRectPoints(contours, -s, -s, w + 2 * s, h + fw + s, r, r, static_cast<float>(scale));
+  else AddRectPoints(contours, -s, -s, w + 2 * s, h + fw + s);
+  const auto polygon = PointsToPolygon32(contours, m, true);
+
+  TBitmap32 frame(bitmap.Width(), bitmap.Height());
+  SetBitmapCombineMode(frame, cmMerge);
+  const TColor32 fill = SetColorAlpha(WinColorToColor32(FFillColor), FFillAlpha);
+  polygon->Draw(frame, WinColorToColor32(FFrameColor), fill, static_cast<float>(0.2 * scale), FFrameWidth > 0, false,
+                FFillAlpha > 0);
+  // The frame lies behind the shape.
+  BlendBitmapOver(bitmap, frame, 255);
+}
+
+void TdtpFrameEffect::DrawPicture(TBitmap32& bitmap) {
+  TdtpBitmapAccess picture = FFrame.Bitmap();
+  if (!picture || picture->Empty()) return;
+  const TdtpShape& shape = *Shape();
+  const TFloatPoint p0 = shape.TransformPoint({0, 0});
+  const TFloatPoint p1 = shape.TransformPoint({shape.DocWidth(), shape.DocHeight()});
+  const int64_t left = int64_t(RoundPixels(p0.X)) - 1, top = int64_t(RoundPixels(p0.Y)) - 1;
+  const int64_t right = int64_t(RoundPixels(p1.X)) + 1, bottom = int64_t(RoundPixels(p1.Y)) + 1;
+  // Only the part that lands on the bitmap is made: the rest would be thrown away.
+  const int64_t cl = std::max<int64_t>(left, 0), ct = std::max<int64_t>(top, 0);
+  const int64_t cr = std::min<int64_t>(right, bitmap.Width()), cb = std::min<int64_t>(bottom, bitmap.Height());
+  if (cr <= cl || cb <= ct || right - left > INT32_MAX || bottom - top > INT32_MAX) return;
+  TBitmap32 stretched(static_cast<int32_t>(cr - cl), static_cast<int32_t>(cb - ct));
+  const TRect dst{static_cast<int32_t>(left - cl), static_cast<int32_t>(top - ct), static_cast<int32_t>(right - cl),
+                  static_cast<int32_t>(bottom - ct)};
+  StretchTransferWithDstResampler(stretched, dst, stretched.BoundsRect(), *picture, picture->BoundsRect(), nullptr,
+                                  dmOpaque);
+  BlendBitmapAt(stretched, bitmap, static_cast<int32_t>(cl), static_cast<int32_t>(ct), 255);
+}
+
+void TdtpFrameEffect::ExpandMargins(float& left, float& top, float& right, float& bottom) const {
+  if (FFillMethod != fmDrawnFrame) return;
+  const float c = std::max(0.0f, FFrameWidth + FFrameSpacing + 0.5f);
+  left = std::max(left, c);
+  top = std::max(top, c);
+  right = std::max(right, c);
+  bottom = std::max(bottom, c + FFrameWidth + FFrameSpacing);
+}
+
+void TdtpFrameEffect::GetArchiveNames(std::vector<std::string>& names) const { FFrame.GetArchiveNames(names); }
+
+void TdtpFrameEffect::SetFillMethod(int32_t value) { SetProperty(FFillMethod, value, "FillMethod", 0, &Start().FillMethod); }
+void TdtpFrameEffect::SetFillAlpha(int32_t value) { SetProperty(FFillAlpha, value, "FillAlpha", 0, &Start().FillAlpha); }
+void TdtpFrameEffect::SetFrameRadius(float value) { SetProperty(FFrameRadius, value, "FrameRadius", 0, &Start().FrameRadius); }
+void TdtpFrameEffect::SetFrameSpacing(float value) {
+  SetProperty(FFrameSpacing, value, "FrameSpacing", spWidens, &Start().FrameSpacing);
+}
+void TdtpFrameEffect::SetFrameWidth(float value) { SetProperty(FFrameWidth, value, "FrameWidth", spWidens, &Start().FrameWidth); }
+
+void TdtpFrameEffect::SetFillColor(TColor value) {
+  if (SetProperty(FFillColor, value, "FillColor", 0)) Start().FillColor = static_cast<uint32_t>(value);
+}
+
+void TdtpFrameEffect::SetFrameColor(TColor value) {
+  if (SetProperty(FFrameColor, value, "FrameColor", 0)) Start().FrameColor = static_cast<uint32_t>(value);
+}
+
+void TdtpFrameEffect::ReadEffectXml(TXmlNode node) {
+  TdtpEffect::ReadEffectXml(node);
+  if (!node) return;
+  FFillAlpha = std::clamp(node.ReadInteger("FillAlpha", 0), 0, 255);
+  FFillColor = static_cast<TColor>(node.ReadColor("FillColor", 0));
+  FFrameWidth = ReadMillimetres(node, "FrameWidth", 0);
+  FFrameSpacing = ReadMillimetres(node, "FrameSpacing", 0);
+  FFrameRadius = ReadMillimetres(node, "FrameRadius", 0);
+  FFrameColor = static_cast<TColor>(node.ReadColor("FrameColor", 0));
+  FFrame.Read(node, "Frame");
+  FFillMethod = node.ReadInteger("FillMethod", 0);
+}
+
+void TdtpFrameEffect::WriteEffectXml(TXmlNode node) {
+  TdtpEffect::WriteEffectXml(node);
+  if (!node) return;
+  node.WriteInteger("FillAlpha", FFillAlpha);
+  node.WriteColor("FillColor", ColorToRGB(FFillColor));
+  node.WriteFloat("FrameWidth", FFrameWidth);
+  node.WriteFloat("FrameSpacing", FFrameSpacing);
+  node.WriteFloat("FrameRadius", FFrameRadius);
+  node.WriteColor("FrameColor", ColorToRGB(FFrameColor));
+  FFrame.Write(node, "Frame");
+  node.WriteInteger("FillMethod", FFillMethod);
+}
+
+}  // namespace orv

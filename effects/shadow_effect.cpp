@@ -1,0 +1,174 @@
+#include "effects/shadow_effect.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "effects/effect_defaults.h"
+#include "effects/effect_values.h"
+#include "engine/raster/bitmap_utils.h"
+#include "engine/raster/graphics.h"
+
+namespace orv {
+
+namespace {
+
+TShadowStartValues& Start() { return EffectStartValues().Shadow; }
+
+bool Untouched(const TShadowStartValues& s) {
+  const TShadowStartValues initial;
+  return s.DeltaA == initial.DeltaA && s.DeltaS == initial.DeltaS && s.DeltaX == initial.DeltaX &&
+         s.DeltaY == initial.DeltaY;
+}
+
+}  // namespace
+
+TdtpShadowEffect::TdtpShadowEffect()
+    : FDeltaS(Start().DeltaS),
+      FDeltaA(Start().DeltaA),
+      FDeltaX(Start().DeltaX),
+      FDeltaY(Start().DeltaY),
+      FIntensity(Start().Intensity),
+      FBlur(Start().Blur),
+      FColor(static_cast<TColor>(Start().Color)) {
+  SetCategory("Dekor");
+  // The initial start values hold the old offset (1, 1); a shadow the user last set to
+  // 13 degrees at 1 mm is that, not an offset to convert.
+  if (Untouched(Start())) ConvertLegacyOffset();
+  UpdateShadowDirection();
+}
+
+void TdtpShadowEffect::DirectionOf(int32_t angle, float& dx, float& dy) {
+  double b = 90.0 - double(angle);
+  if (b > 180) b -= 360;
+  const double c = b / 90.0;
+  const double d = b >= 0 ? 1 - c : c + 1;
+  const double e = (b > -90 && b < 90) ? -c : (b >= 90 && b <= 180) ? c - 2 : c + 2;
+  dx = static_cast<float>(std::clamp(2 * d, -1.0, 1.0));
+  dy = static_cast<float>(std::clamp(2 * e, -1.0, 1.0));
+}
+
+void TdtpShadowEffect::UpdateShadowDirection() { DirectionOf(FDeltaA, FDeltaX, FDeltaY); }
+
+void TdtpShadowEffect::ConvertLegacyOffset() {
+  if (FDeltaX != 0) FDeltaS = std::fabs(FDeltaX);
+  if (FDeltaY != 0) FDeltaS = std::fabs(FDeltaY);
+  if (FDeltaX == 0 && FDeltaY == 0) {
+    FDeltaA = 0;
+    FDeltaS = 0;
+    return;
+  }
+  const int32_t x = RoundPixels(FDeltaX / FDeltaS), y = RoundPixels(FDeltaY / FDeltaS);
+  if (y == 0) {
+    if (x == -1) FDeltaA = -90;
+    else if (x == 1) FDeltaA = 90;
+  } else if (x == 0) {
+    if (y == 1) FDeltaA = -180;
+    else if (y == -1) FDeltaA = 0;
+  } else if (x == 1 && y == 1) {
+    FDeltaA = 135;
+  } else if (x == -1 && y == 1) {
+    FDeltaA = -135;
+  } else if (x == -1 && y == -1) {
+    FDeltaA = -45;
+  } else if (x == 1 && y == -1) {
+    FDeltaA = 45;
+  }
+  UpdateShadowDirection();
+}
+
+void TdtpShadowEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
+  if (bitmap.Empty()) return;
+  const double p = device.Dpm;
+  TBitmap32 shadow;
+  CopyPixels(shadow, bitmap);
+  AlphaToBlurBuffer(&shadow, FIntensity);
+  ShiftBitmap(shadow, RoundPixels(double(FDeltaS) * FDeltaX * p), RoundPixels(double(FDeltaS) * FDeltaY * p));
+  GaussianBlurBuffer(shadow, static_cast<float>(FBlur * p));
+  BlurBufferToColor(&shadow, WinColorToColor32(FColor));
+  BlendBitmapOver(bitmap, shadow, 255);
+}
+
+void TdtpShadowEffect::ExpandMargins(float& left, float& top, float& right, float& bottom) const {
+  const float r = 1.5f * FBlur;
+  left += std::max(0.0f, r - FDeltaX * FDeltaS);
+  right += std::max(0.0f, FDeltaX * FDeltaS + r);
+  top += std::max(0.0f, r - FDeltaY * FDeltaS);
+  bottom += std::max(0.0f, FDeltaY * FDeltaS + r);
+}
+
+void TdtpShadowEffect::SetDeltaS(float value) {
+  SetProperty(FDeltaS, value, "DeltaS", spUndo | spWidens, &Start().DeltaS, [this] {
+    UpdateShadowDirection();
+    Start().DeltaX = FDeltaX, Start().DeltaY = FDeltaY;
+  });
+}
+
+void TdtpShadowEffect::SetDeltaA(int32_t value) {
+  SetProperty(FDeltaA, value, "DeltaA", spUndo | spWidens, &Start().DeltaA, [this] {
+    UpdateShadowDirection();
+    Start().DeltaX = FDeltaX, Start().DeltaY = FDeltaY;
+  });
+}
+
+void TdtpShadowEffect::SetIntensity(float value) { SetProperty(FIntensity, value, "Intensity", spUndo, &Start().Intensity); }
+void TdtpShadowEffect::SetBlur(float value) { SetProperty(FBlur, value, "Blur", spUndo | spWidens, &Start().Blur); }
+
+void TdtpShadowEffect::SetColor(TColor value) {
+  if (FColor == value) return;
+  AddPropertyUndo("Color", UndoText(FColor));
+  FColor = value;
+  Start().Color = static_cast<uint32_t>(value);
+  Changed();
+}
+
+void TdtpShadowEffect::SetDeltaX(float value) {
+  FDeltaX = value;
+  Start().DeltaX = value;
+}
+
+void TdtpShadowEffect::SetDeltaY(float value) {
+  FDeltaY = value;
+  Start().DeltaY = value;
+}
+
+void TdtpShadowEffect::SetValueByName(const std::string& name, const std::string& value) {
+  if (name == "DeltaS") SetDeltaS(static_cast<float>(StrToFloat(value)));
+  else if (name == "DeltaA") SetDeltaA(static_cast<int32_t>(StrToInt(value)));
+  else if (name == "DeltaX") SetDeltaX(static_cast<float>(StrToFloat(value)));
+  else if (name == "DeltaY") SetDeltaY(static_cast<float>(StrToFloat(value)));
+  else if (name == "Intensity") SetIntensity(static_cast<float>(StrToFloat(value)));
+  else if (name == "Blur") SetBlur(static_cast<float>(StrToFloat(value)));
+  else if (name == "Color") SetColor(static_cast<TColor>(StrToInt(value)));
+  else TdtpEffect::SetValueByName(name, value);
+}
+
+void TdtpShadowEffect::ReadEffectXml(TXmlNode node) {
+  TdtpEffect::ReadEffectXml(node);
+  if (!node) return;
+  // Only a shadow written before the angle existed has neither element; one the user
+  // set to 13 degrees at 1 mm has both, and keeps them.
+  const bool legacy = !node.NodeByName("DeltaA") && !node.NodeByName("DeltaS");
+  const int64_t angle = node.ReadInt64("DeltaA", 13);
+  FDeltaA = static_cast<int32_t>(std::clamp<int64_t>(angle, -3600, 3600));
+  FDeltaS = ReadMillimetres(node, "DeltaS", 1);
+  FDeltaX = ReadMillimetres(node, "DeltaX", 0);
+  FDeltaY = ReadMillimetres(node, "DeltaY", 0);
+  FIntensity = ReadBoundedFloat(node, "Intensity", 0, -1000, 1000);
+  FBlur = ReadMillimetres(node, "Blur", 0);
+  FColor = static_cast<TColor>(node.ReadColor("Color", 0));
+  if (legacy) ConvertLegacyOffset();
+}
+
+void TdtpShadowEffect::WriteEffectXml(TXmlNode node) {
+  TdtpEffect::WriteEffectXml(node);
+  if (!node) return;
+  node.WriteInteger("DeltaA", FDeltaA);
+  node.WriteFloat("DeltaS", FDeltaS);
+  node.WriteFloat("DeltaX", FDeltaX);
+  node.WriteFloat("DeltaY", FDeltaY);
+  node.WriteFloat("Intensity", FIntensity);
+  node.WriteFloat("Blur", FBlur);
+  node.WriteColor("Color", ColorToRGB(FColor));
+}
+
+}  // namespace orv

@@ -1,0 +1,87 @@
+#include "effects/texture_effect.h"
+
+#include <cmath>
+
+#include "effects/effect_shape.h"
+#include "engine/raster/bitmap_utils.h"
+
+namespace orv {
+
+TdtpTextureEffect::TdtpTextureEffect() : FTexture(*this) { SetCategory("Dekor"); }
+
+TdtpTextureEffect::~TdtpTextureEffect() = default;
+
+void TdtpTextureEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
+  const TBitmap32* source = GetSourceBitmap(bitmap);
+  if (!source || !Shape() || bitmap.Empty() || source->Width() != bitmap.Width() ||
+      source->Height() != bitmap.Height())
+    return;
+  TdtpBitmapAccess texture = FTexture.Bitmap();
+  if (!texture || texture->Empty()) {
+    // A texture nobody chose paints black, and keeps that picture.
+    texture.Release();
+    TBitmap32 black(100, 100);
+    black.Clear(0xFF000000);
+    FTexture.SetBitmapQuietly(black);
+    texture = FTexture.Bitmap();
+    if (!texture || texture->Empty()) return;
+  }
+
+  const double d = device.Dpm;
+  const TdtpShape& shape = *Shape();
+  double tw, th, ox, oy;
+  if (FTiled) {
+    const double dpm = FRenderDpm > 0 ? double(FRenderDpm) : double(DefaultTextureDpm);
+    tw = std::nearbyint(texture->Width() * d / dpm);
+    th = std::nearbyint(texture->Height() * d / dpm);
+    ox = -std::nearbyint(d * (double(shape.StoredCurbLeft()) + FOffsetX));
+    oy = -std::nearbyint(d * (double(shape.StoredCurbTop()) + FOffsetY));
+  } else {
+    tw = std::nearbyint(d * shape.DocWidth());
+    th = std::nearbyint(d * shape.DocHeight());
+    ox = -std::nearbyint(d * double(shape.StoredCurbLeft()));
+    oy = -std::nearbyint(d * double(shape.StoredCurbTop()));
+  }
+  // A tile under a pixel cannot be laid, and one past the bitmap limit cannot be made.
+  if (!(tw >= 1 && th >= 1) || tw * th > double(TBitmap32::MaxPixels) || !std::isfinite(ox) || !std::isfinite(oy))
+    return;
+  const int64_t tileW = int64_t(tw), tileH = int64_t(th);
+  // The first tile's corner at or right of / below the bitmap's: the origin taken
+  // modulo the tile, as often adding a tile as it takes.
+  const int64_t originX = int64_t(std::fmod(std::fmod(ox, tw) + tw, tw));
+  const int64_t originY = int64_t(std::fmod(std::fmod(oy, th) + th, th));
+
+  TBitmap32 tile(static_cast<int32_t>(tileW), static_cast<int32_t>(tileH));
+  StretchTransferWithDstResampler(tile, tile.BoundsRect(), tile.BoundsRect(), *texture, texture->BoundsRect(), nullptr,
+                                  dmOpaque);
+  texture.Release();
+  ReplaceOver(bitmap, *source, [&](int32_t x, int32_t y) {
+    return tile.Pixel(static_cast<int32_t>((originX + x) % tileW), static_cast<int32_t>((originY + y) % tileH));
+  });
+}
+
+void TdtpTextureEffect::GetArchiveNames(std::vector<std::string>& names) const { FTexture.GetArchiveNames(names); }
+
+void TdtpTextureEffect::ReadEffectXml(TXmlNode node) {
+  TdtpReplacementEffect::ReadEffectXml(node);
+  if (!node) return;
+  FOffsetX = ReadMillimetres(node, "OffsetX", 0);
+  FOffsetY = ReadMillimetres(node, "OffsetY", 0);
+  // An absent or non-positive resolution would give no tile: the picture's own 150 dpi.
+  const double dpm = node.ReadFloat("RenderDpm", 0);
+  FRenderDpm = dpm > 0 && std::isfinite(dpm) ? static_cast<float>(dpm) : DefaultTextureDpm;
+  FTiled = node.ReadBool("Tiled", false);
+  FTexture.Read(node, "Texture");
+}
+
+void TdtpTextureEffect::WriteEffectXml(TXmlNode node) {
+  TdtpReplacementEffect::WriteEffectXml(node);
+  if (!node) return;
+  node.WriteFloat("OffsetX", FOffsetX);
+  node.WriteFloat("OffsetY", FOffsetY);
+  node.WriteFloat("RenderDpm", FRenderDpm);
+  node.WriteBool("Tiled", FTiled);
+  FTexture.Write(node, "Texture");
+}
+
+}  // namespace orv
