@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -107,7 +108,7 @@ void TfrmMain::BuildControls() {
 
   sPageControl1 = new QTabWidget(central);
   sPageControl1->setObjectName("sPageControl1");
-  sPageControl1->setFixedWidth(300);
+  sPageControl1->setFixedWidth(330);
   tsUser = new QWidget;
   tsUser->setObjectName("tsUser");
   sPageControl1->addTab(tsUser, " Settings ");
@@ -387,6 +388,11 @@ void TfrmMain::FormCreate() {
   RefreshSettingsControls();
   // There is no welcome dialog to hand the window over yet: it is enabled at once.
   setEnabled(true);
+}
+
+void TfrmMain::ShowMaximised() {
+  if (const QScreen* screen = QApplication::primaryScreen()) setGeometry(screen->availableGeometry());
+  showMaximized();
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {

@@ -94,6 +94,9 @@ public:
   TOptionsManager* Options() const { return FOptions.get(); }
   bool OldMode() const;
 
+  // Shown maximised; without a window manager to maximise it, over the whole screen.
+  void ShowMaximised();
+
   // ---- settings ---------------------------------------------------------------------
   void LoadSettings();
   void ApplySettings();

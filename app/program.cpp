@@ -1,6 +1,11 @@
 #include "app/program.h"
 
-#include <QDir>
+#include <QSocketNotifier>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <memory>
 
 #include "app/app_cursors.h"
 #include "app/exception_log.h"
@@ -13,6 +18,19 @@
 #include "shapes/shape_kinds.h"
 
 namespace orv {
+
+namespace {
+
+// A termination request (the session ending, kill) closes the main window as File >
+// Exit does, so that the settings are written; the handler only wakes the event loop.
+int gTermPipe[2] = {-1, -1};
+
+void OnTerminate(int) {
+  const char c = 1;
+  (void)!write(gTermPipe[1], &c, 1);
+}
+
+}  // namespace
 
 int RunOrvelle(int argc, char** argv) {
   // 1. The engine's and the effects' classes in their registries.
@@ -35,10 +53,24 @@ int RunOrvelle(int argc, char** argv) {
     // 2. "The program runs", for whoever asks, held until the process ends.
     TInstanceLock running;
     running.TryShared(LockFolder(main.SettingsFolder.toStdString()) + "Orvelle.lock");
+    std::unique_ptr<QSocketNotifier> terminate;
+    if (pipe(gTermPipe) == 0) {
+      terminate = std::make_unique<QSocketNotifier>(gTermPipe[0], QSocketNotifier::Read);
+      QObject::connect(terminate.get(), &QSocketNotifier::activated, &main, [&main] {
+        char c;
+        (void)!read(gTermPipe[0], &c, 1);
+        main.close();
+        QApplication::quit();
+      });
+      struct sigaction action {};
+      action.sa_handler = OnTerminate;
+      sigaction(SIGTERM, &action, nullptr);
+      sigaction(SIGINT, &action, nullptr);
+    }
     // 5. The splash, while the main window waits unseen.
     ShowSplash(TfrmSplash::SplashHeight);
     // 6. The event loop, with the main window maximised.
-    main.showMaximized();
+    main.ShowMaximised();
     rc = app.exec();
   }
   app.ExceptionHandler = nullptr;

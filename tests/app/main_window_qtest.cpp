@@ -9,8 +9,10 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,10 +31,11 @@
 #include "app/main_window.h"
 #include "app/message_dialog.h"
 #include "app/skin_manager.h"
+#include "app/splash.h"
+#include "qtbridge/qt_cursors.h"
 #include "engine/page.h"
 #include "platform/rtl/ini_file.h"
-#include "platform/ui/system_text.h"
-#include "shapes/shape_kinds.h"
+#include "tests/app/app_test_main.h"
 
 namespace orv::test {
 
@@ -50,27 +53,28 @@ void Spit(const QString& name, const QByteArray& bytes) {
   f.write(bytes);
 }
 
-// Runs action on the next modal dialog that shows within a few seconds.
-void OnNextDialog(std::function<void(QWidget*)> action) {
-  auto* timer = new QTimer;
-  auto tries = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, tries, action] {
-    if (QWidget* dialog = QApplication::activeModalWidget()) {
-      timer->stop();
-      timer->deleteLater();
-      action(dialog);
-    } else if (++*tries > 300) {
-      timer->stop();
-      timer->deleteLater();
-    }
-  });
-  timer->start(10);
-}
+// Runs action on the next modal dialog that shows while it lives (a few seconds at most).
+class TDialogWatch {
+public:
+  explicit TDialogWatch(std::function<void(QWidget*)> action) : FAction(std::move(action)) {
+    QObject::connect(&FTimer, &QTimer::timeout, [this] {
+      if (QWidget* dialog = QApplication::activeModalWidget()) {
+        FTimer.stop();
+        FAction(dialog);
+      } else if (++FTries > 300) {
+        FTimer.stop();
+      }
+    });
+    FTimer.start(10);
+  }
 
-int PressOn(QWidget* dialog, Qt::Key key) {
-  QTest::keyClick(dialog, key);
-  return 0;
-}
+private:
+  std::function<void(QWidget*)> FAction;
+  QTimer FTimer;
+  int FTries = 0;
+};
+
+void PressOn(QWidget* dialog, Qt::Key key) { QTest::keyClick(dialog, key); }
 
 const char* kPolish =
     "[Language]\nIdentifier=1045\n"
@@ -254,7 +258,7 @@ private slots:
       {mbRetry | mbIgnore, Qt::Key_Return, mrRetry},
     };
     for (const Case& c : cases) {
-      OnNextDialog([&](QWidget* d) { PressOn(d, c.key); });
+      TDialogWatch watch1([&](QWidget* d) { PressOn(d, c.key); });
       QCOMPARE(MessageDlgLang("Question?", mtConfirmation, c.buttons, 0, 0), c.result);
     }
   }
@@ -287,7 +291,7 @@ private slots:
   void theReplaceQuestionCanBeSilenced() {
     Spit(IniName(), "[View]\nLanguage2=1045\n");
     auto main = Start();
-    OnNextDialog([](QWidget* d) {
+    TDialogWatch watch2([](QWidget* d) {
       QCOMPARE(d->findChild<QPushButton*>("Yes")->text(), QString("Tak"));
       auto* box = d->findChild<QCheckBox*>("AskAgain");
       QCOMPARE(box->text(), QString("Nie pytaj więcej"));
@@ -300,7 +304,7 @@ private slots:
     QVERIFY(!main->FAskReplace);
     // From now on for this run: no question, the picture is replaced.
     bool asked = false;
-    OnNextDialog([&](QWidget* d) { asked = true; PressOn(d, Qt::Key_Escape); });
+    TDialogWatch watch3([&](QWidget* d) { asked = true; PressOn(d, Qt::Key_Escape); });
     QVERIFY(main->ConfirmReplaceImage());
     QTest::qWait(50);
     QVERIFY(!asked);
@@ -351,6 +355,38 @@ private slots:
     QCOMPARE(loaded.Log()[loaded.Log().size() - 2], QString("TExceptionHandler->From:last"));
   }
 
+  void theSplashFillsItsBarAndCloses() {
+    TfrmSplash splash;
+    splash.resize(TfrmSplash::FormWidth, TfrmSplash::SplashHeight);
+    splash.show();
+    QCOMPARE(splash.width(), 419);
+    QVERIFY(splash.Timer1->isActive());
+    QCOMPARE(splash.Timer1->interval(), 100);
+    QVERIFY(splash.stranslated1->isHidden());  // not translated: not shown
+    for (int tick = 1; tick < 25; ++tick) splash.Timer1Timer();
+    QCOMPARE(splash.pgb1->value(), 96);
+    QVERIFY(splash.isVisible());
+    splash.Timer1Timer();  // 25 ticks of 100 ms: at 100 it closes
+    QCOMPARE(splash.pgb1->value(), 100);
+    QVERIFY(!splash.isVisible());
+    QVERIFY(!splash.Timer1->isActive());
+  }
+
+  void theApplicationCursors() {
+    QSet<QRgb> seen;
+    for (TCursor id : {101, 102, 103, 104, 105, 106, 1001, 1002, 1003, 1004, 1005}) {
+      const QPixmap picture = QtCursor(id).pixmap();
+      QVERIFY2(!picture.isNull(), qPrintable(QString::number(id)));
+      const QImage image = picture.toImage();
+      QRgb sum = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) sum = sum * 31 + image.pixel(x, y);
+      seen.insert(sum);
+    }
+    QCOMPARE(seen.size(), 11);  // eleven different pictures
+    QVERIFY(ApplicationCursorPicture(107).isNull());
+  }
+
   void aSettingsFolderThatCannotBeWritten() {
     { auto first = Start(); QVERIFY(first->close()); }
     const QString before = Slurp(IniName());
@@ -365,14 +401,14 @@ private slots:
     auto main = Start();
     main->edDefaultGridSize->setValue(7.5);
     QString shown;
-    OnNextDialog([&](QWidget* d) {
+    TDialogWatch watch4([&](QWidget* d) {
       shown = d->windowTitle() + ": " + d->findChild<QLabel*>("Message")->text();
       PressOn(d, Qt::Key_Escape);
     });
     main->best->click();
     QVERIFY2(shown.startsWith("Error: Cannot create file \"" + IniName() + "\""), qPrintable(shown));
     shown.clear();
-    OnNextDialog([&](QWidget* d) {
+    TDialogWatch watch5([&](QWidget* d) {
       shown = d->windowTitle();
       PressOn(d, Qt::Key_Return);
     });
@@ -387,22 +423,6 @@ private slots:
 
 }  // namespace orv::test
 
-int main(int argc, char** argv) {
-  // Settings, runtime and home folders of the tests' own before anything reads them.
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toLocal8Bit());
-  qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-  qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit());
-  orv::RegisterShapeKinds();
-  orv::TOrvelleApplication app(argc, argv);
-  orv::InstallSystemTextRenderer();
-  int rc;
-  {
-    orv::test::MainWindowTest test;
-    rc = QTest::qExec(&test, argc, argv);
-  }
-  orv::SetTextRenderer(nullptr);
-  return rc;
-}
+int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::MainWindowTest>(argc, argv); }
 
 #include "main_window_qtest.moc"
