@@ -251,7 +251,6 @@ void TfrmMain::mxOneInstanceInstanceExists() {
   // The commands that build the image index come with it; until then old mode is only
   // recorded.
   soldmode1->setChecked(true);
-  FOldMode = true;
 }
 
 void TfrmMain::FormCreate() {

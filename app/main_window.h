@@ -175,7 +175,7 @@ private:
   std::unique_ptr<TOptionsManager> FOptions;
   std::unique_ptr<TAppServices> FServices;
   TInstanceLock FOneInstance;
-  bool FOldMode = false, FShown = false, FClosed = false;
+  bool FShown = false, FClosed = false;
   float FClosingRenderDPI = 0;  // the resolution the session ran at, read before the close resets it
   QButtonGroup* FMultiSelectGroup = nullptr;
   QButtonGroup* FPerformanceGroup = nullptr;
