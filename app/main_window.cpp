@@ -31,7 +31,7 @@
 
 #include "app/message_dialog.h"
 #include "effects/effect_defaults.h"
-#include "platform/ui/keys.h"
+#include "engine/edit/key_nudge.h"
 #include "qtbridge/control_widget.h"
 
 namespace orv {
@@ -669,18 +669,12 @@ int TfrmMain::AskReplaceImage() {
 
 // ---- keys on the document -------------------------------------------------------------
 
-void TfrmMain::DocumentKeyDown(uint16_t& key, TShiftState shift) {
-  (void)key;
-  (void)shift;
-}
+void TfrmMain::DocumentKeyDown(uint16_t& key, TShiftState shift) { orv::DocumentKeyDown(Document, key, shift); }
 
-void TfrmMain::DocumentKeyUp(uint16_t& key, TShiftState) {
-  // The release of an arrow closes the group its first press opened.
-  if (key >= VK_LEFT && key <= VK_DOWN && Document.IsUndoing()) {
-    Document.EndUndo();
-    Document.SetAllowKeyInput(true);
-    Document.SetIsUndoing(false);
-  }
+void TfrmMain::DocumentKeyUp(uint16_t& key, TShiftState shift) {
+  // The release of an arrow closes the undo group its first press opened; then the
+  // settings controls follow the document again.
+  orv::DocumentKeyUp(Document, key, shift, [this] { RefreshSettingsControls(); });
 }
 
 }  // namespace orv

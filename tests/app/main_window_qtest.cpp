@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -32,8 +33,10 @@
 #include "app/message_dialog.h"
 #include "app/skin_manager.h"
 #include "app/splash.h"
+#include "qtbridge/control_widget.h"
 #include "qtbridge/qt_cursors.h"
 #include "engine/page.h"
+#include "tests/support/engine/shapes.h"
 #include "platform/rtl/ini_file.h"
 #include "tests/app/app_test_main.h"
 
@@ -353,6 +356,36 @@ private slots:
     QVERIFY(bytes <= 1024 * 1024);
     QCOMPARE(loaded.Log().last(), QString(" "));
     QCOMPARE(loaded.Log()[loaded.Log().size() - 2], QString("TExceptionHandler->From:last"));
+  }
+
+  void anArrowHeldOnASelectedShapeIsOneUndoStep() {
+    auto main = Start();
+    TdtpDocument& doc = main->Document;
+    TdtpPage* page = doc.CurrentPage();
+    page->AddShape(MakeFill(20, 30, 40, 25));
+    TdtpShape* shape = page->GetShapes(0);
+    doc.ClearUndo();
+    shape->SetSelected(true);
+    main->DocumentWidget->setFocus();
+    // One press, two repeats while the key is held, one release.
+    auto send = [&](QEvent::Type type, bool repeat) {
+      QKeyEvent e(type, Qt::Key_Right, Qt::NoModifier, QString(), repeat);
+      QApplication::sendEvent(main->DocumentWidget, &e);
+    };
+    send(QEvent::KeyPress, false);
+    QVERIFY(doc.IsUndoing());
+    send(QEvent::KeyPress, true);
+    send(QEvent::KeyRelease, true);  // the window system's repeats end nothing
+    send(QEvent::KeyPress, true);
+    QVERIFY(doc.IsUndoing());
+    send(QEvent::KeyRelease, false);
+    QVERIFY(!doc.IsUndoing());
+    QVERIFY(doc.AllowKeyInput());
+    QCOMPARE(shape->DocLeft(), 23.0f);
+    QCOMPARE(shape->DocTop(), 30.0f);
+    doc.Undo();
+    QCOMPARE(shape->DocLeft(), 20.0f);
+    QCOMPARE(doc.UndoCount(), 0);
   }
 
   void theSplashFillsItsBarAndCloses() {
