@@ -107,9 +107,14 @@ void TMemIniFile::SetBytes(const std::string& bytes) {
   std::istringstream lines(text);
   std::string raw;
   TSection* current = nullptr;
+  bool first = true;
   while (std::getline(lines, raw)) {
-    const std::string line = Trim(raw);
-    if (line.empty()) continue;  // every section gets one empty line after it on writing
+    std::string line = Trim(raw);
+    // A byte-order mark where the text begins (after blanks, or a second one) is no text:
+    // kept, it would be read as the mark the next time.
+    while (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line = Trim(line.substr(3));
+    if (line.empty()) continue;
+    first = false;  // every section gets one empty line after it on writing
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
       const std::string name = Trim(line.substr(1, line.size() - 2));
       current = Find(name);

@@ -102,6 +102,13 @@ TEST(MemIniFile, AByteOrderMarkKeepsItsEncoding) {
   }
 }
 
+TEST(MemIniFile, AStrayByteOrderMarkIsNoText) {
+  TMemIniFile ini;
+  ini.SetBytes("\t\xEF\xBB\xBF\xEF\xBB\xBF[S]\nK=v\n");
+  EXPECT_EQ(ini.Encoding(), TIniEncoding::Utf8);
+  EXPECT_EQ(ini.Bytes(), "[S]\nK=v\n\n");
+}
+
 TEST(MemIniFile, InvalidUtf8IsReplaced) {
   TMemIniFile ini;
   ini.SetBytes("[S]\nK=a\xC3\x28z\xF0\x9F\x98\n");
