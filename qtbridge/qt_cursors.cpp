@@ -11,6 +11,11 @@ namespace orv {
 
 namespace {
 
+std::map<TCursor, QCursor>& Registered() {
+  static std::map<TCursor, QCursor> table;
+  return table;
+}
+
 QCursor Drawn(TCursor id) {
   static std::map<TCursor, QCursor> made;
   if (auto it = made.find(id); it != made.end()) return it->second;
@@ -26,7 +31,10 @@ QCursor Drawn(TCursor id) {
 
 }  // namespace
 
+void RegisterCursor(TCursor id, const QCursor& cursor) { Registered()[id] = cursor; }
+
 QCursor QtCursor(TCursor id) {
+  if (auto it = Registered().find(id); it != Registered().end()) return it->second;
   switch (id) {
     case crNone: return QCursor(Qt::BlankCursor);
     case crCross: return QCursor(Qt::CrossCursor);

@@ -10,4 +10,8 @@ namespace orv {
 
 QCursor QtCursor(TCursor id);
 
+// Adds a cursor of the application's own (its drag and zoom cursors) under a number;
+// QtCursor gives it from then on.
+void RegisterCursor(TCursor id, const QCursor& cursor);
+
 }  // namespace orv

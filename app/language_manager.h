@@ -1,0 +1,64 @@
+// The user-interface languages: the ".lng" files of one folder, language 0 being the
+// texts built into the forms. Making a language active writes its texts into the
+// controls by their objectName; a text the language lacks is the form's own again.
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+#include "platform/rtl/lang_file.h"
+
+class QObject;
+
+namespace orv {
+
+// The language identifier of the texts built into the forms: English (United States).
+constexpr int BuiltInLanguageId = 1033;
+
+// The customary name of a Windows language identifier ("English (United States)").
+QString LanguageName(int identifier);
+
+class TLanguageManager {
+public:
+  // Reads every "*.lng" of folder (not its subfolders) in name order; a damaged file is
+  // left out. Language 0 stays the built-in one.
+  void Scan(const QString& folder);
+  int Count() const { return static_cast<int>(FFiles.size()) + 1; }
+  int Identifier(int index) const;
+  QString Name(int index) const { return LanguageName(Identifier(index)); }
+  QString FileName(int index) const;
+
+  int ActiveIndex() const { return FActive; }
+  int ActiveIdentifier() const { return Identifier(FActive); }
+  void SetActiveIndex(int index);
+  // The first file of that identifier, else the built-in language.
+  void SetActiveIdentifier(int identifier);
+
+  // A text built in code; empty where the active language does not give it.
+  QString Constant(const QString& name) const;
+  // Writes the active language's texts into root and everything under it.
+  void Translate(QObject* root);
+
+private:
+  struct TEntry {
+    QString FileName;
+    TLangFile File;
+  };
+  void Apply(QObject* object, const QString& property, const QString& text);
+  QString Current(QObject* object, const QString& property) const;
+
+  std::vector<TEntry> FFiles;
+  int FActive = 0;
+  // The forms' own texts of every control a language has touched, to return to.
+  struct TOriginal {
+    QPointer<QObject> Object;
+    QString Property, Text;
+  };
+  std::vector<TOriginal> FOriginals;
+};
+
+}  // namespace orv

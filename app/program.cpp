@@ -1,0 +1,82 @@
+#include "app/program.h"
+
+#include <QSocketNotifier>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "app/app_cursors.h"
+#include "app/exception_log.h"
+#include "app/instance_lock.h"
+#include "app/main_window.h"
+#include "app/splash.h"
+#include "engine/io/raster_formats.h"
+#include "platform/ui/system_text.h"
+#include "qtbridge/qt_clipboard.h"
+#include "shapes/shape_kinds.h"
+
+namespace orv {
+
+namespace {
+
+// A termination request (the session ending, kill) closes the main window as File >
+// Exit does, so that the settings are written; the handler only wakes the event loop.
+int gTermPipe[2] = {-1, -1};
+
+void OnTerminate(int) {
+  const char c = 1;
+  (void)!write(gTermPipe[1], &c, 1);
+}
+
+}  // namespace
+
+int RunOrvelle(int argc, char** argv) {
+  // 1. The engine's and the effects' classes in their registries.
+  RegisterStandardFormats();
+  RegisterShapeKinds();
+  // 3. The application object, titled with the version until the main window renames it.
+  TOrvelleApplication app(argc, argv);
+  QApplication::setApplicationName("Orvelle");
+  QApplication::setApplicationDisplayName("Orvelle 3.0");
+  LoadApplicationCursors();
+  InstallSystemTextRenderer();
+  TQtClipboard clipboard;
+  SetClipboard(&clipboard);
+  TExceptionHandler log;
+  app.ExceptionHandler = &log;
+  int rc;
+  {
+    // 4. The main window; arguments are not looked at yet.
+    TfrmMain main;
+    // 2. "The program runs", for whoever asks, held until the process ends.
+    TInstanceLock running;
+    running.TryShared(LockFolder(main.SettingsFolder.toStdString()) + "Orvelle.lock");
+    std::unique_ptr<QSocketNotifier> terminate;
+    if (pipe(gTermPipe) == 0) {
+      terminate = std::make_unique<QSocketNotifier>(gTermPipe[0], QSocketNotifier::Read);
+      QObject::connect(terminate.get(), &QSocketNotifier::activated, &main, [&main] {
+        char c;
+        (void)!read(gTermPipe[0], &c, 1);
+        main.close();
+        QApplication::quit();
+      });
+      struct sigaction action {};
+      action.sa_handler = OnTerminate;
+      sigaction(SIGTERM, &action, nullptr);
+      sigaction(SIGINT, &action, nullptr);
+    }
+    // 5. The splash, while the main window waits unseen.
+    ShowSplash(TfrmSplash::SplashHeight);
+    // 6. The event loop, with the main window maximised.
+    main.ShowMaximised();
+    rc = app.exec();
+  }
+  app.ExceptionHandler = nullptr;
+  SetClipboard(nullptr);
+  SetTextRenderer(nullptr);
+  return rc;
+}
+
+}  // namespace orv

@@ -1,0 +1,461 @@
+// The application shell under the offscreen platform: first start and close, the
+// settings read back, languages, skins, old mode, the message dialogs, the exception
+// log and a settings folder that cannot be written. Every test starts with settings,
+// runtime and home folders of its own.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSet>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+
+#include "app/exception_log.h"
+#include "app/main_window.h"
+#include "app/message_dialog.h"
+#include "app/skin_manager.h"
+#include "app/splash.h"
+#include "qtbridge/control_widget.h"
+#include "qtbridge/qt_cursors.h"
+#include "engine/page.h"
+#include "tests/support/engine/shapes.h"
+#include "platform/rtl/ini_file.h"
+#include "tests/app/app_test_main.h"
+
+namespace orv::test {
+
+namespace {
+
+QString Slurp(const QString& name) {
+  QFile f(name);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void Spit(const QString& name, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(name).path());
+  QFile f(name);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+// Runs action on the next modal dialog that shows while it lives (a few seconds at most).
+class TDialogWatch {
+public:
+  explicit TDialogWatch(std::function<void(QWidget*)> action) : FAction(std::move(action)) {
+    QObject::connect(&FTimer, &QTimer::timeout, [this] {
+      if (QWidget* dialog = QApplication::activeModalWidget()) {
+        FTimer.stop();
+        FAction(dialog);
+      } else if (++FTries > 300) {
+        FTimer.stop();
+      }
+    });
+    FTimer.start(10);
+  }
+
+private:
+  std::function<void(QWidget*)> FAction;
+  QTimer FTimer;
+  int FTries = 0;
+};
+
+void PressOn(QWidget* dialog, Qt::Key key) { QTest::keyClick(dialog, key); }
+
+const char* kPolish =
+    "[Language]\nIdentifier=1045\n"
+    "[Properties]\ntsUser.Caption= Ustawienia \n"
+    "cbbResampleMethod.Items=Szybko|Średnio|Wysoko|Bardzo wysoko\n"
+    "[Constants]\nstrStrona=Strona\nwarning=9\nstrImagePrompt=Zamienić?\nstrAskPrompt=Nie pytaj więcej\n";
+
+// Makes a folder unwritable even for root (immutable), or as an ordinary user (mode).
+bool MakeReadOnly(const QString& folder, bool readOnly) {
+  if (geteuid() == 0) {
+    const int fd = open(folder.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = readOnly ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return ok;
+  }
+  return chmod(folder.toLocal8Bit().constData(), readOnly ? 0555 : 0755) == 0;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+private:
+  std::unique_ptr<QTemporaryDir> FHome;
+  QString FProgram;
+
+  QString SettingsFolder() const { return FHome->path() + "/data/Tarnwick/Orvelle/"; }
+  QString IniName() const { return SettingsFolder() + "Orvelle.ini"; }
+  std::unique_ptr<TfrmMain> Start() {
+    auto main = std::make_unique<TfrmMain>(FProgram);
+    main->resize(1000, 700);
+    main->show();
+    return main;
+  }
+
+private slots:
+  void init() {
+    FHome = std::make_unique<QTemporaryDir>();
+    qputenv("HOME", FHome->path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (FHome->path() + "/data").toLocal8Bit());
+    QDir().mkpath(FHome->path() + "/run");
+    qputenv("XDG_RUNTIME_DIR", (FHome->path() + "/run").toLocal8Bit());
+    // The program's folder: the shipped languages and skins, and a Polish file.
+    FProgram = FHome->path() + "/program/";
+    for (const char* folder : {"lang", "skins"}) {
+      QDir().mkpath(FProgram + folder);
+      for (const QString& f : QDir(QString(ORVELLE_DATA) + "/" + folder).entryList(QDir::Files))
+        QFile::copy(QString(ORVELLE_DATA) + "/" + folder + "/" + f, FProgram + folder + "/" + f);
+    }
+    Spit(FProgram + "lang/polish.lng", kPolish);
+    Spit(FProgram + "lang/broken.lng", "[Language]\nIdentifier=x\n");
+  }
+  void cleanup() { FHome.reset(); }
+
+  void firstStartAndClose() {
+    auto main = Start();
+    QVERIFY(!main->OldMode());
+    TdtpDocument& doc = main->Document;
+    QCOMPARE(doc.PageCount(), 1);
+    QCOMPARE(QString::fromStdString(doc.GetPages(0)->GetName()), QString("Page 1"));
+    QVERIFY(doc.PagesVisible());
+    QVERIFY(!doc.Modified());
+    QCOMPARE(doc.UndoCount(), 0);
+    QCOMPARE(doc.RenderDpm(), 11.811024f);
+    QCOMPARE(main->edDefaultGridSize->value(), 1.0);  // no GridSize: the box's least
+    QCOMPARE(doc.DefaultGridSize(), 1.0f);
+    QCOMPARE(main->windowTitle(), QString("Orvelle"));
+    QCOMPARE(int(doc.RulerUnits()), int(ruCenti));
+    QCOMPARE(main->cbLanguage->count(), 2);  // English and Polish; never the built-in, never the broken
+    QCOMPARE(main->cbLanguage->currentText(), QString("English (United States)"));
+    QVERIFY(main->close());
+    TMemIniFile ini(IniName().toStdString());
+    QCOMPARE(ini.Sections(), (std::vector<std::string>{"Render", "Selection", "View", "File", "Paper", "CMYK"}));
+    QCOMPARE(ini.Keys("Render"), (std::vector<std::string>{"PrintQuality", "RenderDPI", "ResampleMethod",
+                                                           "AutoPageUpdate", "RenderAtScreenRes", "Performance"}));
+    const QString file = Slurp(IniName());
+    QVERIFY2(file.startsWith("[Render]\nPrintQuality=3\nRenderDPI=300\nResampleMethod=0\nAutoPageUpdate=1\n"
+                             "RenderAtScreenRes=0\nPerformance=0\n\n[Selection]\n"),
+             qPrintable(file));
+    QCOMPARE(ini.ReadString("View", "Saturation", ""), std::string("-30"));
+    QCOMPARE(ini.ReadString("View", "Themes", ""), std::string("Topaz"));
+    QCOMPARE(ini.ReadString("View", "Language2", ""), std::string("1033"));
+  }
+
+  void storedValuesAreReadAndBounded() {
+    Spit(IniName(), "; hand-made\n[Render]\nPrintQuality=1\nRenderDPI=1000\n[View]\nGridSize=80\nSaturation=55\n"
+                    "Mine=kept\nCMorINCH=1\n");
+    auto main = Start();
+    QCOMPARE(main->edDefaultGridSize->value(), 50.0);
+    QCOMPARE(main->Document.DefaultGridSize(), 50.0f);
+    QCOMPARE(main->Document.RenderDPI(), 300.0f);
+    QCOMPARE(int(main->Document.RulerUnits()), int(ruInch));
+    QCOMPARE(UnitFactor, 25.4f);
+    QVERIFY(main->close());
+    TMemIniFile ini(IniName().toStdString());
+    QCOMPARE(QString::fromStdString(ini.ReadString("View", "GridSize", "")), QString("50"));
+    QCOMPARE(ini.ReadString("View", "Saturation", ""), std::string("-30"));
+    QCOMPARE(ini.ReadString("Render", "PrintQuality", ""), std::string("3"));
+    QCOMPARE(ini.ReadString("Render", "RenderDPI", ""), std::string("300"));
+    QCOMPARE(ini.ReadString("View", "Mine", ""), std::string("kept"));
+    QCOMPARE(ini.ReadString("View", "CMorINCH", ""), std::string("1"));
+    QVERIFY(Slurp(IniName()).startsWith("; hand-made\n"));
+    // As read, before the start overrides it: clamped to 600.
+    Spit(IniName(), "[Render]\nRenderDPI=1000\n");
+    main = Start();
+    main->LoadSettings();
+    QCOMPARE(main->RenderDPI, 600.0f);
+  }
+
+  void languages() {
+    Spit(IniName(), "[View]\nLanguage2=1045\n");
+    auto main = Start();
+    QCOMPARE(main->cbLanguage->currentText(), QString("Polish (Poland)"));
+    QCOMPARE(main->sPageControl1->tabText(0), QString(" Ustawienia "));
+    QCOMPARE(main->best->text(), QString("Save settings"));  // not translated: the form's text
+    QCOMPARE(main->WarningRow(), 9);
+    QCOMPARE(QString::fromStdString(main->Document.GetPages(0)->GetName()), QString("Strona 1"));
+    QCOMPARE(QString::fromStdString(main->Language), QString("Polish (Poland)"));
+    main->cbbResampleMethod->setCurrentIndex(2);
+    QCOMPARE(main->cbbResampleMethod->currentText(), QString("Wysoko"));
+    main->cbLanguage->setCurrentIndex(main->cbLanguage->findText("English (United States)"));
+    QCOMPARE(main->sPageControl1->tabText(0), QString(" Settings "));
+    QCOMPARE(main->cbbResampleMethod->currentIndex(), 2);
+    QCOMPARE(main->cbbResampleMethod->currentText(), QString("High"));
+    QCOMPARE(main->Language2, 1033);
+    QCOMPARE(main->WarningRow(), 0);
+    QVERIFY(main->close());
+    main.reset();
+    // An identifier without a file: the forms' own texts, and the dialogs' row 0.
+    FHome.reset();
+    init();
+    Spit(IniName(), "[View]\nLanguage2=2057\n");
+    main = Start();
+    QCOMPARE(main->cbLanguage->currentIndex(), -1);
+    QCOMPARE(main->sPageControl1->tabText(0), QString(" Settings "));
+    QCOMPARE(main->WarningRow(), 0);
+  }
+
+  void skins() {
+    Spit(IniName(), "[View]\nHUE=120\n");
+    auto main = Start();
+    QCOMPARE(main->swgl->currentText(), QString("Topaz"));
+    // Topaz's highlight #b7862f is H 38.38, S 0.5913, L 0.4510; turned by 120 degrees and
+    // its saturation times 0.7 it is H 158.38, S 0.4139: RGB (67, 163, 128).
+    const QColor turned = qApp->palette().color(QPalette::Highlight);
+    QCOMPARE(turned, QColor(67, 163, 128));
+    QCOMPARE(SkinColor(QColor(0xb7, 0x86, 0x2f), 0, 0), QColor(0xb7, 0x86, 0x2f));
+    QVERIFY(qApp->styleSheet().contains(turned.name()));
+    const QString before = qApp->styleSheet();
+    main->swgl->setCurrentIndex(main->swgl->findText("Graphite"));
+    QVERIFY(qApp->styleSheet() != before);
+    QCOMPARE(QString::fromStdString(main->Themes), QString("Graphite"));
+    QVERIFY(main->close());
+    QCOMPARE(TMemIniFile(IniName().toStdString()).ReadString("View", "Themes", ""), std::string("Graphite"));
+    QCOMPARE(TMemIniFile(IniName().toStdString()).ReadString("View", "HUE", ""), std::string("120"));
+  }
+
+  void oldModeWhileAnotherInstanceHoldsTheLock() {
+    TInstanceLock other;
+    QVERIFY(other.TryExclusive((FHome->path() + "/run/Orvelle 3.0.lock").toStdString()));
+    auto main = Start();
+    QVERIFY(main->soldmode1->isChecked());
+    QVERIFY(main->soldmode1->isHidden());
+    main.reset();
+    other.Release();
+    main = Start();
+    QVERIFY(!main->soldmode1->isChecked());
+  }
+
+  void dialogButtonsAndKeys() {
+    struct Case { TMsgDlgButtons buttons; Qt::Key key; int result; } cases[] = {
+      {mbYes | mbNo | mbCancel, Qt::Key_Return, mrYes},  // Yes is the default
+      {mbYes | mbNo | mbCancel, Qt::Key_Escape, mrCancel},
+      {mbNo, Qt::Key_Escape, mrNo},                      // No is the cancel button without Cancel
+      {mbOK, Qt::Key_Escape, mrOk},
+      {mbRetry | mbIgnore, Qt::Key_Return, mrRetry},
+    };
+    for (const Case& c : cases) {
+      TDialogWatch watch1([&](QWidget* d) { PressOn(d, c.key); });
+      QCOMPARE(MessageDlgLang("Question?", mtConfirmation, c.buttons, 0, 0), c.result);
+    }
+  }
+
+  void dialogWordsAndLayout() {
+    std::unique_ptr<TMessageForm> form(CreateMessageDialogLang("Zapisać?", mtConfirmation, mbYes | mbNo | mbCancel, 9));
+    QCOMPARE(form->findChild<QPushButton*>("Yes")->text(), QString("Tak"));
+    QCOMPARE(form->findChild<QPushButton*>("No")->text(), QString("Nie"));
+    QCOMPARE(form->findChild<QPushButton*>("Cancel")->text(), QString("Anuluj"));
+    QCOMPARE(form->windowTitle(), QString("Potwierdzenie"));
+    QCOMPARE(form->findChild<QPushButton*>("Yes")->height(), 32);
+    QVERIFY(form->findChild<QLabel*>("Image"));
+    form.reset(CreateMessageDialogLang("x", mtWarning, mbYes, 40));
+    QCOMPARE(form->findChild<QPushButton*>("Yes")->text(), QString("Yes"));
+    QCOMPARE(form->windowTitle(), QString("Warning"));
+    QApplication::setApplicationDisplayName("Orvelle");
+    form.reset(CreateMessageDialogLang("x", mtCustom, mbOK, 0));
+    QVERIFY(!form->findChild<QLabel*>("Image"));
+    QCOMPARE(form->windowTitle(), QString("Orvelle"));
+    // A long message wraps at half the screen's width: the dialog grows downwards.
+    const int half = QApplication::primaryScreen()->geometry().width() / 2;
+    form.reset(CreateMessageDialogLang(QString("word ").repeated(200), mtError, mbOK, 0));
+    QLabel* message = form->findChild<QLabel*>("Message");
+    QVERIFY(message->width() <= half);
+    QVERIFY(message->height() > 4 * message->fontMetrics().height());
+    QVERIFY(form->width() < half + 100);
+    QCOMPARE(form->findChild<QPushButton*>("OK")->height(), 32);
+  }
+
+  void theReplaceQuestionCanBeSilenced() {
+    Spit(IniName(), "[View]\nLanguage2=1045\n");
+    auto main = Start();
+    TDialogWatch watch2([](QWidget* d) {
+      QCOMPARE(d->findChild<QPushButton*>("Yes")->text(), QString("Tak"));
+      auto* box = d->findChild<QCheckBox*>("AskAgain");
+      QCOMPARE(box->text(), QString("Nie pytaj więcej"));
+      QCOMPARE(box->pos(), QPoint(8, 129));
+      QCOMPARE(d->height(), 184);
+      box->setChecked(true);
+      QTest::mouseClick(d->findChild<QPushButton*>("No"), Qt::LeftButton);
+    });
+    QCOMPARE(main->AskReplaceImage(), mrNo);
+    QVERIFY(!main->FAskReplace);
+    // From now on for this run: no question, the picture is replaced.
+    bool asked = false;
+    TDialogWatch watch3([&](QWidget* d) { asked = true; PressOn(d, Qt::Key_Escape); });
+    QVERIFY(main->ConfirmReplaceImage());
+    QTest::qWait(50);
+    QVERIFY(!asked);
+  }
+
+  void exceptionsGoToTheLog() {
+    auto* app = static_cast<TOrvelleApplication*>(qApp);
+    TExceptionHandler handler(FHome->path() + "/");
+    app->ExceptionHandler = &handler;
+    auto main = Start();
+    auto* button = new QPushButton("fail", main->tsUser);
+    button->setObjectName("btnFail");
+    button->show();
+    bool withCode = false;
+    connect(button, &QPushButton::clicked, [&] {
+      if (withCode) throw EOSError("Access denied", 13);
+      throw Exception("Something failed");
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(handler.Log().size(), 3);
+    QCOMPARE(handler.Log()[0], QString(" "));
+    QCOMPARE(handler.Log()[2], QString(" "));
+    const QString line = handler.Log()[1];
+    QVERIFY2(line.startsWith("TExceptionHandler->From:QPushButton->Active Control:"), qPrintable(line));
+    QVERIFY2(line.contains("-> with message:Something failed->Date:"), qPrintable(line));
+    QVERIFY(!line.contains("Errorcode:"));
+    QVERIFY(!QApplication::activeModalWidget());
+    withCode = true;
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(handler.Log().size(), 6);
+    QVERIFY2(handler.Log()[4].contains("-> with message:Access denied->Errorcode:13-> Date:"), qPrintable(handler.Log()[4]));
+    // The program runs on: the window still answers.
+    main->cbbResampleMethod->setCurrentIndex(3);
+    QCOMPARE(main->ResampleDivisor, 1);
+    app->ExceptionHandler = nullptr;
+    // A log grown to 10 MiB is read from its last MiB only.
+    QFile big(FHome->path() + "/VelloranLog.log");
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    const QByteArray line100 = QByteArray(99, 'y') + '\n';
+    for (int i = 0; i < 10 * 1024 * 1024 / 100; ++i) big.write(line100);
+    big.write(" \nTExceptionHandler->From:last\n \n");
+    big.close();
+    TExceptionHandler loaded(FHome->path() + "/");
+    qsizetype bytes = 0;
+    for (const QString& l : loaded.Log()) bytes += l.toUtf8().size() + 1;
+    QVERIFY(bytes <= 1024 * 1024);
+    QCOMPARE(loaded.Log().last(), QString(" "));
+    QCOMPARE(loaded.Log()[loaded.Log().size() - 2], QString("TExceptionHandler->From:last"));
+  }
+
+  void anArrowHeldOnASelectedShapeIsOneUndoStep() {
+    auto main = Start();
+    TdtpDocument& doc = main->Document;
+    TdtpPage* page = doc.CurrentPage();
+    page->AddShape(MakeFill(20, 30, 40, 25));
+    TdtpShape* shape = page->GetShapes(0);
+    doc.ClearUndo();
+    shape->SetSelected(true);
+    main->DocumentWidget->setFocus();
+    // One press, two repeats while the key is held, one release.
+    auto send = [&](QEvent::Type type, bool repeat) {
+      QKeyEvent e(type, Qt::Key_Right, Qt::NoModifier, QString(), repeat);
+      QApplication::sendEvent(main->DocumentWidget, &e);
+    };
+    send(QEvent::KeyPress, false);
+    QVERIFY(doc.IsUndoing());
+    send(QEvent::KeyPress, true);
+    send(QEvent::KeyRelease, true);  // the window system's repeats end nothing
+    send(QEvent::KeyPress, true);
+    QVERIFY(doc.IsUndoing());
+    send(QEvent::KeyRelease, false);
+    QVERIFY(!doc.IsUndoing());
+    QVERIFY(doc.AllowKeyInput());
+    QCOMPARE(shape->DocLeft(), 23.0f);
+    QCOMPARE(shape->DocTop(), 30.0f);
+    doc.Undo();
+    QCOMPARE(shape->DocLeft(), 20.0f);
+    QCOMPARE(doc.UndoCount(), 0);
+  }
+
+  void theSplashFillsItsBarAndCloses() {
+    TfrmSplash splash;
+    splash.resize(TfrmSplash::FormWidth, TfrmSplash::SplashHeight);
+    splash.show();
+    QCOMPARE(splash.width(), 419);
+    QVERIFY(splash.Timer1->isActive());
+    QCOMPARE(splash.Timer1->interval(), 100);
+    QVERIFY(splash.stranslated1->isHidden());  // not translated: not shown
+    for (int tick = 1; tick < 25; ++tick) splash.Timer1Timer();
+    QCOMPARE(splash.pgb1->value(), 96);
+    QVERIFY(splash.isVisible());
+    splash.Timer1Timer();  // 25 ticks of 100 ms: at 100 it closes
+    QCOMPARE(splash.pgb1->value(), 100);
+    QVERIFY(!splash.isVisible());
+    QVERIFY(!splash.Timer1->isActive());
+  }
+
+  void theApplicationCursors() {
+    QSet<QRgb> seen;
+    for (TCursor id : {101, 102, 103, 104, 105, 106, 1001, 1002, 1003, 1004, 1005}) {
+      const QPixmap picture = QtCursor(id).pixmap();
+      QVERIFY2(!picture.isNull(), qPrintable(QString::number(id)));
+      const QImage image = picture.toImage();
+      QRgb sum = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) sum = sum * 31 + image.pixel(x, y);
+      seen.insert(sum);
+    }
+    QCOMPARE(seen.size(), 11);  // eleven different pictures
+    QVERIFY(ApplicationCursorPicture(107).isNull());
+  }
+
+  void aSettingsFolderThatCannotBeWritten() {
+    { auto first = Start(); QVERIFY(first->close()); }
+    const QString before = Slurp(IniName());
+    QVERIFY(!before.isEmpty());
+    if (!MakeReadOnly(SettingsFolder(), true)) QSKIP("this file system cannot make a folder read-only");
+    const bool writable = QFile(SettingsFolder() + "probe").open(QIODevice::WriteOnly);
+    if (writable) {
+      QFile::remove(SettingsFolder() + "probe");
+      MakeReadOnly(SettingsFolder(), false);
+      QSKIP("the folder stays writable here");
+    }
+    auto main = Start();
+    main->edDefaultGridSize->setValue(7.5);
+    QString shown;
+    TDialogWatch watch4([&](QWidget* d) {
+      shown = d->windowTitle() + ": " + d->findChild<QLabel*>("Message")->text();
+      PressOn(d, Qt::Key_Escape);
+    });
+    main->best->click();
+    QVERIFY2(shown.startsWith("Error: Cannot create file \"" + IniName() + "\""), qPrintable(shown));
+    shown.clear();
+    TDialogWatch watch5([&](QWidget* d) {
+      shown = d->windowTitle();
+      PressOn(d, Qt::Key_Return);
+    });
+    QVERIFY(main->close());  // shown, and closed all the same
+    QCOMPARE(shown, QString("Error"));
+    QVERIFY(!main->isVisible());
+    main.reset();  // destruction has nothing left to save
+    MakeReadOnly(SettingsFolder(), false);
+    QCOMPARE(Slurp(IniName()), before);
+  }
+};
+
+}  // namespace orv::test
+
+int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::MainWindowTest>(argc, argv); }
+
+#include "main_window_qtest.moc"

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Starts the program itself on an X server of its own, with settings and home folders
+# of its own, and waits until its main window (not the splash) is on the server; then
+# ends it and checks that it wrote its settings. Exits 77 (skipped) where Xvfb or
+# xwininfo is missing.
+#   program_on_xvfb.sh PROGRAM
+set -u
+command -v Xvfb >/dev/null || { echo "SKIPPED: Xvfb is not installed"; exit 77; }
+command -v xwininfo >/dev/null || { echo "SKIPPED: xwininfo is not installed (x11-utils)"; exit 77; }
+work=$(mktemp -d)
+program_pid=
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  kill "$server" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xlog" &
+server=$!
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb gave no display number"; cat "$work/xlog"; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")" QT_QPA_PLATFORM=xcb
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+"$1" >"$work/out" 2>&1 &
+program_pid=$!
+# The splash stays about 2.6 s; then the maximised main window comes.
+for _ in $(seq 1 300); do
+  if xwininfo -root -tree 2>/dev/null | grep -E '"Orvelle[^"]*"' | grep -qE ' (9[0-9][0-9]|10[0-9][0-9])x[0-9]+'; then
+    echo "the main window is on the server:"
+    xwininfo -root -tree | grep -E '"Orvelle' | head -3
+    kill -TERM "$program_pid"
+    wait "$program_pid" 2>/dev/null
+    program_pid=
+    [ -s "$XDG_DATA_HOME/Tarnwick/Orvelle/Orvelle.ini" ] || { echo "no settings written at the close"; cat "$work/out"; exit 1; }
+    exit 0
+  fi
+  kill -0 "$program_pid" 2>/dev/null || { echo "the program ended early:"; cat "$work/out"; exit 1; }
+  sleep 0.1
+done
+echo "no main window after 30 s"; xwininfo -root -tree; cat "$work/out"
+exit 1
