@@ -19,6 +19,7 @@ public:
   ~TdtpEffectShape() override;
 
   std::string ClassName() const override { return "TdtpEffectShape"; }
+  virtual bool IsTextShape() const { return false; }
 
   // ---- the effect list (indices from 0) ----------------------------------------
   int EffectCount() const { return static_cast<int>(FEffects.size()); }
