@@ -40,11 +40,11 @@ std::string TdtpProjectiveText::CornerState() const {
   std::string s = FloatToStr(DocLeft()) + ";" + FloatToStr(DocTop()) + ";" + FloatToStr(DocWidth()) + ";" +
                   FloatToStr(DocHeight());
   for (const TFloatPoint& p : FPoints) s += ";" + FloatToStr(p.X) + ";" + FloatToStr(p.Y);
-  return s;
+  return s + ";" + FloatToStr(FFontHeight);
 }
 
 void TdtpProjectiveText::RestoreCornerState(const std::string& text) {
-  float v[12];
+  float v[13];
   std::stringstream in(text);
   std::string part;
   for (float& x : v) {
@@ -60,6 +60,7 @@ void TdtpProjectiveText::RestoreCornerState(const std::string& text) {
     TScopeExit enable([this] { EnableUndo(); });
     SetDocBounds(v[0], v[1], v[2], v[3]);
     for (int i = 0; i < 4; ++i) FPoints[size_t(i)] = {v[4 + 2 * i], v[5 + 2 * i]};
+    FFontHeight = v[12];
     UpdateLayout();
   }
   UpdateShapeTree();

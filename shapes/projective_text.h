@@ -30,7 +30,8 @@ protected:
   void DoSetSize(float width, float height) override;
 
 private:
-  // The box and the four points as one text, the undo value of a corner step.
+  // The box, the four points and the stored font height as one text: the undo value
+  // of a corner step.
   std::string CornerState() const;
   void RestoreCornerState(const std::string& text);
 

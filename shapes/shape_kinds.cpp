@@ -15,12 +15,12 @@ void RegisterShapeKinds() {
   std::call_once(once, [] {
     RegisterEffectKinds();
     RegisterShapeClass<TdtpGroupShape>();
-    // Outline text kinds; a stored plain polygon text comes back as a straight curved text.
+    // Outline text kinds (the shape reader turns a stored polygon text into a curved one).
+    RegisterShapeClass<TdtpPolygonText>();
     RegisterShapeClass<TdtpPolygonMemo>();
     RegisterShapeClass<TdtpCurvedText>();
     RegisterShapeClass<TdtpWavyText>();
     RegisterShapeClass<TdtpProjectiveText>();
-    RegisterShapeClass("TdtpPolygonText", [] { return std::make_unique<TdtpCurvedText>(); });
   });
 }
 

@@ -345,7 +345,9 @@ void TdtpTextBaseShape::SetPreserveAspect(bool v) {
 }
 
 void TdtpTextBaseShape::SetSelected(bool v) {
+  const bool was = Selected();
   TdtpEffectShape::SetSelected(v);
+  if (!was) return;
   // An emptied text goes once the current event is over; by id, so that nothing is
   // touched when the shape is freed meanwhile.
   if (!v && FText.empty() && FDocument) FDocument->PostDeleteShape(this);

@@ -11,6 +11,9 @@ namespace {
 // Points a subdivided segment may gain at most: a tiny MaxSegment at a huge scale must
 // not turn one edge into millions of points.
 constexpr int64_t MaxSubdivision = 4096;
+// And one rendering at most this many in all: glyphs from a damaged cache may span the
+// whole 16.16 range.
+constexpr int64_t SubdivisionBudget = 1 << 22;
 
 // 1 when the contours wind positively (y down), 2 negatively, 0 when they enclose nothing.
 int Orientation(const TArrayOfArrayOfFixedPoint& polygon) {
@@ -72,6 +75,7 @@ void TdtpFontRenderer::RenderTextToPolygon(const std::u16string& text, TArrayOfA
   }
   auto map = [&](const TFixedPoint& p) { return TFixedPoint{RoundFixed(p.X * s + pen), RoundFixed(p.Y * s + base)}; };
   int orientation = 0;
+  int64_t budget = SubdivisionBudget;
   // A bar from x 0 to the advance between two heights in font units, wound like the glyphs.
   auto addBar = [&](const TdtpGlyph& g, double y1, double y2) {
     if (orientation == 0) orientation = Orientation(polygon);
@@ -105,7 +109,9 @@ void TdtpFontRenderer::RenderTextToPolygon(const std::u16string& text, TArrayOfA
         const TFixedPoint next = map(contour[j % k]);
         const double dx = double(next.X) - previous.X, dy = double(next.Y) - previous.Y;
         const double length = dx == 0 ? std::abs(dy) : dy == 0 ? std::abs(dx) : std::nearbyint(std::hypot(dx, dy));
-        const int64_t n = std::clamp<int64_t>(static_cast<int64_t>(std::nearbyint(length / d)), 1, MaxSubdivision);
+        const int64_t n = std::clamp<int64_t>(static_cast<int64_t>(std::nearbyint(std::min(length / d, 1e9))), 1,
+                                              std::min(MaxSubdivision, std::max<int64_t>(budget, 1)));
+        budget -= n - 1;
         for (int64_t i = 1; i < n; ++i)
           out.push_back({RoundFixed(previous.X + dx * double(i) / double(n)), RoundFixed(previous.Y + dy * double(i) / double(n))});
         if (j < k) out.push_back(next);

@@ -21,12 +21,14 @@ namespace {
 
 constexpr float GoldenDpm = 11.81f;
 
-template <class T> T* AddText(TdtpDocument& doc, const std::u16string& text, const std::string& face = "Arial") {
+// At 10 mm; a projective text keeps the height its corners give it (0).
+template <class T>
+T* AddText(TdtpDocument& doc, const std::u16string& text, const std::string& face = "Arial", float height = 10) {
   auto created = std::make_unique<T>();
   T* shape = created.get();
   doc.ShapeAdd(std::move(created));
   shape->SetFontName(face);
-  shape->SetFontHeight(10);
+  if (height > 0) shape->SetFontHeight(height);
   shape->SetText(text);
   return shape;
 }
@@ -60,11 +62,17 @@ protected:
 };
 
 TEST_F(OutlineText, AStoredPolygonTextReturnsAsAStraightCurvedText) {
-  auto shape = CreateShapeOfClass("TdtpPolygonText");
-  auto* curved = dynamic_cast<TdtpCurvedText*>(shape.get());
+  AddText<TdtpPolygonText>(doc, u"Plain");
+  auto xml = CreateXmlDocument("PageK");
+  doc.CurrentPage()->WriteShapeXml(xml->Root());
+  TdtpDocument other;
+  other.CurrentPage()->ReadShapeXml(xml->Root());
+  ASSERT_EQ(other.ShapeCount(), 1);
+  auto* curved = dynamic_cast<TdtpCurvedText*>(other.GetShapes(0));
   ASSERT_NE(curved, nullptr);
   EXPECT_EQ(curved->ClassName(), "TdtpCurvedText");
   EXPECT_EQ(curved->CurveAngle(), 0);
+  EXPECT_EQ(curved->Text(), u"Plain");
   EXPECT_TRUE(curved->IsTextShape());
 }
 
@@ -127,7 +135,7 @@ class Projective : public OutlineText {
 protected:
   void SetUp() override {
     OutlineText::SetUp();
-    text = AddText<TdtpProjectiveText>(doc, u"Corners");
+    text = AddText<TdtpProjectiveText>(doc, u"Corners", "Arial", 0);
     doc.ClearUndo();
   }
   TdtpProjectiveText* text = nullptr;
@@ -209,7 +217,7 @@ TEST_F(OutlineText, GoldenPictures) {
   auto* wavy = AddText<TdtpWavyText>(doc, u"Wavy text");
   wavy->WaveX().SetWaveLength(20);
   wavy->WaveX().SetAmplitude(2);
-  auto* projective = AddText<TdtpProjectiveText>(doc, u"Warp");
+  auto* projective = AddText<TdtpProjectiveText>(doc, u"Warp", "Arial", 0);
   projective->SetPoints(3, {40, 40});
   auto* arabic = AddText<TdtpCurvedText>(doc, u"\u0628\u0644\u0627 \u0628\u0628\u0628", "DejaVu Sans");
   const std::pair<TdtpShape*, const char*> scenes[] = {
