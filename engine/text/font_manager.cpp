@@ -98,11 +98,24 @@ void WriteAll(TStream& stream, const std::vector<uint8_t>& bytes) {
 
 // ---- glyphs and fonts ----------------------------------------------------------------
 
+namespace {
+template <class Items> auto LowerBound(Items& items, char16_t c) {
+  return std::lower_bound(items.begin(), items.end(), c,
+                          [](const std::unique_ptr<TdtpGlyph>& g, char16_t v) { return g->Character < v; });
+}
+}  // namespace
+
 TdtpGlyph* TdtpGlyphList::FindCharacter(char16_t c) const {
-  TdtpGlyph key(nullptr);
-  key.Character = c;
-  int index;
-  return Find(&key, index) ? Items(index) : nullptr;
+  const auto it = LowerBound(FItems, c);
+  return it != FItems.end() && (*it)->Character == c ? it->get() : nullptr;
+}
+
+TdtpGlyph* TdtpGlyphList::Add(std::unique_ptr<TdtpGlyph> glyph) {
+  const auto it = LowerBound(FItems, glyph->Character);
+  TdtpGlyph* g = glyph.get();
+  if (it != FItems.end() && (*it)->Character == g->Character) *it = std::move(glyph);
+  else FItems.insert(it, std::move(glyph));
+  return g;
 }
 
 TdtpFont::TdtpFont(TdtpFontManager* manager) : Manager(manager) {}
@@ -124,9 +137,7 @@ TdtpGlyph* TdtpFont::GetGlyph(char16_t character) {
   auto glyph = std::make_unique<TdtpGlyph>(this);
   glyph->Character = character;
   LoadGlyph(*glyph);
-  TdtpGlyph* g = glyph.release();
-  Glyphs.Add(g);
-  return g;
+  return Glyphs.Add(std::move(glyph));
 }
 
 void TdtpFont::LoadGlyph(TdtpGlyph& glyph) {
@@ -200,7 +211,8 @@ void TdtpFontManager::SaveFontCache(TStream& stream, bool keepCached) {
     w.Int(font->Descent);
     w.Int(font->RefCount);
     w.Int(font->Glyphs.Count());
-    for (const TdtpGlyph* g : font->Glyphs) {
+    for (int j = 0; j < font->Glyphs.Count(); ++j) {
+      const TdtpGlyph* g = font->Glyphs[j];
       w.Word(g->Character);
       for (int32_t v : {g->AdvanceX, g->AdvanceY, g->OriginX, g->OriginY, g->BlackBoxX, g->BlackBoxY}) w.Int(v);
       w.Byte(g->HasOutline() ? 1 : 0);
@@ -259,7 +271,7 @@ void TdtpFontManager::LoadFontCache(TStream& stream) {
           }
         }
       }
-      font->Glyphs.AddUnique(glyph.release(), false);  // a repeated character: the later one
+      font->Glyphs.Add(std::move(glyph));  // a repeated character: the later one
     }
     read.push_back(std::move(font));
   }

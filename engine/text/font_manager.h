@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/sorted_list.h"
 #include "platform/gfx/rasterizer.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/stream.h"
@@ -40,12 +39,19 @@ public:
   bool HasOutline() const { return !Outline.empty(); }
 };
 
-class TdtpGlyphList : public TCustomSortedList<TdtpGlyph> {
+// The glyphs of one font, owned and kept in ascending Character order.
+class TdtpGlyphList {
 public:
-  int DoCompare(const TdtpGlyph* a, const TdtpGlyph* b) const override {
-    return a->Character < b->Character ? -1 : a->Character > b->Character ? 1 : 0;
-  }
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TdtpGlyph* Items(int index) const { return FItems.at(static_cast<size_t>(index)).get(); }
+  TdtpGlyph* operator[](int index) const { return Items(index); }
   TdtpGlyph* FindCharacter(char16_t c) const;
+  // Inserted in order; a glyph of a character already held replaces it.
+  TdtpGlyph* Add(std::unique_ptr<TdtpGlyph> glyph);
+  void Clear() { FItems.clear(); }
+
+private:
+  std::vector<std::unique_ptr<TdtpGlyph>> FItems;
 };
 
 class TdtpFont {

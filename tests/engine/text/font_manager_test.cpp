@@ -4,6 +4,7 @@
 
 #include "engine/text/font_renderer.h"
 #include "platform/rtl/stream.h"
+#include "tests/support/files.h"
 #include "tests/support/test_fonts.h"
 
 namespace orv {
@@ -58,6 +59,8 @@ TEST_F(FontCache, SaveThenLoadGivesTheSameGlyphsWithNoReferences) {
   TByteByByteStream stream;
   source.SaveFontCache(stream);
   stream.FPos = 0;
+  // Kept for a look, and as a seed of the cache fuzzer.
+  test::WriteFile(std::string(ORVELLE_TEST_OUTPUT) + "/font_cache/two_fonts.fnt", stream.FData);
   TdtpFontManager copy;
   copy.LoadFontCache(stream);
   ASSERT_EQ(copy.FontCount(), source.FontCount());
