@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/text/font_match.h"
+
 namespace orv {
 
 namespace {
@@ -127,41 +129,19 @@ struct TOutlineFace::TImpl {
 TOutlineFace::~TOutlineFace() = default;
 
 std::unique_ptr<TOutlineFace> TOutlineFace::Open(const std::string& family, bool bold, bool italic) {
-  std::string file;
-  int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+  TFaceMatch match;
   {
     std::lock_guard<std::mutex> guard(ConfigLock);
-    if (FcInit() != FcTrue) return nullptr;
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return nullptr;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(OutlineConfig, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(OutlineConfig, pattern, &result);
-    FcChar8* name = nullptr;
-    FcBool scalable = FcFalse;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch &&
-        (FcPatternGetBool(match, FC_SCALABLE, 0, &scalable) != FcResultMatch || scalable)) {
-      file = reinterpret_cast<const char*>(name);
-      FcPatternGetInteger(match, FC_INDEX, 0, &index);
-      FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-      FcPatternGetInteger(match, FC_SLANT, 0, &slant);
-    }
-    if (match) FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
+    if (FcInit() != FcTrue || !MatchScalableFace(OutlineConfig, family, false, bold, italic, match)) return nullptr;
   }
-  if (file.empty()) return nullptr;
+  const std::string& file = match.File;
 
   auto impl = std::make_unique<TImpl>();
   if (FT_Init_FreeType(&impl->Library) != 0) return nullptr;
-  if (FT_New_Face(impl->Library, file.c_str(), index, &impl->Face) != 0) return nullptr;
+  if (FT_New_Face(impl->Library, file.c_str(), match.Index, &impl->Face) != 0) return nullptr;
   if (!FT_IS_SCALABLE(impl->Face) || FT_Set_Pixel_Sizes(impl->Face, 0, EmUnits) != 0) return nullptr;
-  impl->SynthBold = bold && weight < FC_WEIGHT_DEMIBOLD;
-  impl->SynthItalic = italic && slant == FC_SLANT_ROMAN;
+  impl->SynthBold = bold && match.Weight < FC_WEIGHT_DEMIBOLD;
+  impl->SynthItalic = italic && match.Slant == FC_SLANT_ROMAN;
 
   std::unique_ptr<TOutlineFace> face(new TOutlineFace());
   const FT_Face f = impl->Face;
