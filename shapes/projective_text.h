@@ -23,6 +23,10 @@ public:
   void SetFontHeight(float v) override;
   void TransformText(TFixed width, TFixed height) override;
   void SetValueByName(const std::string& propName, const std::string& valueText) override;
+  // Four point handles on the corners and the rotation mark beside the right edge.
+  void UpdateHandles() override;
+  // A dragged corner goes through SetPoints; other handles resize or turn as usual.
+  void ApplyTracking() override;
   void ReadShapeXml(TXmlNode node) override;
   void WriteShapeXml(TXmlNode node) override;
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/document.h"
+#include "engine/handles.h"
 #include "engine/io/xml_factory.h"
 #include "engine/shape_registry.h"
 #include "platform/text/glyph_outline.h"
@@ -148,6 +149,21 @@ TEST_F(Projective, ACornerDragGrowsTheBoxAndHalfTheEdgeGoesToTheFont) {
   EXPECT_FLOAT_EQ(text->DocHeight(), 40);
   EXPECT_FLOAT_EQ(text->DocWidth(), 40);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(text->GetPoints(i), (TFloatPoint{i == 1 ? 40.0f : 0.0f, i == 2 ? 30.0f : 0.0f}));
+}
+
+TEST_F(Projective, CornerHandlesSitOnThePointsAndADragMovesOnlyTheirCorner) {
+  text->UpdateHandles();
+  TdtpHandlePainter& painter = *text->HandlePainter();
+  ASSERT_EQ(painter.HandleCount(), 5);
+  EXPECT_EQ(painter.GetHandles(3)->Position, (TFloatPoint{40, 30}));
+  EXPECT_EQ(painter.GetHandles(3)->Kind, hkPoint);
+  EXPECT_EQ(painter.GetHandles(4)->Kind, hkRotate);
+  EXPECT_EQ(painter.GetDragLines(1)->Kind, hkRight);
+  text->TrackHandleIndex = 3;
+  painter.GetHandles(3)->TrackedPosition = {40, 40};
+  text->ApplyTracking();
+  EXPECT_EQ(text->GetPoints(3), (TFloatPoint{40, 40}));
+  EXPECT_FLOAT_EQ(text->DocHeight(), 40);
 }
 
 TEST_F(Projective, AFontHeightScalesTheCornersAndAFlatQuadrilateralIsHarmless) {
