@@ -13,6 +13,7 @@
 #include "platform/xml/xml.h"
 #include "shapes/projective_text.h"
 #include "shapes/shape_kinds.h"
+#include "tests/support/files.h"
 #include "tests/support/golden.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_fonts.h"
@@ -130,6 +131,33 @@ TEST_F(OutlineText, WildValuesFromAFileGiveACleanResult) {
   TDeviceContext device;
   wavy->SetPaintTransform(TdtpTransform{});
   wavy->Paint(bitmap, device);  // draws without a fault
+}
+
+// The text seeds of the shape XML fuzzer: values a file may carry that no editor sets.
+TEST_F(OutlineText, TheTextSeedsOfTheShapeReaderReadAndDrawCleanly) {
+  const std::filesystem::path folder = std::filesystem::path(ORVELLE_GOLDEN) / "../fuzz/corpus/shape_xml_fuzz";
+  int seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const auto bytes = test::ReadFile(entry.path().string());
+    auto xml = CreateXmlDocument("");
+    xml->ReadFromString(std::string(bytes.begin(), bytes.end()));
+    auto shape = CreateShapeOfClass(xml->Root().ReadString("ClassName"));
+    TdtpShape* s = shape.get();
+    doc.ShapeAdd(std::move(shape));
+    s->ReadShapeXml(xml->Root());
+    s->Loaded();
+    ASSERT_TRUE(dynamic_cast<TdtpTextBaseShape*>(s)) << entry.path();
+    EXPECT_TRUE(std::isfinite(s->DocWidth()) && std::isfinite(s->DocHeight())) << entry.path();
+    TBitmap32 bitmap;
+    bitmap.SetSize(200, 200);
+    TdtpTransform m;
+    m.Scale(GoldenDpm, GoldenDpm);
+    s->SetPaintTransform(m);
+    TDeviceContext device;
+    s->Paint(bitmap, device);
+    ++seen;
+  }
+  EXPECT_GE(seen, 4);
 }
 
 class Projective : public OutlineText {
