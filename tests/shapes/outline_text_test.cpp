@@ -202,6 +202,8 @@ TEST_F(Projective, AFontHeightScalesTheCornersAndAFlatQuadrilateralIsHarmless) {
   text->SetPoints(2, {0, 0});
   text->SetPoints(3, {20, 0});
   EXPECT_FLOAT_EQ(text->GetFontHeight(), 0);
+  text->SetText(u"Flat");  // laid out again over no height at all
+  EXPECT_EQ(text->Text(), u"Flat");
 }
 
 TEST_F(Projective, UndoingCornerDragsStepByStepRestoresEachState) {
