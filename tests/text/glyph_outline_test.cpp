@@ -13,9 +13,11 @@ protected:
   void SetUp() override { test::UseTestFonts(); }
 };
 
-int64_t SignedArea(const TArrayOfFixedPoint& c) {
-  int64_t a = 0;
-  for (size_t i = 0; i + 1 < c.size(); ++i) a += (int64_t(c[i].X) * c[i + 1].Y - int64_t(c[i + 1].X) * c[i].Y) >> 16;
+// In font units squared.
+double SignedArea(const TArrayOfFixedPoint& c) {
+  double a = 0;
+  for (size_t i = 0; i + 1 < c.size(); ++i)
+    a += (double(c[i].X) * c[i + 1].Y - double(c[i + 1].X) * c[i].Y) / 65536.0 / 65536.0;
   return a;
 }
 
@@ -40,7 +42,9 @@ TEST_F(OutlineFaces, TheLetterOHasTwoClosedContoursOfOppositeWinding) {
   ASSERT_TRUE(face->LoadGlyph(u'O', m, contours));
   ASSERT_EQ(contours.size(), 2u);
   for (const auto& c : contours) EXPECT_EQ(c.front(), c.back());
-  EXPECT_LT(SignedArea(contours[0]) * SignedArea(contours[1]), 0);
+  EXPECT_NE(SignedArea(contours[0]) > 0, SignedArea(contours[1]) > 0);
+  EXPECT_NE(SignedArea(contours[0]), 0);
+  EXPECT_NE(SignedArea(contours[1]), 0);
   // y points down: the letter stands above the baseline (bar its overshoot).
   for (const auto& c : contours)
     for (const auto& p : c) EXPECT_LE(p.Y, 20 << 16);
