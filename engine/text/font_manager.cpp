@@ -14,7 +14,7 @@ constexpr uint16_t FontCacheVersion = 256;
 
 // The smallest stored font (empty name, no glyphs) and glyph (no outline), so that a
 // count can be checked against the bytes left before anything is reserved for it.
-constexpr uint64_t MinFontBytes = 4 + 1 + 4 * 4 + 4;
+constexpr uint64_t MinFontBytes = 4 + 1 + 3 * 4 + 4;
 constexpr uint64_t MinGlyphBytes = 2 + 6 * 4 + 1;
 
 // Little-endian reads over bytes already in memory, each checked against what is left.

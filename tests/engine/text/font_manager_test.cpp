@@ -141,6 +141,18 @@ TEST_F(FontCache, FontsAreSharedAndPurgedByReference) {
   EXPECT_EQ(m.Fonts(0), b);
 }
 
+TEST_F(FontCache, FontsWithoutGlyphsReadBackToTheLastByte) {
+  TdtpFontManager source;  // short names: each font smaller than a glyph would be
+  for (const char* name : {"A", "B", "C"}) source.AcquireFont(name, 0, nullptr);
+  const std::string bytes = Bytes(source);
+  TMemoryStream s;
+  s.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+  s.SetPosition(0);
+  TdtpFontManager copy;
+  copy.LoadFontCache(s);
+  EXPECT_EQ(copy.FontCount(), 3);
+}
+
 TEST_F(FontCache, KeptCachedFontsSurviveAPurgeUntilReleased) {
   TdtpFontManager source;
   source.AcquireFont("Arial", 0, nullptr)->GetGlyph(u'A');
