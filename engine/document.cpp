@@ -520,6 +520,7 @@ void TdtpDocument::Clear() {
     DoShapeDestroy(page.get());
   }
   FPages.clear();
+  FFontManager->Clear();
   FCurrentPageIndex = -1;
   FLastCopyPage = nullptr;
   ClearUndo();

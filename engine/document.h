@@ -19,6 +19,7 @@
 #include "engine/io/storage.h"
 #include "engine/undo.h"
 #include "engine/resources/resource_owner.h"
+#include "engine/text/font_manager.h"
 #include "platform/ui/control.h"
 
 namespace orv {
@@ -343,6 +344,8 @@ public:
   int32_t NewShapeId() { return ++FShapeIdCounter; }
   // The document's working container (page parts, thumbnails, archived images).
   TsdStorage* Storage() const override { return FStorage.get(); }
+  // The fonts the outline text shapes share; cleared with the document.
+  TdtpFontManager* FontManager() const { return FFontManager.get(); }
 
   // ---- undo (document.cpp) ---------------------------------------------------------
   void AddUndo(TdtpCommandPtr command);
@@ -577,11 +580,14 @@ protected:
   void EndMouseStates();
   template <class HandlesOf, class BodyOf>
   TdtpShape* HitTestWith(TPoint p, uint8_t& kind, HandlesOf handles, BodyOf body) const;
-  // The glyph cache kept as "Fonts.dat"; nothing is cached until text shapes make glyphs.
+  // The glyph cache kept as "Fonts.dat". Saving keeps the fonts read from the stored
+  // cache while a page is still unread: its shapes have not taken their fonts yet.
   virtual void LoadFontCache(TStream& stream);
   virtual void SaveFontCache(TStream& stream);
   void Rerender();
 
+  // Before the pages: their text shapes hold fonts of it until they are freed.
+  std::unique_ptr<TdtpFontManager> FFontManager = std::make_unique<TdtpFontManager>();
   std::vector<std::unique_ptr<TdtpPage>> FPages;
   TdtpUndoLists FUndo;
   std::unique_ptr<TsdStorage> FStorage;

@@ -93,8 +93,12 @@ void SaveThumbnail(TdtpPage& page, TsdStorage& storage, int number) {
 
 // ---- the font cache seam ---------------------------------------------------------------
 
-void TdtpDocument::LoadFontCache(TStream&) {}
-void TdtpDocument::SaveFontCache(TStream&) {}
+void TdtpDocument::LoadFontCache(TStream& stream) { FFontManager->LoadFontCache(stream); }
+
+void TdtpDocument::SaveFontCache(TStream& stream) {
+  const bool unread = std::any_of(FPages.begin(), FPages.end(), [](const auto& page) { return !page->IsLoaded(); });
+  FFontManager->SaveFontCache(stream, unread);
+}
 
 // ---- loading -----------------------------------------------------------------------------
 

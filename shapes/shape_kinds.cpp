@@ -5,6 +5,8 @@
 #include "effects/effect_registry.h"
 #include "engine/shape_registry.h"
 #include "shapes/group_shape.h"
+#include "shapes/outline_text.h"
+#include "shapes/projective_text.h"
 
 namespace orv {
 
@@ -13,6 +15,12 @@ void RegisterShapeKinds() {
   std::call_once(once, [] {
     RegisterEffectKinds();
     RegisterShapeClass<TdtpGroupShape>();
+    // Outline text kinds (the shape reader turns a stored polygon text into a curved one).
+    RegisterShapeClass<TdtpPolygonText>();
+    RegisterShapeClass<TdtpPolygonMemo>();
+    RegisterShapeClass<TdtpCurvedText>();
+    RegisterShapeClass<TdtpWavyText>();
+    RegisterShapeClass<TdtpProjectiveText>();
   });
 }
 

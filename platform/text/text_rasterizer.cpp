@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gfx/blend.h"
+#include "platform/text/font_match.h"
 
 namespace orv {
 
@@ -67,28 +68,13 @@ struct TTextRasterizer::TImpl {
     auto it = Faces.find(key);
     if (it != Faces.end()) return it->second.Face ? &it->second : nullptr;
     TFace face;
-    if (Library && FontconfigReady) {
-      FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(style.Family.empty() ? "Sans" : style.Family.c_str()));
-      if (pattern) {
-        FcPatternAddInteger(pattern, FC_WEIGHT, style.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-        FcPatternAddInteger(pattern, FC_SLANT, style.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-        FcChar8* file = nullptr;
-        int index = 0;
-        if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-          FcPatternGetInteger(match, FC_INDEX, 0, &index);
-          FT_Face f = nullptr;
-          if (FT_New_Face(Library, reinterpret_cast<const char*>(file), index, &f) == 0) {
-            face.Face = f;
-            face.File = reinterpret_cast<const char*>(file);
-          }
-        }
-        if (match) FcPatternDestroy(match);
-        FcPatternDestroy(pattern);
+    TFaceMatch match;
+    if (Library && FontconfigReady && MatchScalableFace(nullptr, style.Family.empty() ? "Sans" : style.Family, true,
+                                                        style.Bold, style.Italic, match)) {
+      FT_Face f = nullptr;
+      if (FT_New_Face(Library, match.File.c_str(), match.Index, &f) == 0) {
+        face.Face = f;
+        face.File = match.File;
       }
     }
     auto& stored = Faces.emplace(key, face).first->second;

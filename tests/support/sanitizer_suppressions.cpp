@@ -3,7 +3,8 @@
 // would drop them.
 //
 // Leaks: memory that the window system's and the font libraries keep for the life of
-// the process (fontconfig's configuration, Qt's platform plugin) is not ours to free.
+// the process (fontconfig's configuration, and the parser it keeps once the tests load a second
+// one; Qt's platform plugin) is not ours to free.
 // Races: Qt is not built with ThreadSanitizer, so the atomics of its own threads (the
 // event dispatcher, the platform plugin) are invisible to it and its shared data looks
 // raced. Since the event loop is on every stack of a Qt test program, races are
@@ -11,6 +12,7 @@
 // which run no Qt and whose reports nothing here hides.
 extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __tsan_default_suppressions();
+extern "C" const char* __lsan_default_options();
 
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libQt6\n"
@@ -32,3 +34,6 @@ extern "C" const char* __tsan_default_suppressions() {
          "race:libQt6Test.so\n"
          "race:libglib\n";
 }
+
+// The list of what was left out is noise at the end of every passing program.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }

@@ -1,0 +1,24 @@
+// The one fontconfig lookup behind the ruler text and the glyph outlines: the best
+// scalable face for a family at a weight and slant.
+#pragma once
+
+#include <fontconfig/fontconfig.h>
+
+#include <string>
+
+namespace orv {
+
+struct TFaceMatch {
+  std::string File;
+  int Index = 0;                     // the face within the file
+  int Weight = FC_WEIGHT_REGULAR;    // what the face has, which may differ from what was asked
+  int Slant = FC_SLANT_ROMAN;
+};
+
+// In config (nullptr: fontconfig's current one). family is a fontconfig name ("Sans:
+// bold" parses) when parseName is set, else taken as it stands. False when nothing
+// scalable matches.
+bool MatchScalableFace(FcConfig* config, const std::string& family, bool parseName, bool bold, bool italic,
+                       TFaceMatch& match);
+
+}  // namespace orv

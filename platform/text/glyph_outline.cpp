@@ -1,0 +1,223 @@
+#include "platform/text/glyph_outline.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_BBOX_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/text/font_match.h"
+
+namespace orv {
+
+namespace {
+
+constexpr int32_t EmUnits = 1000;
+
+// The configuration lookups use; nullptr is fontconfig's current one.
+std::mutex ConfigLock;
+FcConfig* OutlineConfig = nullptr;
+
+TFixedPoint Mid(TFixedPoint a, TFixedPoint b) {
+  return {static_cast<TFixed>((int64_t(a.X) + b.X) / 2), static_cast<TFixed>((int64_t(a.Y) + b.Y) / 2)};
+}
+
+int64_t Manhattan(TFixedPoint a, TFixedPoint b) { return std::llabs(int64_t(a.X) - b.X) + std::llabs(int64_t(a.Y) - b.Y); }
+
+void SplitQuadratic(TArrayOfFixedPoint& out, TFixedPoint p0, TFixedPoint c, TFixedPoint p2, int depth) {
+  if (c == p0 || c == p2 || depth > 24) {
+    out.push_back(c);
+    out.push_back(p2);
+    return;
+  }
+  const TFixedPoint a = Mid(c, p0), b = Mid(p2, c), m = Mid(a, b);
+  if (Manhattan(p0, a) + Manhattan(a, m) > GlyphFlatness) {
+    SplitQuadratic(out, p0, a, m, depth + 1);
+  } else {
+    out.push_back(a);
+    out.push_back(m);
+  }
+  if (Manhattan(m, b) + Manhattan(b, p2) > GlyphFlatness) {
+    SplitQuadratic(out, m, b, p2, depth + 1);
+  } else {
+    out.push_back(b);
+    out.push_back(p2);
+  }
+}
+
+// Cubic pieces (CFF faces) halve until their control polygon is within the same
+// tolerance of the chord.
+void SplitCubic(TArrayOfFixedPoint& out, TFixedPoint p0, TFixedPoint c1, TFixedPoint c2, TFixedPoint p3, int depth) {
+  if (depth > 24 || Manhattan(p0, c1) + Manhattan(c1, c2) + Manhattan(c2, p3) - Manhattan(p0, p3) <= GlyphFlatness) {
+    out.push_back(p3);
+    return;
+  }
+  const TFixedPoint a = Mid(p0, c1), b = Mid(c1, c2), c = Mid(c2, p3);
+  const TFixedPoint d = Mid(a, b), e = Mid(b, c), m = Mid(d, e);
+  SplitCubic(out, p0, a, d, m, depth + 1);
+  SplitCubic(out, m, e, c, p3, depth + 1);
+}
+
+// 26.6 units of the 1000-pixel em to 16.16, y turned down.
+TFixedPoint ToFixed(const FT_Vector* v) {
+  auto clamp = [](int64_t x) { return static_cast<TFixed>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)); };
+  return {clamp(int64_t(v->x) * 1024), clamp(-int64_t(v->y) * 1024)};
+}
+
+struct TDecomposer {
+  TArrayOfArrayOfFixedPoint* Contours;
+  TFixedPoint Current;
+  void CloseContour() {
+    if (Contours->empty()) return;
+    auto& c = Contours->back();
+    if (!c.empty() && !(c.back() == c.front())) c.push_back(c.front());
+  }
+  static int MoveTo(const FT_Vector* to, void* user) {
+    auto* d = static_cast<TDecomposer*>(user);
+    d->CloseContour();
+    d->Contours->emplace_back();
+    d->Current = ToFixed(to);
+    d->Contours->back().push_back(d->Current);
+    return 0;
+  }
+  static int LineTo(const FT_Vector* to, void* user) {
+    auto* d = static_cast<TDecomposer*>(user);
+    const TFixedPoint p = ToFixed(to);
+    if (!(p == d->Current)) d->Contours->back().push_back(p);
+    d->Current = p;
+    return 0;
+  }
+  static int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
+    auto* d = static_cast<TDecomposer*>(user);
+    const TFixedPoint p = ToFixed(to);
+    SplitQuadratic(d->Contours->back(), d->Current, ToFixed(control), p, 0);
+    d->Current = p;
+    return 0;
+  }
+  static int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+    auto* d = static_cast<TDecomposer*>(user);
+    const TFixedPoint p = ToFixed(to);
+    SplitCubic(d->Contours->back(), d->Current, ToFixed(c1), ToFixed(c2), p, 0);
+    d->Current = p;
+    return 0;
+  }
+};
+
+int32_t RoundUnits(double v) { return static_cast<int32_t>(std::clamp(std::nearbyint(v), -1e9, 1e9)); }
+
+}  // namespace
+
+void SplitQuadraticCurve(TArrayOfFixedPoint& out, TFixedPoint p0, TFixedPoint c, TFixedPoint p2) {
+  SplitQuadratic(out, p0, c, p2, 0);
+}
+
+struct TOutlineFace::TImpl {
+  FT_Library Library = nullptr;  // one per face: faces live on whichever thread uses them
+  FT_Face Face = nullptr;
+  bool SynthBold = false, SynthItalic = false;
+  ~TImpl() {
+    if (Face) FT_Done_Face(Face);
+    if (Library) FT_Done_FreeType(Library);
+  }
+};
+
+TOutlineFace::~TOutlineFace() = default;
+
+std::unique_ptr<TOutlineFace> TOutlineFace::Open(const std::string& family, bool bold, bool italic) {
+  TFaceMatch match;
+  {
+    std::lock_guard<std::mutex> guard(ConfigLock);
+    if (FcInit() != FcTrue || !MatchScalableFace(OutlineConfig, family, false, bold, italic, match)) return nullptr;
+  }
+  const std::string& file = match.File;
+
+  auto impl = std::make_unique<TImpl>();
+  if (FT_Init_FreeType(&impl->Library) != 0) return nullptr;
+  if (FT_New_Face(impl->Library, file.c_str(), match.Index, &impl->Face) != 0) return nullptr;
+  if (!FT_IS_SCALABLE(impl->Face) || FT_Set_Pixel_Sizes(impl->Face, 0, EmUnits) != 0) return nullptr;
+  impl->SynthBold = bold && match.Weight < FC_WEIGHT_DEMIBOLD;
+  impl->SynthItalic = italic && match.Slant == FC_SLANT_ROMAN;
+
+  std::unique_ptr<TOutlineFace> face(new TOutlineFace());
+  const FT_Face f = impl->Face;
+  const double scale = double(EmUnits) / std::max<int>(f->units_per_EM, 1);
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+  if (os2 && os2->version != 0xFFFF && (os2->usWinAscent || os2->usWinDescent)) {
+    face->FAscent = RoundUnits(os2->usWinAscent * scale);
+    face->FDescent = RoundUnits(os2->usWinDescent * scale);
+  } else {
+    face->FAscent = RoundUnits(f->ascender * scale);
+    face->FDescent = RoundUnits(-f->descender * scale);
+  }
+  face->FFile = file;
+  face->FImpl = std::move(impl);
+  return face;
+}
+
+bool TOutlineFace::LoadGlyph(char16_t character, TGlyphMetrics& metrics, TArrayOfArrayOfFixedPoint& contours) {
+  metrics = TGlyphMetrics{};
+  contours.clear();
+  const FT_Face f = FImpl->Face;
+  const FT_UInt glyphIndex = FT_Get_Char_Index(f, character);
+  if (FT_Load_Glyph(f, glyphIndex, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return false;
+  FT_GlyphSlot slot = f->glyph;
+  // linearHoriAdvance is 16.16 pixels of the 1000-pixel em: unhinted.
+  int64_t advance = (int64_t(slot->linearHoriAdvance) + 0x8000) >> 16;
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points > 0) {
+    FT_Outline& outline = slot->outline;
+    if (FImpl->SynthItalic) {
+      FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};  // about 12 degrees to the right
+      FT_Outline_Transform(&outline, &shear);
+    }
+    if (FImpl->SynthBold) {
+      const FT_Pos strength = EmUnits * 64 / 24;
+      FT_Outline_EmboldenXY(&outline, strength, strength);
+      advance += EmUnits / 24;
+    }
+    TDecomposer d{&contours, {}};
+    FT_Outline_Funcs funcs{&TDecomposer::MoveTo, &TDecomposer::LineTo, &TDecomposer::ConicTo, &TDecomposer::CubicTo, 0, 0};
+    if (FT_Outline_Decompose(&outline, &funcs, &d) != 0) contours.clear();
+    d.CloseContour();
+    FT_BBox box{};
+    if (!contours.empty() && FT_Outline_Get_BBox(&outline, &box) == 0) {
+      const int32_t left = static_cast<int32_t>(box.xMin >> 6), right = static_cast<int32_t>((box.xMax + 63) >> 6);
+      const int32_t bottom = static_cast<int32_t>(box.yMin >> 6), top = static_cast<int32_t>((box.yMax + 63) >> 6);
+      metrics.OriginX = left;
+      metrics.OriginY = top;
+      metrics.BlackBoxX = std::max(right - left, 1);
+      metrics.BlackBoxY = std::max(top - bottom, 1);
+    }
+  }
+  metrics.AdvanceX = static_cast<int32_t>(std::clamp<int64_t>(advance, INT32_MIN, INT32_MAX));
+  return true;
+}
+
+bool SetOutlineFontConfig(const std::string& configFile) {
+  std::lock_guard<std::mutex> guard(ConfigLock);
+  FcConfig* config = nullptr;
+  bool loaded = configFile.empty();
+  if (!configFile.empty()) {
+    config = FcConfigCreate();
+    if (config && (FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(configFile.c_str()), FcTrue) != FcTrue ||
+                   FcConfigBuildFonts(config) != FcTrue)) {
+      FcConfigDestroy(config);
+      config = nullptr;
+    }
+    loaded = config != nullptr;
+  }
+  if (OutlineConfig) FcConfigDestroy(OutlineConfig);
+  OutlineConfig = config;
+  return loaded;
+}
+
+void AddOutlineFontFolder(const std::string& folder) {
+  std::lock_guard<std::mutex> guard(ConfigLock);
+  FcConfigAppFontAddDir(OutlineConfig, reinterpret_cast<const FcChar8*>(folder.c_str()));
+}
+
+}  // namespace orv

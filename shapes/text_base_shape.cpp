@@ -1,0 +1,438 @@
+#include "shapes/text_base_shape.h"
+
+#include <algorithm>
+
+#include "engine/document.h"
+#include "engine/undo.h"
+#include "platform/rtl/numtext.h"
+#include "platform/rtl/scope.h"
+#include "platform/rtl/strings.h"
+#include "platform/xml/xml.h"
+
+namespace orv {
+
+namespace {
+
+bool IsBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
+// Blanks and control characters that a broken line loses at its end.
+bool IsTrimmed(char16_t c) { return c <= u' '; }
+
+int32_t ToInt(const std::string& text) { return static_cast<int32_t>(StrToIntDef(text, 0)); }
+
+}  // namespace
+
+// ---- lines --------------------------------------------------------------------------
+
+std::u16string TdtpTextSpan::Text() const {
+  if (!FOwner || CharCount <= 0 || CharPos < 1) return {};
+  const std::u16string& t = FOwner->Text();
+  if (size_t(CharPos - 1) >= t.size()) return {};
+  return t.substr(size_t(CharPos - 1), size_t(CharCount));
+}
+
+void TdtpTextSpan::WriteXml(TXmlNode node) const {
+  node.WriteInteger("CharPos", CharPos);
+  node.WriteInteger("CharCount", CharCount);
+  node.WriteFloat("Width", Width);
+  node.WriteFloat("Height", Height);
+}
+
+void TdtpTextSpan::ReadXml(TXmlNode node) {
+  CharPos = node.ReadInteger("CharPos", 0);
+  CharCount = node.ReadInteger("CharCount", 0);
+  Width = static_cast<float>(node.ReadFloat("Width", 0));
+  Height = static_cast<float>(node.ReadFloat("Height", 0));
+}
+
+TdtpTextBaseShape::TdtpTextBaseShape() {
+  InsertCursor = -37;
+  FFontOutlineWidth = 0;
+  SetFontOutlineWidth(0.15f);
+  SetBHandleEdgeColor(FFontColor);
+}
+
+TdtpTextBaseShape::~TdtpTextBaseShape() = default;
+
+TdtpTextSpan* TdtpTextBaseShape::GetSpans(int index) const {
+  return index >= 0 && index < SpanCount() ? FSpans[size_t(index)].get() : nullptr;
+}
+
+TdtpTextSpan* TdtpTextBaseShape::AddSpan() {
+  FSpans.push_back(std::make_unique<TdtpTextSpan>(this));
+  return FSpans.back().get();
+}
+
+int TdtpTextBaseShape::NextLineLength(const std::u16string& text, int& pos) {
+  const int length = static_cast<int>(text.size());
+  if (pos > length) return !text.empty() && pos >= 2 && pos - 2 < length && IsBreak(text[size_t(pos - 2)]) ? -2 : -1;
+  int count = 0;
+  while (pos <= length && !IsBreak(text[size_t(pos - 1)])) {
+    ++pos;
+    ++count;
+  }
+  if (pos <= length && text[size_t(pos - 1)] == u'\r') ++pos;
+  else if (pos <= length && text[size_t(pos - 1)] == u'\n') {
+    ++pos;
+    return count;
+  }
+  if (pos <= length && text[size_t(pos - 1)] == u'\n') ++pos;
+  return count;
+}
+
+int TdtpTextBaseShape::FindBreakBefore(const std::u16string& line, int len) {
+  for (int k = std::min<int>(len, static_cast<int>(line.size())); k >= 1; --k)
+    if (line[size_t(k - 1)] == u' ' || line[size_t(k - 1)] == u'-') return k - 1;
+  return 0;
+}
+
+void TdtpTextBaseShape::BuildSpans() {
+  PrepareFont();
+  FSpans.clear();
+  auto add = [this](int pos, int count) {
+    TdtpTextSpan* span = AddSpan();
+    span->CharPos = pos;
+    span->CharCount = count;
+    float h = 0, w = 0;
+    MeasureText(pos, count, h, w);
+    span->SetSize(h, w);
+  };
+  const int length = static_cast<int>(FText.size());
+  if (!FMultiLine) {
+    add(1, length);
+    return;
+  }
+  int pos = 1;
+  for (;;) {
+    const int start = pos;
+    const int count = NextLineLength(FText, pos);
+    if (count == -1) break;
+    if (count == -2) {
+      add(length + 1, 0);
+      break;
+    }
+    if (!FWordWrap || count == 0) {
+      add(start, count);
+      continue;
+    }
+    // Word wrap of one source line: each candidate is cut back at a space or hyphen
+    // (or one character at a time) until it fits, and always keeps a character, so that
+    // a line of blanks and tabs in a narrow box cannot stall the breaking.
+    int from = start;
+    const int end = start + count;  // 1-based, past the source line
+    while (from < end) {
+      int len = end - from;
+      for (;;) {
+        if (len <= 1) break;
+        float h = 0, w = 0;
+        MeasureText(from, len, h, w);
+        if (w < DocWidth()) break;
+        const int k = FindBreakBefore(FText.substr(size_t(from - 1), size_t(len)), len);
+        len = k == 0 ? len - 1 : k;
+        while (len > 0 && IsTrimmed(FText[size_t(from - 1 + len - 1)])) --len;
+        if (len == 0) {
+          len = 1;
+          break;
+        }
+      }
+      add(from, len);
+      from += len;
+      while (from < end && (FText[size_t(from - 1)] == u' ' || IsBreak(FText[size_t(from - 1)]))) ++from;
+    }
+  }
+}
+
+void TdtpTextBaseShape::GetTextExtent(float& width, float& height) const {
+  width = height = 0;
+  if (FMultiLine) {
+    for (const auto& span : FSpans) width = std::max(width, span->Width);
+    height = static_cast<float>(FSpans.size()) * GetLineHeight();
+    if (FLineHeight < 1) height += 1 - FLineHeight;
+  } else if (!FSpans.empty()) {
+    width = FSpans[0]->Width;
+    height = GetLineHeight();
+  }
+}
+
+void TdtpTextBaseShape::AlignSpans() {
+  for (auto& span : FSpans)
+    span->Left = FAlignment == 1 ? DocWidth() - span->Width : FAlignment == 2 ? (DocWidth() - span->Width) / 2 : 0;
+  float w, h;
+  GetTextExtent(w, h);
+  float y = FVertAlign == 1 ? (DocHeight() - h) / 2 : FVertAlign == 2 ? DocHeight() - h : 0;
+  const float step = GetLineHeight();
+  for (auto& span : FSpans) {
+    span->Top = y;
+    y += step;
+  }
+}
+
+void TdtpTextBaseShape::UpdateLayout() {
+  BuildSpans();
+  if (FAutoSize) {
+    FFitting = true;
+    DisableUndo();
+    TScopeExit done([this] {
+      EnableUndo();
+      FFitting = false;
+    });
+    float w, h;
+    GetTextExtent(w, h);
+    if (w == 0 && h == 0) MeasureText(1, 0, h, w);
+    if (FMultiLine && FWordWrap) w = DocWidth();
+    const float left = FAlignment == 1 ? DocLeft() + DocWidth() - w : FAlignment == 2 ? DocLeft() + (DocWidth() - w) / 2 : DocLeft();
+    const float top = FVertAlign == 1 ? DocTop() + (DocHeight() - h) / 2 : FVertAlign == 2 ? DocTop() + DocHeight() - h : DocTop();
+    SetDocBounds(left, top, w, h);
+  }
+  AlignSpans();
+}
+
+void TdtpTextBaseShape::Relayout() {
+  Invalidate();
+  UpdateLayout();
+  UpdateShapeTree();
+  Changed();
+}
+
+void TdtpTextBaseShape::DoSetSize(float width, float height) {
+  if (FFitting || DocHeight() == 0) {
+    TdtpEffectShape::DoSetSize(width, height);
+    return;
+  }
+  if (FScaleFontOnResize && FAutoSize) {
+    SetFontHeight(GetFontHeight() * height / DocHeight());
+    if (!FMultiLine) return;
+  }
+  TdtpEffectShape::DoSetSize(width, height);
+  if (FMultiLine) UpdateLayout();
+  else AlignSpans();
+}
+
+// ---- properties -------------------------------------------------------------------------
+
+void TdtpTextBaseShape::SetText(const std::u16string& v) {
+  if (v == FText) return;
+  AddPropertyUndo(ckPropertyValue, "Text", Utf16ToUtf8(FText));
+  FText = v;
+  SetPlaceHolderVisible(FText.empty());
+  Relayout();
+}
+
+void TdtpTextBaseShape::SetFontName(const std::string& v) {
+  if (v == FFontName) return;
+  AddPropertyUndo(ckPropertyValue, "FontName", FFontName);
+  FFontName = v;
+  Relayout();
+}
+
+void TdtpTextBaseShape::SetFontHeight(float v) {
+  if (v == FFontHeight) return;
+  AddFloatUndo(ckPropertyValue, "FontHeight", FFontHeight);
+  FFontHeight = v;
+  Relayout();
+}
+
+void TdtpTextBaseShape::SetFontStyle(uint8_t v) {
+  if (v == FFontStyle) return;
+  AddFontStyleUndo(ckPropertyValue, "FontStyle", FFontStyle);
+  FFontStyle = v;
+  Relayout();
+}
+
+void TdtpTextBaseShape::SetFontColor(TColor v) {
+  if (v == FFontColor) return;
+  AddIntegerUndo(ckPropertyValue, "FontColor", FFontColor);
+  FFontColor = v;
+  UpdateShape();
+  Changed();
+}
+
+void TdtpTextBaseShape::SetFontUseOutline(bool v) {
+  if (v == FFontUseOutline) return;
+  AddBooleanUndo(ckPropertyValue, "FontUseOutline", FFontUseOutline);
+  FFontUseOutline = v;
+  SetBHandleEdgeColor(v ? FFontOutlineColor : FFontColor);
+  UpdateShape();
+  Changed();
+}
+
+void TdtpTextBaseShape::SetFontOutlineColor(TColor v) {
+  if (v == FFontOutlineColor) return;
+  AddIntegerUndo(ckPropertyValue, "FontOutlineColor", FFontOutlineColor);
+  FFontOutlineColor = v;
+  SetBHandleEdgeColor(FFontUseOutline ? v : FFontColor);
+  UpdateShape();
+  Changed();
+}
+
+void TdtpTextBaseShape::SetFontOutlineWidth(float v) {
+  SetStoredCurb(std::max(v / 2, 0.1f));
+  if (v == FFontOutlineWidth) return;
+  AddFloatUndo(ckPropertyValue, "FontOutlineWidth", FFontOutlineWidth);
+  FFontOutlineWidth = v;
+  SetStoredCurb(std::max(v / 2, 0.1f));
+  UpdateShape();
+  Changed();
+}
+
+void TdtpTextBaseShape::SetAlignment(uint8_t v) {
+  if (v == FAlignment) return;
+  AddIntegerUndo(ckPropertyValue, "Alignment", FAlignment);
+  FAlignment = v;
+  AlignSpans();
+  UpdateShapeTree();
+}
+
+void TdtpTextBaseShape::SetVertAlign(uint8_t v) {
+  if (v == FVertAlign) return;
+  AddIntegerUndo(ckPropertyValue, "VertAlign", FVertAlign);
+  FVertAlign = v;
+  AlignSpans();
+  UpdateShapeTree();
+  Changed();
+}
+
+void TdtpTextBaseShape::SetAutoSize(bool v) {
+  if (v == FAutoSize) return;
+  if (!v && FWordWrap) return;  // a wrapped text always follows its lines
+  AddBooleanUndo(ckPropertyValue, "AutoSize", FAutoSize);
+  Invalidate();
+  FAutoSize = v;
+  if (v) Relayout();
+}
+
+void TdtpTextBaseShape::SetWordWrap(bool v) {
+  if (v == FWordWrap) return;
+  AddBooleanUndo(ckPropertyValue, "WordWrap", FWordWrap);
+  FWordWrap = v;
+  if (v) {
+    SetPreserveAspect(false);
+    FScaleFontOnResize = false;
+    SetAutoSize(true);
+  }
+  Relayout();
+  Changed();
+}
+
+void TdtpTextBaseShape::SetCharacterSpacing(float v) {
+  if (v == FCharacterSpacing) return;
+  AddFloatUndo(ckPropertyValue, "CharacterSpacing", FCharacterSpacing);
+  FCharacterSpacing = v;
+  Relayout();
+}
+
+void TdtpTextBaseShape::SetWordSpacing(float v) {
+  if (v == FWordSpacing) return;
+  AddFloatUndo(ckPropertyValue, "WordSpacing", FWordSpacing);
+  FWordSpacing = v;
+  Relayout();
+}
+
+void TdtpTextBaseShape::SetUseKerning(bool v) {
+  if (v == FUseKerning) return;
+  AddBooleanUndo(ckPropertyValue, "UseKerning", FUseKerning);
+  FUseKerning = v;
+  Relayout();
+}
+
+void TdtpTextBaseShape::SetLineHeight(float v) {
+  FLineHeight = v;
+  Relayout();
+}
+
+void TdtpTextBaseShape::SetPreserveAspect(bool v) {
+  if (v && FWordWrap) return;
+  TdtpEffectShape::SetPreserveAspect(v);
+}
+
+void TdtpTextBaseShape::SetSelected(bool v) {
+  const bool was = Selected();
+  TdtpEffectShape::SetSelected(v);
+  if (!was) return;
+  // An emptied text goes once the current event is over; by id, so that nothing is
+  // touched when the shape is freed meanwhile.
+  if (!v && FText.empty() && FDocument) FDocument->PostDeleteShape(this);
+}
+
+void TdtpTextBaseShape::SetValueByName(const std::string& name, const std::string& value) {
+  TdtpEffectShape::SetValueByName(name, value);
+  if (SameText(name, "FontOutlineWidth")) SetFontOutlineWidth(TextToFloat(value));
+  else if (SameText(name, "FontOutlineColor")) SetFontOutlineColor(static_cast<TColor>(ToInt(value)));
+  else if (SameText(name, "FontUseOutline")) SetFontUseOutline(TextToBool(value));
+  else if (SameText(name, "AutoSize")) SetAutoSize(TextToBool(value));
+  else if (SameText(name, "Text")) SetText(Utf8ToUtf16(value));
+  else if (SameText(name, "FontName")) SetFontName(value);
+  else if (SameText(name, "FontStyle")) SetFontStyle(TextToFontStyles(value));
+  else if (SameText(name, "FontHeight")) SetFontHeight(TextToFloat(value));
+  else if (SameText(name, "FontColor")) SetFontColor(static_cast<TColor>(ToInt(value)));
+  else if (SameText(name, "Alignment")) SetAlignment(static_cast<uint8_t>(ToInt(value)));
+  else if (SameText(name, "VertAlign")) SetVertAlign(static_cast<uint8_t>(ToInt(value)));
+  else if (SameText(name, "WordWrap")) SetWordWrap(TextToBool(value));
+  else if (SameText(name, "WordSpacing")) SetWordSpacing(TextToFloat(value));
+  else if (SameText(name, "UseKerning")) SetUseKerning(TextToBool(value));
+  else if (SameText(name, "CharacterSpacing")) SetCharacterSpacing(TextToFloat(value));
+}
+
+// ---- XML ----------------------------------------------------------------------------------
+
+void TdtpTextBaseShape::WriteShapeXml(TXmlNode node) {
+  TdtpEffectShape::WriteShapeXml(node);
+  if (!node) return;
+  node.WriteString("Text", Utf16ToUtf8(FText));
+  node.WriteFloat("FontHeight", FFontHeight);
+  node.WriteBool("AutoSize", FAutoSize);
+  node.WriteInteger("Alignment", FAlignment);
+  node.WriteBool("WordWrap", FWordWrap);
+  node.WriteInteger("VertAlign", FVertAlign);
+  node.WriteFloat("FontOutlineWidth", FFontOutlineWidth);
+  node.WriteColor("FontOutlineColor", ColorToRGB(FFontOutlineColor));
+  node.WriteBool("FontUseOutline", FFontUseOutline);
+  TXmlNode font = node.NodeNew("Font");
+  font.WriteString("Name", FFontName);
+  font.WriteColor("Color", ColorToRGB(FFontColor));
+  font.WriteBool("Bold", FFontStyle & 1);
+  font.WriteBool("Italic", FFontStyle & 2);
+  font.WriteBool("Underline", FFontStyle & 4);
+  font.WriteBool("Strikeout", FFontStyle & 8);
+  node.WriteFloat("CharacterSpacing", FCharacterSpacing);
+  node.WriteFloat("WordSpacing", FWordSpacing);
+  node.WriteBool("UseKerning", FUseKerning);
+  node.WriteFloat("LineHeight", FLineHeight);
+  for (const auto& span : FSpans) span->WriteXml(node.NodeNew("Span"));
+}
+
+void TdtpTextBaseShape::ReadShapeXml(TXmlNode node) {
+  TdtpEffectShape::ReadShapeXml(node);
+  if (!node) return;
+  FText = Utf8ToUtf16(node.ReadString("Text", ""));
+  FFontHeight = static_cast<float>(node.ReadFloat("FontHeight", 0));
+  FAutoSize = node.ReadBool("AutoSize", false);
+  FAlignment = static_cast<uint8_t>(node.ReadInteger("Alignment", 0));
+  FWordWrap = node.ReadBool("WordWrap", false);
+  FVertAlign = static_cast<uint8_t>(node.ReadInteger("VertAlign", 0));
+  SetFontOutlineWidth(static_cast<float>(node.ReadFloat("FontOutlineWidth", 0)));
+  FFontOutlineColor = static_cast<TColor>(node.ReadColor("FontOutlineColor", 0));
+  FFontUseOutline = node.ReadBool("FontUseOutline", false);
+  if (TXmlNode font = node.NodeByName("Font")) {
+    FFontName = font.ReadString("Name", "");
+    FFontColor = static_cast<TColor>(font.ReadColor("Color", 0));
+    FFontStyle = static_cast<uint8_t>((font.ReadBool("Bold") ? 1 : 0) | (font.ReadBool("Italic") ? 2 : 0) |
+                                      (font.ReadBool("Underline") ? 4 : 0) | (font.ReadBool("Strikeout") ? 8 : 0));
+  } else {
+    FFontName = "Arial";
+    FFontColor = 0;
+    FFontStyle = 0;
+  }
+  SetBHandleEdgeColor(FFontUseOutline ? FFontOutlineColor : FFontColor);
+  FCharacterSpacing = static_cast<float>(node.ReadFloat("CharacterSpacing", 0));
+  FWordSpacing = static_cast<float>(node.ReadFloat("WordSpacing", 0));
+  FUseKerning = node.ReadBool("UseKerning", false);
+  FLineHeight = static_cast<float>(node.ReadFloat("LineHeight", 0));
+  if (FLineHeight == 0) FLineHeight = 1;
+  FSpans.clear();
+  for (TXmlNode element : node.NodesByName("Span")) AddSpan()->ReadXml(element);
+  if (!FSpans.empty()) AlignSpans();
+  else UpdateLayout();
+  Relayout();
+}
+
+}  // namespace orv

@@ -1,0 +1,143 @@
+// The base of every text shape: the text and its typographic properties, the breaking
+// of the text into laid-out lines, their alignment, the box that follows the text, XML
+// and undo. Measuring and drawing belong to the kinds built on it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/effect_shape.h"
+
+namespace orv {
+
+class TdtpTextBaseShape;
+
+// One laid-out line: CharCount characters of the owner's text from 1-based CharPos.
+class TdtpTextSpan {
+public:
+  explicit TdtpTextSpan(TdtpTextBaseShape* owner) : FOwner(owner) {}
+  virtual ~TdtpTextSpan() = default;
+
+  int32_t CharCount = 0;
+  int32_t CharPos = 1;
+  float Top = 0, Left = 0, Height = 0, Width = 0;
+
+  TdtpTextBaseShape* Owner() const { return FOwner; }
+  std::u16string Text() const;
+  void SetSize(float height, float width) {
+    Height = height;
+    Width = width;
+  }
+  virtual void WriteXml(TXmlNode node) const;
+  virtual void ReadXml(TXmlNode node);
+
+private:
+  TdtpTextBaseShape* FOwner;
+};
+
+class TdtpTextBaseShape : public TdtpEffectShape {
+public:
+  TdtpTextBaseShape();
+  ~TdtpTextBaseShape() override;
+
+  std::string ClassName() const override { return "TdtpTextBaseShape"; }
+  bool IsTextShape() const override { return true; }
+
+  // ---- lines ----------------------------------------------------------------
+  int SpanCount() const { return static_cast<int>(FSpans.size()); }
+  TdtpTextSpan* GetSpans(int index) const;  // nullptr out of range
+  virtual TdtpTextSpan* AddSpan();
+  void GetTextExtent(float& width, float& height) const;
+  void AlignSpans();
+  // Breaks the text into lines and, with AutoSize, fits the box to them.
+  void UpdateLayout();
+
+  // ---- measuring, supplied by the kinds ---------------------------------------
+  virtual void PrepareFont() {}
+  virtual float GetLineHeight() const { return GetFontHeight() * FLineHeight; }
+  // Height and width in mm of count characters of the text from 1-based from.
+  virtual void MeasureText(int from, int count, float& height, float& width) = 0;
+  virtual void Relayout();
+
+  // ---- properties ---------------------------------------------------------------
+  const std::u16string& Text() const { return FText; }
+  virtual void SetText(const std::u16string& v);
+  virtual std::string GetFontName() const { return FFontName; }
+  virtual void SetFontName(const std::string& v);
+  virtual float GetFontHeight() const { return FFontHeight; }
+  virtual void SetFontHeight(float v);
+  virtual uint8_t GetFontStyle() const { return FFontStyle; }
+  virtual void SetFontStyle(uint8_t v);
+  virtual TColor GetFontColor() const { return FFontColor; }
+  virtual void SetFontColor(TColor v);
+  void SetBold(bool v) { SetFontStyle(v ? (FFontStyle | 1) : (FFontStyle & ~1)); }
+  float GetFontSizePt() const { return FFontHeight * 72.0f / 25.4f; }
+  void SetFontSizePt(float pt) { SetFontHeight(pt * 25.4f / 72.0f); }
+  bool FontUseOutline() const { return FFontUseOutline; }
+  void SetFontUseOutline(bool v);
+  TColor FontOutlineColor() const { return FFontOutlineColor; }
+  void SetFontOutlineColor(TColor v);
+  float FontOutlineWidth() const { return FFontOutlineWidth; }
+  void SetFontOutlineWidth(float v);
+  uint8_t Alignment() const { return FAlignment; }
+  void SetAlignment(uint8_t v);
+  uint8_t VertAlign() const { return FVertAlign; }
+  void SetVertAlign(uint8_t v);
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool v);
+  bool WordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool v);
+  float CharacterSpacing() const { return FCharacterSpacing; }
+  void SetCharacterSpacing(float v);
+  float WordSpacing() const { return FWordSpacing; }
+  void SetWordSpacing(float v);
+  bool UseKerning() const { return FUseKerning; }
+  void SetUseKerning(bool v);
+  float LineHeight() const { return FLineHeight; }
+  virtual void SetLineHeight(float v);
+  bool MultiLine() const { return FMultiLine; }
+  bool ScaleFontOnResize() const { return FScaleFontOnResize; }
+  void SetScaleFontOnResize(bool v) { FScaleFontOnResize = v; }
+  bool Fitting() const { return FFitting; }
+
+  // ---- shape hooks -----------------------------------------------------------------
+  TFloatPoint GetPasteOffset() const override { return {0, GetLineHeight()}; }
+  void SetPreserveAspect(bool v) override;
+  void SetSelected(bool v) override;
+  void SetValueByName(const std::string& propName, const std::string& valueText) override;
+  void ReadShapeXml(TXmlNode node) override;
+  void WriteShapeXml(TXmlNode node) override;
+
+  // One line of text from 1-based pos: its length, moving pos past it and its break;
+  // -2 for the empty line after a final break, -1 past the end.
+  static int NextLineLength(const std::u16string& text, int& pos);
+  // Characters before the last space or hyphen among the first len of line; 0 for none.
+  static int FindBreakBefore(const std::u16string& line, int len);
+
+protected:
+  void DoSetSize(float width, float height) override;
+  void BuildSpans();
+  void SetMultiLine(bool v) { FMultiLine = v; }
+
+  std::vector<std::unique_ptr<TdtpTextSpan>> FSpans;
+  bool FAutoSize = true;
+  bool FFitting = false;
+  std::string FFontName = "Arial";
+  float FFontHeight = 12;
+  uint8_t FFontStyle = 0;
+  TColor FFontColor = 0;
+  TColor FFontOutlineColor = 255;
+  float FFontOutlineWidth = 0.15f;
+  std::u16string FText;
+  uint8_t FAlignment = 0, FVertAlign = 0;
+  bool FUseKerning = false;
+  float FWordSpacing = 0, FCharacterSpacing = 0;
+  bool FFontUseOutline = false;
+  bool FScaleFontOnResize = true;
+  bool FMultiLine = false, FWordWrap = false;
+  float FLineHeight = 1;
+};
+
+}  // namespace orv
