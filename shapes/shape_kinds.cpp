@@ -4,7 +4,10 @@
 
 #include "effects/effect_registry.h"
 #include "engine/shape_registry.h"
+#include "shapes/freehand_shape.h"
 #include "shapes/group_shape.h"
+#include "shapes/line_shape.h"
+#include "shapes/polygon_shape.h"
 
 namespace orv {
 
@@ -13,6 +16,15 @@ void RegisterShapeKinds() {
   std::call_once(once, [] {
     RegisterEffectKinds();
     RegisterShapeClass<TdtpGroupShape>();
+    // The vector shapes: polygons and the fixed figures, lines, freehand drawings.
+    RegisterShapeClass<TdtpPolygonShape>();
+    RegisterShapeClass<TdtpEllipseShape>();
+    RegisterShapeClass<TdtpRectangleShape>();
+    RegisterShapeClass<TdtpTriangleShape>();
+    RegisterShapeClass<TdtpRoundRectShape>();
+    RegisterShapeClass<TdtpStarShape>();
+    RegisterShapeClass<TdtpLineShape>();
+    RegisterShapeClass<TdtpFreehandShape>();
   });
 }
 

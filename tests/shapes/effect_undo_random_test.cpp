@@ -1,6 +1,7 @@
 // Random edits of effect chains on shapes and groups (effects inserted, deleted,
-// reordered, switched, re-sourced and changed; shapes grouped, ungrouped, deleted),
-// then undo of all: the document and its scratch pictures must come back byte for
+// reordered, switched, re-sourced and changed; shapes grouped, ungrouped, deleted;
+// lines placed, their ends dragged and the lines turned; freehand shapes drawn), then
+// undo of all: the document and its scratch pictures must come back byte for
 // byte, and redo of all must give the edited ones.
 #include <functional>
 #include <random>
@@ -10,7 +11,9 @@
 
 #include "engine/document.h"
 #include "engine/io/storage.h"
+#include "shapes/freehand_shape.h"
 #include "shapes/group_shape.h"
+#include "shapes/line_shape.h"
 #include "shapes/shape_kinds.h"
 #include "tests/support/effects/effects.h"
 #include "tests/support/engine/xml_text.h"
@@ -29,7 +32,9 @@ public:
       &RandomEffectEditor::Exchange, &RandomEffectEditor::Enable,  &RandomEffectEditor::Source,
       &RandomEffectEditor::Property, &RandomEffectEditor::Property, &RandomEffectEditor::Slider,
       &RandomEffectEditor::Group,   &RandomEffectEditor::Ungroup,  &RandomEffectEditor::DeleteShape,
-      &RandomEffectEditor::AddShape, &RandomEffectEditor::Bracket,
+      &RandomEffectEditor::AddShape, &RandomEffectEditor::Bracket,  &RandomEffectEditor::AddLine,
+      &RandomEffectEditor::DragLine, &RandomEffectEditor::DragLine, &RandomEffectEditor::TurnLine,
+      &RandomEffectEditor::Draw,
     };
     (this->*steps[Pick(std::size(steps))])();
   }
@@ -149,6 +154,49 @@ private:
     } else if (TdtpEffectShape* s = AnyShape()) {
       s->Parent()->DeleteShape(s->GetIndex());
     }
+  }
+  TdtpLineShape* AnyLine() {
+    std::vector<TdtpLineShape*> lines;
+    for (TdtpEffectShape* s : Shapes())
+      if (auto* l = dynamic_cast<TdtpLineShape*>(s)) lines.push_back(l);
+    return lines.empty() ? nullptr : lines[Pick(lines.size())];
+  }
+  void AddLine() {
+    auto line = std::make_unique<TdtpLineShape>();
+    line->SetRectConstrained({Value(0, 150), Value(0, 200), Value(0, 150), Value(0, 200)});
+    line->GetArrows(1)->SetStyle(static_cast<uint8_t>(Pick(7)));
+    line->SetName("l" + std::to_string(FNext++));
+    FDoc.ShapeInsert(static_cast<int>(Pick(size_t(FDoc.ShapeCount()) + 1)), std::move(line));
+  }
+  // An end dragged anywhere, across the other end as often as not (no group: the
+  // line's own change is one step).
+  void DragLine() {
+    if (TdtpLineShape* l = AnyLine()) l->SetPoints(static_cast<int>(Pick(2)), {Value(0, 150), Value(0, 200)});
+  }
+  // A turn as the document's rotation handle applies it, in its drag group.
+  void TurnLine() {
+    TdtpLineShape* l = AnyLine();
+    if (!l) return;
+    FDoc.BeginUndo();
+    if (Chance(0.5)) l->RotateAroundCenter(Value(-180, 180));
+    else l->SetDocAngle(Value(-180, 180));
+    FDoc.EndUndo();
+  }
+  // A freehand shape placed and drawn in a few strokes, then kept or thrown away.
+  void Draw() {
+    auto created = std::make_unique<TdtpFreehandShape>();
+    TdtpFreehandShape* f = created.get();
+    created->SetDocBounds(Value(0, 150), Value(0, 200), 10, 10);
+    created->SetName("f" + std::to_string(FNext++));
+    FDoc.ShapeInsert(static_cast<int>(Pick(size_t(FDoc.ShapeCount()) + 1)), std::move(created));
+    FDoc.SetEditedShape(f);
+    f->BeginEdit();
+    for (size_t stroke = Pick(3); stroke-- > 0;) {
+      f->NewContour();
+      for (size_t i = Pick(8); i-- > 0;) f->AddCapturedPoint({Value(-20, 30), Value(-20, 30)});
+    }
+    if (Chance(0.3)) f->SetIsClosed(true);
+    FDoc.DoEditClose(Chance(0.8));
   }
   void Bracket() {
     FDoc.BeginUndo();

@@ -1,0 +1,129 @@
+#include "shapes/freehand_shape.h"
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/document.h"
+#include "shapes/shape_kinds.h"
+#include "tests/support/engine/xml_text.h"
+#include "tests/support/fake_host.h"
+
+namespace orv {
+namespace {
+
+// A freehand shape placed on a page shown at 8 pixels per mm (so that half a
+// millimetre is 4 whole pixels), edited in place the way the document starts it.
+class Drawing : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RegisterShapeKinds();
+    doc.SetScreenDpm(8);
+    auto created = std::make_unique<TdtpFreehandShape>();
+    shape = created.get();
+    created->SetDocBounds(20, 20, 10, 10);
+    doc.ShapeAdd(std::move(created));
+    placed = Xml();
+    doc.SetEditedShape(shape);
+    shape->BeginEdit();
+  }
+  std::string Xml() { return test::DocumentXml(doc); }
+  // Client pixels of the page point (x, y) mm.
+  TPoint At(float x, float y) { return RoundPoint(doc.DocToScreen({x, y})); }
+  void Press(TPoint p, TShiftState shift = {}) { shape->MouseDown(mbLeft, shift, p.X, p.Y); }
+  void Move(TPoint p) { shape->MouseMove({}, p.X, p.Y); }
+  void Release(TPoint p) { shape->MouseUp(mbLeft, {}, p.X, p.Y); }
+  void Key(uint16_t vk) { shape->KeyDown(vk, {}); }
+  void Stroke(TPoint from, int dx, int dy, int steps) {
+    Press(from);
+    for (int i = 1; i <= steps; ++i) Move({from.X + i * dx, from.Y + i * dy});
+    Release({from.X + steps * dx, from.Y + steps * dy});
+  }
+  size_t Points(size_t contour) { return shape->Contours().at(contour).size(); }
+
+  TdtpDocument doc;
+  test::FakeControlHost host{doc, 600, 400};
+  TdtpFreehandShape* shape = nullptr;
+  std::string placed;
+};
+
+TEST_F(Drawing, SamplesMovesOfMoreThanHalfAMillimetreAndTheReleasePoint) {
+  const TPoint start = At(25, 25);
+  Press(start);
+  ASSERT_TRUE(shape->Capturing());
+  Move({start.X + 4, start.Y});  // exactly 0.5 mm
+  EXPECT_EQ(Points(0), 1u);  // the placed shape's empty contour takes the stroke
+  Move({start.X + 5, start.Y});  // 0.625 mm
+  EXPECT_EQ(Points(0), 2u);
+  Move({start.X + 5, start.Y + 5});
+  EXPECT_EQ(Points(0), 3u);
+  // The rectangle follows the drawing.
+  EXPECT_NEAR(shape->DocLeft(), 25, 1e-4);
+  EXPECT_NEAR(shape->DocWidth(), 0.625f, 1e-4);
+  Release({start.X + 6, start.Y + 5});  // 1/8 mm from the last sample: still added
+  EXPECT_EQ(Points(0), 4u);
+  EXPECT_FALSE(shape->Capturing());
+  EXPECT_EQ(shape->Contours().size(), 2u);  // the stroke and a fresh one
+  Press(At(40, 40));
+  Release(At(40, 40));  // a still click: its contour is emptied for the next stroke
+  ASSERT_EQ(shape->Contours().size(), 2u);
+  EXPECT_EQ(Points(1), 0u);
+  Key(VK_RETURN);
+  EXPECT_EQ(doc.EditedShape(), nullptr);
+  ASSERT_EQ(doc.ShapeCount(), 1);
+  EXPECT_EQ(shape->Contours().size(), 1u);  // trailing short contours went
+  EXPECT_EQ(doc.UndoGroupCount(), 0);
+}
+
+TEST_F(Drawing, EscapeRightAfterPlacingRemovesTheShape) {
+  Key(VK_ESCAPE);
+  EXPECT_EQ(doc.ShapeCount(), 0);
+  EXPECT_EQ(doc.EditedShape(), nullptr);
+  EXPECT_EQ(doc.UndoGroupCount(), 0);
+}
+
+TEST_F(Drawing, NothingDrawnIsRemovedOnEnter) {
+  Press(At(25, 25));
+  Release(At(25, 25));
+  Key(VK_RETURN);
+  EXPECT_EQ(doc.ShapeCount(), 0);
+  EXPECT_EQ(doc.UndoGroupCount(), 0);
+}
+
+TEST_F(Drawing, OneUndoShowsThePlacedShapeAndTheNextRemovesIt) {
+  Stroke(At(25, 25), 6, 3, 10);
+  Stroke(At(22, 40), 0, -7, 6);
+  Key(VK_SPACE);
+  EXPECT_TRUE(shape->IsClosed());
+  EXPECT_EQ(doc.EditedShape(), nullptr);
+  const std::string drawn = Xml();
+  doc.Undo();
+  EXPECT_EQ(Xml(), placed);
+  doc.Undo();
+  EXPECT_EQ(doc.ShapeCount(), 0);
+  doc.Redo();
+  doc.Redo();
+  EXPECT_EQ(Xml(), drawn);
+}
+
+TEST_F(Drawing, WithoutAutoRestartAStillClickLeavesTheShapeWithoutContours) {
+  shape->SetAutoRestart(false);
+  Press(At(25, 25));
+  Release(At(25, 25));
+  EXPECT_EQ(doc.EditedShape(), nullptr);
+  ASSERT_EQ(doc.ShapeCount(), 1);
+  EXPECT_TRUE(shape->Contours().empty());
+  EXPECT_EQ(doc.UndoGroupCount(), 0);
+}
+
+TEST_F(Drawing, ARightButtonHeldWithTheLeftEndsTheDrawing) {
+  Stroke(At(25, 25), 6, 0, 4);
+  Press(At(30, 30), TShiftState(ssRight));
+  EXPECT_EQ(doc.EditedShape(), nullptr);
+  ASSERT_EQ(doc.ShapeCount(), 1);
+  EXPECT_EQ(shape->Contours().size(), 1u);
+}
+
+}  // namespace
+}  // namespace orv
