@@ -3,7 +3,7 @@
 // image surface, both on the calling thread:
 //   Fill:     60 ellipses, stars and rounded rectangles on an A4 page, filled even-odd
 //   Dash:     a 150 mm ellipse outlined 0.5 mm dashed (5 widths on, 5 off), mitre 4, butt
-//   Freehand: a 5,000-point drawn stroke outlined 0.5 mm solid, closed as ours draws it
+//   Freehand: a 5,000-point drawn stroke outlined 0.5 mm solid, open
 // Our side includes building the figure and its render polygon, as every paint does.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -145,7 +145,7 @@ void PaintCairo(benchmark::State& state, TScene scene, TCairoWork work) {
         auto y = [&](float v) { return (s.DocTop() + v) * double(kDpm); };
         cairo_move_to(cr, x(c[0].X), y(c[0].Y));
         for (size_t i = 1; i < c.size(); ++i) cairo_line_to(cr, x(c[i].X), y(c[i].Y));
-        cairo_close_path(cr);
+        if (work != TCairoWork::Stroke) cairo_close_path(cr);
       }
       if (work == TCairoWork::Fill) cairo_fill(cr);
       else cairo_stroke(cr);

@@ -32,8 +32,12 @@ void TdtpFreehandShape::AddCapturedPoint(TFloatPoint p) {
     // While the shape is edited its new size does not scale the points.
     SetDocBounds(FDocLeft + b.Left, FDocTop + b.Top, b.Width(), b.Height());
   }
-  if (NeedsCache()) UpdateShape();
-  else Invalidate();
+  if (NeedsCache()) {
+    UpdateShape();
+  } else {
+    UpdateCurbs();  // the outline's margins round the new point
+    Invalidate();
+  }
 }
 
 void TdtpFreehandShape::RecordContours() { AddPropertyUndo(ckPropertyValue, "Contours", ContoursToText(FContours)); }

@@ -363,7 +363,9 @@ void TdtpLineShape::ReadShapeXml(TXmlNode node) {
     }
   }
   FLineWidth = static_cast<float>(node.ReadFloat("LineWidth", 0));
-  SetUseStipple(FLineWidth == 0);
+  // A stored "UseStipple" stands: a new line has it on at width 1, and taking it from
+  // the width alone would turn it off on every line read back. Without it the width says.
+  if (!node.NodeByName("UseStipple")) SetUseStipple(FLineWidth == 0);
   UpdateCurbs();
 }
 

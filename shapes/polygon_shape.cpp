@@ -12,6 +12,7 @@
 #include "platform/ui/cursors.h"
 #include "platform/rtl/numtext.h"
 #include "platform/rtl/strings.h"
+#include "platform/gfx/stroke.h"
 #include "platform/xml/xml.h"
 
 namespace orv {
@@ -240,8 +241,18 @@ void TdtpPolygonShape::Paint(TBitmap32& bitmap, TDeviceContext& /*device*/) {
   const float scale = GetPaintScale();
   const TColor32 line = ColorToColor32(FOutlineColor);
   const TColor32 fill = WithAlpha(ColorToColor32(FFillColor), static_cast<uint8_t>(std::clamp(FFillAlpha, 0, 255)));
-  FRenderPolygon->DrawStyled(bitmap, line, fill, FOutlineWidth * scale, FStippleSize, scale, FUseOutline, false,
-                             FUseFill, FUseStipple);
+  const float lineWidth = FOutlineWidth * scale;
+  // An open figure (a drawn stroke) is outlined open: the styled drawing closes every
+  // solid outline, which would join the stroke's last point to its first.
+  if (!FIsClosed && FUseOutline && FStippleSize == LineStyleSolid && lineWidth >= 0.1f) {
+    FRenderPolygon->DrawStyled(bitmap, line, fill, lineWidth, FStippleSize, scale, false, false, FUseFill, true);
+    const TArrayOfArrayOfFloatPoint stroke =
+        BuildPolyPolylineOutline(FixedToFloatContours(FRenderPolygon->Points()), false, lineWidth);
+    FillPolyPolygon(bitmap, stroke, line, pfWinding);
+    return;
+  }
+  FRenderPolygon->DrawStyled(bitmap, line, fill, lineWidth, FStippleSize, scale, FUseOutline, false, FUseFill,
+                             FUseStipple || !FIsClosed);
 }
 
 void TdtpPolygonShape::SetValueByName(const std::string& propName, const std::string& valueText) {

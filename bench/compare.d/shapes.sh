@@ -3,7 +3,7 @@
 # vector_shapes_bench, one thread each (ours includes building the figures):
 #   shape_fill       60 ellipses, stars and rounded rectangles on A4, even-odd fill
 #   shape_dash       a 150 mm ellipse outlined 0.5 mm dashed, mitre 4, butt caps
-#   freehand_stroke  a 5,000-point stroke outlined 0.5 mm, closed as ours draws it
+#   freehand_stroke  a 5,000-point open stroke outlined 0.5 mm, mitre 4, butt ends
 set -euo pipefail
 build=${1:-build}
 # shellcheck source=bench/compare_lib.sh

@@ -20,6 +20,10 @@ protected:
   void SetUp() override {
     RegisterShapeKinds();
     doc.SetScreenDpm(8);
+    // The page and the window at whole millimetres: pixels map onto eighths exactly.
+    doc.CurrentPage()->MoveTo(4, 4);
+    doc.SetWindowLeft(-4);
+    doc.SetWindowTop(-4);
     auto created = std::make_unique<TdtpFreehandShape>();
     shape = created.get();
     created->SetDocBounds(20, 20, 10, 10);
@@ -29,8 +33,8 @@ protected:
     shape->BeginEdit();
   }
   std::string Xml() { return test::DocumentXml(doc); }
-  // Client pixels of the page point (x, y) mm.
-  TPoint At(float x, float y) { return RoundPoint(doc.DocToScreen({x, y})); }
+  // Client pixels of the point (x, y) mm on the page.
+  TPoint At(float x, float y) { return RoundPoint(doc.CurrentPage()->LocalToScreen({x, y})); }
   void Press(TPoint p, TShiftState shift = {}) { shape->MouseDown(mbLeft, shift, p.X, p.Y); }
   void Move(TPoint p) { shape->MouseMove({}, p.X, p.Y); }
   void Release(TPoint p) { shape->MouseUp(mbLeft, {}, p.X, p.Y); }
@@ -52,6 +56,7 @@ TEST_F(Drawing, SamplesMovesOfMoreThanHalfAMillimetreAndTheReleasePoint) {
   const TPoint start = At(25, 25);
   Press(start);
   ASSERT_TRUE(shape->Capturing());
+  ASSERT_EQ(shape->LastPoint(), (TFloatPoint{5, 5}));
   Move({start.X + 4, start.Y});  // exactly 0.5 mm
   EXPECT_EQ(Points(0), 1u);  // the placed shape's empty contour takes the stroke
   Move({start.X + 5, start.Y});  // 0.625 mm

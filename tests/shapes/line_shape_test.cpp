@@ -18,7 +18,8 @@ namespace {
 // A line from a to b (parent mm), its contour built.
 std::unique_ptr<TdtpLineShape> MakeLine(TFloatPoint a, TFloatPoint b, uint8_t style0, uint8_t style1) {
   auto line = std::make_unique<TdtpLineShape>();
-  line->SetRectConstrained({a.X, a.Y, b.X, b.Y});
+  line->SetPoints(0, a);
+  line->SetPoints(1, b);
   line->GetArrows(0)->SetStyle(style0);
   line->GetArrows(1)->SetStyle(style1);
   test::BuildAt(*line, 1);

@@ -185,6 +185,7 @@ TEST(PolygonXml, EveryKindRoundTripsAndAbsentElementsGiveTheReaderDefaults) {
       line->SetLineWidth(2);
       line->SetPoints(0, {20, 5});
     }
+    s->UpdateShapeTree();  // the margins of the points added above
     const std::string xml = test::ShapeXml(*s);
     std::unique_ptr<TdtpShape> back = CreateShapeOfClass(name);
     test::ReadShapeXmlText(*back, xml);
@@ -259,11 +260,11 @@ TEST(PolygonPaint, TheEvenOddHoleOfASelfCrossingPolygonIsNotHit) {
   auto created = std::make_unique<TdtpPolygonShape>();
   TdtpPolygonShape* star = created.get();
   star->SetStorePoints(true);
+  star->SetDocBounds(0, 0, 100, 100);
   for (TFloatPoint p : {TFloatPoint{50, 0}, TFloatPoint{79, 90}, TFloatPoint{2, 35}, TFloatPoint{98, 35},
                         TFloatPoint{21, 90}})
     star->AddPoint(p);
   doc.ShapeAdd(std::move(created));
-  star->SetDocBounds(0, 0, 100, 100);
   auto at = [&](float x, float y) { return RoundPoint(star->LocalToScreen({x, y})); };
   EXPECT_TRUE(star->HitTest(at(50, 12)));
   EXPECT_TRUE(star->HitTest(at(12, 37)));

@@ -37,7 +37,13 @@ std::vector<std::unique_ptr<TdtpShape>> Sheet() {
         case 1: s = std::make_unique<TdtpEllipseShape>(); break;
         case 2: s = std::make_unique<TdtpRectangleShape>(); break;
         case 3: s = std::make_unique<TdtpTriangleShape>(); break;
-        case 4: s = std::make_unique<TdtpRoundRectShape>(); break;
+        case 4: {
+          auto round = std::make_unique<TdtpRoundRectShape>();
+          round->SetCornerWidth(3);
+          round->SetCornerHeight(2);
+          s = std::move(round);
+          break;
+        }
         default: s = std::make_unique<TdtpStarShape>(); break;
       }
       s->SetDocBounds(2 + 16 * kind, 2 + 12 * row, 12, 9);
