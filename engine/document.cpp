@@ -198,7 +198,10 @@ void TdtpDocument::DoShapeDestroy(TdtpShape* shape) {
 }
 
 void TdtpDocument::ForgetShape(const TdtpShape* shape) {
-  if (InTree(shape, FEditedShape)) FEditedShape = nullptr;
+  if (InTree(shape, FEditedShape)) {
+    FEditedShape = nullptr;
+    if (FMouseState == 5) FMouseState = 0;  // nothing is edited any more
+  }
   if (InTree(shape, FHitShape)) FHitShape = nullptr;
 }
 

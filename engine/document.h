@@ -150,22 +150,97 @@ public:
   // Removes the shape once the current event has been handled, when AutoDeleteShape is
   // on; the call carries the shape's id, so that a shape freed meanwhile is never touched.
   void PostDeleteShape(const TdtpShape* shape);
-  // The shape and handle kind under a client pixel: a handle of a selected shape first,
-  // then a body (kind 1), from the topmost shape down; nullptr and 0 for none.
-  TdtpShape* HitTest(TPoint p, uint8_t& kind) const;
-  // The mouse state of the editing (0 idle).
-  uint8_t MouseState() const { return FMouseState; }
   // A mouse operation is in progress: a button held on the view, or a guide dragged.
   bool MouseOperationInProgress() const;
+  bool MouseWheel(int32_t delta, TShiftState shift, TPoint pos) override;
+  void MouseLeave() override;
+  bool WantsSpecialKey(uint16_t /*key*/) const override { return true; }
+  void Resize() override;
+  // Scrolling during a gesture takes the gesture's marks along (no trail is left).
+  void ScrollBy(int32_t dx, int32_t dy) override;
+
+  // ---- mouse and keyboard editing (document_mouse.cpp) ------------------------------
+  // Mouse states: 0 idle, 1 dragging shapes, 2 rubber band, 3 insertion armed,
+  // 4 insertion rectangle, 5 in-place editing.
+  uint8_t MouseState() const { return FMouseState; }
+  // Ends the old state without applying it (a drag, a band, an insertion rectangle;
+  // armed insertion and editing are not ended), then stores the new one.
+  void SetState(uint8_t value);
+  // The shape and handle kind under a client pixel: a handle of a selected shape first,
+  // then a body (kind 1), from the topmost shape down; nullptr and 0 for none (always
+  // while ReadOnly).
+  TdtpShape* HitTest(TPoint p, uint8_t& kind) const;
+  // The same for a double click: hidden shapes count as bodies.
+  TdtpShape* HitTestForDblClick(TPoint p, uint8_t& kind) const;
+  // Every selected shape's handles, then every shape whatever its flags.
+  TdtpShape* HitTestAll(TPoint p, uint8_t& kind) const;
+  // A document point on the current page's grid; at a press the reference corner of
+  // the hit shape (by the hit kind), not the pointer, is what lands on the grid.
+  TFloatPoint SnapDocPoint(TFloatPoint p, bool snap) const;
+  // The sizing cursor of a handle kind turned with the shape; the control's Cursor for
+  // kinds that are not corners or sides.
+  TCursor HandleCursor(const TdtpShape* shape, uint8_t kind) const;
+  void DoDragStart(TFloatPoint oldDelta);
+  void DoDragEnd(bool apply);
+  void DoRubberBandClose(bool select);
+  virtual void DoEditStart(TdtpShape* shape);
+  // XOR marks on the window's overlay: drawing one again takes it off.
+  void DrawDragOutlines(TFloatPoint delta);
+  void DrawRubberBand(TFloatPoint delta);
+  void ApplyDragToSelection();
+  void SelectInRubberBand();
+  // Every way a gesture can end early (capture or focus lost, a drag-and-drop taking
+  // the release, a mode change): its marks are erased, the state becomes 0 (editing
+  // stays) and the undo group it held is closed, so that later edits never join it.
+  void CancelMouseOperation();
+  // The undo group that a drag or a held key keeps open until its release, with
+  // IsUndoing set meanwhile; the end closes it only when one is held.
+  void BeginHeldUndo();
+  void EndHeldUndo();
+  TFloatPoint DragOrigin() const { return FDragOrigin; }
+  TFloatPoint DragDelta() const { return FDragDelta; }
+  uint8_t HitKind() const { return FHitKind; }
+  // Alignment of the selection by rotated bounds, one undo group each.
+  void AlignLeft();
+  void AlignCenter();
+  void AlignRight();
+  void AlignTop();
+  void AlignMiddle();
+  void AlignBottom();
 
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
-  bool MouseWheel(int32_t delta, TShiftState shift, TPoint pos) override;
-  void MouseLeave() override;
+  void KeyDown(uint16_t& key, TShiftState shift) override;
+  void KeyPress(char16_t& key) override;
+  void KeyUp(uint16_t& key, TShiftState shift) override;
   void CaptureLost() override;
-  bool WantsSpecialKey(uint16_t /*key*/) const override { return true; }
-  void Resize() override;
+  void FocusChanged(bool focused) override;
+
+  // ---- placing new shapes (document_insert.cpp) -----------------------------------
+  // Arms the insertion of a shape the caller made: the next left press places it at its
+  // own size (AtClick) or the next press and drag give its rectangle (ByDrag). The
+  // shape comes back when it was not taken (under SilentUpdate).
+  std::unique_ptr<TdtpShape> InsertShapeAtClick(std::unique_ptr<TdtpShape> shape);
+  std::unique_ptr<TdtpShape> InsertShapeByDrag(std::unique_ptr<TdtpShape> shape);
+  void BeginInsertShape(std::unique_ptr<TdtpShape> shape, bool byDrag);
+  // The pixel rectangle of the insert frame for a drag delta, corrected to the shape's
+  // aspect when it keeps one.
+  TRect InsertRect(TFloatPoint delta) const;
+  void DrawInsertRect(TFloatPoint delta);
+  void PlaceInsertedShape();
+  // Completes (accept) or cancels the pending insertion.
+  void DoInsertClose(bool accept);
+  TdtpShape* InsertedShape() const { return FInsertedShape.get(); }
+  bool InsertByDrag() const { return FInsertByDrag; }
+
+  // ---- printing (print/document_print.cpp) ----------------------------------------
+  // The first count entries of indices, each page on a sheet of its own, fitted to the
+  // whole physical sheet and turned a quarter when that gives a larger picture. An
+  // index without a page is skipped. Needs the Printer the application set up.
+  virtual void PrintPages(const std::vector<int>& indices, int count);
+  void PrintPageRange(int first, int count);
+  void PrintPage(int index);
 
   // ---- handles and editing (document_handles.cpp) ----------------------------------
   // A painter for the shape as the HandlePainter setting or OnCreateHandlePainter say;
@@ -498,6 +573,10 @@ protected:
   void RenumberPageStreams(int first, int last, int delta);
   void DeletePageStreams(int number);
   void RebuildSmartHitPoints();
+  // SetMode and SetReadOnly leave no gesture, editing or insertion behind.
+  void EndMouseStates();
+  template <class HandlesOf, class BodyOf>
+  TdtpShape* HitTestWith(TPoint p, uint8_t& kind, HandlesOf handles, BodyOf body) const;
   // The glyph cache kept as "Fonts.dat"; nothing is cached until text shapes make glyphs.
   virtual void LoadFontCache(TStream& stream);
   virtual void SaveFontCache(TStream& stream);
@@ -528,6 +607,17 @@ protected:
   IPrinter* FPrinter = nullptr;
   std::string FInternalClipboard;
   uint8_t FMouseState = 0;
+  // Gesture data: the hit handle kind, the drag origin (Y at the press marker -1000
+  // until the press sets it) and delta in document mm, the outlines on the overlay and
+  // the delta they were drawn for, the Alt state they were taken with.
+  uint8_t FHitKind = 0;
+  TFloatPoint FDragOrigin{0, -1000}, FDragDelta{0, 0}, FOutlineDelta{0, 0};
+  bool FOutlineShown = false, FAltState = false, FAltDown = false;
+  bool FDblClickPending = false, FResizeMark = false;
+  bool FBandShown = false, FInsertFrameShown = false;
+  TFloatPoint FBandDelta{0, 0}, FInsertFrameDelta{0, 0};
+  std::unique_ptr<TdtpShape> FInsertedShape;
+  bool FInsertByDrag = false;
   bool FAdjustingScrollRange = false;
   bool FAnimating = false;
   int32_t FLastWidth = -1;

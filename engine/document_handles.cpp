@@ -20,9 +20,9 @@ std::unique_ptr<TdtpHandlePainter> TdtpDocument::CreateHandlePainter(TdtpShape* 
   return nullptr;
 }
 
-// Only the end of editing so far: the edited shape is told and forgotten.
 void TdtpDocument::DoEditClose(bool accept) {
   if (FSilentUpdate) return;
+  if (FMouseState == 5) FMouseState = 0;
   TdtpShape* shape = FEditedShape;
   if (!shape) return;
   DoShapeEditClosed(shape);

@@ -142,8 +142,15 @@ void TdtpDocument::SetHotZoneScrolling(TdtpHZScrollingType v) {
     StopTimer(HotZoneTimerId);
 }
 
+void TdtpDocument::EndMouseStates() {
+  if (FMouseState == 5) DoEditClose(true);
+  CancelMouseOperation();
+  DoInsertClose(false);
+}
+
 void TdtpDocument::SetMode(TdtpViewerModeType v) {
   if (v == FMode) return;
+  EndMouseStates();
   ClearSelection();
   if (!(v == vmEdit && FReadOnly)) FMode = v;
 }
@@ -156,6 +163,7 @@ void TdtpDocument::SetQuality(TdtpStretchFilter v) {
 
 void TdtpDocument::SetReadOnly(bool v) {
   if (v == FReadOnly) return;
+  EndMouseStates();
   FReadOnly = v;
   if (v) {
     ClearSelection();

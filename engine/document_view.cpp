@@ -175,90 +175,11 @@ void TdtpDocument::DeferredCall(int32_t id, int64_t arg) {
   }
 }
 
-// ---- mouse ----------------------------------------------------------------------------
-
-TdtpShape* TdtpDocument::HitTest(TPoint p, uint8_t& kind) const {
-  kind = hkNone;
-  if (FReadOnly) return nullptr;
-  for (int i = ShapeCount() - 1; i >= 0; --i) {
-    TdtpShape* s = GetShapes(i);
-    if (s->Selected() && s->AllowSelect() && s->Visible()) {
-      if (const uint8_t k = s->GetHandleAt(p)) {
-        kind = k;
-        return s;
-      }
-    }
-  }
-  for (int i = ShapeCount() - 1; i >= 0; --i) {
-    TdtpShape* s = GetShapes(i);
-    if (s->AllowSelect() && s->Visible() && s->HitTest(p)) {
-      kind = hkBody;
-      return s;
-    }
-  }
-  return nullptr;
-}
-
-void TdtpDocument::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
-  if (button == mbLeft) {
-    SetFocus();
-    TdtpPage* page = CurrentPage();
-    TFloatPoint p;
-    if (FGuidesVisible && page && page->TryScreenToLocal({float(x), float(y)}, p) &&
-        page->Guides()->HitTest(p).second >= 0) {
-      page->GuideMouseDown(p);  // the page drags that guide; nothing else happens
-      return;
-    }
-  }
-  TsdBufferScrollbox::MouseDown(button, shift, x, y);
-}
-
-void TdtpDocument::MouseMove(TShiftState shift, int32_t x, int32_t y) {
-  TsdBufferScrollbox::MouseMove(shift, x, y);
-  if (FHotZoneScrolling != hzsNoScroll && !FHotZoneActive) DoHotZoneScroll();
-  TdtpPage* page = CurrentPage();
-  const bool guideDrag = page && FGuidesVisible && shift.Contains(ssLeft) && page->GuideDragging;
-  if (guideDrag) {
-    TFloatPoint p;
-    if (page->TryScreenToLocal({float(x), float(y)}, p)) page->GuideMouseMove(p);
-  }
-  ShowHairLines({x, y});
-  if (guideDrag || shift.Contains(ssLeft)) return;
-  // Hovering: the hint of the shape body under the pointer.
-  if (shift.Contains(ssRight)) return;
-  uint8_t kind = 0;
-  TdtpShape* hit = HitTest({x, y}, kind);
-  if (hit && kind == hkBody) {
-    if (hit->ShapeId() != FHintShapeId)
-      ShowShapeHint({x, y}, hit, HintShape() ? FHintShortPause : FHintPause);
-  } else {
-    FHintShapeId = 0;
-    CancelHint();
-  }
-}
-
-void TdtpDocument::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
-  TdtpPage* page = CurrentPage();
-  if (button == mbLeft && page && FGuidesVisible && page->GuideDragging) {
-    TFloatPoint p;
-    if (page->TryScreenToLocal({float(x), float(y)}, p)) page->GuideMouseUp(p);
-    else page->EndGuideDrag(true);
-    return;
-  }
-  TsdBufferScrollbox::MouseUp(button, shift, x, y);
-}
+// ---- pointer --------------------------------------------------------------------------
 
 void TdtpDocument::MouseLeave() {
   HideHairLines();
   TsdBufferScrollbox::MouseLeave();
-}
-
-void TdtpDocument::CaptureLost() {
-  // Whatever the held button had started ends here; no release will come.
-  for (auto& page : FPages)
-    if (page->DraggedGuide != -1 || page->GuideDragging) page->EndGuideDrag(true);
-  FHotZoneActive = false;
-  TsdBufferScrollbox::CaptureLost();
 }
 
 }  // namespace orv

@@ -350,6 +350,8 @@ void TdtpShape::SetValueByName(const std::string& propName, const std::string& v
   else if (SameText(propName, "DocWidth")) SetDocWidth(TextToFloat(valueText));
   else if (SameText(propName, "DocHeight")) SetDocHeight(TextToFloat(valueText));
   else if (SameText(propName, "DocAngle")) SetDocAngle(TextToFloat(valueText));
+  else if (SameText(propName, "Flipped")) SetFlipped(TextToBool(valueText));
+  else if (SameText(propName, "Mirrored")) SetMirrored(TextToBool(valueText));
   else if (SameText(propName, "MasterAlpha")) {
     const auto asInt = TryStrToInt(valueText);
     SetMasterAlpha(asInt ? static_cast<int>(*asInt) : static_cast<int>(StrToFloat(valueText)));
@@ -477,6 +479,9 @@ void TdtpShape::SetFlipped(bool v) {
   if (v == FFlipped) return;
   FFlipped = v;
   RotateAroundCenter(-FDocAngle);
+  // Recorded after the turn it makes, so that Undo sets the flag back (turning again)
+  // before the old angle and place return.
+  AddBooleanUndo(ckPropertyValue, "Flipped", !v);
   UpdateShapeTree();
   Changed();
 }
@@ -485,6 +490,9 @@ void TdtpShape::SetMirrored(bool v) {
   if (v == FMirrored) return;
   FMirrored = v;
   RotateAroundCenter(-FDocAngle);
+  // Recorded after the turn it makes, so that Undo sets the flag back (turning again)
+  // before the old angle and place return.
+  AddBooleanUndo(ckPropertyValue, "Mirrored", !v);
   UpdateShapeTree();
   Changed();
 }

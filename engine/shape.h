@@ -298,6 +298,9 @@ public:
   virtual void KeyPress(char16_t& /*key*/) {}
   virtual void KeyUp(uint16_t& /*key*/, TShiftState /*shift*/) {}
   bool IsEditing() const;
+  // A shape that the user goes on to draw right after it is placed (freehand) says so:
+  // the document then starts its in-place editing at once.
+  virtual bool EditsOncePlaced() const { return false; }
   float TrackLeft = 0, TrackTop = 0, TrackWidth = 0, TrackHeight = 0, TrackAngle = 0;
 
   // ---- persistence (shape_xml.cpp) -------------------------------------------

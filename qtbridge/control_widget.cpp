@@ -1,10 +1,13 @@
 #include "qtbridge/control_widget.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -431,6 +434,18 @@ TRect TControlWidget::ParentClientRect() const {
 void TControlWidget::BeginDrag() {
   ReleaseCapture();
   emit dragStarted();
+  // The drag names its source, so that a drop target knows which control it came
+  // from. It runs once the current event is done: QDrag::exec has a loop of its own,
+  // and the control must not be in the middle of its mouse handling then.
+  QPointer<TControlWidget> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (!self) return;
+    auto* mime = new QMimeData;
+    mime->setData(DragSourceMimeType, QByteArray::fromStdString(self->FControl.Name()));
+    auto* drag = new QDrag(self);
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+  });
 }
 
 bool TControlWidget::IsKeyDown(uint16_t vk) const {

@@ -26,6 +26,10 @@ class TControlWidget : public QWidget, public IControlHost {
   Q_OBJECT
 
 public:
+  // The MIME type of a drag-and-drop that a control starts of itself; its data is the
+  // control's Name.
+  static constexpr const char* DragSourceMimeType = "application/x-orvelle-drag-source";
+
   // Shows control (not owned; it must outlive the widget or be detached first).
   explicit TControlWidget(TControl& control, QWidget* parent = nullptr);
   ~TControlWidget() override;

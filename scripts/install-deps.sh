@@ -19,6 +19,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6charts6-dev libqt6opengl6-dev libgl-dev
   # headless windows and the peers the benchmarks compare against
   xvfb xauth xclip libcairo2-dev libvips-tools
+  # PDF tools that read back what printing to a PDF file wrote
+  poppler-utils
 )
 
 missing=()

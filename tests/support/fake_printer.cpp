@@ -30,6 +30,7 @@ void FakePrinter::BeginDoc(const std::string& title) {
 
 void FakePrinter::NewPage() {
   if (!FPrinting) throw EInvalidOperation("Printer is not currently printing");
+  if (FailOnSheet != 0 && Sheets.size() + 1 == FailOnSheet) throw EPrinterFault("The printer stopped responding");
   StartSheet();
 }
 
@@ -40,6 +41,7 @@ void FakePrinter::EndDoc() {
 }
 
 void FakePrinter::Abort() {
+  ++Aborts;
   FPrinting = false;
   FAborted = true;
 }

@@ -10,8 +10,11 @@
 #include "platform/gfx/bitmap32.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/printer.h"
+#include "platform/rtl/exception.h"
 
 namespace orv::test {
+
+ORV_DECLARE_EXCEPTION(EPrinterFault, Exception)
 
 class FakePrinter : public IPrinter, public IDevice {
 public:
@@ -44,6 +47,10 @@ public:
   int Jobs = 0;                                     // BeginDoc calls
   int EndedJobs = 0;                                // EndDoc calls that ended a job
   std::vector<std::unique_ptr<TBitmap32>> Sheets;   // of the last job, white where nothing was printed
+  int Aborts = 0;                                   // Abort calls
+  // NewPage raises EPrinterFault when it would start this sheet (1-based; 0: never), as
+  // a driver failing in the middle of a job would.
+  size_t FailOnSheet = 0;
 
 private:
   void StartSheet();

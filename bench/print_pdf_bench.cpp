@@ -1,0 +1,106 @@
+// Printing an A4 page of 20 photo-like shapes at 300 dpi to a PDF file through QPrinter:
+// the document's print loop renders the page onto the sheet and Qt's PDF writer stores
+// the picture. Beside it cairo writing the same picture (the page as our print loop
+// drew it, taken from a sheet in memory) as a one-page A4 PDF.
+#include <benchmark/benchmark.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <QGuiApplication>
+#include <QPrinter>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/document.h"
+#include "engine/page.h"
+#include "qtbridge/qt_printer.h"
+#include "bench/repaint_scene.h"
+#include "tests/support/fake_printer.h"
+
+namespace {
+
+using namespace orv;
+
+constexpr int kDpi = 300;
+
+QGuiApplication& App() {
+  static int argc = 1;
+  static char name[] = "print_pdf_bench";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* app = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new QGuiApplication(argc, argv);
+  }();
+  return *app;
+}
+
+void BuildPage(TdtpDocument& doc) {
+  for (int i = 0; i < 20; ++i) {
+    auto s = std::make_unique<bench::PhotoShape>(static_cast<uint32_t>(i));
+    s->SetDocBounds(8 + 40.0f * (i % 5), 10 + 70.0f * (i / 5), 36, 60);
+    if (i % 4 == 1) s->SetDocAngle(10.0f * (i / 4 + 1));
+    doc.ShapeAdd(std::move(s));
+  }
+  doc.SetPrintQuality(pqMedium);  // 300 dpi
+}
+
+std::string OutFile(const char* name) { return std::string(P_tmpdir) + "/" + name; }
+
+void BM_PrintPdfOurs(benchmark::State& state) {
+  App();
+  TdtpDocument doc;
+  BuildPage(doc);
+  const std::string file = OutFile("orvelle_print_bench.pdf");
+  for (auto _ : state) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(file));
+    printer.setResolution(kDpi);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setFullPage(true);
+    TQtPrinter job(printer);
+    doc.SetPrinter(&job);
+    doc.PrintPage(0);
+    doc.SetPrinter(nullptr);
+  }
+  std::remove(file.c_str());
+}
+BENCHMARK(BM_PrintPdfOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_PrintPdfCairo(benchmark::State& state) {
+  // The picture our loop draws, from a sheet in memory of the same size.
+  TdtpDocument doc;
+  BuildPage(doc);
+  test::FakePrinter sheet(2480, 3508, 0, 0, 2480, 3508, kDpi);
+  doc.SetPrinter(&sheet);
+  doc.PrintPage(0);
+  const TBitmap32& picture = *sheet.Sheets.at(0);
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.Width(), picture.Height());
+  cairo_surface_flush(image);
+  unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  for (int y = 0; y < picture.Height(); ++y)
+    std::copy_n(picture.ScanLine(y), picture.Width(), reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride)));
+  cairo_surface_mark_dirty(image);
+  const std::string file = OutFile("orvelle_print_bench_cairo.pdf");
+  for (auto _ : state) {
+    cairo_surface_t* pdf = cairo_pdf_surface_create(file.c_str(), 595.276, 841.89);
+    cairo_t* cr = cairo_create(pdf);
+    cairo_scale(cr, 72.0 / kDpi, 72.0 / kDpi);
+    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_paint(cr);
+    cairo_show_page(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(pdf);
+    cairo_surface_destroy(pdf);
+  }
+  cairo_surface_destroy(image);
+  std::remove(file.c_str());
+}
+BENCHMARK(BM_PrintPdfCairo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,124 @@
+#include "qtbridge/qt_printer.h"
+
+#include <QImage>
+#include <QPrinter>
+
+namespace orv {
+
+namespace {
+
+QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+
+QColor ToQColor(TColor c) {
+  const TColor32 c32 = ColorToColor32(c);
+  return QColor((c32 >> 16) & 0xFF, (c32 >> 8) & 0xFF, c32 & 0xFF);
+}
+
+// The bitmap's rows as an image without a copy; a printer takes no alpha, so the pixels
+// go as they are, opaque.
+QImage View(const TBitmap32& source) {
+  return QImage(reinterpret_cast<const uchar*>(source.Bits()), source.Width(), source.Height(),
+                static_cast<qsizetype>(source.Width()) * 4, QImage::Format_RGB32);
+}
+
+}  // namespace
+
+void TQtPainterCanvas::StretchCopy(const TRect& dest, const TBitmap32& source) {
+  if (!FPainter || source.Width() <= 0 || source.Height() <= 0 || dest.IsEmpty()) return;
+  FPainter->setRenderHint(QPainter::SmoothPixmapTransform, dest.Width() != source.Width() ||
+                                                               dest.Height() != source.Height());
+  FPainter->drawImage(ToQRect(dest), View(source));
+}
+
+void TQtPainterCanvas::Draw(int32_t x, int32_t y, const TBitmap32& source) {
+  StretchCopy({x, y, x + source.Width(), y + source.Height()}, source);
+}
+
+void TQtPainterCanvas::FillRect(const TRect& r) {
+  if (FPainter) FPainter->fillRect(ToQRect(r), ToQColor(Brush().Color()));
+}
+
+void TQtPainterCanvas::FrameRect(const TRect& r) {
+  if (!FPainter || r.IsEmpty()) return;
+  const QColor c = ToQColor(Brush().Color());
+  FPainter->fillRect(QRect(r.Left, r.Top, r.Width(), 1), c);
+  FPainter->fillRect(QRect(r.Left, r.Bottom - 1, r.Width(), 1), c);
+  FPainter->fillRect(QRect(r.Left, r.Top, 1, r.Height()), c);
+  FPainter->fillRect(QRect(r.Right - 1, r.Top, 1, r.Height()), c);
+}
+
+void TQtPainterCanvas::Rectangle(const TRect& r) {
+  if (!FPainter) return;
+  if (Brush().Style() != bsClear) FPainter->fillRect(ToQRect(r), ToQColor(Brush().Color()));
+  if (Pen().Style() == psClear) return;
+  FPainter->setPen(QPen(ToQColor(Pen().Color()), std::max(Pen().Width(), 1)));
+  FPainter->setBrush(Qt::NoBrush);
+  FPainter->drawRect(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
+}
+
+void TQtPainterCanvas::LineTo(int32_t x, int32_t y) {
+  if (FPainter && Pen().Style() != psClear) {
+    FPainter->setPen(QPen(ToQColor(Pen().Color()), std::max(Pen().Width(), 1)));
+    FPainter->drawLine(PenPos().X, PenPos().Y, x, y);
+  }
+  MoveTo(x, y);
+}
+
+TRect TQtPainterCanvas::SurfaceRect() const {
+  if (!FPainter || !FPainter->device()) return {};
+  return {0, 0, FPainter->device()->width(), FPainter->device()->height()};
+}
+
+TQtPrinter::TQtPrinter(QPrinter& printer) : FPrinter(printer) { SetDeviceOf(); }
+
+TQtPrinter::~TQtPrinter() {
+  if (FPainter.isActive()) FPainter.end();
+}
+
+void TQtPrinter::SetDeviceOf() { FCanvas.SetDevice(this); }
+
+void TQtPrinter::BeginDoc(const std::string& title) {
+  if (FPrinting) throw EPrinterError("Printing in progress");
+  FPrinter.setDocName(QString::fromStdString(title));
+  if (!FPainter.begin(&FPrinter)) throw EPrinterError("The printer could not be started");
+  FPrinting = true;
+  FAborted = false;
+  FCanvas.SetPainter(&FPainter);
+  FCanvas.ResetClipRect();
+}
+
+void TQtPrinter::NewPage() {
+  if (!FPrinting) throw EPrinterError("Printer is not currently printing");
+  if (!FPrinter.newPage()) throw EPrinterError("The printer could not start a new sheet");
+}
+
+void TQtPrinter::EndDoc() {
+  if (!FPrinting) throw EPrinterError("Printer is not currently printing");
+  FPrinting = false;
+  FCanvas.SetPainter(nullptr);
+  if (!FPainter.end()) throw EPrinterError("The print job could not be finished");
+}
+
+void TQtPrinter::Abort() {
+  if (!FPrinting) return;
+  FPrinting = false;
+  FAborted = true;
+  FCanvas.SetPainter(nullptr);
+  FPrinter.abort();
+  if (FPainter.isActive()) FPainter.end();
+}
+
+int32_t TQtPrinter::PhysicalWidth() const { return qRound(FPrinter.paperRect(QPrinter::DevicePixel).width()); }
+int32_t TQtPrinter::PhysicalHeight() const { return qRound(FPrinter.paperRect(QPrinter::DevicePixel).height()); }
+int32_t TQtPrinter::PhysicalOffsetX() const {
+  return qRound(FPrinter.pageRect(QPrinter::DevicePixel).left() - FPrinter.paperRect(QPrinter::DevicePixel).left());
+}
+int32_t TQtPrinter::PhysicalOffsetY() const {
+  return qRound(FPrinter.pageRect(QPrinter::DevicePixel).top() - FPrinter.paperRect(QPrinter::DevicePixel).top());
+}
+int32_t TQtPrinter::PageWidth() const { return qRound(FPrinter.pageRect(QPrinter::DevicePixel).width()); }
+int32_t TQtPrinter::PageHeight() const { return qRound(FPrinter.pageRect(QPrinter::DevicePixel).height()); }
+int32_t TQtPrinter::PixelsPerInchX() const { return FPrinter.resolution(); }
+int32_t TQtPrinter::PixelsPerInchY() const { return FPrinter.resolution(); }
+
+}  // namespace orv

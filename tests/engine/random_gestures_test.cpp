@@ -1,0 +1,22 @@
+// Seeded random gestures on the fake host: the document is at rest after every one, and
+// undoing everything gives the start page back byte for byte.
+#include <gtest/gtest.h>
+
+#include "tests/support/engine/gestures.h"
+
+namespace orv {
+namespace {
+
+TEST(RandomGestures, LeaveTheDocumentAtRestAndUndoToTheStart) {
+  int recorded = 0;
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    test::TGestureScene scene;
+    const std::vector<uint8_t> bytes = test::SeededBytes(seed, 2000);
+    EXPECT_EQ(scene.Play(bytes.data(), bytes.size(), 80), "") << "seed " << seed;
+    recorded += scene.UndoSteps;
+  }
+  EXPECT_GT(recorded, 400);  // the gestures did edit
+}
+
+}  // namespace
+}  // namespace orv
