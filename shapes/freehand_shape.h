@@ -26,6 +26,8 @@ public:
   bool Capturing() const { return FCapturing; }
   void SetCapturing(bool v) { FCapturing = v; }
 
+  // Placed, it is drawn at once: the document starts its in-place editing.
+  bool EditsOncePlaced() const override { return true; }
   // The points are the shape's data: nothing to rebuild.
   void BuildPoints() override {}
   // Reuses a last contour of fewer than two points instead of appending one.

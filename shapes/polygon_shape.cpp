@@ -236,9 +236,56 @@ void TdtpPolygonShape::SetUseStipple(bool v) {
 
 // ---- shape hooks ----------------------------------------------------------------------
 
+namespace {
+
+// The pixels a render polygon can touch: its points' bounds grown by reach pixels.
+TRect PolygonPixelBounds(const TPolygon32Ex& polygon, float reach) {
+  bool any = false;
+  TFixed x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  for (const TArrayOfFixedPoint& contour : polygon.Points())
+    for (const TFixedPoint& p : contour) {
+      if (!any) {
+        x0 = x1 = p.X;
+        y0 = y1 = p.Y;
+        any = true;
+      }
+      x0 = std::min(x0, p.X);
+      x1 = std::max(x1, p.X);
+      y0 = std::min(y0, p.Y);
+      y1 = std::max(y1, p.Y);
+    }
+  if (!any) return {};
+  const double grow = std::isfinite(reach) ? std::min<double>(reach, 1e9) + 2 : 1e9;
+  auto pixel = [](double v) { return static_cast<int32_t>(std::clamp(v, -2e9, 2e9)); };
+  return {pixel(std::floor(FixedToFloat(x0) - grow)), pixel(std::floor(FixedToFloat(y0) - grow)),
+          pixel(std::ceil(FixedToFloat(x1) + grow)), pixel(std::ceil(FixedToFloat(y1) + grow))};
+}
+
+// Narrows a bitmap's clip rectangle for a scope and puts the old one back.
+class TClipScope {
+public:
+  TClipScope(TBitmap32& bitmap, const TRect& r) : FBitmap(bitmap), FOld(bitmap.ClipRect()) {
+    bitmap.SetClipRect(IntersectOf(FOld, r));
+  }
+  ~TClipScope() { FBitmap.SetClipRect(FOld); }
+  TClipScope(const TClipScope&) = delete;
+  TClipScope& operator=(const TClipScope&) = delete;
+
+private:
+  TBitmap32& FBitmap;
+  TRect FOld;
+};
+
+}  // namespace
+
 void TdtpPolygonShape::Paint(TBitmap32& bitmap, TDeviceContext& /*device*/) {
   if (FPolygonDirty) BuildRenderPolygon();
   const float scale = GetPaintScale();
+  // The fill and the outline sweep only the rows and columns the figure can reach,
+  // not the whole target (a page at print resolution is thousands of rows high).
+  const TRect reach = IntersectOf(bitmap.ClipRect(), PolygonPixelBounds(*FRenderPolygon, 2 * FOutlineWidth * scale));
+  if (reach.IsEmpty()) return;
+  TClipScope clip(bitmap, reach);
   const TColor32 line = ColorToColor32(FOutlineColor);
   const TColor32 fill = WithAlpha(ColorToColor32(FFillColor), static_cast<uint8_t>(std::clamp(FFillAlpha, 0, 255)));
   const float lineWidth = FOutlineWidth * scale;

@@ -13,8 +13,9 @@
 namespace orv {
 namespace {
 
-// A freehand shape placed on a page shown at 8 pixels per mm (so that half a
-// millimetre is 4 whole pixels), edited in place the way the document starts it.
+// A freehand shape placed by a click on a page shown at 8 pixels per mm (so that half
+// a millimetre is 4 whole pixels); the document then hands the pointer and the keys to
+// the shape until the drawing ends.
 class Drawing : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -26,19 +27,22 @@ protected:
     doc.SetWindowTop(-4);
     auto created = std::make_unique<TdtpFreehandShape>();
     shape = created.get();
-    created->SetDocBounds(20, 20, 10, 10);
-    doc.ShapeAdd(std::move(created));
+    created->ResizeTo(10, 10);
+    doc.InsertShapeAtClick(std::move(created));
+    const TPoint p = At(20, 20);
+    host.Move(p.X, p.Y);
+    host.Click(p.X, p.Y);
+    EXPECT_EQ(doc.EditedShape(), shape);
+    EXPECT_EQ(shape->DocLeft(), 20);
     placed = Xml();
-    doc.SetEditedShape(shape);
-    shape->BeginEdit();
   }
   std::string Xml() { return test::DocumentXml(doc); }
   // Client pixels of the point (x, y) mm on the page.
   TPoint At(float x, float y) { return RoundPoint(doc.CurrentPage()->LocalToScreen({x, y})); }
-  void Press(TPoint p, TShiftState shift = {}) { shape->MouseDown(mbLeft, shift, p.X, p.Y); }
-  void Move(TPoint p) { shape->MouseMove({}, p.X, p.Y); }
-  void Release(TPoint p) { shape->MouseUp(mbLeft, {}, p.X, p.Y); }
-  void Key(uint16_t vk) { shape->KeyDown(vk, {}); }
+  void Press(TPoint p, TShiftState shift = {}) { host.Press(p.X, p.Y, mbLeft, shift); }
+  void Move(TPoint p) { host.Move(p.X, p.Y, TShiftState(ssLeft)); }
+  void Release(TPoint p) { host.Release(p.X, p.Y); }
+  void Key(uint16_t vk) { host.Key(vk); }
   void Stroke(TPoint from, int dx, int dy, int steps) {
     Press(from);
     for (int i = 1; i <= steps; ++i) Move({from.X + i * dx, from.Y + i * dy});
