@@ -334,6 +334,19 @@ TPolygonRegion TdtpPolygonShape::CreateShapeRegion() const {
   return TPolygonRegion(std::move(polygons));
 }
 
+bool TdtpPolygonShape::HitTest(TPoint p) const {
+  // As the base does, without first asking whether the outline covers any pixel at
+  // all: over thousands of corners (a large ellipse) that costs far more than the few
+  // lookups, which an empty outline fails anyway.
+  if (!CreateScreenRegion().Contains(p)) return false;
+  if (HasCache()) return HitTestCache(p);
+  if (!FDocument) return false;
+  const TPolygonRegion outline = CreateShapeRegion();
+  for (const TPoint& d : FDocument->SmartHitPoints())
+    if (outline.Contains(p.X + d.X, p.Y + d.Y)) return true;
+  return false;
+}
+
 void TdtpPolygonShape::AdjustMargins(float& left, float& top, float& right, float& bottom) const {
   RebuildFigure();
   TFloatRect b = GetPointBounds();

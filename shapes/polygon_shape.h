@@ -77,6 +77,7 @@ public:
   void SetPaintTransform(const TdtpTransform& m) override;
   // One screen polygon per contour, even-odd across all of them.
   TPolygonRegion CreateShapeRegion() const override;
+  bool HitTest(TPoint p) const override;
   void AdjustMargins(float& left, float& top, float& right, float& bottom) const override;
   void Clear() override;
   void ReadShapeXml(TXmlNode node) override;

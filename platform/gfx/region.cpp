@@ -66,20 +66,60 @@ bool AddRow(const TPolygons& pts, int64_t y, std::vector<TCrossing>& xs, int64_t
   return any;
 }
 
-// Rows [y0, y1] into out (left, top, right, bottom). Where no corner lies between the end
-// rows, the same edges cross both in the same order and every span is at least a pixel
-// wide at both, the spans are that wide on every row between (their sides are straight)
-// and the extremes of their ends lie on the end rows: tall regions cost a few rows each.
-void AddRows(const TPolygons& pts, int64_t y0, int64_t y1, std::vector<TCrossing>& a,
-             std::vector<TCrossing>& b, int64_t out[4]) {
+// The work of one Bounds in edges visited. A region that needs more (thousands of
+// corners over a billion rows, or a sliver thinner than a pixel that far) is given the
+// rows it has left whole, as wide as its corners reach: a little too large, never too small.
+constexpr int64_t kBoundsBudget = 4'000'000;
+
+struct TRowScan {
+  TRowScan(const TPolygons& pts, const TRect& corners) : Pts(pts), Corners(corners) {
+    for (const std::vector<TPoint>& poly : pts) Edges += static_cast<int64_t>(poly.size());
+  }
+  const TPolygons& Pts;
+  TRect Corners;  // the corners' bounds
+  int64_t Edges = 0;
+  int64_t Budget = kBoundsBudget;
+  std::vector<TCrossing> A, B;
+  int64_t Out[4] = {std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max(),
+                    std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::min()};
+
+  bool Spend(int64_t rows) {
+    Budget -= rows * std::max<int64_t>(Edges, 1);
+    return Budget >= 0;
+  }
+  void TakeWhole(int64_t y0, int64_t y1) {
+    Out[0] = std::min<int64_t>(Out[0], Corners.Left);
+    Out[2] = std::max<int64_t>(Out[2], Corners.Right);
+    Out[1] = std::min(Out[1], y0);
+    Out[3] = std::max(Out[3], y1 + 1);
+  }
+};
+
+// Rows [y0, y1] into the scan's out (left, top, right, bottom). Where no corner lies
+// between the end rows, the same edges cross both in the same order and every span is
+// at least a pixel wide at both, the spans are that wide on every row between (their
+// sides are straight) and the extremes of their ends lie on the end rows: tall regions
+// cost a few rows each.
+void AddRows(TRowScan& scan, int64_t y0, int64_t y1) {
+  const TPolygons& pts = scan.Pts;
   if (y1 - y0 < 16) {
-    for (int64_t y = y0; y <= y1; ++y) AddRow(pts, y, a, out);
+    if (!scan.Spend(y1 - y0 + 1)) {
+      scan.TakeWhole(y0, y1);
+      return;
+    }
+    for (int64_t y = y0; y <= y1; ++y) AddRow(pts, y, scan.A, scan.Out);
+    return;
+  }
+  if (!scan.Spend(3)) {
+    scan.TakeWhole(y0, y1);
     return;
   }
   // A corner between the rows could start and end edges that neither row crosses.
   bool uniform = std::none_of(pts.begin(), pts.end(), [&](const std::vector<TPoint>& poly) {
     return std::any_of(poly.begin(), poly.end(), [&](const TPoint& p) { return p.Y > y0 && p.Y <= y1; });
   });
+  std::vector<TCrossing>& a = scan.A;
+  std::vector<TCrossing>& b = scan.B;
   RowCrossings(pts, double(y0) + 0.5, a);
   RowCrossings(pts, double(y1) + 0.5, b);
   uniform = uniform && a.size() == b.size();
@@ -88,13 +128,13 @@ void AddRows(const TPolygons& pts, int64_t y0, int64_t y1, std::vector<TCrossing
     uniform = a[k + 1].X - a[k].X >= 1 && b[k + 1].X - b[k].X >= 1;
   if (!uniform) {
     const int64_t mid = y0 + (y1 - y0) / 2;
-    AddRows(pts, y0, mid, a, b, out);
-    AddRows(pts, mid + 1, y1, a, b, out);
+    AddRows(scan, y0, mid);
+    AddRows(scan, mid + 1, y1);
     return;
   }
   if (a.size() < 2) return;
-  AddRow(pts, y0, a, out);
-  AddRow(pts, y1, a, out);
+  AddRow(pts, y0, a, scan.Out);
+  AddRow(pts, y1, a, scan.Out);
 }
 
 // Around every corner of every polygon; only called when some polygon has corners.
@@ -149,10 +189,9 @@ TRect TPolygonRegion::Bounds() const {
   if (NoArea(FPolygons)) return {};
   const TRect b = PointBounds(FPolygons);
   if (b.Bottom <= b.Top) return {};
-  int64_t out[4] = {std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max(),
-                    std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::min()};
-  std::vector<TCrossing> a, c;
-  AddRows(FPolygons, b.Top, int64_t(b.Bottom) - 1, a, c, out);
+  TRowScan scan(FPolygons, b);
+  AddRows(scan, b.Top, int64_t(b.Bottom) - 1);
+  const int64_t* out = scan.Out;
   if (out[2] <= out[0] || out[3] <= out[1]) return {};
   auto clamp = [](int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
