@@ -4,9 +4,12 @@
 
 #include "effects/effect_registry.h"
 #include "engine/shape_registry.h"
+#include "shapes/freehand_shape.h"
 #include "shapes/group_shape.h"
 #include "shapes/outline_text.h"
 #include "shapes/projective_text.h"
+#include "shapes/line_shape.h"
+#include "shapes/polygon_shape.h"
 
 namespace orv {
 
@@ -21,6 +24,15 @@ void RegisterShapeKinds() {
     RegisterShapeClass<TdtpCurvedText>();
     RegisterShapeClass<TdtpWavyText>();
     RegisterShapeClass<TdtpProjectiveText>();
+    // The vector shapes: polygons and the fixed figures, lines, freehand drawings.
+    RegisterShapeClass<TdtpPolygonShape>();
+    RegisterShapeClass<TdtpEllipseShape>();
+    RegisterShapeClass<TdtpRectangleShape>();
+    RegisterShapeClass<TdtpTriangleShape>();
+    RegisterShapeClass<TdtpRoundRectShape>();
+    RegisterShapeClass<TdtpStarShape>();
+    RegisterShapeClass<TdtpLineShape>();
+    RegisterShapeClass<TdtpFreehandShape>();
   });
 }
 

@@ -1,6 +1,7 @@
-// A polygon region over whole pixels, as window systems build them for hit tests: a
-// pixel belongs to it when its centre lies inside the polygon by the even-odd rule
-// (alternate fill). An empty point list is the empty region.
+// A region of one or more polygons over whole pixels, as window systems build them for
+// hit tests: a pixel belongs to it when its centre lies inside by the even-odd rule
+// (alternate fill) taken across every polygon, so a contour inside another is a hole.
+// No polygon (or none with a point) is the empty region.
 #pragma once
 
 #include <vector>
@@ -12,9 +13,10 @@ namespace orv {
 class TPolygonRegion {
 public:
   TPolygonRegion() = default;
-  explicit TPolygonRegion(std::vector<TPoint> points) : FPoints(std::move(points)) {}
+  explicit TPolygonRegion(std::vector<TPoint> points) { FPolygons.push_back(std::move(points)); }
+  explicit TPolygonRegion(std::vector<std::vector<TPoint>> polygons) : FPolygons(std::move(polygons)) {}
 
-  const std::vector<TPoint>& Points() const { return FPoints; }
+  const std::vector<std::vector<TPoint>>& Polygons() const { return FPolygons; }
   // No polygon, or one that covers no pixel.
   bool IsEmpty() const;
   bool Contains(TPoint p) const { return Contains(p.X, p.Y); }
@@ -25,7 +27,7 @@ public:
   TRect Bounds() const;
 
 private:
-  std::vector<TPoint> FPoints;
+  std::vector<std::vector<TPoint>> FPolygons;
 };
 
 }  // namespace orv

@@ -48,15 +48,37 @@ TEST(PolygonRegion, EmptyRegions) {
   }
 }
 
+// Several polygons count together by the even-odd rule: a contour inside another is a
+// hole, one across it turns the overlap into a hole, a flat or empty one adds nothing.
+TEST(PolygonRegion, SeveralPolygonsAreOneEvenOddRegion) {
+  const TPolygonRegion ring(std::vector<std::vector<TPoint>>{
+      {{0, 0}, {0, 30}, {30, 30}, {30, 0}}, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, {}, {{5, 5}, {25, 25}}});
+  EXPECT_TRUE(ring.Contains(5, 15));
+  EXPECT_FALSE(ring.Contains(15, 15));  // the hole
+  EXPECT_EQ(ring.Bounds(), (TRect{0, 0, 30, 30}));
+  EXPECT_FALSE(ring.Intersects({12, 12, 18, 18}));
+  EXPECT_TRUE(ring.Intersects({12, 12, 21, 18}));
+
+  const TPolygonRegion apart(std::vector<std::vector<TPoint>>{{{0, 0}, {0, 4}, {4, 4}, {4, 0}},
+                                                              {{10, 10}, {10, 14}, {14, 14}, {14, 10}}});
+  EXPECT_TRUE(apart.Contains(12, 12));
+  EXPECT_FALSE(apart.Contains(7, 7));
+  EXPECT_EQ(apart.Bounds(), (TRect{0, 0, 14, 14}));
+  EXPECT_TRUE(TPolygonRegion(std::vector<std::vector<TPoint>>{{}, {{1, 1}, {5, 5}}}).IsEmpty());
+}
+
 // Bounds and Intersects against a pixel-by-pixel scan through Contains, on random
-// polygons of up to seven corners, self-crossing ones included.
+// regions of one to three polygons of up to seven corners, self-crossing ones included.
 TEST(PolygonRegion, AgreesWithAPixelScan) {
   std::mt19937 rng(7);
-  std::uniform_int_distribution<int> coord(-40, 40), count(3, 7);
+  std::uniform_int_distribution<int> coord(-40, 40), count(3, 7), polys(1, 3);
   for (int iter = 0; iter < 300; ++iter) {
-    std::vector<TPoint> pts(size_t(count(rng)));
-    for (auto& p : pts) p = {coord(rng), coord(rng)};
-    const TPolygonRegion r = Poly(pts);
+    std::vector<std::vector<TPoint>> all(size_t(polys(rng)));
+    for (auto& pts : all) {
+      pts.resize(size_t(count(rng)));
+      for (auto& p : pts) p = {coord(rng), coord(rng)};
+    }
+    const TPolygonRegion r(all);
     TRect want{1000, 1000, -1000, -1000};
     for (int y = -42; y < 42; ++y)
       for (int x = -42; x < 42; ++x)

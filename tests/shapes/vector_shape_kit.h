@@ -1,0 +1,50 @@
+// What the vector shape tests share: a figure built at a resolution, a shape rendered
+// onto white at a resolution, and shapes read from and written to XML text.
+#pragma once
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/device_context.h"
+#include "engine/raster/transform.h"
+#include "platform/gfx/bitmap32.h"
+#include "platform/xml/xml.h"
+#include "shapes/polygon_shape.h"
+
+namespace orv::test {
+
+// The contours and the render polygon as a paint at dpm dots per mm builds them.
+inline void BuildAt(TdtpPolygonShape& shape, float dpm) {
+  TdtpTransform m;
+  m.Scale(dpm, dpm);
+  shape.SetPaintTransform(m);
+  shape.BuildRenderPolygon();
+}
+
+// The local rectangle rect (mm) of the shape on white at dpm dots per mm.
+inline std::unique_ptr<TBitmap32> RenderLocal(TdtpShape& shape, float dpm, const TFloatRect& rect) {
+  auto bitmap = std::make_unique<TBitmap32>(static_cast<int32_t>(std::lround(rect.Width() * dpm)),
+                                            static_cast<int32_t>(std::lround(rect.Height() * dpm)));
+  bitmap->Clear(clWhite32);
+  TDeviceContext device;
+  device.Dpm = device.OutputDpm = dpm;
+  shape.Render(*bitmap, rect, device, true);
+  return bitmap;
+}
+
+// The shape's element as written, kept with its document.
+struct TWrittenShape {
+  explicit TWrittenShape(TdtpShape& shape) : Xml("Shape") { shape.WriteShapeXml(Xml.Root()); }
+  double ReadFloat(const std::string& name, double def) const { return Xml.Root().ReadFloat(name, def); }
+  TNativeXml Xml;
+};
+inline TWrittenShape ShapeElement(TdtpShape& shape) { return TWrittenShape(shape); }
+
+inline void ReadShapeXmlText(TdtpShape& shape, const std::string& text) {
+  TNativeXml xml;
+  xml.ReadFromString(text);
+  shape.ReadShapeXml(xml.Root());
+}
+
+}  // namespace orv::test
