@@ -6,10 +6,10 @@
 #include "engine/shape_registry.h"
 #include "shapes/freehand_shape.h"
 #include "shapes/group_shape.h"
-#include "shapes/outline_text.h"
-#include "shapes/projective_text.h"
 #include "shapes/line_shape.h"
+#include "shapes/outline_text.h"
 #include "shapes/polygon_shape.h"
+#include "shapes/projective_text.h"
 
 namespace orv {
 

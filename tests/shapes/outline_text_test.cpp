@@ -134,6 +134,7 @@ TEST_F(OutlineText, WildValuesFromAFileGiveACleanResult) {
 }
 
 // The text seeds of the shape XML fuzzer: values a file may carry that no editor sets.
+// (The fuzzer itself reads every seed; this pins what the text kinds make of theirs.)
 TEST_F(OutlineText, TheTextSeedsOfTheShapeReaderReadAndDrawCleanly) {
   const std::filesystem::path folder = std::filesystem::path(ORVELLE_GOLDEN) / "../fuzz/corpus/shape_xml_fuzz";
   int seen = 0;
@@ -142,11 +143,12 @@ TEST_F(OutlineText, TheTextSeedsOfTheShapeReaderReadAndDrawCleanly) {
     auto xml = CreateXmlDocument("");
     xml->ReadFromString(std::string(bytes.begin(), bytes.end()));
     auto shape = CreateShapeOfClass(xml->Root().ReadString("ClassName"));
+    // The folder holds the seeds of every shape kind; the text kinds' are read here.
+    if (!dynamic_cast<TdtpTextBaseShape*>(shape.get())) continue;
     TdtpShape* s = shape.get();
     doc.ShapeAdd(std::move(shape));
     s->ReadShapeXml(xml->Root());
     s->Loaded();
-    ASSERT_TRUE(dynamic_cast<TdtpTextBaseShape*>(s)) << entry.path();
     EXPECT_TRUE(std::isfinite(s->DocWidth()) && std::isfinite(s->DocHeight())) << entry.path();
     TBitmap32 bitmap;
     bitmap.SetSize(200, 200);
