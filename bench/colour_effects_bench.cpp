@@ -20,6 +20,7 @@
 #include "platform/imaging/image_ops.h"
 #include "platform/imaging/sharpen.h"
 #include "platform/imaging/tiff_codec.h"
+#include "bench/photo_input_main.h"
 #include "tests/support/pictures.h"
 
 namespace {
@@ -29,24 +30,13 @@ using namespace orv;
 constexpr int Width = 6000, Height = 4000;
 std::string gInput;
 
-bool Load(benchmark::State& state, TBitmap32& b) {
-  b.SetSize(Width, Height);
-  if (gInput.empty()) {
-    test::MakePhotoLike(b, Width, Height);
-  } else if (!test::ReadRawRgba(gInput, b, Width, Height)) {
-    state.SkipWithError("cannot read the input file");
-    return false;
-  }
-  return true;
-}
-
 // Runs work on the photo for each iteration; the times of these passes do not depend
 // on the pixels, so each run works on the last result.
 template <class Work>
 void Run(benchmark::State& state, Work&& work) {
   const TRowWorkerCountScope workers(int(state.range(0)));
   TBitmap32 b;
-  if (!Load(state, b)) return;
+  if (!bench::LoadPhotoInput(state, b, Width, Height, gInput)) return;
   for (auto _ : state) {
     work(b);
     benchmark::DoNotOptimize(b.Bits());

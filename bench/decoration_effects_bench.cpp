@@ -27,24 +27,13 @@ constexpr int Width = 6000, Height = 4000;
 constexpr float Dpm600 = 23.622f;
 std::string gInput;
 
-bool LoadPhoto(benchmark::State& state, TBitmap32& b) {
-  b.SetSize(Width, Height);
-  if (gInput.empty()) {
-    test::MakePhotoLike(b, Width, Height);
-  } else if (!test::ReadRawRgba(gInput, b, Width, Height)) {
-    state.SkipWithError("cannot read the input file");
-    return false;
-  }
-  return true;
-}
-
 // Runs the effect over the photo; each run works on the last result, since none of
 // these passes takes longer or shorter for other pixels.
 template <class Setup>
 void RunEffect(benchmark::State& state, TdtpEffect& effect, float dpm, Setup setup) {
   const TRowWorkerCountScope workers(int(state.range(0)));
   TBitmap32 b;
-  if (!LoadPhoto(state, b)) return;
+  if (!bench::LoadPhotoInput(state, b, Width, Height, gInput)) return;
   setup();
   TDeviceContext device;
   device.Dpm = device.OutputDpm = dpm;

@@ -16,6 +16,19 @@
 
 namespace orv::bench {
 
+// The photo a benchmark works on: the one read from input, or else the generated one.
+inline bool LoadPhotoInput(benchmark::State& state, TBitmap32& b, int32_t width, int32_t height,
+                           const std::string& input) {
+  b.SetSize(width, height);
+  if (input.empty()) {
+    test::MakePhotoLike(b, width, height);
+  } else if (!test::ReadRawRgba(input, b, width, height)) {
+    state.SkipWithError("cannot read the input file");
+    return false;
+  }
+  return true;
+}
+
 inline int RunWithPhotoInput(int argc, char** argv, int32_t width, int32_t height, std::string& input) {
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
