@@ -7,8 +7,9 @@
 #      libFuzzer programs linked from the same objects;
 #   3. the whole suite under ThreadSanitizer (gcc): row workers, the resource thread;
 #   4. each fuzz program for a bounded time, one per core.
-# The sanitizer builds use -O1: quicker to compile than -O2, and the tests and the
-# fuzzers still run at a good speed.
+# The sanitizer builds use -O1 with line tables only (-g1): quicker to compile than -O2
+# with full debug information, and the tests and the fuzzers still run at a good speed
+# with file and line in every report. They build no benchmarks.
 #
 #   ORVELLE_SKIP_SANITIZERS=1  no suite under the sanitizers (the fuzz programs still run)
 #   ORVELLE_SKIP_TSAN=1        no suite under ThreadSanitizer
@@ -45,14 +46,17 @@ trap summary EXIT
 sanitizers=$([ "${ORVELLE_SKIP_SANITIZERS:-0}" = 1 ] && echo 0 || echo 1)
 tsan=$([ $sanitizers = 1 ] && [ "${ORVELLE_SKIP_TSAN:-0}" != 1 ] && echo 1 || echo 0)
 fuzz=$([ "${ORVELLE_SKIP_FUZZ:-0}" != 1 ] && ls tests/fuzz/*_fuzz.cpp >/dev/null 2>&1 && echo 1 || echo 0)
-o1=(-DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g")
+o1=(-DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DORVELLE_BENCH=OFF)
+# The normal build carries no debug information: a failed assertion names its file and line
+# without it, and it costs a third of the compile time.
+o2=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG")
 
 phase "install packages"
 bash scripts/install-deps.sh
 phase_done
 
 phase "build (gcc, RelWithDebInfo)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${o2[@]}" >/dev/null
 cmake --build build -j "$jobs"
 phase_done
 phase "test (gcc, RelWithDebInfo)"
