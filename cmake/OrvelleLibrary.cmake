@@ -28,6 +28,9 @@ function(orvelle_test_folder name)
   endif()
   add_executable(${name} ${sources} ${ORVELLE_SANITIZER_SUPPRESSIONS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvelle_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  # GoogleTest's header costs more to compile than most test files: parse it once per program.
+  target_precompile_headers(${name} PRIVATE
+    <gtest/gtest.h> <algorithm> <cmath> <filesystem> <functional> <memory> <string> <vector>)
   target_compile_definitions(${name} PRIVATE
     ORVELLE_GOLDEN="${PROJECT_SOURCE_DIR}/tests/golden"
     ORVELLE_TEST_OUTPUT="${PROJECT_BINARY_DIR}/test-output")

@@ -1,5 +1,4 @@
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -11,8 +10,8 @@
 #include "engine/handles.h"
 #include "engine/shape.h"
 #include "tests/support/engine/shapes.h"
+#include "tests/support/golden.h"
 #include "platform/gfx/bitmap32.h"
-#include "platform/imaging/image_codec.h"
 #include "platform/ui/canvas.h"
 
 namespace orv {
@@ -276,8 +275,7 @@ TEST(HandlePainting, BothPaintersIntoACanvas) {
     doc.SetHandlePainter(i < 2 ? hpStippleHandle : hpW2K3Handle);
     doc.GetShapes(i)->PaintHandles(canvas);
   }
-  std::filesystem::create_directories(ORVELLE_TEST_OUTPUT);
-  EncodeImageFile(b, ifPng, std::string(ORVELLE_TEST_OUTPUT) + "/handles_painters.png");
+  test::WriteTestPng(b, "handles_painters");
 
   // Plain painter: a square mark, edge on its border, fill inside.
   TdtpShape& plain = *doc.GetShapes(0);

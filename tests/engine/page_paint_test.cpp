@@ -1,5 +1,4 @@
 #include <chrono>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <set>
@@ -12,10 +11,10 @@
 #include "engine/page.h"
 #include "platform/gfx/blend.h"
 #include "platform/gfx/bitmap32.h"
-#include "platform/imaging/image_codec.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/canvas.h"
 #include "tests/support/engine/shapes.h"
+#include "tests/support/golden.h"
 
 namespace orv {
 namespace {
@@ -380,8 +379,7 @@ TEST_F(GuidePaint, ScreenPictureWithGridGuidesAndShading) {
   shape->SetPaintTransform(m);
   shape->Paint(bmp, device);
   page->PaintAfterChildren(bmp, device);
-  std::filesystem::create_directories(ORVELLE_TEST_OUTPUT);
-  EncodeImageFile(bmp, ifPng, std::string(ORVELLE_TEST_OUTPUT) + "/page_paint_screen.png");
+  test::WriteTestPng(bmp, "page_paint_screen");
   EXPECT_EQ(bmp.Pixel(0, 0), BlendColor32(0xDF494949, kGround));
   EXPECT_EQ(bmp.Pixel(20 + 2 * 52, 303), kRedGuide);  // behind the grid's stipple, off its rows
 }

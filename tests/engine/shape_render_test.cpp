@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -9,11 +8,11 @@
 #include "engine/page.h"
 #include "engine/shape.h"
 #include "platform/gfx/bitmap32.h"
-#include "platform/imaging/image_codec.h"
 #include "platform/ui/canvas.h"
 #include "tests/support/compare.h"
 #include "tests/support/engine/shapes.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/golden.h"
 
 namespace orv {
 namespace {
@@ -334,8 +333,7 @@ TEST(ShapeRender, RotatedSemiTransparentPicture) {
   b.Clear(clWhite32);
   TDeviceContext d = Device(4);
   s->Render(b, {0, 0, 50, 37.5f}, d, false);
-  std::filesystem::create_directories(ORVELLE_TEST_OUTPUT);
-  EncodeImageFile(b, ifPng, std::string(ORVELLE_TEST_OUTPUT) + "/shape_render_rotated.png");
+  test::WriteTestPng(b, "shape_render_rotated");
   // The centre, local (15, 9), in the parent.
   const TFloatPoint centre = s->LocalToParent({15, 9});
   EXPECT_TRUE(NearColor(b.Pixel(int32_t(centre.X * 4), int32_t(centre.Y * 4)), HalfOverWhite(kFill, 160), 2));

@@ -1,5 +1,7 @@
 #include "engine/text/font_manager.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "engine/text/font_renderer.h"
@@ -60,7 +62,7 @@ TEST_F(FontCache, SaveThenLoadGivesTheSameGlyphsWithNoReferences) {
   source.SaveFontCache(stream);
   stream.FPos = 0;
   // Kept for a look, and as a seed of the cache fuzzer.
-  test::WriteFile(std::string(ORVELLE_TEST_OUTPUT) + "/font_cache/two_fonts.fnt", stream.FData);
+  test::WriteFile((std::filesystem::path(ORVELLE_TEST_OUTPUT) / "font_cache" / "two_fonts.fnt").string(), stream.FData);
   TdtpFontManager copy;
   copy.LoadFontCache(stream);
   ASSERT_EQ(copy.FontCount(), source.FontCount());
