@@ -141,8 +141,12 @@ std::vector<float> TdtpTextShape::MeasureSpanChars(const TdtpTextSpan& span, flo
 
 void TdtpTextShape::Paint(TBitmap32& bitmap, TDeviceContext& device) {
   if (bitmap.Empty()) return;
-  // White glyphs on black: each pixel's blue channel is then the glyph's coverage.
-  bitmap.Clear(0xFF000000);
+  // Every pixel is the font colour with the glyphs' coverage as its alpha. Drawn
+  // straight: opaque glyphs in the font colour merged onto that colour at alpha 0 give
+  // just that (overlapping edges add up as white glyphs on black would in the blue
+  // channel), without a pass that turns one into the other.
+  const TColor32 color = WinColorToColor32(FFontColor) | 0xFF000000;
+  bitmap.Clear(color & 0x00FFFFFF);
   const double dpm = device.Dpm > 0 ? device.Dpm : PaintTransform().m00;
   if (dpm > 0 && std::isfinite(dpm)) {
     TCanvas canvas(bitmap);
@@ -150,7 +154,7 @@ void TdtpTextShape::Paint(TBitmap32& bitmap, TDeviceContext& device) {
     TFont& font = canvas.Font();
     font.SetPixelsPerInch(14400);
     font.SetName(FFontName);
-    font.SetColor(clWhite);
+    font.SetColor(FFontColor);
     font.SetStyle(FFontStyle);
     // The cell height; each line's fitting starts from where the previous one left it.
     font.SetHeight(PixelHeight(FFontHeight, dpm));
@@ -161,12 +165,6 @@ void TdtpTextShape::Paint(TBitmap32& bitmap, TDeviceContext& device) {
       const TPoint at = MapToPaint({span->Left + offset, span->Top});
       canvas.TextOut(at.X, at.Y, text);
     }
-  }
-  // The font colour everywhere, the coverage as its alpha.
-  const TColor32 color = WinColorToColor32(FFontColor) & 0x00FFFFFF;
-  for (int32_t y = 0; y < bitmap.Height(); ++y) {
-    TColor32* row = bitmap.ScanLine(y);
-    for (int32_t x = 0; x < bitmap.Width(); ++x) row[x] = color | ((row[x] & 0xFF) << 24);
   }
   bitmap.Changed();
 }
