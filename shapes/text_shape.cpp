@@ -100,7 +100,8 @@ float TdtpTextShape::FitFontToBox(TCanvas& canvas, const std::u16string& lineTex
   const int32_t sign = font.Height() < 0 ? -1 : 1;
   // The box in whole pixels: a line measured at this very scale fills it exactly.
   const double boxWidth = double(span.Width) * pixelsPerMm, boxHeight = double(span.Height) * pixelsPerMm;
-  const int64_t bw = std::llround(std::clamp(boxWidth, -1e9, 1e9)), bh = std::llround(std::clamp(boxHeight, -1e9, 1e9));
+  auto pixels = [](double v) -> int64_t { return std::isfinite(v) ? std::llround(std::clamp(v, -1e9, 1e9)) : 0; };
+  const int64_t bw = pixels(boxWidth), bh = pixels(boxHeight);
   auto measure = [&](int32_t magnitude) {
     font.SetHeight(sign * magnitude);
     return canvas.TextExtent(lineText);
@@ -125,7 +126,8 @@ float TdtpTextShape::FitFontToBox(TCanvas& canvas, const std::u16string& lineTex
   const TSize fitted = canvas.TextExtent(lineText);
   const double slack = (boxWidth - fitted.cx) / pixelsPerMm;
   const double offset = FAlignment == 1 ? slack : FAlignment == 2 ? slack / 2 : 0;
-  return static_cast<float>(offset);
+  // A box of no finite size (lines read from a damaged file) puts the text at its edge.
+  return std::isfinite(offset) ? static_cast<float>(std::clamp(offset, -1e6, 1e6)) : 0.0f;
 }
 
 std::vector<float> TdtpTextShape::MeasureSpanChars(const TdtpTextSpan& span, float pixelsPerMm) {

@@ -204,10 +204,12 @@ struct TTextRasterizer::TImpl {
       s.Ascent = static_cast<int32_t>((cell * f.WinAscent + cellUnits / 2) / cellUnits);
       s.Descent = static_cast<int32_t>(cell - s.Ascent);
     } else {
+      // Each part rounded up, as the face's own scaled metrics are: a cell always holds
+      // the glyphs that reach the Windows ascent and descent.
       const int64_t em = std::clamp(style.EmPixels, 1, kMaxEm);
       s.Em26 = static_cast<int32_t>(em * 64);
-      s.Ascent = static_cast<int32_t>((em * f.WinAscent + f.UnitsPerEm / 2) / f.UnitsPerEm);
-      s.Descent = static_cast<int32_t>((em * f.WinDescent + f.UnitsPerEm / 2) / f.UnitsPerEm);
+      s.Ascent = static_cast<int32_t>((em * f.WinAscent + f.UnitsPerEm - 1) / f.UnitsPerEm);
+      s.Descent = static_cast<int32_t>((em * f.WinDescent + f.UnitsPerEm - 1) / f.UnitsPerEm);
     }
     return s;
   }
@@ -353,7 +355,7 @@ struct TTextRasterizer::TImpl {
       GlyphBytes = 0;
     }
     TGlyphBitmap g;
-    if (LoadOutline(f, em26, id, FT_LOAD_TARGET_LIGHT) && FT_Render_Glyph(f.Face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+    if (LoadOutline(f, em26, id, FT_LOAD_TARGET_NORMAL) && FT_Render_Glyph(f.Face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
       const FT_GlyphSlot slot = f.Face->glyph;
       const FT_Bitmap& b = slot->bitmap;
       if (b.buffer && (b.pixel_mode == FT_PIXEL_MODE_GRAY || b.pixel_mode == FT_PIXEL_MODE_MONO)) {
