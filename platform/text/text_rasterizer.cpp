@@ -262,11 +262,12 @@ struct TTextRasterizer::TImpl {
     }
     // Rule L2: from the highest level down to the lowest odd one, every sequence of runs
     // at that level or above is reversed.
-    FriBidiLevel highest = 0, lowestOdd = 255;
+    int highest = 0, lowestOdd = 1000;
     for (FriBidiLevel l : RunLevels) {
-      highest = std::max(highest, l);
-      if (l & 1) lowestOdd = std::min(lowestOdd, l);
+      highest = std::max<int>(highest, l);
+      if (l & 1) lowestOdd = std::min<int>(lowestOdd, l);
     }
+    if (lowestOdd == 1000) lowestOdd = 1;  // even levels alone still reverse down to 1
     for (int level = highest; level >= lowestOdd && level > 0; --level) {
       size_t a = 0;
       while (a < Runs.size()) {
