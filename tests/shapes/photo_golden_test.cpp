@@ -9,7 +9,6 @@
 #include "shapes/crop_bitmap.h"
 #include "shapes/polygon_shape.h"
 #include "shapes/shape_kinds.h"
-#include "tests/shapes/photo_kit.h"
 #include "tests/support/golden.h"
 #include "tests/support/test_fonts.h"
 
@@ -26,7 +25,13 @@ TEST(PhotoShapesGolden, TurnedCropBesideASnapPlaceholder) {
   auto photo = std::make_unique<TdtpCropBitmap>();
   TdtpCropBitmap* crop = photo.get();
   doc.ShapeAdd(std::move(photo));
-  crop->Resource().LoadFromBitmap(test::CornerPicture(400, 300).get(), ".png");
+  // Plain ramps with a red corner block: the turn and the crop show, and the stored
+  // picture stays small.
+  TBitmap32 picture(400, 300);
+  for (int32_t y = 0; y < 300; ++y)
+    for (int32_t x = 0; x < 400; ++x)
+      picture.SetPixel(x, y, x < 100 && y < 75 ? 0xFFFF0000 : Color32(uint8_t(x * 255 / 399), uint8_t(y * 255 / 299), 160));
+  crop->Resource().LoadFromBitmap(&picture, ".png");
   crop->SetDocBounds(6, 22, 40, 30);
   crop->SetCropRect({-40, -30, 360, 270});  // a tenth past the left and top edges
   crop->SetDocAngle(30);
