@@ -28,7 +28,15 @@ bool InTree(const TdtpShape* shape, const TdtpShape* p) {
 
 }  // namespace
 
-TdtpDocument::TdtpDocument() : FStorage(std::make_unique<TsdStorage>()) {
+TdtpDocument::TdtpDocument()
+    : FStorage(std::make_unique<TsdStorage>()), FDefaultBackground(std::make_unique<TdtpBitmapResource>()) {
+  FDefaultBackground->SetDocument(this);
+  // A new default background shows on every page that has none of its own.
+  FDefaultBackground->OnChanged = [this](TdtpResource*) {
+    DoDocumentChanged();
+    MarkDefaultThumbnailsDirty();
+    Invalidate();
+  };
   SetDragKind(dkDrag);
   SetDefaults();
   DisableUndo();
@@ -525,6 +533,7 @@ void TdtpDocument::Clear() {
   FLastCopyPage = nullptr;
   ClearUndo();
   if (FStorage) FStorage->Clear();
+  FDefaultBackground->Clear();
   FModifiedWithVersion = VersionText;
 }
 
@@ -533,6 +542,7 @@ void TdtpDocument::ClearContents() {
   FLastCopyPage = nullptr;
   ClearUndo();
   if (FStorage) FStorage->Clear();
+  FDefaultBackground->Clear();
   FModifiedWithVersion = VersionText;
 }
 

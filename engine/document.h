@@ -18,6 +18,7 @@
 #include "engine/shape.h"
 #include "engine/io/storage.h"
 #include "engine/undo.h"
+#include "engine/resources/bitmap_resource.h"
 #include "engine/resources/resource_owner.h"
 #include "engine/text/font_manager.h"
 #include "platform/ui/control.h"
@@ -235,6 +236,15 @@ public:
   TdtpShape* InsertedShape() const { return FInsertedShape.get(); }
   bool InsertByDrag() const { return FInsertByDrag; }
 
+  // ---- dropping image files (document_images.cpp) ---------------------------------
+  // Loads the file as a crop bitmap of the kind ("Photo", "Clipart", "Frame", "BackGr")
+  // at the screen point, or replaces the picture of the one under it (replace), with the
+  // page layout rules of each kind; the divisor (1 to 4, else 1) lowers the resolution
+  // it is decoded at. Opens no undo group. False, with the page as it was, when the file
+  // gives no picture or the crop bitmap class is not registered.
+  bool InsertImageOfKind(const std::string& fileName, TPoint screenPoint, const std::string& kind, bool replace,
+                         int divisor);
+
   // ---- printing (print/document_print.cpp) ----------------------------------------
   // The first count entries of indices, each page on a sheet of its own, fitted to the
   // whole physical sheet and turned a quarter when that gives a larger picture. An
@@ -346,6 +356,9 @@ public:
   TsdStorage* Storage() const override { return FStorage.get(); }
   // The fonts the outline text shapes share; cleared with the document.
   TdtpFontManager* FontManager() const { return FFontManager.get(); }
+  // The picture shown behind pages that have none of their own; stored in "Index.xml"
+  // when it has a bitmap, emptied by Clear and ClearContents.
+  TdtpBitmapResource* DefaultBackground() const { return FDefaultBackground.get(); }
 
   // ---- undo (document.cpp) ---------------------------------------------------------
   void AddUndo(TdtpCommandPtr command);
@@ -585,12 +598,16 @@ protected:
   virtual void LoadFontCache(TStream& stream);
   virtual void SaveFontCache(TStream& stream);
   void Rerender();
+  bool DefaultBackgroundHasPicture();
+  void ReadDefaultBackground(TXmlNode node);
 
   // Before the pages: their text shapes hold fonts of it until they are freed.
   std::unique_ptr<TdtpFontManager> FFontManager = std::make_unique<TdtpFontManager>();
   std::vector<std::unique_ptr<TdtpPage>> FPages;
   TdtpUndoLists FUndo;
   std::unique_ptr<TsdStorage> FStorage;
+  // After the storage, which its archived bytes may live in.
+  std::unique_ptr<TdtpBitmapResource> FDefaultBackground;
 
   int FCurrentPageIndex = -1;
   TdtpShape* FFocusedShape = nullptr;

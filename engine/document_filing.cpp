@@ -8,6 +8,7 @@
 #include "engine/brackets.h"
 #include "engine/document.h"
 #include "engine/resources/resource_thread.h"
+#include "engine/io/xml_buffers.h"
 #include "engine/io/xml_factory.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/ui/cursors.h"
@@ -271,6 +272,36 @@ void TdtpDocument::SaveIndex() {
 
 // ---- the settings of "Index.xml" -----------------------------------------------------------
 
+// Bytes that no longer decode count as a picture: written back, the user's file keeps
+// them rather than losing the background on the next save.
+bool TdtpDocument::DefaultBackgroundHasPicture() {
+  if (FDefaultBackground->IsEmpty()) return false;
+  try {
+    return static_cast<bool>(FDefaultBackground->Bitmap());
+  } catch (const Exception&) {
+    return true;
+  }
+}
+
+// Older files hold the background as a packed 32-bit bitmap ("SourceSize" beside the
+// buffer); newer ones as an image resource. A damaged older picture leaves the document
+// without a default background instead of failing the whole load.
+void TdtpDocument::ReadDefaultBackground(TXmlNode node) {
+  FDefaultBackground->Clear();
+  if (!node) return;
+  if (!node.NodeByName("SourceSize")) {
+    FDefaultBackground->ReadResourceXml(node);
+    return;
+  }
+  std::unique_ptr<TBitmap32> bitmap;
+  try {
+    if (!ReadXmlBitmap32(node.Parent(), node.Name(), bitmap)) return;
+  } catch (const Exception&) {
+    return;
+  }
+  FDefaultBackground->SetBitmap(bitmap.get());
+}
+
 void TdtpDocument::WriteDocumentXml(TXmlNode root) {
   if (!root) return;
   root.WriteHex("HandleColor", FHandleColor, 8);
@@ -295,6 +326,7 @@ void TdtpDocument::WriteDocumentXml(TXmlNode root) {
   root.WriteFloat("DefaultGridSize", FDefaultGridSize);
   root.WriteColor("DefaultGridColor", ColorToRGB(FDefaultGridColor));
   root.WriteColor("DefaultPageColor", ColorToRGB(FDefaultPageColor));
+  if (DefaultBackgroundHasPicture()) FDefaultBackground->WriteResourceXml(root.NodeFindOrCreate("DefaultBgrImage"));
   root.WriteBool("DefaultBgrTiled", FDefaultBackgroundTiled);
   root.WriteInteger("ThumbnailWidth", FThumbnailWidth);
   root.WriteInteger("ThumbnailHeight", FThumbnailHeight);
@@ -338,6 +370,7 @@ void TdtpDocument::ReadDocumentXml(TXmlNode root) {
   FDefaultGridColor = static_cast<TColor>(root.ReadColor("DefaultGridColor", 0xFFFFC0));
   FDefaultPageColor = static_cast<TColor>(root.ReadColor("DefaultPageColor", 0xFFFFFF));
   FFontEmbedding = root.ReadBool("FontEmbedding", false);
+  ReadDefaultBackground(root.NodeByName("DefaultBgrImage"));
   FDefaultBackgroundTiled = root.ReadBool("DefaultBgrTiled", false);
   FThumbnailWidth = root.ReadInteger("ThumbnailWidth", 80);
   FThumbnailHeight = root.ReadInteger("ThumbnailHeight", 60);

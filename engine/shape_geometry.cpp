@@ -297,7 +297,8 @@ void TdtpShape::FitToChildren() {
 }
 
 void TdtpShape::AddPlaceHolder() {
-  std::unique_ptr<TdtpShape> created = CreateShapeOfClass("TdtpPlaceHolder");
+  std::unique_ptr<TdtpShape> created = CreatePlaceHolder();
+  if (!created) return;
   TdtpShape* holder = created.get();
   InsertShape(0, std::move(created));
   holder->DoSetSize(40, 30);

@@ -37,6 +37,24 @@ std::unique_ptr<TdtpShape> CreateShapeOfClass(const std::string& className) {
   return FindShapeClass(className).Create();
 }
 
+namespace {
+TShapeFactory& PlaceHolderFactory() {
+  static TShapeFactory factory;
+  return factory;
+}
+}  // namespace
+
+TShapeFactory SetPlaceHolderFactory(TShapeFactory factory) {
+  TShapeFactory previous = std::move(PlaceHolderFactory());
+  PlaceHolderFactory() = std::move(factory);
+  return previous;
+}
+
+std::unique_ptr<TdtpShape> CreatePlaceHolder() {
+  const TShapeFactory& factory = PlaceHolderFactory();
+  return factory ? factory() : nullptr;
+}
+
 std::vector<std::string> RegisteredShapeClasses() {
   std::vector<std::string> names;
   for (const TShapeClassHolder* h : Registry().Entries()) names.push_back(h->ClassName);

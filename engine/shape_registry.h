@@ -33,4 +33,11 @@ std::unique_ptr<TdtpShape> CreateShapeOfClass(const std::string& className);
 // The registered names, in registration order.
 std::vector<std::string> RegisteredShapeClasses();
 
+// The maker of the placeholder that AddPlaceHolder puts into a shape. The placeholder is
+// a built-in child and no class of its own in the registry (a stored one reads back as
+// the fallback class); the shape kinds install its maker at start-up. Gives back the
+// maker it replaces; without one, AddPlaceHolder adds nothing.
+TShapeFactory SetPlaceHolderFactory(TShapeFactory factory);
+std::unique_ptr<TdtpShape> CreatePlaceHolder();
+
 }  // namespace orv

@@ -6,7 +6,10 @@
 #include "engine/document.h"
 #include "engine/resources/resource_thread.h"
 #include "engine/shape_registry.h"
+#include "engine/io/compressor.h"
+#include "engine/io/xml_buffers.h"
 #include "engine/io/xml_factory.h"
+#include "platform/imaging/image_codec.h"
 #include "tests/support/compare.h"
 #include "tests/support/engine/shapes.h"
 #include "tests/support/errors.h"
@@ -304,6 +307,65 @@ TEST_F(DocumentFiling, ArchivedPhotoInAGroupSurvivesUnloadingAndSaving) {
   TdtpBitmapAccess bitmap = back->Image.Bitmap();
   ASSERT_TRUE(bitmap);
   EXPECT_TRUE(NearColor(bitmap->Pixel(7, 7), expected->Pixel(7, 7), kJpegStep));
+}
+
+// The default page background: in "Index.xml" only when there is a picture, read back
+// from the resource form and from the older packed 32-bit bitmap, emptied by Clear.
+TEST_F(DocumentFiling, DefaultBackgroundInBothStoredForms) {
+  const auto picture = Picture(16, 12, 40);
+  auto indexOf = [](TdtpDocument& doc) {
+    TMemoryStream bytes;
+    doc.SaveToStream(bytes);
+    const std::vector<uint8_t> index = Streams(bytes)["Index.xml"];
+    return std::string(index.begin(), index.end());
+  };
+  auto expectPicture = [&](TdtpDocument& doc) {
+    TdtpBitmapAccess b = doc.DefaultBackground()->Bitmap();
+    ASSERT_TRUE(b);
+    ASSERT_EQ(b->Width(), 16);
+    EXPECT_TRUE(NearColor(b->Pixel(7, 9), picture->Pixel(7, 9), kJpegStep));
+  };
+
+  TdtpDocument empty;
+  EXPECT_EQ(indexOf(empty).find("DefaultBgrImage"), std::string::npos);
+
+  TdtpDocument doc;
+  doc.SetModified(false);
+  doc.DefaultBackground()->SetBitmap(picture.get());
+  EXPECT_TRUE(doc.Modified());
+  const std::string index = indexOf(doc);
+  ASSERT_NE(index.find("<DefaultBgrImage>"), std::string::npos);
+
+  // The older form: the bitmap file's bytes split into four planes, packed.
+  TEncodeOptions bmp;
+  bmp.BmpBitCount = 32;
+  TMemoryStream planes(EncodeImage(*picture, ifBmp, bmp));
+  SplitPlanes(planes.Memory(), planes.Memory(), planes.Size(), 4);
+  auto older = CreateXmlDocument("Document");
+  ASSERT_TRUE(WriteXmlBuffer(older->Root(), "DefaultBgrImage", &planes));
+
+  for (const std::string& text : {index, older->WriteToString()}) {
+    TMemoryStream bytes = Container({{"Index.xml", text}, {"Page0001.xml", ""}});
+    TdtpDocument loaded;
+    loaded.LoadFromStream(bytes);
+    expectPicture(loaded);
+    EXPECT_FALSE(loaded.Modified());
+    // Saved again, the picture is written in the resource form.
+    const std::string again = indexOf(loaded);
+    EXPECT_NE(again.find("<DefaultBgrImage>"), std::string::npos);
+    EXPECT_EQ(again.find("<SourceSize>"), std::string::npos);
+    loaded.Clear();
+    EXPECT_TRUE(loaded.DefaultBackground()->IsEmpty());
+  }
+
+  // A damaged older picture leaves the document without one, and the rest loads.
+  std::string damaged = older->WriteToString();
+  damaged.replace(damaged.find("<Buffer>") + 8, 12, "AAAAAAAAAAAA");
+  TMemoryStream bytes = Container({{"Index.xml", damaged}, {"Page0001.xml", ""}});
+  TdtpDocument loaded;
+  loaded.LoadFromStream(bytes);
+  EXPECT_TRUE(loaded.DefaultBackground()->IsEmpty());
+  EXPECT_EQ(loaded.PageCount(), 1);
 }
 
 }  // namespace

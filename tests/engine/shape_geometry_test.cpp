@@ -209,7 +209,10 @@ public:
 };
 
 TEST(ShapeLayout, APlaceHolderIsBuiltInAndSurvivesClear) {
-  RegisterShapeClass<TestPlaceHolder>();
+  TdtpShape bare;
+  bare.AddPlaceHolder();  // no maker installed: nothing to add
+  EXPECT_EQ(bare.GetShapeCount(), 0);
+  const TShapeFactory previous = SetPlaceHolderFactory([] { return std::make_unique<TestPlaceHolder>(); });
   TdtpShape frame;
   frame.AddPlaceHolder();
   ASSERT_EQ(frame.GetShapeCount(), 1);
@@ -224,6 +227,7 @@ TEST(ShapeLayout, APlaceHolderIsBuiltInAndSurvivesClear) {
   ASSERT_EQ(frame.GetShapeCount(), 1);
   frame.SetPlaceHolderVisible(false);
   EXPECT_FALSE(holder->Visible());
+  SetPlaceHolderFactory(previous);
 }
 
 TEST(ShapeGeometry, SkewPointsScaleWithTheSize) {
