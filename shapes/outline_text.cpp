@@ -137,6 +137,16 @@ void TdtpPolygonText::MeasureText(int from, int count, float& height, float& wid
   height = static_cast<float>(FFont->GetLineHeight(GetFontHeight()));
 }
 
+std::vector<float> TdtpPolygonText::MeasureSpanChars(const TdtpTextSpan& span, float) {
+  // Glyph outlines are measured in mm, whatever the screen's scale.
+  if (!HasFont()) return {};
+  TdtpFontRenderer renderer(FFont);
+  SetupRenderer(renderer);
+  std::vector<double> pens;
+  renderer.GetCharPositions(span.Text(), pens);
+  return std::vector<float>(pens.begin(), pens.end());
+}
+
 void TdtpPolygonText::DrawGlyphs(TBitmap32& bitmap, const TArrayOfArrayOfFixedPoint& polygon, double k) const {
   TPolygon32Ex draw;
   draw.SetFillMode(pfWinding);
@@ -227,6 +237,21 @@ float TdtpTransFormText::GetLineHeight() const { return FSpans.empty() ? 0 : FSp
 void TdtpTransFormText::MeasureText(int, int, float& height, float& width) {
   height = static_cast<float>(FTextHeight);
   width = static_cast<float>(FTextWidth);
+}
+
+std::vector<float> TdtpTransFormText::MeasureSpanChars(const TdtpTextSpan& span, float) {
+  // Where the glyphs went when the whole text was rendered (16.16 mm); a placement list
+  // shorter than the text (no font) leaves the rest at 0.
+  if (span.CharCount <= 0) return {};
+  std::vector<float> x(size_t(span.CharCount) + 1, 0);
+  auto placement = [&](int index) -> const TdtpGlyphPlacement* {
+    return index >= 0 && size_t(index) < FPlacements.size() ? &FPlacements[size_t(index)] : nullptr;
+  };
+  for (int i = 0; i < span.CharCount; ++i)
+    if (const TdtpGlyphPlacement* p = placement(span.CharPos - 1 + i)) x[size_t(i)] = static_cast<float>(p->Left / 65536.0);
+  if (const TdtpGlyphPlacement* last = placement(span.CharPos - 2 + span.CharCount))
+    x[size_t(span.CharCount)] = static_cast<float>(last->Right / 65536.0);
+  return x;
 }
 
 void TdtpTransFormText::SetTransformMethod(uint8_t v) {

@@ -44,6 +44,7 @@ public:
   void Relayout() override;
   float GetLineHeight() const override;
   void MeasureText(int from, int count, float& height, float& width) override;
+  std::vector<float> MeasureSpanChars(const TdtpTextSpan& span, float pixelsPerMm) override;
   void Paint(TBitmap32& bitmap, TDeviceContext& device) override;
 
 protected:
@@ -84,6 +85,7 @@ public:
   void Loaded() override;
   float GetLineHeight() const override;
   void MeasureText(int from, int count, float& height, float& width) override;
+  std::vector<float> MeasureSpanChars(const TdtpTextSpan& span, float pixelsPerMm) override;
   void SetValueByName(const std::string& propName, const std::string& valueText) override;
   void ReadShapeXml(TXmlNode node) override;
   void WriteShapeXml(TXmlNode node) override;

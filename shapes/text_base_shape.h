@@ -60,6 +60,12 @@ public:
   // Height and width in mm of count characters of the text from 1-based from.
   virtual void MeasureText(int from, int count, float& height, float& width) = 0;
   virtual void Relayout();
+  // Prepares the measuring font at pixelsPerMm for caret positions (nothing here).
+  virtual void PrepareFontAtScale(float /*pixelsPerMm*/) {}
+  // The x in mm, from the line's Left, of the caret before each of the line's characters
+  // and after its last: CharCount + 1 values, for the caret positions CharPos - 1 ..
+  // CharPos - 1 + CharCount. Empty here: those positions stay at 0.
+  virtual std::vector<float> MeasureSpanChars(const TdtpTextSpan& /*span*/, float /*pixelsPerMm*/) { return {}; }
 
   // ---- properties ---------------------------------------------------------------
   const std::u16string& Text() const { return FText; }
