@@ -14,6 +14,7 @@
 #include "app/splash.h"
 #include "engine/io/raster_formats.h"
 #include "platform/ui/system_text.h"
+#include "qtbridge/crop_dialog.h"
 #include "qtbridge/qt_clipboard.h"
 #include "shapes/shape_kinds.h"
 
@@ -44,6 +45,7 @@ int RunOrvelle(int argc, char** argv) {
   InstallSystemTextRenderer();
   TQtClipboard clipboard;
   SetClipboard(&clipboard);
+  TQtPictureDialogs pictureDialogs;
   TExceptionHandler log;
   app.ExceptionHandler = &log;
   int rc;

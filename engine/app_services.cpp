@@ -1,10 +1,16 @@
 #include "engine/app_services.h"
 
+#include "platform/ui/picture_dialogs.h"
+
 namespace orv {
 
 std::string IAppServices::FolderForRole(const std::string&) const { return {}; }
 
-std::optional<std::string> IAppServices::OpenPicture(const std::string&) { return std::nullopt; }
+std::optional<std::string> IAppServices::OpenPicture(const std::string& initialFolder) {
+  const std::unique_ptr<IPictureOpenDialog> dialog = PictureDialogs().CreatePictureOpenDialog();
+  if (!dialog) return std::nullopt;
+  return dialog->Execute(initialFolder);
+}
 
 namespace {
 IAppServices* gInstalled = nullptr;

@@ -26,7 +26,8 @@ public:
   virtual int ImageLoadDivisor() const { return 1; }
   // Caption of the application's load-from-file command.
   virtual std::string LoadFromFileCaption() const { return "Load from file"; }
-  // The picture-open dialog; nothing when it was cancelled (and always without a UI).
+  // The picture-open dialog the window system installed; nothing when it was
+  // cancelled (and always without one).
   virtual std::optional<std::string> OpenPicture(const std::string& initialFolder);
   // The application's zoom cursors (1001 to 1005): the document leaves them alone.
   virtual bool IsApplicationCursor(TCursor cursor) const { return orv::IsApplicationCursor(cursor); }

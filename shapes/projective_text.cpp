@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "engine/handles.h"
+#include "shapes/corner_handles.h"
 #include "engine/undo.h"
 #include "platform/rtl/numtext.h"
 #include "platform/rtl/scope.h"
@@ -156,28 +156,14 @@ void TdtpProjectiveText::TransformText(TFixed width, TFixed height) {
     }
 }
 
-void TdtpProjectiveText::UpdateHandles() {
-  EnsurePainter();
-  TdtpHandlePainter& painter = *HandlePainter();
-  painter.SetHandleCount(5);
-  for (int i = 0; i < 4; ++i) {
-    painter.GetHandles(i)->Position = FPoints[size_t(i)];
-    painter.GetHandles(i)->Kind = hkPoint;
-  }
-  painter.GetHandles(4)->Position = {(FPoints[1].X + FPoints[3].X) / 2 + DocWidth() * 0.03f,
-                                     (FPoints[1].Y + FPoints[3].Y) / 2};
-  painter.GetHandles(4)->Kind = hkRotate;
-  painter.SetDragLineCount(4);
-  const int32_t ends[4][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}};
-  const uint8_t kinds[4] = {hkTop, hkRight, hkBottom, hkLeft};
-  for (int i = 0; i < 4; ++i) *painter.GetDragLines(i) = {ends[i][0], ends[i][1], kinds[i], true};
-}
+void TdtpProjectiveText::UpdateHandles() { SetCornerHandles(*this, FPoints); }
 
 void TdtpProjectiveText::ApplyTracking() {
-  const TdtpHandle* grabbed = HandlePainter() ? HandlePainter()->GetHandles(TrackHandleIndex) : nullptr;
-  if (TrackHandleIndex >= 0 && TrackHandleIndex <= 3 && grabbed && grabbed->Kind == hkPoint) {
+  int index;
+  TFloatPoint position;
+  if (TrackedCorner(*this, index, position)) {
     Invalidate();
-    SetPoints(TrackHandleIndex, grabbed->TrackedPosition);
+    SetPoints(index, position);
     return;
   }
   TdtpTransFormText::ApplyTracking();

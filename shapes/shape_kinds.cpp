@@ -4,6 +4,8 @@
 
 #include "effects/effect_registry.h"
 #include "engine/shape_registry.h"
+#include "shapes/bitmap_shape.h"
+#include "shapes/crop_bitmap.h"
 #include "shapes/freehand_shape.h"
 #include "shapes/group_shape.h"
 #include "shapes/line_shape.h"
@@ -37,6 +39,11 @@ void RegisterShapeKinds() {
     RegisterShapeClass<TdtpStarShape>();
     RegisterShapeClass<TdtpLineShape>();
     RegisterShapeClass<TdtpFreehandShape>();
+    // The photo shapes.
+    RegisterShapeClass<TdtpProjectiveBitmap>();
+    RegisterShapeClass<TdtpBitmapShape>();
+    RegisterShapeClass<TdtpSnapBitmap>();
+    RegisterShapeClass<TdtpCropBitmap>();
   });
 }
 

@@ -36,6 +36,10 @@ void FuzzShapeXml(const uint8_t* data, size_t size) {
     parsed = true;
   });
   if (!parsed || !xml.Root() || xml.Root().Name() != "Shape") return;
+  // A picture linked to an outside file would make the fuzzer read the host's files:
+  // only pictures held in the element itself are tried (read back as written, so that
+  // no character reference hides the word).
+  if (xml.Root().WriteToString().find("External") != std::string::npos) return;
 
   TdtpDocument doc;
   doc.SetScreenDpm(2);

@@ -1,0 +1,33 @@
+#include "shapes/corner_handles.h"
+
+#include "engine/handles.h"
+
+namespace orv {
+
+void SetCornerHandles(TdtpShape& shape, const std::array<TFloatPoint, 4>& points) {
+  shape.EnsurePainter();
+  TdtpHandlePainter& painter = *shape.HandlePainter();
+  painter.SetHandleCount(5);
+  for (int i = 0; i < 4; ++i) {
+    painter.GetHandles(i)->Position = points[size_t(i)];
+    painter.GetHandles(i)->Kind = hkPoint;
+  }
+  painter.GetHandles(4)->Position = {(points[1].X + points[3].X) / 2 + shape.DocWidth() * 0.03f,
+                                     (points[1].Y + points[3].Y) / 2};
+  painter.GetHandles(4)->Kind = hkRotate;
+  painter.SetDragLineCount(4);
+  const int32_t ends[4][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}};
+  const uint8_t kinds[4] = {hkTop, hkRight, hkBottom, hkLeft};
+  for (int i = 0; i < 4; ++i) *painter.GetDragLines(i) = {ends[i][0], ends[i][1], kinds[i], true};
+}
+
+bool TrackedCorner(const TdtpShape& shape, int& index, TFloatPoint& position) {
+  index = shape.TrackHandleIndex;
+  if (index < 0 || index > 3 || !shape.HandlePainter()) return false;
+  const TdtpHandle* grabbed = shape.HandlePainter()->GetHandles(index);
+  if (!grabbed || grabbed->Kind != hkPoint) return false;
+  position = grabbed->TrackedPosition;
+  return true;
+}
+
+}  // namespace orv

@@ -1,0 +1,311 @@
+#include "shapes/crop_bitmap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "effects/frame_effect.h"
+#include "effects/mask_effect.h"
+#include "engine/app_services.h"
+#include "engine/document.h"
+#include "engine/raster/bitmap_utils.h"
+#include "engine/raster/graphics.h"
+#include "engine/undo.h"
+#include "platform/rtl/numtext.h"
+#include "platform/rtl/scope.h"
+#include "platform/rtl/strings.h"
+#include "platform/ui/picture_dialogs.h"
+#include "platform/xml/xml.h"
+
+namespace orv {
+
+namespace {
+
+int32_t ClampToInt(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int32_t>(std::clamp(v, double(std::numeric_limits<int32_t>::min()),
+                                         double(std::numeric_limits<int32_t>::max())));
+}
+
+int64_t RoundWide(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int64_t>(std::clamp(std::nearbyint(v), -9e18, 9e18));
+}
+
+}  // namespace
+
+TRect FitCropRect(int32_t pictureWidth, int32_t pictureHeight, float docWidth, float docHeight) {
+  double k = 1;
+  if (docWidth != 0 && docHeight != 0)
+    k = std::min(double(pictureWidth) / docWidth, double(pictureHeight) / docHeight);
+  const int32_t w = RoundPixel(k * docWidth), h = RoundPixel(k * docHeight);
+  const int32_t left = ClampToInt(std::floor((double(pictureWidth) - w) / 2));
+  const int32_t top = ClampToInt(std::floor((double(pictureHeight) - h) / 2));
+  return {left, top, ClampToInt(double(left) + w), ClampToInt(double(top) + h)};
+}
+
+void DrawCropped(const TBitmap32& picture, TBitmap32& target, const TRect& crop, const TRect& paintRect,
+                 int32_t outputWidth) {
+  const int32_t pw = picture.Width(), ph = picture.Height();
+  const TRect src{std::max(crop.Left, 0), std::max(crop.Top, 0), std::min(crop.Right, pw), std::min(crop.Bottom, ph)};
+  if (src.IsEmpty()) return;
+  // Sides of a crop from a file may lie anywhere in the integer range: the arithmetic
+  // runs wide and the result is held in range.
+  const int64_t cropWidth = int64_t(crop.Right) - crop.Left;
+  const double s = outputWidth == 0 || cropWidth == 0 ? 1.0 : double(outputWidth) / double(cropWidth);
+  int64_t left = paintRect.Left, top = paintRect.Top, right = paintRect.Right, bottom = paintRect.Bottom;
+  if (crop.Left < 0) left += RoundWide(-double(crop.Left) * s);
+  if (crop.Top < 0) top += RoundWide(-double(crop.Top) * s);
+  if (crop.Right > pw) right -= RoundWide((double(crop.Right) - pw) * s);
+  if (crop.Bottom > ph) bottom -= RoundWide((double(crop.Bottom) - ph) * s);
+  const TRect dst{ClampToInt(double(left)), ClampToInt(double(top)), ClampToInt(double(right)),
+                  ClampToInt(double(bottom))};
+  if (dst.IsEmpty()) return;
+  StretchTransferWithDstResampler(target, dst, target.BoundsRect(), picture, src, nullptr, dmOpaque);
+}
+
+// ---- TdtpCropBitmap -----------------------------------------------------------------------
+
+TdtpCropBitmap::TdtpCropBitmap() {
+  Resource().Clear();
+  Resource().SetStorage(AppServices().StorageExternal() ? TdtpResourceStorage::rsExternal
+                                                         : TdtpResourceStorage::rsEmbedded);
+  SetBHandleEdgeColor(TColorFromBits(0xFFFFFF));
+  SetAlwaysCache(true);
+}
+
+bool TdtpCropBitmap::HasNoImage() {
+  const TdtpBitmapAccess picture = Resource().Bitmap();
+  return !picture || picture->Empty();
+}
+
+void TdtpCropBitmap::StoreCropRect(const TRect& rect, bool rerender) {
+  if (rect == FCropRect) return;
+  const TRect old = FCropRect;
+  BeginUndo();
+  try {
+    AddIntegerUndo(ckPropertyValue, "CropRectLeft", old.Left);
+    AddIntegerUndo(ckPropertyValue, "CropRectTop", old.Top);
+    AddIntegerUndo(ckPropertyValue, "CropRectRight", old.Right);
+    AddIntegerUndo(ckPropertyValue, "CropRectBottom", old.Bottom);
+    FCropRect = rect;
+    if (rerender) Rerender();
+    else UpdateShapeTree();
+    Changed();
+  } catch (...) {
+    // The photo must not vanish behind an empty crop: the old one stays, and the
+    // caller learns why the new one did not take.
+    FCropRect = old;
+    try {
+      EndUndo();
+    } catch (const Exception&) {
+      // the first error is the one worth reporting
+    }
+    throw;
+  }
+  EndUndo();
+}
+
+void TdtpCropBitmap::SetCropRect(const TRect& rect) { StoreCropRect(rect, false); }
+
+void TdtpCropBitmap::MoveCropRect(const TRect& rect) { StoreCropRect(rect, true); }
+
+TRect TdtpCropBitmap::FitCropRect() {
+  int32_t w, h;
+  if (!PictureSize(w, h)) return {};
+  return orv::FitCropRect(w, h, DocWidth(), DocHeight());
+}
+
+void TdtpCropBitmap::SetImageRotate(int32_t value) {
+  if (value == FImageRotate) return;
+  AddIntegerUndo(ckPropertyValue, "ImageRotate", FImageRotate);
+  FImageRotate = value;
+  Changed();
+}
+
+void TdtpCropBitmap::ImageLoaded(TdtpResource*) {
+  DisableUndo();
+  TScopeExit enable([this] { EnableUndo(); });
+  int32_t w, h;
+  const bool has = PictureSize(w, h);
+  ShowPlaceholder(!has);
+  if (!has) return;
+  SetCropRect({0, 0, w, h});
+  if (FAdaptAspectToImage) {
+    if (float(w) * float(h) == 0 || DocWidth() * DocHeight() == 0) return;
+    TakeProportions(w, h);
+  } else {
+    SetCropRect(FitCropRect());
+  }
+  if (PreserveAspect()) LockAspectRatio();
+}
+
+void TdtpCropBitmap::Paint(TBitmap32& bitmap, TDeviceContext& device) {
+  if (HasNoImage()) return;
+  Resource().BeginAccess();
+  TScopeExit end([this] { Resource().EndAccess(); });
+  const TdtpBitmapAccess picture = Resource().Bitmap();
+  if (!picture || picture->Empty()) return;
+  const bool printing = device.DeviceType == dtPrinter || (FDocument && FDocument->IsPrinting());
+  SetResamplerQuality(bitmap, CropResamplerQuality(Adjusting(), printing, picture->PixelCount()));
+  DrawCropped(*picture, bitmap, FCropRect, GetPaintRect(), RoundPixel(double(DocWidth()) * device.Dpm));
+}
+
+void TdtpCropBitmap::SetValueByName(const std::string& propName, const std::string& valueText) {
+  TdtpSnapBitmap::SetValueByName(propName, valueText);
+  if (SameText(propName, "ImageRotate")) {
+    SetImageRotate(int32_t(StrToIntDef(valueText, FImageRotate)));
+    return;
+  }
+  TRect r = FCropRect;
+  if (SameText(propName, "CropRectLeft")) r.Left = int32_t(StrToIntDef(valueText, r.Left));
+  else if (SameText(propName, "CropRectTop")) r.Top = int32_t(StrToIntDef(valueText, r.Top));
+  else if (SameText(propName, "CropRectRight")) r.Right = int32_t(StrToIntDef(valueText, r.Right));
+  else if (SameText(propName, "CropRectBottom")) r.Bottom = int32_t(StrToIntDef(valueText, r.Bottom));
+  else return;
+  if (r != FCropRect) SetCropRect(r);
+}
+
+void TdtpCropBitmap::BeginEdit() {
+  if (OnDblClick) {
+    TdtpSnapBitmap::BeginEdit();
+    return;
+  }
+  EditCrop();
+  if (FDocument) {
+    FDocument->DoEditClose(false);
+    // The modal dialog took the button's release: the gesture that opened it ends here.
+    FDocument->CancelMouseOperation();
+  }
+}
+
+std::string TdtpCropBitmap::InitialFolder(bool replacing) const {
+  IAppServices& app = AppServices();
+  const std::string name = GetName();
+  if (name == "Photo" && !replacing && !app.LastCropPhotoFolder().empty()) return app.LastCropPhotoFolder();
+  return app.FolderForRole(name);
+}
+
+void TdtpCropBitmap::LoadPictureFile(const std::string& fileName) {
+  IAppServices& app = AppServices();
+  int divisor = app.ImageLoadDivisor();
+  if (divisor < 1 || divisor > 4) divisor = 1;  // a setting from a file may say anything
+  const float pageW = FDocument ? FDocument->PageWidth() : 0, pageH = FDocument ? FDocument->PageHeight() : 0;
+  const float dpi = FDocument ? FDocument->RenderDPI() * 2 / float(divisor) : 600;
+  {
+    // Tried on a scratch resource first: a file that does not decode must not cost
+    // the shape the picture it has.
+    TdtpBitmapResource scratch;
+    scratch.LoadFromFile(fileName, pageW, pageH, dpi);
+    const TdtpBitmapAccess picture = scratch.Bitmap();
+    if (!picture || picture->Empty()) throw EResourceError("Cannot read the picture \"" + fileName + "\"");
+  }
+  const bool adapt = FAdaptAspectToImage;
+  FAdaptAspectToImage = false;
+  TScopeExit restore([this, adapt] { FAdaptAspectToImage = adapt; });
+  Resource().LoadFromFile(fileName, pageW, pageH, dpi);
+  if (GetName() == "Photo") app.SetLastCropPhotoFolder(std::filesystem::path(fileName).parent_path().string());
+}
+
+TCropArea TdtpCropBitmap::CropAreaFor(const TBitmap32& picture) const {
+  TCropArea area;
+  area.PictureWidth = picture.Width();
+  area.PictureHeight = picture.Height();
+  area.Margin = CropMargin(picture.Width(), picture.Height(), DocWidth(), DocHeight());
+  area.MaskEffect = FindEffectOfClass<TdtpMaskEffect>();
+  area.FrameEffect = FindEffectOfClass<TdtpFrameEffect>();
+  return area;
+}
+
+void TdtpCropBitmap::ReplaceImage(ICropDialog& dialog, TCropArea& area) {
+  const std::optional<std::string> file = AppServices().OpenPicture(InitialFolder(true));
+  if (!file) return;
+  LoadPictureFile(*file);
+  const TdtpBitmapAccess picture = Resource().Bitmap();
+  if (!picture) return;
+  const TCropArea fresh = CropAreaFor(*picture);
+  area.PictureWidth = fresh.PictureWidth;
+  area.PictureHeight = fresh.PictureHeight;
+  area.Margin = fresh.Margin;
+  dialog.SetImage(*picture, {float(FCropRect.Left), float(FCropRect.Top), float(FCropRect.Right),
+                             float(FCropRect.Bottom)});
+  SetCropRect(area.GetCropRect(dialog.Location()));
+}
+
+void TdtpCropBitmap::EditCrop() {
+  if (HasNoImage()) {
+    const std::optional<std::string> file = AppServices().OpenPicture(InitialFolder(false));
+    if (!file) return;
+    LoadPictureFile(*file);
+    if (HasNoImage()) return;
+  }
+  if (FCropRect.Right == 0) SetCropRect(FitCropRect());
+  std::unique_ptr<ICropDialog> dialog = PictureDialogs().CreateCropDialog();
+  if (!dialog) return;
+  dialog->SetOkCaption("OK");
+  dialog->SetCaption("Select Crop Area");
+  dialog->SetReplaceCaption(AppServices().LoadFromFileCaption());
+  dialog->SetReplaceVisible(true);
+  TCropArea area;
+  {
+    const TdtpBitmapAccess picture = Resource().Bitmap();
+    if (!picture) return;
+    area = CropAreaFor(*picture);
+    dialog->SetImage(*picture, {float(FCropRect.Left), float(FCropRect.Top), float(FCropRect.Right),
+                                float(FCropRect.Bottom)});
+  }
+  dialog->OnPaintOverlay = [&area](TBitmap32& buffer, const TFloatRect& band) { area.PaintOverlay(buffer, band); };
+  dialog->OnResizing = [&area](const TFloatRect& old, TFloatRect& now) { area.ConstrainCrop(old, now); };
+  ICropDialog& view = *dialog;
+  dialog->OnReplaceImage = [this, &view, &area] { ReplaceImage(view, area); };
+  if (!dialog->Execute()) return;
+  SetCropRect(area.GetCropRect(dialog->Location()));
+  SetAdjusting(false);
+  UpdateShapeTree();
+}
+
+void TdtpCropBitmap::ReadShapeXml(TXmlNode node) {
+  TdtpSnapBitmap::ReadShapeXml(node);
+  if (!node) return;
+  if (FDocument && node.NodeByName("TempImage")) FDocument->ForceFullSave();
+  FCropRect = {node.ReadInteger("CropRectLeft", 0), node.ReadInteger("CropRectTop", 0),
+               node.ReadInteger("CropRectRight", 0), node.ReadInteger("CropRectBottom", 0)};
+  FAdaptAspectToImage = node.ReadBool("AdaptAspectToImage", false);
+  FModifiedEditor = node.ReadBool("ModifiedEditor", false);
+  // Read with every storage: a photo turned, saved embedded and later switched to an
+  // external link must still know its turn, since the linked file holds it unturned.
+  FImageRotate = node.ReadInteger("ImageRotate", 0);
+  if (Resource().Storage() == TdtpResourceStorage::rsExternal &&
+      (FImageRotate == 90 || FImageRotate == 180 || FImageRotate == 270)) {
+    try {
+      TdtpBitmapAccess picture = Resource().Bitmap();
+      if (picture && !picture->Empty()) {
+        if (FImageRotate == 90) Rotate90CW(*picture);
+        else if (FImageRotate == 180) Rotate180(*picture);
+        else Rotate90CCW(*picture);
+        picture.Release();
+        // Kept as changed, so that unloading keeps the turned pixels rather than
+        // reading the file again.
+        Resource().Changed();
+      }
+    } catch (const Exception&) {
+      // A linked file that does not decode: the error comes up where it is drawn.
+    }
+  }
+  ShowPlaceholder(Resource().IsEmpty());
+}
+
+void TdtpCropBitmap::WriteShapeXml(TXmlNode node) {
+  TdtpSnapBitmap::WriteShapeXml(node);
+  if (!node) return;
+  node.WriteInteger("CropRectLeft", FCropRect.Left);
+  node.WriteInteger("CropRectTop", FCropRect.Top);
+  node.WriteInteger("CropRectRight", FCropRect.Right);
+  node.WriteInteger("CropRectBottom", FCropRect.Bottom);
+  node.WriteBool("AdaptAspectToImage", FAdaptAspectToImage);
+  node.WriteBool("ModifiedEditor", FModifiedEditor);
+  node.WriteInteger("ImageRotate", FImageRotate);
+}
+
+}  // namespace orv

@@ -1,0 +1,93 @@
+// The program's photo shape: it shows a rectangle of its picture, the crop, scaled to
+// fill the shape; the crop may reach outside the picture, which leaves that part of
+// the shape empty. Until it has a picture it shows the snap bitmap's placeholder. The
+// user picks the crop in the crop dialog (EditCrop) or drags the picture inside the
+// shape (MoveCropRect).
+#pragma once
+
+#include <cstdint>
+
+#include "shapes/bitmap_shape.h"
+#include "shapes/crop_area.h"
+
+namespace orv {
+
+class ICropDialog;
+
+// The largest rectangle of the shape's proportions centred in a picture of w x h
+// pixels; the whole picture's scale when either side of the shape is 0.
+TRect FitCropRect(int32_t pictureWidth, int32_t pictureHeight, float docWidth, float docHeight);
+
+// The crop of picture drawn into paintRect of target, whose width stands for
+// outputWidth pixels; the part of the crop outside the picture stays untouched, the
+// same scale on both axes. Pixels are copied with their alpha through target's
+// resampler. Crops of any values (inverted, or far outside the picture) draw what
+// lies inside the picture and never overflow.
+void DrawCropped(const TBitmap32& picture, TBitmap32& target, const TRect& cropRect, const TRect& paintRect,
+                 int32_t outputWidth);
+
+// The resampler quality (as SetResamplerQuality takes it) the crop is drawn with.
+constexpr int64_t kDraftPixels = 500000;
+inline int CropResamplerQuality(bool adjusting, bool printing, int64_t picturePixels) {
+  if (adjusting) return 2;
+  if (printing) return 0;
+  return picturePixels >= kDraftPixels ? 2 : 0;
+}
+
+class TdtpCropBitmap : public TdtpSnapBitmap {
+public:
+  TdtpCropBitmap();
+  std::string ClassName() const override { return "TdtpCropBitmap"; }
+
+  const TRect& CropRect() const { return FCropRect; }
+  // One undo group of the four sides. When a step fails, the old crop stays, the
+  // group is closed and the error goes on to the caller.
+  void SetCropRect(const TRect& rect);
+  // The same while the user drags the picture inside the shape: redrawn at once.
+  void MoveCropRect(const TRect& rect);
+  // The largest crop of the shape's proportions centred in the picture; (0, 0, 0, 0)
+  // without a picture.
+  TRect FitCropRect();
+
+  // Quarter turns clockwise (0, 90, 180, 270) the picture was turned from its file.
+  // The caller turns the picture itself.
+  int32_t ImageRotate() const { return FImageRotate; }
+  void SetImageRotate(int32_t value);
+  const TRect& SecondRect() const { return FSecondRect; }
+  void SetSecondRect(const TRect& rect) { FSecondRect = rect; }
+  bool AdaptAspectToImage() const { return FAdaptAspectToImage; }
+  void SetAdaptAspectToImage(bool value) { FAdaptAspectToImage = value; }
+  bool ModifiedEditor() const { return FModifiedEditor; }
+  void SetModifiedEditor(bool value) { FModifiedEditor = value; }
+  // No picture (decoding it when it is not yet).
+  bool HasNoImage();
+
+  // The picture-open dialog when there is no picture, then the crop dialog.
+  void EditCrop();
+  // Loads a picture file chosen by the user: nothing changes unless it decodes. The
+  // picture is decoded at the document's render resolution over the divisor.
+  void LoadPictureFile(const std::string& fileName);
+
+  void ImageLoaded(TdtpResource* sender) override;
+  void Paint(TBitmap32& bitmap, TDeviceContext& device) override;
+  void SetValueByName(const std::string& propName, const std::string& valueText) override;
+  void BeginEdit() override;
+  void ReadShapeXml(TXmlNode node) override;
+  void WriteShapeXml(TXmlNode node) override;
+
+private:
+  void StoreCropRect(const TRect& rect, bool rerender);
+  // The crop dialog's margin for the current picture: 20 mm of the shape in picture
+  // pixels, at most 236.
+  TCropArea CropAreaFor(const TBitmap32& picture) const;
+  std::string InitialFolder(bool replacing) const;
+  void ReplaceImage(ICropDialog& dialog, TCropArea& area);
+
+  TRect FCropRect{};
+  int32_t FImageRotate = 0;
+  TRect FSecondRect{-1, -1, -1, -1};
+  bool FAdaptAspectToImage = false;
+  bool FModifiedEditor = false;
+};
+
+}  // namespace orv

@@ -1,0 +1,425 @@
+#include "shapes/crop_bitmap.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "effects/frame_effect.h"
+#include "effects/mask_effect.h"
+#include "engine/app_services.h"
+#include "engine/document.h"
+#include "engine/raster/bitmap_utils.h"
+#include "engine/raster/graphics.h"
+#include "platform/rtl/stream.h"
+#include "shapes/shape_kinds.h"
+#include "tests/shapes/photo_kit.h"
+#include "tests/shapes/vector_shape_kit.h"
+#include "tests/support/compare.h"
+#include "tests/support/errors.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/temp_dir.h"
+
+namespace orv {
+namespace {
+
+using test::CornerPicture;
+
+constexpr int kJpegStep = 8;
+
+class CropBitmap : public ::testing::Test {
+protected:
+  void SetUp() override { RegisterShapeKinds(); }
+
+  // A crop bitmap on the document's page, at (10, 10) and size w x h mm.
+  TdtpCropBitmap* AddCrop(float w, float h) {
+    auto created = std::make_unique<TdtpCropBitmap>();
+    TdtpCropBitmap* crop = created.get();
+    crop->SetDocBounds(10, 10, w, h);
+    doc.ShapeAdd(std::move(created));
+    doc.ClearUndo();
+    return crop;
+  }
+  static void Load(TdtpCropBitmap& crop, int32_t w, int32_t h) {
+    const auto picture = CornerPicture(w, h);
+    crop.Resource().LoadFromBitmap(picture.get(), ".png");
+  }
+
+  TdtpDocument doc;
+};
+
+TEST(CropGeometry, FitCropRectAndMargin) {
+  struct Case { int32_t pw, ph; float dw, dh; TRect fit; int32_t margin; } cases[] = {
+    {4000, 3000, 100, 100, {500, 0, 3500, 3000}, 236},  // 20 mm at 300 dpi at most
+    {4000, 3000, 200, 100, {0, 500, 4000, 2500}, 236},
+    {300, 200, 100, 100, {50, 0, 250, 200}, 40},        // 2 px per mm: 40 px for 20 mm
+    {301, 200, 0, 0, {150, 100, 150, 100}, 236},        // no proportions: an empty crop in the middle
+    {400, 300, 1e-30f, 1e30f, {200, 0, 200, 300}, 0},   // an absurd shape from a file
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FitCropRect(c.pw, c.ph, c.dw, c.dh), c.fit) << c.pw << " x " << c.ph << " in " << c.dw << " x " << c.dh;
+    EXPECT_EQ(CropMargin(c.pw, c.ph, c.dw, c.dh), c.margin) << c.pw << " x " << c.ph;
+  }
+}
+
+// Columns of the target that the crop left untouched (transparent) from the left.
+int TransparentColumns(const TBitmap32& b, int32_t y) {
+  int n = 0;
+  while (n < b.Width() && AlphaComponent(b.Pixel(n, y)) == 0) ++n;
+  return n;
+}
+
+TEST(CropGeometry, DrawCroppedLeavesTheOverhangEmptyAndNeverOverflows) {
+  const auto picture = CornerPicture(400, 300);
+  struct Case { TRect crop; int left, right; } cases[] = {
+    {{0, 0, 400, 300}, 0, 200},       // all of it
+    {{-100, 0, 300, 300}, 50, 200},   // 100 px left of the picture at s = 0.5: a 50 px band
+    {{100, 0, 500, 300}, 0, 150},     // the same on the right
+    {{-2000000000, 0, 400, 300}, 200, 200},  // the picture shrinks to nothing
+    {{0, 0, 2000000000, 300}, 200, 200},
+    {{-2147483647, -2147483647, 2147483647, 2147483647}, 200, 200},
+    {{300, 300, 100, 0}, 200, 200},   // inverted: nothing
+  };
+  for (const auto& c : cases) {
+    TBitmap32 target(200, 150);
+    target.Clear(0);
+    SetResamplerQuality(target, 2);
+    DrawCropped(*picture, target, c.crop, target.BoundsRect(), 200);
+    const int left = TransparentColumns(target, 149);
+    int right = 200;
+    while (right > left && AlphaComponent(target.Pixel(right - 1, 149)) == 0) --right;
+    EXPECT_NEAR(left, c.left, 1) << c.crop.Left << "," << c.crop.Top << "," << c.crop.Right << "," << c.crop.Bottom;
+    if (c.left < 200) {
+      EXPECT_NEAR(right, c.right, 1) << c.crop.Left << " .. " << c.crop.Right;
+    }
+  }
+}
+
+TEST_F(CropBitmap, ScreenDrawsLargePicturesDraftAndPrintingAlwaysLanczos) {
+  auto isLanczos = [](const TBitmap32& b) {
+    auto* kernel = dynamic_cast<TKernelResampler*>(&b.Resampler());
+    return kernel && std::string(kernel->Kernel().ClassName()) == "TLanczosKernel";
+  };
+  struct Case { int32_t w, h; bool printing, adjusting, lanczos; } cases[] = {
+    {127, 3937, false, false, true},   // 499,999 pixels
+    {1000, 500, false, false, false},  // 500,000: draft
+    {1000, 500, true, false, true},
+    {127, 3937, false, true, false},   // a slider being dragged: draft
+  };
+  for (const auto& c : cases) {
+    TdtpCropBitmap* crop = AddCrop(20, 20);
+    Load(*crop, c.w, c.h);
+    crop->SetAdjusting(c.adjusting);
+    if (c.printing) doc.BeginPrinting();
+    TBitmap32 target(40, 40);
+    SetResamplerQuality(target, c.lanczos ? 2 : 0);  // the other kind beforehand
+    TdtpTransform m;
+    m.Scale(2, 2);
+    crop->SetPaintTransform(m);
+    TDeviceContext device;
+    device.Dpm = device.OutputDpm = 2;
+    crop->Paint(target, device);
+    if (c.printing) doc.EndPrinting();
+    EXPECT_EQ(isLanczos(target), c.lanczos) << c.w << " x " << c.h << (c.printing ? " printing" : "");
+    EXPECT_GT(AlphaComponent(target.Pixel(20, 20)), 0);
+  }
+}
+
+TEST_F(CropBitmap, LoadingFitsTheCropOrAdaptsTheShape) {
+  TdtpCropBitmap* crop = AddCrop(100, 100);
+  EXPECT_TRUE(crop->GetShapes(0)->Visible());
+  Load(*crop, 400, 300);
+  EXPECT_EQ(crop->CropRect(), (TRect{50, 0, 350, 300}));
+  EXPECT_EQ(crop->GetDocRect(), (TFloatRect{10, 10, 110, 110}));
+  EXPECT_FALSE(crop->GetShapes(0)->Visible());
+
+  TdtpCropBitmap* adapt = AddCrop(100, 100);
+  adapt->SetAdaptAspectToImage(true);
+  Load(*adapt, 400, 100);  // the area kept: 200 x 50 mm about the centre
+  EXPECT_EQ(adapt->CropRect(), (TRect{0, 0, 400, 100}));
+  EXPECT_NEAR(adapt->DocWidth(), 200, 1e-3);
+  EXPECT_NEAR(adapt->DocLeft(), -40, 1e-3);
+  EXPECT_EQ(doc.UndoCount(), 0);  // a load is no edit
+}
+
+TEST_F(CropBitmap, LoadEventReenablesUndoOnEveryPath) {
+  struct Case { const char* what; int32_t w, h; bool adapt; float size; bool garbage; } cases[] = {
+    {"a picture", 40, 30, false, 50, false},
+    {"adapting", 40, 30, true, 50, false},
+    {"adapting a shape without area", 40, 30, true, 0, false},
+    {"no picture", 0, 0, false, 50, false},
+    {"bytes that do not decode", 0, 0, false, 50, true},
+  };
+  for (const auto& c : cases) {
+    TdtpCropBitmap* crop = AddCrop(c.size, c.size);
+    crop->SetAdaptAspectToImage(c.adapt);
+    if (c.garbage) {
+      TStringStream junk("not a picture at all");
+      crop->Resource().LoadFromStream(&junk, ".png", 0);
+    } else if (c.w > 0) {
+      Load(*crop, c.w, c.h);
+    } else {
+      crop->Resource().LoadFromBitmap(nullptr, ".png");
+    }
+    EXPECT_TRUE(doc.UndoEnabled()) << c.what;
+    EXPECT_EQ(crop->GetShapes(0)->Visible(), c.w == 0) << c.what;
+  }
+}
+
+TEST_F(CropBitmap, AFailingSetCropRectKeepsTheOldCropClosesTheGroupAndRaises) {
+  TdtpCropBitmap* crop = AddCrop(40, 30);
+  Load(*crop, 400, 300);
+  const TRect before = crop->CropRect();
+  crop->OnChange = [](TdtpShape*) { throw std::runtime_error("listener failed"); };
+  for (bool moving : {false, true}) {
+    EXPECT_THROW(moving ? crop->MoveCropRect({1, 2, 3, 4}) : crop->SetCropRect({1, 2, 3, 4}), std::runtime_error);
+    EXPECT_EQ(crop->CropRect(), before);
+    EXPECT_EQ(doc.UndoGroupCount(), 0);
+  }
+}
+
+TEST_F(CropBitmap, CropEditsAreOneUndoStepAndUnchangedValuesRecordNothing) {
+  TdtpCropBitmap* crop = AddCrop(40, 30);
+  Load(*crop, 400, 300);
+  const TRect before = crop->CropRect();
+  crop->SetValueByName("CropRectLeft", std::to_string(before.Left));
+  EXPECT_EQ(doc.UndoCount(), 0);
+  crop->SetCropRect({-20, -10, 380, 290});
+  EXPECT_EQ(doc.UndoCount(), 4);
+  doc.Undo();
+  EXPECT_EQ(crop->CropRect(), before);
+  doc.Redo();
+  EXPECT_EQ(crop->CropRect(), (TRect{-20, -10, 380, 290}));
+}
+
+TEST(CropArea, ResizingKeepsProportionsAndStopsAtThePicturePlusMargin) {
+  TCropArea area{400, 300, 20};
+  struct Case { const char* what; TFloatRect old, dragged, expected; } cases[] = {
+    {"corner out, wider than higher", {100, 100, 200, 175}, {100, 100, 240, 185}, {100, 100, 240, 205}},
+    {"corner in: the smaller factor", {100, 100, 200, 175}, {100, 100, 180, 170}, {100, 100, 180, 160}},
+    {"far out: picture plus margin", {0, 0, 40, 30}, {0, 0, 2000, 30}, {-20, -10, 420, 320}},
+    {"moved past the left edge", {0, 0, 40, 30}, {-90, 10, -50, 40}, {-20, 10, 20, 40}},
+    {"moved past the bottom", {0, 0, 40, 30}, {5, 400, 45, 430}, {5, 290, 45, 320}},
+    {"an old side of 0 keeps the old place", {10, 10, 10, 40}, {0, 0, 50, 80}, {10, 10, 10, 40}},
+    {"dragged through itself keeps the size", {100, 100, 200, 175}, {100, 100, 50, 50}, {100, 100, 200, 175}},
+  };
+  for (const auto& c : cases) {
+    TFloatRect r = c.dragged;
+    area.ConstrainCrop(c.old, r);
+    EXPECT_NEAR(r.Left, c.expected.Left, 1e-3) << c.what;
+    EXPECT_NEAR(r.Top, c.expected.Top, 1e-3) << c.what;
+    EXPECT_NEAR(r.Right, c.expected.Right, 1e-3) << c.what;
+    EXPECT_NEAR(r.Bottom, c.expected.Bottom, 1e-3) << c.what;
+  }
+  EXPECT_EQ(area.GetCropRect({-30.4f, 10.5f, 600, 200.6f}), (TRect{-20, 10, 420, 201}));
+}
+
+// The right half of the band masked out.
+class HalfMask : public TdtpMaskEffect {
+public:
+  void CombineMasks(TByteMap& map, const TRect& rect) override {
+    for (int32_t y = rect.Top; y < rect.Bottom; ++y)
+      for (int32_t x = rect.Left + rect.Width() / 2; x < rect.Right; ++x) map.ScanLine(y)[x] = 0;
+  }
+};
+
+TEST(CropArea, OverlayDarkensOutsideWashesOutTheMaskAndDrawsTheFrame) {
+  const TColor32 blue = 0xFF2040C0;
+  TBitmap32 buffer(40, 40);
+  buffer.Clear(blue);
+  HalfMask mask;
+  TdtpFrameEffect frame;
+  TBitmap32 border(8, 8);
+  border.Clear(0);
+  for (int i = 0; i < 8; ++i) border.SetPixel(i, 0, 0xFFFF0000);  // a red top edge
+  frame.Frame().SetBitmap(&border);
+  TCropArea area{100, 100, 0, &mask, &frame};
+  area.PaintOverlay(buffer, {9.6f, 10.2f, 30.4f, 50});  // rounded and clipped: 10, 10, 30, 40
+
+  const TColor32 dark = MergeColorWithAlpha(blue & 0x80FFFFFF, 0xFF000000, 255);
+  EXPECT_EQ(buffer.Pixel(5, 5), dark);    // above and left
+  EXPECT_EQ(buffer.Pixel(35, 20), dark);  // right of the band
+  EXPECT_EQ(buffer.Pixel(12, 20), MergeColorWithAlpha(blue & 0xFEFFFFFF, 0xFFFFFFFF, 255));  // kept: alpha 254
+  EXPECT_EQ(buffer.Pixel(27, 20), MergeColorWithAlpha(blue & 0x7FFFFFFF, 0xFFFFFFFF, 255));  // masked: 127
+  EXPECT_EQ(buffer.Pixel(15, 10), 0xFFFF0000u);  // the frame's edge along the band's top
+}
+
+TEST_F(CropBitmap, ATurnSurvivesSavingEmbeddedSwitchingToALinkAndReloading) {
+  test::TempDir dir;
+  const std::string file = dir.File("photo.png");
+  const auto original = CornerPicture(40, 30);
+  test::WritePicture(*original, file);
+  TBitmap32 turned;
+  turned.Assign(*original);
+  Rotate90CW(turned);
+
+  TMemoryStream first;
+  {
+    TdtpDocument a;
+    auto created = std::make_unique<TdtpCropBitmap>();
+    TdtpCropBitmap* crop = created.get();
+    a.ShapeAdd(std::move(created));
+    crop->Resource().LoadFromFile(file, 0, 0, 600);
+    {
+      TdtpBitmapAccess picture = crop->Resource().Bitmap();
+      Rotate90CW(*picture);
+    }
+    crop->Resource().Changed();
+    crop->SetImageRotate(90);
+    a.SaveToStream(first);
+  }
+  TMemoryStream second;
+  {
+    TdtpDocument b;
+    first.SetPosition(0);
+    b.LoadFromStream(first);
+    auto* crop = dynamic_cast<TdtpCropBitmap*>(b.GetShapes(0));
+    ASSERT_NE(crop, nullptr);
+    EXPECT_EQ(crop->ImageRotate(), 90);  // read from an embedded picture too
+    // Not turned again (an opaque picture may be kept as JPEG: a few steps at the red
+    // block's edges, where a wrong turn would differ by the whole range).
+    EXPECT_LE(test::MaxChannelDifference(*crop->Resource().Bitmap(), turned), kJpegStep);
+    crop->SetResourceStorage(rsExternal);
+    b.ForceFullSave();  // as the application's save does after setting every photo's storage
+    b.SaveToStream(second);
+  }
+  TdtpDocument c;
+  second.SetPosition(0);
+  c.LoadFromStream(second);
+  auto* crop = dynamic_cast<TdtpCropBitmap*>(c.GetShapes(0));
+  ASSERT_NE(crop, nullptr);
+  EXPECT_EQ(crop->Resource().Storage(), TdtpResourceStorage::rsExternal);
+  EXPECT_TRUE(test::SamePixels(*crop->Resource().Bitmap(), turned));  // the file, turned on reading
+}
+
+TEST_F(CropBitmap, StoredKeysAndTurnsThatAreNoQuarterTurn) {
+  const auto picture = CornerPicture(40, 30);
+  struct Case { int32_t rotate; bool turns; } cases[] = {{90, true}, {270, true}, {360, false}, {45, false}, {-90, false}};
+  test::TempDir dir;
+  const std::string file = dir.File("p.png");
+  test::WritePicture(*picture, file);
+  for (const auto& c : cases) {
+    TdtpCropBitmap crop;
+    const std::string xml = "<Shape><Image><Storage>External</Storage><Filename>" + file +
+                            "</Filename></Image><CropRectLeft>-5</CropRectLeft><CropRectRight>2147483647</CropRectRight>"
+                            "<ImageRotate>" + std::to_string(c.rotate) + "</ImageRotate><TempImage/></Shape>";
+    test::ReadShapeXmlText(crop, xml);
+    EXPECT_EQ(crop.ImageRotate(), c.rotate);
+    EXPECT_EQ(crop.CropRect(), (TRect{-5, 0, 2147483647, 0}));
+    EXPECT_EQ(crop.Resource().Bitmap()->Width(), c.turns ? 30 : 40) << c.rotate;
+    EXPECT_FALSE(crop.GetShapes(0)->Visible());
+    const auto written = test::ShapeElement(crop);
+    EXPECT_EQ(written.Xml.Root().ReadInteger("ImageRotate", -1), c.rotate);
+    EXPECT_EQ(written.Xml.Root().ReadInteger("CropRectRight", 0), 2147483647);
+  }
+  // A temporary picture in the element makes the document rewrite every page.
+  auto created = std::make_unique<TdtpCropBitmap>();
+  TdtpCropBitmap* crop = created.get();
+  doc.ShapeAdd(std::move(created));
+  EXPECT_FALSE(doc.FullSaveForced());
+  test::ReadShapeXmlText(*crop, "<Shape><TempImage/></Shape>");
+  EXPECT_TRUE(doc.FullSaveForced());
+  EXPECT_TRUE(crop->GetShapes(0)->Visible());
+}
+
+class EditCrop : public CropBitmap {
+protected:
+  void SetUp() override {
+    CropBitmap::SetUp();
+    file = dir.File("photo.png");
+    test::WritePicture(*CornerPicture(400, 300), file);
+    broken = dir.File("broken.png");
+    TFileStream junk(broken, fmCreate);
+    junk.WriteBuffer("junk", 4);
+  }
+  test::TempDir dir;
+  std::string file, broken;
+  test::TFakePictureDialogs dialogs;
+};
+
+TEST_F(EditCrop, WithoutAPictureTheOpenDialogComesFirstAndCancelChangesNothing) {
+  TdtpCropBitmap* crop = AddCrop(100, 100);
+  crop->SetName("Photo");
+  AppServices().SetLastCropPhotoFolder("/last/folder");
+  crop->EditCrop();  // cancelled
+  EXPECT_EQ(dialogs.OpenFolders, std::vector<std::string>{"/last/folder"});
+  EXPECT_EQ(dialogs.CropDialogsShown, 0);
+  EXPECT_TRUE(crop->HasNoImage());
+
+  dialogs.Files = {broken};
+  EXPECT_NE(test::ErrorOf([&] { crop->EditCrop(); }), "");
+  EXPECT_TRUE(crop->HasNoImage());
+  EXPECT_EQ(dialogs.CropDialogsShown, 0);
+
+  dialogs.Files = {file};
+  test::TFakeCropDialog* shown = nullptr;
+  dialogs.CropScript = [&](test::TFakeCropDialog& d) {
+    shown = &d;
+    EXPECT_EQ(d.Caption, "Select Crop Area");
+    EXPECT_EQ(d.OkCaption, "OK");
+    EXPECT_TRUE(d.ReplaceVisible);
+    EXPECT_EQ(d.PictureWidth, 400);
+    EXPECT_EQ(d.Band, (TFloatRect{50, 0, 350, 300}));
+    return false;
+  };
+  crop->EditCrop();
+  EXPECT_NE(shown, nullptr);
+  EXPECT_EQ(crop->CropRect(), (TRect{50, 0, 350, 300}));
+  EXPECT_EQ(AppServices().LastCropPhotoFolder(), dir.Path().string());
+  AppServices().SetLastCropPhotoFolder("");
+}
+
+TEST_F(EditCrop, OkIsOneUndoGroupAndCancelRecordsNothing) {
+  TdtpCropBitmap* crop = AddCrop(100, 100);
+  crop->Resource().LoadFromFile(file, 0, 0, 600);
+  doc.ClearUndo();
+  const TRect before = crop->CropRect();
+  dialogs.CropScript = [](test::TFakeCropDialog& d) {
+    d.DragBandTo({-100, 0, 500, 600});  // held to 300 + 2 x 60 high (the margin at 3 px per mm)
+    return false;
+  };
+  crop->EditCrop();
+  EXPECT_EQ(crop->CropRect(), before);
+  EXPECT_EQ(doc.UndoCount(), 0);
+
+  dialogs.CropScript = [](test::TFakeCropDialog& d) {
+    d.DragBandTo({-100, 0, 500, 600});
+    return true;
+  };
+  crop->EditCrop();
+  EXPECT_EQ(crop->CropRect(), (TRect{-60, -60, 360, 360}));
+  doc.Undo();
+  EXPECT_EQ(crop->CropRect(), before);
+  EXPECT_EQ(doc.UndoCount(), 0);
+}
+
+TEST_F(EditCrop, ReplacingWithAnUnreadableFileKeepsThePicture) {
+  TdtpCropBitmap* crop = AddCrop(100, 100);
+  crop->Resource().LoadFromFile(file, 0, 0, 600);
+  const TRect before = crop->CropRect();
+  dialogs.Files = {broken};
+  std::string error;
+  dialogs.CropScript = [&](test::TFakeCropDialog& d) {
+    error = test::ErrorOf([&] { d.OnReplaceImage(); });
+    return false;
+  };
+  crop->EditCrop();
+  EXPECT_NE(error, "");
+  EXPECT_EQ(crop->Resource().Bitmap()->Width(), 400);
+  EXPECT_EQ(crop->CropRect(), before);
+
+  const std::string small = dir.File("small.png");
+  test::WritePicture(*CornerPicture(200, 100), small);
+  dialogs.Files = {small};
+  dialogs.CropScript = [&](test::TFakeCropDialog& d) {
+    d.OnReplaceImage();
+    EXPECT_EQ(d.PictureWidth, 200);
+    return false;
+  };
+  crop->EditCrop();
+  EXPECT_EQ(crop->Resource().Bitmap()->Width(), 200);
+  EXPECT_EQ(crop->CropRect(), (TRect{50, 0, 150, 100}));
+}
+
+}  // namespace
+}  // namespace orv
