@@ -166,37 +166,23 @@ void TdtpProjectiveBitmap::ApplyTracking() {
 }
 
 void TdtpProjectiveBitmap::DoSetSize(float width, float height) {
-  float fx = 1, fy = 1;
-  if (DocWidth() * DocHeight() > 0) {
-    fx = width / DocWidth();
-    fy = height / DocHeight();
-  }
+  float fx, fy;
+  ResizeFactors(*this, width, height, fx, fy);
   TdtpBitmapShape::DoSetSize(width, height);
   if (fx == 1 && fy == 1) return;
   Invalidate();
-  for (TFloatPoint& p : FPoints) {
-    p.X *= fx;
-    p.Y *= fy;
-  }
+  ScaleCorners(FPoints, fx, fy);
   PointsChanged();
   Changed();
 }
 
 void TdtpProjectiveBitmap::ReadShapeXml(TXmlNode node) {
   TdtpBitmapShape::ReadShapeXml(node);
-  if (!node) return;
-  const std::vector<TXmlNode> points = node.NodesByName("Point");
-  for (size_t i = 0; i < points.size() && i < 4; ++i)
-    FPoints[i] = {static_cast<float>(points[i].ReadFloat("X", 0)), static_cast<float>(points[i].ReadFloat("Y", 0))};
+  ReadCorners(node, FPoints);
 }
 
 void TdtpProjectiveBitmap::WriteShapeXml(TXmlNode node) {
-  if (node)
-    for (const TFloatPoint& p : FPoints) {
-      TXmlNode point = node.NodeNew("Point");
-      point.WriteFloat("X", p.X);
-      point.WriteFloat("Y", p.Y);
-    }
+  WriteCorners(node, FPoints);
   TdtpBitmapShape::WriteShapeXml(node);
 }
 

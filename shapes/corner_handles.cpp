@@ -30,4 +30,35 @@ bool TrackedCorner(const TdtpShape& shape, int& index, TFloatPoint& position) {
   return true;
 }
 
+void ResizeFactors(const TdtpShape& shape, float width, float height, float& fx, float& fy) {
+  fx = fy = 1;
+  if (shape.DocWidth() * shape.DocHeight() != 0) {
+    fx = width / shape.DocWidth();
+    fy = height / shape.DocHeight();
+  }
+}
+
+void ScaleCorners(std::array<TFloatPoint, 4>& points, float fx, float fy) {
+  for (TFloatPoint& p : points) {
+    p.X *= fx;
+    p.Y *= fy;
+  }
+}
+
+void ReadCorners(TXmlNode node, std::array<TFloatPoint, 4>& points) {
+  if (!node) return;
+  const std::vector<TXmlNode> found = node.NodesByName("Point");
+  for (size_t i = 0; i < found.size() && i < 4; ++i)
+    points[i] = {static_cast<float>(found[i].ReadFloat("X", 0)), static_cast<float>(found[i].ReadFloat("Y", 0))};
+}
+
+void WriteCorners(TXmlNode node, const std::array<TFloatPoint, 4>& points) {
+  if (!node) return;
+  for (const TFloatPoint& p : points) {
+    TXmlNode point = node.NodeNew("Point");
+    point.WriteFloat("X", p.X);
+    point.WriteFloat("Y", p.Y);
+  }
+}
+
 }  // namespace orv

@@ -76,8 +76,32 @@ TdtpCropBitmap::TdtpCropBitmap() {
 }
 
 bool TdtpCropBitmap::HasNoImage() {
-  const TdtpBitmapAccess picture = Resource().Bitmap();
-  return !picture || picture->Empty();
+  int32_t w, h;
+  return !PictureSize(w, h);
+}
+
+int32_t TdtpCropBitmap::ImageWidth() {
+  int32_t w, h;
+  return PictureSize(w, h) ? w : 0;
+}
+
+int32_t TdtpCropBitmap::ImageHeight() {
+  int32_t w, h;
+  return PictureSize(w, h) ? h : 0;
+}
+
+bool TdtpCropBitmap::LoadImageFile(const std::string& fileName, float widthMM, float heightMM, float dpi) {
+  try {
+    TdtpBitmapResource scratch;
+    scratch.SetStorage(Resource().Storage());
+    scratch.LoadFromFile(fileName, widthMM, heightMM, dpi);
+    const TdtpBitmapAccess picture = scratch.Bitmap();
+    if (!picture || picture->Empty()) return false;
+  } catch (const Exception&) {
+    return false;
+  }
+  Resource().LoadFromFile(fileName, widthMM, heightMM, dpi);
+  return !HasNoImage();
 }
 
 void TdtpCropBitmap::StoreCropRect(const TRect& rect, bool rerender) {
@@ -193,18 +217,11 @@ void TdtpCropBitmap::LoadPictureFile(const std::string& fileName) {
   if (divisor < 1 || divisor > 4) divisor = 1;  // a setting from a file may say anything
   const float pageW = FDocument ? FDocument->PageWidth() : 0, pageH = FDocument ? FDocument->PageHeight() : 0;
   const float dpi = FDocument ? FDocument->RenderDPI() * 2 / float(divisor) : 600;
-  {
-    // Tried on a scratch resource first: a file that does not decode must not cost
-    // the shape the picture it has.
-    TdtpBitmapResource scratch;
-    scratch.LoadFromFile(fileName, pageW, pageH, dpi);
-    const TdtpBitmapAccess picture = scratch.Bitmap();
-    if (!picture || picture->Empty()) throw EResourceError("Cannot read the picture \"" + fileName + "\"");
-  }
   const bool adapt = FAdaptAspectToImage;
   FAdaptAspectToImage = false;
   TScopeExit restore([this, adapt] { FAdaptAspectToImage = adapt; });
-  Resource().LoadFromFile(fileName, pageW, pageH, dpi);
+  // A file that does not decode must not cost the shape the picture it has.
+  if (!LoadImageFile(fileName, pageW, pageH, dpi)) throw EResourceError("Cannot read the picture \"" + fileName + "\"");
   if (GetName() == "Photo") app.SetLastCropPhotoFolder(std::filesystem::path(fileName).parent_path().string());
 }
 

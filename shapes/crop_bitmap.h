@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "engine/image_shape.h"
 #include "shapes/bitmap_shape.h"
 #include "shapes/crop_area.h"
 
@@ -34,38 +35,46 @@ inline int CropResamplerQuality(bool adjusting, bool printing, int64_t picturePi
   return picturePixels >= kDraftPixels ? 2 : 0;
 }
 
-class TdtpCropBitmap : public TdtpSnapBitmap {
+class TdtpCropBitmap : public TdtpSnapBitmap, public IImageShape {
 public:
   TdtpCropBitmap();
   std::string ClassName() const override { return "TdtpCropBitmap"; }
 
-  const TRect& CropRect() const { return FCropRect; }
+  TRect CropRect() const override { return FCropRect; }
   // One undo group of the four sides. When a step fails, the old crop stays, the
   // group is closed and the error goes on to the caller.
-  void SetCropRect(const TRect& rect);
+  void SetCropRect(const TRect& rect) override;
   // The same while the user drags the picture inside the shape: redrawn at once.
   void MoveCropRect(const TRect& rect);
   // The largest crop of the shape's proportions centred in the picture; (0, 0, 0, 0)
   // without a picture.
-  TRect FitCropRect();
+  TRect FitCropRect() override;
 
   // Quarter turns clockwise (0, 90, 180, 270) the picture was turned from its file.
   // The caller turns the picture itself.
   int32_t ImageRotate() const { return FImageRotate; }
   void SetImageRotate(int32_t value);
   const TRect& SecondRect() const { return FSecondRect; }
-  void SetSecondRect(const TRect& rect) { FSecondRect = rect; }
-  bool AdaptAspectToImage() const { return FAdaptAspectToImage; }
-  void SetAdaptAspectToImage(bool value) { FAdaptAspectToImage = value; }
+  void SetSecondRect(const TRect& rect) override { FSecondRect = rect; }
+  bool AdaptAspectToImage() const override { return FAdaptAspectToImage; }
+  void SetAdaptAspectToImage(bool value) override { FAdaptAspectToImage = value; }
   bool ModifiedEditor() const { return FModifiedEditor; }
   void SetModifiedEditor(bool value) { FModifiedEditor = value; }
-  // No picture (decoding it when it is not yet).
-  bool HasNoImage();
+  // No picture (decoding it when it is not yet); one that does not decode counts as
+  // none, so that a damaged picture draws nothing rather than fail every repaint.
+  bool HasNoImage() override;
+  int32_t ImageWidth() override;
+  int32_t ImageHeight() override;
+  TdtpBitmapResource& ImageResource() override { return Resource(); }
+  // The file is tried on a scratch resource first: false, and the shape as it was,
+  // when it does not decode to a picture.
+  bool LoadImageFile(const std::string& fileName, float widthMM, float heightMM, float dpi) override;
 
   // The picture-open dialog when there is no picture, then the crop dialog.
   void EditCrop();
-  // Loads a picture file chosen by the user: nothing changes unless it decodes. The
-  // picture is decoded at the document's render resolution over the divisor.
+  // Loads a picture file the user chose, at the document's render resolution over the
+  // image-load divisor, with the shape's proportions kept; raises, and changes
+  // nothing, when it does not decode.
   void LoadPictureFile(const std::string& fileName);
 
   void ImageLoaded(TdtpResource* sender) override;

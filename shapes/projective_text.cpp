@@ -96,18 +96,12 @@ void TdtpProjectiveText::SetFontHeight(float v) {
 }
 
 void TdtpProjectiveText::DoSetSize(float width, float height) {
-  float fx = 1, fy = 1;
-  if (DocWidth() * DocHeight() != 0) {
-    fx = width / DocWidth();
-    fy = height / DocHeight();
-  }
+  float fx, fy;
+  ResizeFactors(*this, width, height, fx, fy);
   TdtpTransFormText::DoSetSize(width, height);
   if (FFitting || (fx == 1 && fy == 1)) return;
   Invalidate();
-  for (TFloatPoint& p : FPoints) {
-    p.X *= fx;
-    p.Y *= fy;
-  }
+  ScaleCorners(FPoints, fx, fy);
   FitToPoints();
   Changed();
 }
@@ -177,19 +171,12 @@ void TdtpProjectiveText::SetValueByName(const std::string& name, const std::stri
 void TdtpProjectiveText::ReadShapeXml(TXmlNode node) {
   TdtpTransFormText::ReadShapeXml(node);
   if (!node) return;
-  const std::vector<TXmlNode> points = node.NodesByName("Point");
-  for (size_t i = 0; i < points.size() && i < 4; ++i)
-    FPoints[i] = {static_cast<float>(points[i].ReadFloat("X", 0)), static_cast<float>(points[i].ReadFloat("Y", 0))};
+  ReadCorners(node, FPoints);
   Relayout();
 }
 
 void TdtpProjectiveText::WriteShapeXml(TXmlNode node) {
-  if (node)
-    for (const TFloatPoint& p : FPoints) {
-      TXmlNode point = node.NodeNew("Point");
-      point.WriteFloat("X", p.X);
-      point.WriteFloat("Y", p.Y);
-    }
+  WriteCorners(node, FPoints);
   TdtpTransFormText::WriteShapeXml(node);
 }
 

@@ -64,10 +64,14 @@ private slots:
     QCOMPARE(crop.Top, -60);
     QVERIFY(std::abs(crop.Width() - 360) <= 1);
 
-    // Outside the band the view is darkened.
+    // Outside the band the view shows the picture at half its brightness, inside as it is.
     const QImage shot = view->grab().toImage();
-    const QPointF inside = view->PictureToView(100, 100), outside = view->PictureToView(390, 290);
-    QVERIFY(qGray(shot.pixel(outside.toPoint())) < qGray(shot.pixel(inside.toPoint())) - 40);
+    auto grey = [&](int x, int y) {
+      const TColor32 c = picture.Pixel(x, y);
+      return qGray(int(RedComponent(c)), int(GreenComponent(c)), int(BlueComponent(c)));
+    };
+    QVERIFY(std::abs(qGray(shot.pixel(view->PictureToView(100, 100).toPoint())) - grey(100, 100)) <= 12);
+    QVERIFY(std::abs(qGray(shot.pixel(view->PictureToView(390, 290).toPoint())) - grey(390, 290) / 2) <= 12);
   }
 };
 

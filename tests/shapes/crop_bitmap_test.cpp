@@ -16,6 +16,7 @@
 #include "tests/shapes/photo_kit.h"
 #include "tests/shapes/vector_shape_kit.h"
 #include "tests/support/compare.h"
+#include "tests/support/engine/xml_text.h"
 #include "tests/support/errors.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/temp_dir.h"
@@ -419,6 +420,43 @@ TEST_F(EditCrop, ReplacingWithAnUnreadableFileKeepsThePicture) {
   crop->EditCrop();
   EXPECT_EQ(crop->Resource().Bitmap()->Width(), 200);
   EXPECT_EQ(crop->CropRect(), (TRect{50, 0, 150, 100}));
+}
+
+// Answers one image-load divisor, as a settings file may say it.
+class DivisorServices : public IAppServices {
+public:
+  explicit DivisorServices(int divisor) : FDivisor(divisor) { SetAppServices(this); }
+  ~DivisorServices() override { SetAppServices(nullptr); }
+  int ImageLoadDivisor() const override { return FDivisor; }
+
+private:
+  int FDivisor;
+};
+
+TEST_F(EditCrop, PicturesLoadAtTheRenderResolutionOverADivisorOfOneToFour) {
+  struct Case { int divisor, counted; } cases[] = {{1, 1}, {2, 2}, {4, 4}, {0, 1}, {5, 1}, {-3, 1}};
+  for (const auto& c : cases) {
+    DivisorServices services(c.divisor);
+    TdtpCropBitmap* crop = AddCrop(100, 100);
+    crop->LoadPictureFile(file);
+    const float dpi = doc.RenderDPI() * 2 / float(c.counted);
+    EXPECT_FLOAT_EQ(crop->Resource().BitmapDpi(), dpi == 600 ? 0 : dpi) << c.divisor;
+  }
+}
+
+TEST_F(EditCrop, TheDocumentsImageInterfaceLoadsOnlyPicturesThatDecode) {
+  TdtpCropBitmap* crop = AddCrop(100, 100);
+  IImageShape* image = AsImageShape(crop);
+  ASSERT_NE(image, nullptr);
+  ASSERT_TRUE(image->LoadImageFile(file, 0, 0, 600));
+  EXPECT_EQ(image->ImageWidth(), 400);
+  doc.ClearUndo();
+  const std::string before = test::ShapeXml(*crop);
+  for (const std::string& bad : {broken, dir.File("missing.png")}) {
+    EXPECT_FALSE(image->LoadImageFile(bad, 0, 0, 600)) << bad;
+    EXPECT_EQ(test::ShapeXml(*crop), before) << bad;
+    EXPECT_EQ(doc.UndoCount(), 0);
+  }
 }
 
 }  // namespace
