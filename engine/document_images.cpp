@@ -127,14 +127,18 @@ bool TdtpDocument::InsertImageOfKind(const std::string& fileName, TPoint screenP
   };
   const int belowFrame = hasFrame ? page->GetShapeCount() - 1 : page->GetShapeCount();
 
+  // Frames and backgrounds take the page: their crop is fitted to it, not to the size
+  // the shape had when its picture arrived, which would stretch a part of the picture.
   if (isFrame) {
     shape.SetDocBounds(0, 0, pageWidth, pageHeight);
+    FitCrop(shape, *image);
     if (hasFrame) ShapeRemove(page->GetShapes(found.FrameIndex));
     LockInPlace(shape);
     ShapeAdd(std::move(created));
   } else if (isBackground) {
     LockInPlace(shape);
     shape.SetDocBounds(0, 0, pageWidth, pageHeight);
+    FitCrop(shape, *image);
     ShapeInsert(0, std::move(created));
     if (!bodyHit) {
       shape.SetAlwaysCache(true);

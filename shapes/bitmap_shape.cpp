@@ -8,6 +8,7 @@
 #include "platform/xml/xml.h"
 #include "shapes/corner_handles.h"
 #include "shapes/outline_text.h"
+#include "shapes/place_holder.h"
 #include "shapes/polygon_shape.h"
 
 namespace orv {
@@ -103,31 +104,10 @@ void TdtpBitmapShape::WriteShapeXml(TXmlNode node) {
 // ---- TdtpSnapBitmap -----------------------------------------------------------------------
 
 TdtpSnapBitmap::TdtpSnapBitmap() {
-  constexpr uint16_t kFollowSize = anSizeXProp | anSizeYProp | anLeftLock | anTopLock;  // 120
-  auto frame = std::make_unique<TdtpRectangleShape>();
-  frame->SetOutlineColor(TColorFromBits(0xFFFFFF));
-  frame->SetOutlineWidth(0);
-  frame->SetFillColor(TColorFromBits(0xFFFFFF));
-  frame->SetAnchors(kFollowSize);
-  frame->SetDocWidth(120);
-  frame->SetDocHeight(80);
-  frame->BuiltIn = true;
-  const float w = frame->DocWidth(), h = frame->DocHeight();
-  AddShape(std::move(frame));
-
   auto text = std::make_unique<TdtpPolygonMemo>();
   text->SetFontSizePt(8);
   text->SetFontName("Tahoma");
-  text->SetText(u"Place image here");
-  text->SetAlignment(2);
-  text->SetAutoSize(false);
-  text->SetVertAlign(1);
-  text->AllowEdit = false;
-  text->SetAnchors(kFollowSize);
-  text->SetDocBounds(2, 2, w - 4, h - 4);
-  text->BuiltIn = true;
-  AddShape(std::move(text));
-  FitToChildren();
+  AddPlaceHolderParts(*this, 120, 80, std::move(text));
 }
 
 void TdtpSnapBitmap::ShowPlaceholder(bool visible) {

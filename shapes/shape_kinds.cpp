@@ -10,6 +10,7 @@
 #include "shapes/group_shape.h"
 #include "shapes/line_shape.h"
 #include "shapes/outline_text.h"
+#include "shapes/place_holder.h"
 #include "shapes/polygon_shape.h"
 #include "shapes/projective_text.h"
 #include "shapes/text_shape.h"
@@ -44,6 +45,8 @@ void RegisterShapeKinds() {
     RegisterShapeClass<TdtpBitmapShape>();
     RegisterShapeClass<TdtpSnapBitmap>();
     RegisterShapeClass<TdtpCropBitmap>();
+    // Not a class of the registry: the shape base makes it through its maker.
+    InstallPlaceHolder();
   });
 }
 

@@ -31,6 +31,7 @@ using test::TempDir;
 class FakeCropBitmap : public TdtpShape, public IImageShape {
 public:
   FakeCropBitmap() {
+    SetDocBounds(0, 0, 120, 80);  // the placeholder's size until a picture arrives
     FImage.OnLoaded = [this](TdtpResource*) { ImageLoaded(); };
     SetAlwaysCache(true);
   }
@@ -187,6 +188,7 @@ TEST_F(DroppingImages, AFrameLiesLockedOnTopAndASecondOneTakesItsPlace) {
   EXPECT_TRUE(f.AllowSelect());
   EXPECT_FALSE(f.AllowMove || f.AllowResize || f.AllowRotate);
   EXPECT_EQ(f.ImageWidth(), 300);
+  EXPECT_EQ(f.CropRect(), (TRect{8, 0, 291, 400}));  // the page's proportions, not the placeholder's
 
   // A second photo goes below the frame (the page now has a photo: sized from pixels).
   ASSERT_TRUE(Drop(photo, "Photo"));
@@ -219,7 +221,7 @@ TEST_F(DroppingImages, ReplacingOnAPictureOfTheSameKindChangesOnlyThePicture) {
 
 TEST_F(DroppingImages, ABackgroundGoesLockedBelowEverythingAndRendersThroughItsCache) {
   ASSERT_TRUE(Drop(Picture("photo.png", 1000, 800), "Photo"));
-  ASSERT_TRUE(Drop(Picture("paper.png", 420, 594), "BackGr", 150, 250));
+  ASSERT_TRUE(Drop(Picture("paper.png", 600, 300), "BackGr", 150, 250));
   ASSERT_EQ(Page().GetShapeCount(), 2);
   FakeCropBitmap& bg = At(0);
   EXPECT_EQ(bg.Name(), "BackGr");
@@ -228,6 +230,7 @@ TEST_F(DroppingImages, ABackgroundGoesLockedBelowEverythingAndRendersThroughItsC
   EXPECT_FALSE(bg.AllowMove || bg.AllowResize || bg.AllowRotate);
   EXPECT_TRUE(bg.AlwaysCache());
   EXPECT_FALSE(bg.AdaptAspectToImage());
+  EXPECT_EQ(bg.CropRect(), bg.FitCropRect());
 
   // Dropped with replace on the photo, a background replaces the existing one's picture.
   ASSERT_TRUE(Drop(Picture("paper2.png", 200, 100), "BackGr", 20, 20, true));
