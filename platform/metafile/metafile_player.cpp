@@ -261,7 +261,8 @@ struct TMetafilePlayer::TImpl {
       UpdateTransform();
       return;
     }
-    const TPoint px = Picture.DevicePixels(), mm = Picture.DeviceMillimeters();
+    const TPoint px = Picture.DevicePixels();
+    const double mmX = Picture.DeviceWidthMm(), mmY = Picture.DeviceHeightMm();
     double units = 0;  // logical units per millimetre
     switch (mode) {
       case 2: units = 10; break;
@@ -273,7 +274,7 @@ struct TMetafilePlayer::TImpl {
     if (mode == 1) {
       S.WEx = S.WEy = S.VEx = S.VEy = 1;
     } else if (units > 0) {
-      S.WEx = mm.X * units, S.WEy = mm.Y * units, S.VEx = px.X, S.VEy = -px.Y;
+      S.WEx = mmX * units, S.WEy = mmY * units, S.VEx = px.X, S.VEy = -px.Y;
     }
     UpdateTransform();
   }
