@@ -19,22 +19,6 @@ inline double Length(TVec a) { return std::hypot(a.X, a.Y); }
 
 inline TFloatPoint ToFloat(TVec v) { return {static_cast<float>(v.X), static_cast<float>(v.Y)}; }
 
-// Appends a piece turned the common way; a piece without area is left out.
-void AddPiece(TArrayOfArrayOfFloatPoint& out, std::initializer_list<TVec> corners) {
-  TArrayOfFloatPoint piece;
-  piece.reserve(corners.size());
-  for (const TVec& v : corners) piece.push_back(ToFloat(v));
-  double area = 0;
-  for (size_t i = 0, n = piece.size(); i < n; ++i) {
-    const TFloatPoint& a = piece[i];
-    const TFloatPoint& b = piece[(i + 1) % n];
-    area += double(a.X) * b.Y - double(b.X) * a.Y;
-  }
-  if (area == 0 || !std::isfinite(area)) return;
-  if (area < 0) std::reverse(piece.begin(), piece.end());
-  out.push_back(std::move(piece));
-}
-
 // Points of the arc of radius r around c from angle a0 to a1 (radians, either way),
 // ends included, spaced so that no chord strays more than a tenth of a pixel.
 void AppendArc(std::vector<TVec>& out, TVec c, double r, double a0, double a1) {
@@ -47,6 +31,7 @@ void AppendArc(std::vector<TVec>& out, TVec c, double r, double a0, double a1) {
   }
 }
 
+// Appends a piece turned the common way; a piece without area is left out.
 void AddPiece(TArrayOfArrayOfFloatPoint& out, const std::vector<TVec>& corners) {
   TArrayOfFloatPoint piece;
   piece.reserve(corners.size());
@@ -60,6 +45,10 @@ void AddPiece(TArrayOfArrayOfFloatPoint& out, const std::vector<TVec>& corners) 
   if (area == 0 || !std::isfinite(area)) return;
   if (area < 0) std::reverse(piece.begin(), piece.end());
   out.push_back(std::move(piece));
+}
+
+void AddPiece(TArrayOfArrayOfFloatPoint& out, std::initializer_list<TVec> corners) {
+  AddPiece(out, std::vector<TVec>(corners));
 }
 
 // The end of a line at a, the line leaving in direction dir (a unit vector): for a

@@ -292,6 +292,18 @@ struct TMetafilePlayer::TImpl {
                        S.ClipRect);
   }
 
+  // The coverage of contours over box, as the alpha of a box-sized layer.
+  void CoverLayer(TBitmap32& layer, const TArrayOfArrayOfFloatPoint& contours, const TRect& box, TPolyFillMode mode) {
+    layer.SetSize(box.Width(), box.Height());
+    layer.SetCombineMode(cmMerge);
+    TArrayOfArrayOfFloatPoint moved = contours;
+    for (auto& c : moved)
+      for (TFloatPoint& p : c) p.X -= box.Left, p.Y -= box.Top;
+    Raster.Clear();
+    Raster.AddContours(moved);
+    Raster.Fill(layer, clWhite32, mode);
+  }
+
   void FillContours(const TArrayOfArrayOfFloatPoint& contours, TPolyFillMode mode, const TPaint& paint) {
     if (contours.empty() || paint.Style == TMetafileBrushStyle::Null || paint.Rop2 == 11) return;
     const TRect box = BoundsOf(contours);
@@ -307,14 +319,8 @@ struct TMetafilePlayer::TImpl {
       return;
     }
     // Coverage first, into a layer the size of what is touched, then colour by pixel.
-    TBitmap32 layer(box.Width(), box.Height());
-    layer.SetCombineMode(cmMerge);
-    TArrayOfArrayOfFloatPoint moved = contours;
-    for (auto& c : moved)
-      for (TFloatPoint& p : c) p.X -= box.Left, p.Y -= box.Top;
-    Raster.Clear();
-    Raster.AddContours(moved);
-    Raster.Fill(layer, clWhite32, mode);
+    TBitmap32 layer;
+    CoverLayer(layer, contours, box, mode);
     for (int32_t y = 0; y < box.Height(); ++y) {
       const TColor32* cov = layer.ScanLine(y);
       const int32_t dy = box.Top + y;
@@ -530,14 +536,8 @@ struct TMetafilePlayer::TImpl {
     const TRect box = BoundsOf(contours);
     S.ClipRect = keep;
     if (box.IsEmpty()) return map;
-    TBitmap32 layer(box.Width(), box.Height());
-    layer.SetCombineMode(cmMerge);
-    TArrayOfArrayOfFloatPoint moved = contours;
-    for (auto& c : moved)
-      for (TFloatPoint& p : c) p.X -= box.Left, p.Y -= box.Top;
-    Raster.Clear();
-    Raster.AddContours(moved);
-    Raster.Fill(layer, clWhite32, mode);
+    TBitmap32 layer;
+    CoverLayer(layer, contours, box, mode);
     for (int32_t y = 0; y < box.Height(); ++y) {
       uint8_t* row = map->ScanLine(box.Top + y) + box.Left;
       const TColor32* src = layer.ScanLine(y);
