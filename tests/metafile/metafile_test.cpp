@@ -144,6 +144,44 @@ TEST(MetafileRecords, EachFamilyDraws) {
   }
 }
 
+// The Windows records carry their parameters last to first: each family drawn into a
+// 1:1 placeable frame must land where its coordinates say.
+TEST(MetafileRecords, WindowsFamiliesLandInPlace) {
+  const TDib dib = MakeDib(1, 1, {0xFF0000FF});
+  struct Case {
+    const char* name;
+    std::function<void(TWmfWriter&)> build;
+    TPoint inked, clear;
+  } cases[] = {
+      {"rectangle", [](TWmfWriter& w) { w.Rectangle({10, 20, 50, 40}); }, {45, 25}, {45, 45}},
+      {"ellipse", [](TWmfWriter& w) { w.Ellipse({10, 20, 50, 40}); }, {30, 30}, {11, 21}},
+      {"round rect", [](TWmfWriter& w) { w.RoundRect({10, 20, 50, 40}, 4, 4); }, {30, 30}, {30, 45}},
+      {"pie", [](TWmfWriter& w) { w.Pie({10, 10, 50, 50}, {50, 30}, {30, 10}); }, {38, 22}, {22, 38}},
+      {"chord", [](TWmfWriter& w) { w.Chord({10, 10, 50, 50}, {50, 30}, {10, 30}); }, {30, 15}, {30, 45}},
+      {"polygon", [](TWmfWriter& w) { w.Polygon({{10, 10}, {50, 10}, {50, 50}}); }, {45, 20}, {15, 45}},
+      {"polypolygon", [](TWmfWriter& w) { w.PolyPolygon({{{10, 10}, {30, 10}, {30, 30}}, {{40, 40}, {60, 40}, {60, 60}}}); }, {55, 45}, {45, 55}},
+      {"line", [](TWmfWriter& w) { w.MoveTo(5, 50), w.LineTo(60, 50); }, {30, 50}, {30, 40}},
+      {"dib", [&](TWmfWriter& w) { w.StretchDIB({40, 0, 64, 20}, {0, 0, 1, 1}, dib); }, {50, 10}, {30, 10}},
+      {"clipped", [](TWmfWriter& w) { w.IntersectClipRect({0, 0, 32, 64}), w.Rectangle({0, 0, 64, 64}); }, {20, 20}, {40, 20}},
+      {"text", [](TWmfWriter& w) {
+         w.SelectObject(w.CreateFont(-30, "Liberation Sans"));
+         w.SetTextAlign(mf::TA_BASELINE);
+         w.TextOut({5, 40}, "l");  // a bar from the baseline up
+       }, {8, 35}, {8, 45}},
+  };
+  for (const Case& c : cases) {
+    TWmfWriter w({0, 0, 64, 64}, 96);
+    w.SelectObject(w.CreateBrush(mf::BS_SOLID, ColorRef(255, 0, 0)));
+    w.SelectObject(w.CreatePen(mf::PS_SOLID, 3, ColorRef(255, 0, 0)));
+    c.build(w);
+    bool ok = false;
+    const auto b = Played(w.Finish(), 64, 64, nullptr, nullptr, &ok);
+    EXPECT_TRUE(ok) << c.name;
+    EXPECT_GT(b->Pixel(c.inked.X, c.inked.Y) >> 24, 200u) << c.name;
+    EXPECT_EQ(b->Pixel(c.clear.X, c.clear.Y), 0u) << c.name;
+  }
+}
+
 // A record whose fields do not fit ends playback there; what came before stays drawn.
 TEST(MetafileRecords, DamagedRecordsEndPlayback) {
   const TDib dib = MakeDib(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
