@@ -46,6 +46,26 @@ TEST(MetafilePlayer, RectangleAndOverrides) {
   EXPECT_EQ(over->Pixel(5, 5), 0u);
 }
 
+// The caller's brush may be hatched or tile a bitmap of its own, as the picture's may.
+TEST(MetafilePlayer, OverrideHatchAndPatternBrushes) {
+  TEmfWriter w(PixelFrame(32, 32));
+  w.SelectObject(mf::NULL_PEN);
+  w.SetBkMode(mf::TRANSPARENT);
+  w.Rectangle({0, 0, 32, 32});
+  const auto bytes = w.Finish();
+  TBitmap32 tile(2, 1);
+  tile.SetPixel(0, 0, 0xFFFF0000);
+  tile.SetPixel(1, 0, 0xFF0000FF);
+  const TMetafileBrush pattern{TMetafileBrushStyle::Pattern, clWhite32, THatch::Horizontal, &tile};
+  const auto p = Played(bytes, 32, 32, nullptr, &pattern);
+  EXPECT_EQ(Rgb(p->Pixel(10, 10)), 0xFF0000u);
+  EXPECT_EQ(Rgb(p->Pixel(11, 10)), 0x0000FFu);
+  const TMetafileBrush hatch{TMetafileBrushStyle::Hatched, 0xFF00FF00, THatch::Vertical, nullptr};
+  const auto h = Played(bytes, 32, 32, nullptr, &hatch);
+  EXPECT_EQ(Rgb(h->Pixel(7, 10)), 0x00FF00u);
+  EXPECT_EQ(h->Pixel(6, 10), 0u);
+}
+
 // A pen of width 0 is one device pixel, however far the picture is scaled up.
 TEST(MetafilePlayer, HairlinePenStaysOnePixel) {
   TEmfWriter w(PixelFrame(20, 20));
