@@ -39,7 +39,10 @@ TdtpExposedMetafile::TdtpExposedMetafile() : FResource(std::make_unique<TdtpReso
     LoadMetafile(sender, object);
   };
   FResource->OnLoaded = [this](TdtpResource* sender) { MetafileLoaded(sender); };
+  // A new picture in the same shape must not show the old one's cache.
+  FResource->OnChanged = [this](TdtpResource*) { UpdateShapeTree(); };
   SetAlwaysCache(true);
+  UpdateCurbs();  // the 10 mm margins from the start
 }
 
 TdtpExposedMetafile::~TdtpExposedMetafile() = default;
