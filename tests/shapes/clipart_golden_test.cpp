@@ -34,7 +34,7 @@ TEST(Cliparts, ShippedFilesAreWhatTheGeneratorWrites) {
 }
 
 // One clipart in a shape of its own size, on white with kAround mm about it.
-TBitmap32 Played(const TClipart& c, const std::string& ext, bool overridden) {
+std::unique_ptr<TBitmap32> Played(const TClipart& c, const std::string& ext, bool overridden) {
   TdtpExposedMetafile shape;
   shape.SetDocBounds(0, 0, c.Width, c.Height);
   TMemoryStream bytes(ReadFile((kCliparts / (c.Name + ext)).string()));
@@ -50,12 +50,12 @@ TBitmap32 Played(const TClipart& c, const std::string& ext, bool overridden) {
     shape.SetOverridePen(true);
     shape.SetOverrideBrush(true);
   }
-  TBitmap32 out(int32_t(std::lround((c.Width + 2 * kAround) * kDpm)),
-                int32_t(std::lround((c.Height + 2 * kAround) * kDpm)));
-  out.Clear(clWhite32);
+  auto out = std::make_unique<TBitmap32>(int32_t(std::lround((c.Width + 2 * kAround) * kDpm)),
+                                         int32_t(std::lround((c.Height + 2 * kAround) * kDpm)));
+  out->Clear(clWhite32);
   TDeviceContext device;
   device.Dpm = device.OutputDpm = kDpm;
-  shape.Render(out, {-kAround, -kAround, c.Width + kAround, c.Height + kAround}, device, true);
+  shape.Render(*out, {-kAround, -kAround, c.Width + kAround, c.Height + kAround}, device, true);
   return out;
 }
 
@@ -64,12 +64,12 @@ TEST(Cliparts, PlayAsTheGoldenPicturesShow) {
   for (const char* ext : {".emf", ".wmf"}) {
     for (const TClipart& c : Cliparts()) {
       // The plain picture above the overridden one.
-      const TBitmap32 plain = Played(c, ext, false), overridden = Played(c, ext, true);
-      TBitmap32 sheet(plain.Width(), plain.Height() * 2);
-      for (int32_t y = 0; y < plain.Height(); ++y)
-        for (int32_t x = 0; x < plain.Width(); ++x) {
-          sheet.SetPixel(x, y, plain.Pixel(x, y));
-          sheet.SetPixel(x, y + plain.Height(), overridden.Pixel(x, y));
+      const auto plain = Played(c, ext, false), overridden = Played(c, ext, true);
+      TBitmap32 sheet(plain->Width(), plain->Height() * 2);
+      for (int32_t y = 0; y < plain->Height(); ++y)
+        for (int32_t x = 0; x < plain->Width(); ++x) {
+          sheet.SetPixel(x, y, plain->Pixel(x, y));
+          sheet.SetPixel(x, y + plain->Height(), overridden->Pixel(x, y));
         }
       const std::string name = "shapes/clipart_" + c.Name + "_" + std::string(ext + 1);
       const TGoldenResult r = CompareWithGolden(sheet, name, kGoldenTolerance);

@@ -266,8 +266,10 @@ TEST(MetafileShapeXml, PenAndBrushOnlyWhenOverriddenWithEveryChild) {
   TNativeXml plain("Shape");
   shape->WriteShapeXml(plain.Root());
   EXPECT_TRUE(plain.Root().NodeByName("Image"));
-  EXPECT_EQ(plain.Root().ReadString("OverridePen", ""), "False");
-  EXPECT_EQ(plain.Root().ReadString("OverrideBrush", ""), "False");
+  for (const char* flag : {"OverridePen", "OverrideBrush"}) {
+    EXPECT_TRUE(plain.Root().NodeByName(flag)) << flag;
+    EXPECT_FALSE(plain.Root().ReadBool(flag, true)) << flag;
+  }
   for (const char* absent : {"Pen", "Brush", "BrushBitmap"}) EXPECT_FALSE(plain.Root().NodeByName(absent)) << absent;
 
   TPen pen;  // every child at its default value: each is written all the same

@@ -143,12 +143,12 @@ std::vector<uint8_t> BadgeEmf() {
   w.SelectObject(mf::NULL_PEN);
   w.Polygon16(Star({70, 120}, 30, 12));
   w.Polygon16(Star({330, 120}, 30, 12));
-  w.CreateFont(5, -64, u"Liberation Sans", mf::FW_BOLD);
+  w.CreateFont(5, -50, u"Liberation Sans", mf::FW_BOLD);
   w.SelectObject(5);
   w.SetTextColor(kWhite);
   w.SetBkMode(mf::TRANSPARENT);
   w.SetTextAlign(mf::TA_CENTER | mf::TA_BASELINE);
-  w.ExtTextOutW({200, 143}, u"BRAVO");
+  w.ExtTextOutW({200, 138}, u"BRAVO");
   return w.Finish();
 }
 
@@ -170,12 +170,12 @@ std::vector<uint8_t> BadgeWmf() {
   w.SelectObject(none);
   w.Polygon(Star({70, 120}, 30, 12));
   w.Polygon(Star({330, 120}, 30, 12));
-  const uint16_t font = w.CreateFont(-64, "Liberation Sans", int16_t(mf::FW_BOLD));
+  const uint16_t font = w.CreateFont(-50, "Liberation Sans", int16_t(mf::FW_BOLD));
   w.SelectObject(font);
   w.SetTextColor(kWhite);
   w.SetBkMode(uint16_t(mf::TRANSPARENT));
   w.SetTextAlign(uint16_t(mf::TA_CENTER | mf::TA_BASELINE));
-  w.ExtTextOut({200, 143}, "BRAVO");
+  w.ExtTextOut({200, 138}, "BRAVO");
   return w.Finish();
 }
 
@@ -253,35 +253,36 @@ TDib Tile() {
 
 std::vector<uint8_t> ClippedEmf() {
   TEmfWriter w = NewEmf(300, 300);
+  // The round mount first, then the picture through a round window with a square hole.
+  w.CreateBrush(1, mf::BS_SOLID, ColorRef(225, 225, 225));
+  w.SelectObject(1);
+  w.CreatePen(2, mf::PS_SOLID, 8, ColorRef(60, 60, 60));
+  w.SelectObject(2);
+  w.Ellipse({10, 10, 290, 290});
   w.SaveDC();
   w.BeginPath();
-  w.Ellipse({10, 10, 290, 290});
+  w.Ellipse({30, 30, 270, 270});
   w.EndPath();
   w.SelectClipPath(mf::RGN_AND);
   w.ExcludeClipRect({125, 125, 175, 175});
   w.StretchDIBits({0, 0, 300, 300}, {0, 0, 8, 8}, Tile());
   w.RestoreDC(-1);
-  w.SelectObject(mf::NULL_BRUSH);
-  w.CreatePen(1, mf::PS_SOLID, 8, ColorRef(60, 60, 60));
-  w.SelectObject(1);
-  w.Ellipse({10, 10, 290, 290});
-  w.Rectangle({125, 125, 175, 175});
   return w.Finish();
 }
 
 std::vector<uint8_t> ClippedWmf() {
   TWmfWriter w = NewWmf(300, 300);
+  // A square mount (the format has no clip paths), the picture through a window with a hole.
+  const uint16_t mount = w.CreateBrush(uint16_t(mf::BS_SOLID), ColorRef(225, 225, 225));
+  w.SelectObject(mount);
+  const uint16_t grey = w.CreatePen(uint16_t(mf::PS_SOLID), 8, ColorRef(60, 60, 60));
+  w.SelectObject(grey);
+  w.Rectangle({10, 10, 290, 290});
   w.SaveDC();
   w.IntersectClipRect({30, 30, 270, 270});
   w.ExcludeClipRect({125, 125, 175, 175});
   w.StretchDIB({0, 0, 300, 300}, {0, 0, 8, 8}, Tile());
   w.RestoreDC(-1);
-  const uint16_t hollow = w.CreateBrush(uint16_t(mf::BS_NULL), 0);
-  w.SelectObject(hollow);
-  const uint16_t grey = w.CreatePen(uint16_t(mf::PS_SOLID), 8, ColorRef(60, 60, 60));
-  w.SelectObject(grey);
-  w.Rectangle({30, 30, 270, 270});
-  w.Rectangle({125, 125, 175, 175});
   return w.Finish();
 }
 
