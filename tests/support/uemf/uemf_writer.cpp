@@ -32,18 +32,7 @@ U_COLORREF Colour(uint32_t c) { return colorref3_set(uint8_t(c), uint8_t(c >> 8)
 U_RECTL RectL(const TRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
 U_RECT16 Rect16(const TRect& r) { return {int16_t(r.Left), int16_t(r.Top), int16_t(r.Right), int16_t(r.Bottom)}; }
 
-// The inclusive bounds of the points, as the drawing records carry them.
-U_RECTL BoundsOf(const std::vector<TPoint>& pts) {
-  if (pts.empty()) return {0, 0, -1, -1};
-  U_RECTL r{pts[0].X, pts[0].Y, pts[0].X, pts[0].Y};
-  for (const TPoint& p : pts) {
-    r.left = std::min(r.left, p.X);
-    r.top = std::min(r.top, p.Y);
-    r.right = std::max(r.right, p.X);
-    r.bottom = std::max(r.bottom, p.Y);
-  }
-  return r;
-}
+U_RECTL BoundsL(const std::vector<TPoint>& pts) { return RectL(BoundsOf(pts)); }
 
 std::vector<U_POINT16> Points16(const std::vector<TPoint>& pts) {
   std::vector<U_POINT16> out;
@@ -148,12 +137,12 @@ void TUemfEmfWriter::Ellipse(const TRect& box) { FImpl->Append(U_EMRELLIPSE_set(
 
 void TUemfEmfWriter::Polygon16(const std::vector<TPoint>& pts) {
   const std::vector<U_POINT16> p = Points16(pts);
-  FImpl->Append(U_EMRPOLYGON16_set(BoundsOf(pts), uint32_t(p.size()), p.data()), "polygon16");
+  FImpl->Append(U_EMRPOLYGON16_set(BoundsL(pts), uint32_t(p.size()), p.data()), "polygon16");
 }
 
 void TUemfEmfWriter::PolyBezier16(const std::vector<TPoint>& pts) {
   const std::vector<U_POINT16> p = Points16(pts);
-  FImpl->Append(U_EMRPOLYBEZIER16_set(BoundsOf(pts), uint32_t(p.size()), p.data()), "polybezier16");
+  FImpl->Append(U_EMRPOLYBEZIER16_set(BoundsL(pts), uint32_t(p.size()), p.data()), "polybezier16");
 }
 
 void TUemfEmfWriter::MoveTo(int32_t x, int32_t y) { FImpl->Append(U_EMRMOVETOEX_set(point32_set(x, y)), "moveto"); }
