@@ -54,11 +54,14 @@ void TMetafile::DecodeEmf() {
   FDeviceMillimeters = {LeS32(d + 80), LeS32(d + 84)};
   if (FDevicePixels.X <= 0 || FDevicePixels.Y <= 0 || FDeviceMillimeters.X <= 0 || FDeviceMillimeters.Y <= 0)
     Damaged("the reference device has no size");
+  FDeviceMm[0] = FDeviceMillimeters.X, FDeviceMm[1] = FDeviceMillimeters.Y;
+  if (headerSize >= 108 && LeS32(d + 100) > 0 && LeS32(d + 104) > 0)
+    FDeviceMm[0] = LeS32(d + 100) / 1000.0, FDeviceMm[1] = LeS32(d + 104) / 1000.0;
   if (int64_t(FFrame.Right) - FFrame.Left <= 0 || int64_t(FFrame.Bottom) - FFrame.Top <= 0) {
     // A frame left empty by its writer: take the bounds, in device pixels, instead.
     if (int64_t(FBounds.Right) - FBounds.Left < 0 || int64_t(FBounds.Bottom) - FBounds.Top < 0)
       Damaged("the picture's frame is empty");
-    const double mx = 100.0 * FDeviceMillimeters.X / FDevicePixels.X, my = 100.0 * FDeviceMillimeters.Y / FDevicePixels.Y;
+    const double mx = 100.0 * FDeviceMm[0] / FDevicePixels.X, my = 100.0 * FDeviceMm[1] / FDevicePixels.Y;
     FFrame = {RoundPixel(FBounds.Left * mx), RoundPixel(FBounds.Top * my), RoundPixel((FBounds.Right + 1.0) * mx),
               RoundPixel((FBounds.Bottom + 1.0) * my)};
     if (FFrame.Right <= FFrame.Left || FFrame.Bottom <= FFrame.Top) Damaged("the picture's frame is empty");
@@ -137,8 +140,8 @@ TFloatRect TMetafile::PlayFrame() const {
   switch (FKind) {
     case TMetafileKind::Emf: {
       if (FDevicePixels.X <= 0) return {};
-      const double sx = double(FDevicePixels.X) / (FDeviceMillimeters.X * 100.0);
-      const double sy = double(FDevicePixels.Y) / (FDeviceMillimeters.Y * 100.0);
+      const double sx = double(FDevicePixels.X) / (FDeviceMm[0] * 100.0);
+      const double sy = double(FDevicePixels.Y) / (FDeviceMm[1] * 100.0);
       return {float(FFrame.Left * sx), float(FFrame.Top * sy), float(FFrame.Right * sx), float(FFrame.Bottom * sy)};
     }
     case TMetafileKind::PlaceableWmf:

@@ -51,6 +51,9 @@ public:
   const TRect& Bounds() const { return FBounds; }
   TPoint DevicePixels() const { return FDevicePixels; }
   TPoint DeviceMillimeters() const { return FDeviceMillimeters; }
+  // The reference device's size in mm, from its micrometres where the header has them.
+  double DeviceWidthMm() const { return FDeviceMm[0]; }
+  double DeviceHeightMm() const { return FDeviceMm[1]; }
 
   // Placeable WMF: the picture's box in its logical units and how many make an inch.
   const TRect& PlaceableBox() const { return FPlaceableBox; }
@@ -85,6 +88,7 @@ private:
   TMetafileKind FKind = TMetafileKind::Emf;
   TRect FFrame, FBounds, FPlaceableBox;
   TPoint FDevicePixels, FDeviceMillimeters;
+  double FDeviceMm[2] = {0, 0};
   uint16_t FUnitsPerInch = 0;
   uint32_t FObjectCount = 0;
   TFloatRect FWmfWindow;  // a plain WMF's first window, empty when none

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <new>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -261,7 +262,8 @@ struct TMetafilePlayer::TImpl {
       UpdateTransform();
       return;
     }
-    const TPoint px = Picture.DevicePixels(), mm = Picture.DeviceMillimeters();
+    const TPoint px = Picture.DevicePixels();
+    const double mmX = Picture.DeviceWidthMm(), mmY = Picture.DeviceHeightMm();
     double units = 0;  // logical units per millimetre
     switch (mode) {
       case 2: units = 10; break;
@@ -273,7 +275,7 @@ struct TMetafilePlayer::TImpl {
     if (mode == 1) {
       S.WEx = S.WEy = S.VEx = S.VEy = 1;
     } else if (units > 0) {
-      S.WEx = mm.X * units, S.WEy = mm.Y * units, S.VEx = px.X, S.VEy = -px.Y;
+      S.WEx = mmX * units, S.WEy = mmY * units, S.VEx = px.X, S.VEy = -px.Y;
     }
     UpdateTransform();
   }
@@ -429,18 +431,16 @@ struct TMetafilePlayer::TImpl {
 
   // ---- geometry ----------------------------------------------------------------------
 
-  int CurveSteps(double deviceLength) const {
-    return std::clamp(int(std::ceil(deviceLength / 3)), 2, 256);
-  }
-
   // Cubic pieces p0 c1 c2 p3... in logical units, appended as device points after p0.
   void AppendBeziers(TArrayOfFloatPoint& out, const std::vector<std::array<double, 2>>& pts, size_t first) {
     for (size_t i = first; i + 3 < pts.size(); i += 3) {
       const TFloatPoint q[4] = {Map(pts[i][0], pts[i][1]), Map(pts[i + 1][0], pts[i + 1][1]),
                                 Map(pts[i + 2][0], pts[i + 2][1]), Map(pts[i + 3][0], pts[i + 3][1])};
-      const double len = std::hypot(q[1].X - q[0].X, q[1].Y - q[0].Y) + std::hypot(q[2].X - q[1].X, q[2].Y - q[1].Y) +
-                         std::hypot(q[3].X - q[2].X, q[3].Y - q[2].Y);
-      const int n = CurveSteps(len);
+      // Enough steps that no chord strays more than a fifth of a pixel from the curve:
+      // the bound from the curve's largest second difference.
+      const double d = std::max(std::hypot(q[0].X - 2 * q[1].X + q[2].X, q[0].Y - 2 * q[1].Y + q[2].Y),
+                                std::hypot(q[1].X - 2 * q[2].X + q[3].X, q[1].Y - 2 * q[2].Y + q[3].Y));
+      const int n = std::clamp(int(std::ceil(std::sqrt(0.75 * d / 0.2))), 1, 256);
       for (int k = 1; k <= n; ++k) {
         const double t = double(k) / n, u = 1 - t;
         const double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
@@ -525,10 +525,10 @@ struct TMetafilePlayer::TImpl {
   // Coverage of contours over the whole target.
   std::shared_ptr<TByteMap> CoverageOf(const TArrayOfArrayOfFloatPoint& contours, TPolyFillMode mode) {
     auto map = std::make_shared<TByteMap>(Target.Width(), Target.Height());
-    const TState keep = S;
+    const TRect keep = S.ClipRect;
     S.ClipRect = Target.BoundsRect();
     const TRect box = BoundsOf(contours);
-    S.ClipRect = keep.ClipRect;
+    S.ClipRect = keep;
     if (box.IsEmpty()) return map;
     TBitmap32 layer(box.Width(), box.Height());
     layer.SetCombineMode(cmMerge);
@@ -1481,7 +1481,9 @@ struct TMetafilePlayer::TImpl {
       else WmfRecord(uint16_t(rec.Type), r);
     } catch (const TBadRecord&) {
       Failed = true;
-    } catch (const EOutOfMemory&) {
+    } catch (const Exception&) {  // a bitmap too large for memory, a font that would not load
+      Failed = true;
+    } catch (const std::bad_alloc&) {
       Failed = true;
     }
     Target.SetCombineMode(combine);
