@@ -7,6 +7,7 @@
 #include "shapes/freehand_shape.h"
 #include "shapes/group_shape.h"
 #include "shapes/line_shape.h"
+#include "shapes/metafile_shape.h"
 #include "shapes/outline_text.h"
 #include "shapes/polygon_shape.h"
 #include "shapes/projective_text.h"
@@ -33,6 +34,8 @@ void RegisterShapeKinds() {
     RegisterShapeClass<TdtpStarShape>();
     RegisterShapeClass<TdtpLineShape>();
     RegisterShapeClass<TdtpFreehandShape>();
+    // Cliparts: vector pictures replayed with an optional override pen and brush.
+    RegisterShapeClass<TdtpExposedMetafile>();
   });
 }
 

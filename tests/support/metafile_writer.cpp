@@ -40,7 +40,22 @@ void PadTo4(std::vector<uint8_t>& b) {
   while (b.size() % 4) b.push_back(0);
 }
 
-// The inclusive bounds the drawing records carry; {0, 0, -1, -1} for no points.
+// The points as 16-bit or 32-bit pairs, the record padded to four bytes.
+void PutPoints(std::vector<uint8_t>& b, const std::vector<TPoint>& pts, bool small) {
+  for (const TPoint& q : pts) {
+    if (small) {
+      Put16(b, uint16_t(int16_t(q.X)));
+      Put16(b, uint16_t(int16_t(q.Y)));
+    } else {
+      PutI32(b, q.X);
+      PutI32(b, q.Y);
+    }
+  }
+  PadTo4(b);
+}
+
+}  // namespace
+
 TRect BoundsOf(const std::vector<TPoint>& pts) {
   if (pts.empty()) return {0, 0, -1, -1};
   TRect r{pts[0].X, pts[0].Y, pts[0].X, pts[0].Y};
@@ -52,8 +67,6 @@ TRect BoundsOf(const std::vector<TPoint>& pts) {
   }
   return r;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------
 // Bitmaps
@@ -330,16 +343,7 @@ void TEmfWriter::Points(uint32_t type, const std::vector<TPoint>& pts, bool smal
   std::vector<uint8_t> p;
   PutRect(p, BoundsOf(pts));
   Put32(p, uint32_t(pts.size()));
-  for (const TPoint& q : pts) {
-    if (small) {
-      Put16(p, uint16_t(int16_t(q.X)));
-      Put16(p, uint16_t(int16_t(q.Y)));
-    } else {
-      PutI32(p, q.X);
-      PutI32(p, q.Y);
-    }
-  }
-  PadTo4(p);
+  PutPoints(p, pts, small);
   Record(type, p);
 }
 
@@ -351,16 +355,7 @@ void TEmfWriter::PolyPoints(uint32_t type, const std::vector<std::vector<TPoint>
   Put32(p, uint32_t(polys.size()));
   Put32(p, uint32_t(all.size()));
   for (const auto& poly : polys) Put32(p, uint32_t(poly.size()));
-  for (const TPoint& q : all) {
-    if (small) {
-      Put16(p, uint16_t(int16_t(q.X)));
-      Put16(p, uint16_t(int16_t(q.Y)));
-    } else {
-      PutI32(p, q.X);
-      PutI32(p, q.Y);
-    }
-  }
-  PadTo4(p);
+  PutPoints(p, all, small);
   Record(type, p);
 }
 

@@ -105,6 +105,9 @@ TDib MakeDib(int32_t w, int32_t h, const std::vector<uint32_t>& argb, uint16_t b
 // One bit a pixel: rows top row first as strings of '0' and '1' (palette index per pixel).
 TDib MakeMonoDib(const std::vector<std::string>& rows, uint32_t colour0 = 0x000000, uint32_t colour1 = 0xFFFFFF);
 
+// The inclusive bounds the drawing records carry; {0, 0, -1, -1} for no points.
+TRect BoundsOf(const std::vector<TPoint>& pts);
+
 struct TXForm {
   float M11 = 1, M12 = 0, M21 = 0, M22 = 1, Dx = 0, Dy = 0;
 };
