@@ -24,7 +24,8 @@ inline TFloatPoint ToFloat(TVec v) { return {static_cast<float>(v.X), static_cas
 void AppendArc(std::vector<TVec>& out, TVec c, double r, double a0, double a1) {
   const double tolerance = 0.1;
   const double step = r > tolerance ? 2.0 * std::acos(1.0 - tolerance / r) : 1.0;
-  const int n = std::clamp(int(std::ceil(std::abs(a1 - a0) / step)), 1, 1024);
+  const double steps = std::ceil(std::abs(a1 - a0) / step);  // no step at all for a huge radius
+  const int n = steps >= 1 && steps <= 1024 ? int(steps) : steps < 1 ? 1 : 1024;
   for (int i = 0; i <= n; ++i) {
     const double a = a0 + (a1 - a0) * i / n;
     out.push_back({c.X + r * std::cos(a), c.Y + r * std::sin(a)});

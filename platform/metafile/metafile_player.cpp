@@ -462,7 +462,9 @@ struct TMetafilePlayer::TImpl {
     const double cx = (l + r) / 2, cy = (t + b) / 2, rx = std::abs(r - l) / 2, ry = std::abs(b - t) / 2;
     const double rd = std::max(rx, ry) * Scale();
     const double step = rd > 0.1 ? 2 * std::acos(1 - 0.1 / std::max(rd, 0.1)) : 1.0;
-    const int n = std::clamp(int(std::ceil(std::abs(sweep) / step)), 4, 4096);
+    // A radius past any pixel grid gives a step of 0: the cap holds then.
+    const double steps = std::ceil(std::abs(sweep) / step);
+    const int n = steps >= 4 && steps <= 4096 ? int(steps) : steps < 4 ? 4 : 4096;
     for (int i = 0; i <= n; ++i) {
       const double a = a0 + sweep * i / n;
       out.push_back(Map(cx + rx * std::cos(a), cy - ry * std::sin(a)));
@@ -739,9 +741,9 @@ struct TMetafilePlayer::TImpl {
         uint32_t s = 0;
         uint32_t alpha = 255;
         if (usesSource) {
-          const int32_t ix = int32_t(std::floor(sx + u * sw)), iy = int32_t(std::floor(sy + v * sh));
-          if (ix < 0 || iy < 0 || ix >= source->Width() || iy >= source->Height()) continue;
-          s = source->Pixel(ix, iy);
+          const double fx = std::floor(sx + u * sw), fy = std::floor(sy + v * sh);
+          if (!(fx >= 0 && fy >= 0 && fx < source->Width() && fy < source->Height())) continue;
+          s = source->Pixel(int32_t(fx), int32_t(fy));
           if (rop == 0xCC) alpha = s >> 24;
         }
         const uint32_t c = ApplyRop3(rop, usesPattern ? p : 0, s, dst[px]) | 0xFF000000;
