@@ -9,6 +9,7 @@
 #include "shapes/freehand_shape.h"
 #include "shapes/group_shape.h"
 #include "shapes/line_shape.h"
+#include "shapes/metafile_shape.h"
 #include "shapes/outline_text.h"
 #include "shapes/place_holder.h"
 #include "shapes/polygon_shape.h"
@@ -47,6 +48,8 @@ void RegisterShapeKinds() {
     RegisterShapeClass<TdtpCropBitmap>();
     // Not a class of the registry: the shape base makes it through its maker.
     InstallPlaceHolder();
+    // Cliparts: vector pictures replayed with an optional override pen and brush.
+    RegisterShapeClass<TdtpExposedMetafile>();
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace orv {
 
@@ -18,8 +19,21 @@ inline double Length(TVec a) { return std::hypot(a.X, a.Y); }
 
 inline TFloatPoint ToFloat(TVec v) { return {static_cast<float>(v.X), static_cast<float>(v.Y)}; }
 
+// Points of the arc of radius r around c from angle a0 to a1 (radians, either way),
+// ends included, spaced so that no chord strays more than a tenth of a pixel.
+void AppendArc(std::vector<TVec>& out, TVec c, double r, double a0, double a1) {
+  const double tolerance = 0.1;
+  const double step = r > tolerance ? 2.0 * std::acos(1.0 - tolerance / r) : 1.0;
+  const double steps = std::ceil(std::abs(a1 - a0) / step);  // no step at all for a huge radius
+  const int n = steps >= 1 && steps <= 1024 ? int(steps) : steps < 1 ? 1 : 1024;
+  for (int i = 0; i <= n; ++i) {
+    const double a = a0 + (a1 - a0) * i / n;
+    out.push_back({c.X + r * std::cos(a), c.Y + r * std::sin(a)});
+  }
+}
+
 // Appends a piece turned the common way; a piece without area is left out.
-void AddPiece(TArrayOfArrayOfFloatPoint& out, std::initializer_list<TVec> corners) {
+void AddPiece(TArrayOfArrayOfFloatPoint& out, const std::vector<TVec>& corners) {
   TArrayOfFloatPoint piece;
   piece.reserve(corners.size());
   for (const TVec& v : corners) piece.push_back(ToFloat(v));
@@ -34,11 +48,36 @@ void AddPiece(TArrayOfArrayOfFloatPoint& out, std::initializer_list<TVec> corner
   out.push_back(std::move(piece));
 }
 
+void AddPiece(TArrayOfArrayOfFloatPoint& out, std::initializer_list<TVec> corners) {
+  AddPiece(out, std::vector<TVec>(corners));
+}
+
+// The end of a line at a, the line leaving in direction dir (a unit vector): for a
+// start pass dir, for an end its opposite.
+void AddCap(TArrayOfArrayOfFloatPoint& out, TVec a, TVec dir, double h, TLineCap cap) {
+  const TVec o{-dir.Y * h, dir.X * h};
+  if (cap == lcSquare) {
+    const TVec back = dir * -h;
+    AddPiece(out, {a + o, a + o + back, a - o + back, a - o});
+  } else if (cap == lcRound) {
+    std::vector<TVec> arc;
+    const double start = std::atan2(o.Y, o.X);
+    AppendArc(arc, a, h, start, start + std::numbers::pi);
+    AddPiece(out, arc);
+  }
+}
+
 }  // namespace
 
 void AppendPolylineOutline(TArrayOfArrayOfFloatPoint& outline, const TFloatPoint* points, size_t count, bool closed,
                            float width, float miterLimit) {
-  if (!(width > 0) || !std::isfinite(width) || count < 2) return;
+  AppendPolylineOutline(outline, points, count, closed, width, TStrokeStyle{ljMiter, lcButt, miterLimit});
+}
+
+void AppendPolylineOutline(TArrayOfArrayOfFloatPoint& outline, const TFloatPoint* points, size_t count, bool closed,
+                           float width, const TStrokeStyle& style) {
+  const float miterLimit = style.MiterLimit;
+  if (!(width > 0) || !std::isfinite(width) || count < 1) return;
   std::vector<TVec> p;
   p.reserve(count);
   for (size_t i = 0; i < count; ++i) {
@@ -49,8 +88,19 @@ void AppendPolylineOutline(TArrayOfArrayOfFloatPoint& outline, const TFloatPoint
   if (closed)
     while (p.size() > 1 && p.back().X == p.front().X && p.back().Y == p.front().Y) p.pop_back();
   const size_t n = p.size();
-  if (n < 2) return;
   const double h = width * 0.5;
+  if (n == 1 && !closed && style.Cap != lcButt) {  // a dot
+    if (style.Cap == lcRound) {
+      std::vector<TVec> disc;
+      AppendArc(disc, p[0], h, 0, 2 * std::numbers::pi);
+      disc.pop_back();
+      AddPiece(outline, disc);
+    } else {
+      AddPiece(outline, {p[0] + TVec{-h, -h}, p[0] + TVec{h, -h}, p[0] + TVec{h, h}, p[0] + TVec{-h, h}});
+    }
+    return;
+  }
+  if (n < 2) return;
   const size_t segments = closed ? n : n - 1;
 
   // Unit directions and half-width normals of the segments.
@@ -66,20 +116,38 @@ void AppendPolylineOutline(TArrayOfArrayOfFloatPoint& outline, const TFloatPoint
     const TVec a = p[i], b = p[(i + 1) % n], o = nrm[i] * h;
     AddPiece(outline, {a + o, b + o, b, b - o, a - o, a});
   }
+  if (!closed && style.Cap != lcButt) {
+    AddCap(outline, p[0], dir[0], h, style.Cap);
+    AddCap(outline, p[n - 1], dir[segments - 1] * -1.0, h, style.Cap);
+  }
   // Joins fill the wedge on the outer side of each corner.
   const size_t firstJoin = closed ? 0 : 1, lastJoin = closed ? n : n - 1;
   const double limit = std::max<double>(miterLimit, 1.0);
   for (size_t j = firstJoin; j < lastJoin; ++j) {
     const size_t in = (j + segments - 1) % segments, out = j % segments;
     const double turn = Cross(dir[in], dir[out]);
-    if (turn == 0) continue;  // straight on (or straight back, which has no outer side)
+    if (turn == 0) {  // straight on, or straight back, which only a round join covers
+      if (style.Join == ljRound && dir[in].X * dir[out].X + dir[in].Y * dir[out].Y < 0)
+        AddCap(outline, p[j], dir[out], h, lcRound);
+      continue;
+    }
     const double side = turn > 0 ? -1.0 : 1.0;
     const TVec b = p[j];
     const TVec p1 = b + nrm[in] * (side * h), p2 = b + nrm[out] * (side * h);
     const TVec bisector = nrm[in] + nrm[out];
     const double blen = Length(bisector);
     // The mitre tip lies 2 / |n1 + n2| half-widths from the corner.
-    if (blen > 0 && 2.0 / blen <= limit) {
+    if (style.Join == ljRound) {
+      // The wedge from one edge's corner to the other's around the outer side.
+      std::vector<TVec> fan{b};
+      const double a0 = std::atan2(p1.Y - b.Y, p1.X - b.X);
+      double a1 = std::atan2(p2.Y - b.Y, p2.X - b.X);
+      double sweep = a1 - a0;
+      while (sweep > std::numbers::pi) sweep -= 2 * std::numbers::pi;
+      while (sweep < -std::numbers::pi) sweep += 2 * std::numbers::pi;
+      AppendArc(fan, b, h, a0, a0 + sweep);
+      AddPiece(outline, fan);
+    } else if (style.Join == ljMiter && blen > 0 && 2.0 / blen <= limit) {
       const TVec tip = b + bisector * (side * h * 2.0 / (blen * blen));
       AddPiece(outline, {b, p1, tip, p2});
     } else {
@@ -92,6 +160,13 @@ TArrayOfArrayOfFloatPoint BuildPolylineOutline(const TArrayOfFloatPoint& points,
                                                float miterLimit) {
   TArrayOfArrayOfFloatPoint out;
   AppendPolylineOutline(out, points.data(), points.size(), closed, width, miterLimit);
+  return out;
+}
+
+TArrayOfArrayOfFloatPoint BuildPolylineOutline(const TArrayOfFloatPoint& points, bool closed, float width,
+                                               const TStrokeStyle& style) {
+  TArrayOfArrayOfFloatPoint out;
+  AppendPolylineOutline(out, points.data(), points.size(), closed, width, style);
   return out;
 }
 

@@ -15,6 +15,16 @@ namespace orv {
 
 constexpr float DefaultMiterLimit = 4.0f;
 
+// How an open line ends and how its corners are joined. Round pieces are flattened
+// finely enough to stray no more than a tenth of a pixel from the true arc.
+enum TLineCap { lcButt, lcRound, lcSquare };
+enum TLineJoin { ljMiter, ljRound, ljBevel };
+struct TStrokeStyle {
+  TLineJoin Join = ljMiter;
+  TLineCap Cap = lcButt;
+  float MiterLimit = DefaultMiterLimit;
+};
+
 // The outline of a polyline of the given width with mitred joins (a join whose mitre
 // would reach farther than miterLimit x width / 2 from its corner is bevelled) and
 // butt ends. closed adds the edge from the last point back to the first and joins
@@ -23,8 +33,15 @@ constexpr float DefaultMiterLimit = 4.0f;
 // nothing. The contours are appended to outline.
 void AppendPolylineOutline(TArrayOfArrayOfFloatPoint& outline, const TFloatPoint* points, size_t count, bool closed,
                            float width, float miterLimit = DefaultMiterLimit);
+// The same with the given joins and caps: round and square ends reach half the width
+// past the end points; a line whose points all coincide is then a dot (a disc or a
+// square of the width), as a pen with those ends draws it.
+void AppendPolylineOutline(TArrayOfArrayOfFloatPoint& outline, const TFloatPoint* points, size_t count, bool closed,
+                           float width, const TStrokeStyle& style);
 TArrayOfArrayOfFloatPoint BuildPolylineOutline(const TArrayOfFloatPoint& points, bool closed, float width,
                                                float miterLimit = DefaultMiterLimit);
+TArrayOfArrayOfFloatPoint BuildPolylineOutline(const TArrayOfFloatPoint& points, bool closed, float width,
+                                               const TStrokeStyle& style);
 TArrayOfArrayOfFloatPoint BuildPolyPolylineOutline(const TArrayOfArrayOfFloatPoint& lines, bool closed, float width,
                                                    float miterLimit = DefaultMiterLimit);
 

@@ -29,13 +29,13 @@ struct THeader {
   uint32_t PixelOffset = 0;
 };
 
-THeader ParseHeader(const uint8_t* d, size_t size) {
-  if (size < 18 || d[0] != 'B' || d[1] != 'M') RaiseDamaged("BMP", "no bitmap header");
+// The info header at info (avail bytes there), with the colour masks that may follow
+// it. The palette offset comes out relative to info; the pixel offset is left alone.
+THeader ParseInfo(const uint8_t* info, size_t avail) {
   THeader h;
-  h.PixelOffset = Le32(d + 10);
-  const uint32_t infoSize = Le32(d + 14);
-  if (infoSize < 12 || infoSize > size - 14) RaiseDamaged("BMP", "the header is cut off");
-  const uint8_t* info = d + 14;
+  if (avail < 4) RaiseDamaged("BMP", "the header is cut off");
+  const uint32_t infoSize = Le32(info);
+  if (infoSize < 12 || infoSize > avail) RaiseDamaged("BMP", "the header is cut off");
   if (infoSize == 12) {  // OS/2 1.x: 16-bit sizes, three-byte palette entries
     h.Width = Le16(info + 4);
     h.Height = Le16(info + 6);
@@ -51,15 +51,15 @@ THeader ParseHeader(const uint8_t* d, size_t size) {
     if (infoSize >= 20) h.Compression = Le32(info + 16);
     if (infoSize >= 36) h.PaletteCount = Le32(info + 32);
   }
-  uint32_t afterHeader = 14 + infoSize;
+  uint32_t afterHeader = infoSize;
   if (h.Compression == BI_BITFIELDS || h.Compression == BI_ALPHABITFIELDS) {
     const uint32_t maskCount = h.Compression == BI_ALPHABITFIELDS ? 4 : 3;
     if (infoSize >= 40 + 4 * maskCount && infoSize > 40) {
       for (uint32_t i = 0; i < maskCount; ++i) h.Masks[i] = Le32(info + 40 + 4 * i);
       if (infoSize >= 56) h.Masks[3] = Le32(info + 52);
     } else {  // the masks follow a 40-byte header
-      if (size < size_t(afterHeader) + 4 * maskCount) RaiseDamaged("BMP", "the colour masks are cut off");
-      for (uint32_t i = 0; i < maskCount; ++i) h.Masks[i] = Le32(d + afterHeader + 4 * i);
+      if (avail < size_t(afterHeader) + 4 * maskCount) RaiseDamaged("BMP", "the colour masks are cut off");
+      for (uint32_t i = 0; i < maskCount; ++i) h.Masks[i] = Le32(info + afterHeader + 4 * i);
       afterHeader += 4 * maskCount;
     }
   } else if (h.BitCount == 16) {
@@ -75,6 +75,14 @@ THeader ParseHeader(const uint8_t* d, size_t size) {
   } else {
     h.PaletteCount = 0;
   }
+  return h;
+}
+
+THeader ParseHeader(const uint8_t* d, size_t size) {
+  if (size < 18 || d[0] != 'B' || d[1] != 'M') RaiseDamaged("BMP", "no bitmap header");
+  THeader h = ParseInfo(d + 14, size - 14);
+  h.PaletteOffset += 14;
+  h.PixelOffset = Le32(d + 10);
   return h;
 }
 
@@ -134,11 +142,10 @@ void DecodeRle(const THeader& h, const uint8_t* d, size_t size, const TColor32* 
   }
 }
 
-TImageInfo Decode(const uint8_t* d, size_t size, TBitmap32* bitmap, const TDecodeOptions& options) {
-  const THeader h = ParseHeader(d, size);
-  TImageInfo info{ifBmp, int32_t(std::clamp<int64_t>(h.Width, INT32_MIN, INT32_MAX)),
-                  int32_t(std::clamp<int64_t>(h.Height, 0, INT32_MAX)), 1};
-  if (!bitmap) return info;
+// The pixels of a picture whose header h was read: the palette from pal (palAvail bytes,
+// its entries at h.PaletteOffset), the rows from pix (pixSize bytes, from h.PixelOffset).
+void DecodePixels(const THeader& h, const uint8_t* pal, size_t palAvail, const uint8_t* d, size_t size,
+                  TBitmap32* bitmap, const TDecodeOptions& options) {
   switch (h.BitCount) {
     case 1: case 4: case 8: case 16: case 24: case 32: break;
     default: RaiseDamaged("BMP", "unsupported bit count " + std::to_string(h.BitCount));
@@ -158,13 +165,13 @@ TImageInfo Decode(const uint8_t* d, size_t size, TBitmap32* bitmap, const TDecod
   std::fill(std::begin(palette), std::end(palette), clBlack32);
   for (uint32_t i = 0; i < h.PaletteCount; ++i) {
     const size_t at = size_t(h.PaletteOffset) + size_t(i) * h.PaletteEntrySize;
-    if (at + 3 > size || at + 3 > h.PixelOffset) break;
-    palette[i] = Color32(d[at + 2], d[at + 1], d[at]);
+    if (at + 3 > palAvail) break;
+    palette[i] = Color32(pal[at + 2], pal[at + 1], pal[at]);
   }
   bitmap->SetSize(int32_t(h.Width), int32_t(h.Height));
   if (rle) {
     DecodeRle(h, d, size, palette, *bitmap);
-    return info;
+    return;
   }
   const TChannel red(h.Masks[0]), green(h.Masks[1]), blue(h.Masks[2]), alpha(h.Masks[3]);
   uint32_t alphaSeen = 0;
@@ -212,6 +219,16 @@ TImageInfo Decode(const uint8_t* d, size_t size, TBitmap32* bitmap, const TDecod
     TColor32* p = bitmap->Bits();
     for (int64_t i = 0, n = bitmap->PixelCount(); i < n; ++i) p[i] |= 0xFF000000;
   }
+}
+
+TImageInfo Decode(const uint8_t* d, size_t size, TBitmap32* bitmap, const TDecodeOptions& options) {
+  const THeader h = ParseHeader(d, size);
+  TImageInfo info{ifBmp, int32_t(std::clamp<int64_t>(h.Width, INT32_MIN, INT32_MAX)),
+                  int32_t(std::clamp<int64_t>(h.Height, 0, INT32_MAX)), 1};
+  if (!bitmap) return info;
+  // The palette ends where the pixels start.
+  const size_t palAvail = h.PixelOffset < size ? h.PixelOffset : size;
+  DecodePixels(h, d, palAvail, d, size, bitmap, options);
   return info;
 }
 
@@ -290,6 +307,19 @@ TImageInfo ReadBmpInfo(const uint8_t* data, size_t size) { return Decode(data, s
 
 TImageInfo DecodeBmp(const uint8_t* data, size_t size, TBitmap32& bitmap, const TDecodeOptions& options) {
   return Decode(data, size, &bitmap, options);
+}
+
+TImageInfo DecodeDib(const uint8_t* info, size_t infoSize, const uint8_t* bits, size_t bitsSize, TBitmap32& bitmap,
+                     const TDecodeOptions& options) {
+  THeader h = ParseInfo(info, infoSize);
+  h.PixelOffset = 0;
+  DecodePixels(h, info, infoSize, bits, bitsSize, &bitmap, options);
+  return {ifBmp, int32_t(h.Width), int32_t(h.Height), 1};
+}
+
+size_t DibHeaderSize(const uint8_t* info, size_t infoSize) {
+  const THeader h = ParseInfo(info, infoSize);
+  return size_t(h.PaletteOffset) + size_t(h.PaletteCount) * h.PaletteEntrySize;
 }
 
 void EncodeBmp(const TBitmap32& bitmap, int bitCount, bool topDown, std::vector<uint8_t>& out) {

@@ -44,8 +44,12 @@ class TPen {
 public:
   TColor Color() const { return FColor; }
   void SetColor(TColor v) { FColor = v; }
-  int32_t Width() const { return FWidth; }
-  void SetWidth(int32_t v) { FWidth = v < 1 ? 1 : v; }
+  // What the canvas draws with: below 1 it is 1.
+  int32_t Width() const { return FWidth < 1 ? 1 : FWidth; }
+  // The width as set: 0 stays 0, a hairline that a scaling player draws one device
+  // pixel wide whatever its scale; negative widths become 1.
+  int32_t StoredWidth() const { return FWidth; }
+  void SetWidth(int32_t v) { FWidth = v < 0 ? 1 : v; }
   TPenStyle Style() const { return FStyle; }
   void SetStyle(TPenStyle v) { FStyle = v; }
   TPenMode Mode() const { return FMode; }
@@ -64,10 +68,16 @@ public:
   void SetColor(TColor v) { FColor = v; FStyle = bsSolid; }  // a colour makes the brush solid again
   TBrushStyle Style() const { return FStyle; }
   void SetStyle(TBrushStyle v) { FStyle = v; }
+  // A pattern tiled from the device origin in place of the colour and style, where the
+  // drawing code honours it (a played-back picture's override brush does). The brush
+  // does not own it: whoever sets it keeps it alive while the brush uses it.
+  const TBitmap32* Bitmap() const { return FBitmap; }
+  void SetBitmap(const TBitmap32* v) { FBitmap = v; }
 
 private:
   TColor FColor = clWhite;
   TBrushStyle FStyle = bsSolid;
+  const TBitmap32* FBitmap = nullptr;
 };
 
 // A font by family name. Height is in device pixels: negative for the em height,

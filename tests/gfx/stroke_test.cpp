@@ -156,5 +156,46 @@ TEST(Dash, AreaKeepsOnlyTheVisiblePiecesInPhase) {
   for (const auto& piece : steep) EXPECT_NEAR(LengthOf(piece), 0.5, 0.5) << piece.front().Y;
 }
 
+
+// Areas against the exact figures: a line of length L and width w gains a half disc
+// (round) or a half square (square) at each end; the two legs of a right-angle corner
+// overlap by a quarter of w x w, and the join adds a quarter disc (round), the bevel's
+// triangle or the mitre's square. Round pieces are flattened to within a tenth of a
+// pixel, which loses up to that much along their edge.
+TEST(Stroke, CapsAndJoinsCoverTheirExactAreas) {
+  const double pi = 3.14159265358979;
+  const double w = 10, h = w / 2;
+  struct Case {
+    const char* name;
+    TArrayOfFloatPoint line;
+    TStrokeStyle style;
+    double area;
+    double tolerance = 1.0;
+  } cases[] = {
+      {"butt ends", {{20, 30}, {60, 30}}, {ljMiter, lcButt}, 40 * w},
+      {"round ends", {{20, 30}, {60, 30}}, {ljMiter, lcRound}, 40 * w + pi * h * h, 0.1 * 2 * pi * h},
+      {"square ends", {{20, 30}, {60, 30}}, {ljMiter, lcSquare}, 40 * w + w * w},
+      {"mitre join", {{20, 20}, {50, 20}, {50, 50}}, {ljMiter, lcButt}, 60 * w - h * h + h * h},
+      {"bevel join", {{20, 20}, {50, 20}, {50, 50}}, {ljBevel, lcButt}, 60 * w - h * h + h * h / 2},
+      {"round join", {{20, 20}, {50, 20}, {50, 50}}, {ljRound, lcButt}, 60 * w - h * h + pi * h * h / 4, 0.1 * pi * h / 2},
+      {"round dot", {{40, 40}, {40, 40}}, {ljRound, lcRound}, pi * h * h, 0.1 * 2 * pi * h},
+      {"square dot", {{40, 40}}, {ljRound, lcSquare}, w * w},
+      {"butt dot draws nothing", {{40, 40}}, {ljRound, lcButt}, 0},
+      {"round u-turn", {{20, 30}, {60, 30}, {20, 30}}, {ljRound, lcButt}, 40 * w + pi * h * h / 2, 0.1 * pi * h},
+  };
+  for (const Case& c : cases) {
+    const TCoverage cov = Paint(BuildPolylineOutline(c.line, false, float(w), c.style), 80, 80);
+    EXPECT_NEAR(CoverageSum(cov), c.area, c.tolerance) << c.name;
+  }
+}
+
+TEST(Stroke, RoundEndsReachHalfTheWidthPastTheLine) {
+  const TCoverage c = Paint(BuildPolylineOutline({{20, 20}, {40, 20}}, false, 10, TStrokeStyle{ljRound, lcRound}), 60, 40);
+  EXPECT_EQ(c.At(16, 19), 255);  // inside the end's disc
+  EXPECT_EQ(c.At(15, 14), 0);    // the disc's corner stays clear
+  EXPECT_EQ(c.At(43, 20), 255);
+  EXPECT_EQ(c.At(45, 20), 0);
+}
+
 }  // namespace
 }  // namespace orv

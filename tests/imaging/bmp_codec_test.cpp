@@ -126,4 +126,25 @@ TEST(BmpCodec, WriterDepthsAndRowOrder) {
   EXPECT_THROW(EncodeImage(flat, ifBmp, {.BmpBitCount = 16}), EImageError);
 }
 
+
+// The header-less form that pictures carry: the same pixels as the file, with the rows
+// given apart, and refused when the rows fall short.
+TEST(BmpCodec, DibWithoutFileHeader) {
+  const auto file = Bmp(3, 2, 8, 0, {0x00FF0000, 0x0000FF00, 0x000000FF},
+                        {0, 1, 2, 0, 2, 1, 0, 0});  // bottom row first, padded to 4
+  TBitmap32 fromFile, fromDib;
+  imaging::DecodeBmp(file.data(), file.size(), fromFile, {});
+  const uint8_t* info = file.data() + 14;
+  const size_t header = imaging::DibHeaderSize(info, file.size() - 14);
+  EXPECT_EQ(header, 40u + 4 * 3);
+  imaging::DecodeDib(info, header, info + header, file.size() - 14 - header, fromDib, {});
+  ASSERT_EQ(fromDib.Width(), 3);
+  ASSERT_EQ(fromDib.Height(), 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(fromDib.Pixel(x, y), fromFile.Pixel(x, y)) << x << "," << y;
+  EXPECT_EQ(fromDib.Pixel(1, 1), 0xFF00FF00u);
+  EXPECT_THROW(imaging::DecodeDib(info, header, info + header, 5, fromDib, {}), Exception);
+  EXPECT_THROW(imaging::DecodeDib(info, 20, info + header, 8, fromDib, {}), Exception);  // header cut off
+}
+
 }  // namespace orv

@@ -1,0 +1,307 @@
+// A small writer of enhanced (EMF) and Windows (WMF) metafiles for the tests, the
+// fuzz seeds and the clipart generator: each call appends one record laid out as the
+// published record formats give it, so that a test can build a picture record by record
+// and, through Record(), any damaged record it likes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/geometry.h"
+
+namespace orv::test {
+
+// A colour as both formats store it: 0x00BBGGRR.
+constexpr uint32_t ColorRef(uint8_t r, uint8_t g, uint8_t b) {
+  return uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16);
+}
+
+// The numbers the records carry, under their usual names.
+namespace mf {
+// Map modes.
+constexpr uint32_t MM_TEXT = 1, MM_LOMETRIC = 2, MM_HIMETRIC = 3, MM_LOENGLISH = 4, MM_HIENGLISH = 5,
+                   MM_TWIPS = 6, MM_ISOTROPIC = 7, MM_ANISOTROPIC = 8;
+// Pen styles (the low bits), end caps, joins and the geometric flag of extended pens.
+constexpr uint32_t PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4, PS_NULL = 5,
+                   PS_INSIDEFRAME = 6, PS_ENDCAP_ROUND = 0, PS_ENDCAP_SQUARE = 0x100, PS_ENDCAP_FLAT = 0x200,
+                   PS_JOIN_ROUND = 0, PS_JOIN_BEVEL = 0x1000, PS_JOIN_MITER = 0x2000, PS_GEOMETRIC = 0x10000;
+// Brush styles and hatches.
+constexpr uint32_t BS_SOLID = 0, BS_NULL = 1, BS_HATCHED = 2, BS_PATTERN = 3, BS_DIBPATTERN = 5,
+                   BS_DIBPATTERNPT = 6;
+constexpr uint32_t HS_HORIZONTAL = 0, HS_VERTICAL = 1, HS_FDIAGONAL = 2, HS_BDIAGONAL = 3, HS_CROSS = 4,
+                   HS_DIAGCROSS = 5;
+// Fill, background and mix modes.
+constexpr uint32_t ALTERNATE = 1, WINDING = 2, TRANSPARENT = 1, OPAQUE = 2, R2_BLACK = 1, R2_NOT = 6,
+                   R2_XORPEN = 7, R2_COPYPEN = 13, R2_WHITE = 16;
+// Stock objects (EMF only: the high bit marks them).
+constexpr uint32_t WHITE_BRUSH = 0x80000000, LTGRAY_BRUSH = 0x80000001, GRAY_BRUSH = 0x80000002,
+                   DKGRAY_BRUSH = 0x80000003, BLACK_BRUSH = 0x80000004, NULL_BRUSH = 0x80000005,
+                   WHITE_PEN = 0x80000006, BLACK_PEN = 0x80000007, NULL_PEN = 0x80000008,
+                   SYSTEM_FONT = 0x8000000D, DEFAULT_GUI_FONT = 0x80000011;
+// Region combinations, world transform changes, raster operations, text.
+constexpr uint32_t RGN_AND = 1, RGN_OR = 2, RGN_XOR = 3, RGN_DIFF = 4, RGN_COPY = 5;
+constexpr uint32_t MWT_IDENTITY = 1, MWT_LEFTMULTIPLY = 2, MWT_RIGHTMULTIPLY = 3, MWT_SET = 4;
+constexpr uint32_t SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6,
+                   SRCINVERT = 0x00660046, BLACKNESS = 0x00000042, WHITENESS = 0x00FF0062,
+                   PATCOPY = 0x00F00021;
+constexpr uint32_t TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6, TA_TOP = 0, TA_BOTTOM = 8, TA_BASELINE = 24,
+                   TA_UPDATECP = 1;
+constexpr uint32_t ETO_OPAQUE = 2, ETO_CLIPPED = 4;
+constexpr uint32_t GM_COMPATIBLE = 1, GM_ADVANCED = 2;
+constexpr uint32_t FW_NORMAL = 400, FW_BOLD = 700;
+}  // namespace mf
+
+// EMF record types the writer emits (and a few a test may want for Record()).
+namespace emr {
+constexpr uint32_t HEADER = 1, POLYBEZIER = 2, POLYGON = 3, POLYLINE = 4, POLYBEZIERTO = 5, POLYLINETO = 6,
+                   POLYPOLYLINE = 7, POLYPOLYGON = 8, SETWINDOWEXTEX = 9, SETWINDOWORGEX = 10,
+                   SETVIEWPORTEXTEX = 11, SETVIEWPORTORGEX = 12, SETBRUSHORGEX = 13, EOF_ = 14,
+                   SETPIXELV = 15, SETMAPMODE = 17, SETBKMODE = 18, SETPOLYFILLMODE = 19, SETROP2 = 20,
+                   SETSTRETCHBLTMODE = 21, SETTEXTALIGN = 22, SETTEXTCOLOR = 24, SETBKCOLOR = 25,
+                   MOVETOEX = 27, EXCLUDECLIPRECT = 29, INTERSECTCLIPRECT = 30, SAVEDC = 33,
+                   RESTOREDC = 34, SETWORLDTRANSFORM = 35, MODIFYWORLDTRANSFORM = 36, SELECTOBJECT = 37,
+                   CREATEPEN = 38, CREATEBRUSHINDIRECT = 39, DELETEOBJECT = 40, ELLIPSE = 42,
+                   RECTANGLE = 43, ROUNDRECT = 44, ARC = 45, CHORD = 46, PIE = 47, LINETO = 54,
+                   BEGINPATH = 59, ENDPATH = 60, CLOSEFIGURE = 61, FILLPATH = 62, STROKEANDFILLPATH = 63,
+                   STROKEPATH = 64, SELECTCLIPPATH = 67, ABORTPATH = 68, GDICOMMENT = 70, FILLRGN = 71,
+                   EXTSELECTCLIPRGN = 75, BITBLT = 76, STRETCHBLT = 77, STRETCHDIBITS = 81,
+                   EXTCREATEFONTINDIRECTW = 82, EXTTEXTOUTW = 84, POLYBEZIER16 = 85, POLYGON16 = 86,
+                   POLYLINE16 = 87, POLYBEZIERTO16 = 88, POLYLINETO16 = 89, POLYPOLYLINE16 = 90,
+                   POLYPOLYGON16 = 91, CREATEMONOBRUSH = 93, CREATEDIBPATTERNBRUSHPT = 94,
+                   EXTCREATEPEN = 95;
+}  // namespace emr
+
+// WMF record functions.
+namespace meta {
+constexpr uint16_t EOF_ = 0x0000, SAVEDC = 0x001E, SETBKMODE = 0x0102, SETMAPMODE = 0x0103, SETROP2 = 0x0104,
+                   SETPOLYFILLMODE = 0x0106, SETSTRETCHBLTMODE = 0x0107, RESTOREDC = 0x0127,
+                   SELECTOBJECT = 0x012D, SETTEXTALIGN = 0x012E, DIBCREATEPATTERNBRUSH = 0x0142,
+                   DELETEOBJECT = 0x01F0, SETBKCOLOR = 0x0201, SETTEXTCOLOR = 0x0209, SETWINDOWORG = 0x020B,
+                   SETWINDOWEXT = 0x020C, SETVIEWPORTORG = 0x020D, SETVIEWPORTEXT = 0x020E,
+                   LINETO = 0x0213, MOVETO = 0x0214, CREATEPENINDIRECT = 0x02FA,
+                   CREATEFONTINDIRECT = 0x02FB, CREATEBRUSHINDIRECT = 0x02FC, POLYGON = 0x0324,
+                   POLYLINE = 0x0325, EXCLUDECLIPRECT = 0x0415, INTERSECTCLIPRECT = 0x0416,
+                   ELLIPSE = 0x0418, RECTANGLE = 0x041B, TEXTOUT = 0x0521, POLYPOLYGON = 0x0538,
+                   ROUNDRECT = 0x061C, ESCAPE = 0x0626, ARC = 0x0817, PIE = 0x081A, CHORD = 0x0830,
+                   EXTTEXTOUT = 0x0A32, STRETCHDIB = 0x0F43;
+}  // namespace meta
+
+// A device-independent bitmap as the blit and pattern records carry it: a 40-byte
+// BITMAPINFOHEADER, the palette (bit counts 1, 4 and 8) and the rows, bottom row first,
+// each padded to four bytes.
+struct TDib {
+  int32_t Width = 0, Height = 0;
+  uint16_t BitCount = 24;
+  std::vector<uint32_t> Palette;  // RGBQUAD values 0x00RRGGBB
+  std::vector<uint8_t> Bits;
+
+  std::vector<uint8_t> Info() const;  // header and palette
+  static int32_t Stride(int32_t width, uint16_t bitCount) { return ((width * bitCount + 31) / 32) * 4; }
+};
+
+// Pixels given top row first as 0xAARRGGBB (alpha ignored at 24 bits).
+TDib MakeDib(int32_t w, int32_t h, const std::vector<uint32_t>& argb, uint16_t bitCount = 24);
+// One bit a pixel: rows top row first as strings of '0' and '1' (palette index per pixel).
+TDib MakeMonoDib(const std::vector<std::string>& rows, uint32_t colour0 = 0x000000, uint32_t colour1 = 0xFFFFFF);
+
+// The inclusive bounds the drawing records carry; {0, 0, -1, -1} for no points.
+TRect BoundsOf(const std::vector<TPoint>& pts);
+
+struct TXForm {
+  float M11 = 1, M12 = 0, M21 = 0, M22 = 1, Dx = 0, Dy = 0;
+};
+
+// Where the EMF header says the picture lies: Bounds in device pixels and Frame in
+// 0.01 mm, both inclusive, and the reference device, by default one of 96 dots per inch.
+struct TEmfHeaderInfo {
+  TRect Bounds;
+  TRect Frame;
+  TPoint DevicePixels{1920, 1080};
+  TPoint DeviceMillimetres{508, 286};
+  TPoint DeviceMicrometres{508000, 285750};
+};
+
+class TEmfWriter {
+public:
+  explicit TEmfWriter(const TEmfHeaderInfo& header);
+
+  // Any record: its type and the bytes after the type and size. The size written is
+  // 8 plus the payload's length, so that a test can give a record of any length.
+  void Record(uint32_t type, const std::vector<uint8_t>& payload);
+  // Same, with the size field written as given (for damaged records).
+  void RecordWithSize(uint32_t type, uint32_t size, const std::vector<uint8_t>& payload);
+
+  // Objects: the caller picks the table index (1 and up; the table is sized by the
+  // largest one used).
+  void CreatePen(uint32_t index, uint32_t style, int32_t width, uint32_t colour);
+  void ExtCreatePen(uint32_t index, uint32_t style, uint32_t width, uint32_t colour,
+                    uint32_t brushStyle = mf::BS_SOLID, uint32_t hatch = 0);
+  void CreateBrush(uint32_t index, uint32_t style, uint32_t colour, uint32_t hatch = 0);
+  void CreateDibPatternBrush(uint32_t index, const TDib& dib);
+  void CreateMonoBrush(uint32_t index, const TDib& dib);
+  void CreateFont(uint32_t index, int32_t height, const std::u16string& face, int32_t weight = mf::FW_NORMAL,
+                  bool italic = false, int32_t escapement = 0);
+  void SelectObject(uint32_t index);
+  void DeleteObject(uint32_t index);
+
+  // Device-context state.
+  void SetMapMode(uint32_t mode);
+  void SetWindowOrg(int32_t x, int32_t y);
+  void SetWindowExt(int32_t cx, int32_t cy);
+  void SetViewportOrg(int32_t x, int32_t y);
+  void SetViewportExt(int32_t cx, int32_t cy);
+  void SetWorldTransform(const TXForm& xf);
+  void ModifyWorldTransform(const TXForm& xf, uint32_t mode);
+  void SaveDC();
+  void RestoreDC(int32_t relative);
+  void SetPolyFillMode(uint32_t mode);
+  void SetBkMode(uint32_t mode);
+  void SetBkColor(uint32_t colour);
+  void SetTextColor(uint32_t colour);
+  void SetTextAlign(uint32_t align);
+  void SetRop2(uint32_t rop2);
+  void SetStretchBltMode(uint32_t mode);
+  void SetBrushOrg(int32_t x, int32_t y);
+
+  // Drawing. Rectangles are the boxes as GDI takes them (right and bottom excluded).
+  void Rectangle(const TRect& box);
+  void Ellipse(const TRect& box);
+  void RoundRect(const TRect& box, int32_t cornerW, int32_t cornerH);
+  void Arc(const TRect& box, TPoint start, TPoint end);
+  void Chord(const TRect& box, TPoint start, TPoint end);
+  void Pie(const TRect& box, TPoint start, TPoint end);
+  void MoveTo(int32_t x, int32_t y);
+  void LineTo(int32_t x, int32_t y);
+  void SetPixel(int32_t x, int32_t y, uint32_t colour);
+  // The 32-bit point records and, with the 16 suffix, their 16-bit forms.
+  void Polygon(const std::vector<TPoint>& pts);
+  void Polygon16(const std::vector<TPoint>& pts);
+  void Polyline(const std::vector<TPoint>& pts);
+  void Polyline16(const std::vector<TPoint>& pts);
+  void PolyBezier(const std::vector<TPoint>& pts);    // 1 + 3n points
+  void PolyBezier16(const std::vector<TPoint>& pts);
+  void PolyBezierTo(const std::vector<TPoint>& pts);  // 3n points from the current position
+  void PolyBezierTo16(const std::vector<TPoint>& pts);
+  void PolylineTo(const std::vector<TPoint>& pts);
+  void PolyPolygon(const std::vector<std::vector<TPoint>>& polys);
+  void PolyPolygon16(const std::vector<std::vector<TPoint>>& polys);
+  void PolyPolyline16(const std::vector<std::vector<TPoint>>& polys);
+
+  // Paths.
+  void BeginPath();
+  void EndPath();
+  void CloseFigure();
+  void AbortPath();
+  void FillPath();
+  void StrokePath();
+  void StrokeAndFillPath();
+  void SelectClipPath(uint32_t mode);
+
+  // Clipping (rectangles in logical units; the region in device pixels).
+  void IntersectClipRect(const TRect& r);
+  void ExcludeClipRect(const TRect& r);
+  void ExtSelectClipRgn(const std::vector<TRect>& rects, uint32_t mode);  // no rects: the default clip
+
+  // Bitmaps: the source rectangle of the DIB (rows from the top) stretched onto dest.
+  void StretchDIBits(const TRect& dest, const TRect& src, const TDib& dib, uint32_t rop = mf::SRCCOPY);
+
+  // Text at the reference point in the selected font; without dx the player takes the
+  // font's own advances.
+  void ExtTextOutW(TPoint ref, const std::u16string& text, uint32_t options = 0, const TRect& clip = {0, 0, -1, -1},
+                   const std::vector<int32_t>& dx = {}, uint32_t graphicsMode = mf::GM_COMPATIBLE);
+
+  void Comment(const std::vector<uint8_t>& data);
+
+  // The end-of-file record, then the header's byte, record and handle counts filled in.
+  std::vector<uint8_t> Finish();
+
+private:
+  void Points(uint32_t type, const std::vector<TPoint>& pts, bool small);
+  void PolyPoints(uint32_t type, const std::vector<std::vector<TPoint>>& polys, bool small);
+  void BoxRecord(uint32_t type, const TRect& box);
+  void ArcRecord(uint32_t type, const TRect& box, TPoint start, TPoint end);
+  void DibBrush(uint32_t type, uint32_t index, const TDib& dib);
+  void Single(uint32_t type, uint32_t value);
+  void Pair(uint32_t type, int32_t a, int32_t b);
+  void Use(uint32_t index);
+
+  std::vector<uint8_t> FBytes;
+  uint32_t FRecords = 0;
+  uint32_t FHandles = 1;  // index 0 is the metafile itself
+  bool FFinished = false;
+};
+
+// A WMF, with the placeable header in front when a box (logical units) and its units
+// per inch are given. Objects take the lowest free table slot, as the player assigns
+// them, and the creating call returns it.
+class TWmfWriter {
+public:
+  TWmfWriter();
+  TWmfWriter(const TRect& box, uint16_t unitsPerInch);
+
+  // Any record: its function and its 16-bit parameter words; the size is counted.
+  void Record(uint16_t function, const std::vector<uint16_t>& params);
+  // Same, with the size field (in words) written as given (for damaged records).
+  void RecordWithSize(uint16_t function, uint32_t sizeWords, const std::vector<uint16_t>& params);
+
+  uint16_t CreatePen(uint16_t style, int16_t width, uint32_t colour);
+  uint16_t CreateBrush(uint16_t style, uint32_t colour, uint16_t hatch = 0);
+  uint16_t CreateDibPatternBrush(const TDib& dib);
+  uint16_t CreateFont(int16_t height, const std::string& face, int16_t weight = int16_t(mf::FW_NORMAL),
+                      bool italic = false, int16_t escapement = 0);
+  void SelectObject(uint16_t index);
+  void DeleteObject(uint16_t index);
+
+  void SetMapMode(uint16_t mode);
+  void SetWindowOrg(int16_t x, int16_t y);
+  void SetWindowExt(int16_t cx, int16_t cy);
+  void SetViewportOrg(int16_t x, int16_t y);
+  void SetViewportExt(int16_t cx, int16_t cy);
+  void SaveDC();
+  void RestoreDC(int16_t relative);
+  void SetPolyFillMode(uint16_t mode);
+  void SetBkMode(uint16_t mode);
+  void SetBkColor(uint32_t colour);
+  void SetTextColor(uint32_t colour);
+  void SetTextAlign(uint16_t align);
+  void SetRop2(uint16_t rop2);
+  void SetStretchBltMode(uint16_t mode);
+
+  void Rectangle(const TRect& box);
+  void Ellipse(const TRect& box);
+  void RoundRect(const TRect& box, int16_t cornerW, int16_t cornerH);
+  void Arc(const TRect& box, TPoint start, TPoint end);
+  void Chord(const TRect& box, TPoint start, TPoint end);
+  void Pie(const TRect& box, TPoint start, TPoint end);
+  void MoveTo(int16_t x, int16_t y);
+  void LineTo(int16_t x, int16_t y);
+  void Polygon(const std::vector<TPoint>& pts);
+  void Polyline(const std::vector<TPoint>& pts);
+  void PolyPolygon(const std::vector<std::vector<TPoint>>& polys);
+
+  void IntersectClipRect(const TRect& r);
+  void ExcludeClipRect(const TRect& r);
+
+  void StretchDIB(const TRect& dest, const TRect& src, const TDib& dib, uint32_t rop = mf::SRCCOPY);
+
+  // Text in the font's 8-bit code page (the tests keep to ASCII).
+  void ExtTextOut(TPoint ref, const std::string& text, uint16_t options = 0, const TRect& clip = {},
+                  const std::vector<int16_t>& dx = {});
+  void TextOut(TPoint ref, const std::string& text);
+
+  // The end-of-file record, then the header's sizes and object count filled in.
+  std::vector<uint8_t> Finish();
+
+private:
+  uint16_t TakeSlot();
+  void BoxRecord(uint16_t function, const TRect& box, std::vector<uint16_t> before = {});
+
+  std::vector<uint8_t> FBytes;  // after the placeable header
+  std::vector<uint8_t> FPlaceable;
+  std::vector<bool> FSlots;
+  uint32_t FMaxRecord = 0;
+  bool FFinished = false;
+};
+
+}  // namespace orv::test
