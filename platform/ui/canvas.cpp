@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/gfx/hatch.h"
 #include "platform/gfx/resampler.h"
 #include "platform/gfx/row_workers.h"
 #include "platform/gfx/transfer.h"
@@ -365,6 +366,46 @@ void TCanvas::Ellipse(const TRect& rect) {
         row[x] = ApplyMode(mode, FPenColor32, row[x]);
       }
     }
+  }
+  FTarget->Changed();
+}
+
+void TCanvas::Polygon(const std::vector<TPoint>& points) {
+  if (!FTarget || points.size() < 2) return;
+  if (FBrush.Style() != bsClear && points.size() >= 3) {
+    int32_t top = points[0].Y, bottom = points[0].Y;
+    for (const TPoint& p : points) {
+      top = std::min(top, p.Y);
+      bottom = std::max(bottom, p.Y);
+    }
+    const TColor32 color = ColorToColor32(FBrush.Color());
+    const TPenMode mode = FPen.Mode();
+    const bool hatched = FBrush.Style() >= bsHorizontal;
+    const THatch hatch = static_cast<THatch>(hatched ? FBrush.Style() - bsHorizontal : 0);
+    std::vector<double> crossings;
+    const int32_t y0 = std::max(top, FClipRect.Top), y1 = std::min(bottom, FClipRect.Bottom);
+    for (int32_t y = y0; y < y1; ++y) {
+      const double cy = y + 0.5;
+      crossings.clear();
+      for (size_t i = 0; i < points.size(); ++i) {
+        const TPoint a = points[i], b = points[(i + 1) % points.size()];
+        if ((a.Y <= cy) == (b.Y <= cy)) continue;
+        crossings.push_back(a.X + (cy - a.Y) * double(b.X - a.X) / double(b.Y - a.Y));
+      }
+      std::sort(crossings.begin(), crossings.end());
+      TColor32* row = FTarget->ScanLine(y);
+      for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+        const int32_t xl = std::max(static_cast<int32_t>(std::ceil(crossings[i] - 0.5)), FClipRect.Left);
+        const int32_t xh = std::min(static_cast<int32_t>(std::ceil(crossings[i + 1] - 0.5)), FClipRect.Right);
+        for (int32_t x = xl; x < xh; ++x)
+          if (!hatched || HatchCovers(hatch, x, y)) row[x] = ApplyMode(mode, color, row[x]);
+      }
+    }
+  }
+  if (FPen.Style() != psClear) {
+    std::vector<TPoint> closed = points;
+    closed.push_back(points.front());
+    Polyline(closed);
   }
   FTarget->Changed();
 }

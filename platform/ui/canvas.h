@@ -184,6 +184,10 @@ public:
   virtual void Rectangle(const TRect& r);
   void Rectangle(int32_t l, int32_t t, int32_t r, int32_t b) { Rectangle(TRect{l, t, r, b}); }
   virtual void Ellipse(const TRect& r);
+  // A closed figure through the points (the last joined to the first): pixel centres
+  // inside by the even-odd rule take the brush, a hatched one only on its hatch lines
+  // (the rest is left as it was); then the outline with the pen. Both with the pen mode.
+  virtual void Polygon(const std::vector<TPoint>& points);
   // The brush colour over the rectangle, copied (the pen mode does not apply).
   virtual void FillRect(const TRect& r);
   // A one-pixel frame in the brush colour, copied.

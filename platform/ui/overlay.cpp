@@ -56,6 +56,14 @@ void TTrackingCanvas::Ellipse(const TRect& r) {
   TCanvas::Ellipse(r);
 }
 
+void TTrackingCanvas::Polygon(const std::vector<TPoint>& points) {
+  if (points.empty()) return;
+  TRect box{points[0].X, points[0].Y, points[0].X + 1, points[0].Y + 1};
+  for (const TPoint& p : points) box = UnionOf(box, TRect{p.X, p.Y, p.X + 1, p.Y + 1});
+  Touch(Grown(box, Pen().Width()));
+  TCanvas::Polygon(points);
+}
+
 void TTrackingCanvas::FillRect(const TRect& r) {
   Touch(r);
   TCanvas::FillRect(r);

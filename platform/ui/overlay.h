@@ -31,6 +31,7 @@ public:
   void Polyline(const std::vector<TPoint>& points) override;
   void Rectangle(const TRect& r) override;
   void Ellipse(const TRect& r) override;
+  void Polygon(const std::vector<TPoint>& points) override;
   void FillRect(const TRect& r) override;
   void FrameRect(const TRect& r) override;
   void InvertRect(const TRect& r) override;
