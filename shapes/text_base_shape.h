@@ -219,6 +219,7 @@ protected:
   std::vector<int32_t> FCharSpans;
   bool FPaintEditBorder = true;
   std::unique_ptr<TdtpBorderPainter> FBorderPainter;
+  float FCurbBeforeFrame = -1;  // the margins the frame raised, put back when editing ends
   bool FSkipNextDrag = false;
 };
 

@@ -188,6 +188,7 @@ void TdtpTextBaseShape::SetPaintEditBorder(bool v) {
 void TdtpTextBaseShape::EnsureBorderPainter() {
   if (!FBorderPainter) {
     FBorderPainter = std::make_unique<TdtpBorderPainter>();
+    FCurbBeforeFrame = StoredCurbLeft();
     if (StoredCurbLeft() < 2) SetStoredCurb(2);
     RepaintArea();
     FBorderPainter->TextShape = this;
@@ -232,6 +233,14 @@ void TdtpTextBaseShape::EndEdit(bool accept) {
   FLineEdit.reset();
   if (FDocument) FDocument->SetAllowKeyInput(true);
   Invalidate();
+  // The frame goes with the editing, and so do the margins it took: they are no part
+  // of the text and would otherwise be saved with it.
+  if (FBorderPainter) {
+    FBorderPainter.reset();
+    const float own = StoredCurbLeft();
+    if (FCurbBeforeFrame >= 0 && (own == 2 || own == 0)) SetStoredCurb(FCurbBeforeFrame);
+    FCurbBeforeFrame = -1;
+  }
 }
 
 // ---- keys and mouse ---------------------------------------------------------------------------
