@@ -170,23 +170,16 @@ private slots:
     QCOMPARE(QString::fromStdString(Utf8(static_cast<TdtpTextBaseShape*>(qtDoc.GetShapes(0))->Text())), QString("memo"));
     QCOMPARE(QString::fromStdString(Utf8(static_cast<TdtpTextBaseShape*>(qtDoc.GetShapes(1))->Text())), QString("z"));
     QVERIFY(qtDoc.AllowKeyInput());
-  }
 
-  void theCaretBlinksOnAQtTimer() {
-    TdtpDocument doc;
-    BuildScene(doc);
-    TControlWidget widget(doc);
-    widget.resize(500, 360);
-    widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
-    auto* memo = static_cast<TdtpTextBaseShape*>(doc.GetShapes(0));
-    TQtPlayer(widget).DoubleClick(Centre(memo));
-    QCOMPARE(doc.EditedShape(), static_cast<TdtpShape*>(memo));
+    // The caret blinks on a Qt timer.
+    auto* memo = static_cast<TdtpTextBaseShape*>(qtDoc.GetShapes(0));
+    qt.DoubleClick(Centre(memo));
+    QCOMPARE(qtDoc.EditedShape(), static_cast<TdtpShape*>(memo));
     QVERIFY(!memo->CaretVisible());
     QTRY_VERIFY_WITH_TIMEOUT(memo->CaretVisible(), 3000);
     QTRY_VERIFY_WITH_TIMEOUT(!memo->CaretVisible(), 3000);
     QTest::keyClick(&widget, Qt::Key_Escape);
-    QVERIFY(doc.EditedShape() == nullptr);
+    QVERIFY(qtDoc.EditedShape() == nullptr);
   }
 };
 

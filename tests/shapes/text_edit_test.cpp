@@ -481,6 +481,7 @@ TEST_F(TextEditing, RandomKeysClicksAndDragsKeepCaretAndSelectionInsideTheText) 
       ASSERT_EQ(text->CharPositions().size(), size_t(length) + 1) << step;
       ASSERT_EQ(text->LineEditor()->Text(), text->Text()) << step;
     }
+    EXPECT_GT(doc.UndoCount(), 200) << kind;  // the run did change the text, step by step
     host.Key(VK_ESCAPE);
     EXPECT_EQ(text->Text(), saved);
     while (doc.UndoCount() > 0) doc.Undo();
