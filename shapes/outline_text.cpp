@@ -137,14 +137,13 @@ void TdtpPolygonText::MeasureText(int from, int count, float& height, float& wid
   height = static_cast<float>(FFont->GetLineHeight(GetFontHeight()));
 }
 
-void TdtpPolygonText::MeasureSpanChars(const TdtpTextSpan& span, float) {
-  if (!HasFont()) return;
+std::vector<float> TdtpPolygonText::MeasureSpanChars(const TdtpTextSpan& span, float) {
+  if (!HasFont()) return {};
   TdtpFontRenderer renderer(FFont);
   SetupRenderer(renderer);
   std::vector<double> positions;
   renderer.GetCharPositions(span.Text(), positions);
-  for (size_t i = 0; i < positions.size(); ++i)
-    SetCharX(span.CharPos - 1 + static_cast<int>(i), static_cast<float>(positions[i]));
+  return std::vector<float>(positions.begin(), positions.end());
 }
 
 void TdtpPolygonText::DrawGlyphs(TBitmap32& bitmap, const TArrayOfArrayOfFixedPoint& polygon, double k) const {
@@ -239,14 +238,15 @@ void TdtpTransFormText::MeasureText(int, int, float& height, float& width) {
   width = static_cast<float>(FTextWidth);
 }
 
-void TdtpTransFormText::MeasureSpanChars(const TdtpTextSpan& span, float) {
-  if (span.CharCount <= 0) return;
-  const int first = span.CharPos - 1;
-  const int placed = static_cast<int>(FPlacements.size());
-  for (int i = 0; i < span.CharCount && first + i < placed; ++i)
-    if (first + i >= 0) SetCharX(first + i, static_cast<float>(FPlacements[size_t(first + i)].Left / 65536.0));
-  const int lastChar = std::min(first + span.CharCount, placed) - 1;
-  if (lastChar >= 0) SetCharX(first + span.CharCount, static_cast<float>(FPlacements[size_t(lastChar)].Right / 65536.0));
+std::vector<float> TdtpTransFormText::MeasureSpanChars(const TdtpTextSpan& span, float) {
+  if (span.CharCount <= 0 || span.CharPos < 1) return {};
+  const size_t first = size_t(span.CharPos - 1);
+  const size_t placed = std::min(FPlacements.size(), first + size_t(span.CharCount));
+  if (placed <= first) return {};
+  std::vector<float> x;
+  for (size_t i = first; i < placed; ++i) x.push_back(static_cast<float>(FPlacements[i].Left / 65536.0));
+  x.push_back(static_cast<float>(FPlacements[placed - 1].Right / 65536.0));
+  return x;
 }
 
 void TdtpTransFormText::SetTransformMethod(uint8_t v) {

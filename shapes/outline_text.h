@@ -45,7 +45,7 @@ public:
   float GetLineHeight() const override;
   void MeasureText(int from, int count, float& height, float& width) override;
   // The pen before each character of the line and after its last, in mm at any scale.
-  void MeasureSpanChars(const TdtpTextSpan& span, float pixelsPerMm) override;
+  std::vector<float> MeasureSpanChars(const TdtpTextSpan& span, float pixelsPerMm) override;
   void Paint(TBitmap32& bitmap, TDeviceContext& device) override;
 
 protected:
@@ -87,7 +87,7 @@ public:
   float GetLineHeight() const override;
   void MeasureText(int from, int count, float& height, float& width) override;
   // Where each character went when the text was rendered, before it was bent.
-  void MeasureSpanChars(const TdtpTextSpan& span, float pixelsPerMm) override;
+  std::vector<float> MeasureSpanChars(const TdtpTextSpan& span, float pixelsPerMm) override;
   void SetValueByName(const std::string& propName, const std::string& valueText) override;
   void ReadShapeXml(TXmlNode node) override;
   void WriteShapeXml(TXmlNode node) override;

@@ -62,11 +62,12 @@ public:
   // Height and width in mm of count characters of the text from 1-based from.
   virtual void MeasureText(int from, int count, float& height, float& width) = 0;
   virtual void Relayout();
-  // Prepares the measuring font for caret positions at a scale; nothing in the base.
+  // Prepares the measuring font at pixelsPerMm for caret positions (nothing here).
   virtual void PrepareFontAtScale(float /*pixelsPerMm*/) {}
-  // Writes into CharPositions the x (mm, from the line's Left) of the line's caret
-  // positions CharPos - 1 .. CharPos - 1 + CharCount; nothing in the base.
-  virtual void MeasureSpanChars(const TdtpTextSpan& /*span*/, float /*pixelsPerMm*/) {}
+  // The x in mm, from the line's Left, of the caret before each of the line's characters
+  // and after its last: CharCount + 1 values, for the caret positions CharPos - 1 ..
+  // CharPos - 1 + CharCount. Empty here: those positions stay at 0.
+  virtual std::vector<float> MeasureSpanChars(const TdtpTextSpan& /*span*/, float /*pixelsPerMm*/) { return {}; }
 
   // ---- in-place editing (text_edit.cpp) ----------------------------------------------
   // For each caret position 0 .. length of Text: x and the line's Top in local mm, and
@@ -177,9 +178,7 @@ protected:
   void SetSelStart(int v);
   void SetSelLength(int v);
   void SetCaretIndex(int v);
-  // A caret position's x for the kinds' MeasureSpanChars (positions outside the text
-  // are dropped), its x and its line (0 and -1 outside).
-  void SetCharX(int index, float x);
+  // A caret position's x and its line (0 and -1 outside the text).
   float CharX(int index) const;
   int SpanOfChar(int index) const;
   // The editor gets the text, its change event held back, and keeps its caret.

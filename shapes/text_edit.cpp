@@ -38,17 +38,14 @@ void TdtpTextBaseShape::ComputeCharPositions() {
     // A line that does not lie in the text (read from a damaged file, not yet laid out
     // again) has no caret positions.
     if (first < 0 || span.CharCount < 0 || last >= int64_t(count)) continue;
-    MeasureSpanChars(span, s);
+    const std::vector<float> x = MeasureSpanChars(span, s);
     for (int64_t k = first; k <= last; ++k) {
-      FCharPositions[size_t(k)].X += span.Left;
+      const size_t at = size_t(k - first);
+      FCharPositions[size_t(k)].X = (at < x.size() ? x[at] : 0) + span.Left;
       FCharPositions[size_t(k)].Y = span.Top;
       FCharSpans[size_t(k)] = static_cast<int32_t>(i);
     }
   }
-}
-
-void TdtpTextBaseShape::SetCharX(int index, float x) {
-  if (index >= 0 && size_t(index) < FCharPositions.size()) FCharPositions[size_t(index)].X = x;
 }
 
 float TdtpTextBaseShape::CharX(int index) const {

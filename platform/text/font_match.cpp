@@ -1,6 +1,20 @@
 #include "platform/text/font_match.h"
 
+#include <atomic>
+#include <mutex>
+
+#include "platform/text/glyph_outline.h"
+
 namespace orv {
+
+namespace {
+
+// The configuration lookups use; nullptr is fontconfig's current one.
+std::mutex ConfigLock;
+FcConfig* ConfiguredFonts = nullptr;
+std::atomic<uint32_t> ConfigGeneration{0};
+
+}  // namespace
 
 bool MatchScalableFace(FcConfig* config, const std::string& family, bool parseName, bool bold, bool italic,
                        TFaceMatch& out) {
@@ -29,6 +43,42 @@ bool MatchScalableFace(FcConfig* config, const std::string& family, bool parseNa
   if (match) FcPatternDestroy(match);
   FcPatternDestroy(pattern);
   return found;
+}
+
+}  // namespace orv
+
+namespace orv {
+
+bool MatchConfiguredFace(const std::string& family, bool parseName, bool bold, bool italic, TFaceMatch& match) {
+  std::lock_guard<std::mutex> guard(ConfigLock);
+  return FcInit() == FcTrue && MatchScalableFace(ConfiguredFonts, family, parseName, bold, italic, match);
+}
+
+uint32_t FontConfigGeneration() { return ConfigGeneration.load(std::memory_order_acquire); }
+
+bool SetOutlineFontConfig(const std::string& configFile) {
+  std::lock_guard<std::mutex> guard(ConfigLock);
+  FcConfig* config = nullptr;
+  bool loaded = configFile.empty();
+  if (!configFile.empty()) {
+    config = FcConfigCreate();
+    if (config && (FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(configFile.c_str()), FcTrue) != FcTrue ||
+                   FcConfigBuildFonts(config) != FcTrue)) {
+      FcConfigDestroy(config);
+      config = nullptr;
+    }
+    loaded = config != nullptr;
+  }
+  if (ConfiguredFonts) FcConfigDestroy(ConfiguredFonts);
+  ConfiguredFonts = config;
+  ConfigGeneration.fetch_add(1, std::memory_order_acq_rel);
+  return loaded;
+}
+
+void AddOutlineFontFolder(const std::string& folder) {
+  std::lock_guard<std::mutex> guard(ConfigLock);
+  FcConfigAppFontAddDir(ConfiguredFonts, reinterpret_cast<const FcChar8*>(folder.c_str()));
+  ConfigGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 }  // namespace orv

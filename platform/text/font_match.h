@@ -1,9 +1,11 @@
-// The one fontconfig lookup behind the ruler text and the glyph outlines: the best
-// scalable face for a family at a weight and slant.
+// The one fontconfig lookup behind the raster text and the glyph outlines: the best
+// scalable face for a family at a weight and slant, in the one configuration that both
+// look faces up in.
 #pragma once
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdint>
 #include <string>
 
 namespace orv {
@@ -20,5 +22,12 @@ struct TFaceMatch {
 // scalable matches.
 bool MatchScalableFace(FcConfig* config, const std::string& family, bool parseName, bool bold, bool italic,
                        TFaceMatch& match);
+
+// MatchScalableFace in the configuration set by SetOutlineFontConfig (glyph_outline.h),
+// with fontconfig initialised first; false when fontconfig cannot start.
+bool MatchConfiguredFace(const std::string& family, bool parseName, bool bold, bool italic, TFaceMatch& match);
+// Counts the changes of that configuration, so that a cache of opened faces knows when
+// the same family may resolve to another file.
+uint32_t FontConfigGeneration();
 
 }  // namespace orv

@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <mutex>
 
 #include "platform/text/font_match.h"
 
@@ -18,10 +17,6 @@ namespace orv {
 namespace {
 
 constexpr int32_t EmUnits = 1000;
-
-// The configuration lookups use; nullptr is fontconfig's current one.
-std::mutex ConfigLock;
-FcConfig* OutlineConfig = nullptr;
 
 TFixedPoint Mid(TFixedPoint a, TFixedPoint b) {
   return {static_cast<TFixed>((int64_t(a.X) + b.X) / 2), static_cast<TFixed>((int64_t(a.Y) + b.Y) / 2)};
@@ -130,10 +125,7 @@ TOutlineFace::~TOutlineFace() = default;
 
 std::unique_ptr<TOutlineFace> TOutlineFace::Open(const std::string& family, bool bold, bool italic) {
   TFaceMatch match;
-  {
-    std::lock_guard<std::mutex> guard(ConfigLock);
-    if (FcInit() != FcTrue || !MatchScalableFace(OutlineConfig, family, false, bold, italic, match)) return nullptr;
-  }
+  if (!MatchConfiguredFace(family, false, bold, italic, match)) return nullptr;
   const std::string& file = match.File;
 
   auto impl = std::make_unique<TImpl>();
@@ -195,29 +187,6 @@ bool TOutlineFace::LoadGlyph(char16_t character, TGlyphMetrics& metrics, TArrayO
   }
   metrics.AdvanceX = static_cast<int32_t>(std::clamp<int64_t>(advance, INT32_MIN, INT32_MAX));
   return true;
-}
-
-bool SetOutlineFontConfig(const std::string& configFile) {
-  std::lock_guard<std::mutex> guard(ConfigLock);
-  FcConfig* config = nullptr;
-  bool loaded = configFile.empty();
-  if (!configFile.empty()) {
-    config = FcConfigCreate();
-    if (config && (FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(configFile.c_str()), FcTrue) != FcTrue ||
-                   FcConfigBuildFonts(config) != FcTrue)) {
-      FcConfigDestroy(config);
-      config = nullptr;
-    }
-    loaded = config != nullptr;
-  }
-  if (OutlineConfig) FcConfigDestroy(OutlineConfig);
-  OutlineConfig = config;
-  return loaded;
-}
-
-void AddOutlineFontFolder(const std::string& folder) {
-  std::lock_guard<std::mutex> guard(ConfigLock);
-  FcConfigAppFontAddDir(OutlineConfig, reinterpret_cast<const FcChar8*>(folder.c_str()));
 }
 
 }  // namespace orv

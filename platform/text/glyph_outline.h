@@ -52,9 +52,10 @@ private:
   std::string FFile;
 };
 
-// The font configuration the outline faces are looked up in: an empty name means the
-// system's; otherwise the given fontconfig file alone (the tests use their own). Faces
-// opened before keep their file.
+// The font configuration the outline faces and the raster text are looked up in: an
+// empty name means the system's; otherwise the given fontconfig file alone (the tests
+// use their own). Outline faces opened before keep their file; the raster text looks
+// its faces up again.
 bool SetOutlineFontConfig(const std::string& configFile);  // false: the file did not load (the system's is used)
 // Adds a folder of font files to the configuration in use until the next
 // SetOutlineFontConfig.

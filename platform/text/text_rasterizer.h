@@ -1,13 +1,16 @@
 // Lines of text in the system's fonts: the family looked up through fontconfig (its
-// bold and italic faces where it has them), glyphs rendered anti-aliased by FreeType at
-// a pixel em and blended onto a 32-bit bitmap, upright or turned a quarter either way.
-// One glyph after the other at its hinted advance: no shaping, no kerning, left to
-// right; enough for labels and scales.
+// bold and italic faces where it has them, else synthesised), each line put into
+// display order (FriBidi) and shaped run by run (HarfBuzz, kerning off), so that an
+// Arabic line joins and measures as it draws. Glyphs are rendered anti-aliased by
+// FreeType and blended onto a 32-bit bitmap, upright or turned a quarter either way.
+// Widths are sums of advances rounded to whole pixels, the same in measuring and in
+// drawing, so that a line measured to fit a box draws within it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/bitmap32.h"
 #include "platform/gfx/geometry.h"
@@ -16,15 +19,19 @@ namespace orv {
 
 struct TTextStyle {
   std::string Family = "Sans";
+  // The em in pixels; ignored when CellPixels is above 0.
   int32_t EmPixels = 11;
-  bool Bold = false, Italic = false;
+  // The height of the character cell (ascent plus descent) in pixels; the em follows
+  // from the face: cell x units per em / (Windows ascent + Windows descent).
+  int32_t CellPixels = 0;
+  bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
   // Tenths of a degree counter-clockwise: 0, 900 (running upward) or 2700 (downward);
   // 1800 turns it upside down. Other values draw upright.
   int32_t Orientation = 0;
 };
 
 struct TTextExtent {
-  int32_t Width = 0;   // along the text: the sum of the advances
+  int32_t Width = 0;   // along the text: the sum of the rounded advances
   int32_t Height = 0;  // across it: ascent plus descent of the face at that em
   friend bool operator==(const TTextExtent&, const TTextExtent&) = default;
 };
@@ -46,6 +53,10 @@ public:
   std::string FontFile(const TTextStyle& style);
 
   TTextExtent Measure(const TTextStyle& style, const std::u16string& text);
+  // The width of the first i UTF-16 units for i = 0 .. length: what Measure gives for
+  // each prefix, found from one shaping where the line's glyphs map one to one onto
+  // its characters from left to right.
+  std::vector<int32_t> PrefixWidths(const TTextStyle& style, const std::u16string& text);
   // The cell's top-left corner in the text's own frame at (x, y); at 900 the text runs
   // upward from (x, y) over (x, y - width)..(x + height, y), at 2700 downward over
   // (x - height, y)..(x, y + width). Only pixels inside clip change.

@@ -26,6 +26,13 @@ public:
 
 ITextRenderer* gTextRenderer = nullptr;
 
+// The hatch of a hatched brush style; false for solid and clear.
+bool HatchOf(TBrushStyle style, THatch& hatch) {
+  if (style < bsHorizontal || style > bsDiagCross) return false;
+  hatch = static_cast<THatch>(style - bsHorizontal);
+  return true;
+}
+
 TRect Normalized(const TRect& r) {
   return {std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right), std::max(r.Top, r.Bottom)};
 }
@@ -77,6 +84,12 @@ const TPattern kDashDot{4, {9, 6, 3, 6}, 24};
 const TPattern kDashDotDot{6, {9, 3, 3, 3, 3, 3}, 24};
 
 }  // namespace
+
+std::vector<int32_t> ITextRenderer::PrefixWidths(const TFont& font, const std::u16string& text) {
+  std::vector<int32_t> widths(text.size() + 1, 0);
+  for (size_t i = 1; i <= text.size(); ++i) widths[i] = Measure(font, text.substr(0, i)).cx;
+  return widths;
+}
 
 void SetTextRenderer(ITextRenderer* renderer) { gTextRenderer = renderer; }
 
@@ -285,6 +298,22 @@ void TCanvas::ModeFill(const TRect& r, TColor32 color) {
   }
 }
 
+void TCanvas::BrushSpan(int32_t y, int32_t first, int32_t last, TColor32 color) {
+  if (y < FClipRect.Top || y >= FClipRect.Bottom) return;
+  first = std::max(first, FClipRect.Left);
+  last = std::min(last, FClipRect.Right - 1);
+  if (first > last) return;
+  TColor32* row = FTarget->ScanLine(y);
+  const TPenMode mode = FPen.Mode();
+  THatch hatch = THatch::Horizontal;
+  if (!HatchOf(FBrush.Style(), hatch)) {
+    for (int32_t x = first; x <= last; ++x) row[x] = ApplyMode(mode, color, row[x]);
+    return;
+  }
+  for (int32_t x = first; x <= last; ++x)
+    if (HatchCovers(hatch, x, y)) row[x] = ApplyMode(mode, color, row[x]);
+}
+
 void TCanvas::Rectangle(const TRect& rect) {
   if (!FTarget) return;
   const TRect r = Normalized(rect);
@@ -297,7 +326,13 @@ void TCanvas::Rectangle(const TRect& rect) {
     FTarget->Changed();
     return;
   }
-  if (FBrush.Style() == bsSolid) ModeFill({r.Left + w, r.Top + w, r.Right - w, r.Bottom - w}, ColorToColor32(FBrush.Color()));
+  THatch hatch = THatch::Horizontal;
+  if (FBrush.Style() == bsSolid) {
+    ModeFill({r.Left + w, r.Top + w, r.Right - w, r.Bottom - w}, ColorToColor32(FBrush.Color()));
+  } else if (HatchOf(FBrush.Style(), hatch)) {
+    const TColor32 color = ColorToColor32(FBrush.Color());
+    for (int32_t y = r.Top + w; y < r.Bottom - w; ++y) BrushSpan(y, r.Left + w, r.Right - w - 1, color);
+  }
   if (pen) {
     FPenColor32 = ColorToColor32(FPen.Color());
     if (w > 1) {
@@ -332,7 +367,9 @@ void TCanvas::Ellipse(const TRect& rect) {
   const TRect r = Normalized(rect);
   if (r.IsEmpty()) return;
   const bool pen = FPen.Style() != psClear;
-  const bool brush = FBrush.Style() == bsSolid;
+  const bool brush = FBrush.Style() != bsClear;
+  THatch hatch = THatch::Horizontal;
+  const bool hatched = HatchOf(FBrush.Style(), hatch);
   const double cx = (r.Left + r.Right) * 0.5, cy = (r.Top + r.Bottom) * 0.5;
   const double ax = r.Width() * 0.5, ay = r.Height() * 0.5;
   const double w = pen ? FPen.Width() : 0.0;
@@ -361,11 +398,30 @@ void TCanvas::Ellipse(const TRect& rect) {
     for (int32_t x = xl; x <= xh; ++x) {
       const bool inner = il <= ih && x >= il && x <= ih;
       if (inner || !pen) {
-        if (brush) row[x] = ApplyMode(mode, brushColor, row[x]);
+        if (brush && (!hatched || HatchCovers(hatch, x, y))) row[x] = ApplyMode(mode, brushColor, row[x]);
       } else {
         row[x] = ApplyMode(mode, FPenColor32, row[x]);
       }
     }
+  }
+  FTarget->Changed();
+}
+
+void TCanvas::FillRect(const TRect& r) {
+  if (!FTarget || FBrush.Style() == bsClear) return;
+  const TRect c = IntersectOf(Normalized(r), FClipRect);
+  if (c.IsEmpty()) return;
+  const TColor32 color = ColorToColor32(FBrush.Color());
+  THatch hatch = THatch::Horizontal;
+  const bool hatched = HatchOf(FBrush.Style(), hatch);
+  for (int32_t y = c.Top; y < c.Bottom; ++y) {
+    TColor32* p = FTarget->ScanLine(y) + c.Left;
+    if (!hatched) {
+      std::fill(p, p + c.Width(), color);
+      continue;
+    }
+    for (int32_t x = c.Left; x < c.Right; ++x)
+      if (HatchCovers(hatch, x, y)) p[x - c.Left] = color;
   }
   FTarget->Changed();
 }
@@ -378,46 +434,33 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
       top = std::min(top, p.Y);
       bottom = std::max(bottom, p.Y);
     }
+    top = std::max(top, FClipRect.Top);
+    bottom = std::min(bottom, FClipRect.Bottom);
     const TColor32 color = ColorToColor32(FBrush.Color());
-    const TPenMode mode = FPen.Mode();
-    const bool hatched = FBrush.Style() >= bsHorizontal;
-    const THatch hatch = static_cast<THatch>(hatched ? FBrush.Style() - bsHorizontal : 0);
-    std::vector<double> crossings;
-    const int32_t y0 = std::max(top, FClipRect.Top), y1 = std::min(bottom, FClipRect.Bottom);
-    for (int32_t y = y0; y < y1; ++y) {
+    std::vector<double> xs;
+    for (int32_t y = top; y < bottom; ++y) {
+      // The edges crossing the row's pixel centres; a pixel whose centre lies between a
+      // pair of crossings is inside.
       const double cy = y + 0.5;
-      crossings.clear();
+      xs.clear();
       for (size_t i = 0; i < points.size(); ++i) {
         const TPoint a = points[i], b = points[(i + 1) % points.size()];
         if ((a.Y <= cy) == (b.Y <= cy)) continue;
-        crossings.push_back(a.X + (cy - a.Y) * double(b.X - a.X) / double(b.Y - a.Y));
+        xs.push_back(a.X + (cy - a.Y) * double(b.X - a.X) / double(b.Y - a.Y));
       }
-      std::sort(crossings.begin(), crossings.end());
-      TColor32* row = FTarget->ScanLine(y);
-      for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
-        const int32_t xl = std::max(static_cast<int32_t>(std::ceil(crossings[i] - 0.5)), FClipRect.Left);
-        const int32_t xh = std::min(static_cast<int32_t>(std::ceil(crossings[i + 1] - 0.5)), FClipRect.Right);
-        for (int32_t x = xl; x < xh; ++x)
-          if (!hatched || HatchCovers(hatch, x, y)) row[x] = ApplyMode(mode, color, row[x]);
+      std::sort(xs.begin(), xs.end());
+      for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+        const double l = std::ceil(xs[i] - 0.5), r = std::ceil(xs[i + 1] - 0.5) - 1;
+        if (r < l || r < FClipRect.Left || l >= FClipRect.Right) continue;
+        BrushSpan(y, static_cast<int32_t>(std::max<double>(l, FClipRect.Left)),
+                  static_cast<int32_t>(std::min<double>(r, FClipRect.Right - 1)), color);
       }
     }
   }
   if (FPen.Style() != psClear) {
-    std::vector<TPoint> closed = points;
-    closed.push_back(points.front());
-    Polyline(closed);
-  }
-  FTarget->Changed();
-}
-
-void TCanvas::FillRect(const TRect& r) {
-  if (!FTarget || FBrush.Style() == bsClear) return;
-  const TRect c = IntersectOf(Normalized(r), FClipRect);
-  if (c.IsEmpty()) return;
-  const TColor32 color = ColorToColor32(FBrush.Color());
-  for (int32_t y = c.Top; y < c.Bottom; ++y) {
-    TColor32* p = FTarget->ScanLine(y) + c.Left;
-    std::fill(p, p + c.Width(), color);
+    std::vector<TPoint> ring(points);
+    ring.push_back(points[0]);
+    Polyline(ring);
   }
   FTarget->Changed();
 }
@@ -549,6 +592,10 @@ TRect TextCellRect(int32_t x, int32_t y, TSize size, int32_t orientation) {
 }
 
 TSize TCanvas::TextExtent(const std::u16string& text) const { return TextRenderer().Measure(FFont, text); }
+
+std::vector<int32_t> TCanvas::TextPrefixWidths(const std::u16string& text) const {
+  return TextRenderer().PrefixWidths(FFont, text);
+}
 
 TSize TCanvas::TextExtent(const std::string& utf8) const { return TextExtent(Utf8ToUtf16(utf8)); }
 

@@ -28,7 +28,9 @@ enum TPenMode {
   pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot,
   pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor
 };
-// The hatched styles follow in the order of THatch (platform/gfx/hatch.h).
+// The hatched styles follow in the order of THatch (platform/gfx/hatch.h); a hatched
+// brush paints its lines in the brush colour and leaves the pixels between them (the
+// canvas has no opaque background mode).
 enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 
 enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
@@ -112,6 +114,9 @@ public:
   virtual ~ITextRenderer() = default;
   // The extent along the text (cx) and across it (cy), whatever the orientation.
   virtual TSize Measure(const TFont& font, const std::u16string& text) = 0;
+  // The width of the first i UTF-16 units for i = 0 .. length: Measure of each prefix,
+  // unless a renderer has a quicker way to the same figures.
+  virtual std::vector<int32_t> PrefixWidths(const TFont& font, const std::u16string& text);
   // Glyphs of text in colour, within clip, with the cell's top-left corner (in the
   // text's own frame) at (x, y) and turned by the font's orientation about it (see
   // TextCellRect).
@@ -184,9 +189,8 @@ public:
   virtual void Rectangle(const TRect& r);
   void Rectangle(int32_t l, int32_t t, int32_t r, int32_t b) { Rectangle(TRect{l, t, r, b}); }
   virtual void Ellipse(const TRect& r);
-  // A closed figure through the points (the last joined to the first): pixel centres
-  // inside by the even-odd rule take the brush, a hatched one only on its hatch lines
-  // (the rest is left as it was); then the outline with the pen. Both with the pen mode.
+  // The closed figure through the points: inside (pixel centres, alternate rule) with
+  // the brush, then the outline with the pen; both with the pen mode.
   virtual void Polygon(const std::vector<TPoint>& points);
   // The brush colour over the rectangle, copied (the pen mode does not apply).
   virtual void FillRect(const TRect& r);
@@ -216,6 +220,8 @@ public:
   virtual void TextOut(int32_t x, int32_t y, const std::u16string& text);
   void TextOut(int32_t x, int32_t y, const std::string& utf8);
   virtual TSize TextExtent(const std::u16string& text) const;
+  // The width of the first i UTF-16 units of text for i = 0 .. length (caret positions).
+  std::vector<int32_t> TextPrefixWidths(const std::u16string& text) const;
   TSize TextExtent(const std::string& utf8) const;
   int32_t TextWidth(const std::string& utf8) const { return TextExtent(utf8).cx; }
   int32_t TextHeight(const std::string& utf8) const { return TextExtent(utf8).cy; }
@@ -233,6 +239,9 @@ protected:
   bool PenOnAt(int32_t step) const;
   void PenLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t& step);
   void ModeFill(const TRect& r, TColor32 color);  // brush fill through the pen mode
+  // The brush over pixels first..last of row y through the pen mode: every pixel for a
+  // solid brush, the hatch lines for a hatched one (the rest is left as it is).
+  void BrushSpan(int32_t y, int32_t first, int32_t last, TColor32 color);
 
 private:
   TBitmap32* FTarget = nullptr;

@@ -37,13 +37,21 @@ void TTrackingCanvas::LineTo(int32_t x, int32_t y) {
   TCanvas::LineTo(x, y);
 }
 
+void TTrackingCanvas::TouchPoints(const std::vector<TPoint>& points) {
+  if (points.empty()) return;
+  TRect r{points[0].X, points[0].Y, points[0].X + 1, points[0].Y + 1};
+  for (const TPoint& p : points) r = UnionOf(r, {p.X, p.Y, p.X + 1, p.Y + 1});
+  Touch(Grown(r, Pen().Width()));
+}
+
 void TTrackingCanvas::Polyline(const std::vector<TPoint>& points) {
-  if (!points.empty()) {
-    TRect r{points[0].X, points[0].Y, points[0].X + 1, points[0].Y + 1};
-    for (const TPoint& p : points) r = UnionOf(r, {p.X, p.Y, p.X + 1, p.Y + 1});
-    Touch(Grown(r, Pen().Width()));
-  }
+  TouchPoints(points);
   TCanvas::Polyline(points);
+}
+
+void TTrackingCanvas::Polygon(const std::vector<TPoint>& points) {
+  TouchPoints(points);
+  TCanvas::Polygon(points);
 }
 
 void TTrackingCanvas::Rectangle(const TRect& r) {
@@ -54,14 +62,6 @@ void TTrackingCanvas::Rectangle(const TRect& r) {
 void TTrackingCanvas::Ellipse(const TRect& r) {
   Touch(r);
   TCanvas::Ellipse(r);
-}
-
-void TTrackingCanvas::Polygon(const std::vector<TPoint>& points) {
-  if (points.empty()) return;
-  TRect box{points[0].X, points[0].Y, points[0].X + 1, points[0].Y + 1};
-  for (const TPoint& p : points) box = UnionOf(box, TRect{p.X, p.Y, p.X + 1, p.Y + 1});
-  Touch(Grown(box, Pen().Width()));
-  TCanvas::Polygon(points);
 }
 
 void TTrackingCanvas::FillRect(const TRect& r) {

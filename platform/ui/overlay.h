@@ -45,6 +45,7 @@ public:
 
 private:
   void Touch(const TRect& r);
+  void TouchPoints(const std::vector<TPoint>& points);  // their box grown by the pen
   TRect FTouched;
 };
 

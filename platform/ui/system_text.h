@@ -10,6 +10,7 @@ namespace orv {
 class TSystemTextRenderer : public ITextRenderer {
 public:
   TSize Measure(const TFont& font, const std::u16string& text) override;
+  std::vector<int32_t> PrefixWidths(const TFont& font, const std::u16string& text) override;
   void Draw(TBitmap32& target, const TRect& clip, int32_t x, int32_t y, const TFont& font,
             const std::u16string& text, TColor32 color) override;
 };
