@@ -64,7 +64,11 @@ public:
       case VK_F2: key = Qt::Key_F2; break;
       default: break;
     }
-    QTest::keyClick(&FWidget, key);
+    // Sent as events: QTest's key clicks know no Cancel or Execute.
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent e(type, key, Qt::NoModifier);
+      QApplication::sendEvent(&FWidget, &e);
+    }
   }
 
 private:
