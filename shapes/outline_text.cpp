@@ -138,12 +138,13 @@ void TdtpPolygonText::MeasureText(int from, int count, float& height, float& wid
 }
 
 std::vector<float> TdtpPolygonText::MeasureSpanChars(const TdtpTextSpan& span, float) {
+  // Glyph outlines are measured in mm, whatever the screen's scale.
   if (!HasFont()) return {};
   TdtpFontRenderer renderer(FFont);
   SetupRenderer(renderer);
-  std::vector<double> positions;
-  renderer.GetCharPositions(span.Text(), positions);
-  return std::vector<float>(positions.begin(), positions.end());
+  std::vector<double> pens;
+  renderer.GetCharPositions(span.Text(), pens);
+  return std::vector<float>(pens.begin(), pens.end());
 }
 
 void TdtpPolygonText::DrawGlyphs(TBitmap32& bitmap, const TArrayOfArrayOfFixedPoint& polygon, double k) const {
@@ -239,13 +240,17 @@ void TdtpTransFormText::MeasureText(int, int, float& height, float& width) {
 }
 
 std::vector<float> TdtpTransFormText::MeasureSpanChars(const TdtpTextSpan& span, float) {
-  if (span.CharCount <= 0 || span.CharPos < 1) return {};
-  const size_t first = size_t(span.CharPos - 1);
-  const size_t placed = std::min(FPlacements.size(), first + size_t(span.CharCount));
-  if (placed <= first) return {};
-  std::vector<float> x;
-  for (size_t i = first; i < placed; ++i) x.push_back(static_cast<float>(FPlacements[i].Left / 65536.0));
-  x.push_back(static_cast<float>(FPlacements[placed - 1].Right / 65536.0));
+  // Where the glyphs went when the whole text was rendered (16.16 mm); a placement list
+  // shorter than the text (no font) leaves the rest at 0.
+  if (span.CharCount <= 0) return {};
+  std::vector<float> x(size_t(span.CharCount) + 1, 0);
+  auto placement = [&](int index) -> const TdtpGlyphPlacement* {
+    return index >= 0 && size_t(index) < FPlacements.size() ? &FPlacements[size_t(index)] : nullptr;
+  };
+  for (int i = 0; i < span.CharCount; ++i)
+    if (const TdtpGlyphPlacement* p = placement(span.CharPos - 1 + i)) x[size_t(i)] = static_cast<float>(p->Left / 65536.0);
+  if (const TdtpGlyphPlacement* last = placement(span.CharPos - 2 + span.CharCount))
+    x[size_t(span.CharCount)] = static_cast<float>(last->Right / 65536.0);
   return x;
 }
 

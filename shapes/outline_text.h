@@ -44,7 +44,6 @@ public:
   void Relayout() override;
   float GetLineHeight() const override;
   void MeasureText(int from, int count, float& height, float& width) override;
-  // The pen before each character of the line and after its last, in mm at any scale.
   std::vector<float> MeasureSpanChars(const TdtpTextSpan& span, float pixelsPerMm) override;
   void Paint(TBitmap32& bitmap, TDeviceContext& device) override;
 
@@ -86,7 +85,6 @@ public:
   void Loaded() override;
   float GetLineHeight() const override;
   void MeasureText(int from, int count, float& height, float& width) override;
-  // Where each character went when the text was rendered, before it was bent.
   std::vector<float> MeasureSpanChars(const TdtpTextSpan& span, float pixelsPerMm) override;
   void SetValueByName(const std::string& propName, const std::string& valueText) override;
   void ReadShapeXml(TXmlNode node) override;

@@ -10,6 +10,7 @@
 #include "shapes/outline_text.h"
 #include "shapes/polygon_shape.h"
 #include "shapes/projective_text.h"
+#include "shapes/text_shape.h"
 
 namespace orv {
 
@@ -18,6 +19,9 @@ void RegisterShapeKinds() {
   std::call_once(once, [] {
     RegisterEffectKinds();
     RegisterShapeClass<TdtpGroupShape>();
+    // Raster text kinds.
+    RegisterShapeClass<TdtpTextShape>();
+    RegisterShapeClass<TdtpMemoShape>();
     // Outline text kinds (the shape reader turns a stored polygon text into a curved one).
     RegisterShapeClass<TdtpPolygonText>();
     RegisterShapeClass<TdtpPolygonMemo>();

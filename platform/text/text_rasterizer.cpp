@@ -204,10 +204,12 @@ struct TTextRasterizer::TImpl {
       s.Ascent = static_cast<int32_t>((cell * f.WinAscent + cellUnits / 2) / cellUnits);
       s.Descent = static_cast<int32_t>(cell - s.Ascent);
     } else {
+      // Each part rounded up, as the face's own scaled metrics are: a cell always holds
+      // the glyphs that reach the Windows ascent and descent.
       const int64_t em = std::clamp(style.EmPixels, 1, kMaxEm);
       s.Em26 = static_cast<int32_t>(em * 64);
-      s.Ascent = static_cast<int32_t>((em * f.WinAscent + f.UnitsPerEm / 2) / f.UnitsPerEm);
-      s.Descent = static_cast<int32_t>((em * f.WinDescent + f.UnitsPerEm / 2) / f.UnitsPerEm);
+      s.Ascent = static_cast<int32_t>((em * f.WinAscent + f.UnitsPerEm - 1) / f.UnitsPerEm);
+      s.Descent = static_cast<int32_t>((em * f.WinDescent + f.UnitsPerEm - 1) / f.UnitsPerEm);
     }
     return s;
   }
@@ -353,7 +355,7 @@ struct TTextRasterizer::TImpl {
       GlyphBytes = 0;
     }
     TGlyphBitmap g;
-    if (LoadOutline(f, em26, id, FT_LOAD_TARGET_LIGHT) && FT_Render_Glyph(f.Face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+    if (LoadOutline(f, em26, id, FT_LOAD_TARGET_NORMAL) && FT_Render_Glyph(f.Face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
       const FT_GlyphSlot slot = f.Face->glyph;
       const FT_Bitmap& b = slot->bitmap;
       if (b.buffer && (b.pixel_mode == FT_PIXEL_MODE_GRAY || b.pixel_mode == FT_PIXEL_MODE_MONO)) {
@@ -415,11 +417,20 @@ struct TTextFrame {
   void BlitUpright(const TGlyphBitmap& g, int64_t u, int64_t v) const {
     const int64_t left = std::max<int64_t>(X + u, Clip.Left), right = std::min<int64_t>(X + u + g.Width, Clip.Right);
     if (left >= right) return;
+    const uint32_t alpha = AlphaComponent(Color);
+    const TColor32 rgb = Color & 0x00FFFFFF;
     for (int32_t row = 0; row < g.Rows; ++row) {
       const int64_t py = Y + v + row;
       if (py < Clip.Top || py >= Clip.Bottom) continue;
       const uint8_t* src = g.Coverage.data() + size_t(row) * g.Width + (left - X - u);
-      BlendSpanCoverage(Color, src, Target.ScanLine(static_cast<int32_t>(py)) + left, static_cast<int>(right - left), cmMerge);
+      TColor32* dst = Target.ScanLine(static_cast<int32_t>(py)) + left;
+      for (int64_t i = 0, n = right - left; i < n; ++i) {
+        if (!src[i]) continue;
+        const uint32_t a = alpha == 255 ? src[i] : MulDiv255(src[i], alpha);
+        // Onto nothing (a layer being drawn) or fully covering, the merge is a store.
+        if (a == 255 || AlphaComponent(dst[i]) == 0) dst[i] = rgb | (a << 24);
+        else dst[i] = MergeColor32(rgb | (a << 24), dst[i]);
+      }
     }
   }
 

@@ -2,13 +2,14 @@
 // class name through the registry, read, drawn at a screen and a print resolution (in
 // place and as a thumbnail), hit-tested on screen and written back. Sizes, counts and
 // styles from the file (a star of any arms, an ellipse of any size, lines of any
-// width) must never crash, hang or allocate without bound.
+// width, texts of any size and script) must never crash, hang or allocate without bound.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "engine/document.h"
 #include "engine/shape_registry.h"
+#include "platform/ui/system_text.h"
 #include "platform/xml/xml.h"
 #include "shapes/shape_kinds.h"
 #include "tests/fuzz/fuzz.h"
@@ -18,6 +19,9 @@ namespace orv::fuzz {
 void FuzzShapeXml(const uint8_t* data, size_t size) {
   static const bool registered = [] {
     RegisterShapeKinds();
+    // Raster text through the system's fonts, so that its shaping and fitting see the
+    // file's texts and sizes too.
+    InstallSystemTextRenderer();
     return true;
   }();
   (void)registered;

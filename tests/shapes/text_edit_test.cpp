@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "shapes/outline_text.h"
 #include "shapes/shape_kinds.h"
 #include "shapes/text_frame.h"
+#include "shapes/text_shape.h"
 #include "tests/support/engine/xml_text.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/golden.h"
@@ -75,9 +77,21 @@ struct TextEditing : ::testing::Test {
   }
   TPoint At(const TdtpShape* s, float lx, float ly) const { return RoundPoint(s->LocalToScreen({lx, ly})); }
   TPoint Centre(const TdtpShape* s) const { return At(s, s->DocWidth() / 2, s->DocHeight() / 2); }
+  // A double click on the text where the document finds it; a text it finds nowhere
+  // (a cached raster text, hit only on its ink) is handed to the document directly.
   void Edit(TdtpTextBaseShape* s) {
-    const TPoint p = Centre(s);
-    host.DoubleClick(p.X, p.Y);
+    const TRect box = s->GetScreenRect();
+    uint8_t kind = 0;
+    for (int32_t y = box.Top; y < box.Bottom; ++y)
+      for (int32_t x = box.Left; x < box.Right; ++x)
+        if (doc.HitTestForDblClick({x, y}, kind) == s) {
+          host.DoubleClick(x, y);
+          ASSERT_EQ(doc.EditedShape(), s);
+          return;
+        }
+    doc.ClearSelection();
+    s->SetSelected(true);
+    doc.DoEditStart(s);
     ASSERT_EQ(doc.EditedShape(), s);
   }
   // The caret put at a caret position by a click on its place on the line.
@@ -218,9 +232,12 @@ TEST_F(TextEditing, KeysThatEndTheEditingKeepTheTextAndEnterBreaksAMemoLine) {
       {VK_EXECUTE, false, true, u"ab"}, {VK_CANCEL, false, true, u"q"},  {VK_RETURN, true, false, u"ab\r\n"},
       {VK_TAB, true, true, u"ab"},
   };
+  // Each case on the outline kinds and on the raster ones.
+  for (int raster = 0; raster < 2; ++raster)
   for (const auto& c : cases) {
-    TdtpTextBaseShape* text = c.memo ? static_cast<TdtpTextBaseShape*>(Add<TdtpPolygonMemo>(u"q"))
-                                     : static_cast<TdtpTextBaseShape*>(Add<TdtpPolygonText>(u"q"));
+    TdtpTextBaseShape* text =
+        c.memo ? (raster ? static_cast<TdtpTextBaseShape*>(Add<TdtpMemoShape>(u"q")) : Add<TdtpPolygonMemo>(u"q"))
+               : (raster ? static_cast<TdtpTextBaseShape*>(Add<TdtpTextShape>(u"q")) : Add<TdtpPolygonText>(u"q"));
     Edit(text);
     host.Type(u"ab");
     host.Key(c.key);
@@ -433,10 +450,14 @@ TEST_F(TextEditing, RemovingTheEditedTextEndsItsEditingFirst) {
 
 TEST_F(TextEditing, RandomKeysClicksAndDragsKeepCaretAndSelectionInsideTheText) {
   std::mt19937 random(20);
-  for (int kind = 0; kind < 2; ++kind) {
-    TdtpTextBaseShape* text = kind == 0 ? static_cast<TdtpTextBaseShape*>(Add<TdtpPolygonMemo>(u"one\r\ntwo lines"))
-                                        : static_cast<TdtpTextBaseShape*>(Add<TdtpPolygonText>(u"single", 20, 150));
-    const std::string before = test::DocumentXml(doc);
+  for (int kind = 0; kind < 3; ++kind) {
+    TdtpTextBaseShape* text =
+        kind == 0   ? static_cast<TdtpTextBaseShape*>(Add<TdtpMemoShape>(u"one\r\ntwo lines"))
+        : kind == 1 ? static_cast<TdtpTextBaseShape*>(Add<TdtpPolygonMemo>(u"one\r\ntwo lines", 20, 80))
+                    : static_cast<TdtpTextBaseShape*>(Add<TdtpTextShape>(u"single", 20, 150));
+    // The state of the shape's cache is no part of what undo gives back.
+    auto xml = [&] { return std::regex_replace(test::DocumentXml(doc), std::regex("<CacheDPM>[^<]*</CacheDPM>"), ""); };
+    const std::string before = xml();
     Edit(text);
     const std::u16string saved = text->SavedText();
     const uint16_t keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END, VK_BACK, VK_DELETE, VK_RETURN, VK_SPACE};
@@ -485,7 +506,7 @@ TEST_F(TextEditing, RandomKeysClicksAndDragsKeepCaretAndSelectionInsideTheText) 
     host.Key(VK_ESCAPE);
     EXPECT_EQ(text->Text(), saved);
     while (doc.UndoCount() > 0) doc.Undo();
-    EXPECT_EQ(test::DocumentXml(doc), before) << kind;
+    EXPECT_EQ(xml(), before) << kind;
   }
 }
 

@@ -113,4 +113,12 @@ bool WriteRawRgba(const std::string& name, const TBitmap32& b) {
   return bool(out);
 }
 
+TRect InkedRect(const TBitmap32& b, TColor32 ground) {
+  TRect r{b.Width(), b.Height(), 0, 0};
+  for (int32_t y = 0; y < b.Height(); ++y)
+    for (int32_t x = 0; x < b.Width(); ++x)
+      if (b.Pixel(x, y) != ground) r = {std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1), std::max(r.Bottom, y + 1)};
+  return r.IsEmpty() ? TRect{} : r;
+}
+
 }  // namespace orv::test

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/gfx/bitmap32.h"
+#include "platform/gfx/geometry.h"
 
 namespace orv::test {
 
@@ -40,5 +41,8 @@ void MakePhotoLike(TBitmap32& b, int32_t w, int32_t h, uint32_t seed = 0);
 // file cannot be read or is short, or cannot be written.
 bool ReadRawRgba(const std::string& name, TBitmap32& b, int32_t w, int32_t h);
 bool WriteRawRgba(const std::string& name, const TBitmap32& b);
+
+// The bounding box of the pixels that are not the ground colour; empty when none.
+TRect InkedRect(const TBitmap32& b, TColor32 ground);
 
 }  // namespace orv::test

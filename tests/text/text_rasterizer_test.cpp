@@ -5,19 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/pictures.h"
+
 namespace orv {
 namespace {
 
 constexpr TColor32 kGround = 0xFFFFFFFF;
 
 // The bounding box of the pixels that are not the ground; empty when none.
-TRect Inked(const TBitmap32& b) {
-  TRect r{b.Width(), b.Height(), 0, 0};
-  for (int32_t y = 0; y < b.Height(); ++y)
-    for (int32_t x = 0; x < b.Width(); ++x)
-      if (b.Pixel(x, y) != kGround) r = {std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1), std::max(r.Bottom, y + 1)};
-  return r.IsEmpty() ? TRect{} : r;
-}
+TRect Inked(const TBitmap32& b) { return test::InkedRect(b, kGround); }
 
 struct Text : ::testing::Test {
   TTextRasterizer& text = TTextRasterizer::Shared();

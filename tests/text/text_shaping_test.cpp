@@ -3,6 +3,8 @@
 // strike-out bands, and large glyphs drawn from their outlines into the clip.
 #include <gtest/gtest.h>
 
+#include "tests/support/pictures.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -14,13 +16,7 @@ namespace {
 
 constexpr TColor32 kGround = 0xFF000000;
 
-TRect Inked(const TBitmap32& b) {
-  TRect r{b.Width(), b.Height(), 0, 0};
-  for (int32_t y = 0; y < b.Height(); ++y)
-    for (int32_t x = 0; x < b.Width(); ++x)
-      if (b.Pixel(x, y) != kGround) r = {std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1), std::max(r.Bottom, y + 1)};
-  return r.IsEmpty() ? TRect{} : r;
-}
+TRect Inked(const TBitmap32& b) { return test::InkedRect(b, kGround); }
 
 int InkedInRow(const TBitmap32& b, int32_t y) {
   int n = 0;
@@ -52,7 +48,7 @@ TEST_F(Shaping, ACellHeightIsTheFacesWindowsAscentAndDescent) {
     const TTextExtent byEm = text.Measure(Style(c.Family, c.Em), u"Hello, Wide World");
     EXPECT_EQ(byCell.Height, c.Cell) << c.Family;
     EXPECT_EQ(byCell.Width, byEm.Width) << c.Family;
-    EXPECT_EQ(byEm.Height, c.Cell) << c.Family;  // the em's own ascent and descent round to the same
+    EXPECT_EQ(byEm.Height, c.Cell + 1) << c.Family;  // the em's own ascent and descent, each rounded up
   }
   for (int32_t cell : {1, 7, 20, 53}) EXPECT_EQ(text.Measure(Style("Liberation Sans", 0, cell), u"x").Height, cell);
   EXPECT_EQ(text.Measure(Style("Liberation Sans", 40), u"").Width, 0);
@@ -115,7 +111,7 @@ TEST_F(Shaping, UnderlineAndStrikeOutAreBandsAcrossTheText) {
     for (int32_t y = 0; y < 60; ++y)
       if (InkedInRow(marked, y) >= width && InkedInRow(plain, y) < width) ++bands;
     EXPECT_GE(bands, 1) << which;
-    const int32_t ascent = 5 + 36;  // the baseline: Liberation Sans at 40 has an ascent of 36.2
+    const int32_t ascent = 5 + 37;  // the baseline: Liberation Sans at 40 has an ascent of 36.2, rounded up
     for (int32_t y = 0; y < 60; ++y)
       if (InkedInRow(marked, y) >= width && InkedInRow(plain, y) < width) {
         if (which == 0) EXPECT_GE(y, ascent - 1) << "underline below the baseline";
