@@ -207,8 +207,13 @@ void TdtpDocument::DoShapeDestroy(TdtpShape* shape) {
 
 void TdtpDocument::ForgetShape(const TdtpShape* shape) {
   if (InTree(shape, FEditedShape)) {
+    // The editing ends while the shape still exists (an undone insertion, Clear, an
+    // emptied text deleted): its timer stops, its editor goes and keys come back, so
+    // that no tick or key finds it later. Accepted, so that its text stays as it is.
+    TdtpShape* edited = FEditedShape;
     FEditedShape = nullptr;
     if (FMouseState == 5) FMouseState = 0;  // nothing is edited any more
+    edited->EndEdit(true);
   }
   if (InTree(shape, FHitShape)) FHitShape = nullptr;
 }

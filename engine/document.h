@@ -49,6 +49,9 @@ public:
   static constexpr float DefaultDpm = 5.905512f;  // 150 dpi
   // Timers of the control, by id.
   static constexpr int32_t AnimationTimerId = 1, HintTimerId = 2, HotZoneTimerId = 3;
+  // The timer an in-place edited shape runs (a text's caret); its ticks go to the
+  // edited shape only, so that none reaches a shape that is gone.
+  static constexpr int32_t EditTimerId = 4;
   // The deferred call that removes a shape, by its id (PostDeleteShape).
   static constexpr int32_t DeleteShapeCallId = 0x438;
   // The hint window's colour.
@@ -459,7 +462,8 @@ public:
   bool OptimizedPrinting() const { return FOptimizedPrinting; }
   void SetOptimizedPrinting(bool v) { FOptimizedPrinting = v; }
   bool PaintEditBorder() const { return FPaintEditBorder; }
-  void SetPaintEditBorder(bool v) { FPaintEditBorder = v; }
+  // Passed on to every shape of the current page.
+  void SetPaintEditBorder(bool v);
   TdtpDocPerformanceType Performance() const { return FPerformance; }
   bool KeepsDecodedResources() const override { return FPerformance == dpSpeedOverMemory; }
   void SetPerformance(TdtpDocPerformanceType v) { FPerformance = v; }

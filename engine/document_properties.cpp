@@ -11,6 +11,24 @@ void TdtpDocument::SetAllowKeyInput(bool v) {
   DoDocumentChanged();
 }
 
+namespace {
+
+void PassPaintEditBorder(TdtpShape& shape, bool v) {
+  shape.SetPaintEditBorder(v);
+  for (int i = 0; i < shape.GetShapeCount(); ++i)
+    if (TdtpShape* child = shape.GetShapes(i)) PassPaintEditBorder(*child, v);
+}
+
+}  // namespace
+
+void TdtpDocument::SetPaintEditBorder(bool v) {
+  if (v == FPaintEditBorder) return;
+  FPaintEditBorder = v;
+  if (TdtpPage* page = CurrentPage())
+    for (int i = 0; i < page->GetShapeCount(); ++i)
+      if (TdtpShape* s = page->GetShapes(i)) PassPaintEditBorder(*s, v);
+}
+
 void TdtpDocument::SetDefaultBackgroundTiled(bool v) {
   if (v == FDefaultBackgroundTiled) return;
   FDefaultBackgroundTiled = v;

@@ -103,6 +103,10 @@ void TdtpDocument::TimerFired(int32_t id) {
     case HotZoneTimerId:
       if (FHotZoneActive) DoHotZoneScroll();
       return;
+    case EditTimerId:
+      if (FEditedShape) FEditedShape->EditTimerTick();
+      else StopTimer(EditTimerId);  // its shape is gone: nobody is left to tick for
+      return;
     default:
       return;
   }

@@ -298,6 +298,10 @@ public:
   virtual void KeyPress(char16_t& /*key*/) {}
   virtual void KeyUp(uint16_t& /*key*/, TShiftState /*shift*/) {}
   bool IsEditing() const;
+  // The document's edit timer (TdtpDocument::EditTimerId) ticks for the edited shape.
+  virtual void EditTimerTick() {}
+  // The document's PaintEditBorder, passed on to the shapes of its current page.
+  virtual void SetPaintEditBorder(bool /*value*/) {}
   // A shape that the user goes on to draw right after it is placed (freehand) says so:
   // the document then starts its in-place editing at once.
   virtual bool EditsOncePlaced() const { return false; }

@@ -44,6 +44,8 @@ uint16_t KeyCode(const QKeyEvent& e) {
   if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9)) return static_cast<uint16_t>(k);
   if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return static_cast<uint16_t>(VK_F1 + (k - Qt::Key_F1));
   switch (k) {
+    case Qt::Key_Cancel: return VK_CANCEL;
+    case Qt::Key_Execute: return VK_EXECUTE;
     case Qt::Key_Backspace: return VK_BACK;
     case Qt::Key_Tab:
     case Qt::Key_Backtab: return VK_TAB;

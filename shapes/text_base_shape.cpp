@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "engine/document.h"
+#include "engine/edit/line_edit.h"
 #include "engine/undo.h"
 #include "platform/rtl/numtext.h"
 #include "platform/rtl/scope.h"
 #include "platform/rtl/strings.h"
 #include "platform/xml/xml.h"
+#include "shapes/text_frame.h"
 
 namespace orv {
 
@@ -164,6 +166,7 @@ void TdtpTextBaseShape::AlignSpans() {
     span->Top = y;
     y += step;
   }
+  if (IsEditing()) ComputeCharPositions();
 }
 
 void TdtpTextBaseShape::UpdateLayout() {
@@ -215,6 +218,8 @@ void TdtpTextBaseShape::SetText(const std::u16string& v) {
   FText = v;
   SetPlaceHolderVisible(FText.empty());
   Relayout();
+  // After the layout, so that a caret moved by the refresh finds the new lines.
+  RefreshLineEditor();
 }
 
 void TdtpTextBaseShape::SetFontName(const std::string& v) {

@@ -13,6 +13,8 @@
 namespace orv {
 
 class TdtpTextBaseShape;
+class TdtpLineEdit;
+class TdtpBorderPainter;
 
 // One laid-out line: CharCount characters of the owner's text from 1-based CharPos.
 class TdtpTextSpan {
@@ -66,6 +68,46 @@ public:
   // and after its last: CharCount + 1 values, for the caret positions CharPos - 1 ..
   // CharPos - 1 + CharCount. Empty here: those positions stay at 0.
   virtual std::vector<float> MeasureSpanChars(const TdtpTextSpan& /*span*/, float /*pixelsPerMm*/) { return {}; }
+
+  // ---- in-place editing (text_edit.cpp) ----------------------------------------------
+  // For each caret position 0 .. length of Text: x and the line's Top in local mm, and
+  // the index of its line (-1 where a position belongs to no line: skipped blanks and
+  // line breaks).
+  virtual void ComputeCharPositions();
+  const std::vector<TFloatPoint>& CharPositions() const { return FCharPositions; }
+  const std::vector<int32_t>& CharSpans() const { return FCharSpans; }
+  // The caret position under a client pixel while editing; -1 below every line or when
+  // not editing.
+  int CharIndexAt(int32_t x, int32_t y) const;
+  // Enter ends the editing of a single-line text; a memo takes it as a line break.
+  virtual bool EnterEndsEditing() const { return !FMultiLine; }
+  bool CaretVisible() const { return FCaretVisible; }
+  int CaretIndex() const { return FCaretIndex; }
+  int SelStart() const { return FSelStart; }
+  int SelLength() const { return FSelLength; }
+  const std::u16string& SavedText() const { return FSavedText; }
+  bool SkipNextDrag() const { return FSkipNextDrag; }
+  TdtpLineEdit* LineEditor() const { return FLineEdit.get(); }
+  bool PaintEditBorder() const { return FPaintEditBorder; }
+  void SetPaintEditBorder(bool v) override;
+  TdtpBorderPainter* BorderPainter() const { return FBorderPainter.get(); }
+  void EnsureBorderPainter();
+  // The caret timer's tick: the caret shows or hides.
+  void CaretTimerTick();
+  void EditTimerTick() override { CaretTimerTick(); }
+  // The caret's client rectangle (empty without a caret position).
+  TRect CaretRect() const;
+
+  void BeginEdit() override;
+  void EndEdit(bool accept) override;
+  void KeyDown(uint16_t& key, TShiftState shift) override;
+  void KeyPress(char16_t& key) override;
+  void KeyUp(uint16_t& key, TShiftState shift) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void MouseDblClick(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void PaintHandles(TCanvas& canvas) override;
+  void SetDocument(TdtpDocument* document) override;
 
   // ---- properties ---------------------------------------------------------------
   const std::u16string& Text() const { return FText; }
@@ -126,6 +168,26 @@ protected:
   void DoSetSize(float width, float height) override;
   void BuildSpans();
   void SetMultiLine(bool v) { FMultiLine = v; }
+  // In-place editing: the line editor's change event, the caret drawn (its rectangle
+  // repainted), the selection's rectangles, the caret positions of Up and Down.
+  void EditorChanged();
+  void DrawCaret();
+  void PaintSelection(TCanvas& canvas) const;
+  void PaintCaret(TCanvas& canvas) const;
+  int32_t GetLineCaretPos(int32_t pos, uint16_t key) const;
+  void SetSelStart(int v);
+  void SetSelLength(int v);
+  void SetCaretIndex(int v);
+  // A caret position's x and its line (0 and -1 outside the text).
+  float CharX(int index) const;
+  int SpanOfChar(int index) const;
+  // The editor gets the text, its change event held back, and keeps its caret.
+  void RefreshLineEditor();
+  // Inside the box with its margins, where the frame is: a click between two words
+  // or beside a short line stays in the editing.
+  bool EditHitTest(TPoint p) const;
+  // The four screen corners of a local rectangle, x mirrored as the caret is.
+  std::vector<TPoint> ScreenQuad(float x0, float y0, float x1, float y1) const;
 
   std::vector<std::unique_ptr<TdtpTextSpan>> FSpans;
   bool FAutoSize = true;
@@ -144,6 +206,20 @@ protected:
   bool FScaleFontOnResize = true;
   bool FMultiLine = false, FWordWrap = false;
   float FLineHeight = 1;
+
+  // In-place editing state; the caret timer and the line editor live only while editing.
+  bool FCaretVisible = false;
+  int FCaretIndex = -1;
+  bool FCaretTimer = false;
+  std::unique_ptr<TdtpLineEdit> FLineEdit;
+  std::u16string FSavedText;
+  int FSelStart = 0, FSelLength = 0;
+  std::vector<TFloatPoint> FCharPositions;
+  std::vector<int32_t> FCharSpans;
+  bool FPaintEditBorder = true;
+  std::unique_ptr<TdtpBorderPainter> FBorderPainter;
+  float FCurbBeforeFrame = -1;  // the margins the frame raised, put back when editing ends
+  bool FSkipNextDrag = false;
 };
 
 }  // namespace orv

@@ -31,6 +31,7 @@ constexpr uint16_t VK_LEFT = 0x25;
 constexpr uint16_t VK_UP = 0x26;
 constexpr uint16_t VK_RIGHT = 0x27;
 constexpr uint16_t VK_DOWN = 0x28;
+constexpr uint16_t VK_EXECUTE = 0x2B;
 constexpr uint16_t VK_SNAPSHOT = 0x2C;
 constexpr uint16_t VK_INSERT = 0x2D;
 constexpr uint16_t VK_DELETE = 0x2E;
