@@ -17,6 +17,7 @@
 #include "engine/page.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/system_text.h"
 #include "shapes/outline_text.h"
 #include "shapes/shape_kinds.h"
 #include "shapes/text_frame.h"
@@ -55,13 +56,17 @@ struct TextEditing : ::testing::Test {
 
   void SetUp() override {
     test::UseTestFonts();
+    ASSERT_TRUE(InstallSystemTextRenderer());  // the raster kinds draw through it
     RegisterShapeKinds();
     SetClipboard(&clipboard);
     doc.SetScreenDpm(4);
     doc.AdjustScrollRange();
     host.Focus();
   }
-  void TearDown() override { SetClipboard(nullptr); }
+  void TearDown() override {
+    SetClipboard(nullptr);
+    SetTextRenderer(nullptr);
+  }
 
   template <class T> T* Add(const std::u16string& text, float left = 20, float top = 20) {
     auto created = std::make_unique<T>();
@@ -77,8 +82,8 @@ struct TextEditing : ::testing::Test {
   }
   TPoint At(const TdtpShape* s, float lx, float ly) const { return RoundPoint(s->LocalToScreen({lx, ly})); }
   TPoint Centre(const TdtpShape* s) const { return At(s, s->DocWidth() / 2, s->DocHeight() / 2); }
-  // A double click on the text where the document finds it; a text it finds nowhere
-  // (a cached raster text, hit only on its ink) is handed to the document directly.
+  // A double click on the text where the document finds it (a cached text is hit only
+  // on its ink).
   void Edit(TdtpTextBaseShape* s) {
     const TRect box = s->GetScreenRect();
     uint8_t kind = 0;
@@ -89,10 +94,7 @@ struct TextEditing : ::testing::Test {
           ASSERT_EQ(doc.EditedShape(), s);
           return;
         }
-    doc.ClearSelection();
-    s->SetSelected(true);
-    doc.DoEditStart(s);
-    ASSERT_EQ(doc.EditedShape(), s);
+    FAIL() << "no point of the text's box hits it";
   }
   // The caret put at a caret position by a click on its place on the line.
   void ClickAt(TdtpTextBaseShape* s, int index) {
