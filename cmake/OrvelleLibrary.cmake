@@ -1,3 +1,9 @@
+# The standard headers most units include. Parsed once per library and test program
+# through a precompiled header, they no longer cost a third of every unit's compile time.
+set(ORVELLE_COMMON_HEADERS
+  <algorithm> <atomic> <cmath> <cstring> <deque> <functional> <map> <memory> <random> <string>
+  <tuple> <unordered_map> <vector>)
+
 # One library per folder: every .cpp of the folder and of its subfolders (the engine's
 # families) is part of it, so adding a unit never means editing a shared list.
 function(orvelle_library name)
@@ -5,6 +11,7 @@ function(orvelle_library name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     add_library(${name} STATIC ${sources})
+    target_precompile_headers(${name} PRIVATE ${ORVELLE_COMMON_HEADERS})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   else()
@@ -29,8 +36,13 @@ function(orvelle_test_folder name)
   add_executable(${name} ${sources} ${ORVELLE_SANITIZER_SUPPRESSIONS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvelle_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   # GoogleTest's header costs more to compile than most test files: parse it once per program.
-  target_precompile_headers(${name} PRIVATE
-    <gtest/gtest.h> <algorithm> <cmath> <filesystem> <functional> <memory> <string> <vector>)
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <filesystem> ${ORVELLE_COMMON_HEADERS})
+  # Through a precompiled header gcc 12 no longer keeps quiet inside libstdc++ and
+  # reports its known false -Warray-bounds on moved short strings; the test programs
+  # run under AddressSanitizer, which finds real out-of-bounds accesses.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-array-bounds)
+  endif()
   target_compile_definitions(${name} PRIVATE
     ORVELLE_GOLDEN="${PROJECT_SOURCE_DIR}/tests/golden"
     ORVELLE_TEST_OUTPUT="${PROJECT_BINARY_DIR}/test-output")

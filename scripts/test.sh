@@ -5,7 +5,9 @@
 #   2. one clang build with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's
 #      coverage hooks: the whole suite again (the fuzz seeds replayed among it), and the
 #      libFuzzer programs linked from the same objects;
-#   3. the whole suite under ThreadSanitizer (gcc): row workers, the resource thread;
+#   3. under ThreadSanitizer (gcc), the suites of the layers that start or share threads
+#      (row workers, the resource thread, the page painters): all but the Qt programs, the
+#      XML and metafile readers and the fuzz seeds;
 #   4. each fuzz program for a bounded time, one per core.
 # The sanitizer builds use -O1 with line tables only (-g1): quicker to compile than -O2
 # with full debug information, and the tests and the fuzzers still run at a good speed
