@@ -38,10 +38,10 @@ function(orvelle_test_folder name)
   # GoogleTest's header costs more to compile than most test files: parse it once per program.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <filesystem> ${ORVELLE_COMMON_HEADERS})
   # Through a precompiled header gcc 12 no longer keeps quiet inside libstdc++ and
-  # reports its known false -Warray-bounds on moved short strings; the test programs
-  # run under AddressSanitizer, which finds real out-of-bounds accesses.
+  # reports its known false -Warray-bounds and -Wstringop-overflow on moved strings; the
+  # test programs run under AddressSanitizer, which finds real out-of-bounds accesses.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${name} PRIVATE -Wno-array-bounds)
+    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
   endif()
   target_compile_definitions(${name} PRIVATE
     ORVELLE_GOLDEN="${PROJECT_SOURCE_DIR}/tests/golden"
