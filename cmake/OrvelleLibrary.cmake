@@ -5,10 +5,22 @@ set(ORVELLE_COMMON_HEADERS
   <tuple> <unordered_map> <vector>)
 
 # One library per folder: every .cpp of the folder and of its subfolders (the engine's
-# families) is part of it, so adding a unit never means editing a shared list.
+# families) is part of it, so adding a unit never means editing a shared list. A
+# subfolder with a CMakeLists.txt of its own is a library of its own (panels/io below
+# panels/) and stays out of its parent's.
 function(orvelle_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list_file IN LISTS own_lists)
+    get_filename_component(own_folder ${list_file} DIRECTORY)
+    foreach(src IN LISTS sources)
+      string(FIND "${src}" "${own_folder}/" at)
+      if(at EQUAL 0)
+        list(REMOVE_ITEM sources ${src})
+      endif()
+    endforeach()
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_precompile_headers(${name} PRIVATE ${ORVELLE_COMMON_HEADERS})
