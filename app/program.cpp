@@ -14,7 +14,7 @@
 #include "app/splash.h"
 #include "engine/io/raster_formats.h"
 #include "platform/ui/system_text.h"
-#include "qtbridge/crop_dialog.h"
+#include "panels/crop_dialog.h"
 #include "qtbridge/qt_clipboard.h"
 #include "shapes/shape_kinds.h"
 

@@ -20,8 +20,10 @@ public:
   float Factor() const;                  // millimetres per unit: 1, 10, 25.4
   int Decimals() const;                  // 2, 2, 3
   float Increment() const;               // 1, 0.1, 0.025
+  // Subscribers run in the order they subscribed. One that is unsubscribed while a
+  // change runs (by itself or by another subscriber) is not run for it any more.
   int Subscribe(std::function<void()> onChange);   // returns an id
-  void Unsubscribe(int id);
+  void Unsubscribe(int id);                        // an unknown id changes nothing
 
 private:
   TDisplayUnitKind FKind = duMillimetre;

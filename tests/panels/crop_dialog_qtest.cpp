@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "qtbridge/crop_dialog.h"
+#include "panels/crop_dialog.h"
 #include "shapes/crop_area.h"
 #include "tests/qtbridge/document_window.h"
 #include "tests/support/pictures.h"
@@ -79,4 +79,4 @@ private slots:
 
 int main(int argc, char** argv) { return orv::test::RunQtTest<orv::test::CropDialogTest>(argc, argv); }
 
-#include "crop_dialog_test.moc"
+#include "crop_dialog_qtest.moc"

@@ -1,4 +1,4 @@
-#include "qtbridge/crop_dialog.h"
+#include "panels/crop_dialog.h"
 
 #include <algorithm>
 #include <cmath>
