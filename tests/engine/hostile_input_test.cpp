@@ -1,7 +1,7 @@
 // Small hostile inputs cost time and memory in proportion to their size: blobs of many
-// tiny streams, and XML with many children where the readers walk the children. Each
-// input is made here and run in a child process, so that its time and its peak memory
-// can be held against a bound, and a regression fails instead of stalling the suite.
+// tiny streams, XML with many children where the readers walk the children, and deep
+// nesting of cached shapes. Each input is made here, and the time and the peak memory of
+// its reading or drawing are held against a bound.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,8 +13,8 @@
 #include "engine/io/xml_factory.h"
 #include "engine/shape_blob.h"
 #include "platform/xml/xml.h"
-#include "tests/support/child_usage.h"
 #include "tests/support/engine/shapes.h"
+#include "tests/support/work_usage.h"
 
 namespace orv {
 namespace {
@@ -50,7 +50,7 @@ template <class Name> std::string ManyStreamBlob(int count, Name name, const std
 
 // The bound the inputs below are held to in the release build: a few hundred KB of input
 // may take at most this long and this much memory.
-void ExpectBounded(const TChildUsage& usage, const std::string& what, size_t inputBytes) {
+void ExpectBounded(const TWorkUsage& usage, const std::string& what, size_t inputBytes) {
   ASSERT_TRUE(usage.Finished) << what << ": " << usage.Failure;
   ::testing::Test::RecordProperty(what + " seconds", std::to_string(usage.Seconds));
   if (UnderSanitizer()) return;
@@ -73,7 +73,7 @@ TEST(HostileInput, BlobsOfManyStreamsAreStoredInLinearTime) {
   };
   for (const Case& c : cases) {
     const std::string blob = ManyStreamBlob(c.count, [&](int i) { return c.sameName ? StreamName(0) : StreamName(i); });
-    const TChildUsage usage = RunInChild([&] {
+    const TWorkUsage usage = MeasureWork([&] {
       TsdStorage storage;
       if (c.alreadyTaken) {
         std::vector<std::pair<std::string, std::string>> before;
@@ -174,13 +174,13 @@ TEST(HostileInput, ReadersWalkManyChildrenOnce) {
        if (parts.Xml->Root().Children()[0].ReadString("ArchiveName") == StreamName(0)) throw Exception("not renamed");
      }},
   };
-  for (const Case& c : cases) ExpectBounded(RunInChild(c.read), c.what, c.input->size());
+  for (const Case& c : cases) ExpectBounded(MeasureWork(c.read), c.what, c.input->size());
 }
 
 TEST(HostileInput, NestedTranslucentGroupsDrawInMemoryBoundedByTheOutput) {
   // A thousand translucent levels of one A4 extent, drawn at 150 dpi: every level would
   // hold a cache of the whole page while the ones inside it draw.
-  const TChildUsage usage = RunInChild([] {
+  const TWorkUsage usage = MeasureWork([] {
     auto top = test::MakeShape(0, 0, 210, 297);
     TdtpShape* level = top.get();
     for (int i = 0; i < 1000; ++i) {
@@ -194,7 +194,7 @@ TEST(HostileInput, NestedTranslucentGroupsDrawInMemoryBoundedByTheOutput) {
     top->SetMasterAlpha(250);
     const std::unique_ptr<TBitmap32> picture = top->RenderToBitmap(1240, 1754, 0, dtPrinter);
     if (!picture || picture->Width() != 1240) throw Exception("nothing drawn");
-  }, 60);
+  });
   ExpectBounded(usage, "1,000 nested translucent levels at 150 dpi", 0);
 }
 

@@ -14,11 +14,11 @@
 #include "platform/xml/xml.h"
 #include "shapes/projective_text.h"
 #include "shapes/shape_kinds.h"
-#include "tests/support/child_usage.h"
 #include "tests/support/files.h"
 #include "tests/support/golden.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_fonts.h"
+#include "tests/support/work_usage.h"
 
 namespace orv {
 namespace {
@@ -271,7 +271,7 @@ TEST_F(OutlineText, ATextOfTooManyOutlinePointsIsRefusedAndTheShapeKeepsItsText)
     ASSERT_TRUE(shape->HasFont());
     const std::u16string hostile = TooManyPoints(*shape);
     const int undo = doc.UndoCount();
-    const TChildUsage usage = RunInChild([&] {
+    const TWorkUsage usage = MeasureWork([&] {
       try {
         shape->SetText(hostile);
       } catch (const EFontError&) {
@@ -300,7 +300,7 @@ TEST_F(OutlineText, AStoredTextOfTooManyOutlinePointsIsLeftOutOnReading) {
   const size_t at = text.find("<Text>x</Text>");
   ASSERT_NE(at, std::string::npos);
   text.replace(at, 14, "<Text>" + Utf16ToUtf8(hostile) + "</Text>");
-  const TChildUsage usage = RunInChild([&] {
+  const TWorkUsage usage = MeasureWork([&] {
     auto read = CreateXmlDocument("PageK");
     read->ReadFromString(text);
     TdtpDocument other;

@@ -16,9 +16,9 @@
 #include "platform/xml/xml.h"
 #include "shapes/outline_text.h"
 #include "shapes/shape_kinds.h"
-#include "tests/support/child_usage.h"
 #include "tests/support/golden.h"
 #include "tests/support/test_fonts.h"
+#include "tests/support/work_usage.h"
 
 namespace orv {
 namespace {
@@ -233,7 +233,7 @@ TEST_F(RasterText, AnUnbrokenLineWrapsInANarrowBoxInBoundedTime) {
   // Characters with no space or hyphen in a box a few of them wide: each line's cut is
   // found without measuring the rest of the line once per character.
   for (size_t length : {1500u, 3000u}) {
-    const TChildUsage usage = RunInChild([&] {
+    const TWorkUsage usage = MeasureWork([&] {
       auto* memo = AddText<TdtpMemoShape>(doc, u"", "Arial", 3);
       memo->SetDocBounds(0, 0, 6, 10);
       memo->SetWordWrap(true);

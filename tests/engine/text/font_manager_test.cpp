@@ -6,9 +6,9 @@
 
 #include "engine/text/font_renderer.h"
 #include "platform/rtl/stream.h"
-#include "tests/support/child_usage.h"
 #include "tests/support/files.h"
 #include "tests/support/test_fonts.h"
+#include "tests/support/work_usage.h"
 
 namespace orv {
 namespace {
@@ -286,7 +286,7 @@ TEST_F(FontCache, ACacheInDescendingOrderReadsInLinearTime) {
   for (int c = 65535; c >= 0; --c) glyphs.emplace_back(char16_t(c), 0);
   glyphs.emplace_back(u'x', 3);  // a repeated character: the later one stands
   const std::vector<uint8_t> bytes = CacheOf(glyphs);
-  const TChildUsage usage = RunInChild([&] {
+  const TWorkUsage usage = MeasureWork([&] {
     TdtpFontManager m;
     TMemoryStream s(bytes);
     m.LoadFontCache(s);
