@@ -60,8 +60,7 @@ int TdtpDocument::SelectionFromXml(const std::string& text) {
 
   ClearSelection();
   int added = 0;
-  for (int i = 0; i < root.NodeCount(); ++i) {
-    TXmlNode node = root.Nodes(i);
+  for (TXmlNode node : root.Children()) {
     if (node.Name() != "shape") continue;
     std::unique_ptr<TdtpShape> shape = CreateShapeOfClass(node.ReadString("ClassName"));
     // The shape is read whole before it joins the page: a broken blob must not leave

@@ -134,8 +134,7 @@ void TdtpPageGuides::ReadFromXml(TXmlNode node) {
   // "Cnt" is only a claim: a forged count must neither spin through millions of
   // lookups nor invent guides at zero, so the numbered children that are actually
   // there are read, in order; a gap in the numbering is simply skipped.
-  for (int i = 0; i < node.NodeCount(); ++i) {
-    TXmlNode child = node.Nodes(i);
+  for (TXmlNode child : node.Children()) {
     if (!IsDecimalName(child.Name())) continue;
     TdtpGuide* g = Items(Add(false));
     g->StartPoint.X = static_cast<float>(child.ReadFloat("SPX", 0));

@@ -1,6 +1,8 @@
 #include "engine/shape_blob.h"
 
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/io/storage.h"
 #include "engine/io/xml_factory.h"
@@ -51,15 +53,22 @@ private:
   size_t FPos = 0;
 };
 
-// Points every "ArchiveName" under node that names from at to instead.
-void RenameArchiveReferences(TXmlNode node, const std::string& from, const std::string& to) {
-  for (int i = 0; i < node.NodeCount(); ++i) {
-    TXmlNode child = node.Nodes(i);
-    if (child.Name() == "ArchiveName" && child.ValueAsString() == from) {
-      child.SetValueAsString(to);
-    } else {
-      RenameArchiveReferences(child, from, to);
+// Points every "ArchiveName" under node that names a key of renames at its new name.
+// The tree is walked with a list of its own, not by recursion: a pasted blob may nest
+// its elements deeper than the stack goes.
+void RenameArchiveReferences(TXmlNode node, const std::unordered_map<std::string, std::string>& renames) {
+  std::vector<TXmlNode> pending = node.Children();
+  while (!pending.empty()) {
+    TXmlNode child = pending.back();
+    pending.pop_back();
+    if (child.Name() == "ArchiveName") {
+      if (const auto to = renames.find(child.ValueAsString()); to != renames.end()) {
+        child.SetValueAsString(to->second);
+        continue;
+      }
     }
+    const std::vector<TXmlNode> children = child.Children();
+    pending.insert(pending.end(), children.rbegin(), children.rend());
   }
 }
 
@@ -103,18 +112,31 @@ TArchiveBlob ReadArchiveBlob(const std::string& blob) {
 }
 
 void StoreArchiveStreams(TsdStorage& storage, TArchiveBlob& blob) {
-  for (const auto& [name, data] : blob.Streams) {
+  // The names the storage holds, once; then every stream of the blob checked against
+  // them and against those the blob brought before it, and all written in one go.
+  std::unordered_set<std::u32string> taken;
+  for (int i = 0, n = storage.StreamCount(); i < n; ++i) taken.insert(TsdStorage::StreamNameKey(storage.StreamNames(i)));
+  std::unordered_set<std::u32string> brought;
+  std::unordered_map<std::string, std::string> renames;
+  std::vector<std::pair<std::string, std::string>> writes;
+  for (auto& [name, data] : blob.Streams) {
     if (data.empty() || !TsdStorage::IsTempStreamName(name)) continue;
+    // A name the blob gives twice is one stream: the first bytes stand.
+    if (!brought.insert(TsdStorage::StreamNameKey(name)).second) continue;
     std::string target = name;
-    if (storage.StreamExists(name)) {
+    if (taken.count(TsdStorage::StreamNameKey(name))) {
       // Taken also by the same bytes (a paste into its own document): a fresh name.
       const size_t dot = name.rfind('.');
-      target = storage.GetTempStreamName(dot == std::string::npos ? std::string() : name.substr(dot));
-      if (blob.Xml) RenameArchiveReferences(blob.Xml->Root(), name, target);
+      const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+      do target = storage.RandomTempStreamName(ext);
+      while (taken.count(TsdStorage::StreamNameKey(target)) || brought.count(TsdStorage::StreamNameKey(target)));
+      renames.emplace(name, target);
     }
-    TMemoryStream s(std::vector<uint8_t>(data.begin(), data.end()));
-    storage.WriteStream(target, s);
+    taken.insert(TsdStorage::StreamNameKey(target));
+    writes.emplace_back(std::move(target), std::move(data));
   }
+  if (blob.Xml && !renames.empty()) RenameArchiveReferences(blob.Xml->Root(), renames);
+  storage.WriteStreams(writes);
 }
 
 }  // namespace orv

@@ -34,6 +34,8 @@ TArchiveBlob ReadArchiveBlob(const std::string& blob);
 // name already taken there gets a fresh one, and the XML's "ArchiveName" elements
 // follow it, because an owner removes its streams when it goes and two must never
 // share one.
+// The bytes move out of blob.Streams into the storage; a name the blob gives twice is
+// stored once, with its first bytes.
 void StoreArchiveStreams(TsdStorage& storage, TArchiveBlob& blob);
 
 }  // namespace orv

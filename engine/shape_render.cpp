@@ -27,6 +27,22 @@ bool Drawable(const TFloatRect& r) {
 
 TColor32 EdgeColor(TColor c) { return WithAlpha(ColorToColor32(c), 0); }
 
+// The caches of the cached levels this thread is drawing into now (a turned group inside
+// a translucent group inside ...), and the outermost one's. Every level holds a cache of
+// its whole extent while its children draw into it, so nesting alone would multiply the
+// memory of one draw. A nested level may take what the outermost takes twice over, and
+// at least kNestedCacheRoom; past that it draws at a lower resolution into a cache it
+// lets go of once composited. Real pages never nest that deep, so their pixels stay.
+thread_local int64_t tCacheBytesHeld = 0;
+thread_local int64_t tOutermostCacheBytes = 0;
+constexpr int64_t kNestedCacheRoom = int64_t(64) << 20;
+
+// The pixels of a cache at resolution d of a box with these margins (mm).
+struct TCacheBox {
+  double Left, Top, Right, Bottom;  // pixels out from the origin, rounded up
+  int64_t Bytes() const { return int64_t(std::min(Left + Right, 1e9) * std::min(Top + Bottom, 1e9)) * 4; }
+};
+
 }  // namespace
 
 // ---- rendering -------------------------------------------------------------------
@@ -58,17 +74,36 @@ void TdtpShape::Render(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext
 void TdtpShape::RenderCached(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext& device, bool local) {
   if (bitmap.Empty() || !Drawable(rect)) return;
   const bool stale = !CacheValid() || (device.ExactResolution && device.OutputDpm != FCacheDPM);
+  bool letGo = false;  // a cache over the nesting room is drawn for this once
   if (stale) {
-    const float d = device.OutputDpm;
+    float d = device.OutputDpm;
+    auto box = [&](double dpm) {
+      return TCacheBox{std::ceil(double(FCurbLeft) * dpm), std::ceil(double(FCurbTop) * dpm),
+                       std::ceil((double(FDocWidth) + FCurbRight) * dpm), std::ceil((double(FDocHeight) + FCurbBottom) * dpm)};
+    };
+    TCacheBox b = box(d);
     // Without a usable resolution or with a side of no pixels there is nothing to
     // cache; an old bitmap is dropped rather than shown at a size it no longer has.
-    const double ml = std::ceil(double(FCurbLeft) * d), mt = std::ceil(double(FCurbTop) * d);
-    const double mr = std::ceil((double(FDocWidth) + FCurbRight) * d);
-    const double mb = std::ceil((double(FDocHeight) + FCurbBottom) * d);
-    if (!(d > 0) || !std::isfinite(d) || !(ml + mr >= 1) || !(mt + mb >= 1)) {
+    if (!(d > 0) || !std::isfinite(d) || !(b.Left + b.Right >= 1) || !(b.Top + b.Bottom >= 1)) {
       FreeCache();
       return;
     }
+    if (tCacheBytesHeld > 0) {
+      const int64_t room = tOutermostCacheBytes + std::max(kNestedCacheRoom, 2 * tOutermostCacheBytes) - tCacheBytesHeld;
+      if (b.Bytes() > room) {
+        // Half of what is left, so that however deep the nesting goes the levels past
+        // the room add up to no more than it.
+        const double f = std::sqrt(std::max<double>(double(room) / 2, 64.0) / double(b.Bytes()));
+        d = static_cast<float>(d * f);
+        b = box(d);
+        if (!(d > 0) || !(b.Left + b.Right >= 1) || !(b.Top + b.Bottom >= 1)) {
+          FreeCache();
+          return;
+        }
+        letGo = true;
+      }
+    }
+    const double ml = b.Left, mt = b.Top, mr = b.Right, mb = b.Bottom;
     FCacheDPM = d;
     TScopeFailure unfinished([this] { FCacheDPM = 0; });  // a half-drawn cache is never taken for a finished one
     if (!FCache) {
@@ -77,6 +112,14 @@ void TdtpShape::RenderCached(TBitmap32& bitmap, const TFloatRect& rect, TDeviceC
       FCache->SetCombineMode(cmMerge);
     }
     FCache->SetSize(PixelCount(ml + mr), PixelCount(mt + mb));
+    const int64_t held = int64_t(FCache->Width()) * FCache->Height() * 4;
+    const bool outermost = tCacheBytesHeld == 0;
+    if (outermost) tOutermostCacheBytes = held;
+    tCacheBytesHeld += held;
+    TScopeExit release([held, outermost] {
+      tCacheBytesHeld -= held;
+      if (outermost) tOutermostCacheBytes = 0;
+    });
     const TColor32 edge = EdgeColor(FBHandleEdgeColor);
     FCache->Clear(edge);
     FCache->SetOuterColor(edge);
@@ -109,7 +152,7 @@ void TdtpShape::RenderCached(TBitmap32& bitmap, const TFloatRect& rect, TDeviceC
   const TRect clip = FCache->ClipRect();
   sampler.Render({float(clip.Left), float(clip.Top), float(clip.Right), float(clip.Bottom)});
 
-  if (device.FreeCacheAfter) FreeCache();
+  if (device.FreeCacheAfter || letGo) FreeCache();
 }
 
 void TdtpShape::RenderEffects(TBitmap32& bitmap, TDeviceContext&) {

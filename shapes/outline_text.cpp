@@ -95,9 +95,20 @@ double TdtpPolygonText::GetAscent() {
   return FFont->Ascent * double(GetFontHeight()) / 1000.0;
 }
 
+void TdtpPolygonText::SetText(const std::u16string& v) {
+  if (v != FText && HasFont()) {
+    TdtpFontRenderer renderer(FFont);
+    renderer.CheckTextPoints(v);
+  }
+  TdtpTextBaseShape::SetText(v);
+}
+
 void TdtpPolygonText::Loaded() {
   TdtpTextBaseShape::Loaded();
   UpdateFont();
+  // A text read from a file is refused whole when its glyphs would take more outline
+  // points than a text may draw.
+  if (HasFont()) TdtpFontRenderer(FFont).CheckTextPoints(FText);
 }
 
 void TdtpPolygonText::Removing() {
@@ -147,12 +158,20 @@ std::vector<float> TdtpPolygonText::MeasureSpanChars(const TdtpTextSpan& span, f
   return std::vector<float>(pens.begin(), pens.end());
 }
 
-void TdtpPolygonText::DrawGlyphs(TBitmap32& bitmap, const TArrayOfArrayOfFixedPoint& polygon, double k) const {
+void TdtpPolygonText::DrawGlyphs(TBitmap32& bitmap, const TArrayOfArrayOfFixedPoint& polygon, double k,
+                                 const TFixedTransform* transform) const {
   TPolygon32Ex draw;
   draw.SetFillMode(pfWinding);
+  TArrayOfFixedPoint mapped;  // one contour at a time, never a copy of the whole text
   for (size_t i = 0; i < polygon.size(); ++i) {
     if (i > 0) draw.NewLine();
-    draw.AddPoints(polygon[i].data(), static_cast<int32_t>(polygon[i].size()));
+    if (!transform) {
+      draw.AddPoints(polygon[i].data(), static_cast<int32_t>(polygon[i].size()));
+      continue;
+    }
+    mapped.resize(polygon[i].size());
+    for (size_t j = 0; j < mapped.size(); ++j) mapped[j] = transform->Transform(polygon[i][j]);
+    draw.AddPoints(mapped.data(), static_cast<int32_t>(mapped.size()));
   }
   draw.Draw(bitmap, WinColorToColor32(FFontOutlineColor), WinColorToColor32(FFontColor),
             static_cast<float>(k * FFontOutlineWidth), FFontUseOutline, true, true);
@@ -283,9 +302,7 @@ void TdtpTransFormText::Paint(TBitmap32& bitmap, TDeviceContext&) {
   TFixedTransform t;
   t.Matrix[0] = {FixedFromDouble(m.m00), FixedFromDouble(m.m01), FixedFromDouble(m.tx)};
   t.Matrix[1] = {FixedFromDouble(m.m10), FixedFromDouble(m.m11), FixedFromDouble(m.ty)};
-  TArrayOfArrayOfFixedPoint mapped = FGlyphPolygon;
-  ForEachPoint(mapped, [&](TFixedPoint& p) { p = t.Transform(p); });
-  DrawGlyphs(bitmap, mapped, m.m00);
+  DrawGlyphs(bitmap, FGlyphPolygon, m.m00, &t);
 }
 
 // ---- curved text ---------------------------------------------------------------------------

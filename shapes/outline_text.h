@@ -38,6 +38,9 @@ public:
   virtual void SetupRenderer(TdtpFontRenderer& renderer);
   double GetAscent();
 
+  // EFontError when the text's glyphs have more outline points than a text may draw;
+  // the shape keeps its text then.
+  void SetText(const std::u16string& v) override;
   void Loaded() override;
   void Removing() override;
   void SetDocument(TdtpDocument* document) override;
@@ -50,7 +53,10 @@ public:
 protected:
   void UpdateFont();
   // Fills (and outlines) polygon onto bitmap in the shape's colours; k pixels per mm.
-  void DrawGlyphs(TBitmap32& bitmap, const TArrayOfArrayOfFixedPoint& polygon, double k) const;
+  // Fills (and outlines) the glyph contours, each point mapped through transform first
+  // when one is given.
+  void DrawGlyphs(TBitmap32& bitmap, const TArrayOfArrayOfFixedPoint& polygon, double k,
+                  const TFixedTransform* transform = nullptr) const;
 
   TdtpFont* FFont = nullptr;
   TArrayOfArrayOfFixedPoint FGlyphPolygon;

@@ -81,12 +81,6 @@ int TdtpTextBaseShape::NextLineLength(const std::u16string& text, int& pos) {
   return count;
 }
 
-int TdtpTextBaseShape::FindBreakBefore(const std::u16string& line, int len) {
-  for (int k = std::min<int>(len, static_cast<int>(line.size())); k >= 1; --k)
-    if (line[size_t(k - 1)] == u' ' || line[size_t(k - 1)] == u'-') return k - 1;
-  return 0;
-}
-
 void TdtpTextBaseShape::BuildSpans() {
   PrepareFont();
   FSpans.clear();
@@ -116,30 +110,78 @@ void TdtpTextBaseShape::BuildSpans() {
       add(start, count);
       continue;
     }
-    // Word wrap of one source line: each candidate is cut back at a space or hyphen
-    // (or one character at a time) until it fits, and always keeps a character, so that
-    // a line of blanks and tabs in a narrow box cannot stall the breaking.
-    int from = start;
-    const int end = start + count;  // 1-based, past the source line
-    while (from < end) {
-      int len = end - from;
-      for (;;) {
-        if (len <= 1) break;
-        float h = 0, w = 0;
-        MeasureText(from, len, h, w);
-        if (w < DocWidth()) break;
-        const int k = FindBreakBefore(FText.substr(size_t(from - 1), size_t(len)), len);
-        len = k == 0 ? len - 1 : k;
-        while (len > 0 && IsTrimmed(FText[size_t(from - 1 + len - 1)])) --len;
-        if (len == 0) {
-          len = 1;
-          break;
-        }
+    WrapLine(start, start + count, add);
+  }
+}
+
+// Word wrap of one source line, 1-based [start, end). The rule: a line's candidate is
+// the rest of the source line, cut back while it does not fit at the last space or
+// hyphen (past its first character), else by one character, losing trailing blanks and
+// control characters, and always keeping one character so that a narrow box cannot
+// stall the breaking. Trying the candidates one by one measures the rest of the line
+// again for each, which is cubic in a long unbroken line. Widths grow with length, so
+// the longest prefix that fits is found by measuring doubling lengths and halving, and
+// the rule's answer follows from it and the positions of the breaks: the candidates
+// above the last break are the breaks' own cut points, below it every length.
+void TdtpTextBaseShape::WrapLine(int start, int end, const std::function<void(int, int)>& add) {
+  const auto at = [this](int p) { return FText[size_t(p - 1)]; };
+  // For each position p of the line (absolute, 1-based; index p - start): the last space
+  // or hyphen at or before p, the last character at or before p that a cut keeps, and
+  // the first such character at or after p (0, 0 and end where there is none).
+  const size_t n = size_t(end - start);
+  std::vector<int32_t> lastBreak(n), lastKept(n), nextKept(n);
+  for (int p = start; p < end; ++p) {
+    const size_t i = size_t(p - start);
+    lastBreak[i] = at(p) == u' ' || at(p) == u'-' ? p : i > 0 ? lastBreak[i - 1] : 0;
+    lastKept[i] = !IsTrimmed(at(p)) ? p : i > 0 ? lastKept[i - 1] : 0;
+  }
+  for (int p = end - 1; p >= start; --p) {
+    const size_t i = size_t(p - start);
+    nextKept[i] = !IsTrimmed(at(p)) ? p : p + 1 < end ? nextKept[i + 1] : end;
+  }
+  const auto fits = [this](int from, int len) {
+    if (len <= 1) return true;
+    float h = 0, w = 0;
+    MeasureText(from, len, h, w);
+    return w < DocWidth();
+  };
+  int from = start;
+  while (from < end) {
+    const int rest = end - from;
+    // The cut up to and including position p keeps this many characters from `from`.
+    const auto keptUpTo = [&](int p) {
+      const int k = p >= from ? lastKept[size_t(p - start)] : 0;
+      return k >= from ? k - from + 1 : 0;
+    };
+    // The longest length that fits (one character always does).
+    int good = 1, bad = rest + 1;
+    for (int64_t step = 2;; step *= 2) {
+      const int len = int(std::min<int64_t>(step, rest));
+      if (len <= good) break;
+      if (!fits(from, len)) {
+        bad = len;
+        break;
       }
-      add(from, len);
-      from += len;
-      while (from < end && (FText[size_t(from - 1)] == u' ' || IsBreak(FText[size_t(from - 1)]))) ++from;
+      good = len;
     }
+    while (bad - good > 1) {
+      const int mid = good + (bad - good) / 2;
+      (fits(from, mid) ? good : bad) = mid;
+    }
+    int len = rest;
+    if (good < rest) {
+      // A cut at a break b (past the first character) keeps what stands before b less its
+      // trailing blanks; that fits exactly while b is at most the first kept character
+      // after the fitting length. The rule takes the last such break; without one it
+      // ends up taking every length in turn, so the fitting length itself, trimmed.
+      const int firstOver = nextKept[size_t(from + good - start)];
+      const int b = lastBreak[size_t(std::min(firstOver, end - 1) - start)];
+      len = b > from ? keptUpTo(b - 1) : keptUpTo(from + good - 1);
+      if (len == 0) len = 1;
+    }
+    add(from, len);
+    from += len;
+    while (from < end && (at(from) == u' ' || IsBreak(at(from)))) ++from;
   }
 }
 

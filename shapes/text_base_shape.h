@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -161,12 +162,13 @@ public:
   // One line of text from 1-based pos: its length, moving pos past it and its break;
   // -2 for the empty line after a final break, -1 past the end.
   static int NextLineLength(const std::u16string& text, int& pos);
-  // Characters before the last space or hyphen among the first len of line; 0 for none.
-  static int FindBreakBefore(const std::u16string& line, int len);
 
 protected:
   void DoSetSize(float width, float height) override;
   void BuildSpans();
+  // Breaks the source line [start, end) (1-based) into lines that fit the box, handing
+  // each line's position and length to add.
+  void WrapLine(int start, int end, const std::function<void(int pos, int count)>& add);
   void SetMultiLine(bool v) { FMultiLine = v; }
   // In-place editing: the line editor's change event, the caret drawn (its rectangle
   // repainted), the selection's rectangles, the caret positions of Up and Down.

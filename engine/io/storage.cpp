@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <locale.h>
+#include <unordered_map>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -447,15 +448,21 @@ void TsdStorage::WriteStorageHeader(TStream& target) {
 // the index would grow into are moved out of its way first.
 void TsdStorage::WriteIndex() {
   const int64_t limit = IndexEstimate() + 6;
-  for (;;) {
-    TsdIndexItem* lowest = nullptr;
-    for (auto& item : FIndex)
-      if (!item.InSource && item.Size > 0 && (!lowest || item.Offset < lowest->Offset)) lowest = &item;
-    if (!lowest || lowest->Offset <= 0 || lowest->Offset >= limit) break;
-    const int64_t place = FindFreeSpace(lowest->Size);
-    if (place + lowest->Size > DataEnd()) ResizeCache(place + lowest->Size);
-    CopyBlock(lowest->Offset, place, lowest->Size);
-    lowest->Offset = place;
+  // In offset order, each block the index reaches goes after the end of the data: one
+  // sort, however many blocks move.
+  std::vector<TsdIndexItem*> inTheWay;
+  for (auto& item : FIndex)
+    if (!item.InSource && item.Size > 0 && item.Offset > 0 && item.Offset < limit) inTheWay.push_back(&item);
+  if (!inTheWay.empty()) {
+    std::sort(inTheWay.begin(), inTheWay.end(), [](auto* a, auto* b) { return a->Offset < b->Offset; });
+    int64_t end = std::max(DataEnd(), limit);
+    for (TsdIndexItem* item : inTheWay) {
+      if (end > MaxStorageSize - item->Size) throw EWriteError(kTooLarge);
+      if (end + item->Size > FWork->Size()) ResizeCache(end + item->Size);
+      CopyBlock(item->Offset, end, item->Size);
+      item->Offset = end;
+      end += item->Size;
+    }
   }
   std::vector<uint8_t> out;
   PutInt64(out, kWorkingIndexOffset);
@@ -521,6 +528,46 @@ void TsdStorage::WriteStream(const std::string& name, TStream& stream) {
   WriteIndex();
 }
 
+void TsdStorage::WriteStreams(const std::vector<std::pair<std::string, std::string>>& streams) {
+  TGuard guard(*this);
+  if (streams.empty()) return;
+  std::unordered_map<std::u32string, size_t> entries;
+  for (size_t i = 0; i < FIndex.size(); ++i) entries.emplace(StreamNameKey(FIndex[i].Name), i);
+  // The index as it will be, so that the new blocks go past the room it grows into.
+  int64_t indexEstimate = IndexEstimate();
+  for (const auto& [name, bytes] : streams)
+    if (entries.find(StreamNameKey(name)) == entries.end()) indexEstimate += kEntryFixedSize + int64_t(name.size());
+  int64_t end = std::max(DataEnd(), FIndex.empty() ? indexEstimate + 512 : indexEstimate + 6);
+  for (const auto& [name, bytes] : streams) {
+    const int64_t size = int64_t(bytes.size());
+    const std::u32string key = StreamNameKey(name);
+    auto at = entries.find(key);
+    if (at == entries.end()) {
+      FIndex.emplace_back();
+      at = entries.emplace(key, FIndex.size() - 1).first;
+    }
+    TsdIndexItem& item = FIndex[at->second];
+    TMemoryStream source(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    if (!item.InSource && item.Size > 0 && size <= item.Size) {
+      CopyData(source, 0, *FWork, item.Offset, size);
+    } else {
+      item.Offset = 0;
+      if (size > 0) {
+        if (end > MaxStorageSize - size) throw EWriteError(kTooLarge);
+        if (end + size > FWork->Size()) ResizeCache(end + size);
+        CopyData(source, 0, *FWork, end, size);
+        item.Offset = end;
+        end += size;
+      }
+    }
+    item.InSource = false;
+    item.Size = size;
+    if (size == 0) item.Offset = 0;
+    item.Name = name;
+  }
+  WriteIndex();
+}
+
 void TsdStorage::DeleteStream(const std::string& name) {
   TGuard guard(*this);
   const int i = FindEntry(name);
@@ -543,14 +590,21 @@ void TsdStorage::RenameStream(const std::string& oldName, const std::string& new
 std::string TsdStorage::GetTempStreamName(const std::string& ext) {
   TGuard guard(*this);
   for (;;) {
-    std::string name = "TMP";
-    for (int d = 0; d < 7; ++d) name += static_cast<char>('0' + FRandom() % 10);
-    name += ext;
+    std::string name = RandomTempStreamName(ext);
     if (FindEntry(name) < 0) return name;
   }
 }
 
+std::string TsdStorage::RandomTempStreamName(const std::string& ext) {
+  std::lock_guard<std::recursive_mutex> lock(FLock);
+  std::string name = "TMP";
+  for (int d = 0; d < 7; ++d) name += static_cast<char>('0' + FRandom() % 10);
+  return name + ext;
+}
+
 bool TsdStorage::IsTempStreamName(const std::string& name) { return name.compare(0, 3, "TMP") == 0; }
+
+std::u32string TsdStorage::StreamNameKey(const std::string& name) { return FoldCase(name); }
 
 // ---- space --------------------------------------------------------------------------
 
@@ -642,14 +696,15 @@ void TsdStorage::CopyBlock(int64_t from, int64_t to, int64_t count) {
 // Before the source file is overwritten, every stream still in it moves into the
 // working store.
 void TsdStorage::DetachFile() {
+  int64_t end = std::max(DataEnd(), IndexEstimate() + 512);
   for (auto& item : FIndex) {
     if (!item.InSource) continue;
     if (item.Size > 0) {
-      const int64_t place = FindFreeSpace(item.Size);
-      if (place > MaxStorageSize - item.Size) throw EWriteError(kTooLarge);
-      if (place + item.Size > DataEnd()) ResizeCache(place + item.Size);
-      CopyData(*FSource, item.Offset, *FWork, place, item.Size);
-      item.Offset = place;
+      if (end > MaxStorageSize - item.Size) throw EWriteError(kTooLarge);
+      if (end + item.Size > FWork->Size()) ResizeCache(end + item.Size);
+      CopyData(*FSource, item.Offset, *FWork, end, item.Size);
+      item.Offset = end;
+      end += item.Size;
     } else {
       item.Offset = 0;
     }

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/stream.h"
@@ -61,12 +62,22 @@ public:
   void ReadStream(const std::string& name, TStream& stream);
   // Stores all of stream (from position 0) under name, exactly as name is written.
   void WriteStream(const std::string& name, TStream& stream);
+  // Stores each (name, bytes) as WriteStream would one after the other (a later one of
+  // the same name wins), with a single index write: a pasted blob of many small
+  // streams costs in proportion to their number, not its square.
+  void WriteStreams(const std::vector<std::pair<std::string, std::string>>& streams);
   void DeleteStream(const std::string& name);  // absent names are ignored
   // Raises when newName already belongs to another stream.
   void RenameStream(const std::string& oldName, const std::string& newName);
   // "TMP", seven digits and ext, not yet taken.
   std::string GetTempStreamName(const std::string& ext);
+  // The next candidate of the same generator, not checked against the index: for a
+  // caller that knows every taken name already.
+  std::string RandomTempStreamName(const std::string& ext);
   static bool IsTempStreamName(const std::string& name);
+  // Two names are one stream's when their keys are equal: letter case does not count,
+  // in any script.
+  static std::u32string StreamNameKey(const std::string& name);
   // Returns once no other thread is inside an operation.
   void WaitForIdle();
 

@@ -16,6 +16,10 @@ constexpr uint16_t FontCacheVersion = 256;
 // count can be checked against the bytes left before anything is reserved for it.
 constexpr uint64_t MinFontBytes = 4 + 1 + 3 * 4 + 4;
 constexpr uint64_t MinGlyphBytes = 2 + 6 * 4 + 1;
+// A stored glyph past these is no face's: a dense ideograph with its curves flattened
+// has a few thousand points. Such a glyph is dropped on reading, as if it were missing.
+constexpr uint64_t MaxCachedGlyphPoints = 32768;
+constexpr uint64_t MaxCachedGlyphContours = 4096;
 
 // Little-endian reads over bytes already in memory, each checked against what is left.
 class TCacheReader {
@@ -116,6 +120,18 @@ TdtpGlyph* TdtpGlyphList::Add(std::unique_ptr<TdtpGlyph> glyph) {
   if (it != FItems.end() && (*it)->Character == g->Character) *it = std::move(glyph);
   else FItems.insert(it, std::move(glyph));
   return g;
+}
+
+void TdtpGlyphList::AddAll(std::vector<std::unique_ptr<TdtpGlyph>> glyphs) {
+  // The held ones first, so that where a character is both held and added the added one wins.
+  std::vector<std::unique_ptr<TdtpGlyph>> all = std::move(FItems);
+  for (auto& g : glyphs) all.push_back(std::move(g));
+  std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a->Character < b->Character; });
+  FItems.clear();
+  for (auto& g : all) {
+    if (!FItems.empty() && FItems.back()->Character == g->Character) FItems.back() = std::move(g);
+    else FItems.push_back(std::move(g));
+  }
 }
 
 TdtpFont::TdtpFont(TdtpFontManager* manager) : Manager(manager) {}
@@ -250,6 +266,8 @@ void TdtpFontManager::LoadFontCache(TStream& stream) {
     font->RefCount = 0;
     font->FromCache = true;
     const uint64_t glyphCount = r.Count(MinGlyphBytes);
+    std::vector<std::unique_ptr<TdtpGlyph>> glyphs;
+    glyphs.reserve(size_t(glyphCount));
     for (uint64_t j = 0; j < glyphCount; ++j) {
       auto glyph = std::make_unique<TdtpGlyph>(font.get());
       glyph->Character = r.Word();
@@ -259,11 +277,21 @@ void TdtpFontManager::LoadFontCache(TStream& stream) {
       glyph->OriginY = r.Int();
       glyph->BlackBoxX = r.Int();
       glyph->BlackBoxY = r.Int();
+      bool fits = true;
       if (r.Byte() != 0) {
         const uint64_t contours = r.Count(4);
-        glyph->Outline.resize(static_cast<size_t>(contours));
-        for (auto& contour : glyph->Outline) {
+        fits = contours <= MaxCachedGlyphContours;
+        uint64_t total = 0;
+        if (fits) glyph->Outline.resize(static_cast<size_t>(contours));
+        for (uint64_t c = 0; c < contours; ++c) {
           const uint64_t points = r.Count(8);
+          total += points;
+          fits = fits && total <= MaxCachedGlyphPoints;
+          if (!fits) {
+            r.Take(points * 8);  // read past it: the glyph is dropped, the rest stands
+            continue;
+          }
+          TArrayOfFixedPoint& contour = glyph->Outline[size_t(c)];
           contour.resize(static_cast<size_t>(points));
           for (TFixedPoint& p : contour) {
             p.X = r.Int();
@@ -271,8 +299,11 @@ void TdtpFontManager::LoadFontCache(TStream& stream) {
           }
         }
       }
-      font->Glyphs.Add(std::move(glyph));  // a repeated character: the later one
+      // A glyph no face has: it is made again from the system's face when first drawn,
+      // as one the cache lacks.
+      if (fits) glyphs.push_back(std::move(glyph));
     }
+    font->Glyphs.AddAll(std::move(glyphs));  // a repeated character: the later one
     read.push_back(std::move(font));
   }
   for (auto& font : read) FFonts.push_back(std::move(font));

@@ -48,6 +48,8 @@ public:
   TdtpGlyph* FindCharacter(char16_t c) const;
   // Inserted in order; a glyph of a character already held replaces it.
   TdtpGlyph* Add(std::unique_ptr<TdtpGlyph> glyph);
+  // Adds many at once, sorted once: of several glyphs of one character the later stands.
+  void AddAll(std::vector<std::unique_ptr<TdtpGlyph>> glyphs);
   void Clear() { FItems.clear(); }
 
 private:

@@ -1,6 +1,7 @@
 #include "engine/text/font_renderer.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/text/arabic_text.h"
 
@@ -57,6 +58,19 @@ void TdtpFontRenderer::MeasureString(const std::u16string& text, double& width, 
   width = units * Size / 1000.0;
 }
 
+int64_t TdtpFontRenderer::CountTextPoints(const std::u16string& text) {
+  if (!Font) return 0;
+  int64_t points = 0;
+  for (const char16_t c : ShapeArabicText(text))
+    for (const auto& contour : Font->GetGlyph(c)->Outline) points += int64_t(contour.size());
+  return points;
+}
+
+void TdtpFontRenderer::CheckTextPoints(const std::u16string& text) {
+  if (CountTextPoints(text) > MaxTextPoints)
+    throw EFontError("The text has too many outline points to draw (more than " + std::to_string(MaxTextPoints) + ")");
+}
+
 void TdtpFontRenderer::RenderTextToPolygon(const std::u16string& text, TArrayOfArrayOfFixedPoint& polygon, double x,
                                            double y, double scale) {
   if (!Font) return;
@@ -75,7 +89,8 @@ void TdtpFontRenderer::RenderTextToPolygon(const std::u16string& text, TArrayOfA
   }
   auto map = [&](const TFixedPoint& p) { return TFixedPoint{RoundFixed(p.X * s + pen), RoundFixed(p.Y * s + base)}; };
   int orientation = 0;
-  int64_t budget = SubdivisionBudget;
+  if (FSubdivisionLeft < 0) FSubdivisionLeft = SubdivisionBudget;
+  int64_t& budget = FSubdivisionLeft;
   // A bar from x 0 to the advance between two heights in font units, wound like the glyphs.
   auto addBar = [&](const TdtpGlyph& g, double y1, double y2) {
     if (orientation == 0) orientation = Orientation(polygon);
@@ -89,12 +104,17 @@ void TdtpFontRenderer::RenderTextToPolygon(const std::u16string& text, TArrayOfA
 
   for (const char16_t c : t) {
     const TdtpGlyph* g = Font->GetGlyph(c);
+    int64_t glyphPoints = 0;
+    for (const auto& contour : g->Outline) glyphPoints += int64_t(contour.size());
+    const bool drawn = glyphPoints <= FPointsLeft;
+    if (drawn) FPointsLeft -= glyphPoints;
     TdtpGlyphPlacement placement;
     placement.Left = RoundFixed(pen);
     placement.Right = RoundFixed(g->BlackBoxX * s * 65536.0 + pen);
     placement.FirstContour = static_cast<int32_t>(polygon.size());
-    placement.ContourCount = static_cast<int32_t>(g->Outline.size());
-    for (const auto& contour : g->Outline) {
+    placement.ContourCount = drawn ? static_cast<int32_t>(g->Outline.size()) : 0;
+    static const TArrayOfArrayOfFixedPoint none;
+    for (const auto& contour : drawn ? g->Outline : none) {
       polygon.emplace_back();
       TArrayOfFixedPoint& out = polygon.back();
       if (!subdivide || contour.size() < 2) {

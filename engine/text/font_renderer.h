@@ -36,6 +36,12 @@ inline TFixed RoundFixed(double v) { return FixedFromDouble(v / 65536.0); }
 
 class TdtpFontRenderer {
 public:
+  // The outline points one text may have: its glyphs' own points, not counting what
+  // subdivision adds (bounded apart). Two million points is a hundred pages of body text
+  // in a detailed face, far more than any text on a page draws, and about 100 MB to fill
+  // at the rasteriser's 16 bytes a point, with the copies of a transform beside it.
+  static constexpr int64_t MaxTextPoints = int64_t(1) << 21;
+
   explicit TdtpFontRenderer(TdtpFont* font) : Font(font) {}
 
   TdtpFont* Font;
@@ -52,10 +58,21 @@ public:
   // The pen (output units) before each character and after the last: length + 1 values.
   void GetCharPositions(const std::u16string& text, std::vector<double>& positions);
   void MeasureString(const std::u16string& text, double& width, double& height);
+  // The outline points the shaped text's glyphs have.
+  int64_t CountTextPoints(const std::u16string& text);
+  // EFontError "The text has too many outline points to draw (more than %d)" when
+  // CountTextPoints(text) is over MaxTextPoints.
+  void CheckTextPoints(const std::u16string& text);
   // Appends the contours of the shaped text with its baseline starting at (x, y) output
-  // units; scale multiplies output units (pixels per mm for a bitmap, 1 for mm).
+  // units; scale multiplies output units (pixels per mm for a bitmap, 1 for mm). The
+  // renderer's calls together add glyphs only while their points fit MaxTextPoints: a
+  // text that was never checked draws its first glyphs, never unbounded memory.
   void RenderTextToPolygon(const std::u16string& text, TArrayOfArrayOfFixedPoint& polygon, double x, double y,
                            double scale);
+
+private:
+  int64_t FPointsLeft = MaxTextPoints;
+  int64_t FSubdivisionLeft = -1;  // set on the first rendering
 };
 
 }  // namespace orv

@@ -79,6 +79,14 @@ TXmlNode TXmlNode::Nodes(int index) const {
   return {};
 }
 
+std::vector<TXmlNode> TXmlNode::Children() const {
+  std::vector<TXmlNode> list;
+  if (FNode)
+    for (pugi::xml_node c = N(FNode).first_child(); c; c = c.next_sibling())
+      if (c.type() == pugi::node_element) list.push_back(TXmlNode(P(c)));
+  return list;
+}
+
 TXmlNode TXmlNode::NodeByName(const std::string& name) const {
   if (!FNode) return {};
   pugi::xml_node c = FirstElement(N(FNode), name);

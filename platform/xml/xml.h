@@ -33,9 +33,11 @@ public:
   std::string ValueAsString() const;
   void SetValueAsString(const std::string& value);
 
-  // Child elements only; text and comments are not counted.
+  // Child elements only; text and comments are not counted. NodeCount and Nodes each
+  // walk the children: a loop over many children takes them from Children, in one walk.
   int NodeCount() const;
   TXmlNode Nodes(int index) const;
+  std::vector<TXmlNode> Children() const;
   TXmlNode NodeByName(const std::string& name) const;  // the first child of that name
   TXmlNode NodeFindOrCreate(const std::string& name);
   TXmlNode NodeNew(const std::string& name);           // appended as the last child

@@ -109,8 +109,16 @@ TEST_P(FuzzCorpus, Replay) {
   // The empty input first, as libFuzzer tries it on every start.
   if (!Replay(target, std::string(target.Name) + " (empty input)", {})) return;
   const std::vector<fs::path> seeds = Seeds(target.Name);
-  for (const fs::path& seed : seeds)
+  for (const fs::path& seed : seeds) {
+    LastReach() = {};
     if (!Replay(target, seed.string(), FileBytes(seed))) return;
+    // A seed named after the class its body picked must get past the refusal into
+    // that class's reader.
+    const std::string stem = seed.filename().string().substr(0, seed.filename().string().find('.'));
+    if (!LastReach().ClassName.empty() && stem == LastReach().ClassName) {
+      EXPECT_TRUE(LastReach().ReaderRan) << seed.string() << ": refused before the reader of " << stem << " ran";
+    }
+  }
   RecordProperty("seeds", int(seeds.size()));
   std::printf("%s: %zu seeds replayed\n", target.Name, seeds.size());
 }

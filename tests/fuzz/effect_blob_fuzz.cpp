@@ -44,11 +44,15 @@ void FuzzEffectBlob(const uint8_t* data, size_t size) {
   // class however many kinds are registered before it; else the first byte picks one.
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   TdtpEffectClass pickedClass = classes[data[0] % classes.size()].Class;
+  std::string pickedName = classes[data[0] % classes.size()].Name;
   if (const size_t at = bytes.find("<ClassName>"); at != std::string_view::npos) {
     const size_t from = at + 11, to = bytes.find('<', from);
     if (to != std::string_view::npos && to - from < 64)
       for (const TEffectClassHolder& h : classes)
-        if (h.Name == bytes.substr(from, to - from)) pickedClass = h.Class;
+        if (h.Name == bytes.substr(from, to - from)) {
+          pickedClass = h.Class;
+          pickedName = h.Name;
+        }
   }
   const TEffectClassInfo& picked = *pickedClass;
 
@@ -58,8 +62,10 @@ void FuzzEffectBlob(const uint8_t* data, size_t size) {
   doc->ShapeAdd(std::move(created));
   doc->ClearUndo();
   TdtpEffect* effect = shape->AddEffectOfClass(&picked, true);
+  LastReach().ClassName = pickedName;
   Try([&] {
     LoadEffectFromBlob(*effect, std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+    LastReach().ReaderRan = true;
     effect->Prepare();
     const std::string blob = SaveEffectToBlob(*effect);
 

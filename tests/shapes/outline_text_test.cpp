@@ -9,6 +9,7 @@
 #include "engine/handles.h"
 #include "engine/io/xml_factory.h"
 #include "engine/shape_registry.h"
+#include "platform/rtl/strings.h"
 #include "platform/text/glyph_outline.h"
 #include "platform/xml/xml.h"
 #include "shapes/projective_text.h"
@@ -17,6 +18,7 @@
 #include "tests/support/golden.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_fonts.h"
+#include "tests/support/work_usage.h"
 
 namespace orv {
 namespace {
@@ -253,6 +255,64 @@ TEST_F(OutlineText, AFontOfAnUnreadPageSurvivesASave) {
   auto* text = dynamic_cast<TdtpCurvedText*>(third.GetShapes(0));
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->GlyphPolygon(), drawn);
+}
+
+// Enough of a curvy letter for its glyphs to pass the points one text may draw.
+std::u16string TooManyPoints(TdtpPolygonText& shape) {
+  TdtpFontRenderer renderer(shape.Font());
+  const int64_t each = renderer.CountTextPoints(u"@");
+  return std::u16string(size_t(TdtpFontRenderer::MaxTextPoints / std::max<int64_t>(each, 1) + 1000), u'@');
+}
+
+TEST_F(OutlineText, ATextOfTooManyOutlinePointsIsRefusedAndTheShapeKeepsItsText) {
+  for (bool wavy : {false, true}) {
+    TdtpPolygonText* shape = wavy ? static_cast<TdtpPolygonText*>(AddText<TdtpWavyText>(doc, u"kept"))
+                                  : AddText<TdtpCurvedText>(doc, u"kept");
+    ASSERT_TRUE(shape->HasFont());
+    const std::u16string hostile = TooManyPoints(*shape);
+    const int undo = doc.UndoCount();
+    const TWorkUsage usage = MeasureWork([&] {
+      try {
+        shape->SetText(hostile);
+      } catch (const EFontError&) {
+        if (shape->Text() == u"kept") return;
+      }
+      throw Exception("not refused, or the text changed");
+    });
+    EXPECT_TRUE(usage.Finished) << usage.Failure;
+    if (!UnderSanitizer()) {
+      EXPECT_LT(usage.Seconds, 2.0);
+      EXPECT_LT(usage.PeakMegabytes, 256.0);
+    }
+    EXPECT_THROW(shape->SetText(hostile), EFontError);
+    EXPECT_EQ(shape->Text(), u"kept");
+    EXPECT_EQ(doc.UndoCount(), undo);
+  }
+}
+
+TEST_F(OutlineText, AStoredTextOfTooManyOutlinePointsIsLeftOutOnReading) {
+  auto* shape = AddText<TdtpCurvedText>(doc, u"x");
+  ASSERT_TRUE(shape->HasFont());
+  const std::u16string hostile = TooManyPoints(*shape);
+  auto xml = CreateXmlDocument("PageK");
+  doc.CurrentPage()->WriteShapeXml(xml->Root());
+  std::string text = xml->WriteToString();
+  const size_t at = text.find("<Text>x</Text>");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 14, "<Text>" + Utf16ToUtf8(hostile) + "</Text>");
+  const TWorkUsage usage = MeasureWork([&] {
+    auto read = CreateXmlDocument("PageK");
+    read->ReadFromString(text);
+    TdtpDocument other;
+    // The page reads on without the refused shape.
+    other.CurrentPage()->ReadShapeXml(read->Root());
+    if (other.ShapeCount() != 0) throw Exception("read without a refusal");
+  });
+  EXPECT_TRUE(usage.Finished) << usage.Failure << " (" << text.size() << " bytes)";
+  if (!UnderSanitizer()) {
+    EXPECT_LT(usage.Seconds, 2.0) << text.size() << " bytes";
+    EXPECT_LT(usage.PeakMegabytes, 256.0) << text.size() << " bytes";
+  }
 }
 
 TEST_F(OutlineText, GoldenPictures) {

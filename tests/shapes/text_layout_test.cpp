@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/document.h"
 #include "engine/io/xml_factory.h"
 #include "platform/xml/xml.h"
@@ -75,6 +77,89 @@ TEST(TextLayout, EveryWrappedLineTakesACharacter) {
   EXPECT_GT(t.SpanCount(), 0);
   EXPECT_LE(t.SpanCount(), 7);
   for (int i = 0; i < t.SpanCount(); ++i) EXPECT_GE(t.GetSpans(i)->CharCount, 1);
+}
+
+// Characters of several widths, the way a proportional face measures them, and a count
+// of the characters measured, which is the work of breaking the lines.
+class ProportionalText : public TdtpTextBaseShape {
+public:
+  ProportionalText() {
+    SetMultiLine(true);
+    SetScaleFontOnResize(false);
+  }
+  static float CharWidth(char16_t c) { return c == u'W' ? 2.0f : c == u'i' ? 0.5f : c == u' ' ? 0.6f : c < u' ' ? 0.0f : 1.0f; }
+  void MeasureText(int from, int count, float& height, float& width) override {
+    height = GetFontHeight();
+    width = 0;
+    for (int i = 0; i < count && size_t(from - 1 + i) < Text().size(); ++i) width += CharWidth(Text()[size_t(from - 1 + i)]);
+    if (width < 2.0f) width = 2.0f;  // as narrow as one "W"
+    Measured += count;
+  }
+  int64_t Measured = 0;
+};
+
+// The rule as first written: each candidate tried in turn from the whole rest of the line.
+std::vector<std::pair<int, int>> WrapOneByOne(const std::u16string& text, float boxWidth) {
+  auto width = [&](int from, int len) {
+    float w = 0;
+    for (int i = 0; i < len; ++i) w += ProportionalText::CharWidth(text[size_t(from - 1 + i)]);
+    return std::max(w, 2.0f);
+  };
+  auto trimmed = [](char16_t c) { return c <= u' '; };
+  std::vector<std::pair<int, int>> lines;
+  int from = 1;
+  const int end = int(text.size()) + 1;
+  while (from < end) {
+    int len = end - from;
+    for (;;) {
+      if (len <= 1 || width(from, len) < boxWidth) break;
+      int k = 0;
+      for (int j = len; j >= 1; --j)
+        if (text[size_t(from - 2 + j)] == u' ' || text[size_t(from - 2 + j)] == u'-') {
+          k = j - 1;
+          break;
+        }
+      len = k == 0 ? len - 1 : k;
+      while (len > 0 && trimmed(text[size_t(from - 2 + len)])) --len;
+      if (len == 0) {
+        len = 1;
+        break;
+      }
+    }
+    lines.emplace_back(from, len);
+    from += len;
+    while (from < end && text[size_t(from - 1)] == u' ') ++from;
+  }
+  return lines;
+}
+
+TEST(TextLayout, WordWrapCutsWhereTryingEveryCandidateCuts) {
+  std::mt19937 random(7);
+  const char16_t alphabet[] = u"aaaWWii  --\t";
+  for (int round = 0; round < 400; ++round) {
+    std::u16string text(size_t(1 + random() % 60), u'a');
+    for (auto& c : text) c = alphabet[random() % (sizeof alphabet / sizeof alphabet[0] - 1)];
+    const float box = 0.5f + float(random() % 40) * 0.5f;
+    ProportionalText t;
+    t.SetDocBounds(0, 0, box, 10);
+    t.SetWordWrap(true);
+    t.SetText(text);
+    std::vector<std::pair<int, int>> lines;
+    for (int i = 0; i < t.SpanCount(); ++i) lines.emplace_back(t.GetSpans(i)->CharPos, t.GetSpans(i)->CharCount);
+    ASSERT_EQ(lines, WrapOneByOne(text, box)) << "box " << box << " text \"" << std::string(text.begin(), text.end()) << '"';
+  }
+}
+
+TEST(TextLayout, AnUnbrokenLineInANarrowBoxIsMeasuredALittleAtATime) {
+  // 3,000 characters with no space, three to a line: trying every candidate measures
+  // millions of characters for each line.
+  ProportionalText t;
+  t.SetDocBounds(0, 0, 3.5f, 10);
+  t.SetWordWrap(true);
+  t.Measured = 0;
+  t.SetText(std::u16string(3000, u'a'));
+  EXPECT_EQ(t.SpanCount(), 1000);
+  EXPECT_LT(t.Measured, 3000 * 40);
 }
 
 TEST(TextLayout, LineDistanceAndTextHeight) {

@@ -18,6 +18,7 @@
 #include "shapes/shape_kinds.h"
 #include "tests/support/golden.h"
 #include "tests/support/test_fonts.h"
+#include "tests/support/work_usage.h"
 
 namespace orv {
 namespace {
@@ -226,6 +227,25 @@ TEST_F(RasterText, APolygonMemoAppliesItsLineHeightFromTheSecondLine) {
   EXPECT_LT(x[0], x[1]);
   EXPECT_LT(x[2], x[3]);
   EXPECT_NEAR(x[3] - x[0], memo->GetSpans(1)->Width, 1.0);
+}
+
+TEST_F(RasterText, AnUnbrokenLineWrapsInANarrowBoxInBoundedTime) {
+  // Characters with no space or hyphen in a box a few of them wide: each line's cut is
+  // found without measuring the rest of the line once per character.
+  for (size_t length : {1500u, 3000u}) {
+    const TWorkUsage usage = MeasureWork([&] {
+      auto* memo = AddText<TdtpMemoShape>(doc, u"", "Arial", 3);
+      memo->SetDocBounds(0, 0, 6, 10);
+      memo->SetWordWrap(true);
+      memo->SetText(std::u16string(length, u'm'));
+      if (memo->SpanCount() < int(length) / 10) throw Exception("lines " + std::to_string(memo->SpanCount()));
+    });
+    ASSERT_TRUE(usage.Finished) << usage.Failure;
+    if (!UnderSanitizer()) {
+      EXPECT_LT(usage.Seconds, 2.0) << length << " characters";
+      EXPECT_LT(usage.PeakMegabytes, 256.0) << length << " characters";
+    }
+  }
 }
 
 TEST_F(RasterText, GoldenPictures) {

@@ -8,6 +8,7 @@
 #include "platform/rtl/stream.h"
 #include "tests/support/files.h"
 #include "tests/support/test_fonts.h"
+#include "tests/support/work_usage.h"
 
 namespace orv {
 namespace {
@@ -231,6 +232,74 @@ TEST_F(GlyphRendering, SubdivisionBoundsSegmentLengthAndWildValuesSaturate) {
   r.MaxSegment = 1e-30;  // no subdivision at all rather than billions of points
   r.RenderTextToPolygon(u"I", polygon, 1e30, 0, 1);
   for (const auto& p : polygon[0]) EXPECT_EQ(p.X, INT32_MAX);
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+// A cache of one "Arial" font whose glyphs are given as (character, points in one contour).
+std::vector<uint8_t> CacheOf(const std::vector<std::pair<char16_t, int>>& glyphs) {
+  std::vector<uint8_t> out{'F', 'N', 'T', 0, 1};  // version 256, little-endian
+  auto i32 = [&](int32_t v) { for (int k = 0; k < 4; ++k) out.push_back(uint8_t(uint32_t(v) >> (8 * k))); };
+  i32(1);
+  i32(5);
+  for (char c : std::string("Arial")) out.push_back(uint8_t(c));
+  out.push_back(0);
+  for (int32_t v : {905, 212, 0}) i32(v);
+  i32(int32_t(glyphs.size()));
+  for (const auto& [character, points] : glyphs) {
+    out.push_back(uint8_t(character));
+    out.push_back(uint8_t(character >> 8));
+    for (int32_t v : {500, 0, 10, 700, 480, 700}) i32(v);
+    out.push_back(points > 0 ? 1 : 0);
+    if (points == 0) continue;
+    i32(1);
+    i32(points);
+    for (int p = 0; p < points; ++p) {
+      i32(p % 500 * 65536);
+      i32(p / 500 * 65536);
+    }
+  }
+  return out;
+}
+
+TEST_F(FontCache, AStoredGlyphOfTooManyPointsIsDroppedAndMadeAgain) {
+  TdtpFontManager m;
+  TMemoryStream s(CacheOf({{u'A', 250000}, {u'B', 12}}));
+  m.LoadFontCache(s);
+  ASSERT_EQ(m.FontCount(), 1);
+  TdtpFont* font = m.Fonts(0);
+  EXPECT_EQ(font->Glyphs.FindCharacter(u'A'), nullptr);
+  ASSERT_NE(font->Glyphs.FindCharacter(u'B'), nullptr);
+  EXPECT_EQ(font->Glyphs.FindCharacter(u'B')->Outline[0].size(), 12u);
+  // Asked for, the dropped one comes from the system's face, as a missing one does.
+  const TdtpGlyph* a = font->GetGlyph(u'A');
+  EXPECT_GT(a->Outline.size(), 0u);
+  EXPECT_LT(a->Outline[0].size(), 1000u);
+}
+
+TEST_F(FontCache, ACacheInDescendingOrderReadsInLinearTime) {
+  std::vector<std::pair<char16_t, int>> glyphs;
+  for (int c = 65535; c >= 0; --c) glyphs.emplace_back(char16_t(c), 0);
+  glyphs.emplace_back(u'x', 3);  // a repeated character: the later one stands
+  const std::vector<uint8_t> bytes = CacheOf(glyphs);
+  const TWorkUsage usage = MeasureWork([&] {
+    TdtpFontManager m;
+    TMemoryStream s(bytes);
+    m.LoadFontCache(s);
+    const TdtpGlyphList& list = m.Fonts(0)->Glyphs;
+    if (list.Count() != 65536) throw Exception("glyphs " + std::to_string(list.Count()));
+    for (int i = 1; i < list.Count(); ++i)
+      if (list[i - 1]->Character >= list[i]->Character) throw Exception("not in order");
+    if (list.FindCharacter(u'x')->Outline.size() != 1) throw Exception("the earlier x stood");
+  });
+  ASSERT_TRUE(usage.Finished) << usage.Failure;
+  if (!UnderSanitizer()) {
+    EXPECT_LT(usage.Seconds, 2.0) << bytes.size() << " bytes";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,202 @@
+// Small hostile inputs cost time and memory in proportion to their size: blobs of many
+// tiny streams, XML with many children where the readers walk the children, and deep
+// nesting of cached shapes. Each input is made here, and the time and the peak memory of
+// its reading or drawing are held against a bound.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/document.h"
+#include "engine/guides.h"
+#include "engine/io/storage.h"
+#include "engine/io/xml_factory.h"
+#include "engine/shape_blob.h"
+#include "platform/xml/xml.h"
+#include "tests/support/engine/shapes.h"
+#include "tests/support/work_usage.h"
+
+namespace orv {
+namespace {
+
+void AppendInt32(std::string& out, int32_t v) {
+  char b[4];
+  std::memcpy(b, &v, 4);
+  out.append(b, 4);
+}
+
+void AppendSized(std::string& out, const std::string& s) {
+  AppendInt32(out, int32_t(s.size()));
+  out += s;
+}
+
+std::string StreamName(int i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "TMP%07d.png", i);
+  return name;
+}
+
+// A blob of count streams named by name(i), 23 bytes each, and its XML.
+template <class Name> std::string ManyStreamBlob(int count, Name name, const std::string& xml = "<blob/>") {
+  std::string blob;
+  AppendInt32(blob, count);
+  for (int i = 0; i < count; ++i) {
+    AppendSized(blob, name(i));
+    AppendSized(blob, std::string(23, char('a' + i % 26)));
+  }
+  AppendSized(blob, xml);
+  return blob;
+}
+
+// The bound the inputs below are held to in the release build: a few hundred KB of input
+// may take at most this long and this much memory.
+void ExpectBounded(const TWorkUsage& usage, const std::string& what, size_t inputBytes) {
+  ASSERT_TRUE(usage.Finished) << what << ": " << usage.Failure;
+  ::testing::Test::RecordProperty(what + " seconds", std::to_string(usage.Seconds));
+  if (UnderSanitizer()) return;
+  EXPECT_LT(usage.Seconds, 2.0) << what << " (" << inputBytes << " bytes)";
+  EXPECT_LT(usage.PeakMegabytes, 256.0) << what << " (" << inputBytes << " bytes)";
+}
+
+TEST(HostileInput, BlobsOfManyStreamsAreStoredInLinearTime) {
+  struct Case {
+    const char* what;
+    int count;
+    bool sameName;       // every stream under one name
+    bool alreadyTaken;   // the storage holds every name before (a paste into its own document)
+    int streamsAfter;    // the storage's streams after the paste
+  } cases[] = {
+    {"8,000 streams", 8000, false, false, 8000},
+    {"30,000 streams", 30000, false, false, 30000},
+    {"one name 5,000 times", 5000, true, false, 1},
+    {"8,000 names taken", 8000, false, true, 16000},
+  };
+  for (const Case& c : cases) {
+    const std::string blob = ManyStreamBlob(c.count, [&](int i) { return c.sameName ? StreamName(0) : StreamName(i); });
+    const TWorkUsage usage = MeasureWork([&] {
+      TsdStorage storage;
+      if (c.alreadyTaken) {
+        std::vector<std::pair<std::string, std::string>> before;
+        for (int i = 0; i < c.count; ++i) before.emplace_back(StreamName(i), "x");
+        storage.WriteStreams(before);
+      }
+      TArchiveBlob parts = ReadArchiveBlob(blob);
+      StoreArchiveStreams(storage, parts);
+      if (storage.StreamCount() != c.streamsAfter) throw Exception("stream count " + std::to_string(storage.StreamCount()));
+      TMemoryStream data;
+      storage.ReadStream(c.alreadyTaken ? storage.StreamNames(c.count) : StreamName(0), data);
+      if (data.Size() != 23) throw Exception("the first stream's bytes did not arrive");
+    });
+    ExpectBounded(usage, c.what, blob.size());
+  }
+}
+
+TEST(HostileInput, ManyStreamsSavedAndReadBackAsOne) {
+  // The batch writes the same storage as the writes one by one: saved, both are alike.
+  std::vector<std::pair<std::string, std::string>> streams;
+  for (int i = 0; i < 300; ++i) streams.emplace_back(StreamName(i % 250), std::string(size_t(i * 7 % 90), char(i)));
+  TsdStorage batch, single;
+  batch.WriteStreams(streams);
+  for (auto& [name, bytes] : streams) {
+    TMemoryStream s(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    single.WriteStream(name, s);
+  }
+  TMemoryStream a, b;
+  batch.SaveToStream(a);
+  single.SaveToStream(b);
+  ASSERT_EQ(a.Size(), b.Size());
+  EXPECT_EQ(std::memcmp(a.Memory(), b.Memory(), size_t(a.Size())), 0);
+}
+
+TEST(HostileInput, RenamedStreamsKeepTheirReferences) {
+  // Two streams of the blob both taken in the storage, and one of them named like the
+  // fresh name the other may get: every reference ends at its own stream's bytes.
+  TsdStorage storage;
+  storage.SetRandomSeed(1);
+  storage.WriteStreams({{StreamName(1), "old1"}, {StreamName(2), "old2"}});
+  const std::string xml = "<blob><a><ArchiveName>" + StreamName(1) + "</ArchiveName></a><b><ArchiveName>" +
+                          StreamName(2) + "</ArchiveName></b></blob>";
+  std::string blob;
+  AppendInt32(blob, 2);
+  AppendSized(blob, StreamName(1));
+  AppendSized(blob, "new1");
+  AppendSized(blob, StreamName(2));
+  AppendSized(blob, "new2");
+  AppendSized(blob, xml);
+  TArchiveBlob parts = ReadArchiveBlob(blob);
+  StoreArchiveStreams(storage, parts);
+  for (const auto& [element, bytes] : {std::pair<const char*, const char*>{"a", "new1"}, {"b", "new2"}}) {
+    const std::string name = parts.Xml->Root().NodeByName(element).ReadString("ArchiveName");
+    TMemoryStream data;
+    storage.ReadStream(name, data);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.Memory()), size_t(data.Size())), bytes) << element;
+  }
+}
+
+TEST(HostileInput, ReadersWalkManyChildrenOnce) {
+  constexpr int kChildren = 100000;
+  std::string guides = "<Guides>", selection = "<Selection>", nested = "<blob>";
+  for (int i = 0; i < kChildren; ++i) {
+    guides += "<G" + std::to_string(i) + "><SPX>1</SPX></G" + std::to_string(i) + ">";
+    selection += "<x/>";
+    nested += "<n><ArchiveName>" + StreamName(i % 10) + "</ArchiveName></n>";
+  }
+  guides += "</Guides>";
+  selection += "</Selection>";
+  nested += "</blob>";
+  struct Case {
+    const char* what;
+    const std::string* input;
+    std::function<void()> read;
+  } cases[] = {
+    {"100,000 guides", &guides,
+     [&] {
+       auto xml = CreateXmlDocument("Guides");
+       xml->ReadFromString(guides);
+       TdtpPageGuides read(nullptr);
+       read.ReadFromXml(xml->Root());
+       if (read.Count() != kChildren) throw Exception("guides " + std::to_string(read.Count()));
+     }},
+    {"a selection of 100,000 elements", &selection,
+     [&] {
+       TdtpDocument doc;
+       if (doc.SelectionFromXml(selection) != 0) throw Exception("something was pasted");
+     }},
+    {"100,000 stream references", &nested,
+     [&] {
+       TsdStorage storage;
+       std::vector<std::pair<std::string, std::string>> taken;
+       for (int i = 0; i < 10; ++i) taken.emplace_back(StreamName(i), "x");
+       storage.WriteStreams(taken);
+       std::string blob = ManyStreamBlob(10, StreamName, nested);
+       TArchiveBlob parts = ReadArchiveBlob(blob);
+       StoreArchiveStreams(storage, parts);
+       if (parts.Xml->Root().Children()[0].ReadString("ArchiveName") == StreamName(0)) throw Exception("not renamed");
+     }},
+  };
+  for (const Case& c : cases) ExpectBounded(MeasureWork(c.read), c.what, c.input->size());
+}
+
+TEST(HostileInput, NestedTranslucentGroupsDrawInMemoryBoundedByTheOutput) {
+  // A thousand translucent levels of one A4 extent, drawn at 150 dpi: every level would
+  // hold a cache of the whole page while the ones inside it draw.
+  const TWorkUsage usage = MeasureWork([] {
+    auto top = test::MakeShape(0, 0, 210, 297);
+    TdtpShape* level = top.get();
+    for (int i = 0; i < 1000; ++i) {
+      auto inner = i == 999 ? std::unique_ptr<TdtpShape>(new test::TestFillShape()) : test::MakeShape(0, 0, 210, 297);
+      inner->SetDocBounds(0, 0, 210, 297);
+      inner->SetMasterAlpha(250);
+      TdtpShape* next = inner.get();
+      level->AddShape(std::move(inner));
+      level = next;
+    }
+    top->SetMasterAlpha(250);
+    const std::unique_ptr<TBitmap32> picture = top->RenderToBitmap(1240, 1754, 0, dtPrinter);
+    if (!picture || picture->Width() != 1240) throw Exception("nothing drawn");
+  });
+  ExpectBounded(usage, "1,000 nested translucent levels at 150 dpi", 0);
+}
+
+}  // namespace
+}  // namespace orv
