@@ -4,12 +4,42 @@ set(ORVELLE_COMMON_HEADERS
   <algorithm> <atomic> <cmath> <cstring> <deque> <functional> <map> <memory> <random> <string>
   <tuple> <unordered_map> <vector>)
 
+# Unity builds (-DCMAKE_UNITY_BUILD=ON, as CI builds): each library and program compiles
+# its units in batches, one compiler run per batch, so the headers a library's units share
+# are read and their templates instantiated once per batch rather than once per unit.
+# Units of one library then share a translation unit, and with it their file-local
+# names: a unit whose static functions, anonymous-namespace names or macros clash with
+# another unit's of its library is listed under NO_UNITY in its folder's CMakeLists and
+# compiled on its own. Any two units may meet in a batch as files come and go, so a clash
+# shows at once in a unity build with CMAKE_UNITY_BUILD_BATCH_SIZE=0 (one batch per library).
+if(NOT DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+endif()
+# A unity build reads the headers once per batch already, and a precompiled header
+# would cost each library and program about as much as one more batch.
+function(orvelle_common_headers target)
+  if(NOT CMAKE_UNITY_BUILD)
+    target_precompile_headers(${target} PRIVATE ${ARGN} ${ORVELLE_COMMON_HEADERS})
+  endif()
+endfunction()
+
+function(orvelle_no_unity)
+  list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  foreach(file IN LISTS ARGN)
+    if(CMAKE_UNITY_BUILD AND NOT EXISTS ${file})
+      message(FATAL_ERROR "NO_UNITY names ${file}, which does not exist")
+    endif()
+  endforeach()
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # One library per folder: every .cpp of the folder and of its subfolders (the engine's
 # families) is part of it, so adding a unit never means editing a shared list. A
 # subfolder with a CMakeLists.txt of its own is a library of its own (panels/io below
 # panels/) and stays out of its parent's.
+#   NO_UNITY  units (paths below the folder) compiled on their own in a unity build
 function(orvelle_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;NO_UNITY" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
   foreach(list_file IN LISTS own_lists)
@@ -23,7 +53,8 @@ function(orvelle_library name)
   endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
-    target_precompile_headers(${name} PRIVATE ${ORVELLE_COMMON_HEADERS})
+    orvelle_no_unity(${ARG_NO_UNITY})
+    orvelle_common_headers(${name})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   else()
@@ -35,20 +66,21 @@ function(orvelle_library name)
 endfunction()
 
 # One GoogleTest executable per test folder, built from every *_test.cpp in it and in its
-# subfolders, which mirror the library's.
+# subfolders, which mirror the library's. NO_UNITY as for the libraries.
 # Compiled into every test and fuzz program: see the file.
 set(ORVELLE_SANITIZER_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/support/sanitizer_suppressions.cpp)
 
 function(orvelle_test_folder name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;NO_UNITY" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources} ${ORVELLE_SANITIZER_SUPPRESSIONS})
+  orvelle_no_unity(${ARG_NO_UNITY})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvelle_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   # GoogleTest's header costs more to compile than most test files: parse it once per program.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <filesystem> ${ORVELLE_COMMON_HEADERS})
+  orvelle_common_headers(${name} <gtest/gtest.h> <filesystem>)
   # Through a precompiled header gcc 12 no longer keeps quiet inside libstdc++ and
   # reports its known false -Warray-bounds and -Wstringop-overflow on moved strings; the
   # test programs run under AddressSanitizer, which finds real out-of-bounds accesses.

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain and test frameworks
-  build-essential cmake ninja-build pkg-config git ccache python3 clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config git ccache python3 clang libclang-rt-14-dev lld
   libgtest-dev libgmock-dev libbenchmark-dev
   # XML, compression, image codecs, colour management
   libpugixml-dev zlib1g-dev libbz2-dev

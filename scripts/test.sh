@@ -12,6 +12,8 @@
 # The sanitizer builds use -O1 with line tables only (-g1): quicker to compile than -O2
 # with full debug information, and the tests and the fuzzers still run at a good speed
 # with file and line in every report. They build no benchmarks.
+# Every build is a unity build (cmake/OrvelleLibrary.cmake): each library and test
+# program compiles in a few batches of units instead of unit by unit, and links with lld.
 #
 #   ORVELLE_SKIP_SANITIZERS=1  no suite under the sanitizers (the fuzz programs still run)
 #   ORVELLE_SKIP_TSAN=1        no suite under ThreadSanitizer
@@ -48,6 +50,10 @@ trap summary EXIT
 sanitizers=$([ "${ORVELLE_SKIP_SANITIZERS:-0}" = 1 ] && echo 0 || echo 1)
 tsan=$([ $sanitizers = 1 ] && [ "${ORVELLE_SKIP_TSAN:-0}" != 1 ] && echo 1 || echo 0)
 fuzz=$([ "${ORVELLE_SKIP_FUZZ:-0}" != 1 ] && ls tests/fuzz/*_fuzz.cpp >/dev/null 2>&1 && echo 1 || echo 0)
+common=(-G Ninja -DCMAKE_UNITY_BUILD=ON)
+if command -v ld.lld >/dev/null; then
+  common+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld)
+fi
 o1=(-DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DORVELLE_BENCH=OFF)
 # The normal build carries no debug information: a failed assertion names its file and line
 # without it, and it costs a third of the compile time.
@@ -58,7 +64,7 @@ bash scripts/install-deps.sh
 phase_done
 
 phase "build (gcc, RelWithDebInfo)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${o2[@]}" >/dev/null
+cmake -S . -B build "${common[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${o2[@]}" >/dev/null
 cmake --build build -j "$jobs"
 phase_done
 phase "test (gcc, RelWithDebInfo)"
@@ -67,7 +73,7 @@ phase_done
 
 if [ $sanitizers = 1 ] || [ $fuzz = 1 ]; then
   phase "build (clang, ASan + UBSan + fuzzer coverage, -O1)"
-  CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${o1[@]}" -DORVELLE_FUZZ=ON \
+  CC=clang CXX=clang++ cmake -S . -B build-asan "${common[@]}" -DCMAKE_BUILD_TYPE=Debug "${o1[@]}" -DORVELLE_FUZZ=ON \
     >/dev/null
   if [ $sanitizers = 1 ]; then
     cmake --build build-asan -j "$jobs"
@@ -85,7 +91,7 @@ fi
 
 if [ $tsan = 1 ]; then
   phase "build (gcc, ThreadSanitizer, -O1)"
-  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${o1[@]}" -DORVELLE_TSAN=ON >/dev/null
+  cmake -S . -B build-tsan "${common[@]}" -DCMAKE_BUILD_TYPE=Debug "${o1[@]}" -DORVELLE_TSAN=ON >/dev/null
   cmake --build build-tsan -j "$jobs"
   phase_done
   phase "test under ThreadSanitizer"
