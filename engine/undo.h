@@ -23,6 +23,8 @@ enum : uint8_t {
   ckEffectChanged = 5,      // PropName "index.property", PropValue the old value
   ckChildrenExchanged = 6,  // PropValue "I,J": two children swapped in z-order
   ckEffectsExchanged = 7,   // PropValue "I,J": two effects swapped in the chain
+  ckPictureTurned = 8,      // PropValue "1" or "-1": a photo's pixels were turned a quarter
+                            // clockwise or back; replayed as the opposite turn
 };
 
 class TdtpCommand {

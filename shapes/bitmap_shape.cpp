@@ -115,6 +115,11 @@ void TdtpSnapBitmap::ShowPlaceholder(bool visible) {
     if (TdtpShape* part = GetShapes(i)) part->SetVisible(visible);
 }
 
+TdtpTextBaseShape* TdtpSnapBitmap::GetPlaceholderMemo() const {
+  TdtpShape* part = GetShapes(1);
+  return part && part->BuiltIn ? dynamic_cast<TdtpTextBaseShape*>(part) : nullptr;
+}
+
 bool TdtpSnapBitmap::FindShapeAt(TPoint p, TdtpShape*& shape) {
   if (!TdtpBitmapShape::FindShapeAt(p, shape)) return false;
   shape = this;

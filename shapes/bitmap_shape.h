@@ -15,6 +15,8 @@
 
 namespace orv {
 
+class TdtpTextBaseShape;
+
 // Pictures that give a shape its size are taken at 150 dpi.
 constexpr double kPicturePixelsPerMM = 5.9055118110236220473;
 
@@ -56,6 +58,10 @@ public:
   std::string ClassName() const override { return "TdtpSnapBitmap"; }
 
   void ShowPlaceholder(bool visible);
+  // The text of the placeholder (its second built-in part), through which the program
+  // gives an empty photo its translated words and font; nullptr when the shape has no
+  // such part.
+  TdtpTextBaseShape* GetPlaceholderMemo() const;
   // A hit on the placeholder's parts is a hit on the snap bitmap.
   bool FindShapeAt(TPoint p, TdtpShape*& shape) override;
   void ImageLoaded(TdtpResource* sender) override;

@@ -8,6 +8,7 @@
 #include "effects/frame_effect.h"
 #include "effects/mask_effect.h"
 #include "engine/app_services.h"
+#include "engine/brackets.h"
 #include "engine/document.h"
 #include "engine/raster/bitmap_utils.h"
 #include "engine/raster/graphics.h"
@@ -146,6 +147,39 @@ void TdtpCropBitmap::SetImageRotate(int32_t value) {
   AddIntegerUndo(ckPropertyValue, "ImageRotate", FImageRotate);
   FImageRotate = value;
   Changed();
+}
+
+void TdtpCropBitmap::TurnPicture() {
+  if (HasNoImage()) return;
+  // One bracket over the whole turn: the resource thread must not unload the pixels
+  // between the turn and the crop that is fitted to them.
+  Resource().BeginAccess();
+  TScopeExit end([this] { Resource().EndAccess(); });
+  TUndoGroup group(*this);
+  SetImageRotate(((FImageRotate + 90) % 360 + 360) % 360);
+  TurnPixels(1);
+  SetCropRect(FitCropRect());
+  Changed();
+  group.Close();
+}
+
+void TdtpCropBitmap::TurnPixels(int direction) {
+  {
+    TdtpBitmapAccess picture = Resource().Bitmap();
+    if (!picture || picture->Empty()) return;
+    AddPropertyUndo(ckPictureTurned, "TurnPicture", IntToStr(direction));
+    if (direction > 0) Rotate90CW(*picture);
+    else Rotate90CCW(*picture);
+  }
+  Resource().Changed();
+}
+
+bool TdtpCropBitmap::ExecuteCommand(const TdtpCommand& command) {
+  if (command.Kind != ckPictureTurned || command.ShapeId != ShapeId()) return TdtpSnapBitmap::ExecuteCommand(command);
+  Resource().BeginAccess();
+  TScopeExit end([this] { Resource().EndAccess(); });
+  TurnPixels(StrToIntDef(command.PropValue, 1) > 0 ? -1 : 1);
+  return true;
 }
 
 void TdtpCropBitmap::ImageLoaded(TdtpResource*) {

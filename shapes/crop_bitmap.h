@@ -54,6 +54,9 @@ public:
   // The caller turns the picture itself.
   int32_t ImageRotate() const { return FImageRotate; }
   void SetImageRotate(int32_t value);
+  // Turns the picture a quarter clockwise, as one undo step: its pixels, ImageRotate,
+  // and the crop fitted anew to the turned picture. Nothing without a picture.
+  void TurnPicture();
   const TRect& SecondRect() const { return FSecondRect; }
   void SetSecondRect(const TRect& rect) override { FSecondRect = rect; }
   bool AdaptAspectToImage() const override { return FAdaptAspectToImage; }
@@ -80,6 +83,7 @@ public:
   void ImageLoaded(TdtpResource* sender) override;
   void Paint(TBitmap32& bitmap, TDeviceContext& device) override;
   void SetValueByName(const std::string& propName, const std::string& valueText) override;
+  bool ExecuteCommand(const TdtpCommand& command) override;
   void BeginEdit() override;
   void ReadShapeXml(TXmlNode node) override;
   void WriteShapeXml(TXmlNode node) override;
@@ -91,6 +95,8 @@ private:
   TCropArea CropAreaFor(const TBitmap32& picture) const;
   std::string InitialFolder(bool replacing) const;
   void ReplaceImage(ICropDialog& dialog, TCropArea& area);
+  // The pixels a quarter clockwise (direction 1) or back (-1), recorded for undo.
+  void TurnPixels(int direction);
 
   TRect FCropRect{};
   int32_t FImageRotate = 0;

@@ -12,8 +12,14 @@ namespace {
 
 bool IsArrow(uint16_t key) { return key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN; }
 
-void Nudge(TdtpShape& s, uint16_t key, TShiftState shift, float step) {
-  if (shift.Contains(ssCtrl)) {
+// Only the modifier keys decide what an arrow does: a mouse button held meanwhile does
+// not turn a move into something else.
+constexpr TShiftState kModifiers = ssShift | ssAlt | ssCtrl;
+
+void Nudge(TdtpShape& s, uint16_t key, TShiftState modifiers, float step) {
+  // Ctrl alone turns; Ctrl with Shift or Alt is a move like any other state, so that a
+  // slip of the finger never rotates a layout that was being aligned.
+  if (modifiers == TShiftState(ssCtrl)) {
     if (!s.AllowRotate) return;
     switch (key) {
       case VK_LEFT: s.RotateAroundCenter(s.DocAngle() + 1); break;
@@ -37,15 +43,20 @@ void DocumentKeyDown(TdtpDocument& doc, uint16_t& key, TShiftState shift) {
     return;
   }
   if (!IsArrow(key)) return;
+  // The background holds the page still: while it has the focus the arrows leave the
+  // whole selection alone. A background that is merely selected under another focused
+  // shape goes with the rest, as far as its own AllowMove lets it.
+  if (!doc.HasSelection()) return;
+  if (const TdtpShape* focused = doc.FocusedShape(); focused && focused->Name() == "BackGr") return;
   if (!doc.IsUndoing()) {
     doc.BeginHeldUndo();
     doc.SetAllowKeyInput(false);
   }
-  const float step = doc.SnapToGrid() ? doc.DefaultGridSize() : shift.Contains(ssShift) ? 5.0f : 1.0f;
+  const TShiftState modifiers = shift & kModifiers;
+  const float step = doc.SnapToGrid() ? doc.DefaultGridSize() : modifiers == TShiftState(ssShift) ? 5.0f : 1.0f;
   TUpdateBracket update(doc);
   for (int i = 0; i < doc.SelectedCount(); ++i) {
-    TdtpShape* s = doc.GetSelection(i);
-    if (s && s->Name() != "BackGr") Nudge(*s, key, shift, step);
+    if (TdtpShape* s = doc.GetSelection(i)) Nudge(*s, key, modifiers, step);
   }
   update.Close();
 }

@@ -1,8 +1,9 @@
 // The application's keys on the document: Delete removes the selection, and the arrow
-// keys nudge it (1 mm, the grid step while snapping, 5 mm with Shift otherwise) or,
-// with Ctrl, turn it by a degree (left, right) and mirror (up) or flip (down) it. A
-// held arrow key is one undo step until its release. The background shape ("BackGr")
-// is never nudged. The shell installs these as the document's key handlers.
+// keys nudge it (1 mm, the grid step while snapping, 5 mm with Shift alone otherwise)
+// or, with Ctrl alone, turn it by a degree (left, right) and mirror (up) or flip (down)
+// it. A held arrow key is one undo step until its release. Nothing moves while the
+// focused shape is the background ("BackGr"). The shell installs these as the
+// document's key handlers.
 #pragma once
 
 #include <cstdint>

@@ -225,6 +225,9 @@ std::string TdtpResource::GetFileExt() const { return LowerCase(ResourceFileExt(
 
 void TdtpResource::SetFileExt(const std::string& ext) {
   FFilename = FFilename.empty() ? ext : ChangeResourceFileExt(FFilename, ext);
+  // The two names stay one name: a relative name left on the old file would find
+  // that file again and hand its bytes over as the new format's.
+  if (!FRelativeFilename.empty()) FRelativeFilename = ChangeResourceFileExt(FRelativeFilename, ext);
 }
 
 void TdtpResource::AddArchiveName(std::vector<std::string>& list) const {
@@ -237,6 +240,7 @@ void TdtpResource::DoLoaded() {
 }
 
 void TdtpResource::DoChanged() {
+  ++FChangeCount;
   if (OnChanged) OnChanged(this);
   Store();
 }
@@ -333,6 +337,14 @@ void TdtpResource::Unload() {
   if (InUse()) return;
   switch (FStorage) {
     case TdtpResourceStorage::rsExternal:
+      // Bytes whose file has gone cannot be fetched again: they stay, as embedded
+      // bytes do, so that the next save can still write them into the document.
+      if (GetLoadState() != lsEmpty && FindExternalFile().empty()) {
+        if (!SpeedOverMemory()) SetLoadState(lsBytes);
+        break;
+      }
+      SetLoadState(lsEmpty);
+      break;
     case TdtpResourceStorage::rsArchive:
       SetLoadState(lsEmpty);
       break;
@@ -557,7 +569,15 @@ void TdtpResource::WriteResourceXml(TXmlNode node) {
   TAccess access(this);
   node.WriteString("ClassName", ClassName());
   EncodeObject();
-  switch (FStorage) {
+  // A link is only worth its file. An External picture whose file cannot be found
+  // but whose bytes are here (pasted, so named ".hck"; kept as ".hck" because its
+  // format reads only from files; read before its file was deleted) is written with
+  // its bytes, or the document would come back without it. Without bytes the link is
+  // all there is and stays, in case the file returns.
+  TdtpResourceStorage written = FStorage;
+  if (written == TdtpResourceStorage::rsExternal && FStream.Size() > 0 && FindExternalFile().empty())
+    written = TdtpResourceStorage::rsEmbedded;
+  switch (written) {
     case TdtpResourceStorage::rsExternal:
       WriteExternalFile();
       break;
@@ -570,7 +590,8 @@ void TdtpResource::WriteResourceXml(TXmlNode node) {
         data.WriteInteger("Size", FStream.Size());
         data.WriteString("Filter", "Base64");
         data.NodeFindOrCreate("Buffer").BufferWrite(FStream.Bytes());
-        FStreamModified = false;
+        // Bytes of an External resource are not at home yet: they stay marked.
+        if (FStorage == TdtpResourceStorage::rsEmbedded) FStreamModified = false;
       }
       break;
     case TdtpResourceStorage::rsNone:
@@ -578,7 +599,7 @@ void TdtpResource::WriteResourceXml(TXmlNode node) {
   }
   node.WriteString("ArchiveName", FArchiveName);
   node.WriteString("Filename", FFilename);
-  node.WriteString("Storage", ResourceStorageWord(FStorage));
+  node.WriteString("Storage", ResourceStorageWord(written));
   node.WriteString("RelativeFilename", FRelativeFilename);
   node.WriteFloat("BitmapWidth", FBitmapWidth);
   node.WriteFloat("BitmapHeight", FBitmapHeight);

@@ -145,6 +145,9 @@ public:
   void Touch();
   void DoLoaded();
   void DoChanged();
+  // Raised by every change event: whoever keeps something made from the picture (a
+  // thumbnail) compares it with the count it was made at.
+  int64_t ChangeCount() const { return FChangeCount.load(); }
   // Encodes a changed object and writes changed bytes to their storage.
   void Store();
 
@@ -152,6 +155,8 @@ public:
   // that it never shares a stream of the container with its source.
   virtual void Assign(TdtpResource& source);
   virtual void ReadResourceXml(TXmlNode node);
+  // An External resource whose file cannot be found is written as Embedded when it
+  // has bytes: they are the only copy left.
   virtual void WriteResourceXml(TXmlNode node);
 
   // ---- properties ------------------------------------------------------------------
@@ -228,6 +233,7 @@ private:
 
   std::atomic<int> FAccessCount{0};
   std::atomic<int> FUseCount{0};
+  std::atomic<int64_t> FChangeCount{0};
   bool FRegistered = false;
   bool FAllowOverwrite = false;
   std::string FArchiveName;

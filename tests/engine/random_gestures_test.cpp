@@ -15,7 +15,9 @@ TEST(RandomGestures, LeaveTheDocumentAtRestAndUndoToTheStart) {
     EXPECT_EQ(scene.Play(bytes.data(), bytes.size(), 80), "") << "seed " << seed;
     recorded += scene.UndoSteps;
   }
-  EXPECT_GT(recorded, 400);  // the gestures did edit
+  // The gestures did edit (about ten commands a seed; arrows pressed while the
+  // background has the focus record nothing).
+  EXPECT_GT(recorded, 350);
 }
 
 }  // namespace

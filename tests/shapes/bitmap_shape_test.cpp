@@ -6,16 +6,30 @@
 
 #include "engine/document.h"
 #include "engine/handles.h"
+#include "platform/rtl/stream.h"
+#include "shapes/crop_bitmap.h"
 #include "shapes/outline_text.h"
 #include "shapes/polygon_shape.h"
 #include "shapes/shape_kinds.h"
 #include "tests/shapes/photo_kit.h"
 #include "tests/shapes/vector_shape_kit.h"
+#include "tests/support/test_fonts.h"
 
 namespace orv {
 namespace {
 
 TFloatPoint Centre(const TdtpShape& s) { return {s.DocLeft() + s.DocWidth() / 2, s.DocTop() + s.DocHeight() / 2}; }
+
+// Pixels dark enough to be the placeholder's black text on its white sheet.
+int Ink(const TBitmap32& b) {
+  int n = 0;
+  for (int32_t y = 0; y < b.Height(); ++y)
+    for (int32_t x = 0; x < b.Width(); ++x) {
+      const TColor32 c = b.Pixel(x, y);
+      n += RedComponent(c) < 128 && GreenComponent(c) < 128 && BlueComponent(c) < 128;
+    }
+  return n;
+}
 
 TEST(BitmapShape, TakesThePicturesSizeAt150Dpi) {
   TdtpBitmapShape shape;
@@ -86,6 +100,66 @@ TEST(SnapBitmap, WithoutAPictureThePlaceholderShowsAndAClickOnItSelectsTheSnapBi
   const TFloatPoint onText = snap->LocalToScreen({60, 40});
   ASSERT_TRUE(snap->FindShapeAt(RoundPoint(onText), hit));
   EXPECT_EQ(hit, snap);
+}
+
+// The program words an empty photo through the placeholder's text: on a new snap
+// bitmap and on a photo that came back from a saved document alike.
+TEST(SnapBitmap, ThePlaceholderMemoWordsAnEmptyPhoto) {
+  test::UseTestFonts();
+  RegisterShapeKinds();
+  TdtpDocument freshDoc;
+  auto created = std::make_unique<TdtpSnapBitmap>();
+  TdtpSnapBitmap* fresh = created.get();
+  freshDoc.ShapeAdd(std::move(created));
+  TMemoryStream saved;
+  {
+    TdtpDocument doc;
+    doc.ShapeAdd(std::make_unique<TdtpCropBitmap>());
+    doc.SaveToStream(saved);
+  }
+  TdtpDocument doc;
+  saved.SetPosition(0);
+  doc.LoadFromStream(saved);
+  auto* loaded = dynamic_cast<TdtpCropBitmap*>(doc.GetShapes(0));
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_TRUE(loaded->Resource().IsEmpty());
+
+  for (TdtpSnapBitmap* shape : {fresh, static_cast<TdtpSnapBitmap*>(loaded)}) {
+    const std::string what = shape->ClassName();
+    TdtpTextBaseShape* memo = shape->GetPlaceholderMemo();
+    ASSERT_NE(memo, nullptr) << what;
+    EXPECT_EQ(memo, shape->GetShapes(1)) << what;
+    EXPECT_EQ(memo->Text(), u"Place image here") << what;
+
+    // What the program sets on loading shows in the shape's own pixels.
+    const auto render = [shape] {
+      return shape->RenderToBitmap(int32_t(shape->DocWidth() * 6), int32_t(shape->DocHeight() * 6), 0, dtScreen);
+    };
+    memo->SetFontSizePt(8);
+    memo->SetFontName("Tahoma");
+    memo->SetText(u"");
+    EXPECT_EQ(Ink(*render()), 0) << what;
+    memo->SetText(u"Bild hier einsetzen");
+    const auto worded = render();
+    EXPECT_GT(Ink(*worded), 200) << what;
+    memo->SetText(u"Place image here");
+    EXPECT_NE(Ink(*render()), Ink(*worded)) << what;
+  }
+}
+
+TEST(SnapBitmap, WithoutItsPartsThereIsNoPlaceholderMemo) {
+  TdtpSnapBitmap noText;
+  noText.DeleteShape(1);
+  EXPECT_EQ(noText.GetPlaceholderMemo(), nullptr);
+  TdtpSnapBitmap bare;
+  bare.DeleteShape(1);
+  bare.DeleteShape(0);
+  EXPECT_EQ(bare.GetPlaceholderMemo(), nullptr);
+  // A text of the user's own in that place is no placeholder.
+  TdtpSnapBitmap other;
+  other.DeleteShape(1);
+  other.AddShape(std::make_unique<TdtpPolygonMemo>());
+  EXPECT_EQ(other.GetPlaceholderMemo(), nullptr);
 }
 
 TEST(ProjectiveBitmap, PointsFollowTheSizeAndReadWhatIsThere) {

@@ -1,7 +1,10 @@
 #include "shapes/crop_bitmap.h"
 
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -321,6 +324,125 @@ TEST_F(CropBitmap, StoredKeysAndTurnsThatAreNoQuarterTurn) {
   test::ReadShapeXmlText(*crop, "<Shape><TempImage/></Shape>");
   EXPECT_TRUE(doc.FullSaveForced());
   EXPECT_TRUE(crop->GetShapes(0)->Visible());
+}
+
+// A quarter turn from the photo's tool bar: the pixels, ImageRotate and a crop fitted
+// to the turned picture go together, and come back together.
+TEST_F(CropBitmap, AQuarterTurnIsOneUndoStepThatRestoresPixelsCropAndAngle) {
+  TdtpCropBitmap* crop = AddCrop(60, 40);
+  Load(*crop, 40, 30);
+  const TRect ownCrop{3, 2, 33, 22};
+  crop->SetCropRect(ownCrop);
+  doc.ClearUndo();
+  TBitmap32 original, once;
+  original.Assign(*crop->Resource().Bitmap());
+  once.Assign(original);
+  Rotate90CW(once);
+  const TRect turnedFit = FitCropRect(30, 40, 60, 40);
+
+  int64_t changes = crop->Resource().ChangeCount();
+  crop->TurnPicture();
+  EXPECT_GT(crop->Resource().ChangeCount(), changes);
+  EXPECT_EQ(crop->ImageRotate(), 90);
+  EXPECT_TRUE(test::SamePixels(*crop->Resource().Bitmap(), once));
+  EXPECT_EQ(crop->CropRect(), turnedFit);
+  EXPECT_EQ(doc.UndoGroupCount(), 0);
+
+  doc.Undo();  // one step takes all of it back, to the byte
+  EXPECT_EQ(crop->ImageRotate(), 0);
+  EXPECT_EQ(crop->CropRect(), ownCrop);
+  EXPECT_TRUE(test::SamePixels(*crop->Resource().Bitmap(), original));
+  EXPECT_EQ(doc.UndoCount(), 0);
+  doc.Redo();
+  EXPECT_EQ(crop->ImageRotate(), 90);
+  EXPECT_EQ(crop->CropRect(), turnedFit);
+  EXPECT_TRUE(test::SamePixels(*crop->Resource().Bitmap(), once));
+
+  // Four more: five in all are one turn, and every turn is a change of the picture.
+  for (int i = 0; i < 4; ++i) {
+    changes = crop->Resource().ChangeCount();
+    crop->TurnPicture();
+    EXPECT_GT(crop->Resource().ChangeCount(), changes) << i;
+  }
+  EXPECT_EQ(crop->ImageRotate(), 90);
+  EXPECT_TRUE(test::SamePixels(*crop->Resource().Bitmap(), once));
+  EXPECT_EQ(crop->CropRect(), turnedFit);
+  doc.Undo();
+  EXPECT_EQ(crop->ImageRotate(), 0);
+  EXPECT_TRUE(test::SamePixels(*crop->Resource().Bitmap(), original));
+
+  // A new picture is a change too; a photo without one has nothing to turn.
+  changes = crop->Resource().ChangeCount();
+  Load(*crop, 20, 10);
+  EXPECT_GT(crop->Resource().ChangeCount(), changes);
+  TdtpCropBitmap* empty = AddCrop(60, 40);
+  empty->TurnPicture();
+  EXPECT_EQ(empty->ImageRotate(), 0);
+  EXPECT_EQ(doc.UndoCount(), 0);
+}
+
+// "Storage External" on: new photos link their files.
+class ExternalStorageServices : public IAppServices {
+public:
+  ExternalStorageServices() { SetAppServices(this); }
+  ~ExternalStorageServices() override { SetAppServices(nullptr); }
+  bool StorageExternal() const override { return true; }
+};
+
+// A link is only as good as its file: a photo whose bytes have no file to be found
+// again comes back from a save with its own bytes; a photo whose file is there stays
+// a link.
+TEST_F(CropBitmap, WithStorageExternalOnlyPhotosWithTheirFileStayLinks) {
+  ExternalStorageServices services;
+  test::TempDir dir;
+  const auto picture = CornerPicture(40, 30);
+  const std::string kept = dir.File("kept.png"), gone = dir.File("gone.png"), unlisted = dir.File("scan.pic");
+  for (const std::string& f : {kept, gone}) test::WritePicture(*picture, f);
+  std::filesystem::copy_file(kept, unlisted);  // a name no format lists: kept as ".hck" bytes
+
+  struct Case { const char* what; bool embedded; } cases[] = {
+      {"pasted", true}, {"decoded, then its file deleted", true}, {"read by its content", true},
+      {"linked", false}};
+  TMemoryStream saved;
+  {
+    TdtpDocument a;
+    std::vector<TdtpCropBitmap*> photos;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      auto created = std::make_unique<TdtpCropBitmap>();
+      photos.push_back(created.get());
+      a.ShapeAdd(std::move(created));
+      EXPECT_EQ(photos.back()->Resource().Storage(), TdtpResourceStorage::rsExternal);
+    }
+    photos[0]->Resource().LoadFromBitmap(picture.get(), ".hck");
+    photos[1]->Resource().LoadFromFile(gone, 0, 0, 600);
+    ASSERT_TRUE(photos[1]->Resource().Bitmap());
+    std::filesystem::remove(gone);
+    photos[2]->Resource().LoadFromFile(unlisted, 0, 0, 600);
+    ASSERT_NO_THROW(photos[2]->Resource().Bitmap());
+    ASSERT_EQ(photos[2]->Resource().GetFileExt(), ".hck");
+    photos[3]->Resource().LoadFromFile(kept, 0, 0, 600);
+    // What the resource thread's pass does meanwhile must not drop the only copy.
+    for (TdtpCropBitmap* p : photos) p->Resource().Unload();
+    a.SaveToStream(saved);
+  }
+  TdtpDocument b;
+  saved.SetPosition(0);
+  b.LoadFromStream(saved);
+  ASSERT_EQ(b.ShapeCount(), int(std::size(cases)));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    auto* crop = dynamic_cast<TdtpCropBitmap*>(b.GetShapes(int(i)));
+    ASSERT_NE(crop, nullptr) << c.what;
+    TdtpBitmapAccess back;
+    ASSERT_NO_THROW(back = crop->Resource().Bitmap());
+    ASSERT_TRUE(back) << c.what;
+    EXPECT_TRUE(test::SamePixels(*back, *picture)) << c.what;
+    EXPECT_EQ(crop->Resource().Storage(), c.embedded ? TdtpResourceStorage::rsEmbedded : TdtpResourceStorage::rsExternal)
+        << c.what;
+    const auto written = test::ShapeElement(*crop);
+    EXPECT_EQ(written.Xml.Root().NodeByName("Image").NodeByName("Data").IsNull(), !c.embedded) << c.what;
+  }
 }
 
 class EditCrop : public CropBitmap {

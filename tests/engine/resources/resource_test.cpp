@@ -296,6 +296,77 @@ TEST(Resource, ExternalFileIsNeverRewrittenWithoutAllowOverwrite) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);  // no leftovers
 }
 
+// A link is only written while its file can be found; bytes with no file behind them
+// are the only copy and go into the XML, and an unloading pass keeps them.
+TEST(Resource, AnExternalResourceWithoutItsFileIsWrittenWithItsBytes) {
+  struct Case {
+    const char* what; bool deleteFile, unloadFirst, fromXml; const char* word; bool data, bytesInMemory;
+  } cases[] = {
+      {"file there", false, false, false, "External", false, true},
+      {"file there, unloaded", false, true, false, "External", false, false},
+      {"file deleted", true, false, false, "Embedded", true, true},
+      {"file deleted, then unloaded", true, true, false, "Embedded", true, true},
+      // Nothing in memory: the link is all there is, kept for the file's return.
+      {"read from a link to a missing file", true, false, true, "External", false, false},
+  };
+  const auto png = PngBytes(6, 5);
+  for (const auto& c : cases) {
+    test::TempDir dir;
+    const std::string file = dir.File("photo.png");
+    WriteFile(file, png);
+    TdtpResource r;
+    r.SetStorage(TdtpResourceStorage::rsExternal);
+    if (c.fromXml) {
+      fs::remove(file);
+      auto link = CreateXmlDocument("Image");
+      link->Root().WriteString("Storage", "External");
+      link->Root().WriteString("Filename", file);
+      r.ReadResourceXml(link->Root());
+    } else {
+      r.LoadFromFile(file, 0, 0, 0);
+      if (c.deleteFile) fs::remove(file);
+    }
+    if (c.unloadFirst) r.Unload();
+    auto xml = CreateXmlDocument("Image");
+    r.WriteResourceXml(xml->Root());
+    EXPECT_EQ(xml->Root().ReadString("Storage", ""), c.word) << c.what;
+    EXPECT_EQ(!xml->Root().NodeByName("Data").IsNull(), c.data) << c.what;
+    EXPECT_EQ(r.Storage(), TdtpResourceStorage::rsExternal) << c.what;  // only the written form changes
+    EXPECT_EQ(BytesOf(r), c.bytesInMemory ? png : std::vector<uint8_t>{}) << c.what;
+
+    TdtpResource back;
+    back.ReadResourceXml(xml->Root());
+    EXPECT_EQ(BytesOf(back), c.fromXml ? std::vector<uint8_t>{} : png) << c.what;
+    EXPECT_EQ(back.Filename(), c.fromXml ? file : fs::path(file).lexically_normal().string()) << c.what;
+  }
+}
+
+TEST(Resource, EveryChangeEventRaisesTheChangeCount) {
+  test::TempDir dir;
+  WriteFile(dir.File("a.png"), PngBytes(3, 3));
+  TdtpBitmapResource r;
+  int64_t last = r.ChangeCount();
+  const auto rose = [&] {
+    const bool up = r.ChangeCount() > last;
+    last = r.ChangeCount();
+    return up;
+  };
+  int events = 0;
+  r.OnChanged = [&](TdtpResource*) { ++events; };
+  r.LoadFromFile(dir.File("a.png"), 0, 0, 0);
+  EXPECT_TRUE(rose());
+  TMemoryStream bytes(PngBytes(4, 4));
+  r.LoadFromStream(&bytes, ".png", 0);
+  EXPECT_TRUE(rose());
+  r.Bitmap();  // a read is no change
+  EXPECT_FALSE(rose());
+  r.Changed();  // drawn into
+  EXPECT_TRUE(rose());
+  r.Clear();  // the decoded picture goes
+  EXPECT_TRUE(rose());
+  EXPECT_EQ(r.ChangeCount(), events);
+}
+
 TEST(Resource, BracketsAndBaseMethods) {
   TdtpResource r;
   EXPECT_EQ(ErrorOf([&] { r.EndAccess(); }), "Access count mismatch");
