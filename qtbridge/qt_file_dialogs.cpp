@@ -103,8 +103,11 @@ bool TQtPrintDialog::Execute(TPrintDialogSettings& settings) {
   printer.setCopyCount(std::max(1, settings.Copies));
   QPrintDialog dialog(&printer);
   dialog.setOption(QAbstractPrintDialog::PrintPageRange);
-  dialog.setMinMax(settings.MinPage, std::max(settings.MinPage, settings.MaxPage));
-  printer.setFromTo(settings.FromPage, settings.ToPage);
+  const int minPage = std::max(1, settings.MinPage), maxPage = std::max(minPage, settings.MaxPage);
+  dialog.setMinMax(minPage, maxPage);
+  // Qt refuses a range outside the limits or turned round; a stored range may be either.
+  const int from = std::clamp(settings.FromPage, minPage, maxPage);
+  printer.setFromTo(from, std::clamp(settings.ToPage, from, maxPage));
   dialog.setPrintRange(settings.AllPages ? QAbstractPrintDialog::AllPages : QAbstractPrintDialog::PageRange);
   if (dialog.exec() != QDialog::Accepted) return false;
   settings.Printer = printer.printerName().toStdString();
