@@ -15,6 +15,7 @@
 #include "platform/gfx/resampler.h"
 #include "platform/gfx/transfer.h"
 #include "platform/rtl/exception.h"
+#include "qtbridge/qt_file_dialogs.h"
 
 namespace orv {
 
@@ -223,5 +224,15 @@ std::unique_ptr<IPictureOpenDialog> TQtPictureDialogs::CreatePictureOpenDialog()
 }
 
 std::unique_ptr<ICropDialog> TQtPictureDialogs::CreateCropDialog() { return std::make_unique<TfrmCropBitmap>(); }
+
+std::unique_ptr<ISaveDialog> TQtPictureDialogs::CreateSaveDialog() { return std::make_unique<TQtSaveDialog>(); }
+
+std::unique_ptr<IFolderDialog> TQtPictureDialogs::CreateFolderDialog() { return std::make_unique<TQtFolderDialog>(); }
+
+std::unique_ptr<IPrintDialog> TQtPictureDialogs::CreatePrintDialog() { return std::make_unique<TQtPrintDialog>(); }
+
+std::unique_ptr<IPageSetupDialog> TQtPictureDialogs::CreatePageSetupDialog() {
+  return std::make_unique<TQtPageSetupDialog>();
+}
 
 }  // namespace orv

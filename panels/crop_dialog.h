@@ -1,5 +1,5 @@
 // The crop dialog and the picture-open dialog in Qt, behind the interfaces the photo
-// shapes use. The crop dialog shows the whole picture at 70 per cent of its view with
+// shapes use, and the factory of all the program's dialogs. The crop dialog shows the whole picture at 70 per cent of its view with
 // a band the user moves (dragging inside it) and resizes (dragging an edge or a
 // corner); every change passes the shape's resizing rule before it is shown.
 #pragma once
@@ -87,6 +87,10 @@ public:
   ~TQtPictureDialogs() override;
   std::unique_ptr<IPictureOpenDialog> CreatePictureOpenDialog() override;
   std::unique_ptr<ICropDialog> CreateCropDialog() override;
+  std::unique_ptr<ISaveDialog> CreateSaveDialog() override;
+  std::unique_ptr<IFolderDialog> CreateFolderDialog() override;
+  std::unique_ptr<IPrintDialog> CreatePrintDialog() override;
+  std::unique_ptr<IPageSetupDialog> CreatePageSetupDialog() override;
 };
 
 }  // namespace orv

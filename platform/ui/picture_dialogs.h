@@ -1,13 +1,17 @@
-// The two dialogs a photo shape opens: the picture-open dialog and the crop dialog,
-// which shows the whole picture with a band the user resizes and moves. The shapes
-// drive them through these interfaces; the window system supplies them by installing
-// a factory (without one, as in a headless run, no dialog opens).
+// The dialogs the program opens over its documents: the picture-open dialog and the
+// crop dialog of the photo shapes (the whole picture with a band the user resizes and
+// moves), and the save, folder, print and page-setup dialogs of the application. Their
+// settings travel as plain records, so that the code that opens them is tested
+// headless; the window system supplies them by installing a factory (without one, as
+// in a headless run, no dialog opens).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/bitmap32.h"
 #include "platform/gfx/geometry.h"
@@ -46,13 +50,100 @@ public:
   std::function<void()> OnReplaceImage;
 };
 
+// One entry of a file dialog's type list: "Orvelle" with {"*.ort"} shows as
+// "Orvelle (*.ort)".
+struct TDialogFilter {
+  std::string Caption;
+  std::vector<std::string> Patterns;
+};
+
+struct TSaveDialogOptions {
+  std::string Caption;
+  std::vector<TDialogFilter> Filters;
+  int FilterIndex = 0;           // the type offered first, from 0
+  // Added to a name typed without an extension ("ort" or ".ort") when the chosen
+  // type's first pattern names no extension of its own ("*"); otherwise that
+  // pattern's extension is added, so the name matches the type the user picked.
+  std::string DefaultExtension;
+  std::string Folder;            // where the dialog starts
+  std::string FileName;          // the name proposed, without folder
+  bool OverwritePrompt = true;   // ask before an existing file is chosen
+};
+
+struct TSaveDialogResult {
+  std::string FileName;  // full path, extension added
+  int FilterIndex = -1;  // the type chosen
+};
+
+class ISaveDialog {
+public:
+  virtual ~ISaveDialog() = default;
+  // Modal; nothing when the user cancelled.
+  virtual std::optional<TSaveDialogResult> Execute(const TSaveDialogOptions& options) = 0;
+};
+
+struct TFolderDialogOptions {
+  std::string Caption;
+  std::string Folder;                       // selected at the start when it exists
+  std::vector<std::string> RecentFolders;   // offered for a quick pick, first to last
+  std::string OkCaption, CancelCaption;     // empty: the toolkit's own texts
+};
+
+class IFolderDialog {
+public:
+  virtual ~IFolderDialog() = default;
+  // Modal; the chosen folder (an existing one), nothing when cancelled.
+  virtual std::optional<std::string> Execute(const TFolderDialogOptions& options) = 0;
+};
+
+enum TPrinterOrientation : uint8_t { poPortrait, poLandscape };
+
+// What the print dialog starts with and what the user confirmed.
+struct TPrintDialogSettings {
+  std::string Printer;   // empty: the system's default
+  int Copies = 1;
+  int MinPage = 1, MaxPage = 1;   // the pages there are
+  bool AllPages = true;           // else FromPage..ToPage
+  int FromPage = 1, ToPage = 1;
+};
+
+class IPrintDialog {
+public:
+  virtual ~IPrintDialog() = default;
+  // Modal; true when confirmed, settings then hold the choice (unchanged otherwise).
+  virtual bool Execute(TPrintDialogSettings& settings) = 0;
+};
+
+struct TPageSetupSettings {
+  std::string Printer;                       // empty: the system's default
+  std::string Paper;                         // a paper name ("A4", "Letter"); empty: the printer's own
+  float PaperWidth = 0, PaperHeight = 0;     // millimetres, upright; filled on return
+  TPrinterOrientation Orientation = poPortrait;
+};
+
+class IPageSetupDialog {
+public:
+  virtual ~IPageSetupDialog() = default;
+  // Modal; true when confirmed, settings then hold the choice (unchanged otherwise).
+  virtual bool Execute(TPageSetupSettings& settings) = 0;
+};
+
 class IPictureDialogs {
 public:
   virtual ~IPictureDialogs() = default;
   // nullptr: no dialog can be shown.
   virtual std::unique_ptr<IPictureOpenDialog> CreatePictureOpenDialog() { return nullptr; }
   virtual std::unique_ptr<ICropDialog> CreateCropDialog() { return nullptr; }
+  virtual std::unique_ptr<ISaveDialog> CreateSaveDialog() { return nullptr; }
+  virtual std::unique_ptr<IFolderDialog> CreateFolderDialog() { return nullptr; }
+  virtual std::unique_ptr<IPrintDialog> CreatePrintDialog() { return nullptr; }
+  virtual std::unique_ptr<IPageSetupDialog> CreatePageSetupDialog() { return nullptr; }
 };
+
+// The extension a save dialog adds to name for the chosen type (see
+// TSaveDialogOptions::DefaultExtension), with its dot; empty when name already has one
+// or there is none to add.
+std::string SaveDialogExtension(const TSaveDialogOptions& options, int filterIndex, const std::string& name);
 
 // The installed factory, or one that makes no dialogs.
 IPictureDialogs& PictureDialogs();

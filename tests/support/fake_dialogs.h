@@ -1,6 +1,7 @@
-// Scripted stand-ins for the picture-open and crop dialogs: the open dialog answers
-// from a list and records the folders it started in; the crop dialog records what it
-// was given and runs the test's script in place of the user.
+// Scripted stand-ins for the program's dialogs: the open, save, folder, print and
+// page-setup dialogs answer from lists (a missing answer is a cancel) and record what
+// they were given; the crop dialog records what it was given and runs the test's
+// script in place of the user.
 #pragma once
 
 #include <deque>
@@ -42,12 +43,30 @@ public:
 
   std::unique_ptr<IPictureOpenDialog> CreatePictureOpenDialog() override;
   std::unique_ptr<ICropDialog> CreateCropDialog() override;
+  std::unique_ptr<ISaveDialog> CreateSaveDialog() override;
+  std::unique_ptr<IFolderDialog> CreateFolderDialog() override;
+  std::unique_ptr<IPrintDialog> CreatePrintDialog() override;
+  std::unique_ptr<IPageSetupDialog> CreatePageSetupDialog() override;
 
   // Answers of the open dialog in turn; cancelled once they run out.
   std::deque<std::optional<std::string>> Files;
   std::vector<std::string> OpenFolders;
   int CropDialogsShown = 0;
   std::function<bool(TFakeCropDialog&)> CropScript = [](TFakeCropDialog&) { return true; };
+
+  // Each dialog below answers its list in turn: a value confirms with it, nullopt
+  // cancels, and so does an empty list. What each was opened with is kept in order.
+  // A save answer given without a folder is taken in the folder the dialog was opened
+  // at, and it gets the extension the real dialog would add; a FilterIndex of -1
+  // keeps the type offered.
+  std::deque<std::optional<TSaveDialogResult>> SaveAnswers;
+  std::vector<TSaveDialogOptions> SaveRequests;
+  std::deque<std::optional<std::string>> FolderAnswers;
+  std::vector<TFolderDialogOptions> FolderRequests;
+  std::deque<std::optional<TPrintDialogSettings>> PrintAnswers;
+  std::vector<TPrintDialogSettings> PrintRequests;
+  std::deque<std::optional<TPageSetupSettings>> PageSetupAnswers;
+  std::vector<TPageSetupSettings> PageSetupRequests;
 };
 
 }  // namespace orv::test
