@@ -42,6 +42,13 @@ private:
   TMemoryClipboard FPicture;  // holds only the picture
 };
 
+// A popup menu that records where it was shown (screen pixels).
+class FakePopupMenu : public TPopupMenu {
+public:
+  void Popup(TPoint screenPos) override { Shown.push_back(screenPos); }
+  std::vector<TPoint> Shown;
+};
+
 // Time that moves only when a test says so. Sleep moves it without running timers,
 // as a blocked message loop would.
 class FakeTimeSource : public ITimeSource {
@@ -89,6 +96,8 @@ public:
   bool HintVisible = false;
   int HintHides = 0;
   int Drags = 0;                                 // BeginDrag calls
+  TDragRecord DragRecord;                        // what the last one carried
+  bool AcceptsDropsNow = false;                  // as the control last reported it
   int Drops = 0;                                 // drags ended by releasing the button
   bool Dragging = false;                         // moves and the release go to the drag, not the control
   int DirectPaints = 0;
@@ -167,6 +176,7 @@ public:
   TRect ScreenRect() const override { return Screen; }
   TRect ParentClientRect() const override;
   void BeginDrag() override;
+  void AcceptDropsChanged(bool accepts) override { AcceptsDropsNow = accepts; }
   void PostDeferred(int32_t id, int64_t arg) override { DeferredQueue.emplace_back(id, arg); }
   bool IsKeyDown(uint16_t vk) const override;
   int32_t WheelScrollLines() const override { return WheelLines; }
