@@ -1,18 +1,24 @@
 // The Qt host on a real X server (Xvfb): the window as the server shows it, grabbed from
 // the server (and written to ORVELLE_CONTROL_SHOT when that names a file, which is how
 // docs/control.png is made), a copied selection and a copied picture handed to another
-// program, xclip, while our event loop runs to answer it, and a picture taken from it.
+// program, xclip, while our event loop runs to answer it, a picture taken from it, and
+// a file dragged from another window through the X server's drag-and-drop protocol.
 #include <QApplication>
 #include <QBuffer>
+#include <QDrag>
+#include <QMimeData>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include "engine/page.h"
 #include "tests/qtbridge/document_window.h"
+#include "tests/support/temp_dir.h"
 
 namespace orv::test {
 
@@ -38,6 +44,23 @@ QString FirstDifference(const QImage& image, const TBitmap32& b) {
         return QString("pixel %1, %2 is %3, expected %4").arg(x).arg(y).arg(argb.pixel(x, y), 8, 16).arg(b.Pixel(x, y), 8, 16);
   return QString();
 }
+
+// A window of its own that starts a drag of one file when pressed, as a file manager
+// would: QDrag::exec runs its loop inside the press.
+class TFileDragSource : public QWidget {
+public:
+  QString File;
+  Qt::DropAction Result = Qt::IgnoreAction;
+
+protected:
+  void mousePressEvent(QMouseEvent*) override {
+    auto* drag = new QDrag(this);
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(File)});
+    drag->setMimeData(mime);
+    Result = drag->exec(Qt::CopyAction);
+  }
+};
 
 }  // namespace
 
@@ -155,6 +178,59 @@ private slots:
     for (int32_t y = 0; y < picture.Height(); ++y)
       for (int32_t x = 0; x < picture.Width(); ++x) differ += pasted.Pixel(x, y) != picture.Pixel(x, y);
     QCOMPARE(differ, 0);
+  }
+
+  // The drag runs through the protocol the X server carries between windows; the
+  // pointer is moved over the document and released there while the drag's loop runs.
+  void aFileDraggedFromAnotherWindowIsDroppedWithItsPath() {
+    TempDir dir;
+    const QString file = QString::fromStdString(dir.File("dragged photo.png"));
+    QImage picture(32, 24, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QVERIFY(picture.save(file, "PNG"));
+    TdtpDocument& doc = FWindow->Doc;
+    std::vector<TDragState> states;
+    std::vector<TDragInfo> drops;
+    doc.OnDragOver = [&](TControl*, const TDragInfo& info, TDragState state, bool& accept) {
+      states.push_back(state);
+      accept = info.Files.size() == 1;
+    };
+    doc.OnDragDrop = [&](TControl*, const TDragInfo& info) { drops.push_back(info); };
+    FWindow->move(260, 0);
+    TFileDragSource source;
+    source.File = file;
+    source.setWindowTitle("Files");
+    source.resize(160, 160);
+    source.move(0, 300);
+    source.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&source));
+    QTRY_COMPARE(FWindow->mapToGlobal(QPoint(0, 0)), QPoint(260, 0));
+
+    QWidget* target = FWindow->DocWidget;
+    const QPoint client(220, 160);
+    const QPoint drop = client + FWindow->DocWidget->ClientArea().topLeft();
+    const QPoint path[] = {drop - QPoint(120, 60), drop - QPoint(40, 20), drop};
+    int step = 0;
+    QTimer driver;
+    driver.setInterval(60);
+    connect(&driver, &QTimer::timeout, this, [&] {
+      if (step < int(std::size(path))) {
+        QTest::mouseMove(target, path[step++]);
+      } else {
+        driver.stop();
+        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, drop);
+      }
+    });
+    driver.start();
+    QTest::mousePress(&source, Qt::LeftButton, Qt::NoModifier, QPoint(80, 80));  // returns when the drag ends
+    driver.stop();
+    QTRY_COMPARE(drops.size(), size_t(1));
+    QCOMPARE(drops[0].Files, std::vector<std::string>{QFile::encodeName(file).toStdString()});
+    QCOMPARE(drops[0].Point, (TPoint{client.x(), client.y()}));
+    QVERIFY(drops[0].HasPagePoint);
+    QVERIFY(!states.empty());
+    QCOMPARE(states.front(), dsDragEnter);
+    QCOMPARE(source.Result, Qt::CopyAction);
   }
 
 private:
