@@ -221,6 +221,13 @@ public:
   void KeyUp(uint16_t& key, TShiftState shift) override;
   void CaptureLost() override;
   void FocusChanged(bool focused) override;
+  // A drag of shapes names the focused shape (-1 without one).
+  TDragRecord DragRecord() const override;
+  // The point of a drag over the view also in millimetres of the current page, for the
+  // handlers to place what is dropped.
+  void DragOver(TDragInfo& info, TDragState state, bool& accept) override;
+  void DragDrop(TDragInfo& info) override;
+  void LocateDragOnPage(TDragInfo& info) const;
 
   // ---- placing new shapes (document_insert.cpp) -----------------------------------
   // Arms the insertion of a shape the caller made: the next left press places it at its

@@ -567,6 +567,32 @@ void TdtpDocument::MouseUp(TMouseButton button, TShiftState shift, int32_t x, in
   if (OnMouseUp) OnMouseUp(this, mbLeft, shift, x, y);
 }
 
+// ---- drag and drop ----------------------------------------------------------------------
+
+TDragRecord TdtpDocument::DragRecord() const {
+  TDragRecord record = TsdBufferScrollbox::DragRecord();
+  record.Kind = dikShape;
+  const TdtpShape* focused = FocusedShape();
+  record.Index = focused ? focused->GetIndex() : -1;
+  return record;
+}
+
+void TdtpDocument::LocateDragOnPage(TDragInfo& info) const {
+  const TdtpPage* page = CurrentPage();
+  info.HasPagePoint = page && page->TryScreenToLocal({float(info.Point.X), float(info.Point.Y)}, info.PagePoint);
+  if (!info.HasPagePoint) info.PagePoint = {};
+}
+
+void TdtpDocument::DragOver(TDragInfo& info, TDragState state, bool& accept) {
+  LocateDragOnPage(info);
+  TsdBufferScrollbox::DragOver(info, state, accept);
+}
+
+void TdtpDocument::DragDrop(TDragInfo& info) {
+  LocateDragOnPage(info);
+  TsdBufferScrollbox::DragDrop(info);
+}
+
 void TdtpDocument::CaptureLost() {
   // Whatever the held button had started ends here; no release will come.
   for (auto& page : FPages)

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QDropEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,7 +14,9 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QSysInfo>
 #include <QTimer>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -88,6 +92,15 @@ TMouseButton ButtonOf(Qt::MouseButton b) {
 
 bool Known(Qt::MouseButton b) { return b == Qt::LeftButton || b == Qt::RightButton || b == Qt::MiddleButton; }
 
+// A file URL names a file of this machine only without a host or with this one's name:
+// file://server/share would be a network path, which a drop does not take.
+bool IsLocalFileUrl(const QUrl& url) {
+  if (!url.isLocalFile()) return false;
+  const QString host = url.host();
+  return host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+         host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace
 
 TControlWidget::TControlWidget(TControl& control, QWidget* parent) : QWidget(parent), FControl(control) {
@@ -102,8 +115,11 @@ TControlWidget::TControlWidget(TControl& control, QWidget* parent) : QWidget(par
     connect(b, &QAbstractSlider::sliderReleased, this, [this, bar] { BarReleased(bar); });
     FBars[bar] = b;
   }
+  // The control shows its own menu when the right button is released; a parent's must
+  // not come up on the press as well.
+  setContextMenuPolicy(Qt::PreventContextMenu);
   resize(std::max(control.Width(), 1), std::max(control.Height(), 1));
-  FControl.SetHost(this);
+  FControl.SetHost(this);  // reports whether it takes drops
 }
 
 TControlWidget::~TControlWidget() {
@@ -442,12 +458,41 @@ void TControlWidget::BeginDrag() {
   QPointer<TControlWidget> self(this);
   QTimer::singleShot(0, this, [self] {
     if (!self) return;
-    auto* mime = new QMimeData;
-    mime->setData(DragSourceMimeType, QByteArray::fromStdString(self->FControl.Name()));
     auto* drag = new QDrag(self);
-    drag->setMimeData(mime);
+    drag->setMimeData(CreateDragData(self->FControl.DragRecord()));
+    emit self->dragCreated(drag);
+    if (!self) return;  // a slot closed the window, and the drag went with it
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
   });
+}
+
+QMimeData* TControlWidget::CreateDragData(const TDragRecord& record) {
+  auto* mime = new QMimeData;
+  mime->setData(DragSourceMimeType, QByteArray::fromStdString(SerializeDragRecord(record)));
+  return mime;
+}
+
+bool TControlWidget::ReadDragData(const QMimeData* mime, TDragInfo& info) {
+  if (!mime) return false;
+  if (mime->hasFormat(DragSourceMimeType)) {
+    const QByteArray bytes = mime->data(DragSourceMimeType);
+    if (auto record = ParseDragRecord(std::string_view(bytes.constData(), size_t(bytes.size())))) {
+      info.Record = std::move(record);
+      info.Files.clear();
+      return true;
+    }
+  }
+  std::vector<std::string> files;
+  if (mime->hasUrls())
+    for (const QUrl& url : mime->urls()) {
+      if (!IsLocalFileUrl(url)) continue;
+      const QString path = url.toLocalFile();
+      if (!path.isEmpty()) files.push_back(QFile::encodeName(path).toStdString());
+    }
+  if (files.empty()) return false;
+  info.Record.reset();
+  info.Files = std::move(files);
+  return true;
 }
 
 bool TControlWidget::IsKeyDown(uint16_t vk) const {
@@ -541,6 +586,60 @@ void TControlWidget::keyReleaseEvent(QKeyEvent* e) {
   if (!key) return;
   FKeysHeld.erase(key);
   FControl.DispatchKeyUp(key, ShiftOf(e->modifiers(), Qt::NoButton));
+}
+
+// ---- drags and drops ----------------------------------------------------------------------
+
+bool TControlWidget::ReadDragEvent(const QDropEvent& e, TDragInfo& info) const {
+  TDragInfo read;
+  if (!ReadDragData(e.mimeData(), read)) return false;
+  read.Point = ClientPoint(e.position());
+  read.Shift = ShiftOf(e.modifiers(), e.buttons());
+  info = std::move(read);
+  return true;
+}
+
+void TControlWidget::dragEnterEvent(QDragEnterEvent* e) {
+  FDragInside = FDragAccepted = false;
+  if (!FControl.AcceptsDrops() || !ReadDragEvent(*e, FDragInfo)) {
+    e->ignore();
+    return;
+  }
+  // The enter is taken whenever the control can judge the item, so that the moves keep
+  // coming: its answer may change from place to place, and each move carries it.
+  FDragInside = true;
+  FDragAccepted = FControl.DispatchDragOver(FDragInfo, dsDragEnter);
+  e->accept();
+  e->setDropAction(FDragAccepted ? e->proposedAction() : Qt::IgnoreAction);
+}
+
+void TControlWidget::dragMoveEvent(QDragMoveEvent* e) {
+  if (!FDragInside || !ReadDragEvent(*e, FDragInfo)) {
+    FDragAccepted = false;
+    e->ignore();
+    return;
+  }
+  FDragAccepted = FControl.DispatchDragOver(FDragInfo, dsDragMove);
+  if (FDragAccepted) e->acceptProposedAction();
+  else e->ignore();
+}
+
+void TControlWidget::dragLeaveEvent(QDragLeaveEvent*) {
+  if (!FDragInside) return;
+  FDragInside = FDragAccepted = false;
+  FControl.DispatchDragOver(FDragInfo, dsDragLeave);
+}
+
+void TControlWidget::dropEvent(QDropEvent* e) {
+  const bool taken = FDragInside && FDragAccepted;
+  FDragInside = FDragAccepted = false;
+  TDragInfo info;
+  if (!taken || !ReadDragEvent(*e, info)) {
+    e->ignore();
+    return;
+  }
+  e->acceptProposedAction();
+  FControl.DispatchDragDrop(info);
 }
 
 void TControlWidget::enterEvent(QEnterEvent*) { FControl.DispatchMouseEnter(); }

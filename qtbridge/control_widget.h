@@ -2,7 +2,8 @@
 // control's pixels (kept as RGB32 over the bitmap memory, painted by the control only
 // where they are invalid, moved in memory when the control scrolls), lays out the two
 // scroll bars the control drives before their call returns, forwards mouse, wheel and
-// key input, and provides the control's timers, deferred calls, hint window and cursors.
+// key input, takes drags and drops for a control that wants them, and provides the
+// control's timers, deferred calls, hint window and cursors.
 #pragma once
 
 #include <QRegion>
@@ -16,7 +17,9 @@
 #include "platform/ui/control_host.h"
 #include "platform/ui/overlay.h"
 
+class QDrag;
 class QLabel;
+class QMimeData;
 class QScrollBar;
 class QTimer;
 
@@ -26,9 +29,15 @@ class TControlWidget : public QWidget, public IControlHost {
   Q_OBJECT
 
 public:
-  // The MIME type of a drag-and-drop that a control starts of itself; its data is the
-  // control's Name.
+  // The MIME type of a drag-and-drop that starts inside the program (a control of
+  // itself, or a view of ours); its data is the serialised TDragRecord.
   static constexpr const char* DragSourceMimeType = "application/x-orvelle-drag-source";
+  // What such a drag carries; the caller (a QDrag) takes ownership.
+  static QMimeData* CreateDragData(const TDragRecord& record);
+  // The item of a drag as a control sees it: our record, else the local files among
+  // its URLs. False, with info unchanged, when it holds neither (a damaged record and
+  // no file, remote addresses only): such a drag is refused.
+  static bool ReadDragData(const QMimeData* mime, TDragInfo& info);
 
   // Shows control (not owned; it must outlive the widget or be detached first).
   explicit TControlWidget(TControl& control, QWidget* parent = nullptr);
@@ -67,6 +76,7 @@ public:
   TRect ScreenRect() const override;
   TRect ParentClientRect() const override;
   void BeginDrag() override;
+  void AcceptDropsChanged(bool accepts) override { setAcceptDrops(accepts); }
   void PostDeferred(int32_t id, int64_t arg) override;
   bool IsKeyDown(uint16_t vk) const override;
   int32_t WheelScrollLines() const override;
@@ -76,6 +86,8 @@ public:
 signals:
   // The control started a drag-and-drop of itself; the drop belongs to the application.
   void dragStarted();
+  // The drag with the control's record is about to run (a slot may give it a picture).
+  void dragCreated(QDrag* drag);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -91,6 +103,10 @@ protected:
   void focusOutEvent(QFocusEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool focusNextPrevChild(bool next) override;
 
@@ -103,6 +119,8 @@ private:
   TPoint ClientPoint(const QPointF& widgetPos) const;
   TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) const;
   void LoseCapture();
+  // Fills the point and shift state of a drag event; false when nothing may be taken.
+  bool ReadDragEvent(const QDropEvent& event, TDragInfo& info) const;
 
   TControl& FControl;
   TWindowPixels FPixels;
@@ -121,6 +139,9 @@ private:
   std::set<uint16_t> FKeysHeld;
   bool FFromResize = false;
   bool FPainting = false;
+  bool FDragInside = false;    // a drag the control can judge is over the widget
+  bool FDragAccepted = false;  // and the control's last answer was yes
+  TDragInfo FDragInfo;         // its item and last point, for the leave
 };
 
 }  // namespace orv

@@ -16,9 +16,17 @@ void TControl::SetHost(IControlHost* host) {
   FFocused = false;
   FClicked = false;
   FAutoCapture = false;
-  if (FHost) FHost->BoundsChanged(*this);
-  else UpdateClientFromBounds();
+  if (FHost) {
+    FHost->BoundsChanged(*this);
+    FHost->AcceptDropsChanged(AcceptsDrops());
+  } else {
+    UpdateClientFromBounds();
+  }
   HostChanged();
+}
+
+void WatchedEventChanged(TControl& owner) {
+  if (owner.FHost) owner.FHost->AcceptDropsChanged(owner.AcceptsDrops());
 }
 
 void TControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
@@ -129,6 +137,8 @@ void TControl::BeginDrag() {
   FHost->BeginDrag();
 }
 
+TDragRecord TControl::DragRecord() const { return {FName, dikShape, -1, {}}; }
+
 TPoint TControl::ScreenToClient(TPoint p) const { return FHost ? FHost->ScreenToClient(p) : p; }
 TPoint TControl::ClientToScreen(TPoint p) const { return FHost ? FHost->ClientToScreen(p) : p; }
 bool TControl::IsKeyDown(uint16_t vk) const { return FHost && FHost->IsKeyDown(vk); }
@@ -210,7 +220,13 @@ void TControl::DispatchMouseUp(TMouseButton button, TShiftState shift, int32_t x
     FClicked = false;
     if (x >= 0 && y >= 0 && x < FClientWidth && y < FClientHeight) Click();
   }
+  // The menu is noted before the release is handled: a gesture that took it away (a
+  // right-button pan) shows none, and the handler that gives it back on this release
+  // has it shown on the next one. One the handler replaced or removed is not shown, as
+  // it may be freed by then.
+  TPopupMenu* const menu = button == mbRight ? FPopupMenu : nullptr;
   MouseUp(button, shift, x, y);
+  if (menu && menu == FPopupMenu && FHost) menu->Popup(FHost->ClientToScreen({x, y}));
 }
 
 bool TControl::DispatchMouseWheel(int32_t delta, TShiftState shift, TPoint pos) {
@@ -240,6 +256,17 @@ void TControl::DispatchCaptureLost() {
   FAutoCapture = false;
   FClicked = false;
   CaptureLost();
+}
+
+bool TControl::DispatchDragOver(TDragInfo& info, TDragState state) {
+  if (!FEnabled) return false;
+  bool accept = false;
+  DragOver(info, state, accept);
+  return accept && state != dsDragLeave;
+}
+
+void TControl::DispatchDragDrop(TDragInfo& info) {
+  if (FEnabled) DragDrop(info);
 }
 
 void TControl::DispatchMouseEnter() { MouseEnter(); }
@@ -304,6 +331,15 @@ void TControl::FocusChanged(bool focused) {
   } else if (OnExit) {
     OnExit(this);
   }
+}
+
+void TControl::DragOver(TDragInfo& info, TDragState state, bool& accept) {
+  accept = false;  // a handler has to say yes
+  if (OnDragOver) OnDragOver(this, info, state, accept);
+}
+
+void TControl::DragDrop(TDragInfo& info) {
+  if (OnDragDrop) OnDragDrop(this, info);
 }
 
 void TControl::MouseEnter() {

@@ -2,25 +2,72 @@
 // client size, colour, cursor, focus, enabled and visible state, and its input as
 // virtual calls. A host (IControlHost) shows the control and feeds it events through
 // the Dispatch* calls, which add what every control shares: disabled controls ignore
-// input, a pressed button captures the mouse, a press and release inside is a click.
+// input, a pressed button captures the mouse, a press and release inside is a click,
+// a right-button release shows the control's popup menu.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/geometry.h"
 #include "platform/ui/color.h"
 #include "platform/ui/control_host.h"
 #include "platform/ui/cursors.h"
+#include "platform/ui/drag_record.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/popup_menu.h"
 
 namespace orv {
 
 class TCanvas;
+class TControl;
 
 enum TBorderStyle { bsNone, bsSingle };
 enum TDragKind { dkDrag, dkDock };
+
+// The steps of a drag over a control: the pointer comes in, moves over it, leaves.
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+
+// What is dragged over a control and where. The host fills the item and the point; a
+// control that knows a finer place (the document: the page) adds it before its events
+// run.
+struct TDragInfo {
+  std::optional<TDragRecord> Record;  // an item dragged inside the program,
+  std::vector<std::string> Files;     // or else files from outside, as local paths
+  TPoint Point;                       // client pixels
+  bool HasPagePoint = false;          // the point on the current page, when there is one
+  TFloatPoint PagePoint;              // in page millimetres
+  TShiftState Shift;                  // keys and buttons held
+};
+
+// Tells the control that a watched handler was set or cleared (see TWatchedEvent).
+void WatchedEventChanged(TControl& owner);
+
+// A handler slot used like a std::function member, which lets its control know when a
+// handler comes or goes: the window must know whether the control takes drops at all,
+// since one that takes none leaves them to the window around it.
+template <class... Args> class TWatchedEvent {
+public:
+  using THandler = std::function<void(Args...)>;
+  explicit TWatchedEvent(TControl& owner) : FOwner(owner) {}
+  TWatchedEvent(const TWatchedEvent&) = delete;
+  TWatchedEvent& operator=(const TWatchedEvent&) = delete;
+  TWatchedEvent& operator=(THandler handler) {
+    const bool had = static_cast<bool>(FHandler);
+    FHandler = std::move(handler);
+    if (had != static_cast<bool>(FHandler)) WatchedEventChanged(FOwner);
+    return *this;
+  }
+  explicit operator bool() const noexcept { return static_cast<bool>(FHandler); }
+  void operator()(Args... args) const { FHandler(args...); }
+
+private:
+  TControl& FOwner;
+  THandler FHandler;
+};
 
 class TControl {
 public:
@@ -75,6 +122,11 @@ public:
   void SetHint(const std::string& v) { FHint = v; }
   const std::string& Name() const { return FName; }
   void SetName(const std::string& v) { FName = v; }
+  // Shown when the right button is released over the control (not owned; nullptr for
+  // none). The handler of that release may take it away or give it back: the menu shown
+  // is the one set before the release, and only while the handler leaves it in place.
+  TPopupMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(TPopupMenu* menu) { FPopupMenu = menu; }
   intptr_t Tag() const { return FTag; }
   void SetTag(intptr_t v) { FTag = v; }
 
@@ -99,7 +151,13 @@ public:
   void StartTimer(int32_t id, uint32_t ms);
   void StopTimer(int32_t id);
   void PostDeferred(int32_t id, int64_t arg = 0);
+  // Starts a drag-and-drop of the control's DragRecord (OnStartDrag first).
   void BeginDrag();
+  // What a drag the control starts carries: its Name as the source; a shape without an
+  // index unless a control says more.
+  virtual TDragRecord DragRecord() const;
+  // A control takes drops while it has an OnDragOver handler.
+  bool AcceptsDrops() const { return static_cast<bool>(OnDragOver); }
   TPoint ScreenToClient(TPoint p) const;
   TPoint ClientToScreen(TPoint p) const;
   TPoint MousePos() const;                // the pointer in client pixels ((0, 0) without a host)
@@ -134,6 +192,11 @@ public:
   void DispatchTimer(int32_t id) { TimerFired(id); }
   void DispatchDeferred(int32_t id, int64_t arg) { DeferredCall(id, arg); }
   void DispatchScroll(TScrollBarKind bar, TScrollCode code, int32_t pos) { Scroll(bar, code, pos); }
+  // A drag over the control: returns whether a drop there would be taken. Refused
+  // while disabled, without an OnDragOver handler, and unless the handler says yes.
+  bool DispatchDragOver(TDragInfo& info, TDragState state);
+  // The drop itself, after a drag-over that was accepted; nothing while disabled.
+  void DispatchDragDrop(TDragInfo& info);
 
   // ---- Overridables -----------------------------------------------------------------
   // Paint fills the clip with Color; controls that paint every pixel replace it.
@@ -161,6 +224,9 @@ public:
   virtual void DeferredCall(int32_t /*id*/, int64_t /*arg*/) {}
   virtual void Scroll(TScrollBarKind /*bar*/, TScrollCode /*code*/, int32_t /*pos*/) {}
   virtual void HostChanged() {}
+  // Raise OnDragOver (accept starts false) and OnDragDrop.
+  virtual void DragOver(TDragInfo& info, TDragState state, bool& accept);
+  virtual void DragDrop(TDragInfo& info);
 
   // Events, raised by the base implementations above.
   std::function<void(TControl* sender, TMouseButton button, TShiftState shift, int32_t x, int32_t y)> OnMouseDown;
@@ -180,8 +246,12 @@ public:
   std::function<void(TControl* sender)> OnMouseEnter;
   std::function<void(TControl* sender)> OnMouseLeave;
   std::function<void(TControl* sender)> OnStartDrag;
+  TWatchedEvent<TControl* /*sender*/, const TDragInfo& /*info*/, TDragState /*state*/, bool& /*accept*/> OnDragOver{*this};
+  std::function<void(TControl* sender, const TDragInfo& info)> OnDragDrop;
 
 private:
+  friend void WatchedEventChanged(TControl& owner);
+
   void UpdateClientFromBounds();
 
   IControlHost* FHost = nullptr;
@@ -201,6 +271,7 @@ private:
   std::string FHint;
   std::string FName;
   intptr_t FTag = 0;
+  TPopupMenu* FPopupMenu = nullptr;
 };
 
 // Draws marks at once on the control's window, outside a paint, for as long as it

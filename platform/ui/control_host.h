@@ -96,9 +96,13 @@ public:
   virtual TRect ScreenRect() const = 0;            // the screen (work area) the window is on
   virtual TRect ParentClientRect() const = 0;      // the parent's client area, in this control's client pixels
 
-  // A drag-and-drop of the control starts now (no threshold); the drop goes to the
-  // application.
+  // A drag-and-drop of the control starts now (no threshold), carrying the control's
+  // DragRecord; the drop goes to whichever control or window takes it.
   virtual void BeginDrag() = 0;
+  // Whether the control takes drops changed (it got or lost its OnDragOver handler), and
+  // once when the control is attached. A window that takes none lets drags through to
+  // the window around it; a host without drops ignores this.
+  virtual void AcceptDropsChanged(bool /*accepts*/) {}
 
   // Calls the control's DeferredCall(id, arg) once the current event has been handled.
   // The argument is a number (a shape id, say), never a pointer.

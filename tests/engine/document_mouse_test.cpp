@@ -265,6 +265,67 @@ TEST_F(MouseEditing, DraggingOutOfTheControlStartsOneDragAndDrop) {
   EXPECT_EQ(test::DocumentXml(doc), start);
 }
 
+TEST_F(MouseEditing, ADragAndDropOfShapesNamesTheDocumentAndTheFocusedShape) {
+  doc.SetName("Document");
+  const TPoint p = Centre(b);
+  host.Press(p.X, p.Y);
+  for (int y = p.Y; y < 460; y += 15) host.Move(p.X, y);
+  host.Release(p.X, 460);
+  ASSERT_EQ(host.Drags, 1);
+  EXPECT_EQ(host.DragRecord, (TDragRecord{"Document", dikShape, 1, ""}));
+}
+
+// Whatever is dragged over the view arrives with its place on the page, as the page
+// itself converts the client point; without a page there is none.
+TEST_F(MouseEditing, DragsOverTheViewCarryThePointInPageMillimetres) {
+  std::vector<TDragInfo> seen;
+  doc.OnDragOver = [&](TControl*, const TDragInfo& info, TDragState, bool& accept) {
+    seen.push_back(info);
+    accept = true;
+  };
+  doc.OnDragDrop = [&](TControl*, const TDragInfo& info) { seen.push_back(info); };
+  for (const TPoint p : {PagePx(30, 40), TPoint{3, 5}}) {
+    seen.clear();
+    TDragInfo info;
+    info.Files = {"/tmp/x.jpg"};
+    info.Point = p;
+    EXPECT_TRUE(doc.DispatchDragOver(info, dsDragMove));
+    doc.DispatchDragDrop(info);
+    ASSERT_EQ(seen.size(), 2u);
+    const TFloatPoint expected = doc.CurrentPage()->ScreenToLocal({float(p.X), float(p.Y)});
+    for (const TDragInfo& i : seen) {
+      EXPECT_TRUE(i.HasPagePoint);
+      EXPECT_FLOAT_EQ(i.PagePoint.X, expected.X);
+      EXPECT_FLOAT_EQ(i.PagePoint.Y, expected.Y);
+    }
+  }
+  EXPECT_NEAR(doc.CurrentPage()->ScreenToLocal({float(PagePx(30, 40).X), float(PagePx(30, 40).Y)}).X, 30, 0.5f);
+  doc.SetPageCount(0);
+  seen.clear();
+  TDragInfo info;
+  info.Point = {50, 50};
+  info.HasPagePoint = true;  // whatever the host left there is not taken for a page point
+  info.PagePoint = {9, 9};
+  doc.DispatchDragOver(info, dsDragEnter);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_FALSE(seen[0].HasPagePoint);
+  EXPECT_EQ(seen[0].PagePoint, (TFloatPoint{0, 0}));
+}
+
+TEST_F(MouseEditing, ARightClickOnTheViewShowsItsPopupMenu) {
+  test::FakePopupMenu menu;
+  doc.SetPopupMenu(&menu);
+  int ups = 0;
+  doc.OnMouseUp = [&](TControl*, TMouseButton b, TShiftState, int32_t, int32_t) { ups += b == mbRight; };
+  host.Click(Centre(a).X, Centre(a).Y, mbRight);
+  EXPECT_EQ(ups, 1);
+  ASSERT_EQ(menu.Shown.size(), 1u);
+  EXPECT_EQ(menu.Shown[0], host.ClientToScreen(Centre(a)));
+  host.Click(Centre(a).X, Centre(a).Y);
+  EXPECT_EQ(menu.Shown.size(), 1u);
+  doc.SetPopupMenu(nullptr);
+}
+
 TEST_F(MouseEditing, HotZoneScrollingDuringACtrlDragLeavesNoTrail) {
   doc.SetScreenDpm(8);
   doc.AdjustScrollRange();

@@ -185,6 +185,68 @@ private slots:
     QCOMPARE(to.ShapeCount(), 1);
   }
 
+  // Pictures come in whatever format the other side chose; each arrives as straight
+  // $AARRGGBB. The expected pixel is what the format can hold of (r 200, g 100, b 50, a 128).
+  void picturesArriveFromEveryImageFormatWithStraightAlpha() {
+    struct Case { QImage::Format format; QRgb expected; } cases[] = {
+        {QImage::Format_ARGB32, qRgba(200, 100, 50, 128)},
+        {QImage::Format_ARGB32_Premultiplied, 0},  // un-premultiplied: within a step of the colour
+        {QImage::Format_RGBA8888, qRgba(200, 100, 50, 128)},
+        {QImage::Format_RGB32, qRgb(200, 100, 50)},
+        {QImage::Format_RGB888, qRgb(200, 100, 50)},
+        {QImage::Format_Grayscale8, 0},
+    };
+    for (const Case& c : cases) {
+      QImage source(3, 2, QImage::Format_ARGB32);
+      source.fill(QColor(200, 100, 50, QImage::toPixelFormat(c.format).alphaUsage() == QPixelFormat::UsesAlpha ? 128 : 255));
+      const QImage image = source.convertToFormat(c.format);
+      TBitmap32 b;
+      QVERIFY(QImageToPicture(image, b));
+      QCOMPARE(b.Width(), 3);
+      QCOMPARE(b.Height(), 2);
+      const TColor32 p = b.Pixel(2, 1);
+      if (c.format == QImage::Format_ARGB32_Premultiplied) {
+        QCOMPARE(int(AlphaComponent(p)), 128);
+        QVERIFY(std::abs(RedComponent(p) - 200) <= 2 && std::abs(GreenComponent(p) - 100) <= 2 &&
+                std::abs(BlueComponent(p) - 50) <= 2);
+      } else if (c.format == QImage::Format_Grayscale8) {
+        QCOMPARE(int(AlphaComponent(p)), 255);
+        QVERIFY(RedComponent(p) == GreenComponent(p) && GreenComponent(p) == BlueComponent(p));
+      } else {
+        QCOMPARE(p, TColor32(c.expected));
+      }
+    }
+    TBitmap32 untouched(1, 1);
+    QVERIFY(!QImageToPicture(QImage(), untouched));
+    QCOMPARE(untouched.Width(), 1);
+    QVERIFY(PictureToQImage(TBitmap32()).isNull());
+  }
+
+  void thePictureClipboardHoldsOneThingAtATime() {
+    TBitmap32 picture(5, 4);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 5; ++x) picture.SetPixel(x, y, Color32(uint8_t(x * 50), uint8_t(y * 60), 7, uint8_t(10 + x * y * 10)));
+    IClipboard& clip = Clipboard();
+    clip.SetText("hello");
+    clip.SetPicture(picture);
+    QVERIFY(clip.HasPicture());
+    QVERIFY(!clip.HasText());
+    TBitmap32 back;
+    QVERIFY(clip.GetPicture(back));
+    QCOMPARE(back.Width(), 5);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 5; ++x) QCOMPARE(back.Pixel(x, y), picture.Pixel(x, y));
+    QVERIFY(!FWindow->Doc.HasPasteData());
+    clip.SetText("<?xml version=\"1.0\"?>");
+    QVERIFY(!clip.HasPicture());
+    QVERIFY(!clip.GetPicture(back));
+    QCOMPARE(back.Width(), 5);  // left as it was
+    clip.SetPicture(picture);
+    clip.Clear();
+    QVERIFY(!clip.HasPicture());
+    QVERIFY(!clip.HasText());
+  }
+
 private:
   std::unique_ptr<TDocumentWindow> FWindow;
 };

@@ -198,6 +198,7 @@ void FakeControlHost::HideHint() {
 
 void FakeControlHost::BeginDrag() {
   ++Drags;
+  DragRecord = FControl.DragRecord();
   Dragging = true;
   // The drag owns the mouse from here; the control gets no moves and no release.
   if (Captured) {

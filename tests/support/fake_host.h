@@ -28,14 +28,25 @@ class FakeClipboard : public IClipboard {
 public:
   bool HasText() const override { return FText.has_value(); }
   std::string GetText() const override { return FText.value_or(std::string()); }
-  void SetText(const std::string& utf8) override { FText = utf8; ++SetCount; }
-  void Clear() override { FText.reset(); ++ClearCount; }
+  void SetText(const std::string& utf8) override { FPicture.Clear(); FText = utf8; ++SetCount; }
+  bool HasPicture() const override { return FPicture.HasPicture(); }
+  bool GetPicture(TBitmap32& out) const override { return FPicture.GetPicture(out); }
+  void SetPicture(const TBitmap32& picture) override { FText.reset(); FPicture.SetPicture(picture); ++SetCount; }
+  void Clear() override { FText.reset(); FPicture.Clear(); ++ClearCount; }
 
-  int SetCount = 0;    // SetText calls
+  int SetCount = 0;    // SetText and SetPicture calls
   int ClearCount = 0;  // Clear calls
 
 private:
   std::optional<std::string> FText;
+  TMemoryClipboard FPicture;  // holds only the picture
+};
+
+// A popup menu that records where it was shown (screen pixels).
+class FakePopupMenu : public TPopupMenu {
+public:
+  void Popup(TPoint screenPos) override { Shown.push_back(screenPos); }
+  std::vector<TPoint> Shown;
 };
 
 // Time that moves only when a test says so. Sleep moves it without running timers,
@@ -85,6 +96,8 @@ public:
   bool HintVisible = false;
   int HintHides = 0;
   int Drags = 0;                                 // BeginDrag calls
+  TDragRecord DragRecord;                        // what the last one carried
+  bool AcceptsDropsNow = false;                  // as the control last reported it
   int Drops = 0;                                 // drags ended by releasing the button
   bool Dragging = false;                         // moves and the release go to the drag, not the control
   int DirectPaints = 0;
@@ -163,6 +176,7 @@ public:
   TRect ScreenRect() const override { return Screen; }
   TRect ParentClientRect() const override;
   void BeginDrag() override;
+  void AcceptDropsChanged(bool accepts) override { AcceptsDropsNow = accepts; }
   void PostDeferred(int32_t id, int64_t arg) override { DeferredQueue.emplace_back(id, arg); }
   bool IsKeyDown(uint16_t vk) const override;
   int32_t WheelScrollLines() const override { return WheelLines; }
