@@ -157,8 +157,9 @@ void TMetafile::DecodeEmbeddedEmf() {
   if (chunks == 0 || chunks != expectedChunks || emf.size() != total || total % 2) return;
   uint16_t x = 0;
   for (size_t i = 0; i < emf.size(); i += 2) x ^= Le16(emf.data() + i);
-  // The documented checksum is the XOR of the words turned over; one writer adds one to it.
-  if (checksum != uint16_t(~x) && checksum != uint16_t(~x + 1)) return;
+  // The checksum makes the XOR of all words, the checksum's own included, come out to
+  // zero once one is added to it: it is the XOR's two's complement.
+  if (checksum != uint16_t(~x + 1)) return;
   if (emf.size() < 44 || Le32(emf.data()) != EMR_HEADER || Le32(emf.data() + 40) != EmfSignature) return;
   try {
     TMetafile inner = Decode(emf);

@@ -412,13 +412,15 @@ struct TMetafilePlayer::TImpl {
     TArrayOfArrayOfFloatPoint outline;
     const TFloatRect area{float(S.ClipRect.Left - width), float(S.ClipRect.Top - width),
                           float(S.ClipRect.Right + width), float(S.ClipRect.Bottom + width)};
-    // A line one device pixel wide lies on the pixels' centres, so that it covers whole
-    // pixels at full colour instead of two half-covered rows at half of it.
+    // A line one device pixel wide lies on the centres of the pixels its points round to,
+    // as the device draws it: whole pixels at full colour, not two half-covered rows.
+    // A width that rounds to one pixel is one.
     TArrayOfArrayOfFloatPoint snapped;
-    if (width <= 1) {
+    if (width < 1.5) {
+      width = 1;
       snapped = lines;
       for (auto& line : snapped)
-        for (TFloatPoint& p : line) p.X = std::floor(p.X) + 0.5f, p.Y = std::floor(p.Y) + 0.5f;
+        for (TFloatPoint& p : line) p.X = std::floor(p.X + 0.5f) + 0.5f, p.Y = std::floor(p.Y + 0.5f) + 0.5f;
     }
     for (const auto& line : width <= 1 ? snapped : lines) {
       if (dash.empty()) {
