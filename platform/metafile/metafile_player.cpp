@@ -80,6 +80,7 @@ struct TBrushObject : TObject {
   THatch Hatch = THatch::Horizontal;
   std::shared_ptr<TBitmap32> OwnPattern;  // decoded from the picture
   const TBitmap32* Pattern = nullptr;      // OwnPattern or the caller's
+  bool Caller = false;                     // selected by the caller, over the picture's
 };
 
 struct TFontObject : TObject {
@@ -1268,7 +1269,23 @@ struct TMetafilePlayer::TImpl {
     return pts;
   }
 
-  void PlusQueueFill(TArrayOfArrayOfFloatPoint contours, TColor32 color, TPolyFillMode mode = pfAlternate) {
+  // The caller's own brush or pen recolours EMF+ figures as it does GDI ones; their
+  // opacity stays the picture's.
+  void PlusQueueFill(TArrayOfArrayOfFloatPoint contours, TColor32 color, TPolyFillMode mode = pfAlternate,
+                     bool stroke = false) {
+    if (stroke) {
+      const auto* pen = static_cast<const TPenObject*>(S.Pen.get());
+      if (pen && pen->HasMode) {
+        if (pen->Style == TMetafilePenStyle::Null) return;
+        color = (color & 0xFF000000) | (pen->Color & 0xFFFFFF);
+      }
+    } else {
+      const auto* brush = static_cast<const TBrushObject*>(S.Brush.get());
+      if (brush && brush->Caller) {
+        if (brush->Style == TMetafileBrushStyle::Null) return;
+        color = (color & 0xFF000000) | (brush->Color & 0xFFFFFF);
+      }
+    }
     PlusQueue.push_back({std::move(contours), mode, color});
   }
   void PlusQueueStroke(const TArrayOfArrayOfFloatPoint& lines, const std::vector<bool>& closed, const TPlusObject& pen) {
@@ -1278,7 +1295,7 @@ struct TMetafilePlayer::TImpl {
     TArrayOfArrayOfFloatPoint outline;
     for (size_t i = 0; i < lines.size(); ++i)
       AppendPolylineOutline(outline, lines[i].data(), lines[i].size(), i < closed.size() && closed[i], float(width), style);
-    PlusQueueFill(std::move(outline), pen.Color, pfWinding);
+    PlusQueueFill(std::move(outline), pen.Color, pfWinding, true);
   }
 
   const TPlusObject* PlusPen(uint32_t id) const {
@@ -2268,6 +2285,7 @@ void TMetafilePlayer::SelectBrush(const TMetafileBrush& brush) {
   b->Color = brush.Color | 0xFF000000;
   b->Hatch = brush.Hatch;
   b->Pattern = brush.Pattern;
+  b->Caller = true;
   FImpl->S.Brush = std::move(b);
 }
 

@@ -47,6 +47,11 @@ TEST(MetafileEmfPlus, TranslucentFillInPlaceOfItsFallback) {
   EXPECT_EQ(plus->Pixel(50, 20), 0xFFFF0000u);  // GDI records after GetDC draw
   EXPECT_EQ(plus->Pixel(20, 37), 0xFFFF0000u);
   EXPECT_EQ(plus->Pixel(5, 5), 0u);
+  // The caller's brush recolours the fill and keeps its opacity.
+  const TMetafileBrush green{TMetafileBrushStyle::Solid, 0xFF00FF00};
+  const auto over = Played(Alpha30Beside(true), 60, 40, nullptr, &green);
+  EXPECT_NEAR(int(over->Pixel(20, 20) >> 24), 30, 1);
+  EXPECT_EQ(Rgb(over->Pixel(20, 20)), 0x00FF00u);
   // Without EMF+ the file plays as ever: the fallback, opaque.
   const auto plain = Played(Alpha30Beside(false), 60, 40);
   EXPECT_EQ(plain->Pixel(20, 20), 0xFF000000u);
