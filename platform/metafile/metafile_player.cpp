@@ -413,18 +413,21 @@ struct TMetafilePlayer::TImpl {
     TArrayOfArrayOfFloatPoint outline;
     const TFloatRect area{float(S.ClipRect.Left - width), float(S.ClipRect.Top - width),
                           float(S.ClipRect.Right + width), float(S.ClipRect.Bottom + width)};
-    // A line one device pixel wide lies on the centres of the pixels its points round to,
-    // as the device draws it: whole pixels at full colour, not two half-covered rows.
-    // A width that rounds to one pixel is one.
-    TArrayOfArrayOfFloatPoint snapped;
-    if (width < 1.5) {
-      width = 1;
-      snapped = lines;
-      for (auto& line : snapped)
-        for (TFloatPoint& p : line) p.X = std::floor(p.X + 0.5f) + 0.5f, p.Y = std::floor(p.Y + 0.5f) + 0.5f;
-    }
-    for (const auto& line : width <= 1 ? snapped : lines) {
-      if (dash.empty()) {
+    // A straight line one device pixel wide, across or down, lies on the centres of the
+    // pixels its points round to, as the device draws it: whole pixels at full colour,
+    // not two half-covered rows. Slanted lines and curves keep their smooth edges.
+    auto upright = [](const TArrayOfFloatPoint& line) {
+      for (size_t i = 1; i < line.size(); ++i)
+        if (std::abs(line[i].X - line[i - 1].X) > 1e-3f && std::abs(line[i].Y - line[i - 1].Y) > 1e-3f) return false;
+      return line.size() > 1;
+    };
+    for (const auto& line : lines) {
+      const bool snap = width < 1.5 && dash.empty() && upright(line);
+      if (snap) {
+        TArrayOfFloatPoint on = line;
+        for (TFloatPoint& p : on) p.X = std::floor(p.X + 0.5f) + 0.5f, p.Y = std::floor(p.Y + 0.5f) + 0.5f;
+        AppendPolylineOutline(outline, on.data(), on.size(), closed, 1.0f, TStrokeStyle{pen->Join, lcButt, 10.0f});
+      } else if (dash.empty()) {
         AppendPolylineOutline(outline, line.data(), line.size(), closed, float(width), style);
       } else {
         for (const auto& piece : BuildDashedLine(line, dash, closed, 0, &area))
@@ -1130,7 +1133,8 @@ struct TMetafilePlayer::TImpl {
       Ink = true;
       for (TPlusFill& f : PlusQueue) {
         for (auto& c : f.Contours)
-          for (TFloatPoint& p : c) p.X = float(p.X + OffX), p.Y = float(p.Y + OffY);
+          for (TFloatPoint& p : c)
+            p.X = float(std::clamp(p.X + OffX, -MaxCoord, MaxCoord)), p.Y = float(std::clamp(p.Y + OffY, -MaxCoord, MaxCoord));
         TPaint paint;
         paint.Color = f.Color | 0xFF000000;
         paint.Alpha = f.Color >> 24;
@@ -1182,6 +1186,7 @@ struct TMetafilePlayer::TImpl {
   std::vector<std::array<double, 2>> PlusPoints(const TReader& r, uint64_t at, uint32_t count, uint32_t flags,
                                                 uint64_t* end = nullptr) {
     if (count > MaxPoints) throw TBadRecord{};
+    r.Need(at + 2 * uint64_t(count));  // at least a byte a coordinate, before any memory is taken
     std::vector<std::array<double, 2>> pts(count);
     if (flags & 0x0800) {  // relative
       double x = 0, y = 0;
