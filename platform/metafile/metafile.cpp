@@ -32,9 +32,11 @@ TMetafile TMetafile::Decode(const uint8_t* data, size_t size) {
     if (mf.FPlaceableBox.Left == mf.FPlaceableBox.Right || mf.FPlaceableBox.Top == mf.FPlaceableBox.Bottom)
       Damaged("the placeable box is empty");
     mf.DecodeWmf(22);
+    mf.DecodeEmbeddedEmf();
   } else if ((Le16(d) == 1 || Le16(d) == 2) && Le16(d + 2) == 9) {
     mf.FKind = TMetafileKind::Wmf;
     mf.DecodeWmf(0);
+    mf.DecodeEmbeddedEmf();
   } else {
     Damaged("neither an enhanced nor a Windows metafile");
   }
@@ -119,6 +121,52 @@ void TMetafile::DecodeWmf(size_t start) {
     if (function == META_EOF) break;
   }
   if (!windowExt) FWmfWindow = {};
+}
+
+// The comment escapes that carry an enhanced metafile: each holds a 34-byte header
+// (identifier "WMFC", comment type 1, version 1.0, the checksum in the first chunk, flags,
+// the number of chunks, this chunk's size, the bytes still to come after it and the whole
+// size) and then its piece of the file.
+void TMetafile::DecodeEmbeddedEmf() {
+  constexpr uint32_t Identifier = 0x43464D57;  // "WMFC"
+  constexpr uint64_t Header = 10 + 34;         // the record's own fields, then the comment's
+  constexpr uint64_t MaxEmbedded = uint64_t(1) << 30;
+  std::vector<uint8_t> emf;
+  uint32_t chunks = 0, expectedChunks = 0, total = 0;
+  uint16_t checksum = 0;
+  for (const TMetafileRecord& rec : FRecords) {
+    if (rec.Type != META_ESCAPE || rec.Size < Header) continue;
+    const uint8_t* p = FBytes.data() + rec.Offset;
+    if (Le16(p + 6) != 0x000F || Le32(p + 10) != Identifier) continue;
+    const uint32_t byteCount = Le16(p + 8), type = Le32(p + 14), version = Le32(p + 18);
+    const uint32_t count = Le32(p + 28), current = Le32(p + 32), remaining = Le32(p + 36), size = Le32(p + 40);
+    // Anything out of line means the copy cannot be trusted: the Windows records play.
+    if (type != 1 || version != 0x00010000) return;
+    if (uint64_t(current) + 34 > byteCount || uint64_t(current) + Header > rec.Size) return;
+    if (chunks == 0) {
+      if (count == 0 || size == 0 || size > MaxEmbedded || size > FBytes.size()) return;
+      expectedChunks = count, total = size, checksum = Le16(p + 22);
+      emf.reserve(size);
+    } else if (count != expectedChunks || size != total) {
+      return;
+    }
+    if (uint64_t(emf.size()) + current + remaining != total) return;
+    emf.insert(emf.end(), p + Header, p + Header + current);
+    if (++chunks == expectedChunks) break;
+  }
+  if (chunks == 0 || chunks != expectedChunks || emf.size() != total || total % 2) return;
+  uint16_t x = 0;
+  for (size_t i = 0; i < emf.size(); i += 2) x ^= Le16(emf.data() + i);
+  // The checksum makes the XOR of all words, the checksum's own included, come out to
+  // zero once one is added to it: it is the XOR's two's complement.
+  if (checksum != uint16_t(~x + 1)) return;
+  if (emf.size() < 44 || Le32(emf.data()) != EMR_HEADER || Le32(emf.data() + 40) != EmfSignature) return;
+  try {
+    TMetafile inner = Decode(emf);
+    FEmbedded = std::make_shared<const TMetafile>(std::move(inner));
+  } catch (const EMetafileError&) {
+    // A damaged copy is no picture: the Windows records stand.
+  }
 }
 
 TFloatPoint TMetafile::SizeInPixels(double dotsPerInch) const {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/gfx/geometry.h"
@@ -73,6 +74,13 @@ public:
   // MetafileMaxObjects.
   uint32_t ObjectCount() const { return FObjectCount; }
 
+  // A Windows metafile may carry a whole enhanced metafile in its comment escapes, the
+  // picture its writer drew with what the older format cannot hold (translucency). When
+  // every chunk is there, in order, and the checksum and sizes agree, that copy decodes
+  // here and the player plays it in place of the Windows records; a damaged or
+  // incomplete copy is ignored (nullptr).
+  const TMetafile* Embedded() const { return FEmbedded.get(); }
+
   const std::vector<TMetafileRecord>& Records() const { return FRecords; }
   size_t RecordCount() const { return FRecords.size(); }
   // The bytes of a record from its first byte (its type and size fields included).
@@ -82,6 +90,7 @@ public:
 private:
   void DecodeEmf();
   void DecodeWmf(size_t start);
+  void DecodeEmbeddedEmf();
 
   std::vector<uint8_t> FBytes;
   std::vector<TMetafileRecord> FRecords;
@@ -92,6 +101,7 @@ private:
   uint16_t FUnitsPerInch = 0;
   uint32_t FObjectCount = 0;
   TFloatRect FWmfWindow;  // a plain WMF's first window, empty when none
+  std::shared_ptr<const TMetafile> FEmbedded;
 };
 
 }  // namespace orv

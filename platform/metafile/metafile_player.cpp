@@ -80,11 +80,13 @@ struct TBrushObject : TObject {
   THatch Hatch = THatch::Horizontal;
   std::shared_ptr<TBitmap32> OwnPattern;  // decoded from the picture
   const TBitmap32* Pattern = nullptr;      // OwnPattern or the caller's
+  bool Caller = false;                     // selected by the caller, over the picture's
 };
 
 struct TFontObject : TObject {
   TFontObject() : TObject(kFont) {}
   double Height = -12;  // logical units: below 0 the em, above 0 the cell
+  double Width = 0;     // the average character width asked for; 0: the face's own
   double Escapement = 0;  // tenths of a degree
   bool Bold = false, Italic = false;
   std::string Face;
@@ -164,7 +166,21 @@ struct TPaint {
   bool OpaqueBk = false;
   TColor32 BkColor = clWhite32;
   uint32_t Rop2 = 13;
+  uint32_t Alpha = 255;  // EMF+ colours bring their own opacity
 };
+
+// The destination a raster operation reads. The target starts transparent, and a
+// picture's raster operations were meant for white paper: a pixel that is not opaque is
+// read as composed over white, never as the black its zero bits would give.
+inline uint32_t OnPaper(TColor32 d) {
+  const uint32_t a = d >> 24;
+  if (a == 255) return d;
+  const uint32_t w = 255 - a;
+  return 0xFF000000 | ((MulDiv255((d >> 16) & 255, a) + w) << 16) | ((MulDiv255((d >> 8) & 255, a) + w) << 8) |
+         (MulDiv255(d & 255, a) + w);
+}
+// A result that is white paper where there was nothing keeps the pixel empty.
+inline bool StaysPaper(TColor32 before, uint32_t result) { return (before >> 24) == 0 && (result & 0xFFFFFF) == 0xFFFFFF; }
 
 inline uint32_t ApplyRop2(uint32_t rop, uint32_t p, uint32_t d) {
   const uint32_t table = (rop - 1) & 15;
@@ -205,15 +221,19 @@ struct TMetafilePlayer::TImpl {
   std::vector<TObjectPtr> Objects;
   bool InPath = false;
   std::vector<TFigure> Path;
+  bool Ink = true;  // off: drawing records only measure (a fallback for EMF+)
+  size_t Current = 0, Skip = SIZE_MAX;  // the record playing; one already drawn with its pair
   TAffine M;
   TPolygonRasterizer Raster;
   std::map<std::string, std::unique_ptr<TOutlineFace>> Faces;
 
+  // A Windows metafile that carries a sound copy of its enhanced original plays that.
   TImpl(const TMetafile& picture, TBitmap32& target, const TRect& dest)
-      : Picture(picture), Target(target), Dest(dest), Emf(picture.IsEmf()) {
-    const TFloatRect frame = picture.PlayFrame();
+      : Picture(picture.Embedded() ? *picture.Embedded() : picture), Target(target), Dest(dest),
+        Emf(Picture.IsEmf()) {
+    const TFloatRect frame = Picture.PlayFrame();
     S.ClipRect = target.BoundsRect();
-    Objects.resize(std::max<uint32_t>(picture.ObjectCount(), 1));
+    Objects.resize(std::max<uint32_t>(Picture.ObjectCount(), 1));
     if (Emf) {
       if (frame.Width() != 0 && frame.Height() != 0) {
         Bsx = dest.Width() / double(frame.Width());
@@ -306,9 +326,10 @@ struct TMetafilePlayer::TImpl {
 
   void FillContours(const TArrayOfArrayOfFloatPoint& contours, TPolyFillMode mode, const TPaint& paint) {
     if (contours.empty() || paint.Style == TMetafileBrushStyle::Null || paint.Rop2 == 11) return;
+    if (!Ink) return Measure(contours);
     const TRect box = BoundsOf(contours);
     if (box.IsEmpty()) return;
-    const bool plain = paint.Style == TMetafileBrushStyle::Solid && !S.ClipMask && paint.Rop2 == 13;
+    const bool plain = paint.Style == TMetafileBrushStyle::Solid && !S.ClipMask && paint.Rop2 == 13 && paint.Alpha == 255;
     if (plain) {
       const TRect keep = Target.ClipRect();
       Target.SetClipRect(box);
@@ -330,6 +351,7 @@ struct TMetafilePlayer::TImpl {
         uint32_t a = cov[x] >> 24;
         const int32_t dx = box.Left + x;
         if (mask) a = MulDiv255(a, mask[dx]);
+        if (paint.Alpha != 255) a = MulDiv255(a, paint.Alpha);
         if (!a) continue;
         TColor32 c = paint.Color;
         if (paint.Style == TMetafileBrushStyle::Hatched) {
@@ -343,7 +365,10 @@ struct TMetafilePlayer::TImpl {
           a = MulDiv255(a, c >> 24);
           if (!a) continue;
         }
-        if (paint.Rop2 != 13) c = ApplyRop2(paint.Rop2, c, dst[dx]);
+        if (paint.Rop2 != 13) {
+          c = ApplyRop2(paint.Rop2, c, OnPaper(dst[dx]));
+          if (StaysPaper(dst[dx], c)) continue;
+        }
         dst[dx] = MergeColor32Ex(c | 0xFF000000, dst[dx], a);
       }
     }
@@ -388,8 +413,21 @@ struct TMetafilePlayer::TImpl {
     TArrayOfArrayOfFloatPoint outline;
     const TFloatRect area{float(S.ClipRect.Left - width), float(S.ClipRect.Top - width),
                           float(S.ClipRect.Right + width), float(S.ClipRect.Bottom + width)};
+    // A straight line one device pixel wide, across or down, lies on the centres of the
+    // pixels its points round to, as the device draws it: whole pixels at full colour,
+    // not two half-covered rows. Slanted lines and curves keep their smooth edges.
+    auto upright = [](const TArrayOfFloatPoint& line) {
+      for (size_t i = 1; i < line.size(); ++i)
+        if (std::abs(line[i].X - line[i - 1].X) > 1e-3f && std::abs(line[i].Y - line[i - 1].Y) > 1e-3f) return false;
+      return line.size() > 1;
+    };
     for (const auto& line : lines) {
-      if (dash.empty()) {
+      const bool snap = width < 1.5 && dash.empty() && upright(line);
+      if (snap) {
+        TArrayOfFloatPoint on = line;
+        for (TFloatPoint& p : on) p.X = std::floor(p.X + 0.5f) + 0.5f, p.Y = std::floor(p.Y + 0.5f) + 0.5f;
+        AppendPolylineOutline(outline, on.data(), on.size(), closed, 1.0f, TStrokeStyle{pen->Join, lcButt, 10.0f});
+      } else if (dash.empty()) {
         AppendPolylineOutline(outline, line.data(), line.size(), closed, float(width), style);
       } else {
         for (const auto& piece : BuildDashedLine(line, dash, closed, 0, &area))
@@ -671,10 +709,13 @@ struct TMetafilePlayer::TImpl {
     return rects;
   }
 
-  std::shared_ptr<TBitmap32> ReadDib(const TReader& r, uint64_t offBmi, uint64_t cbBmi, uint64_t offBits, uint64_t cbBits) {
+  std::shared_ptr<TBitmap32> ReadDib(const TReader& r, uint64_t offBmi, uint64_t cbBmi, uint64_t offBits, uint64_t cbBits,
+                                     bool* rle = nullptr) {
     if (cbBmi < 12) throw TBadRecord{};
     r.Need(offBmi + cbBmi);
     r.Need(offBits + cbBits);
+    // Run-length rows may skip pixels, which then draw nothing.
+    if (rle) *rle = cbBmi >= 20 && Le32(r.P + offBmi) >= 20 && (Le32(r.P + offBmi + 16) == 1 || Le32(r.P + offBmi + 16) == 2);
     auto bitmap = std::make_shared<TBitmap32>();
     TDecodeOptions options;
     options.MaxPixels = MaxBitmapPixels;
@@ -686,7 +727,7 @@ struct TMetafilePlayer::TImpl {
     return bitmap;
   }
 
-  std::shared_ptr<TBitmap32> ReadPackedDib(const TReader& r, uint64_t at) {
+  std::shared_ptr<TBitmap32> ReadPackedDib(const TReader& r, uint64_t at, bool* rle = nullptr) {
     if (at >= r.Size) throw TBadRecord{};
     const uint8_t* p = r.P + at;
     const size_t avail = size_t(r.Size - at);
@@ -697,7 +738,7 @@ struct TMetafilePlayer::TImpl {
       throw TBadRecord{};
     }
     if (header > avail) throw TBadRecord{};
-    return ReadDib(r, at, header, at + header, avail - header);
+    return ReadDib(r, at, header, at + header, avail - header, rle);
   }
 
   // ---- blits -------------------------------------------------------------------------
@@ -705,7 +746,7 @@ struct TMetafilePlayer::TImpl {
   // Draws the part (sx, sy, sw, sh) of source (top row first) into the logical rectangle
   // (x, y, w, h) with the ternary raster operation rop; no source: the brush alone.
   void Blit(double x, double y, double w, double h, const TBitmap32* source, double sx, double sy, double sw, double sh,
-            uint32_t rop) {
+            uint32_t rop, bool rle = false) {
     rop = (rop >> 16) & 0xFF;
     if (rop == 0xAA) return;  // the destination as it is
     if (w == 0 || h == 0) return;
@@ -723,8 +764,10 @@ struct TMetafilePlayer::TImpl {
     if (usesSource && (!source || source->Empty() || sw == 0 || sh == 0)) return;
     const double det = M.Det();
     if (det == 0 || !std::isfinite(det)) return;
+    if (!Ink) return Measure(quad);
     const TRect box = BoundsOf(quad);
     if (box.IsEmpty()) return;
+    const bool usesDest = ((rop >> 1) & 0x55) != (rop & 0x55);
     // Target pixel centre -> logical -> source.
     const double ia = M.D / det, ib = -M.B / det, ic = -M.C / det, id = M.A / det;
     const TPaint pattern = BrushPaint();
@@ -744,11 +787,178 @@ struct TMetafilePlayer::TImpl {
           const double fx = std::floor(sx + u * sw), fy = std::floor(sy + v * sh);
           if (!(fx >= 0 && fy >= 0 && fx < source->Width() && fy < source->Height())) continue;
           s = source->Pixel(int32_t(fx), int32_t(fy));
-          if (rop == 0xCC) alpha = s >> 24;
+          if (rop == 0xCC || (rle && !(s >> 24))) alpha = s >> 24;
         }
-        const uint32_t c = ApplyRop3(rop, usesPattern ? p : 0, s, dst[px]) | 0xFF000000;
+        uint32_t c = ApplyRop3(rop, usesPattern ? p : 0, s, usesDest ? OnPaper(dst[px]) : 0) | 0xFF000000;
+        if (usesDest && StaysPaper(dst[px], c)) continue;
         if (mask) alpha = MulDiv255(alpha, mask[px]);
         if (alpha) dst[px] = MergeColor32Ex(c, dst[px], alpha);
+      }
+    }
+  }
+
+  // One blit record read: the logical destination, the source part (rows from the top)
+  // and the raster operation.
+  struct TBlit {
+    double X = 0, Y = 0, W = 0, H = 0, Sx = 0, Sy = 0, Sw = 0, Sh = 0;
+    uint32_t Rop = 0;
+    std::shared_ptr<TBitmap32> Source;
+    bool Rle = false;
+  };
+
+  static bool IsBlitRecord(bool emf, uint32_t type) {
+    if (emf)
+      return type == EMR_BITBLT || type == EMR_STRETCHBLT || type == EMR_STRETCHDIBITS || type == EMR_SETDIBITSTODEVICE;
+    return type == META_PATBLT || type == META_DIBBITBLT || type == META_DIBSTRETCHBLT || type == META_STRETCHDIB ||
+           type == META_SETDIBTODEV;
+  }
+
+  TBlit ReadBlit(uint32_t type, const TReader& r) {
+    TBlit b;
+    if (Emf && (type == EMR_BITBLT || type == EMR_STRETCHBLT)) {
+      b.X = r.S32(24), b.Y = r.S32(28), b.W = r.S32(32), b.H = r.S32(36);
+      b.Rop = r.U32(40);
+      b.Sx = r.S32(44), b.Sy = r.S32(48);
+      const uint32_t offBmi = r.U32(84), cbBmi = r.U32(88), offBits = r.U32(92), cbBits = r.U32(96);
+      if (cbBmi == 0) return b;
+      b.Source = ReadDib(r, offBmi, cbBmi, offBits, cbBits, &b.Rle);
+      b.Sw = type == EMR_STRETCHBLT ? r.S32(100) : b.W, b.Sh = type == EMR_STRETCHBLT ? r.S32(104) : b.H;
+    } else if (Emf) {  // StretchDIBits, SetDIBitsToDevice
+      b.X = r.S32(24), b.Y = r.S32(28), b.Sx = r.S32(32), b.Sy = r.S32(36), b.Sw = r.S32(40), b.Sh = r.S32(44);
+      b.Source = ReadDib(r, r.U32(48), r.U32(52), r.U32(56), r.U32(60), &b.Rle);
+      const bool stretch = type == EMR_STRETCHDIBITS;
+      b.W = stretch ? r.S32(72) : b.Sw, b.H = stretch ? r.S32(76) : b.Sh;
+      b.Rop = stretch ? r.U32(68) : 0x00CC0020;
+      // The source rectangle counts from the bottom row of a bottom-up DIB.
+      const bool bottomUp = LeS32(r.P + r.U32(48) + 8) > 0 && r.U32(52) >= 12 && Le32(r.P + r.U32(48)) > 12;
+      if (bottomUp) b.Sy = b.Source->Height() - (b.Sy + std::abs(b.Sh));
+    } else {
+      constexpr uint64_t P = 6;
+      if (type == META_PATBLT) {
+        b.X = r.S16(P + 10), b.Y = r.S16(P + 8), b.W = r.S16(P + 6), b.H = r.S16(P + 4), b.Rop = r.U32(P);
+      } else if (type == META_DIBBITBLT || type == META_DIBSTRETCHBLT) {
+        const bool stretch = type == META_DIBSTRETCHBLT;
+        b.Rop = r.U32(P);
+        // Without a bitmap the record is a pattern fill, its source fields left out.
+        const uint64_t words = (r.Size - P) / 2;
+        const bool noBitmap = words == (stretch ? 10u : 8u);
+        uint64_t at = P + 4;
+        if (stretch) b.Sh = r.S16(at), b.Sw = r.S16(at + 2), at += 4;
+        b.Sy = r.S16(at), b.Sx = r.S16(at + 2);
+        at += noBitmap ? 2 : 4;
+        b.H = r.S16(at), b.W = r.S16(at + 2), b.Y = r.S16(at + 4), b.X = r.S16(at + 6);
+        if (!stretch) b.Sw = b.W, b.Sh = b.H;
+        if (!noBitmap) b.Source = ReadPackedDib(r, at + 8, &b.Rle);
+      } else if (type == META_STRETCHDIB) {
+        b.Rop = r.U32(P);
+        b.Sh = r.S16(P + 6), b.Sw = r.S16(P + 8), b.Sy = r.S16(P + 10), b.Sx = r.S16(P + 12);
+        b.H = r.S16(P + 14), b.W = r.S16(P + 16), b.Y = r.S16(P + 18), b.X = r.S16(P + 20);
+        b.Source = ReadPackedDib(r, P + 22, &b.Rle);
+        if (r.S32(P + 22 + 8) > 0) b.Sy = b.Source->Height() - (b.Sy + std::abs(b.Sh));
+      } else {  // SetDIBitsToDevice
+        b.Sy = r.S16(P + 10), b.Sx = r.S16(P + 12), b.H = r.S16(P + 14), b.W = r.S16(P + 16);
+        b.Y = r.S16(P + 18), b.X = r.S16(P + 20);
+        b.Source = ReadPackedDib(r, P + 22, &b.Rle);
+        b.Sy = b.Source->Height() - (b.Sy + std::abs(b.H)), b.Sw = b.W, b.Sh = b.H, b.Rop = 0x00CC0020;
+      }
+    }
+    return b;
+  }
+
+  void BlitRecord(uint32_t type, const TReader& r) {
+    const TBlit a = ReadBlit(type, r);
+    // A mask and an image blitted onto one rectangle, by SRCPAINT and SRCAND in either
+    // order, are how a writer without alpha gives a translucent bitmap: drawn as one.
+    const uint32_t ropA = (a.Rop >> 16) & 0xFF;
+    if ((ropA == 0xEE || ropA == 0x88) && a.Source && !a.Source->Empty() && Current + 1 < Picture.RecordCount()) {
+      const TMetafileRecord& next = Picture.Records()[Current + 1];
+      if (IsBlitRecord(Emf, next.Type)) {
+        try {
+          const TBlit b = ReadBlit(next.Type, TReader{Picture.RecordData(Current + 1), next.Size});
+          const uint32_t ropB = (b.Rop >> 16) & 0xFF;
+          if (ropB == (ropA == 0xEE ? 0x88u : 0xEEu) && b.Source && !b.Source->Empty() && a.X == b.X && a.Y == b.Y &&
+              a.W == b.W && a.H == b.H) {
+            PairBlit(a, b);
+            Skip = Current + 1;
+            return;
+          }
+        } catch (const TBadRecord&) {
+          // The next record is damaged: it fails when its turn comes.
+        }
+      }
+    }
+    Blit(a.X, a.Y, a.W, a.H, a.Source.get(), a.Sx, a.Sy, a.Sw, a.Sh, a.Rop, a.Rle);
+  }
+
+  static bool IsGrey(const TBitmap32& b) {
+    const TColor32* p = b.Bits();
+    for (int64_t i = 0, n = b.PixelCount(); i < n; ++i) {
+      const uint32_t c = p[i];
+      if (((c >> 16) & 255) != ((c >> 8) & 255) || ((c >> 8) & 255) != (c & 255)) return false;
+    }
+    return true;
+  }
+
+  // The pair as one bitmap: its colour is what the two raster operations leave on white
+  // paper, its alpha the mask's grey, taken the way round under which the mask's clear
+  // part leaves the paper white (both orders and both polarities occur).
+  void PairBlit(const TBlit& first, const TBlit& second) {
+    if (first.W == 0 || first.H == 0) return;
+    const TArrayOfArrayOfFloatPoint quad{
+        {Map(first.X, first.Y), Map(first.X + first.W, first.Y), Map(first.X + first.W, first.Y + first.H),
+         Map(first.X, first.Y + first.H)}};
+    if (!Ink) return Measure(quad);
+    const double det = M.Det();
+    if (det == 0 || !std::isfinite(det) || first.Sw == 0 || first.Sh == 0 || second.Sw == 0 || second.Sh == 0) return;
+    const TRect box = BoundsOf(quad);
+    if (box.IsEmpty()) return;
+    const bool maskFirst = IsGrey(*first.Source) || !IsGrey(*second.Source);
+    const TBlit& mask = maskFirst ? first : second;
+    const double ia = M.D / det, ib = -M.B / det, ic = -M.C / det, id = M.A / det;
+    // What the two operations leave on white at a target pixel, and the mask's grey.
+    auto sample = [&](int32_t px, int32_t py, uint32_t& onWhite, uint32_t& grey) {
+      const double X = px + 0.5 - M.E, Y = py + 0.5 - M.F;
+      const double u = (ia * X + ic * Y - first.X) / first.W, v = (ib * X + id * Y - first.Y) / first.H;
+      if (!(u >= 0 && u < 1 && v >= 0 && v < 1)) return false;
+      uint32_t d = 0xFFFFFF;
+      grey = 0;
+      for (const TBlit* b : {&first, &second}) {
+        const double fx = std::floor(b->Sx + u * b->Sw), fy = std::floor(b->Sy + v * b->Sh);
+        if (!(fx >= 0 && fy >= 0 && fx < b->Source->Width() && fy < b->Source->Height())) return false;
+        const uint32_t s = b->Source->Pixel(int32_t(fx), int32_t(fy));
+        if (b == &mask) grey = (((s >> 16) & 255) * 77 + ((s >> 8) & 255) * 151 + (s & 255) * 28) >> 8;
+        if (b->Rle && !(s >> 24)) continue;  // a skipped pixel leaves what is there
+        d = ApplyRop3((b->Rop >> 16) & 0xFF, 0, s, d) & 0xFFFFFF;
+      }
+      onWhite = d;
+      return true;
+    };
+    // Which way round: count, on a sparse grid, the pixels each reading calls clear but
+    // the paper does not show white.
+    int64_t wrongDirect = 0, wrongInverse = 0;
+    const int32_t step = std::max(1, std::min(box.Width(), box.Height()) / 64);
+    for (int32_t py = box.Top; py < box.Bottom; py += step)
+      for (int32_t px = box.Left; px < box.Right; px += step) {
+        uint32_t w, g;
+        if (!sample(px, py, w, g)) continue;
+        const bool white = ((w >> 16) & 255) >= 240 && ((w >> 8) & 255) >= 240 && (w & 255) >= 240;
+        if (g <= 8 && !white) ++wrongDirect;
+        if (g >= 247 && !white) ++wrongInverse;
+      }
+    const bool direct = wrongDirect != wrongInverse ? wrongDirect < wrongInverse : ((mask.Rop >> 16) & 0xFF) == 0xEE;
+    for (int32_t py = box.Top; py < box.Bottom; ++py) {
+      TColor32* dst = Target.ScanLine(py);
+      const uint8_t* clip = S.ClipMask ? S.ClipMask->ScanLine(py) : nullptr;
+      for (int32_t px = box.Left; px < box.Right; ++px) {
+        if (clip && !clip[px]) continue;
+        uint32_t w, g;
+        if (!sample(px, py, w, g)) continue;
+        const uint32_t a = direct ? g : 255 - g;
+        if (!a) continue;
+        // The colour that, at this alpha over white, gives what the paper showed.
+        auto channel = [a](uint32_t c) { return uint32_t(std::clamp<int>((int(c) - int(255 - a)) * 255 / int(a), 0, 255)); };
+        const TColor32 c = 0xFF000000 | (channel((w >> 16) & 255) << 16) | (channel((w >> 8) & 255) << 8) | channel(w & 255);
+        dst[px] = MergeColor32Ex(c, dst[px], clip ? MulDiv255(a, clip[px]) : a);
       }
     }
   }
@@ -787,11 +997,33 @@ struct TMetafilePlayer::TImpl {
     const double vx = std::sin(theta), vy = sgn * std::cos(theta);
     std::vector<TGlyphMetrics> metrics(text.size());
     std::vector<TArrayOfArrayOfFixedPoint> glyphs(text.size());
-    double total = 0;
+    double natural = 0, given = 0;
     for (size_t i = 0; i < text.size(); ++i) {
       face->LoadGlyph(text[i], metrics[i], glyphs[i]);
-      total += dx && i < dx->size() ? (*dx)[i] : metrics[i].AdvanceX * k;
+      natural += metrics[i].AdvanceX * k;
+      if (dx && i < dx->size()) given += (*dx)[i];
     }
+    // The height maps by the vertical scale alone: an anisotropic mapping does not
+    // stretch the letters, so their widths follow the vertical scale too. A width asked
+    // for narrows or widens them: to the advances the writer laid them out with when
+    // it gave them, else to the face's average lower-case width.
+    const double sxLen = std::hypot(M.A, M.B), syLen = std::hypot(M.C, M.D);
+    double hx = sxLen > 0 && syLen > 0 ? syLen / sxLen : 1.0;
+    if (font->Width > 0) {
+      if (dx && dx->size() >= text.size() && natural > 0 && given > 0) {
+        hx = given / natural;
+      } else {
+        double lower = 0;
+        TGlyphMetrics m;
+        TArrayOfArrayOfFixedPoint unused;
+        for (char16_t c = u'a'; c <= u'z'; ++c) face->LoadGlyph(c, m, unused), lower += m.AdvanceX;
+        if (lower > 0) hx = font->Width / (lower / 26 * k);
+      }
+    }
+    if (!std::isfinite(hx)) hx = 1;
+    hx = std::clamp(hx, 0.05, 20.0);
+    double total = 0;
+    for (size_t i = 0; i < text.size(); ++i) total += dx && i < dx->size() ? (*dx)[i] : metrics[i].AdvanceX * k * hx;
     const bool updateCp = S.TextAlign & 1;
     if (updateCp) x = S.CurX, y = S.CurY;
     double pen = 0;
@@ -811,17 +1043,591 @@ struct TMetafilePlayer::TImpl {
         TArrayOfFloatPoint c;
         c.reserve(g.size());
         for (const TFixedPoint& q : g) {
-          const double gx = at + FixedToFloat(q.X) * k, gy = base + FixedToFloat(q.Y) * k;
+          const double gx = at + FixedToFloat(q.X) * k * hx, gy = base + FixedToFloat(q.Y) * k;
           c.push_back(Map(x + ux * gx + vx * gy, y + uy * gx + vy * gy));
         }
         contours.push_back(std::move(c));
       }
-      at += dx && i < dx->size() ? (*dx)[i] : metrics[i].AdvanceX * k;
+      at += dx && i < dx->size() ? (*dx)[i] : metrics[i].AdvanceX * k * hx;
     }
     TPaint paint;
     paint.Color = S.TextColor;
     FillContours(contours, pfWinding, paint);
     if (updateCp) S.CurX = x + ux * total, S.CurY = y + uy * total;
+  }
+
+  // ---- EMF+ --------------------------------------------------------------------------
+  //
+  // EMF+ records ride in comments. Once their header has come, the GDI records are the
+  // fallback for players that do not know them, and draw only after a GetDC record (till
+  // the next EMF+ record). A drawing record this player cannot draw (an image, a string,
+  // a gradient brush) lets its fallback draw instead when the header marks the file dual.
+  //
+  // One writer moves its GDI records to the picture's frame but leaves its EMF+ records
+  // in the coordinates of its page. A fill and its fallback outline the same figure, so
+  // the first fill whose fallback has its size tells how far the page lies from the frame.
+
+  struct TPlusState {
+    double World[6] = {1, 0, 0, 1, 0, 0};
+    uint32_t Unit = 2;  // pixels
+    double Scale = 1;
+  };
+  struct TPlusSegment {
+    bool Bezier = false;
+    std::vector<std::array<double, 2>> Points;  // world units, after the figure's start
+  };
+  struct TPlusFigure {
+    std::array<double, 2> Start{0, 0};
+    std::vector<TPlusSegment> Segments;
+    bool Closed = false;
+  };
+  struct TPlusObject {
+    enum TKind { kNone, kBrush, kPen, kPath, kOther } Kind = kNone;
+    bool Solid = false;  // a brush of one colour (for a pen: its brush)
+    TColor32 Color = 0;
+    double Width = 0;    // pens: in Unit
+    uint32_t Unit = 0;
+    bool Plain = true;   // a pen without dashes, compound lines or custom caps
+    TLineCap Cap = lcButt;
+    TLineJoin Join = ljMiter;
+    std::vector<TPlusFigure> Figures;
+  };
+  struct TPlusFill {
+    TArrayOfArrayOfFloatPoint Contours;  // target pixels
+    TPolyFillMode Mode = pfAlternate;
+    TColor32 Color = 0;
+  };
+
+  bool PlusOn = false, PlusDual = false;
+  double PlusDpiX = 96, PlusDpiY = 96;
+  TPlusState PS;
+  std::map<uint32_t, TPlusState> PlusSaved;
+  std::array<TPlusObject, 64> PlusObjects;
+  std::map<uint32_t, std::vector<uint8_t>> PlusPartial;  // objects continued over records
+  std::vector<TPlusFill> PlusQueue;                      // drawn once their fallback is measured
+  TFloatRect Measured{1e30f, 1e30f, -1e30f, -1e30f};
+  bool OffsetKnown = false;
+  double OffX = 0, OffY = 0;
+
+  // The extent of what a suppressed fallback record would have drawn.
+  void Measure(const TArrayOfArrayOfFloatPoint& contours) {
+    if (PlusQueue.empty()) return;
+    for (const auto& c : contours)
+      for (const TFloatPoint& p : c)
+        Measured = {std::min(Measured.Left, p.X), std::min(Measured.Top, p.Y), std::max(Measured.Right, p.X),
+                    std::max(Measured.Bottom, p.Y)};
+  }
+
+  void FlushPlus() {
+    if (!PlusQueue.empty()) {
+      float l = 1e30f, t = 1e30f, r = -1e30f, b = -1e30f;
+      for (const TPlusFill& f : PlusQueue)
+        for (const auto& c : f.Contours)
+          for (const TFloatPoint& p : c) l = std::min(l, p.X), t = std::min(t, p.Y), r = std::max(r, p.X), b = std::max(b, p.Y);
+      if (!OffsetKnown && Measured.Right >= Measured.Left && r >= l) {
+        const double tol = std::max(2.0, 0.02 * std::max(r - l, b - t));
+        if (std::abs((r - l) - Measured.Width()) <= tol && std::abs((b - t) - Measured.Height()) <= tol)
+          OffsetKnown = true, OffX = Measured.Left - l, OffY = Measured.Top - t;
+      }
+      const bool ink = Ink;
+      Ink = true;
+      for (TPlusFill& f : PlusQueue) {
+        for (auto& c : f.Contours)
+          for (TFloatPoint& p : c)
+            p.X = float(std::clamp(p.X + OffX, -MaxCoord, MaxCoord)), p.Y = float(std::clamp(p.Y + OffY, -MaxCoord, MaxCoord));
+        TPaint paint;
+        paint.Color = f.Color | 0xFF000000;
+        paint.Alpha = f.Color >> 24;
+        if (paint.Alpha) FillContours(f.Contours, f.Mode, paint);
+      }
+      Ink = ink;
+      PlusQueue.clear();
+    }
+    Measured = {1e30f, 1e30f, -1e30f, -1e30f};
+  }
+
+  double UnitScale(uint32_t unit, bool x) const {
+    const double dpi = x ? PlusDpiX : PlusDpiY;
+    switch (unit) {
+      case 3: return dpi / 72;    // points
+      case 4: return dpi;         // inches
+      case 5: return dpi / 300;   // documents
+      case 6: return dpi / 25.4;  // millimetres
+      default: return 1;          // world, display, pixels
+    }
+  }
+  TFloatPoint PlusMap(double x, double y) const {
+    const double* w = PS.World;
+    const double wx = w[0] * x + w[2] * y + w[4], wy = w[1] * x + w[3] * y + w[5];
+    const double X = std::clamp((wx * PS.Scale * UnitScale(PS.Unit, true)) * Bsx + Bdx, -MaxCoord, MaxCoord);
+    const double Y = std::clamp((wy * PS.Scale * UnitScale(PS.Unit, false)) * Bsy + Bdy, -MaxCoord, MaxCoord);
+    return {float(std::isnan(X) ? 0 : X), float(std::isnan(Y) ? 0 : Y)};
+  }
+  // Target pixels per world unit.
+  double PlusScale() const {
+    const double* w = PS.World;
+    return std::sqrt(std::abs((w[0] * w[3] - w[1] * w[2]) * Bsx * Bsy)) * PS.Scale *
+           std::sqrt(UnitScale(PS.Unit, true) * UnitScale(PS.Unit, false));
+  }
+
+  // Cubic pieces in target pixels, flattened as the GDI curves are.
+  static void AppendCubic(TArrayOfFloatPoint& out, TFloatPoint q0, TFloatPoint q1, TFloatPoint q2, TFloatPoint q3) {
+    const double d = std::max(std::hypot(q0.X - 2 * q1.X + q2.X, q0.Y - 2 * q1.Y + q2.Y),
+                              std::hypot(q1.X - 2 * q2.X + q3.X, q1.Y - 2 * q2.Y + q3.Y));
+    const int n = std::clamp(int(std::ceil(std::sqrt(0.75 * d / 0.2))), 1, 256);
+    for (int k = 1; k <= n; ++k) {
+      const double t = double(k) / n, u = 1 - t;
+      const double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
+      out.push_back({float(b0 * q0.X + b1 * q1.X + b2 * q2.X + b3 * q3.X), float(b0 * q0.Y + b1 * q1.Y + b2 * q2.Y + b3 * q3.Y)});
+    }
+  }
+
+  // count points at at: 16-bit (compressed), relative (7 or 15 bits each) or float.
+  std::vector<std::array<double, 2>> PlusPoints(const TReader& r, uint64_t at, uint32_t count, uint32_t flags,
+                                                uint64_t* end = nullptr) {
+    if (count > MaxPoints) throw TBadRecord{};
+    r.Need(at + 2 * uint64_t(count));  // at least a byte a coordinate, before any memory is taken
+    std::vector<std::array<double, 2>> pts(count);
+    if (flags & 0x0800) {  // relative
+      double x = 0, y = 0;
+      auto next = [&](uint64_t& p) {
+        r.Need(p + 1);
+        const uint8_t b0 = r.P[p];
+        if (b0 & 0x80) {
+          r.Need(p + 2);
+          const int32_t v = ((b0 & 0x7F) << 8) | r.P[p + 1];
+          p += 2;
+          return double(v & 0x4000 ? v - 0x8000 : v);
+        }
+        p += 1;
+        return double(b0 & 0x40 ? int32_t(b0) - 0x80 : int32_t(b0));
+      };
+      for (uint32_t i = 0; i < count; ++i) {
+        x += next(at);
+        y += next(at);
+        pts[i] = {x, y};
+      }
+    } else if (flags & 0x4000) {
+      const uint8_t* p = r.Block(at, count, 4);
+      for (uint32_t i = 0; i < count; ++i) pts[i] = {double(LeS16(p + 4 * i)), double(LeS16(p + 4 * i + 2))};
+      at += uint64_t(count) * 4;
+    } else {
+      const uint8_t* p = r.Block(at, count, 8);
+      for (uint32_t i = 0; i < count; ++i) {
+        const double x = LeF32(p + 8 * i), y = LeF32(p + 8 * i + 4);
+        pts[i] = {std::isfinite(x) ? x : 0, std::isfinite(y) ? y : 0};
+      }
+      at += uint64_t(count) * 8;
+    }
+    if (end) *end = at;
+    return pts;
+  }
+  // A rectangle at at, 16-bit or float: left, top, width, height.
+  std::array<double, 4> PlusRect(const TReader& r, uint64_t at, bool small) {
+    if (small) return {double(r.S16(at)), double(r.S16(at + 2)), double(r.S16(at + 4)), double(r.S16(at + 6))};
+    std::array<double, 4> v{r.F32(at), r.F32(at + 4), r.F32(at + 8), r.F32(at + 12)};
+    for (double& x : v)
+      if (!std::isfinite(x)) x = 0;
+    return v;
+  }
+
+  // A solid brush: the colour itself, or one of the objects. False for any other kind.
+  bool PlusBrush(uint32_t flags, uint32_t id, TColor32& color) const {
+    if (flags & 0x8000) return color = id, true;
+    if (id >= PlusObjects.size()) return false;
+    const TPlusObject& o = PlusObjects[id];
+    if (o.Kind != TPlusObject::kBrush || !o.Solid) return false;
+    color = o.Color;
+    return true;
+  }
+
+  TArrayOfArrayOfFloatPoint PlusFigures(const std::vector<TPlusFigure>& figures, std::vector<bool>* closed = nullptr) {
+    TArrayOfArrayOfFloatPoint out;
+    for (const TPlusFigure& f : figures) {
+      TArrayOfFloatPoint c{PlusMap(f.Start[0], f.Start[1])};
+      for (const TPlusSegment& s : f.Segments) {
+        if (!s.Bezier) {
+          for (const auto& p : s.Points) c.push_back(PlusMap(p[0], p[1]));
+          continue;
+        }
+        for (size_t i = 0; i + 2 < s.Points.size(); i += 3)
+          AppendCubic(c, c.back(), PlusMap(s.Points[i][0], s.Points[i][1]), PlusMap(s.Points[i + 1][0], s.Points[i + 1][1]),
+                      PlusMap(s.Points[i + 2][0], s.Points[i + 2][1]));
+      }
+      out.push_back(std::move(c));
+      if (closed) closed->push_back(f.Closed);
+    }
+    return out;
+  }
+
+  TArrayOfFloatPoint PlusEllipse(const std::array<double, 4>& box, double a0, double sweep) {
+    const double cx = box[0] + box[2] / 2, cy = box[1] + box[3] / 2, rx = std::abs(box[2]) / 2, ry = std::abs(box[3]) / 2;
+    const double rd = std::max(rx, ry) * PlusScale();
+    const double step = rd > 0.1 ? 2 * std::acos(1 - 0.1 / std::max(rd, 0.1)) : 1.0;
+    const double steps = std::ceil(std::abs(sweep) / step);
+    const int n = steps >= 4 && steps <= 4096 ? int(steps) : steps < 4 ? 4 : 4096;
+    TArrayOfFloatPoint pts;
+    for (int i = 0; i <= n; ++i) {
+      const double a = a0 + sweep * i / n;  // clockwise with y down, as the angles count
+      pts.push_back(PlusMap(cx + rx * std::cos(a), cy + ry * std::sin(a)));
+    }
+    return pts;
+  }
+
+  // The caller's own brush or pen recolours EMF+ figures as it does GDI ones; their
+  // opacity stays the picture's.
+  void PlusQueueFill(TArrayOfArrayOfFloatPoint contours, TColor32 color, TPolyFillMode mode = pfAlternate,
+                     bool stroke = false) {
+    if (stroke) {
+      const auto* pen = static_cast<const TPenObject*>(S.Pen.get());
+      if (pen && pen->HasMode) {
+        if (pen->Style == TMetafilePenStyle::Null) return;
+        color = (color & 0xFF000000) | (pen->Color & 0xFFFFFF);
+      }
+    } else {
+      const auto* brush = static_cast<const TBrushObject*>(S.Brush.get());
+      if (brush && brush->Caller) {
+        if (brush->Style == TMetafileBrushStyle::Null) return;
+        color = (color & 0xFF000000) | (brush->Color & 0xFFFFFF);
+      }
+    }
+    PlusQueue.push_back({std::move(contours), mode, color});
+  }
+  void PlusQueueStroke(const TArrayOfArrayOfFloatPoint& lines, const std::vector<bool>& closed, const TPlusObject& pen) {
+    double width = pen.Width * (pen.Unit == 0 ? PlusScale() : UnitScale(pen.Unit, true) * std::sqrt(Bsx * Bsy));
+    width = std::clamp(width, 1.0, 4 * MaxCoord);
+    const TStrokeStyle style{pen.Join, pen.Cap, 10.0f};
+    TArrayOfArrayOfFloatPoint outline;
+    for (size_t i = 0; i < lines.size(); ++i)
+      AppendPolylineOutline(outline, lines[i].data(), lines[i].size(), i < closed.size() && closed[i], float(width), style);
+    PlusQueueFill(std::move(outline), pen.Color, pfWinding, true);
+  }
+
+  const TPlusObject* PlusPen(uint32_t id) const {
+    if (id >= PlusObjects.size()) return nullptr;
+    const TPlusObject& o = PlusObjects[id];
+    return o.Kind == TPlusObject::kPen && o.Solid && o.Plain ? &o : nullptr;
+  }
+
+  // The object record's data (data, size) as a brush, a pen or a path.
+  TPlusObject ReadPlusObject(uint32_t kind, const uint8_t* data, uint64_t size) {
+    const TReader r{data, size};
+    TPlusObject o;
+    o.Kind = TPlusObject::kOther;
+    auto brush = [&](uint64_t at, TPlusObject& into) {
+      if (r.U32(at + 4) == 0) into.Solid = true, into.Color = r.U32(at + 8);
+    };
+    if (kind == 1) {
+      o.Kind = TPlusObject::kBrush;
+      brush(0, o);
+    } else if (kind == 2) {
+      o.Kind = TPlusObject::kPen;
+      const uint32_t flags = r.U32(8);
+      o.Unit = r.U32(12);
+      o.Width = std::abs(r.F32(16));
+      if (!std::isfinite(o.Width)) o.Width = 0;
+      uint64_t at = 20;
+      if (flags & 0x1) at += 24;  // its own transform: drawn without
+      auto cap = [](uint32_t c) { return c == 1 ? lcSquare : c == 2 ? lcRound : lcButt; };
+      if (flags & 0x2) o.Cap = cap(r.U32(at)), at += 4;
+      if (flags & 0x4) at += 4;
+      if (flags & 0x8) {
+        const uint32_t j = r.U32(at);
+        o.Join = j == 1 ? ljBevel : j == 2 ? ljRound : ljMiter;
+        at += 4;
+      }
+      if (flags & 0x10) at += 4;
+      if (flags & 0x20) o.Plain = o.Plain && r.U32(at) == 0, at += 4;
+      if (flags & 0x40) at += 4;
+      if (flags & 0x80) at += 4;
+      if (flags & 0x100) o.Plain = false, at += 4 + 4 * uint64_t(r.U32(at));
+      if (flags & 0x200) at += 4;
+      if (flags & 0x400) o.Plain = false, at += 4 + 4 * uint64_t(r.U32(at));
+      if (flags & 0x800) o.Plain = false, at += 4 + uint64_t(r.U32(at));
+      if (flags & 0x1000) o.Plain = false, at += 4 + uint64_t(r.U32(at));
+      brush(at, o);
+    } else if (kind == 3) {
+      o.Kind = TPlusObject::kPath;
+      const uint32_t count = r.U32(4), flags = r.U32(8);
+      uint64_t at = 12;
+      const auto pts = PlusPoints(r, at, count, flags, &at);
+      std::vector<uint8_t> types;
+      if (flags & 0x1000) {  // run-length point types
+        while (types.size() < count) {
+          r.Need(at + 2);
+          const uint32_t run = r.P[at] & 0x3F;
+          const uint8_t t = r.P[at + 1];
+          for (uint32_t i = 0; i < run && types.size() < count; ++i) types.push_back(t);
+          at += 2;
+          if (!run) throw TBadRecord{};
+        }
+      } else {
+        const uint8_t* t = r.Block(at, count, 1);
+        types.assign(t, t + count);
+      }
+      for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t t = types[i] & 7;
+        if (t == 0 || o.Figures.empty()) {
+          o.Figures.push_back({pts[i], {}, false});
+        } else {
+          auto& segs = o.Figures.back().Segments;
+          const bool bezier = t == 3;
+          if (segs.empty() || segs.back().Bezier != bezier) segs.push_back({bezier, {}});
+          segs.back().Points.push_back(pts[i]);
+        }
+        if (types[i] & 0x80) o.Figures.back().Closed = true;
+      }
+    }
+    return o;
+  }
+
+  void PlusTransform(const double* x, bool append) {
+    double out[6];
+    auto mul = [](const double* a, const double* b, double* o) {  // a then b
+      o[0] = a[0] * b[0] + a[1] * b[2];
+      o[1] = a[0] * b[1] + a[1] * b[3];
+      o[2] = a[2] * b[0] + a[3] * b[2];
+      o[3] = a[2] * b[1] + a[3] * b[3];
+      o[4] = a[4] * b[0] + a[5] * b[2] + b[4];
+      o[5] = a[4] * b[1] + a[5] * b[3] + b[5];
+    };
+    if (append) mul(PS.World, x, out);
+    else mul(x, PS.World, out);
+    for (double v : out)
+      if (!std::isfinite(v)) return;
+    std::copy(out, out + 6, PS.World);
+  }
+
+  // One EMF+ record; false when it draws what this player cannot.
+  bool PlusRecord(uint32_t type, uint32_t flags, const TReader& r) {
+    const bool small = flags & 0x4000;
+    switch (type) {
+      case 0x4004: break;  // GetDC: handled by the caller
+      case 0x4008: {       // an object, maybe in pieces
+        const uint32_t id = flags & 0xFF, kind = (flags >> 8) & 0x7F;
+        if (id >= PlusObjects.size()) break;
+        if (flags & 0x8000) {  // continued: the total size, then this piece
+          const uint32_t total = r.U32(0);
+          auto& part = PlusPartial[id];
+          if (total > (1u << 24) || part.size() + (r.Size - 4) > total) {
+            PlusPartial.erase(id);
+            break;
+          }
+          part.insert(part.end(), r.P + 4, r.P + r.Size);
+          break;
+        }
+        auto it = PlusPartial.find(id);
+        std::vector<uint8_t> whole;
+        if (it != PlusPartial.end()) {
+          whole = std::move(it->second);
+          PlusPartial.erase(it);
+        }
+        whole.insert(whole.end(), r.P, r.P + r.Size);
+        try {
+          PlusObjects[id] = ReadPlusObject(kind, whole.data(), whole.size());
+        } catch (const TBadRecord&) {
+          PlusObjects[id] = {};  // a damaged object is none: what uses it falls back
+        }
+        break;
+      }
+      case 0x4009: {  // Clear
+        const TColor32 c = r.U32(0);
+        PlusQueueFill({{PlusMap(-1e6, -1e6), PlusMap(1e6, -1e6), PlusMap(1e6, 1e6), PlusMap(-1e6, 1e6)}}, c);
+        break;
+      }
+      case 0x400A: {  // FillRects
+        TColor32 c;
+        if (!PlusBrush(flags, r.U32(0), c)) return false;
+        const uint32_t n = r.U32(4);
+        r.Block(8, n, small ? 8 : 16);
+        TArrayOfArrayOfFloatPoint contours;
+        for (uint32_t i = 0; i < n; ++i) {
+          const auto q = PlusRect(r, 8 + uint64_t(i) * (small ? 8 : 16), small);
+          contours.push_back({PlusMap(q[0], q[1]), PlusMap(q[0] + q[2], q[1]), PlusMap(q[0] + q[2], q[1] + q[3]),
+                              PlusMap(q[0], q[1] + q[3])});
+        }
+        PlusQueueFill(std::move(contours), c, pfWinding);
+        break;
+      }
+      case 0x400C: {  // FillPolygon
+        TColor32 c;
+        if (!PlusBrush(flags, r.U32(0), c)) return false;
+        const auto pts = PlusPoints(r, 8, r.U32(4), flags);
+        TArrayOfFloatPoint poly;
+        for (const auto& p : pts) poly.push_back(PlusMap(p[0], p[1]));
+        PlusQueueFill({poly}, c);
+        break;
+      }
+      case 0x400E: case 0x4010: {  // FillEllipse, FillPie
+        TColor32 c;
+        if (!PlusBrush(flags, r.U32(0), c)) return false;
+        const bool pie = type == 0x4010;
+        double a0 = 0, sweep = 2 * std::numbers::pi;
+        if (pie) {
+          a0 = r.F32(4) * std::numbers::pi / 180, sweep = std::clamp(double(r.F32(8)), -360.0, 360.0) * std::numbers::pi / 180;
+          if (!std::isfinite(a0) || !std::isfinite(sweep)) return true;
+        }
+        const auto box = PlusRect(r, pie ? 12 : 4, small);
+        TArrayOfFloatPoint pts = PlusEllipse(box, a0, sweep);
+        if (pie) pts.push_back(PlusMap(box[0] + box[2] / 2, box[1] + box[3] / 2));
+        PlusQueueFill({pts}, c);
+        break;
+      }
+      case 0x4014: {  // FillPath
+        TColor32 c;
+        if (!PlusBrush(flags, r.U32(0), c)) return false;
+        const uint32_t id = flags & 0xFF;
+        if (id >= PlusObjects.size() || PlusObjects[id].Kind != TPlusObject::kPath) return false;
+        PlusQueueFill(PlusFigures(PlusObjects[id].Figures), c);
+        break;
+      }
+      case 0x400B: case 0x400D: case 0x400F: case 0x4015: case 0x4019: {  // outlines with a pen
+        const uint32_t penId = type == 0x4015 ? r.U32(0) : flags & 0xFF;
+        const TPlusObject* pen = PlusPen(penId);
+        if (!pen) return false;
+        TArrayOfArrayOfFloatPoint lines;
+        std::vector<bool> closed;
+        if (type == 0x4015) {
+          const uint32_t id = flags & 0xFF;
+          if (id >= PlusObjects.size() || PlusObjects[id].Kind != TPlusObject::kPath) return false;
+          lines = PlusFigures(PlusObjects[id].Figures, &closed);
+        } else if (type == 0x400F) {
+          auto pts = PlusEllipse(PlusRect(r, 0, small), 0, 2 * std::numbers::pi);
+          lines.push_back(std::move(pts));
+          closed.push_back(true);
+        } else if (type == 0x400B) {
+          const uint32_t n = r.U32(0);
+          r.Block(4, n, small ? 8 : 16);
+          for (uint32_t i = 0; i < n; ++i) {
+            const auto q = PlusRect(r, 4 + uint64_t(i) * (small ? 8 : 16), small);
+            lines.push_back({PlusMap(q[0], q[1]), PlusMap(q[0] + q[2], q[1]), PlusMap(q[0] + q[2], q[1] + q[3]),
+                             PlusMap(q[0], q[1] + q[3])});
+            closed.push_back(true);
+          }
+        } else {
+          const auto pts = PlusPoints(r, 4, r.U32(0), flags);
+          if (pts.empty()) break;
+          TArrayOfFloatPoint line{PlusMap(pts[0][0], pts[0][1])};
+          if (type == 0x400D) {
+            for (size_t i = 1; i < pts.size(); ++i) line.push_back(PlusMap(pts[i][0], pts[i][1]));
+          } else {
+            for (size_t i = 1; i + 2 < pts.size(); i += 3)
+              AppendCubic(line, line.back(), PlusMap(pts[i][0], pts[i][1]), PlusMap(pts[i + 1][0], pts[i + 1][1]),
+                          PlusMap(pts[i + 2][0], pts[i + 2][1]));
+          }
+          lines.push_back(std::move(line));
+          closed.push_back(type == 0x400D && (flags & 0x2000));
+        }
+        PlusQueueStroke(lines, closed, *pen);
+        break;
+      }
+      case 0x4025: PlusSaved[r.U32(0)] = PS; break;  // Save
+      case 0x4028: PlusSaved[r.U32(0)] = PS; break;  // BeginContainerNoParams
+      case 0x4027: {                                 // BeginContainer: the source rectangle onto the destination
+        const auto d = PlusRect(r, 0, false), s = PlusRect(r, 16, false);
+        PlusSaved[r.U32(32)] = PS;
+        if (s[2] != 0 && s[3] != 0) {
+          const double k = UnitScale(flags >> 8 & 0xFF, true);
+          const double sx = d[2] / s[2] * k, sy = d[3] / s[3] * k;
+          const double m[6] = {sx, 0, 0, sy, d[0] - s[0] * sx, d[1] - s[1] * sy};
+          PlusTransform(m, false);
+        }
+        break;
+      }
+      case 0x4026: case 0x4029: {  // Restore, EndContainer
+        auto it = PlusSaved.find(r.U32(0));
+        if (it != PlusSaved.end()) PS = it->second;
+        break;
+      }
+      case 0x402A: {  // SetWorldTransform
+        double m[6];
+        for (int i = 0; i < 6; ++i) m[i] = r.F32(4 * i);
+        bool finite = true;
+        for (double v : m) finite = finite && std::isfinite(v);
+        if (finite) std::copy(m, m + 6, PS.World);
+        break;
+      }
+      case 0x402B: {
+        const double id[6] = {1, 0, 0, 1, 0, 0};
+        std::copy(id, id + 6, PS.World);
+        break;
+      }
+      case 0x402C: {  // MultiplyWorldTransform
+        double m[6];
+        for (int i = 0; i < 6; ++i) m[i] = r.F32(4 * i);
+        PlusTransform(m, flags & 0x2000);
+        break;
+      }
+      case 0x402D: {
+        const double m[6] = {1, 0, 0, 1, r.F32(0), r.F32(4)};
+        PlusTransform(m, flags & 0x2000);
+        break;
+      }
+      case 0x402E: {
+        const double m[6] = {r.F32(0), 0, 0, r.F32(4), 0, 0};
+        PlusTransform(m, flags & 0x2000);
+        break;
+      }
+      case 0x402F: {
+        const double a = r.F32(0) * std::numbers::pi / 180;
+        if (!std::isfinite(a)) break;
+        const double m[6] = {std::cos(a), std::sin(a), -std::sin(a), std::cos(a), 0, 0};
+        PlusTransform(m, flags & 0x2000);
+        break;
+      }
+      case 0x4030: {  // SetPageTransform
+        const double scale = r.F32(0);
+        PS.Unit = flags & 0xFF;
+        PS.Scale = std::isfinite(scale) && scale > 0 ? scale : 1;
+        break;
+      }
+      case 0x401A: case 0x401B: case 0x401C: case 0x4013: case 0x4016: case 0x4017: case 0x4018: case 0x4011:
+      case 0x4012: case 0x4036: case 0x4037:
+        return false;  // images, text, regions, curves, arcs: their fallback draws
+      default: break;  // rendering hints, clipping and the rest change nothing drawn here
+    }
+    return true;
+  }
+
+  // The EMF+ records of one comment (its data from at, size bytes).
+  void PlusComment(const TReader& r, uint64_t at, uint64_t size) {
+    const uint64_t end = at + size;
+    r.Need(end);
+    while (end - at >= 12) {
+      const uint32_t type = r.U16(at), flags = r.U16(at + 2), recSize = r.U32(at + 4), dataSize = r.U32(at + 8);
+      if (recSize < 12 || recSize > end - at || dataSize > recSize - 12) {
+        // A damaged stream is no guide to what to skip: the GDI records play from here.
+        FlushPlus();
+        PlusOn = false, Ink = true;
+        return;
+      }
+      const TReader data{r.P + at + 12, dataSize};
+      if (type == 0x4001) {  // the header: version, flags, logical dots per inch
+        PlusOn = true, PlusDual = flags & 1;
+        if (dataSize >= 16) {
+          const uint32_t dx = data.U32(8), dy = data.U32(12);
+          if (dx > 0 && dx < 100000) PlusDpiX = dx;
+          if (dy > 0 && dy < 100000) PlusDpiY = dy;
+        }
+        Ink = false;
+      } else if (PlusOn) {
+        FlushPlus();
+        if (type == 0x4004) {
+          Ink = true;
+        } else if (type == 0x4002) {
+          Ink = true;  // the end of the EMF+ stream: what follows is plain
+        } else {
+          bool drawn;
+          try {
+            drawn = PlusRecord(type, flags, data);
+          } catch (const TBadRecord&) {
+            drawn = false;
+          }
+          Ink = !drawn && PlusDual;
+        }
+      }
+      at += recSize;
+    }
   }
 
   // ---- records -----------------------------------------------------------------------
@@ -1062,9 +1868,10 @@ struct TMetafilePlayer::TImpl {
     return p;
   }
 
-  TObjectPtr MakeFont(double height, double escapement, int32_t weight, bool italic, std::string face) {
+  TObjectPtr MakeFont(double height, double width, double escapement, int32_t weight, bool italic, std::string face) {
     auto f = std::make_shared<TFontObject>();
     f->Height = height;
+    f->Width = std::abs(width);
     f->Escapement = escapement;
     f->Bold = weight >= 600;
     f->Italic = italic;
@@ -1074,8 +1881,16 @@ struct TMetafilePlayer::TImpl {
 
   void EmfRecord(uint32_t type, const TReader& r) {
     switch (type) {
-      case EMR_HEADER: case EMR_GDICOMMENT: break;
-      case EMR_EOF: Ended = true; break;
+      case EMR_HEADER: break;
+      case EMR_GDICOMMENT: {
+        const uint32_t size = r.U32(8);
+        if (size >= 4 && r.Size >= 16 && r.U32(12) == 0x2B464D45) PlusComment(r, 16, size - 4);  // "EMF+"
+        break;
+      }
+      case EMR_EOF:
+        FlushPlus();
+        Ended = true;
+        break;
       case EMR_POLYBEZIER: case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYBEZIERTO: case EMR_POLYLINETO:
       case EMR_POLYBEZIER16: case EMR_POLYGON16: case EMR_POLYLINE16: case EMR_POLYBEZIERTO16: case EMR_POLYLINETO16:
         PolyRecord(type, r);
@@ -1155,7 +1970,7 @@ struct TMetafilePlayer::TImpl {
           else face.push_back(char(0xE0 | (c >> 12))), face.push_back(char(0x80 | ((c >> 6) & 0x3F))),
               face.push_back(char(0x80 | (c & 0x3F)));
         }
-        Store(r.U32(8), MakeFont(r.S32(12), r.S32(20), r.S32(28), r.P[32] != 0, face));
+        Store(r.U32(8), MakeFont(r.S32(12), r.S32(16), r.S32(20), r.S32(28), r.P[32] != 0, face));
         break;
       }
       case EMR_ELLIPSE: EllipseFigure(r.S32(8), r.S32(12), r.S32(16), r.S32(20)); break;
@@ -1211,32 +2026,9 @@ struct TMetafilePlayer::TImpl {
         S.Brush = keep;
         break;
       }
-      case EMR_BITBLT: case EMR_STRETCHBLT: {
-        const double x = r.S32(24), y = r.S32(28), w = r.S32(32), h = r.S32(36);
-        const uint32_t rop = r.U32(40);
-        const double sx = r.S32(44), sy = r.S32(48);
-        const uint32_t offBmi = r.U32(84), cbBmi = r.U32(88), offBits = r.U32(92), cbBits = r.U32(96);
-        if (cbBmi == 0) {
-          Blit(x, y, w, h, nullptr, 0, 0, 0, 0, rop);
-          break;
-        }
-        const auto bmp = ReadDib(r, offBmi, cbBmi, offBits, cbBits);
-        const double sw = type == EMR_STRETCHBLT ? r.S32(100) : w, sh = type == EMR_STRETCHBLT ? r.S32(104) : h;
-        Blit(x, y, w, h, bmp.get(), sx, sy, sw, sh, rop);
+      case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_STRETCHDIBITS: case EMR_SETDIBITSTODEVICE:
+        BlitRecord(type, r);
         break;
-      }
-      case EMR_STRETCHDIBITS: case EMR_SETDIBITSTODEVICE: {
-        const double x = r.S32(24), y = r.S32(28), sx = r.S32(32), sy = r.S32(36), sw = r.S32(40), sh = r.S32(44);
-        const auto bmp = ReadDib(r, r.U32(48), r.U32(52), r.U32(56), r.U32(60));
-        const bool stretch = type == EMR_STRETCHDIBITS;
-        const double w = stretch ? r.S32(72) : sw, h = stretch ? r.S32(76) : sh;
-        const uint32_t rop = stretch ? r.U32(68) : 0x00CC0020;
-        // The source rectangle counts from the bottom row of a bottom-up DIB.
-        const bool bottomUp = LeS32(r.P + r.U32(48) + 8) > 0 && r.U32(52) >= 12 && Le32(r.P + r.U32(48)) > 12;
-        const double top = bottomUp ? bmp->Height() - (sy + std::abs(sh)) : sy;
-        Blit(x, y, w, h, bmp.get(), sx, top, sw, sh, rop);
-        break;
-      }
       case EMR_EXTTEXTOUTW: case EMR_EXTTEXTOUTA: {
         const double x = r.S32(36), y = r.S32(40);
         const uint32_t n = r.U32(44), off = r.U32(48), options = r.U32(52);
@@ -1359,7 +2151,7 @@ struct TMetafilePlayer::TImpl {
       case META_DIBCREATEPATTERNBRUSH: StoreFree(PatternBrush(ReadPackedDib(r, P + 4), false)); break;
       case META_CREATEFONTINDIRECT: {
         r.Need(P + 18);
-        StoreFree(MakeFont(r.S16(P), r.S16(P + 4), r.S16(P + 8), r.P[P + 10] != 0, AnsiName(r, P + 18, 32)));
+        StoreFree(MakeFont(r.S16(P), r.S16(P + 2), r.S16(P + 4), r.S16(P + 8), r.P[P + 10] != 0, AnsiName(r, P + 18, 32)));
         break;
       }
       case META_CREATEPALETTE: case META_CREATEPATTERNBRUSH:
@@ -1407,44 +2199,9 @@ struct TMetafilePlayer::TImpl {
         TextOut(x, y, text, dx.empty() ? nullptr : &dx, options, hasRect ? &rect : nullptr);
         break;
       }
-      case META_PATBLT: Blit(r.S16(P + 10), r.S16(P + 8), r.S16(P + 6), r.S16(P + 4), nullptr, 0, 0, 0, 0, r.U32(P)); break;
-      case META_DIBBITBLT: case META_DIBSTRETCHBLT: {
-        const bool stretch = fn == META_DIBSTRETCHBLT;
-        const uint32_t rop = r.U32(P);
-        // Without a bitmap the record is a pattern fill, its source fields left out.
-        const uint64_t words = (r.Size - P) / 2;
-        const bool noBitmap = words == (stretch ? 10u : 8u);
-        uint64_t at = P + 4;
-        double sw = 0, sh = 0;
-        if (stretch) sh = r.S16(at), sw = r.S16(at + 2), at += 4;
-        const double sy = r.S16(at), sx = r.S16(at + 2);
-        at += noBitmap ? 2 : 4;
-        const double h = r.S16(at), w = r.S16(at + 2), y = r.S16(at + 4), x = r.S16(at + 6);
-        if (!stretch) sw = w, sh = h;
-        if (noBitmap) {
-          Blit(x, y, w, h, nullptr, 0, 0, 0, 0, rop);
-          break;
-        }
-        const auto bmp = ReadPackedDib(r, at + 8);
-        Blit(x, y, w, h, bmp.get(), sx, sy, sw, sh, rop);
+      case META_PATBLT: case META_DIBBITBLT: case META_DIBSTRETCHBLT: case META_STRETCHDIB: case META_SETDIBTODEV:
+        BlitRecord(fn, r);
         break;
-      }
-      case META_STRETCHDIB: {
-        const uint32_t rop = r.U32(P);
-        const double sh = r.S16(P + 6), sw = r.S16(P + 8), sy = r.S16(P + 10), sx = r.S16(P + 12);
-        const double h = r.S16(P + 14), w = r.S16(P + 16), y = r.S16(P + 18), x = r.S16(P + 20);
-        const auto bmp = ReadPackedDib(r, P + 22);
-        const bool bottomUp = r.S32(P + 22 + 8) > 0;
-        Blit(x, y, w, h, bmp.get(), sx, bottomUp ? bmp->Height() - (sy + std::abs(sh)) : sy, sw, sh, rop);
-        break;
-      }
-      case META_SETDIBTODEV: {
-        const double sy = r.S16(P + 10), sx = r.S16(P + 12), h = r.S16(P + 14), w = r.S16(P + 16);
-        const double y = r.S16(P + 18), x = r.S16(P + 20);
-        const auto bmp = ReadPackedDib(r, P + 22);
-        Blit(x, y, w, h, bmp.get(), sx, bmp->Height() - (sy + std::abs(h)), w, h, 0x00CC0020);
-        break;
-      }
       default: break;  // escapes, palettes and the rest: skipped by their size
     }
   }
@@ -1471,7 +2228,8 @@ struct TMetafilePlayer::TImpl {
 
   bool Play(size_t index) {
     if (Failed || index >= Picture.RecordCount()) return !Failed && index < Picture.RecordCount();
-    if (Ended) return true;
+    if (Ended || index == Skip) return true;
+    Current = index;
     const TMetafileRecord& rec = Picture.Records()[index];
     const TReader r{Picture.RecordData(index), rec.Size};
     const TCombineMode combine = Target.CombineMode();
@@ -1488,6 +2246,8 @@ struct TMetafilePlayer::TImpl {
     } catch (const std::bad_alloc&) {
       Failed = true;
     }
+    // What waits for its fallback is drawn by the last record at the latest.
+    if (!Failed && index + 1 == Picture.RecordCount()) FlushPlus();
     Target.SetCombineMode(combine);
     Target.SetClipRect(clip);
     return !Failed;
@@ -1530,6 +2290,7 @@ void TMetafilePlayer::SelectBrush(const TMetafileBrush& brush) {
   b->Color = brush.Color | 0xFF000000;
   b->Hatch = brush.Hatch;
   b->Pattern = brush.Pattern;
+  b->Caller = true;
   FImpl->S.Brush = std::move(b);
 }
 

@@ -297,6 +297,70 @@ TEST(MetafilePlayer, TextAbInLiberationSans) {
   EXPECT_EQ(b->Pixel(10 + 27 + 11, 36) >> 24, 0u);
 }
 
+// The ink box of what is not transparent.
+TRect InkBox(const TBitmap32& b) {
+  TRect r{b.Width(), b.Height(), -1, -1};
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x)
+      if ((b.Pixel(x, y) >> 24) > 128) r = {std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x), std::max(r.Bottom, y)};
+  return r;
+}
+
+// Text under a mapping that stretches x: the letters keep their shape (the height maps
+// by the vertical scale); a width in the font narrows them; a positive height is the
+// cell, a negative one the em; the alignment picks the reference point.
+TEST(MetafilePlayer, TextSizeAndReferencePoint) {
+  UseTestFonts();
+  auto text = [](uint32_t mapMode, int32_t height, int32_t width, uint32_t align) {
+    TEmfWriter w(PixelFrame(200, 60));
+    if (mapMode == mf::MM_ANISOTROPIC) {
+      w.SetMapMode(mf::MM_ANISOTROPIC);
+      w.SetWindowExt(400, 60);  // two logical units a pixel across, one down
+      w.SetViewportExt(200, 60);
+    }
+    const int32_t x = mapMode == mf::MM_ANISOTROPIC ? 200 : 100;
+    w.CreateFont(1, height, u"Liberation Sans", mf::FW_NORMAL, false, 0, width);
+    w.SelectObject(1);
+    w.SetBkMode(mf::TRANSPARENT);
+    w.SetTextAlign(align | mf::TA_BASELINE);
+    w.ExtTextOutW({x, 50}, u"HH");
+    return InkBox(*Played(w.Finish(), 200, 60));
+  };
+  const TRect plain = text(mf::MM_TEXT, -40, 0, mf::TA_LEFT);
+  EXPECT_NEAR(plain.Left, 100 + 3, 3);
+  EXPECT_NEAR(plain.Bottom, 49, 1);
+  const TRect stretched = text(mf::MM_ANISOTROPIC, -40, 0, mf::TA_LEFT);
+  EXPECT_NEAR(stretched.Width(), plain.Width(), 2);
+  EXPECT_NEAR(stretched.Height(), plain.Height(), 1);
+  EXPECT_NEAR(stretched.Left, plain.Left, 1);
+  const TRect narrow = text(mf::MM_TEXT, -40, 9, mf::TA_LEFT);  // about half the face's average width
+  EXPECT_LT(narrow.Width(), plain.Width() * 0.75);
+  EXPECT_NEAR(narrow.Height(), plain.Height(), 1);
+  const TRect cell = text(mf::MM_TEXT, 40, 0, mf::TA_LEFT);  // the em is 40 / (ascent + descent)
+  EXPECT_NEAR(cell.Height(), plain.Height() / 1.117, 2);
+  const TRect centred = text(mf::MM_TEXT, -40, 0, mf::TA_CENTER), right = text(mf::MM_TEXT, -40, 0, mf::TA_RIGHT);
+  EXPECT_NEAR((centred.Left + centred.Right) / 2.0, 100, 3);
+  EXPECT_NEAR(right.Right, 100 - 3, 3);
+}
+
+// A cosmetic pen is one device pixel wide at the pen's full colour.
+TEST(MetafilePlayer, CosmeticPenAtFullColour) {
+  for (int32_t width : {0, 1}) {
+    TEmfWriter w(PixelFrame(20, 20));
+    w.CreatePen(1, mf::PS_SOLID, width, ColorRef(0, 128, 255));
+    w.SelectObject(1);
+    w.MoveTo(2, 10);
+    w.LineTo(18, 10);
+    w.MoveTo(5, 2);
+    w.LineTo(5, 18);
+    const auto b = Played(w.Finish(), 20, 20);
+    EXPECT_EQ(b->Pixel(12, 10), 0xFF0080FFu) << width;
+    EXPECT_EQ(b->Pixel(12, 9), 0u) << width;
+    EXPECT_EQ(b->Pixel(12, 11), 0u) << width;
+    EXPECT_EQ(b->Pixel(5, 14), 0xFF0080FFu) << width;
+  }
+}
+
 TEST(MetafilePlayer, WindowsMetafileMatchesEnhanced) {
   TEmfWriter e(PixelFrame(96, 48));
   e.SetMapMode(mf::MM_ANISOTROPIC);

@@ -78,7 +78,7 @@ std::vector<uint8_t> TDib::Info() const {
   PutI32(b, Height);  // positive: the bottom row first
   Put16(b, 1);
   Put16(b, BitCount);
-  Put32(b, 0);  // BI_RGB
+  Put32(b, Compression);
   Put32(b, uint32_t(Bits.size()));
   PutI32(b, 3780);  // 96 dots per inch
   PutI32(b, 3780);
@@ -126,6 +126,102 @@ TDib MakeMonoDib(const std::vector<std::string>& rows, uint32_t colour0, uint32_
   }
   return dib;
 }
+
+TDib MakeRleDib(int32_t w, int32_t h, uint16_t bitCount, const std::vector<uint32_t>& palette,
+                const std::vector<uint8_t>& runs) {
+  if (bitCount != 8 && bitCount != 4) throw std::invalid_argument("MakeRleDib: 8 or 4 bits");
+  TDib dib;
+  dib.Width = w;
+  dib.Height = h;
+  dib.BitCount = bitCount;
+  dib.Compression = bitCount == 8 ? 1 : 2;
+  dib.Palette = palette;
+  dib.Bits = runs;
+  return dib;
+}
+
+// ---------------------------------------------------------------------------------
+// EMF+
+
+namespace emfplus {
+
+std::vector<uint8_t> Record(uint16_t type, uint16_t flags, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> b;
+  Put16(b, type);
+  Put16(b, flags);
+  Put32(b, uint32_t(12 + (data.size() + 3) / 4 * 4));
+  Put32(b, uint32_t(data.size()));
+  b.insert(b.end(), data.begin(), data.end());
+  PadTo4(b);
+  return b;
+}
+
+std::vector<uint8_t> Header(bool dual) {
+  std::vector<uint8_t> d;
+  Put32(d, 0xDBC01002);  // version
+  Put32(d, 1);           // the reference device is a display
+  Put32(d, 96);
+  Put32(d, 96);
+  return Record(0x4001, dual ? 1 : 0, d);
+}
+std::vector<uint8_t> GetDC() { return Record(0x4004, 0, {}); }
+std::vector<uint8_t> EndOfFile() { return Record(0x4002, 0, {}); }
+
+std::vector<uint8_t> FillPolygon(uint32_t argb, const std::vector<TFloatPoint>& pts) {
+  std::vector<uint8_t> d;
+  Put32(d, argb);
+  Put32(d, uint32_t(pts.size()));
+  for (const TFloatPoint& p : pts) PutF(d, p.X), PutF(d, p.Y);
+  return Record(0x400C, 0x8000, d);  // the brush is the colour itself
+}
+
+std::vector<uint8_t> FillRects(uint32_t argb, const std::vector<TFloatRect>& rects) {
+  std::vector<uint8_t> d;
+  Put32(d, argb);
+  Put32(d, uint32_t(rects.size()));
+  for (const TFloatRect& r : rects) PutF(d, r.Left), PutF(d, r.Top), PutF(d, r.Width()), PutF(d, r.Height());
+  return Record(0x400A, 0x8000, d);
+}
+
+std::vector<uint8_t> FillEllipse(uint32_t argb, const TFloatRect& box) {
+  std::vector<uint8_t> d;
+  Put32(d, argb);
+  PutF(d, box.Left), PutF(d, box.Top), PutF(d, box.Width()), PutF(d, box.Height());
+  return Record(0x400E, 0x8000, d);
+}
+
+std::vector<uint8_t> SolidBrushObject(uint8_t id, uint32_t argb) {
+  std::vector<uint8_t> d;
+  Put32(d, 0xDBC01002);
+  Put32(d, 0);  // solid
+  Put32(d, argb);
+  return Record(0x4008, uint16_t(0x0100 | id), d);
+}
+
+std::vector<uint8_t> PathObject(uint8_t id, const std::vector<TFloatPoint>& pts) {
+  std::vector<uint8_t> d;
+  Put32(d, 0xDBC01002);
+  Put32(d, uint32_t(pts.size()));
+  Put32(d, 0);  // float points, plain types
+  for (const TFloatPoint& p : pts) PutF(d, p.X), PutF(d, p.Y);
+  for (size_t i = 0; i < pts.size(); ++i) Put8(d, uint8_t(i == 0 ? 0 : i + 1 == pts.size() ? 0x81 : 1));
+  PadTo4(d);
+  return Record(0x4008, uint16_t(0x0300 | id), d);
+}
+
+std::vector<uint8_t> FillPath(uint8_t pathId, uint32_t argb) {
+  std::vector<uint8_t> d;
+  Put32(d, argb);
+  return Record(0x4014, uint16_t(0x8000 | pathId), d);
+}
+
+std::vector<uint8_t> SetWorldTransform(const TXForm& m) {
+  std::vector<uint8_t> d;
+  for (float v : {m.M11, m.M12, m.M21, m.M22, m.Dx, m.Dy}) PutF(d, v);
+  return Record(0x402A, 0, d);
+}
+
+}  // namespace emfplus
 
 // ---------------------------------------------------------------------------------
 // EMF
@@ -242,12 +338,12 @@ void TEmfWriter::CreateDibPatternBrush(uint32_t index, const TDib& dib) {
 void TEmfWriter::CreateMonoBrush(uint32_t index, const TDib& dib) { DibBrush(emr::CREATEMONOBRUSH, index, dib); }
 
 void TEmfWriter::CreateFont(uint32_t index, int32_t height, const std::u16string& face, int32_t weight, bool italic,
-                            int32_t escapement) {
+                            int32_t escapement, int32_t width) {
   Use(index);
   std::vector<uint8_t> p;
   Put32(p, index);
   PutI32(p, height);
-  PutI32(p, 0);
+  PutI32(p, width);
   PutI32(p, escapement);
   PutI32(p, escapement);
   PutI32(p, weight);
@@ -432,7 +528,32 @@ void TEmfWriter::StretchDIBits(const TRect& dest, const TRect& src, const TDib& 
   PutI32(p, dest.Height());
   p.insert(p.end(), info.begin(), info.end());
   p.insert(p.end(), dib.Bits.begin(), dib.Bits.end());
+  PadTo4(p);  // run-length bits need not fill whole words
   Record(emr::STRETCHDIBITS, p);
+}
+
+void TEmfWriter::BitBlt(const TRect& dest, const TDib& dib, uint32_t rop) {
+  const std::vector<uint8_t> info = dib.Info();
+  std::vector<uint8_t> p;
+  PutRect(p, {dest.Left, dest.Top, dest.Right - 1, dest.Bottom - 1});
+  PutI32(p, dest.Left);
+  PutI32(p, dest.Top);
+  PutI32(p, dest.Width());
+  PutI32(p, dest.Height());
+  Put32(p, rop);
+  PutI32(p, 0);  // the source from its top left
+  PutI32(p, 0);
+  for (float v : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) PutF(p, v);
+  Put32(p, 0xFFFFFF);  // the source's background
+  Put32(p, 0);         // DIB_RGB_COLORS
+  Put32(p, 100);
+  Put32(p, uint32_t(info.size()));
+  Put32(p, uint32_t(100 + info.size()));
+  Put32(p, uint32_t(dib.Bits.size()));
+  p.insert(p.end(), info.begin(), info.end());
+  p.insert(p.end(), dib.Bits.begin(), dib.Bits.end());
+  PadTo4(p);
+  Record(emr::BITBLT, p);
 }
 
 void TEmfWriter::ExtTextOutW(TPoint ref, const std::u16string& text, uint32_t options, const TRect& clip,
@@ -463,6 +584,13 @@ void TEmfWriter::Comment(const std::vector<uint8_t>& data) {
   p.insert(p.end(), data.begin(), data.end());
   PadTo4(p);
   Record(emr::GDICOMMENT, p);
+}
+
+void TEmfWriter::EmfPlus(const std::vector<std::vector<uint8_t>>& records) {
+  std::vector<uint8_t> data;
+  Put32(data, 0x2B464D45);  // "EMF+"
+  for (const auto& r : records) data.insert(data.end(), r.begin(), r.end());
+  Comment(data);
 }
 
 std::vector<uint8_t> TEmfWriter::Finish() {
@@ -673,6 +801,45 @@ void TWmfWriter::StretchDIB(const TRect& dest, const TRect& src, const TDib& dib
   bytes.insert(bytes.end(), dib.Bits.begin(), dib.Bits.end());
   PutBytes(w, bytes);
   Record(meta::STRETCHDIB, w);
+}
+
+void TWmfWriter::DibStretchBlt(const TRect& dest, const TRect& src, const TDib& dib, uint32_t rop) {
+  // The source's y counts from the top, as a device bitmap's rows lie.
+  std::vector<uint16_t> w{uint16_t(rop), uint16_t(rop >> 16), S(src.Height()), S(src.Width()), S(src.Top), S(src.Left),
+                          S(dest.Height()), S(dest.Width()), S(dest.Top), S(dest.Left)};
+  std::vector<uint8_t> bytes = dib.Info();
+  bytes.insert(bytes.end(), dib.Bits.begin(), dib.Bits.end());
+  PutBytes(w, bytes);
+  Record(meta::DIBSTRETCHBLT, w);
+}
+
+void TWmfWriter::Escape(uint16_t function, const std::vector<uint8_t>& data) {
+  std::vector<uint16_t> w{function, uint16_t(data.size())};
+  PutBytes(w, data);
+  Record(meta::ESCAPE, w);
+}
+
+std::vector<std::vector<uint8_t>> EmbeddedEmfChunks(const std::vector<uint8_t>& emf, size_t chunkSize) {
+  uint16_t x = 0;
+  for (size_t i = 0; i + 1 < emf.size(); i += 2) x ^= uint16_t(emf[i] | (emf[i + 1] << 8));
+  const size_t count = std::max<size_t>(1, (emf.size() + chunkSize - 1) / chunkSize);
+  std::vector<std::vector<uint8_t>> out;
+  for (size_t at = 0, i = 0; i < count; ++i, at += chunkSize) {
+    const size_t n = std::min(chunkSize, emf.size() - at);
+    std::vector<uint8_t> d;
+    Put32(d, 0x43464D57);  // "WMFC"
+    Put32(d, 1);
+    Put32(d, 0x00010000);
+    Put16(d, i == 0 ? uint16_t(~x + 1) : 0);
+    Put32(d, 0);
+    Put32(d, uint32_t(count));
+    Put32(d, uint32_t(n));
+    Put32(d, uint32_t(emf.size() - at - n));
+    Put32(d, uint32_t(emf.size()));
+    d.insert(d.end(), emf.begin() + at, emf.begin() + at + n);
+    out.push_back(std::move(d));
+  }
+  return out;
 }
 
 void TWmfWriter::ExtTextOut(TPoint ref, const std::string& text, uint16_t options, const TRect& clip,

@@ -84,7 +84,7 @@ constexpr uint16_t EOF_ = 0x0000, SAVEDC = 0x001E, SETBKMODE = 0x0102, SETMAPMOD
                    POLYLINE = 0x0325, EXCLUDECLIPRECT = 0x0415, INTERSECTCLIPRECT = 0x0416,
                    ELLIPSE = 0x0418, RECTANGLE = 0x041B, TEXTOUT = 0x0521, POLYPOLYGON = 0x0538,
                    ROUNDRECT = 0x061C, ESCAPE = 0x0626, ARC = 0x0817, PIE = 0x081A, CHORD = 0x0830,
-                   EXTTEXTOUT = 0x0A32, STRETCHDIB = 0x0F43;
+                   EXTTEXTOUT = 0x0A32, DIBSTRETCHBLT = 0x0B41, STRETCHDIB = 0x0F43;
 }  // namespace meta
 
 // A device-independent bitmap as the blit and pattern records carry it: a 40-byte
@@ -93,6 +93,7 @@ constexpr uint16_t EOF_ = 0x0000, SAVEDC = 0x001E, SETBKMODE = 0x0102, SETMAPMOD
 struct TDib {
   int32_t Width = 0, Height = 0;
   uint16_t BitCount = 24;
+  uint32_t Compression = 0;  // BI_RGB; 1 BI_RLE8, 2 BI_RLE4 (Bits then hold the runs)
   std::vector<uint32_t> Palette;  // RGBQUAD values 0x00RRGGBB
   std::vector<uint8_t> Bits;
 
@@ -105,12 +106,35 @@ TDib MakeDib(int32_t w, int32_t h, const std::vector<uint32_t>& argb, uint16_t b
 // One bit a pixel: rows top row first as strings of '0' and '1' (palette index per pixel).
 TDib MakeMonoDib(const std::vector<std::string>& rows, uint32_t colour0 = 0x000000, uint32_t colour1 = 0xFFFFFF);
 
-// The inclusive bounds the drawing records carry; {0, 0, -1, -1} for no points.
-TRect BoundsOf(const std::vector<TPoint>& pts);
-
 struct TXForm {
   float M11 = 1, M12 = 0, M21 = 0, M22 = 1, Dx = 0, Dy = 0;
 };
+
+// A run-length bitmap of 8 or 4 bits a pixel: the palette (0x00RRGGBB) and the encoded
+// rows as given, bottom row first, damaged or not.
+TDib MakeRleDib(int32_t w, int32_t h, uint16_t bitCount, const std::vector<uint32_t>& palette,
+                const std::vector<uint8_t>& runs);
+
+// EMF+ records, laid out as the published format gives them, for TEmfWriter::EmfPlus.
+namespace emfplus {
+std::vector<uint8_t> Record(uint16_t type, uint16_t flags, const std::vector<uint8_t>& data);
+std::vector<uint8_t> Header(bool dual);  // the dual flag: GDI records follow as the fallback
+std::vector<uint8_t> GetDC();            // the GDI records after it draw
+std::vector<uint8_t> EndOfFile();
+// A polygon of float points filled with an ARGB colour (0xAARRGGBB).
+std::vector<uint8_t> FillPolygon(uint32_t argb, const std::vector<TFloatPoint>& pts);
+std::vector<uint8_t> FillRects(uint32_t argb, const std::vector<TFloatRect>& rects);  // left, top, right, bottom
+std::vector<uint8_t> FillEllipse(uint32_t argb, const TFloatRect& box);
+// Object id as a solid brush, and as a path of one closed figure through pts.
+std::vector<uint8_t> SolidBrushObject(uint8_t id, uint32_t argb);
+std::vector<uint8_t> PathObject(uint8_t id, const std::vector<TFloatPoint>& pts);
+std::vector<uint8_t> FillPath(uint8_t pathId, uint32_t argb);
+std::vector<uint8_t> SetWorldTransform(const TXForm& m);
+}  // namespace emfplus
+
+// The inclusive bounds the drawing records carry; {0, 0, -1, -1} for no points.
+TRect BoundsOf(const std::vector<TPoint>& pts);
+
 
 // Where the EMF header says the picture lies: Bounds in device pixels and Frame in
 // 0.01 mm, both inclusive, and the reference device, by default one of 96 dots per inch.
@@ -141,7 +165,7 @@ public:
   void CreateDibPatternBrush(uint32_t index, const TDib& dib);
   void CreateMonoBrush(uint32_t index, const TDib& dib);
   void CreateFont(uint32_t index, int32_t height, const std::u16string& face, int32_t weight = mf::FW_NORMAL,
-                  bool italic = false, int32_t escapement = 0);
+                  bool italic = false, int32_t escapement = 0, int32_t width = 0);
   void SelectObject(uint32_t index);
   void DeleteObject(uint32_t index);
 
@@ -205,6 +229,8 @@ public:
 
   // Bitmaps: the source rectangle of the DIB (rows from the top) stretched onto dest.
   void StretchDIBits(const TRect& dest, const TRect& src, const TDib& dib, uint32_t rop = mf::SRCCOPY);
+  // The whole DIB from its top left corner, unstretched.
+  void BitBlt(const TRect& dest, const TDib& dib, uint32_t rop = mf::SRCCOPY);
 
   // Text at the reference point in the selected font; without dx the player takes the
   // font's own advances.
@@ -212,6 +238,8 @@ public:
                    const std::vector<int32_t>& dx = {}, uint32_t graphicsMode = mf::GM_COMPATIBLE);
 
   void Comment(const std::vector<uint8_t>& data);
+  // A comment holding EMF+ records (each made by the emfplus functions), joined.
+  void EmfPlus(const std::vector<std::vector<uint8_t>>& records);
 
   // The end-of-file record, then the header's byte, record and handle counts filled in.
   std::vector<uint8_t> Finish();
@@ -284,6 +312,9 @@ public:
   void ExcludeClipRect(const TRect& r);
 
   void StretchDIB(const TRect& dest, const TRect& src, const TDib& dib, uint32_t rop = mf::SRCCOPY);
+  void DibStretchBlt(const TRect& dest, const TRect& src, const TDib& dib, uint32_t rop = mf::SRCCOPY);
+  // An escape record: its function and its data bytes.
+  void Escape(uint16_t function, const std::vector<uint8_t>& data);
 
   // Text in the font's 8-bit code page (the tests keep to ASCII).
   void ExtTextOut(TPoint ref, const std::string& text, uint16_t options = 0, const TRect& clip = {},
@@ -303,5 +334,9 @@ private:
   uint32_t FMaxRecord = 0;
   bool FFinished = false;
 };
+
+// The data of the comment escapes (function 0x000F) that carry emf in chunks of at most
+// chunkSize bytes, the checksum in the first as one writer computes it.
+std::vector<std::vector<uint8_t>> EmbeddedEmfChunks(const std::vector<uint8_t>& emf, size_t chunkSize);
 
 }  // namespace orv::test
