@@ -1,18 +1,6 @@
 #include "app/language_manager.h"
 
-#include <QAbstractButton>
-#include <QAction>
-#include <QComboBox>
 #include <QDir>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QStackedWidget>
-#include <QTabWidget>
-#include <QWidget>
-
-#include <algorithm>
 
 namespace orv {
 
@@ -78,79 +66,8 @@ QString TLanguageManager::Constant(const QString& name) const {
   return it == constants.end() ? QString() : QString::fromStdString(it->second);
 }
 
-namespace {
-
-QTabWidget* TabOf(QWidget* page) {
-  auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget());
-  return stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
-}
-
-}  // namespace
-
-QString TLanguageManager::Current(QObject* object, const QString& property) const {
-  auto* widget = qobject_cast<QWidget*>(object);
-  if (property == "Hint") return widget ? widget->toolTip() : object->property("toolTip").toString();
-  if (property == "Items") {
-    auto* combo = qobject_cast<QComboBox*>(object);
-    QStringList items;
-    if (combo)
-      for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
-    return items.join('|');
-  }
-  if (auto* action = qobject_cast<QAction*>(object)) return action->text();
-  if (auto* menu = qobject_cast<QMenu*>(object)) return menu->title();
-  if (auto* box = qobject_cast<QGroupBox*>(object)) return box->title();
-  if (auto* button = qobject_cast<QAbstractButton*>(object)) return button->text();
-  if (auto* label = qobject_cast<QLabel*>(object)) return label->text();
-  if (auto* edit = qobject_cast<QLineEdit*>(object)) return edit->text();
-  if (widget && TabOf(widget)) return TabOf(widget)->tabText(TabOf(widget)->indexOf(widget));
-  if (widget && widget->isWindow()) return widget->windowTitle();
-  return {};
-}
-
-void TLanguageManager::Apply(QObject* object, const QString& property, const QString& text) {
-  auto* widget = qobject_cast<QWidget*>(object);
-  if (property == "Hint") {
-    if (widget) widget->setToolTip(text);
-    else if (auto* action = qobject_cast<QAction*>(object)) action->setToolTip(text);
-    return;
-  }
-  if (property == "Items") {
-    if (auto* combo = qobject_cast<QComboBox*>(object)) {
-      // The items are loaded again, as a translation does: the caller keeps the index.
-      const QSignalBlocker quiet(combo);
-      combo->clear();
-      combo->addItems(text.split('|'));
-    }
-    return;
-  }
-  if (auto* action = qobject_cast<QAction*>(object)) action->setText(text);
-  else if (auto* menu = qobject_cast<QMenu*>(object)) menu->setTitle(text);
-  else if (auto* box = qobject_cast<QGroupBox*>(object)) box->setTitle(text);
-  else if (auto* button = qobject_cast<QAbstractButton*>(object)) button->setText(text);
-  else if (auto* label = qobject_cast<QLabel*>(object)) label->setText(text);
-  else if (auto* edit = qobject_cast<QLineEdit*>(object)) edit->setText(text);
-  else if (widget && TabOf(widget)) TabOf(widget)->setTabText(TabOf(widget)->indexOf(widget), text);
-  else if (widget && widget->isWindow()) widget->setWindowTitle(text);
-}
-
-void TLanguageManager::Translate(QObject* root) {
-  // Back to the forms' own texts first, so that what this language lacks shows them.
-  for (const TOriginal& o : FOriginals)
-    if (o.Object) Apply(o.Object, o.Property, o.Text);
-  if (FActive == 0) return;
-  for (const TLangProperty& p : FFiles[static_cast<size_t>(FActive - 1)].File.Properties) {
-    const QString name = QString::fromStdString(p.Object), property = QString::fromStdString(p.Property);
-    QList<QObject*> targets = root->findChildren<QObject*>(name);
-    if (root->objectName() == name) targets.prepend(root);
-    for (QObject* object : targets) {
-      const bool known = std::any_of(FOriginals.begin(), FOriginals.end(), [&](const TOriginal& o) {
-        return o.Object == object && o.Property == property;
-      });
-      if (!known) FOriginals.push_back({object, property, Current(object, property)});
-      Apply(object, property, QString::fromStdString(p.Text));
-    }
-  }
+void TLanguageManager::Translate(QObject* root, const QString& section) {
+  FTranslator.Translate(root, FActive == 0 ? nullptr : &FFiles[static_cast<size_t>(FActive - 1)].File, section);
 }
 
 }  // namespace orv

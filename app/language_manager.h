@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/rtl/lang_file.h"
+#include "qtbridge/translator.h"
 
 class QObject;
 
@@ -40,25 +41,18 @@ public:
 
   // A text built in code; empty where the active language does not give it.
   QString Constant(const QString& name) const;
-  // Writes the active language's texts into root and everything under it.
-  void Translate(QObject* root);
+  // Writes the active language's texts of one section into root and everything under
+  // it: "Properties" for the main window, the frame's own section for a frame.
+  void Translate(QObject* root, const QString& section = "Properties");
 
 private:
   struct TEntry {
     QString FileName;
     TLangFile File;
   };
-  void Apply(QObject* object, const QString& property, const QString& text);
-  QString Current(QObject* object, const QString& property) const;
-
   std::vector<TEntry> FFiles;
   int FActive = 0;
-  // The forms' own texts of every control a language has touched, to return to.
-  struct TOriginal {
-    QPointer<QObject> Object;
-    QString Property, Text;
-  };
-  std::vector<TOriginal> FOriginals;
+  TTranslator FTranslator;
 };
 
 }  // namespace orv

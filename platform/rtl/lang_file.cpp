@@ -29,13 +29,36 @@ std::string Unescape(const std::string& s) {
   return out;
 }
 
+// One list of texts being read, with where each control's property already stands.
+struct TTextList {
+  std::vector<TLangProperty>* List = nullptr;
+  std::map<std::pair<std::string, std::string>, size_t> Index;
+
+  void Add(TLangProperty p) {
+    const auto [it, fresh] = Index.try_emplace({p.Object, p.Property}, List->size());
+    if (fresh) List->push_back(std::move(p));
+    else (*List)[it->second].Text = std::move(p.Text);
+  }
+};
+
 }  // namespace
+
+const std::vector<TLangProperty>* TLangFile::Section(const std::string& name) const {
+  if (SameText(name, "Properties")) return &Properties;
+  for (const TLangSection& s : Sections)
+    if (SameText(s.Name, name)) return &s.Properties;
+  return nullptr;
+}
 
 TLangFile ParseLangFile(const std::string& bytes) {
   if (bytes.size() > TLangFile::MaxFileSize) throw ELanguageFileError("Language file is too large");
   std::string text = ValidUtf8(bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? bytes.substr(3) : bytes);
   TLangFile file;
-  enum { None, Language, Properties, Constants, Other } section = None;
+  enum { None, Language, Texts, Constants } section = None;
+  // file.Sections grows as sections appear, so a list finds its vector again per line.
+  std::vector<TTextList> lists(1);  // [Properties] first, then in file.Sections' order
+  std::map<std::string, size_t> listByName{{"PROPERTIES", 0}};
+  size_t list = 0;
   bool haveId = false;
   std::istringstream lines(text);
   std::string line;
@@ -49,8 +72,17 @@ TLangFile ParseLangFile(const std::string& bytes) {
       const auto close = line.find(']', first);
       if (close == std::string::npos) throw ELanguageFileError("Language file: line " + IntToStr(number) + " opens a section without closing it");
       const std::string name = line.substr(first + 1, close - first - 1);
-      section = SameText(name, "Language") ? Language : SameText(name, "Properties") ? Properties
-              : SameText(name, "Constants") ? Constants : Other;
+      if (SameText(name, "Language")) section = Language;
+      else if (SameText(name, "Constants")) section = Constants;
+      else {
+        section = Texts;
+        const auto [it, fresh] = listByName.try_emplace(UpperCase(name), lists.size());
+        list = it->second;
+        if (fresh) {
+          file.Sections.push_back({name, {}});
+          lists.emplace_back();
+        }
+      }
       continue;
     }
     const auto eq = line.find('=');
@@ -67,15 +99,16 @@ TLangFile ParseLangFile(const std::string& bytes) {
           haveId = true;
         }
         break;
-      case Properties: {
+      case Texts: {
         const auto dot = key.rfind('.');
         if (dot == std::string::npos || dot == 0 || dot + 1 == key.size()) break;
-        file.Properties.push_back({key.substr(0, dot), key.substr(dot + 1), value});
+        TTextList& l = lists[list];
+        l.List = list == 0 ? &file.Properties : &file.Sections[list - 1].Properties;
+        l.Add({key.substr(0, dot), key.substr(dot + 1), value});
         break;
       }
       case Constants: file.Constants[key] = value; break;
-      case None:
-      case Other: break;
+      case None: break;
     }
   }
   if (!haveId) throw ELanguageFileError("Language file has no language identifier");

@@ -8,9 +8,14 @@
 //   Identifier=1033
 //   [Properties]
 //   tsUser.Caption= Settings
+//   [frShape]
+//   Label1.Caption=Width:
 //   [Constants]
 //   strStrona=Page
 //
+// [Properties] holds the main window's texts; any other section holds those of one
+// form or frame, named by the section, so that two frames may each have a "Label1".
+// A section given twice is one section, its later lines winning.
 // A value runs to the end of its line as written (spaces kept); "\n", "\t" and "\\"
 // stand for a line break, a tab and a backslash.
 #pragma once
@@ -32,12 +37,24 @@ struct TLangProperty {
   std::string Text;
 };
 
+struct TLangSection {
+  std::string Name;                     // as first written
+  std::vector<TLangProperty> Properties;
+};
+
 struct TLangFile {
   static constexpr size_t MaxFileSize = 4 * 1024 * 1024;
 
   int32_t Identifier = 0;                       // a Windows language identifier, 1 .. 65535
-  std::vector<TLangProperty> Properties;        // in file order; a later line of the same control wins
+  // [Properties]. In each list a control's property appears once, where its first line
+  // stood, with the text of its last line.
+  std::vector<TLangProperty> Properties;
+  std::vector<TLangSection> Sections;           // the other sections of texts, in file order
   std::map<std::string, std::string> Constants; // by name, exact case
+
+  // The texts of a section by name, ASCII case ignored as for every section name;
+  // "Properties" gives Properties. nullptr when the file has no such section.
+  const std::vector<TLangProperty>* Section(const std::string& name) const;
 };
 
 // Parses the bytes of a language file; raises ELanguageFileError.

@@ -2,7 +2,8 @@
 
 #include <pugixml.hpp>
 
-#include <sstream>
+#include <algorithm>
+#include <cstring>
 
 #include "platform/rtl/numtext.h"
 
@@ -43,6 +44,178 @@ private:
   TStream& FStream;
   bool FCrlf;
 };
+
+
+// ---- nameless elements ---------------------------------------------------
+// Some of the program's documents have a root without a name, written "<>" ... "</>".
+// pugixml reads no such tag, so the text is read with a placeholder name in those tags
+// and written back the same way. The placeholder is a name found nowhere in the text
+// (or the document), so it can never be mistaken for one of the document's own.
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+template <typename Contains> std::string Placeholder(Contains&& contains) {
+  std::string name = "orv-nameless";
+  for (int n = 1; contains(name); ++n) name = "orv-nameless-" + std::to_string(n);
+  return name;
+}
+
+// Where a placeholder went in: text offsets at and after Mapped in the mapped text lie
+// Shift bytes further on than in the original.
+struct TInsertion {
+  size_t Mapped;
+  size_t Shift;
+};
+
+// Where the name goes in the text's nameless tags ("<>", "</>", "< attributes>"), in
+// order; tags inside comments, CDATA, processing instructions and the document type
+// are left alone.
+std::vector<size_t> NamelessTagOffsets(const std::string& text) {
+  std::vector<size_t> offsets;
+  const size_t n = text.size();
+  auto startsAt = [&](size_t i, const char* s) { return text.compare(i, std::strlen(s), s) == 0; };
+  auto past = [&](size_t from, const char* end) {
+    const size_t at = text.find(end, from);
+    return at == std::string::npos ? n : at + std::strlen(end);
+  };
+  // Past the '>' that closes a tag, from just after its name: quoted values may hold '>'.
+  auto tagEnd = [&](size_t i) {
+    while (i < n && text[i] != '>') {
+      if (text[i] == '"' || text[i] == '\'') {
+        const size_t close = text.find(text[i], i + 1);
+        i = close == std::string::npos ? n : close + 1;
+      } else {
+        ++i;
+      }
+    }
+    return i < n ? i + 1 : n;
+  };
+  size_t i = text.find('<');
+  while (i < n) {
+    if (startsAt(i, "<!--")) i = past(i + 4, "-->");
+    else if (startsAt(i, "<![CDATA[")) i = past(i + 9, "]]>");
+    else if (startsAt(i, "<?")) i = past(i + 2, "?>");
+    else if (startsAt(i, "<!")) {
+      // The document type, with an internal subset in brackets.
+      int depth = 0;
+      size_t k = i + 2;
+      for (; k < n; ++k) {
+        const char c = text[k];
+        if (c == '"' || c == '\'') {
+          const size_t close = text.find(c, k + 1);
+          k = close == std::string::npos ? n - 1 : close;
+        } else if (c == '[') ++depth;
+        else if (c == ']') --depth;
+        else if (c == '>' && depth <= 0) break;
+      }
+      i = k < n ? k + 1 : n;
+    } else if (i + 1 < n && (text[i + 1] == '>' || IsSpace(text[i + 1]))) {
+      offsets.push_back(i + 1);
+      i = tagEnd(i + 1);
+    } else if (i + 1 < n && text[i + 1] == '/') {
+      size_t k = i + 2;
+      while (k < n && IsSpace(text[k])) ++k;
+      if (k < n && text[k] == '>') offsets.push_back(i + 2);
+      i = tagEnd(i + 2);
+    } else {
+      i = tagEnd(i + 1);
+    }
+    i = i < n ? text.find('<', i) : n;  // text between tags holds no '<'
+  }
+  return offsets;
+}
+
+// The text with name put in at the offsets, and where it went.
+std::string InsertName(const std::string& text, const std::string& name, const std::vector<size_t>& offsets,
+                       std::vector<TInsertion>& insertions) {
+  std::string mapped;
+  mapped.reserve(text.size() + offsets.size() * name.size());
+  size_t copied = 0;
+  for (size_t at : offsets) {
+    mapped.append(text, copied, at - copied);
+    mapped += name;
+    copied = at;
+    insertions.push_back({mapped.size(), insertions.empty() ? name.size() : insertions.back().Shift + name.size()});
+  }
+  mapped.append(text, copied, std::string::npos);
+  return mapped;
+}
+
+size_t OriginalOffset(size_t mappedOffset, const std::vector<TInsertion>& insertions) {
+  size_t shift = 0;
+  for (const TInsertion& ins : insertions) {
+    if (ins.Mapped > mappedOffset) break;
+    shift = ins.Shift;
+  }
+  return mappedOffset >= shift ? mappedOffset - shift : 0;
+}
+
+template <typename Visit> void ForEachNode(pugi::xml_node node, Visit&& visit) {
+  // Iterative: a deep document must not exhaust the stack.
+  pugi::xml_node start = node, n = node;
+  while (n) {
+    visit(n);
+    if (n.first_child()) { n = n.first_child(); continue; }
+    while (n != start && !n.next_sibling()) n = n.parent();
+    if (n == start) break;
+    n = n.next_sibling();
+  }
+}
+
+bool HasNamelessElement(pugi::xml_node node) {
+  bool found = false;
+  ForEachNode(node, [&](pugi::xml_node n) { found = found || (n.type() == pugi::node_element && !*n.name()); });
+  return found;
+}
+
+// node (a document or an element) written by print, with nameless elements as "<>" ...
+// "</>" where pugixml would make up a name for them: a copy of it names them with a
+// placeholder found nowhere in the document, and the written tags lose it again.
+template <typename Print> void WriteNameless(pugi::xml_node node, pugi::xml_writer& writer, Print&& print) {
+  if (!HasNamelessElement(node)) {
+    print(node, writer);
+    return;
+  }
+  auto contains = [&](const std::string& name) {
+    bool found = false;
+    ForEachNode(node, [&](pugi::xml_node n) {
+      found = found || std::strstr(n.name(), name.c_str()) || std::strstr(n.value(), name.c_str());
+      for (pugi::xml_attribute a = n.first_attribute(); a && !found; a = a.next_attribute())
+        found = std::strstr(a.name(), name.c_str()) || std::strstr(a.value(), name.c_str());
+    });
+    return found;
+  };
+  const std::string name = Placeholder(contains);
+  pugi::xml_document copy;
+  if (node.type() == pugi::node_document) {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) copy.append_copy(c);
+  } else {
+    copy.append_copy(node);
+  }
+  ForEachNode(copy, [&](pugi::xml_node n) {
+    if (n.type() != pugi::node_element || *n.name()) return;
+    n.set_name(name.c_str());
+    if (!n.first_child()) n.append_child(pugi::node_pcdata);  // "<></>", never "</>" alone
+  });
+  struct TCollect : pugi::xml_writer {
+    std::string Text;
+    void write(const void* data, size_t size) override { Text.append(static_cast<const char*>(data), size); }
+  } collect;
+  print(node.type() == pugi::node_document ? pugi::xml_node(copy) : copy.first_child(), collect);
+  std::string out;
+  out.reserve(collect.Text.size());
+  const std::string& t = collect.Text;
+  for (size_t i = 0; i < t.size();) {
+    const size_t at = t.find(name, i);
+    if (at == std::string::npos) {
+      out.append(t, i, std::string::npos);
+      break;
+    }
+    out.append(t, i, at - i);  // the '<' or "</" before it stays
+    i = at + name.size();
+  }
+  writer.write(out.data(), out.size());
+}
 
 }  // namespace
 
@@ -198,9 +371,12 @@ void TXmlNode::BufferWrite(const uint8_t* data, size_t count) { SetValueAsString
 
 std::string TXmlNode::WriteToString() const {
   if (!FNode) return {};
-  std::ostringstream out;
-  N(FNode).print(out, "  ", pugi::format_raw);
-  return out.str();
+  struct TCollect : pugi::xml_writer {
+    std::string Text;
+    void write(const void* data, size_t size) override { Text.append(static_cast<const char*>(data), size); }
+  } out;
+  WriteNameless(N(FNode), out, [](pugi::xml_node n, pugi::xml_writer& w) { n.print(w, "  ", pugi::format_raw); });
+  return out.Text;
 }
 
 // ---- document ------------------------------------------------------------
@@ -221,14 +397,29 @@ void TNativeXml::New(const std::string& rootName) {
 
 void TNativeXml::ReadFromString(const std::string& text) {
   FImpl->doc.reset();
+  std::string mapped, name;
+  std::vector<TInsertion> insertions;
+  if (const std::vector<size_t> offsets = NamelessTagOffsets(text); !offsets.empty()) {
+    name = Placeholder([&](const std::string& n) { return text.find(n) != std::string::npos; });
+    mapped = InsertName(text, name, offsets, insertions);
+  }
+  const std::string& source = name.empty() ? text : mapped;
   // Line ends inside values are kept as they are: text shapes may hold lone CRs.
   const unsigned options = pugi::parse_default & ~pugi::parse_eol;
-  pugi::xml_parse_result r = FImpl->doc.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
+  pugi::xml_parse_result r = FImpl->doc.load_buffer(source.data(), source.size(), options, pugi::encoding_utf8);
   if (!r) {
     FImpl->doc.reset();
-    throw EXmlError(std::string("Invalid XML: ") + r.description() + " at offset " + std::to_string(r.offset));
+    const size_t offset = OriginalOffset(static_cast<size_t>(std::max<ptrdiff_t>(r.offset, 0)), insertions);
+    throw EXmlError(std::string("Invalid XML: ") + r.description() + " at offset " + std::to_string(offset));
   }
-  if (!FImpl->doc.document_element()) throw EXmlError("Invalid XML: no root element");
+  if (!FImpl->doc.document_element()) {
+    FImpl->doc.reset();
+    throw EXmlError("Invalid XML: no root element");
+  }
+  if (!name.empty())
+    ForEachNode(FImpl->doc, [&](pugi::xml_node n) {
+      if (n.type() == pugi::node_element && name == n.name()) n.set_name("");
+    });
 }
 
 void TNativeXml::LoadFromStream(TStream& stream) {
@@ -243,9 +434,15 @@ void TNativeXml::LoadFromFile(const std::string& fileName) {
 
 void TNativeXml::SaveToStream(TStream& stream) const {
   StreamWriter w(stream, EolStyle == esCRLF);
-  unsigned flags = pugi::format_default;
-  if (XmlFormat == xfCompact) flags = pugi::format_raw;
-  FImpl->doc.save(w, IndentString.c_str(), flags, pugi::encoding_utf8);
+  const unsigned flags = XmlFormat == xfCompact ? pugi::format_raw : pugi::format_default;
+  WriteNameless(FImpl->doc, w, [&](pugi::xml_node doc, pugi::xml_writer& to) {
+    // As the document's own save writes it (UTF-8, no byte order mark).
+    if (WriteDeclaration && !doc.find_child([](pugi::xml_node c) { return c.type() == pugi::node_declaration; })) {
+      const std::string declaration = flags & pugi::format_raw ? "<?xml version=\"1.0\"?>" : "<?xml version=\"1.0\"?>\n";
+      to.write(declaration.data(), declaration.size());
+    }
+    doc.print(to, IndentString.c_str(), flags, pugi::encoding_utf8);
+  });
 }
 
 void TNativeXml::SaveToFile(const std::string& fileName) const {

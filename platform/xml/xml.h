@@ -1,5 +1,5 @@
-// The XML documents the engine reads and writes: a document with one root element,
-// nodes found by name, typed child values with a default for a missing element,
+// The XML documents the engine reads and writes: a document of elements whose first
+// top-level element is its root (a root may be nameless: "<>" ... "</>"), nodes found by name, typed child values with a default for a missing element,
 // and bytes as Base64 text. Text forms are the program's own and locale-free:
 // Booleans "true"/"false", floats with up to six significant digits, colours "$"
 // and eight hexadecimal digits.
@@ -98,21 +98,25 @@ enum TEolStyle { esLF, esCRLF };
 
 class TNativeXml {
 public:
+  // An empty rootName makes a nameless root, written "<>" ... "</>".
   explicit TNativeXml(const std::string& rootName = "root");
   ~TNativeXml();
   TNativeXml(const TNativeXml&) = delete;
   TNativeXml& operator=(const TNativeXml&) = delete;
 
-  TXmlNode Root() const;
+  TXmlNode Root() const;  // the first top-level element
   // Replaces the document by a new one with an empty root of that name.
   void New(const std::string& rootName);
 
   TXmlFormat XmlFormat = xfReadable;
   TEolStyle EolStyle = esCRLF;
   std::string IndentString = "  ";
+  bool WriteDeclaration = true;  // "<?xml version="1.0"?>" before the elements
 
-  // Raises EXmlError "Invalid XML: <reason>" on text that is not well-formed XML with
-  // one root element; the document is left empty then.
+  // Raises EXmlError "Invalid XML: <reason>" on text that is not well-formed XML or has
+  // no element; the document is left empty then. Several top-level elements are read:
+  // Root() is the first, and all of them are written back.
+  // "<>" ... "</>" is an element named "".
   void LoadFromStream(TStream& stream);
   void LoadFromFile(const std::string& fileName);
   void ReadFromString(const std::string& text);

@@ -44,4 +44,79 @@ TEST(Xml, DamagedTextRaisesAndBase64Checks) {
   EXPECT_THROW(DecodeBase64("QUJD*"), EConvertError);
 }
 
+std::string Written(TNativeXml& doc, TXmlFormat format, bool declaration) {
+  doc.XmlFormat = format;
+  doc.WriteDeclaration = declaration;
+  return doc.WriteToString();
+}
+
+// A nameless root is "<>" ... "</>" both ways, and several top-level elements are kept.
+TEST(Xml, NamelessRootAndSeveralTopLevelElements) {
+  struct Case { const char* label; std::string text; TXmlFormat format; bool declaration; } cases[] = {
+    {"nameless, compact", "<><Effect Index=\"1\"/></>", xfCompact, false},
+    {"nameless, compact, declared", "<?xml version=\"1.0\"?><><Effect Index=\"1\"/></>", xfCompact, true},
+    {"nameless, readable, declared", "<?xml version=\"1.0\"?>\r\n<>\r\n  <Effect Index=\"1\" />\r\n</>\r\n", xfReadable, true},
+    {"nameless, readable", "<>\r\n  <Effect Index=\"1\" />\r\n</>\r\n", xfReadable, false},
+  };
+  for (const Case& c : cases) {
+    TNativeXml doc;
+    doc.ReadFromString(c.text);
+    EXPECT_EQ(doc.Root().Name(), "") << c.label;
+    ASSERT_EQ(doc.Root().NodeCount(), 1) << c.label;
+    EXPECT_EQ(doc.Root().Nodes(0).Name(), "Effect");
+    EXPECT_EQ(doc.Root().Nodes(0).AttributeByName("Index"), "1");
+    EXPECT_EQ(Written(doc, c.format, c.declaration), c.text) << c.label;
+  }
+
+  // Made in code: "<>", also for an empty one, and nested.
+  TNativeXml made("");
+  EXPECT_EQ(Written(made, xfCompact, false), "<></>");
+  made.Root().NodeNew("Effect").SetAttribute("Index", "1");
+  EXPECT_EQ(Written(made, xfCompact, false), "<><Effect Index=\"1\"/></>");
+  EXPECT_EQ(made.Root().WriteToString(), "<><Effect Index=\"1\"/></>");
+  made.New("");
+  made.Root().NodeNew("");
+  EXPECT_EQ(Written(made, xfCompact, true), "<?xml version=\"1.0\"?><><></></>");
+
+  // Never confused with the document's own names and texts: a root named as the reader's
+  // stand-in, "<>" in CDATA and an attribute, several top-level elements.
+  const std::string tricky[] = {
+    "<orv-nameless><>x</><orv-nameless-1/></orv-nameless>",
+    "<a><![CDATA[</>]]><b c=\"&lt;>\"/></a>",
+    "<a/><b/>",
+    "<><x/></><b><></></b>",
+  };
+  for (const std::string& text : tricky) {
+    TNativeXml doc;
+    doc.ReadFromString(text);
+    EXPECT_EQ(Written(doc, xfCompact, false), text);
+  }
+  TNativeXml skipped;  // comments, processing instructions and the document type are not kept
+  skipped.ReadFromString("<!DOCTYPE a [<!ENTITY e \"<>\">]><a><!-- <> --><?pi </> ?></a>");
+  EXPECT_EQ(Written(skipped, xfCompact, false), "<a/>");
+  TNativeXml two;
+  two.ReadFromString("<a/><b/>");
+  EXPECT_EQ(two.Root().Name(), "a");
+  TNativeXml first;
+  first.ReadFromString("<orv-nameless><>x</></orv-nameless>");
+  EXPECT_EQ(first.Root().Name(), "orv-nameless");
+  EXPECT_EQ(first.Root().Nodes(0).Name(), "");
+  EXPECT_EQ(first.Root().Nodes(0).ValueAsString(), "x");
+
+  for (const char* bad : {"<></a>", "<a></>", "<>", "</>", "<><b></>"}) {
+    TNativeXml doc;
+    const std::string message = [&] {
+      try {
+        doc.ReadFromString(bad);
+      } catch (const EXmlError& e) {
+        return e.Message();
+      }
+      return std::string("no error");
+    }();
+    EXPECT_EQ(message.rfind("Invalid XML: ", 0), 0u) << bad << ": " << message;
+    EXPECT_EQ(message.find("orv-nameless"), std::string::npos) << message;
+    EXPECT_TRUE(doc.Root().IsNull()) << bad;
+  }
+}
+
 }  // namespace orv

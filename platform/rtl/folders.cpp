@@ -1,0 +1,46 @@
+#include "platform/rtl/folders.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace orv {
+
+bool MatchesMask(const std::string& name, const std::string& mask) {
+  if (mask == "*.*") return true;
+  // Greedy with one back-track point: the last "*" seen takes one more character
+  // whenever the rest fails, which is linear in practice and never recurses.
+  size_t n = 0, m = 0, starMask = std::string::npos, starName = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
+      ++n;
+      ++m;
+    } else if (m < mask.size() && mask[m] == '*') {
+      starMask = m++;
+      starName = n;
+    } else if (starMask != std::string::npos) {
+      m = starMask + 1;
+      n = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+void ListSubFolders(const std::string& folder, const std::string& mask, std::vector<std::string>& names) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec), end;
+  std::vector<std::string> found;
+  for (; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name[0] == '.' || !MatchesMask(name, mask)) continue;
+    std::error_code statError;
+    if (fs::is_directory(it->path(), statError)) found.push_back(name);  // follows links
+  }
+  std::sort(found.begin(), found.end());
+  names.insert(names.end(), found.begin(), found.end());
+}
+
+}  // namespace orv

@@ -1,0 +1,68 @@
+// zlib's deflate format both ways: the program's one place that calls zlib. Inflated
+// bytes go to a TSpillStream, so that a large result, or a small block that claims to
+// unpack to gigabytes, never has to fit in memory, and a cap ends a hostile one early.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/stream.h"
+
+namespace orv {
+
+ORV_DECLARE_EXCEPTION(EZlibError, Exception)
+
+// A stream that keeps its bytes in memory up to a limit and moves them to a temporary
+// file once it grows past it. The file has no name on disk (it is unlinked from the
+// start), so it goes with the stream however the program ends.
+class TSpillStream : public TStream {
+public:
+  static constexpr int64_t DefaultMemoryLimit = 4 * 1024 * 1024;
+
+  // folder: where the temporary file goes; empty: the system's temporary folder.
+  explicit TSpillStream(int64_t memoryLimit = DefaultMemoryLimit, std::string folder = {});
+  ~TSpillStream() override;
+  TSpillStream(const TSpillStream&) = delete;
+  TSpillStream& operator=(const TSpillStream&) = delete;
+
+  int64_t Read(void* buffer, int64_t count) override;
+  // Raises EFCreateError when the temporary file cannot be made; a short write (a full
+  // disk) returns less than count, as a file does.
+  int64_t Write(const void* buffer, int64_t count) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t Size() override;
+  void SetSize(int64_t newSize) override;
+
+  int64_t MemoryLimit() const { return FMemoryLimit; }
+  bool Spilled() const { return FFile != nullptr; }
+  // The temporary file's descriptor, -1 while the bytes are in memory.
+  int SpillHandle() const;
+
+private:
+  void Spill(int64_t neededSize);
+
+  int64_t FMemoryLimit;
+  std::string FFolder;
+  std::vector<uint8_t> FMemory;
+  int64_t FPosition = 0;                 // while in memory; the file keeps its own
+  std::unique_ptr<THandleStream> FFile;  // once spilled
+};
+
+constexpr int ZlibDefaultLevel = 6;
+
+// The bytes as one zlib stream (level 0 .. 9; EInvalidArgument otherwise).
+std::vector<uint8_t> ZlibCompress(const uint8_t* data, size_t size, int level = ZlibDefaultLevel);
+// The source from its position to its end, written to target as one zlib stream.
+void ZlibCompress(TStream& source, TStream& target, int level = ZlibDefaultLevel);
+
+// Inflates the zlib stream that starts at source's position. Raises EZlibError
+// "Decompressed data exceeds <cap> bytes" as soon as the output would pass cap (having
+// written at most cap bytes), and "Damaged compressed data" on a damaged or truncated
+// stream; nothing is left behind then. Bytes after the stream's end are not read as
+// part of it: source is left just past the end.
+std::unique_ptr<TSpillStream> ZlibInflate(TStream& source, int64_t cap);
+std::unique_ptr<TSpillStream> ZlibInflate(const uint8_t* data, size_t size, int64_t cap);
+
+}  // namespace orv

@@ -1,0 +1,54 @@
+#include "platform/rtl/folders.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/temp_dir.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Folders, ListSubFolders) {
+  test::TempDir dir;
+  const fs::path root = dir.Path() / "styles";
+  for (const char* name : {"album", "book", "Archive", ".git", "a.b"}) fs::create_directories(root / name);
+  std::ofstream(root / "about.txt") << "a file, not a folder";
+  fs::create_directories(dir.Path() / "elsewhere" / "art");
+  fs::create_directory_symlink(dir.Path() / "elsewhere" / "art", root / "artwork");  // a linked folder
+  fs::create_symlink(dir.Path() / "gone", root / "arcade");                          // a link to nothing
+  struct Case { std::string folder, mask; std::vector<std::string> names; } cases[] = {
+    {root.string(), "*", {"Archive", "a.b", "album", "artwork", "book"}},
+    {root.string() + "/", "*.*", {"Archive", "a.b", "album", "artwork", "book"}},  // every name, dot or not
+    {root.string(), "*.b", {"a.b"}},
+    {root.string(), "a*", {"a.b", "album", "artwork"}},  // case counts: not "Archive"
+    {root.string(), "?lbu?", {"album"}},
+    {root.string(), "b*k", {"book"}},
+    {root.string(), "", {}},
+    {(dir.Path() / "missing").string(), "*", {}},
+    {(root / "about.txt").string(), "*", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> names = {"kept"};  // appended to, never cleared
+    ListSubFolders(c.folder, c.mask, names);
+    std::vector<std::string> expected = {"kept"};
+    expected.insert(expected.end(), c.names.begin(), c.names.end());
+    EXPECT_EQ(names, expected) << c.folder << " " << c.mask;
+  }
+}
+
+TEST(Folders, MatchesMask) {
+  struct Case { const char* name; const char* mask; bool match; } cases[] = {
+    {"album", "a*", true},   {"book", "a*", false},       {"album", "*m", true},
+    {"album", "a*b*m", true}, {"abab", "*ab", true},      {"abac", "*ab", false},
+    {"a", "?", true},        {"", "?", false},            {"", "*", true}, {"book", "*.*", true}, {"book", "*.?", false},
+    {"Album", "a*", false},  {"a[1]", "a[1]", true},      {"aaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*c", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " " << c.mask;
+}
+
+}  // namespace
+}  // namespace orv
