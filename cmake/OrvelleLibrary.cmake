@@ -4,11 +4,39 @@ set(ORVELLE_COMMON_HEADERS
   <algorithm> <atomic> <cmath> <cstring> <deque> <functional> <map> <memory> <random> <string>
   <tuple> <unordered_map> <vector>)
 
+# The files of the current folder and of its subfolders that match the patterns (file
+# names, "*.cpp"), leaving out every subfolder with a CMakeLists.txt of its own: that one
+# is a library or test program of its own (app/io beside app/, panels/io beside panels/).
+function(orvelle_glob_sources out)
+  set(patterns)
+  foreach(pattern IN LISTS ARGN)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+  endforeach()
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${patterns})
+  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  set(kept)
+  foreach(file IN LISTS found)
+    set(elsewhere FALSE)
+    foreach(list_file IN LISTS own_lists)
+      get_filename_component(folder ${list_file} DIRECTORY)
+      string(FIND "${file}" "${folder}/" at)
+      if(at EQUAL 0)
+        set(elsewhere TRUE)
+        break()
+      endif()
+    endforeach()
+    if(NOT elsewhere)
+      list(APPEND kept ${file})
+    endif()
+  endforeach()
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
 # One library per folder: every .cpp of the folder and of its subfolders (the engine's
 # families) is part of it, so adding a unit never means editing a shared list.
 function(orvelle_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  orvelle_glob_sources(sources *.cpp)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_precompile_headers(${name} PRIVATE ${ORVELLE_COMMON_HEADERS})
@@ -29,7 +57,7 @@ set(ORVELLE_SANITIZER_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/support/sanitizer
 
 function(orvelle_test_folder name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  orvelle_glob_sources(sources *_test.cpp)
   if(NOT sources)
     return()
   endif()

@@ -28,11 +28,11 @@
 #include <functional>
 #include <memory>
 
-#include "app/exception_log.h"
-#include "app/main_window.h"
-#include "app/message_dialog.h"
-#include "app/skin_manager.h"
-#include "app/splash.h"
+#include "app/shell/exception_log.h"
+#include "app/shell/main_window.h"
+#include "app/shell/message_dialog.h"
+#include "app/shell/skin_manager.h"
+#include "app/shell/splash.h"
 #include "qtbridge/control_widget.h"
 #include "qtbridge/qt_cursors.h"
 #include "engine/page.h"

@@ -1,8 +1,8 @@
-#include "app/app_services.h"
+#include "app/shell/app_services.h"
 
 #include <QCheckBox>
 
-#include "app/main_window.h"
+#include "app/shell/main_window.h"
 
 namespace orv {
 

@@ -1,4 +1,4 @@
-#include "app/program.h"
+#include "app/shell/program.h"
 
 #include <QSocketNotifier>
 
@@ -7,11 +7,11 @@
 
 #include <memory>
 
-#include "app/app_cursors.h"
-#include "app/exception_log.h"
-#include "app/instance_lock.h"
-#include "app/main_window.h"
-#include "app/splash.h"
+#include "app/shell/app_cursors.h"
+#include "app/shell/exception_log.h"
+#include "app/shell/instance_lock.h"
+#include "app/shell/main_window.h"
+#include "app/shell/splash.h"
 #include "engine/io/raster_formats.h"
 #include "platform/ui/system_text.h"
 #include "qtbridge/crop_dialog.h"

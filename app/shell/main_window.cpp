@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "app/shell/main_window.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -29,7 +29,7 @@
 #include <cmath>
 #include <functional>
 
-#include "app/message_dialog.h"
+#include "app/shell/message_dialog.h"
 #include "effects/effect_defaults.h"
 #include "engine/edit/key_nudge.h"
 #include "qtbridge/control_widget.h"

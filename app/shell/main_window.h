@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "app/app_services.h"
-#include "app/instance_lock.h"
-#include "app/language_manager.h"
-#include "app/options_manager.h"
-#include "app/skin_manager.h"
+#include "app/shell/app_services.h"
+#include "app/shell/instance_lock.h"
+#include "app/shell/language_manager.h"
+#include "app/shell/options_manager.h"
+#include "app/shell/skin_manager.h"
 #include "engine/control/rulers.h"
 #include "engine/document.h"
 #include "engine/io/storage.h"
