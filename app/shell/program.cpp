@@ -50,8 +50,9 @@ int RunOrvelle(int argc, char** argv) {
   app.ExceptionHandler = &log;
   int rc;
   {
-    // 4. The main window; arguments are not looked at yet.
-    TfrmMain main;
+    // 4. The main window over the program's settings; arguments are not looked at yet.
+    TProgramSettings settings;
+    TfrmMain main({}, &settings);
     // 2. "The program runs", for whoever asks, held until the process ends.
     TInstanceLock running;
     running.TryShared(LockFolder(main.SettingsFolder.toStdString()) + "Orvelle.lock");
