@@ -33,7 +33,9 @@ function(orvelle_glob_sources out)
 endfunction()
 
 # One library per folder: every .cpp of the folder and of its subfolders (the engine's
-# families) is part of it, so adding a unit never means editing a shared list.
+# families) is part of it, so adding a unit never means editing a shared list. A
+# subfolder with a CMakeLists.txt of its own is a library of its own (panels/io below
+# panels/, app/io below app/) and stays out of its parent's.
 function(orvelle_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   orvelle_glob_sources(sources *.cpp)

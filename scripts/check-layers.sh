@@ -11,7 +11,7 @@ layers="platform/rtl platform/gfx platform/xml platform/imaging platform/text pl
   engine
   engine/edit engine/print
   effects shapes
-  app/io
+  panels/io app/io
   qtbridge panels app"
 
 includes() {
