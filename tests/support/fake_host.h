@@ -28,14 +28,18 @@ class FakeClipboard : public IClipboard {
 public:
   bool HasText() const override { return FText.has_value(); }
   std::string GetText() const override { return FText.value_or(std::string()); }
-  void SetText(const std::string& utf8) override { FText = utf8; ++SetCount; }
-  void Clear() override { FText.reset(); ++ClearCount; }
+  void SetText(const std::string& utf8) override { FPicture.Clear(); FText = utf8; ++SetCount; }
+  bool HasPicture() const override { return FPicture.HasPicture(); }
+  bool GetPicture(TBitmap32& out) const override { return FPicture.GetPicture(out); }
+  void SetPicture(const TBitmap32& picture) override { FText.reset(); FPicture.SetPicture(picture); ++SetCount; }
+  void Clear() override { FText.reset(); FPicture.Clear(); ++ClearCount; }
 
-  int SetCount = 0;    // SetText calls
+  int SetCount = 0;    // SetText and SetPicture calls
   int ClearCount = 0;  // Clear calls
 
 private:
   std::optional<std::string> FText;
+  TMemoryClipboard FPicture;  // holds only the picture
 };
 
 // Time that moves only when a test says so. Sleep moves it without running timers,
