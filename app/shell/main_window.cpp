@@ -34,13 +34,10 @@
 #include "app/shell/status_bar.h"
 #include "effects/effect_defaults.h"
 #include "engine/edit/key_nudge.h"
+#include "platform/ui/clipboard.h"
 #include "qtbridge/control_widget.h"
 
 namespace orv {
-
-float UnitFactor = 1.0f;
-int UnitDecimals = 2;
-float UnitIncrement = 1.0f;
 
 namespace {
 
@@ -89,8 +86,36 @@ QString FormatCount(const QString& pattern, int count) {
 
 }  // namespace
 
+// The window as the panels see it. A class of its own, since the window's fields keep
+// the names the program has always given them (ProgramFolder, Document), which the
+// interface's functions would hide.
+class TfrmMain::TPanelHost : public IPanelHost {
+public:
+  explicit TPanelHost(TfrmMain& main) : FMain(main) {}
+  std::string ProgramFolder() const override { return FMain.ProgramFolder.toStdString(); }
+  std::string SettingsFolder() const override { return FMain.SettingsFolder.toStdString(); }
+  QString Constant(const QString& name) const override { return FMain.Constant(name); }
+  void Translate(QObject* root, const QString& section) override {
+    // Only the main window's own section is read so far; a panel keeps its built-in texts
+    // until the language files' panel sections are read too.
+    if (section == "Properties") FMain.LanguageManager.Translate(root);
+  }
+  int MessageDlgLang(const QString& msg, int type, uint16_t buttons) override {
+    return orv::MessageDlgLang(msg, static_cast<TMsgDlgType>(std::clamp(type, 0, int(mtCustom))), buttons, 0,
+                               FMain.WarningRow());
+  }
+  TdtpDocument& Document() override { return FMain.Document; }
+  void DocumentChanged() override { FMain.RefreshSettingsControls(); }
+  TDisplayUnit& DisplayUnit() override { return FMain.FDisplayUnit; }
+
+private:
+  TfrmMain& FMain;
+};
+
+IPanelHost& TfrmMain::PanelHost() { return *FPanelHost; }
+
 TfrmMain::TfrmMain(const QString& programFolder, TProgramSettings* settings, QWidget* parent)
-    : QMainWindow(parent) {
+    : QMainWindow(parent), FPanelHost(std::make_unique<TPanelHost>(*this)) {
   setObjectName("frmMain");
   if (!settings) {
     FOwnSettings = std::make_unique<TProgramSettings>();
@@ -396,9 +421,7 @@ void TfrmMain::ResetRunState() {
 
 void TfrmMain::SetMillimetres() {
   // Until the settings are read.
-  UnitFactor = 1.0f;
-  UnitDecimals = 2;
-  UnitIncrement = 1.0f;
+  FDisplayUnit.SetKind(duMillimetre);
 }
 
 void TfrmMain::FindFolders() {
@@ -512,17 +535,8 @@ void TfrmMain::ActivateStoredSkin() {
 
 void TfrmMain::SetStoredDisplayUnit() {
   // Centimetres, or inches when stored; millimetres are not remembered.
-  if (Settings().CMorINCH) {
-    UnitFactor = 25.4f;
-    UnitDecimals = 3;
-    UnitIncrement = 0.025f;
-    Document.SetRulerUnits(ruInch);
-  } else {
-    UnitFactor = 10.0f;
-    UnitDecimals = 2;
-    UnitIncrement = 0.1f;
-    Document.SetRulerUnits(ruCenti);
-  }
+  FDisplayUnit.SetKind(Settings().CMorINCH ? duInch : duCentimetre);
+  Document.SetRulerUnits(Settings().CMorINCH ? ruInch : ruCenti);
 }
 
 void TfrmMain::ShowStoredSettings() {
@@ -783,7 +797,7 @@ void TfrmMain::DeleteShapesConfirmed() {
 
 bool TfrmMain::PasteAvailable() {
   try {
-    return Document.HasPasteData();
+    return Document.HasPasteData() || Clipboard().HasPicture();
   } catch (...) {
     // A clipboard that cannot be read has nothing to paste.
     return false;

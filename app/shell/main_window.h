@@ -19,6 +19,8 @@
 #include "engine/control/rulers.h"
 #include "engine/document.h"
 #include "engine/io/storage.h"
+#include "panels/io/display_unit.h"
+#include "panels/panel_host.h"
 
 class QAction;
 class QButtonGroup;
@@ -36,11 +38,6 @@ namespace orv {
 
 class TControlWidget;
 class TStatusBar;
-
-// The display unit, in millimetres per unit, read by everything that shows a length.
-extern float UnitFactor;
-extern int UnitDecimals;
-extern float UnitIncrement;
 
 class TfrmMain : public QMainWindow {
   Q_OBJECT
@@ -71,6 +68,11 @@ public:
   // and every project keeps them in its index.
   std::string FPaperSizeName, FPaperOrientation, FPaperCustomName;
   bool FAskReplace = true, FJustAdded = false, FStopFill = true, FUpdatingFrames = false, FUpdateChecked = false;
+
+  // The unit every length is shown in, for the run.
+  TDisplayUnit& DisplayUnit() { return FDisplayUnit; }
+  // What the property panels see of this window.
+  IPanelHost& PanelHost();
 
   TOptionsManager* Options() const { return FOptions.get(); }
   bool OldMode() const;
@@ -207,10 +209,13 @@ private:
   void mxOneInstanceInstanceExists();
   void LayoutDocument();
 
+  class TPanelHost;
   std::unique_ptr<TProgramSettings> FOwnSettings;  // only when the program gave none
   TProgramSettings* FSettings = nullptr;
   std::unique_ptr<TOptionsManager> FOptions;
   std::unique_ptr<TAppServices> FServices;
+  TDisplayUnit FDisplayUnit;
+  std::unique_ptr<TPanelHost> FPanelHost;
   TInstanceLock FOneInstance;
   bool FShown = false, FClosed = false;
   float FClosingRenderDPI = 0;  // the resolution the session ran at, read before the close resets it

@@ -42,6 +42,7 @@
 #include "platform/xml/xml.h"
 #include "tests/support/engine/shapes.h"
 #include "platform/rtl/ini_file.h"
+#include "platform/ui/clipboard.h"
 #include "tests/app/app_test_main.h"
 
 namespace orv::test {
@@ -155,6 +156,9 @@ private slots:
     QCOMPARE(doc.DefaultGridSize(), 1.0f);
     QCOMPARE(main->windowTitle(), QString("Orvelle"));
     QCOMPARE(int(doc.RulerUnits()), int(ruCenti));
+    QCOMPARE(int(main->DisplayUnit().Kind()), int(duCentimetre));  // millimetres are not remembered
+    QCOMPARE(main->DisplayUnit().Factor(), 10.0f);
+    QCOMPARE(main->DisplayUnit().Increment(), 0.1f);
     QCOMPARE(main->cbLanguage->count(), 2);  // English and Polish; never the built-in, never the broken
     QCOMPARE(main->cbLanguage->currentText(), QString("English (United States)"));
     QVERIFY(main->close());
@@ -179,7 +183,10 @@ private slots:
     QCOMPARE(main->Document.DefaultGridSize(), 50.0f);
     QCOMPARE(main->Document.RenderDPI(), 300.0f);
     QCOMPARE(int(main->Document.RulerUnits()), int(ruInch));
-    QCOMPARE(UnitFactor, 25.4f);
+    QCOMPARE(int(main->DisplayUnit().Kind()), int(duInch));
+    QCOMPARE(main->DisplayUnit().Factor(), 25.4f);
+    QCOMPARE(main->DisplayUnit().Decimals(), 3);
+    QCOMPARE(&main->PanelHost().DisplayUnit(), &main->DisplayUnit());
     QVERIFY(main->close());
     TMemIniFile ini(IniName().toStdString());
     QCOMPARE(QString::fromStdString(ini.ReadString("View", "GridSize", "")), QString("50"));
@@ -524,6 +531,52 @@ private slots:
     QCOMPARE(QString::fromStdString(main->FPaperSizeName), QString());
     QCOMPARE(QString::fromStdString(main->FPaperOrientation), QString());
     QCOMPARE(QString::fromStdString(main->FPaperCustomName), QString());
+  }
+
+  // Paste is offered for the document's own shapes (text starting "<?xml") or a picture,
+  // through the clipboard the program has; a clipboard that fails offers nothing.
+  void pasteIsOfferedForShapesOrAPicture() {
+    auto main = Start();
+    IClipboard& clipboard = Clipboard();
+    TBitmap32 picture(600, 400);
+    struct Case { const char* what; std::function<void()> set; bool offered; } cases[] = {
+      {"a picture", [&] { clipboard.SetPicture(picture); }, true},
+      {"shapes", [&] { clipboard.SetText("<?xml version=\"1.0\"?><Shapes/>"); }, true},
+      {"other text", [&] { clipboard.SetText("hello"); }, false},
+      {"nothing", [&] { clipboard.Clear(); }, false},
+    };
+    for (const Case& c : cases) {
+      c.set();
+      QVERIFY2(main->PasteAvailable() == c.offered, c.what);
+    }
+    class TBusyClipboard : public TMemoryClipboard {
+    public:
+      bool HasText() const override { throw Exception("The clipboard is busy"); }
+      bool HasPicture() const override { throw Exception("The clipboard is busy"); }
+    } busy;
+    busy.SetPicture(picture);
+    SetClipboard(&busy);
+    const bool offered = main->PasteAvailable();
+    SetClipboard(nullptr);
+    QVERIFY(!offered);
+  }
+
+  // What the panels see of the window.
+  void thePanelHost() {
+    Spit(IniName(), "[View]\nLanguage2=1045\n");
+    auto main = Start();
+    IPanelHost& host = main->PanelHost();
+    QCOMPARE(QString::fromStdString(host.ProgramFolder()), FProgram);
+    QCOMPARE(QString::fromStdString(host.SettingsFolder()), SettingsFolder());
+    QCOMPARE(host.Constant("strStrona"), QString("Strona"));
+    QCOMPARE(&host.Document(), &main->Document);
+    QString caption;
+    TDialogWatch watch([&](QWidget* d) {
+      caption = d->windowTitle();
+      QTest::mouseClick(d->findChild<QPushButton*>("No"), Qt::LeftButton);
+    });
+    QCOMPARE(host.MessageDlgLang("Usunąć?", mtConfirmation, mbYes | mbNo), int(mrNo));
+    QCOMPARE(caption, QString("Potwierdzenie"));  // the dialog row the language names
   }
 
   void theSplashFillsItsBarAndCloses() {
