@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -189,6 +190,9 @@ void TfrmMain::BuildSidePanel(QWidget* parent) {
   BuildSettingsTab();
   // Until the property frames fill the other tabs, the settings are what there is to see.
   pcEdit->setCurrentWidget(tsUser);
+  // All five tabs in view: the panel grows to what their captions take in the font.
+  pcEdit->setUsesScrollButtons(false);
+  pnlLeft->setFixedWidth(std::max(330, pcEdit->tabBar()->sizeHint().width() + 4));
 }
 
 QWidget* TfrmMain::AddEditTab(const char* name, const char* caption) {
