@@ -1,6 +1,7 @@
 #include "app/shell/program.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <signal.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/splash.h"
 #include "engine/io/raster_formats.h"
+#include "engine/resources/resource_thread.h"
 #include "platform/ui/system_text.h"
 #include "qtbridge/crop_dialog.h"
 #include "qtbridge/qt_clipboard.h"
@@ -33,10 +35,12 @@ void OnTerminate(int) {
 
 }  // namespace
 
-int RunOrvelle(int argc, char** argv) {
-  // 1. The engine's and the effects' classes in their registries.
+int RunOrvelle(int argc, char** argv, const std::function<void(TfrmMain& main)>& shown) {
+  // 1. The engine's and the effects' classes in their registries, and the thread that
+  // lets the pictures not used lately go.
   RegisterStandardFormats();
   RegisterShapeKinds();
+  StartResourceThread();
   // 3. The application object, titled with the version until the main window renames it.
   TOrvelleApplication app(argc, argv);
   QApplication::setApplicationName("Orvelle");
@@ -74,11 +78,14 @@ int RunOrvelle(int argc, char** argv) {
     ShowSplash(TfrmSplash::SplashHeight);
     // 6. The event loop, with the main window maximised.
     main.ShowMaximised();
+    if (shown) QTimer::singleShot(0, &main, [&main, &shown] { shown(main); });
     rc = app.exec();
   }
   app.ExceptionHandler = nullptr;
   SetClipboard(nullptr);
   SetTextRenderer(nullptr);
+  // The document is gone: nothing is left for the thread to unload.
+  StopResourceThread();
   return rc;
 }
 
