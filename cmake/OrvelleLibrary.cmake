@@ -33,24 +33,42 @@ function(orvelle_no_unity)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
+# The files of the current folder and of its subfolders that match the patterns (file
+# names, "*.cpp"), leaving out every subfolder with a CMakeLists.txt of its own: that one
+# is a library or test program of its own (app/io beside app/, panels/io beside panels/).
+function(orvelle_glob_sources out)
+  set(patterns)
+  foreach(pattern IN LISTS ARGN)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+  endforeach()
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${patterns})
+  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  set(kept)
+  foreach(file IN LISTS found)
+    set(elsewhere FALSE)
+    foreach(list_file IN LISTS own_lists)
+      get_filename_component(folder ${list_file} DIRECTORY)
+      string(FIND "${file}" "${folder}/" at)
+      if(at EQUAL 0)
+        set(elsewhere TRUE)
+        break()
+      endif()
+    endforeach()
+    if(NOT elsewhere)
+      list(APPEND kept ${file})
+    endif()
+  endforeach()
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
 # One library per folder: every .cpp of the folder and of its subfolders (the engine's
 # families) is part of it, so adding a unit never means editing a shared list. A
 # subfolder with a CMakeLists.txt of its own is a library of its own (panels/io below
-# panels/) and stays out of its parent's.
+# panels/, app/io below app/) and stays out of its parent's.
 #   NO_UNITY  units (paths below the folder) compiled on their own in a unity build
 function(orvelle_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;NO_UNITY" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
-  foreach(list_file IN LISTS own_lists)
-    get_filename_component(own_folder ${list_file} DIRECTORY)
-    foreach(src IN LISTS sources)
-      string(FIND "${src}" "${own_folder}/" at)
-      if(at EQUAL 0)
-        list(REMOVE_ITEM sources ${src})
-      endif()
-    endforeach()
-  endforeach()
+  orvelle_glob_sources(sources *.cpp)
   if(sources)
     add_library(${name} STATIC ${sources})
     orvelle_no_unity(${ARG_NO_UNITY})
@@ -72,7 +90,7 @@ set(ORVELLE_SANITIZER_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/support/sanitizer
 
 function(orvelle_test_folder name)
   cmake_parse_arguments(ARG "" "" "LIBS;NO_UNITY" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  orvelle_glob_sources(sources *_test.cpp)
   if(NOT sources)
     return()
   endif()

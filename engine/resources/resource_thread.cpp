@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -35,6 +36,8 @@ void TdtpResourceThread::Stop() {
 }
 
 void TdtpResourceThread::Execute() {
+  // Named, so that a look at the process's threads tells which one trims the pictures.
+  pthread_setname_np(pthread_self(), "orv-resources");
   // Below the window thread: trimming memory never competes with painting.
   setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 1);
   std::unique_lock wake(FWakeLock);

@@ -28,16 +28,21 @@
 #include <functional>
 #include <memory>
 
-#include "app/exception_log.h"
-#include "app/main_window.h"
-#include "app/message_dialog.h"
-#include "app/skin_manager.h"
-#include "app/splash.h"
+#include "app/shell/exception_log.h"
+#include "app/shell/main_window.h"
+#include "app/shell/message_dialog.h"
+#include "app/shell/skin_manager.h"
+#include "app/shell/splash.h"
+#include "app/shell/status_bar.h"
 #include "qtbridge/control_widget.h"
 #include "qtbridge/qt_cursors.h"
+#include "engine/io/storage.h"
 #include "engine/page.h"
+#include "platform/rtl/stream.h"
+#include "platform/xml/xml.h"
 #include "tests/support/engine/shapes.h"
 #include "platform/rtl/ini_file.h"
+#include "platform/ui/clipboard.h"
 #include "tests/app/app_test_main.h"
 
 namespace orv::test {
@@ -151,6 +156,9 @@ private slots:
     QCOMPARE(doc.DefaultGridSize(), 1.0f);
     QCOMPARE(main->windowTitle(), QString("Orvelle"));
     QCOMPARE(int(doc.RulerUnits()), int(ruCenti));
+    QCOMPARE(int(main->DisplayUnit().Kind()), int(duCentimetre));  // millimetres are not remembered
+    QCOMPARE(main->DisplayUnit().Factor(), 10.0f);
+    QCOMPARE(main->DisplayUnit().Increment(), 0.1f);
     QCOMPARE(main->cbLanguage->count(), 2);  // English and Polish; never the built-in, never the broken
     QCOMPARE(main->cbLanguage->currentText(), QString("English (United States)"));
     QVERIFY(main->close());
@@ -175,7 +183,10 @@ private slots:
     QCOMPARE(main->Document.DefaultGridSize(), 50.0f);
     QCOMPARE(main->Document.RenderDPI(), 300.0f);
     QCOMPARE(int(main->Document.RulerUnits()), int(ruInch));
-    QCOMPARE(UnitFactor, 25.4f);
+    QCOMPARE(int(main->DisplayUnit().Kind()), int(duInch));
+    QCOMPARE(main->DisplayUnit().Factor(), 25.4f);
+    QCOMPARE(main->DisplayUnit().Decimals(), 3);
+    QCOMPARE(&main->PanelHost().DisplayUnit(), &main->DisplayUnit());
     QVERIFY(main->close());
     TMemIniFile ini(IniName().toStdString());
     QCOMPARE(QString::fromStdString(ini.ReadString("View", "GridSize", "")), QString("50"));
@@ -189,25 +200,25 @@ private slots:
     Spit(IniName(), "[Render]\nRenderDPI=1000\n");
     main = Start();
     main->LoadSettings();
-    QCOMPARE(main->RenderDPI, 600.0f);
+    QCOMPARE(main->Settings().RenderDPI, 600.0f);
   }
 
   void languages() {
     Spit(IniName(), "[View]\nLanguage2=1045\n");
     auto main = Start();
     QCOMPARE(main->cbLanguage->currentText(), QString("Polish (Poland)"));
-    QCOMPARE(main->sPageControl1->tabText(0), QString(" Ustawienia "));
+    QCOMPARE(main->pcEdit->tabText(main->pcEdit->indexOf(main->tsUser)), QString(" Ustawienia "));
     QCOMPARE(main->best->text(), QString("Save settings"));  // not translated: the form's text
     QCOMPARE(main->WarningRow(), 9);
     QCOMPARE(QString::fromStdString(main->Document.GetPages(0)->GetName()), QString("Strona 1"));
-    QCOMPARE(QString::fromStdString(main->Language), QString("Polish (Poland)"));
+    QCOMPARE(QString::fromStdString(main->Settings().Language), QString("Polish (Poland)"));
     main->cbbResampleMethod->setCurrentIndex(2);
     QCOMPARE(main->cbbResampleMethod->currentText(), QString("Wysoko"));
     main->cbLanguage->setCurrentIndex(main->cbLanguage->findText("English (United States)"));
-    QCOMPARE(main->sPageControl1->tabText(0), QString(" Settings "));
+    QCOMPARE(main->pcEdit->tabText(main->pcEdit->indexOf(main->tsUser)), QString(" Settings "));
     QCOMPARE(main->cbbResampleMethod->currentIndex(), 2);
     QCOMPARE(main->cbbResampleMethod->currentText(), QString("High"));
-    QCOMPARE(main->Language2, 1033);
+    QCOMPARE(main->Settings().Language2, 1033);
     QCOMPARE(main->WarningRow(), 0);
     QVERIFY(main->close());
     main.reset();
@@ -217,7 +228,7 @@ private slots:
     Spit(IniName(), "[View]\nLanguage2=2057\n");
     main = Start();
     QCOMPARE(main->cbLanguage->currentIndex(), -1);
-    QCOMPARE(main->sPageControl1->tabText(0), QString(" Settings "));
+    QCOMPARE(main->pcEdit->tabText(main->pcEdit->indexOf(main->tsUser)), QString(" Settings "));
     QCOMPARE(main->WarningRow(), 0);
   }
 
@@ -234,7 +245,7 @@ private slots:
     const QString before = qApp->styleSheet();
     main->swgl->setCurrentIndex(main->swgl->findText("Graphite"));
     QVERIFY(qApp->styleSheet() != before);
-    QCOMPARE(QString::fromStdString(main->Themes), QString("Graphite"));
+    QCOMPARE(QString::fromStdString(main->Settings().Themes), QString("Graphite"));
     QVERIFY(main->close());
     QCOMPARE(TMemIniFile(IniName().toStdString()).ReadString("View", "Themes", ""), std::string("Graphite"));
     QCOMPARE(TMemIniFile(IniName().toStdString()).ReadString("View", "HUE", ""), std::string("120"));
@@ -341,7 +352,7 @@ private slots:
     QVERIFY2(handler.Log()[4].contains("-> with message:Access denied->Errorcode:13-> Date:"), qPrintable(handler.Log()[4]));
     // The program runs on: the window still answers.
     main->cbbResampleMethod->setCurrentIndex(3);
-    QCOMPARE(main->ResampleDivisor, 1);
+    QCOMPARE(main->Settings().ResampleDivisor(), 1);
     app->ExceptionHandler = nullptr;
     // A log grown to 10 MiB is read from its last MiB only.
     QFile big(FHome->path() + "/VelloranLog.log");
@@ -386,6 +397,186 @@ private slots:
     doc.Undo();
     QCOMPARE(shape->DocLeft(), 20.0f);
     QCOMPARE(doc.UndoCount(), 0);
+  }
+
+  void theSidePanelTheLibraryTabsAndTheStatusBar() {
+    auto main = Start();
+    QVERIFY(main->pnlLeft->isAncestorOf(main->pcEdit));
+    const QStringList names{"tsShape", "tsEffect", "tsLayer", "sTabSheet7", "tsUser"};
+    const QStringList captions{" Shape      ", "  Effect       ", "Layers", "Page", " Settings "};
+    QCOMPARE(main->pcEdit->count(), 5);
+    for (int i = 0; i < 5; ++i) {
+      QCOMPARE(main->pcEdit->widget(i)->objectName(), names[i]);
+      QCOMPARE(main->pcEdit->tabText(i), captions[i]);
+    }
+    QVERIFY(main->sTabSheet7->findChildren<QWidget*>().isEmpty());
+    QVERIFY(main->tsUser->isAncestorOf(main->best));
+    // The library tabs: below the document, empty and hidden, taking no height.
+    QVERIFY(main->Panel3->isAncestorOf(main->sPageControl1));
+    QCOMPARE(main->sPageControl1->count(), 0);
+    QVERIFY(main->sPageControl1->isHidden());
+    QCOMPARE(main->Panel3->parentWidget(), main->pnlDocument->parentWidget());
+    QVERIFY(main->Panel3->y() >= main->pnlDocument->geometry().bottom());
+    // The status bar: the running operation in panel 1, the others untouched.
+    QCOMPARE(main->sbMain->PanelCount(), 3);
+    main->SetStatusText("Saving page 2");
+    QCOMPARE(main->sbMain->PanelText(1), QString("Saving page 2"));
+    QCOMPARE(main->sbMain->PanelText(0), QString());
+    QCOMPARE(main->sbMain->PanelText(2), QString());
+    // The progress bar keeps to panel 2 as the window changes its width.
+    QRect first;
+    for (int width : {1000, 1400}) {
+      main->resize(width, 700);
+      QTRY_COMPARE(main->sbMain->width(), width);
+      const QRect panel = main->sbMain->PanelRect(2);
+      QCOMPARE(panel.right(), width - 1);
+      QTRY_COMPARE(main->sProgressBar1->geometry(),
+                   QRect(panel.left() + 100, panel.top(), panel.width() - 215, panel.height()));
+      QVERIFY(main->sProgressBar1->width() > 0);
+      if (first.isNull()) first = main->sProgressBar1->geometry();
+    }
+    QCOMPARE(main->sProgressBar1->width(), first.width() + 400);
+  }
+
+  // Delete on the document: one shape goes at once; several only after a Yes, and
+  // then only those that may be deleted.
+  void deleteAsksBeforeSeveralShapes() {
+    auto main = Start();
+    TdtpDocument& doc = main->Document;
+    TdtpPage* page = doc.CurrentPage();
+    main->DocumentWidget->setFocus();
+    auto pressDelete = [&] {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+      QApplication::sendEvent(main->DocumentWidget, &press);
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+      QApplication::sendEvent(main->DocumentWidget, &release);
+    };
+    page->AddShape(MakeFill(10, 10, 20, 20));
+    page->GetShapes(0)->SetSelected(true);
+    {
+      bool asked = false;
+      TDialogWatch watch([&](QWidget* d) { asked = true; PressOn(d, Qt::Key_Escape); });
+      pressDelete();
+      QCOMPARE(page->GetShapeCount(), 0);
+      QTest::qWait(50);
+      QVERIFY(!asked);
+    }
+    for (int i = 0; i < 3; ++i) {
+      page->AddShape(MakeFill(10 + 30 * i, 10, 20, 20));
+      page->GetShapes(i)->SetSelected(true);
+    }
+    page->GetShapes(1)->AllowDelete = false;
+    struct Answer { const char* button; int left; } answers[] = {{"No", 3}, {"Cancel", 3}, {"Yes", 1}};
+    for (const Answer& a : answers) {
+      QString question, caption;
+      TDialogWatch watch([&](QWidget* d) {
+        question = d->findChild<QLabel*>("Message")->text();
+        caption = d->windowTitle();
+        QTest::mouseClick(d->findChild<QPushButton*>(a.button), Qt::LeftButton);
+      });
+      pressDelete();
+      QCOMPARE(question, QString("Delete the 3 selected shapes?"));
+      QCOMPARE(caption, QString("Confirm"));
+      QCOMPARE(page->GetShapeCount(), a.left);
+    }
+    QVERIFY(!page->GetShapes(0)->AllowDelete);
+    // Nothing selected: Delete does nothing, and asks nothing.
+    page->GetShapes(0)->SetSelected(false);
+    pressDelete();
+    QCOMPARE(page->GetShapeCount(), 1);
+  }
+
+  // Every project keeps the paper in its index, and a fresh window reads it back.
+  void projectsKeepTheirPaperKeys() {
+    QTemporaryDir dir;
+    const std::string file = (dir.path() + "/paper.ort").toStdString();
+    {
+      auto main = Start();
+      main->FPaperSizeName = "A4";
+      main->FPaperOrientation = "Portrait";
+      main->FPaperCustomName = "";
+      main->Document.SaveToFile(file);
+    }
+    TsdStorage storage;
+    storage.LoadFromFile(file);
+    TMemoryStream index;
+    storage.ReadStream("Index.xml", index);
+    TNativeXml xml;
+    xml.LoadFromStream(index);
+    const TXmlNode root = xml.Root();
+    QCOMPARE(QString::fromStdString(root.Name()), QString("Document"));
+    const std::vector<std::pair<std::string, std::string>> keys = {
+      {"PaperSizeName", "A4"}, {"PaperOrientation", "Portrait"}, {"PaperCustomName", ""}};
+    for (const auto& [name, value] : keys) {
+      QCOMPARE(int(root.NodesByName(name).size()), 1);
+      QCOMPARE(root.ReadString(name, "absent"), value);
+    }
+    {
+      auto main = Start();
+      main->FPaperSizeName = "stale";
+      main->Document.LoadFromFile(file);
+      QCOMPARE(QString::fromStdString(main->FPaperSizeName), QString("A4"));
+      QCOMPARE(QString::fromStdString(main->FPaperOrientation), QString("Portrait"));
+      QCOMPARE(QString::fromStdString(main->FPaperCustomName), QString());
+    }
+    // A project without the keys reads them empty.
+    TdtpDocument plain;
+    const std::string old = (dir.path() + "/old.ort").toStdString();
+    plain.SaveToFile(old);
+    auto main = Start();
+    main->FPaperSizeName = "stale";
+    main->FPaperOrientation = "stale";
+    main->FPaperCustomName = "stale";
+    main->Document.LoadFromFile(old);
+    QCOMPARE(QString::fromStdString(main->FPaperSizeName), QString());
+    QCOMPARE(QString::fromStdString(main->FPaperOrientation), QString());
+    QCOMPARE(QString::fromStdString(main->FPaperCustomName), QString());
+  }
+
+  // Paste is offered for the document's own shapes (text starting "<?xml") or a picture,
+  // through the clipboard the program has; a clipboard that fails offers nothing.
+  void pasteIsOfferedForShapesOrAPicture() {
+    auto main = Start();
+    IClipboard& clipboard = Clipboard();
+    TBitmap32 picture(600, 400);
+    struct Case { const char* what; std::function<void()> set; bool offered; } cases[] = {
+      {"a picture", [&] { clipboard.SetPicture(picture); }, true},
+      {"shapes", [&] { clipboard.SetText("<?xml version=\"1.0\"?><Shapes/>"); }, true},
+      {"other text", [&] { clipboard.SetText("hello"); }, false},
+      {"nothing", [&] { clipboard.Clear(); }, false},
+    };
+    for (const Case& c : cases) {
+      c.set();
+      QVERIFY2(main->PasteAvailable() == c.offered, c.what);
+    }
+    class TBusyClipboard : public TMemoryClipboard {
+    public:
+      bool HasText() const override { throw Exception("The clipboard is busy"); }
+      bool HasPicture() const override { throw Exception("The clipboard is busy"); }
+    } busy;
+    busy.SetPicture(picture);
+    SetClipboard(&busy);
+    const bool offered = main->PasteAvailable();
+    SetClipboard(nullptr);
+    QVERIFY(!offered);
+  }
+
+  // What the panels see of the window.
+  void thePanelHost() {
+    Spit(IniName(), "[View]\nLanguage2=1045\n");
+    auto main = Start();
+    IPanelHost& host = main->PanelHost();
+    QCOMPARE(QString::fromStdString(host.ProgramFolder()), FProgram);
+    QCOMPARE(QString::fromStdString(host.SettingsFolder()), SettingsFolder());
+    QCOMPARE(host.Constant("strStrona"), QString("Strona"));
+    QCOMPARE(&host.Document(), &main->Document);
+    QString caption;
+    TDialogWatch watch([&](QWidget* d) {
+      caption = d->windowTitle();
+      QTest::mouseClick(d->findChild<QPushButton*>("No"), Qt::LeftButton);
+    });
+    QCOMPARE(host.MessageDlgLang("Usunąć?", mtConfirmation, mbYes | mbNo), int(mrNo));
+    QCOMPARE(caption, QString("Potwierdzenie"));  // the dialog row the language names
   }
 
   void theSplashFillsItsBarAndCloses() {

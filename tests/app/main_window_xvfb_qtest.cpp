@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QTest>
 
-#include "app/main_window.h"
+#include "app/shell/main_window.h"
 #include "tests/app/app_test_main.h"
 
 namespace orv::test {

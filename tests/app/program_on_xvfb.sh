@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the program itself on an X server of its own, with settings and home folders
-# of its own, and waits until its main window (not the splash) is on the server; then
-# ends it and checks that it wrote its settings. Exits 77 (skipped) where Xvfb or
-# xwininfo is missing.
+# of its own, and waits until its main window (not the splash) is on the server; checks
+# that the resource thread runs; then ends it and checks that it wrote its settings.
+# Exits 77 (skipped) where Xvfb or xwininfo is missing.
 #   program_on_xvfb.sh PROGRAM
 set -u
 command -v Xvfb >/dev/null || { echo "SKIPPED: Xvfb is not installed"; exit 77; }
@@ -31,6 +31,10 @@ for _ in $(seq 1 300); do
   if xwininfo -root -tree 2>/dev/null | grep -E '"Orvelle[^"]*"' | grep -qE ' (9[0-9][0-9]|10[0-9][0-9])x[0-9]+'; then
     echo "the main window is on the server:"
     xwininfo -root -tree | grep -E '"Orvelle' | head -3
+    # The thread that lets decoded pictures go runs from the start.
+    threads=$(cat /proc/"$program_pid"/task/*/comm 2>/dev/null | tr '\n' ' ')
+    echo "its threads: $threads"
+    grep -qw 'orv-resources' <<<"$threads" || { echo "no orv-resources thread"; cat "$work/out"; exit 1; }
     kill -TERM "$program_pid"
     wait "$program_pid" 2>/dev/null
     program_pid=

@@ -1,6 +1,8 @@
-// The main window: the document with its rulers and corner on a new untitled document,
-// the settings tab, the folders, the settings store with every program setting, the
-// languages and skins, old mode when another instance runs, and the orderly close.
+// The main window: the side panel with its edit tabs (the settings tab among them), the
+// document with its rulers and corner on a new untitled document, the library tabs
+// below it, the status bar, the folders, the settings store over the program's
+// settings, the languages and skins, old mode when another instance runs, the keys on
+// the document, the paper keys of every project and the orderly close.
 #pragma once
 
 #include <QMainWindow>
@@ -8,14 +10,17 @@
 #include <memory>
 #include <string>
 
-#include "app/app_services.h"
-#include "app/instance_lock.h"
-#include "app/language_manager.h"
-#include "app/options_manager.h"
-#include "app/skin_manager.h"
+#include "app/io/options_manager.h"
+#include "app/io/program_settings.h"
+#include "app/shell/app_services.h"
+#include "app/shell/instance_lock.h"
+#include "app/shell/language_manager.h"
+#include "app/shell/skin_manager.h"
 #include "engine/control/rulers.h"
 #include "engine/document.h"
 #include "engine/io/storage.h"
+#include "panels/io/display_unit.h"
+#include "panels/panel_host.h"
 
 class QAction;
 class QButtonGroup;
@@ -24,6 +29,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QSlider;
 class QTabWidget;
@@ -31,18 +37,16 @@ class QTabWidget;
 namespace orv {
 
 class TControlWidget;
-
-// The display unit, in millimetres per unit, read by everything that shows a length.
-extern float UnitFactor;
-extern int UnitDecimals;
-extern float UnitIncrement;
+class TStatusBar;
 
 class TfrmMain : public QMainWindow {
   Q_OBJECT
 
 public:
   // programFolder: where "lang" and "skins" are (the executable's folder when empty).
-  explicit TfrmMain(const QString& programFolder = {}, QWidget* parent = nullptr);
+  // settings: the program's, which outlive the window; without them the window keeps
+  // settings of its own.
+  explicit TfrmMain(const QString& programFolder = {}, TProgramSettings* settings = nullptr, QWidget* parent = nullptr);
   ~TfrmMain() override;
 
   // ---- folders ----------------------------------------------------------------------
@@ -58,38 +62,17 @@ public:
   TLanguageManager LanguageManager;
   TSkinManager SkinManager;
 
-  // ---- settings variables, by their keys --------------------------------------------
-  int32_t PrintQuality = pqDevice;
-  float RenderDPI = 0;
-  int32_t ResampleMethod = 0;
-  bool AutoPageUpdate = true;
-  int32_t MultiSelectMethod = msmSimple;
-  int32_t HotZoneScrolling = hzsNoScroll;
-  bool RenderAtScreenRes = false;
-  int32_t Performance = dpMemoryOverSpeed;
-  std::string Themes, Language;
-  int32_t Language2 = BuiltInLanguageId;
-  bool AutoUpdate = false;
-  int32_t HUE = 0, Saturation = 0;
-  bool ConnectDB = false, CMorINCH = false, ShowBleeds = false, ShowGrid = false;
-  float GridSize = 0;
-  bool SnapGrid = false;
-  int32_t printerdefault = 0;
-  float marginx = 0, marginy = 0;
-  bool AdjustPrinter = false;
-  std::string srphoto, spphoto, srframe, spframe, srback, spback, srmask, spmask, srclip, spclip;
-  int32_t ThumbnailSize = 0, ResizeWidth = 600, ResizeHeight = 400, ResizeQuality = 95;
-  bool Storage = false;
-  std::string PaperSizeName, PaperOrientation, PaperCustomName;
-  std::string SourceRGBProfile, DestCMYKProfile, DestPrintProfile;
-  bool BlackCompensation = false;
-  int32_t IntentCMYK = 0, IntentPrint = 0;
-  bool EnableColorMgmt = false, IncludeProfil = false;
-  // The paper handling works on these; loading and saving mirror the three Paper keys.
+  // ---- settings -----------------------------------------------------------------------
+  TProgramSettings& Settings() const { return *FSettings; }
+  // The paper handling works on these; loading and saving mirror the three Paper keys,
+  // and every project keeps them in its index.
   std::string FPaperSizeName, FPaperOrientation, FPaperCustomName;
-  int ResampleDivisor = 4;
-  std::string LastCropPhotoFolder;
   bool FAskReplace = true, FJustAdded = false, FStopFill = true, FUpdatingFrames = false, FUpdateChecked = false;
+
+  // The unit every length is shown in, for the run.
+  TDisplayUnit& DisplayUnit() { return FDisplayUnit; }
+  // What the property panels see of this window.
+  IPanelHost& PanelHost();
 
   TOptionsManager* Options() const { return FOptions.get(); }
   bool OldMode() const;
@@ -97,7 +80,6 @@ public:
   // Shown maximised; without a window manager to maximise it, over the whole screen.
   void ShowMaximised();
 
-  // ---- settings ---------------------------------------------------------------------
   void LoadSettings();
   void ApplySettings();
   void CollectSettings();
@@ -114,11 +96,25 @@ public:
   int AskReplaceImage();
   // Whether a loaded picture is to be replaced: the question while it is on, else Yes.
   bool ConfirmReplaceImage() { return !FAskReplace || AskReplaceImage() == 6; }
+  // Panel 1 of the status bar: what the running operation is doing.
+  void SetStatusText(const QString& text);
+
+  // ---- editing --------------------------------------------------------------------------
+  // Deletes the selection, asking first when it holds two shapes or more.
+  void DeleteShapesConfirmed();
+  // Whether Paste has something to take: the document's own shapes or a picture on the
+  // clipboard. A clipboard that fails to answer offers nothing.
+  bool PasteAvailable();
 
   // ---- controls (by the names the language files use) ------------------------------
-  QCheckBox* soldmode1 = nullptr;
-  QTabWidget* sPageControl1 = nullptr;
+  QWidget* pnlLeft = nullptr;
+  QTabWidget* pcEdit = nullptr;
+  QWidget* tsShape = nullptr;
+  QWidget* tsEffect = nullptr;
+  QWidget* tsLayer = nullptr;
+  QWidget* sTabSheet7 = nullptr;
   QWidget* tsUser = nullptr;
+  QCheckBox* soldmode1 = nullptr;
   QComboBox* cbbResampleMethod = nullptr;
   QPushButton* cpbDefaultGridCol = nullptr;
   QDoubleSpinBox* edDefaultGridSize = nullptr;
@@ -135,6 +131,13 @@ public:
   QAction* acRenderAtScreenRes = nullptr;
   QWidget* pnlDocument = nullptr;
   TControlWidget* DocumentWidget = nullptr;
+  // Below the document: the library tabs, which the libraries fill.
+  QWidget* Panel3 = nullptr;
+  QTabWidget* sPageControl1 = nullptr;
+  // Panel 0 the pointer on the page, 1 the running operation, 2 the project file with
+  // the progress bar laid over it.
+  TStatusBar* sbMain = nullptr;
+  QProgressBar* sProgressBar1 = nullptr;
 
   // ---- handlers ---------------------------------------------------------------------
   void cbbResampleMethodChange();
@@ -150,13 +153,19 @@ public:
   void bestClick() { SaveSettings(); }
   void acRenderAtScreenResExecute();
   void acExitExecute() { close(); }
+  // The progress bar over panel 2, wherever the panel is now.
+  void sbMainDrawPanel(int index, const QRect& rect);
   // The settings controls from the document.
   void RefreshSettingsControls();
   // The skin with the current hue and saturation, shown on the application.
   void RefreshSkin();
-  // Arrow keys held on the document: one undo group per press-and-hold.
+  // Delete asks before it deletes several shapes; the arrow keys are held as one undo
+  // group per press-and-hold.
   void DocumentKeyDown(uint16_t& key, TShiftState shift);
   void DocumentKeyUp(uint16_t& key, TShiftState shift);
+  // The paper keys of the project's index.
+  void DocumentSaveAdditionalInfo(TXmlNode node);
+  void DocumentLoadAdditionalInfo(TXmlNode node);
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -164,16 +173,49 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
+  // The window's parts, one builder each.
   void BuildControls();
+  void BuildMenus();
+  void BuildSidePanel(QWidget* parent);
+  QWidget* AddEditTab(const char* name, const char* caption);
+  void BuildSettingsTab();
+  void BuildDocumentArea(QWidget* parent);
+  void BuildStatusBar();
+
+  // The steps of the window's creation, in their order.
   void FormCreate();
+  void ResetRunState();
+  void SetMillimetres();
+  void FindFolders();
+  void CheckForAnotherInstance();
+  void ScanLanguages();
+  void ScanSkins();
+  void SetDocumentDefaults();
+  void ApplyGridSettings();
+  void RenderAtPrintResolution();
+  void StartWithOnePage();
+  void TakeDefaultPageSize();
+  void StartUndo();
+  void SetSkinColour();
+  void ActivateStoredLanguage();
+  void ActivateStoredSkin();
+  void SetStoredDisplayUnit();
+  void ShowStoredSettings();
+  void ConnectDocumentEvents();
+
   void FormShow();
   void FormResize();
   bool FormCloseQuery();
   void mxOneInstanceInstanceExists();
   void LayoutDocument();
 
+  class TPanelHost;
+  std::unique_ptr<TProgramSettings> FOwnSettings;  // only when the program gave none
+  TProgramSettings* FSettings = nullptr;
   std::unique_ptr<TOptionsManager> FOptions;
   std::unique_ptr<TAppServices> FServices;
+  TDisplayUnit FDisplayUnit;
+  std::unique_ptr<TPanelHost> FPanelHost;
   TInstanceLock FOneInstance;
   bool FShown = false, FClosed = false;
   float FClosingRenderDPI = 0;  // the resolution the session ran at, read before the close resets it

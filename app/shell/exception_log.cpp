@@ -1,4 +1,4 @@
-#include "app/exception_log.h"
+#include "app/shell/exception_log.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,18 +1,20 @@
-#include "app/program.h"
+#include "app/shell/program.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <signal.h>
 #include <unistd.h>
 
 #include <memory>
 
-#include "app/app_cursors.h"
-#include "app/exception_log.h"
-#include "app/instance_lock.h"
-#include "app/main_window.h"
-#include "app/splash.h"
+#include "app/shell/app_cursors.h"
+#include "app/shell/exception_log.h"
+#include "app/shell/instance_lock.h"
+#include "app/shell/main_window.h"
+#include "app/shell/splash.h"
 #include "engine/io/raster_formats.h"
+#include "engine/resources/resource_thread.h"
 #include "platform/ui/system_text.h"
 #include "panels/crop_dialog.h"
 #include "qtbridge/qt_clipboard.h"
@@ -33,10 +35,12 @@ void OnTerminate(int) {
 
 }  // namespace
 
-int RunOrvelle(int argc, char** argv) {
-  // 1. The engine's and the effects' classes in their registries.
+int RunOrvelle(int argc, char** argv, const std::function<void(TfrmMain& main)>& shown) {
+  // 1. The engine's and the effects' classes in their registries, and the thread that
+  // lets the pictures not used lately go.
   RegisterStandardFormats();
   RegisterShapeKinds();
+  StartResourceThread();
   // 3. The application object, titled with the version until the main window renames it.
   TOrvelleApplication app(argc, argv);
   QApplication::setApplicationName("Orvelle");
@@ -50,8 +54,9 @@ int RunOrvelle(int argc, char** argv) {
   app.ExceptionHandler = &log;
   int rc;
   {
-    // 4. The main window; arguments are not looked at yet.
-    TfrmMain main;
+    // 4. The main window over the program's settings; arguments are not looked at yet.
+    TProgramSettings settings;
+    TfrmMain main({}, &settings);
     // 2. "The program runs", for whoever asks, held until the process ends.
     TInstanceLock running;
     running.TryShared(LockFolder(main.SettingsFolder.toStdString()) + "Orvelle.lock");
@@ -73,11 +78,14 @@ int RunOrvelle(int argc, char** argv) {
     ShowSplash(TfrmSplash::SplashHeight);
     // 6. The event loop, with the main window maximised.
     main.ShowMaximised();
+    if (shown) QTimer::singleShot(0, &main, [&main, &shown] { shown(main); });
     rc = app.exec();
   }
   app.ExceptionHandler = nullptr;
   SetClipboard(nullptr);
   SetTextRenderer(nullptr);
+  // The document is gone: nothing is left for the thread to unload.
+  StopResourceThread();
   return rc;
 }
 

@@ -1,4 +1,4 @@
-#include "app/skin_manager.h"
+#include "app/shell/skin_manager.h"
 
 #include <QApplication>
 #include <QDir>

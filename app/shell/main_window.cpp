@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "app/shell/main_window.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -16,11 +16,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,16 +31,14 @@
 #include <cmath>
 #include <functional>
 
-#include "app/message_dialog.h"
+#include "app/shell/message_dialog.h"
+#include "app/shell/status_bar.h"
 #include "effects/effect_defaults.h"
 #include "engine/edit/key_nudge.h"
+#include "platform/ui/clipboard.h"
 #include "qtbridge/control_widget.h"
 
 namespace orv {
-
-float UnitFactor = 1.0f;
-int UnitDecimals = 2;
-float UnitIncrement = 1.0f;
 
 namespace {
 
@@ -67,10 +67,62 @@ protected:
   }
 };
 
+// A language text with the count in place of its "%d" ("%%" is a percent sign). The
+// text comes from a language file, which is outside text: it is never a printf format.
+QString FormatCount(const QString& pattern, int count) {
+  QString out;
+  for (qsizetype i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 'd') {
+      out += QString::number(count);
+      ++i;
+    } else if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == '%') {
+      out += '%';
+      ++i;
+    } else {
+      out += pattern[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
-TfrmMain::TfrmMain(const QString& programFolder, QWidget* parent) : QMainWindow(parent) {
+// The window as the panels see it. A class of its own, since the window's fields keep
+// the names the program has always given them (ProgramFolder, Document), which the
+// interface's functions would hide.
+class TfrmMain::TPanelHost : public IPanelHost {
+public:
+  explicit TPanelHost(TfrmMain& main) : FMain(main) {}
+  std::string ProgramFolder() const override { return FMain.ProgramFolder.toStdString(); }
+  std::string SettingsFolder() const override { return FMain.SettingsFolder.toStdString(); }
+  QString Constant(const QString& name) const override { return FMain.Constant(name); }
+  void Translate(QObject* root, const QString& section) override {
+    // Only the main window's own section is read so far; a panel keeps its built-in texts
+    // until the language files' panel sections are read too.
+    if (section == "Properties") FMain.LanguageManager.Translate(root);
+  }
+  int MessageDlgLang(const QString& msg, int type, uint16_t buttons) override {
+    return orv::MessageDlgLang(msg, static_cast<TMsgDlgType>(std::clamp(type, 0, int(mtCustom))), buttons, 0,
+                               FMain.WarningRow());
+  }
+  TdtpDocument& Document() override { return FMain.Document; }
+  void DocumentChanged() override { FMain.RefreshSettingsControls(); }
+  TDisplayUnit& DisplayUnit() override { return FMain.FDisplayUnit; }
+
+private:
+  TfrmMain& FMain;
+};
+
+IPanelHost& TfrmMain::PanelHost() { return *FPanelHost; }
+
+TfrmMain::TfrmMain(const QString& programFolder, TProgramSettings* settings, QWidget* parent)
+    : QMainWindow(parent), FPanelHost(std::make_unique<TPanelHost>(*this)) {
   setObjectName("frmMain");
+  if (!settings) {
+    FOwnSettings = std::make_unique<TProgramSettings>();
+    settings = FOwnSettings.get();
+  }
+  FSettings = settings;
   ProgramFolder = WithSlash(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder);
   BuildControls();
   FormCreate();
@@ -87,8 +139,27 @@ TfrmMain::~TfrmMain() {
   delete FCornerWidget;
 }
 
+// ---- the window's parts -----------------------------------------------------------------
+
 void TfrmMain::BuildControls() {
   setWindowTitle("Orvelle");
+  BuildMenus();
+  auto* central = new QWidget(this);
+  central->setObjectName("pnlMain");
+  auto* row = new QHBoxLayout(central);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  BuildSidePanel(central);
+  row->addWidget(pnlLeft);
+  auto* right = new QWidget(central);
+  right->setObjectName("pnlRight");
+  BuildDocumentArea(right);
+  row->addWidget(right, 1);
+  setCentralWidget(central);
+  BuildStatusBar();
+}
+
+void TfrmMain::BuildMenus() {
   auto* fileMenu = menuBar()->addMenu("&File");
   fileMenu->setObjectName("File1");
   acExit = new QAction("E&xit", this);
@@ -99,19 +170,39 @@ void TfrmMain::BuildControls() {
   acRenderAtScreenRes->setObjectName("acRenderAtScreenRes");
   acRenderAtScreenRes->setCheckable(true);
   connect(acRenderAtScreenRes, &QAction::triggered, this, &TfrmMain::acRenderAtScreenResExecute);
+}
 
-  auto* central = new QWidget(this);
-  central->setObjectName("pnlMain");
-  auto* row = new QHBoxLayout(central);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
+void TfrmMain::BuildSidePanel(QWidget* parent) {
+  pnlLeft = new QWidget(parent);
+  pnlLeft->setObjectName("pnlLeft");
+  pnlLeft->setFixedWidth(330);
+  auto* lines = new QVBoxLayout(pnlLeft);
+  lines->setContentsMargins(0, 0, 0, 0);
+  pcEdit = new QTabWidget(pnlLeft);
+  pcEdit->setObjectName("pcEdit");
+  lines->addWidget(pcEdit);
+  // The captions are the forms' own, spaces and all: the language files name them so.
+  tsShape = AddEditTab("tsShape", " Shape      ");
+  tsEffect = AddEditTab("tsEffect", "  Effect       ");
+  tsLayer = AddEditTab("tsLayer", "Layers");
+  sTabSheet7 = AddEditTab("sTabSheet7", "Page");
+  tsUser = AddEditTab("tsUser", " Settings ");
+  BuildSettingsTab();
+  // Until the property frames fill the other tabs, the settings are what there is to see.
+  pcEdit->setCurrentWidget(tsUser);
+  // All five tabs in view: the panel grows to what their captions take in the font.
+  pcEdit->setUsesScrollButtons(false);
+  pnlLeft->setFixedWidth(std::max(330, pcEdit->tabBar()->sizeHint().width() + 4));
+}
 
-  sPageControl1 = new QTabWidget(central);
-  sPageControl1->setObjectName("sPageControl1");
-  sPageControl1->setFixedWidth(330);
-  tsUser = new QWidget;
-  tsUser->setObjectName("tsUser");
-  sPageControl1->addTab(tsUser, " Settings ");
+QWidget* TfrmMain::AddEditTab(const char* name, const char* caption) {
+  auto* tab = new QWidget;
+  tab->setObjectName(name);
+  pcEdit->addTab(tab, caption);
+  return tab;
+}
+
+void TfrmMain::BuildSettingsTab() {
   auto* form = new QVBoxLayout(tsUser);
 
   auto* resampleLabel = new QLabel("Resample method:", tsUser);
@@ -211,12 +302,16 @@ void TfrmMain::BuildControls() {
   soldmode1->setObjectName("soldmode1");
   soldmode1->hide();
   form->addStretch(1);
-  row->addWidget(sPageControl1);
+}
 
-  auto* panel = new TDocumentPanel(central);
+void TfrmMain::BuildDocumentArea(QWidget* parent) {
+  auto* lines = new QVBoxLayout(parent);
+  lines->setContentsMargins(0, 0, 0, 0);
+  lines->setSpacing(0);
+  auto* panel = new TDocumentPanel(parent);
   panel->setObjectName("pnlDocument");
   pnlDocument = panel;
-  row->addWidget(panel, 1);
+  lines->addWidget(panel, 1);
   RulerLeft.SetDirection(rdLeft);
   RulerTop.SetHairLine(true);
   RulerLeft.SetHairLine(true);
@@ -232,8 +327,39 @@ void TfrmMain::BuildControls() {
   Document.SetRulerLeft(&RulerLeft);
   Document.SetRulerCorner(&RulerCorner);
   panel->OnLayout = [this] { LayoutDocument(); };
-  setCentralWidget(central);
+
+  // The library tabs sit below the document, as wide as it; they stay hidden until the
+  // libraries give them pages, and the panel then takes no height.
+  Panel3 = new QWidget(parent);
+  Panel3->setObjectName("Panel3");
+  auto* libraries = new QVBoxLayout(Panel3);
+  libraries->setContentsMargins(0, 0, 0, 0);
+  sPageControl1 = new QTabWidget(Panel3);
+  sPageControl1->setObjectName("sPageControl1");
+  sPageControl1->hide();
+  libraries->addWidget(sPageControl1);
+  lines->addWidget(Panel3);
 }
+
+void TfrmMain::BuildStatusBar() {
+  sbMain = new TStatusBar({180, 420}, this);
+  sbMain->setObjectName("sbMain");
+  setStatusBar(sbMain);
+  sProgressBar1 = new QProgressBar(sbMain);
+  sProgressBar1->setObjectName("sProgressBar1");
+  sProgressBar1->setRange(0, 100);
+  sProgressBar1->setValue(0);
+  sProgressBar1->setTextVisible(false);
+  sbMain->OnDrawPanel = [this](int index, const QRect& rect) { sbMainDrawPanel(index, rect); };
+}
+
+void TfrmMain::sbMainDrawPanel(int index, const QRect& rect) {
+  if (index != 2) return;
+  // Beside the panel's own text (the project file), inside its right part.
+  sProgressBar1->setGeometry(rect.left() + 100, rect.top(), std::max(rect.width() - 215, 0), rect.height());
+}
+
+void TfrmMain::SetStatusText(const QString& text) { sbMain->SetPanelText(1, text); }
 
 void TfrmMain::LayoutDocument() {
   const int l = RulerLeft.Width(), t = RulerTop.Height(), b = Document.BorderWidth();
@@ -254,19 +380,55 @@ void TfrmMain::mxOneInstanceInstanceExists() {
 }
 
 void TfrmMain::FormCreate() {
-  // 1. No update check until the settings say so; the window waits for the start.
-  AutoUpdate = false;
+  ResetRunState();
+  SetMillimetres();
+  FindFolders();
+  CheckForAnotherInstance();
+  ProjectStorage = std::make_unique<TsdStorage>();
+  ScanLanguages();
+  ScanSkins();
+  QApplication::setApplicationDisplayName("Orvelle");
+  SetDocumentDefaults();
+  LoadSettings();
+  // The stored language is active from here on, so that the first page is named in it.
+  LanguageManager.SetActiveIdentifier(Settings().Language2);
+  ApplyGridSettings();
+  RenderAtPrintResolution();
+  StartWithOnePage();
+  TakeDefaultPageSize();
+  StartUndo();
+  SetSkinColour();
+  ActivateStoredLanguage();
+  ActivateStoredSkin();
+  RefreshSkin();
+  SetStoredDisplayUnit();
+  ShowStoredSettings();
+  SetDefaultValues();  // the engine's start values of new effects
+  FServices = std::make_unique<TAppServices>(Settings());
+  SetAppServices(FServices.get());
+  ConnectDocumentEvents();
+  RefreshSettingsControls();
+  // There is no welcome dialog to hand the window over yet: it is enabled at once.
+  setEnabled(true);
+}
+
+void TfrmMain::ResetRunState() {
+  // No update check until the settings say so; the window waits for the start.
+  Settings().AutoUpdate = false;
   FUpdateChecked = false;
   FAskReplace = true;
   FJustAdded = false;
-  printerdefault = 0;
+  Settings().printerdefault = 0;
   setEnabled(false);
   FStopFill = true;
-  // 4. Display units: millimetres until the settings are read.
-  UnitFactor = 1.0f;
-  UnitDecimals = 2;
-  UnitIncrement = 1.0f;
-  // 5. Folders.
+}
+
+void TfrmMain::SetMillimetres() {
+  // Until the settings are read.
+  FDisplayUnit.SetKind(duMillimetre);
+}
+
+void TfrmMain::FindFolders() {
   SkinsFolder = ProgramFolder + "skins";
   FBackgroundFolder = ProgramFolder + "backgrounds";
   LastImageFolder = ProgramFolder + "cliparts";
@@ -275,118 +437,130 @@ void TfrmMain::FormCreate() {
   SettingsFolder = XdgDataHome() + "/Tarnwick/Orvelle/";
   DataFolder = SettingsFolder + "data";
   QDir().mkpath(SettingsFolder);
+}
+
+void TfrmMain::CheckForAnotherInstance() {
   // Another instance holds the lock for its life: this one runs in old mode.
   if (!FOneInstance.TryExclusive((LockFolder(SettingsFolder.toStdString()) + "Orvelle 3.0.lock")))
     mxOneInstanceInstanceExists();
-  // 7. The container of project files.
-  ProjectStorage = std::make_unique<TsdStorage>();
-  // 8. Languages; language 0, the forms' own, is never offered.
+}
+
+void TfrmMain::ScanLanguages() {
+  // Language 0, the forms' own, is never offered.
   LanguageManager.Scan(ProgramFolder + "lang");
   for (int i = 1; i < LanguageManager.Count(); ++i) cbLanguage->addItem(LanguageManager.Name(i));
-  // 9. Skins.
+}
+
+void TfrmMain::ScanSkins() {
   SkinManager.SetSkinDirectory(SkinsFolder);
   SkinManager.Active = true;
-  {
-    const QSignalBlocker quiet(swgl);
-    swgl->addItems(SkinManager.Skins());
-  }
-  // 10.
-  QApplication::setApplicationDisplayName("Orvelle");
-  // 11. Document defaults.
+  const QSignalBlocker quiet(swgl);
+  swgl->addItems(SkinManager.Skins());
+}
+
+void TfrmMain::SetDocumentDefaults() {
   Document.SetPagesVisible(false);
   Document.DisableUndo();
   Document.SetShowMargins(false);
   if (TdtpPage* first = Document.GetPages(0)) first->SetName("");
   Document.SetFontEmbedding(false);
   Document.SetOptimizedPrinting(true);
-  // 12.
-  LoadSettings();
-  // The stored language is active from here on, so that the first page is named in it.
-  LanguageManager.SetActiveIdentifier(Language2);
-  // 13.
-  Document.SetHelperMethod(ShowGrid ? hmGrid : hmNone);
-  Document.SetSnapToGrid(SnapGrid);
-  Document.SetDefaultGridSize(GridSize);
-  // 14. Every start renders at 300 dpi, whatever was stored.
-  RenderDPI = 300;
+}
+
+void TfrmMain::ApplyGridSettings() {
+  Document.SetHelperMethod(Settings().ShowGrid ? hmGrid : hmNone);
+  Document.SetSnapToGrid(Settings().SnapGrid);
+  Document.SetDefaultGridSize(Settings().GridSize);
+}
+
+void TfrmMain::RenderAtPrintResolution() {
+  // Every start renders at 300 dpi, whatever was stored.
+  Settings().RenderDPI = 300;
   Document.SetRenderDPI(300);
-  // 15. The last page named in the language, then one page.
+}
+
+void TfrmMain::StartWithOnePage() {
+  // The last page named in the language, then one page.
   if (Document.PageCount() > 0)
     Document.GetPages(Document.PageCount() - 1)
         ->SetName((Constant("strStrona") + " " + QString::number(Document.PageCount())).toStdString());
   Document.SetPageCount(1);
-  // 16.
+}
+
+void TfrmMain::TakeDefaultPageSize() {
   if (TdtpPage* page = Document.CurrentPage()) {
     if (page->PageHeight() != Document.DefaultPageHeight()) Document.SetDefaultPageHeight(page->PageHeight());
     if (page->PageWidth() != Document.DefaultPageWidth()) Document.SetDefaultPageWidth(page->PageWidth());
   }
-  // 17.
+}
+
+void TfrmMain::StartUndo() {
   Document.EnableUndo();
   Document.ClearUndo();
   Document.SetUndoEnabled(true);
-  // 18. The skin always runs at saturation -30.
+}
+
+void TfrmMain::SetSkinColour() {
+  // The skin always runs at saturation -30.
   SkinManager.SetSaturation(-30);
-  SkinManager.SetHueOffset(HUE);
-  // 19. Language.
-  LanguageManager.SetActiveIdentifier(Language2);
-  Language = LanguageManager.Name(LanguageManager.ActiveIndex()).toStdString();
+  SkinManager.SetHueOffset(Settings().HUE);
+}
+
+void TfrmMain::ActivateStoredLanguage() {
+  LanguageManager.SetActiveIdentifier(Settings().Language2);
+  Settings().Language = LanguageManager.Name(LanguageManager.ActiveIndex()).toStdString();
   {
     const QSignalBlocker quiet(cbLanguage);
     cbLanguage->setCurrentIndex(LanguageManager.ActiveIndex() - 1);
   }
   {
+    // The translation reloads the method's items: the choice is kept across it.
     const int resample = cbbResampleMethod->currentIndex();
     LanguageManager.Translate(this);
     const QSignalBlocker quiet(cbbResampleMethod);
     cbbResampleMethod->setCurrentIndex(resample);
   }
   connect(cbLanguage, &QComboBox::currentIndexChanged, this, [this] { cbLanguageChange(); });
-  // 20. Skin.
+}
+
+void TfrmMain::ActivateStoredSkin() {
+  const QString themes = QString::fromStdString(Settings().Themes);
   {
     const QSignalBlocker quiet(swgl);
-    swgl->setCurrentIndex(swgl->findText(QString::fromStdString(Themes)));
+    swgl->setCurrentIndex(swgl->findText(themes));
   }
-  SkinManager.SetSkinName(QString::fromStdString(Themes));
-  // 21. The hidden track bars hand their positions to the skin.
+  SkinManager.SetSkinName(themes);
+  // The hidden track bars hand their positions to the skin.
   sTrackBar1->setValue(SkinManager.HueOffset());
   sTrackBar2->setValue(-30);
   sTrackBar1Change();
   sTrackBar2Change();
-  // 26.
-  RefreshSkin();
-  // 27. Centimetres, or inches when stored; millimetres are not remembered.
-  if (CMorINCH) {
-    UnitFactor = 25.4f;
-    UnitDecimals = 3;
-    UnitIncrement = 0.025f;
-    Document.SetRulerUnits(ruInch);
-  } else {
-    UnitFactor = 10.0f;
-    UnitDecimals = 2;
-    UnitIncrement = 0.1f;
-    Document.SetRulerUnits(ruCenti);
-  }
-  // 28. The grid size box clamps what was stored and hands it back.
-  storage1->setChecked(Storage);
+}
+
+void TfrmMain::SetStoredDisplayUnit() {
+  // Centimetres, or inches when stored; millimetres are not remembered.
+  FDisplayUnit.SetKind(Settings().CMorINCH ? duInch : duCentimetre);
+  Document.SetRulerUnits(Settings().CMorINCH ? ruInch : ruCenti);
+}
+
+void TfrmMain::ShowStoredSettings() {
+  storage1->setChecked(Settings().Storage);
+  // The grid size box clamps what was stored and hands it back.
   {
     const QSignalBlocker quiet(edDefaultGridSize);
-    edDefaultGridSize->setValue(GridSize);
+    edDefaultGridSize->setValue(Settings().GridSize);
   }
   edDefaultGridSizeChange();
-  // 32.
-  SetDefaultValues();
+}
 
-  FServices = std::make_unique<TAppServices>(*this);
-  SetAppServices(FServices.get());
-  // The document's events that the application answers.
+void TfrmMain::ConnectDocumentEvents() {
   Document.OnPaintForeground = [](TdtpDocument*, TCanvas*, const TDeviceContext&, const TRect&) {
     // Drawing nothing: with a handler the page shades the desk and lays its grid over the shapes.
   };
   Document.OnKeyDown = [this](TControl*, uint16_t& key, TShiftState shift) { DocumentKeyDown(key, shift); };
   Document.OnKeyUp = [this](TControl*, uint16_t& key, TShiftState shift) { DocumentKeyUp(key, shift); };
-  RefreshSettingsControls();
-  // There is no welcome dialog to hand the window over yet: it is enabled at once.
-  setEnabled(true);
+  Document.OnSaveAdditionalInfo = [this](TdtpDocument*, TXmlNode node) { DocumentSaveAdditionalInfo(node); };
+  Document.OnLoadAdditionalInfo = [this](TdtpDocument*, TXmlNode node) { DocumentLoadAdditionalInfo(node); };
 }
 
 void TfrmMain::ShowMaximised() {
@@ -445,100 +619,46 @@ bool TfrmMain::FormCloseQuery() {
 
 void TfrmMain::LoadSettings() {
   FOptions = std::make_unique<TOptionsManager>();
-  TOptionsManager& o = *FOptions;
-  // Defaults of the keys that come from the running program.
-  RenderDPI = Document.RenderDPI();
-  Themes = SkinManager.SkinName().toStdString();
-  Language = LanguageManager.Name(LanguageManager.Count() > 1 ? 1 : 0).toStdString();
-  Language2 = LanguageManager.ActiveIdentifier();
-
-  o.RegisterInteger(&PrintQuality, "Render", "PrintQuality");
-  o.RegisterSingle(&RenderDPI, "Render", "RenderDPI");
-  o.RegisterInteger(&ResampleMethod, "Render", "ResampleMethod");
-  o.RegisterBoolean(&AutoPageUpdate, "Render", "AutoPageUpdate");
-  o.RegisterInteger(&MultiSelectMethod, "Selection", "MultiSelectMethod");
-  o.RegisterInteger(&HotZoneScrolling, "View", "HotZoneScrolling");
-  o.RegisterBoolean(&RenderAtScreenRes, "Render", "RenderAtScreenRes");
-  o.RegisterInteger(&Performance, "Render", "Performance");
-  o.RegisterString(&Themes, "View", "Themes");
-  o.RegisterString(&Language, "View", "Language");
-  o.RegisterInteger(&Language2, "View", "Language2");
-  o.RegisterBoolean(&AutoUpdate, "View", "AutoUpdate");
-  o.RegisterInteger(&HUE, "View", "HUE");
-  o.RegisterInteger(&Saturation, "View", "Saturation");
-  o.RegisterBoolean(&ConnectDB, "View", "ConnectDB");
-  o.RegisterBoolean(&CMorINCH, "View", "CMorINCH");
-  o.RegisterBoolean(&ShowBleeds, "View", "ShowBleeds");
-  o.RegisterBoolean(&ShowGrid, "View", "ShowGrid");
-  o.RegisterSingle(&GridSize, "View", "GridSize");
-  o.RegisterBoolean(&SnapGrid, "View", "SnapGrid");
-  o.RegisterInteger(&printerdefault, "View", "printerdefault");
-  o.RegisterSingle(&marginx, "View", "marginx");
-  o.RegisterSingle(&marginy, "View", "marginy");
-  o.RegisterBoolean(&AdjustPrinter, "View", "AdjustPrinter");
-  o.RegisterString(&srphoto, "File", "srphoto");
-  o.RegisterString(&spphoto, "File", "spphoto");
-  o.RegisterString(&srframe, "File", "srframe");
-  o.RegisterString(&spframe, "File", "spframe");
-  o.RegisterString(&srback, "File", "srback");
-  o.RegisterString(&spback, "File", "spback");
-  o.RegisterString(&srmask, "File", "srmask");
-  o.RegisterString(&spmask, "File", "spmask");
-  o.RegisterString(&srclip, "File", "srclip");
-  o.RegisterString(&spclip, "File", "spclip");
-  o.RegisterInteger(&ThumbnailSize, "View", "ThumbnailSize");
-  o.RegisterInteger(&ResizeWidth, "View", "ResizeWidth");
-  o.RegisterInteger(&ResizeHeight, "View", "ResizeHeight");
-  o.RegisterInteger(&ResizeQuality, "View", "ResizeQuality");
-  o.RegisterBoolean(&Storage, "View", "Storage");
-  o.RegisterString(&PaperSizeName, "Paper", "PaperSizeName");
-  o.RegisterString(&PaperOrientation, "Paper", "PaperOrientation");
-  o.RegisterString(&PaperCustomName, "Paper", "PaperCustomName");
-  o.RegisterString(&SourceRGBProfile, "CMYK", "SourceRGBProfile");
-  o.RegisterString(&DestCMYKProfile, "CMYK", "DestCMYKProfile");
-  o.RegisterString(&DestPrintProfile, "CMYK", "DestPrintProfile");
-  o.RegisterBoolean(&BlackCompensation, "CMYK", "BlackCompensation");
-  o.RegisterInteger(&IntentCMYK, "CMYK", "IntentCMYK");
-  o.RegisterInteger(&IntentPrint, "CMYK", "IntentPrint");
-  o.RegisterBoolean(&EnableColorMgmt, "CMYK", "EnableColorMgmt");
-  o.RegisterBoolean(&IncludeProfil, "CMYK", "IncludeProfil");
-
-  o.LoadFromIniFile(SettingsFileName().toStdString());
-  FPaperSizeName = PaperSizeName;
-  FPaperOrientation = PaperOrientation;
-  FPaperCustomName = PaperCustomName;
-  RenderDPI = std::isfinite(RenderDPI) ? std::clamp(RenderDPI, 70.0f, 600.0f) : 300.0f;
+  TProgramSettings& s = Settings();
+  // The defaults of the keys that come from the running program.
+  s.RenderDPI = Document.RenderDPI();
+  s.Themes = SkinManager.SkinName().toStdString();
+  s.Language = LanguageManager.Name(LanguageManager.Count() > 1 ? 1 : 0).toStdString();
+  s.Language2 = LanguageManager.ActiveIdentifier();
+  s.Bind(*FOptions);
+  FOptions->LoadFromIniFile(SettingsFileName().toStdString());
+  FPaperSizeName = s.PaperSizeName;
+  FPaperOrientation = s.PaperOrientation;
+  FPaperCustomName = s.PaperCustomName;
+  s.Bound();
   ApplySettings();
 }
 
 void TfrmMain::ApplySettings() {
-  // A hand-edited file may hold any number: each enumeration keeps to its values.
-  Document.SetPrintQuality(static_cast<TPrintQualityType>(std::clamp<int32_t>(PrintQuality, pqLow, pqDevice)));
-  Document.SetRenderDPI(RenderDPI);
+  const TProgramSettings& s = Settings();
+  Document.SetPrintQuality(static_cast<TPrintQualityType>(s.PrintQuality));
+  Document.SetRenderDPI(s.RenderDPI);
   Document.SetAutoPageUpdate(true);
-  Document.SetMultiSelectMethod(static_cast<TMultiSelectMethodType>(std::clamp<int32_t>(MultiSelectMethod, msmCtrl, msmSimple)));
-  Document.SetHotZoneScrolling(static_cast<TdtpHZScrollingType>(std::clamp<int32_t>(HotZoneScrolling, hzsNoScroll, hzsWhenMouseDown)));
-  Document.SetRenderAtScreenRes(RenderAtScreenRes);
-  Document.SetPerformance(static_cast<TdtpDocPerformanceType>(std::clamp<int32_t>(Performance, dpMemoryOverSpeed, dpSpeedOverMemory)));
-  Document.SetHelperMethod(ShowGrid ? hmGrid : hmNone);
-  Document.SetSnapToGrid(SnapGrid);
-  Document.SetDefaultGridSize(GridSize);
-  ResampleMethod = std::clamp<int32_t>(ResampleMethod, 0, 3);
-  ResampleDivisor = 4 - ResampleMethod;
+  Document.SetMultiSelectMethod(static_cast<TMultiSelectMethodType>(s.MultiSelectMethod));
+  Document.SetHotZoneScrolling(static_cast<TdtpHZScrollingType>(s.HotZoneScrolling));
+  Document.SetRenderAtScreenRes(s.RenderAtScreenRes);
+  Document.SetPerformance(static_cast<TdtpDocPerformanceType>(s.Performance));
+  ApplyGridSettings();
 }
 
 void TfrmMain::CollectSettings() {
-  PrintQuality = pqDevice;
-  RenderDPI = FClosingRenderDPI > 0 ? FClosingRenderDPI : Document.RenderDPI();
-  AutoPageUpdate = true;
-  HUE = sTrackBar1->value();
-  Saturation = sTrackBar2->value();
+  TProgramSettings& s = Settings();
+  s.PrintQuality = pqDevice;
+  s.RenderDPI = FClosingRenderDPI > 0 ? FClosingRenderDPI : Document.RenderDPI();
+  s.AutoPageUpdate = true;
+  s.HUE = sTrackBar1->value();
+  s.Saturation = sTrackBar2->value();
   // CMorINCH, ThumbnailSize and SnapGrid have no controls yet: they go back as read.
-  Document.SetHelperMethod(ShowGrid ? hmGrid : hmNone);
-  Document.SetDefaultGridSize(GridSize);
-  PaperSizeName = FPaperSizeName;
-  PaperOrientation = FPaperOrientation;
-  PaperCustomName = FPaperCustomName;
+  Document.SetHelperMethod(s.ShowGrid ? hmGrid : hmNone);
+  Document.SetDefaultGridSize(s.GridSize);
+  s.PaperSizeName = FPaperSizeName;
+  s.PaperOrientation = FPaperOrientation;
+  s.PaperCustomName = FPaperCustomName;
 }
 
 bool TfrmMain::SaveSettings() {
@@ -557,24 +677,22 @@ void TfrmMain::RefreshSettingsControls() {
   const QSignalBlocker b1(edDefaultGridSize), b2(cbbResampleMethod), b3(edRenderDPI);
   edDefaultGridSize->setValue(Document.DefaultGridSize());
   edRenderDPI->setText(QString::number(std::lround(Document.RenderDPI())));
-  cbbResampleMethod->setCurrentIndex(ResampleMethod);
-  ResampleDivisor = 4 - ResampleMethod;
-  if (auto* b = FMultiSelectGroup->button(MultiSelectMethod)) b->setChecked(true);
-  if (auto* b = FPerformanceGroup->button(Performance)) b->setChecked(true);
+  cbbResampleMethod->setCurrentIndex(Settings().ResampleMethod);
+  if (auto* b = FMultiSelectGroup->button(Settings().MultiSelectMethod)) b->setChecked(true);
+  if (auto* b = FPerformanceGroup->button(Settings().Performance)) b->setChecked(true);
   acRenderAtScreenRes->setChecked(Document.RenderAtScreenRes());
 }
 
 void TfrmMain::cbbResampleMethodChange() {
   if (FUpdatingFrames) return;
-  const int index = std::max(cbbResampleMethod->currentIndex(), 0);
-  ResampleDivisor = 4 - index;
-  ResampleMethod = index;
+  // The image-load divisor follows the method.
+  Settings().ResampleMethod = std::max(cbbResampleMethod->currentIndex(), 0);
 }
 
 void TfrmMain::edDefaultGridSizeChange() {
   if (FUpdatingFrames) return;
-  GridSize = static_cast<float>(edDefaultGridSize->value());
-  Document.SetDefaultGridSize(GridSize);
+  Settings().GridSize = static_cast<float>(edDefaultGridSize->value());
+  Document.SetDefaultGridSize(Settings().GridSize);
 }
 
 void TfrmMain::edRenderDPIExit() {
@@ -587,18 +705,18 @@ void TfrmMain::edRenderDPIExit() {
 void TfrmMain::rgMultiSelectMethodClick(int index) {
   if (FUpdatingFrames) return;
   Document.SetMultiSelectMethod(static_cast<TMultiSelectMethodType>(index));
-  MultiSelectMethod = index;
+  Settings().MultiSelectMethod = index;
   RefreshSettingsControls();
 }
 
 void TfrmMain::rgPerformanceClick(int index) {
   if (FUpdatingFrames) return;
   Document.SetPerformance(static_cast<TdtpDocPerformanceType>(index));
-  Performance = index;
+  Settings().Performance = index;
   RefreshSettingsControls();
 }
 
-void TfrmMain::storage1Click() { Storage = storage1->isChecked(); }
+void TfrmMain::storage1Click() { Settings().Storage = storage1->isChecked(); }
 
 void TfrmMain::sTrackBar1Change() {
   if (!SkinManager.ChangingSkin()) SkinManager.SetHueOffset(sTrackBar1->value());
@@ -610,7 +728,7 @@ void TfrmMain::sTrackBar2Change() {
 
 void TfrmMain::swglChange() {
   SkinManager.SetSkinName(swgl->currentText());
-  Themes = swgl->currentText().toStdString();
+  Settings().Themes = swgl->currentText().toStdString();
   RefreshSkin();
 }
 
@@ -629,8 +747,8 @@ void TfrmMain::cbLanguageChange() {
   Document.ClearSelection();
   const int resample = cbbResampleMethod->currentIndex();
   LanguageManager.SetActiveIndex(std::max(cbLanguage->currentIndex() + 1, 0));
-  Language = LanguageManager.Name(LanguageManager.ActiveIndex()).toStdString();
-  Language2 = LanguageManager.ActiveIdentifier();
+  Settings().Language = LanguageManager.Name(LanguageManager.ActiveIndex()).toStdString();
+  Settings().Language2 = LanguageManager.ActiveIdentifier();
   LanguageManager.Translate(this);
   {
     const QSignalBlocker quiet(cbbResampleMethod);
@@ -667,14 +785,59 @@ int TfrmMain::AskReplaceImage() {
   return result;
 }
 
+// ---- editing ---------------------------------------------------------------------------
+
+void TfrmMain::DeleteShapesConfirmed() {
+  const int count = Document.SelectedCount();
+  if (count < 2) {
+    Document.DeleteSelection();
+    return;
+  }
+  const QString question = FormatCount(Constant("deleter"), count);
+  // Shapes that do not allow deleting stay.
+  if (MessageDlgLang(question, mtConfirmation, mbYes | mbNo | mbCancel, 0, WarningRow()) == mrYes)
+    Document.DeleteSelection();
+}
+
+bool TfrmMain::PasteAvailable() {
+  try {
+    return Document.HasPasteData() || Clipboard().HasPicture();
+  } catch (...) {
+    // A clipboard that cannot be read has nothing to paste.
+    return false;
+  }
+}
+
 // ---- keys on the document -------------------------------------------------------------
 
-void TfrmMain::DocumentKeyDown(uint16_t& key, TShiftState shift) { orv::DocumentKeyDown(Document, key, shift); }
+void TfrmMain::DocumentKeyDown(uint16_t& key, TShiftState shift) {
+  if (key == VK_DELETE) {
+    if (Document.HasSelection()) DeleteShapesConfirmed();
+    return;
+  }
+  orv::DocumentKeyDown(Document, key, shift);
+}
 
 void TfrmMain::DocumentKeyUp(uint16_t& key, TShiftState shift) {
   // The release of an arrow closes the undo group its first press opened; then the
   // settings controls follow the document again.
   orv::DocumentKeyUp(Document, key, shift, [this] { RefreshSettingsControls(); });
+}
+
+// ---- the paper keys of a project ----------------------------------------------------------
+
+void TfrmMain::DocumentSaveAdditionalInfo(TXmlNode node) {
+  node.WriteString("PaperSizeName", FPaperSizeName);
+  node.WriteString("PaperOrientation", FPaperOrientation);
+  node.WriteString("PaperCustomName", FPaperCustomName);
+}
+
+void TfrmMain::DocumentLoadAdditionalInfo(TXmlNode node) {
+  // A project from before the paper keys reads them empty; the paper handling then
+  // takes its defaults.
+  FPaperSizeName = node.ReadString("PaperSizeName", "");
+  FPaperOrientation = node.ReadString("PaperOrientation", "");
+  FPaperCustomName = node.ReadString("PaperCustomName", "");
 }
 
 }  // namespace orv

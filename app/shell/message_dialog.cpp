@@ -1,4 +1,4 @@
-#include "app/message_dialog.h"
+#include "app/shell/message_dialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "app/app_cursors.h"
+#include "app/shell/app_cursors.h"
 
 #include <QCursor>
 #include <QPainter>

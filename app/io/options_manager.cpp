@@ -1,4 +1,4 @@
-#include "app/options_manager.h"
+#include "app/io/options_manager.h"
 
 #include <cstdio>
 

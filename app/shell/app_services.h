@@ -1,4 +1,4 @@
-// What the engine asks of the application, answered from the main window: the
+// What the engine asks of the application, answered from the program's settings: the
 // "Storage External" box, the library folders, the image-load divisor of the resample
 // method, the folder of the last crop picture.
 #pragma once
@@ -7,11 +7,11 @@
 
 namespace orv {
 
-class TfrmMain;
+struct TProgramSettings;
 
 class TAppServices : public IAppServices {
 public:
-  explicit TAppServices(TfrmMain& main) : FMain(main) {}
+  explicit TAppServices(TProgramSettings& settings) : FSettings(settings) {}
   bool StorageExternal() const override;
   std::string FolderForRole(const std::string& role) const override;
   std::string LastCropPhotoFolder() const override;
@@ -19,7 +19,7 @@ public:
   int ImageLoadDivisor() const override;
 
 private:
-  TfrmMain& FMain;
+  TProgramSettings& FSettings;
 };
 
 }  // namespace orv

@@ -1,4 +1,4 @@
-#include "app/language_manager.h"
+#include "app/shell/language_manager.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "app/instance_lock.h"
+#include "app/shell/instance_lock.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
