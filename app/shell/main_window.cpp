@@ -96,11 +96,7 @@ public:
   std::string ProgramFolder() const override { return FMain.ProgramFolder.toStdString(); }
   std::string SettingsFolder() const override { return FMain.SettingsFolder.toStdString(); }
   QString Constant(const QString& name) const override { return FMain.Constant(name); }
-  void Translate(QObject* root, const QString& section) override {
-    // Only the main window's own section is read so far; a panel keeps its built-in texts
-    // until the language files' panel sections are read too.
-    if (section == "Properties") FMain.LanguageManager.Translate(root);
-  }
+  void Translate(QObject* root, const QString& section) override { FMain.LanguageManager.Translate(root, section); }
   int MessageDlgLang(const QString& msg, int type, uint16_t buttons) override {
     return orv::MessageDlgLang(msg, static_cast<TMsgDlgType>(std::clamp(type, 0, int(mtCustom))), buttons, 0,
                                FMain.WarningRow());
