@@ -25,6 +25,16 @@ namespace {
 // A record whose fields do not fit its size or refer to what is not there.
 struct TBadRecord {};
 
+// o = a then b, for affine transforms as six values (m11 m12 m21 m22 dx dy).
+void MultiplyAffine(const double* a, const double* b, double* o) {
+  o[0] = a[0] * b[0] + a[1] * b[2];
+  o[1] = a[0] * b[1] + a[1] * b[3];
+  o[2] = a[2] * b[0] + a[3] * b[2];
+  o[3] = a[2] * b[1] + a[3] * b[3];
+  o[4] = a[4] * b[0] + a[5] * b[2] + b[4];
+  o[5] = a[4] * b[1] + a[5] * b[3] + b[5];
+}
+
 constexpr size_t MaxSaveDepth = 256;
 constexpr int64_t MaxBitmapPixels = int64_t(1) << 24;  // a DIB inside a picture
 constexpr int64_t MaxPatternPixels = int64_t(1) << 20;
@@ -1383,16 +1393,8 @@ struct TMetafilePlayer::TImpl {
 
   void PlusTransform(const double* x, bool append) {
     double out[6];
-    auto mul = [](const double* a, const double* b, double* o) {  // a then b
-      o[0] = a[0] * b[0] + a[1] * b[2];
-      o[1] = a[0] * b[1] + a[1] * b[3];
-      o[2] = a[2] * b[0] + a[3] * b[2];
-      o[3] = a[2] * b[1] + a[3] * b[3];
-      o[4] = a[4] * b[0] + a[5] * b[2] + b[4];
-      o[5] = a[4] * b[1] + a[5] * b[3] + b[5];
-    };
-    if (append) mul(PS.World, x, out);
-    else mul(x, PS.World, out);
+    if (append) MultiplyAffine(PS.World, x, out);
+    else MultiplyAffine(x, PS.World, out);
     for (double v : out)
       if (!std::isfinite(v)) return;
     std::copy(out, out + 6, PS.World);
@@ -1771,16 +1773,8 @@ struct TMetafilePlayer::TImpl {
     if (x[0] * x[3] - x[1] * x[2] == 0) return;  // a singular transform is refused
     double* w = S.World;
     double out[6];
-    auto mul = [](const double* a, const double* b, double* o) {  // a then b
-      o[0] = a[0] * b[0] + a[1] * b[2];
-      o[1] = a[0] * b[1] + a[1] * b[3];
-      o[2] = a[2] * b[0] + a[3] * b[2];
-      o[3] = a[2] * b[1] + a[3] * b[3];
-      o[4] = a[4] * b[0] + a[5] * b[2] + b[4];
-      o[5] = a[4] * b[1] + a[5] * b[3] + b[5];
-    };
-    if (mode == 2) mul(x, w, out);
-    else if (mode == 3) mul(w, x, out);
+    if (mode == 2) MultiplyAffine(x, w, out);
+    else if (mode == 3) MultiplyAffine(w, x, out);
     else if (mode == 4 || mode == 0) std::copy(x, x + 6, out);
     else return;
     const double det = out[0] * out[3] - out[1] * out[2];
