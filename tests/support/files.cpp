@@ -21,4 +21,9 @@ std::vector<uint8_t> ReadFile(const std::string& name) {
   return {std::istreambuf_iterator<char>(f), {}};
 }
 
+std::string ReadFileText(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 }  // namespace orv::test

@@ -14,4 +14,7 @@ void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes);
 // The whole file; raises when it cannot be read.
 std::vector<uint8_t> ReadFile(const std::string& name);
 
+// The whole file as text; empty when there is none or it cannot be read.
+std::string ReadFileText(const std::string& name);
+
 }  // namespace orv::test

@@ -6,20 +6,10 @@
 #include <sstream>
 
 #include "platform/rtl/ini_file.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv {
-
-namespace {
-
-std::string Slurp(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-}  // namespace
 
 TEST(OptionsManager, RegistrationNamesAndRefusals) {
   TOptionsManager o;
@@ -105,7 +95,7 @@ TEST(OptionsManager, EveryTypeRoundTripsWithItsKeys) {
     o.RegisterOption(&wide, otUnicodeString, "Wide", "T");
     o.SaveToIniFile(name);
   }
-  EXPECT_EQ(Slurp(name),
+  EXPECT_EQ(test::ReadFileText(name),
             "; mine\n[Keep]\nForeign=1\n\n"
             "[T]\nFlag=1\nByte=200\nWord=60000\nInt=-7\nText=zażółć\nSingle=1.5\nDouble=0.1\n"
             "Font_Name=Tahoma\nFont_Size=28\nFont_Color=65280\nFont_Bold=1\nFont_Italic=1\n"

@@ -8,20 +8,10 @@
 
 #include "app/io/options_manager.h"
 #include "platform/rtl/ini_file.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv {
-
-namespace {
-
-std::string Slurp(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-}  // namespace
 
 // What a first start writes, key for key: the order of the keys is the order of the
 // file, and the sections come in the order their first key was bound.
@@ -34,7 +24,7 @@ TEST(ProgramSettings, AFirstStartWritesEveryKeyInOrder) {
   s.Bind(o);
   EXPECT_EQ(o.Count(), 50);
   o.SaveToIniFile(dir.File("Orvelle.ini"));
-  EXPECT_EQ(Slurp(dir.File("Orvelle.ini")),
+  EXPECT_EQ(test::ReadFileText(dir.File("Orvelle.ini")),
             "[Render]\nPrintQuality=3\nRenderDPI=300\nResampleMethod=0\nAutoPageUpdate=1\nRenderAtScreenRes=0\n"
             "Performance=0\n\n"
             "[Selection]\nMultiSelectMethod=1\n\n"
