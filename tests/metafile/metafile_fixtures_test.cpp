@@ -66,7 +66,9 @@ TEST(MetafileFixtures, ClipartsPlayAsTheirPicturesShow) {
       const int a = int(px >> 24);
       EXPECT_GE(a, p.AlphaMin) << c.file << " at " << p.At.X << "," << p.At.Y;
       EXPECT_LE(a, p.AlphaMax) << c.file << " at " << p.At.X << "," << p.At.Y;
-      if (a) EXPECT_TRUE(Near(Rgb(px), p.Rgb)) << c.file << " at " << p.At.X << "," << p.At.Y << ": " << std::hex << px;
+      if (a) {
+        EXPECT_TRUE(Near(Rgb(px), p.Rgb)) << c.file << " at " << p.At.X << "," << p.At.Y << ": " << std::hex << px;
+      }
     }
     // A WMF that carries its EMF shows the same picture.
     const TGoldenResult r = CompareWithGolden(*b, "metafile/" + c.file.substr(0, c.file.find('.')), kGoldenTolerance);
