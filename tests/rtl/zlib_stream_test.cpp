@@ -19,9 +19,10 @@ namespace {
 
 using test::ErrorOf;
 
-// Under AddressSanitizer every allocation carries shadow memory and a quarantine, so the
-// resident memory of the process says nothing about ours.
-#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer every allocation carries shadow memory and a quarantine, and
+// under ThreadSanitizer every byte its shadow, so the resident memory of the process says
+// nothing about ours.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kMemoryMeasurable = false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
