@@ -92,6 +92,17 @@ std::string WriteArchiveBlob(TsdStorage* storage, const std::vector<std::string>
   return out;
 }
 
+std::string EncodeArchiveBlob(const std::vector<std::pair<std::string, std::string>>& streams, const std::string& xmlText) {
+  std::string out;
+  AppendInt32(out, static_cast<int32_t>(streams.size()));
+  for (const auto& [name, bytes] : streams) {
+    AppendSized(out, name.data(), name.size());
+    AppendSized(out, bytes.data(), bytes.size());
+  }
+  AppendSized(out, xmlText.data(), xmlText.size());
+  return out;
+}
+
 TArchiveBlob ReadArchiveBlob(const std::string& blob) {
   TArchiveBlob parts;
   if (blob.empty()) return parts;

@@ -19,6 +19,10 @@ class TsdStorage;
 // lacks travels with no bytes). Without a storage the blob holds no streams.
 std::string WriteArchiveBlob(TsdStorage* storage, const std::vector<std::string>& names, const TNativeXml& xml);
 
+// The same layout from streams and an XML text already in hand: what a blob made
+// elsewhere (a test's forged input, a seed) must look like to be read back.
+std::string EncodeArchiveBlob(const std::vector<std::pair<std::string, std::string>>& streams, const std::string& xmlText);
+
 struct TArchiveBlob {
   std::vector<std::pair<std::string, std::string>> Streams;  // name, bytes
   std::unique_ptr<TNativeXml> Xml;

@@ -4,6 +4,7 @@
 // its reading or drawing are held against a bound.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -19,17 +20,6 @@
 namespace orv {
 namespace {
 
-void AppendInt32(std::string& out, int32_t v) {
-  char b[4];
-  std::memcpy(b, &v, 4);
-  out.append(b, 4);
-}
-
-void AppendSized(std::string& out, const std::string& s) {
-  AppendInt32(out, int32_t(s.size()));
-  out += s;
-}
-
 std::string StreamName(int i) {
   char name[32];
   std::snprintf(name, sizeof name, "TMP%07d.png", i);
@@ -38,14 +28,10 @@ std::string StreamName(int i) {
 
 // A blob of count streams named by name(i), 23 bytes each, and its XML.
 template <class Name> std::string ManyStreamBlob(int count, Name name, const std::string& xml = "<blob/>") {
-  std::string blob;
-  AppendInt32(blob, count);
-  for (int i = 0; i < count; ++i) {
-    AppendSized(blob, name(i));
-    AppendSized(blob, std::string(23, char('a' + i % 26)));
-  }
-  AppendSized(blob, xml);
-  return blob;
+  std::vector<std::pair<std::string, std::string>> streams;
+  streams.reserve(size_t(count));
+  for (int i = 0; i < count; ++i) streams.emplace_back(name(i), std::string(23, char('a' + i % 26)));
+  return EncodeArchiveBlob(streams, xml);
 }
 
 // The bound the inputs below are held to in the release build: a few hundred KB of input
@@ -116,13 +102,7 @@ TEST(HostileInput, RenamedStreamsKeepTheirReferences) {
   storage.WriteStreams({{StreamName(1), "old1"}, {StreamName(2), "old2"}});
   const std::string xml = "<blob><a><ArchiveName>" + StreamName(1) + "</ArchiveName></a><b><ArchiveName>" +
                           StreamName(2) + "</ArchiveName></b></blob>";
-  std::string blob;
-  AppendInt32(blob, 2);
-  AppendSized(blob, StreamName(1));
-  AppendSized(blob, "new1");
-  AppendSized(blob, StreamName(2));
-  AppendSized(blob, "new2");
-  AppendSized(blob, xml);
+  const std::string blob = EncodeArchiveBlob({{StreamName(1), "new1"}, {StreamName(2), "new2"}}, xml);
   TArchiveBlob parts = ReadArchiveBlob(blob);
   StoreArchiveStreams(storage, parts);
   for (const auto& [element, bytes] : {std::pair<const char*, const char*>{"a", "new1"}, {"b", "new2"}}) {

@@ -65,9 +65,7 @@ class ControlWidgetTest : public QObject {
 private slots:
   void init() {
     FWindow = std::make_unique<TDocumentWindow>();
-    FWindow->BuildScene();
-    FWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+    QVERIFY(FWindow->ShowScene());
   }
   void cleanup() { FWindow.reset(); }
 

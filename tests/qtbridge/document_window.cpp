@@ -38,6 +38,12 @@ void TDocumentWindow::resizeEvent(QResizeEvent*) {
   Doc.UpdateRulers();
 }
 
+bool TDocumentWindow::ShowScene() {
+  BuildScene();
+  show();
+  return QTest::qWaitForWindowExposed(this);
+}
+
 void TDocumentWindow::BuildScene() {
   TdtpPage* page = Doc.CurrentPage();
   struct Part { float l, t, w, h, angle; int alpha; TColor32 color, mark; } parts[] = {

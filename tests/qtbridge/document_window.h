@@ -31,6 +31,9 @@ public:
 
   // The scene described above, the view at a zoom that shows the page's top part.
   void BuildScene();
+  // Shows the window with its scene and waits until it is on the screen; false when the
+  // platform never exposes it.
+  bool ShowScene();
 
 protected:
   void resizeEvent(QResizeEvent* event) override;

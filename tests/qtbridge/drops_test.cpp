@@ -44,9 +44,7 @@ class DropsTest : public QObject {
 private slots:
   void init() {
     FWindow = std::make_unique<TDocumentWindow>();
-    FWindow->BuildScene();
-    FWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+    QVERIFY(FWindow->ShowScene());
     FOvers = 0;
     FDrops.clear();
     TdtpDocument& doc = FWindow->Doc;
