@@ -225,6 +225,7 @@ TImageInfo Decode(const uint8_t* d, size_t size, TBitmap32* bitmap, const TDecod
   const THeader h = ParseHeader(d, size);
   TImageInfo info{ifBmp, int32_t(std::clamp<int64_t>(h.Width, INT32_MIN, INT32_MAX)),
                   int32_t(std::clamp<int64_t>(h.Height, 0, INT32_MAX)), 1};
+  info.HasAlpha = h.BitCount == 32;
   if (!bitmap) return info;
   // The palette ends where the pixels start.
   const size_t palAvail = h.PixelOffset < size ? h.PixelOffset : size;

@@ -90,6 +90,7 @@ TImageInfo Decode(const uint8_t* data, size_t size, TBitmap32* bitmap, const TDe
         palette[i] = Color32(uint8_t(i), uint8_t(i), uint8_t(i));  // no colour table: a grey ramp
     }
     if (transparent >= 0) palette[transparent] = clTransparent32;
+    info.HasAlpha = transparent >= 0;
     bitmap->SetSize(width, height);
     std::vector<GifPixelType> line(size_t(std::max(desc.Width, 1)));
     auto putRow = [&](int32_t row) {

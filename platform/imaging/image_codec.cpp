@@ -109,7 +109,7 @@ std::vector<uint8_t> EncodeImage(const TBitmap32& bitmap, TImageFormat format, c
   std::vector<uint8_t> out;
   switch (format) {
     case ifJpeg: EncodeJpeg(bitmap, options.Quality, out); break;
-    case ifPng: EncodePng(bitmap, options.PngCompression, out); break;
+    case ifPng: EncodePng(bitmap, options.PngCompression, options.PngFilter, out); break;
     case ifTiff: EncodeTiff(bitmap, out); break;
     case ifGif: EncodeGif(bitmap, out); break;
     case ifWebP: EncodeWebP(bitmap, options.Quality, options.Lossless, out); break;

@@ -23,6 +23,8 @@ struct TDecodeOptions {
   // the result still covers TargetWidth x TargetHeight.
   int32_t TargetWidth = 0;
   int32_t TargetHeight = 0;
+  // A JPEG through the fast integer DCT: a little less exact, for thumbnails.
+  bool FastDct = false;
 };
 
 struct TImageInfo {
@@ -30,6 +32,11 @@ struct TImageInfo {
   int32_t Width = 0;   // as stored, before any DCT scaling
   int32_t Height = 0;
   int32_t ScaleDenominator = 1;  // the decoded bitmap is Width / this (rounded up)
+  // The file stores transparency (an alpha channel, a transparent colour or index),
+  // whether or not any pixel uses it: PNG with alpha or tRNS, TIFF extra samples, WebP
+  // with alpha, GIF with a transparent index (known once a frame is decoded), JPEG 2000
+  // with an alpha channel, 32-bit BMP.
+  bool HasAlpha = false;
 };
 
 // Decodes the bytes (format told by content) into bitmap, which takes the picture's
@@ -62,6 +69,9 @@ TImageInfo DecodeImageRows(const uint8_t* data, size_t size, TImageRowSink& sink
 // The size and format from the header alone (no pixels decoded).
 TImageInfo ReadImageInfo(const uint8_t* data, size_t size);
 
+// The row filter a PNG is written with: libpng's choice per row, or one for every row.
+enum TPngFilter { pfAdaptive, pfNone, pfSub, pfUp, pfAverage, pfPaeth };
+
 struct TEncodeOptions {
   int Quality = 90;        // JPEG and lossy WebP, 1..100; JPEG at 100 keeps full colour resolution (4:4:4)
   bool Lossless = false;   // WebP: lossless, keeping the colour under transparent pixels;
@@ -69,6 +79,7 @@ struct TEncodeOptions {
   int BmpBitCount = 0;     // 0: 32 when any alpha is below 255, else 24; or 1, 4, 8, 24, 32
   bool BmpTopDown = false;
   int PngCompression = 6;  // zlib level 0..9
+  TPngFilter PngFilter = pfAdaptive;
 };
 
 // Writes bitmap in the format at the stream's position. Formats without alpha

@@ -1,10 +1,12 @@
 #include "platform/imaging/iptc.h"
 
+#include <cstring>
 #include <mutex>
 
 #include <exiv2/exiv2.hpp>
 
 #include "platform/imaging/image_format.h"
+#include "platform/rtl/strings.h"
 
 namespace orv {
 
@@ -33,7 +35,54 @@ auto Open(const std::string& path) {
   }
 }
 
+// Bytes a writer called text, made valid UTF-8 (a stray byte becomes U+FFFD).
+std::string ValidUtf8(const std::string& bytes) { return Utf16ToUtf8(Utf8ToUtf16(bytes)); }
+
+bool KeywordContent(const uint8_t* data, size_t size) {
+  const TImageFormat format = SniffImageFormat(data, size).Format;
+  return format == ifJpeg || format == ifTiff || (size >= 4 && std::memcmp(data, "8BPS", 4) == 0);
+}
+
 }  // namespace
+
+TIndexMetadata ReadIndexMetadata(const uint8_t* data, size_t size) {
+  TIndexMetadata result;
+  if (!data || !KeywordContent(data, size)) return result;
+  QuietExiv2();
+  try {
+    auto image = Exiv2::ImageFactory::open(data, long(size));
+    if (!image.get()) return result;
+    image->readMetadata();
+    const Exiv2::IptcKey key(KeywordsKey);
+    for (const auto& datum : image->iptcData())
+      if (datum.tag() == key.tag() && datum.record() == key.record()) result.Keywords += datum.toString();
+    const Exiv2::ExifData& exif = image->exifData();
+    const auto xp = exif.findKey(Exiv2::ExifKey("Exif.Image.XPKeywords"));
+    if (xp != exif.end()) {
+      std::vector<Exiv2::byte> bytes(size_t(xp->size()));
+      if (!bytes.empty()) xp->copy(bytes.data(), Exiv2::littleEndian);
+      std::u16string text;
+      for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const char16_t c = char16_t(bytes[i] | (bytes[i + 1] << 8));
+        if (c == 0) break;  // the tag ends in a NUL
+        text.push_back(c);
+      }
+      result.Keywords += Utf16ToUtf8(text);
+    }
+    result.Keywords = ValidUtf8(result.Keywords);
+    Exiv2::ExifThumbC thumb(exif);
+    result.HasExifThumbnail = thumb.copy().size_ > 0;
+  } catch (const Exiv2::AnyError&) {
+    return {};
+  } catch (const std::exception&) {
+    // exiv2 raises standard errors too on some damaged files (a length past the end).
+    return {};
+  }
+  return result;
+}
+
+std::string ReadIndexKeywords(const uint8_t* data, size_t size) { return ReadIndexMetadata(data, size).Keywords; }
+bool HasExifThumbnail(const uint8_t* data, size_t size) { return ReadIndexMetadata(data, size).HasExifThumbnail; }
 
 std::vector<std::string> ReadIptcKeywords(const std::string& path) {
   auto image = Open(path);

@@ -2,6 +2,8 @@
 // browser files its pictures by them.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,5 +17,20 @@ std::vector<std::string> ReadIptcKeywords(const std::string& path);
 // as UTF-8). Empty keywords are skipped; an empty list removes them all. Other
 // metadata stays as it was.
 void WriteIptcKeywords(const std::string& path, const std::vector<std::string>& keywords);
+
+// What the image index keeps of a file's metadata, read without decoding the picture.
+struct TIndexMetadata {
+  // The IPTC keywords in file order joined without a separator, then the EXIF Windows
+  // keywords (XPKeywords, UTF-16LE in the file); always valid UTF-8.
+  std::string Keywords;
+  bool HasExifThumbnail = false;
+};
+
+// Only content that is JPEG or TIFF, or starts "8BPS" (PSD), is asked: whatever the
+// file's name says. Anything else, or metadata exiv2 cannot read, gives nothing; this
+// never raises for damaged bytes.
+TIndexMetadata ReadIndexMetadata(const uint8_t* data, size_t size);
+std::string ReadIndexKeywords(const uint8_t* data, size_t size);
+bool HasExifThumbnail(const uint8_t* data, size_t size);
 
 }  // namespace orv

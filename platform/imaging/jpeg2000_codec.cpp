@@ -165,6 +165,10 @@ TImageInfo Decode(const uint8_t* data, size_t size, TImageFormat format, TBitmap
   const int64_t width = int64_t(image.x1) - image.x0, height = int64_t(image.y1) - image.y0;
   TImageInfo info{format, int32_t(std::clamp<int64_t>(width, 0, INT32_MAX)),
                   int32_t(std::clamp<int64_t>(height, 0, INT32_MAX)), 1};
+  // Grey with alpha, colour with a fourth component that is not an ink, or one marked
+  // as opacity.
+  info.HasAlpha = image.numcomps == 2 || (image.numcomps >= 4 && image.color_space != OPJ_CLRSPC_CMYK);
+  for (OPJ_UINT32 i = 0; i < image.numcomps; ++i) info.HasAlpha |= image.comps[i].alpha != 0;
   if (!bitmap) return info;
   CheckDecodeSize(width, height, options, "JPEG 2000");
   if (image.numcomps == 0) RaiseDamaged("JPEG 2000", "no components");

@@ -177,6 +177,7 @@ bool StartStep(TJob& job, const TDecodeOptions& options) {
   info.scale_denom = static_cast<unsigned>(denominator);
   job.Cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = job.Cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+  if (options.FastDct) info.dct_method = JDCT_IFAST;
   jpeg_calc_output_dimensions(&info);
   CheckDecodeSize(info.output_width, info.output_height, options, "JPEG");
   job.Result.ScaleDenominator = denominator;

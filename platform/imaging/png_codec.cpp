@@ -93,6 +93,8 @@ TImageInfo Decode(const uint8_t* data, size_t size, TBitmap32* bitmap, const TDe
   if (!ReadHeader(*job)) RaiseDamaged("PNG", job->Message);
   TImageInfo info{ifPng, static_cast<int32_t>(std::min<png_uint_32>(job->Width, INT32_MAX)),
                   static_cast<int32_t>(std::min<png_uint_32>(job->Height, INT32_MAX)), 1};
+  info.HasAlpha = (png_get_color_type(job->Png, job->Info) & PNG_COLOR_MASK_ALPHA) != 0 ||
+                  png_get_valid(job->Png, job->Info, PNG_INFO_tRNS) != 0;
   if (!bitmap) return info;
   CheckDecodeSize(job->Width, job->Height, options, "PNG");
   bitmap->SetSize(info.Width, info.Height);
@@ -109,6 +111,7 @@ struct TWriteJob {
   std::vector<uint8_t>* Out = nullptr;
   const TBitmap32* Bitmap = nullptr;
   int Compression = 6;
+  int Filter = 0;  // libpng's PNG_FILTER_* mask; 0 leaves libpng's adaptive choice
   bool Alpha = false;
   char Message[200] = {};
 };
@@ -142,6 +145,7 @@ bool RunWrite(TWriteJob& job) {
                8, job.Alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(job.Png, job.Compression);
+  if (job.Filter) png_set_filter(job.Png, PNG_FILTER_TYPE_BASE, job.Filter);
   png_write_info(job.Png, job.Info);
   png_set_bgr(job.Png);
   if (!job.Alpha) png_set_filler(job.Png, 0, PNG_FILLER_AFTER);  // drops the alpha byte
@@ -159,12 +163,14 @@ TImageInfo DecodePng(const uint8_t* data, size_t size, TBitmap32& bitmap, const 
   return Decode(data, size, &bitmap, options);
 }
 
-void EncodePng(const TBitmap32& bitmap, int compression, std::vector<uint8_t>& out) {
+void EncodePng(const TBitmap32& bitmap, int compression, TPngFilter filter, std::vector<uint8_t>& out) {
   if (bitmap.Empty()) throw EImageError("Cannot write an empty picture as PNG");
   auto job = std::make_unique<TWriteJob>();
   job->Out = &out;
   job->Bitmap = &bitmap;
   job->Compression = std::clamp(compression, 0, 9);
+  static constexpr int kMasks[] = {0, PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH};
+  job->Filter = filter >= pfAdaptive && filter <= pfPaeth ? kMasks[filter] : 0;
   job->Alpha = HasTransparency(bitmap);
   out.clear();
   job->Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, job.get(), WriteError, WriteWarning);

@@ -209,6 +209,9 @@ TImageInfo Decode(const uint8_t* data, size_t size, TBitmap32* bitmap, const TDe
     RaiseDamaged("TIFF", "no picture size");
   TImageInfo info{ifTiff, int32_t(std::min<uint32_t>(width, INT32_MAX)), int32_t(std::min<uint32_t>(height, INT32_MAX)),
                   1};
+  uint16_t extraCount = 0;
+  const uint16_t* extraKinds = nullptr;
+  info.HasAlpha = TIFFGetField(tif.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds) && extraCount > 0;
   if (!bitmap) return info;
   CheckDecodeSize(width, height, options, "TIFF");
   bitmap->SetSize(info.Width, info.Height);

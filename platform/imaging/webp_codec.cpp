@@ -32,6 +32,7 @@ TImageInfo Decode(const uint8_t* data, size_t size, TBitmap32* bitmap, const TDe
   const VP8StatusCode status = WebPGetFeatures(data, size, &features);
   if (status != VP8_STATUS_OK) RaiseDamaged("WebP", StatusText(status));
   TImageInfo info{ifWebP, features.width, features.height, 1};
+  info.HasAlpha = features.has_alpha != 0;
   if (!bitmap) return info;
   CheckDecodeSize(features.width, features.height, options, "WebP");
   if (!features.has_animation) {

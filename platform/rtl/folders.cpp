@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace orv {
 
 bool MatchesMask(const std::string& name, const std::string& mask) {
@@ -41,6 +43,12 @@ void ListSubFolders(const std::string& folder, const std::string& mask, std::vec
   }
   std::sort(found.begin(), found.end());
   names.insert(names.end(), found.begin(), found.end());
+}
+
+bool TVisitedFolders::Enter(const std::string& folder) {
+  struct stat info;
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;  // follows links, as the walk does
+  return FSeen.insert({uint64_t(info.st_dev), uint64_t(info.st_ino)}).second;
 }
 
 }  // namespace orv

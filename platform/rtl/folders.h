@@ -2,7 +2,10 @@
 // them: hidden folders (a leading ".") are not offered.
 #pragma once
 
+#include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -17,5 +20,18 @@ bool MatchesMask(const std::string& name, const std::string& mask);
 // that matches mask and does not begin with "."; a link to a folder counts as a folder.
 // A folder that is missing or cannot be read adds nothing.
 void ListSubFolders(const std::string& folder, const std::string& mask, std::vector<std::string>& names);
+
+// The folders a walk down a tree has entered, by device and inode, so that a link back
+// up the tree (or two links to one folder) is walked once and a loop ends.
+class TVisitedFolders {
+public:
+  // True the first time a folder is entered; false when it was entered before or
+  // cannot be looked at (missing, no permission), so the walk skips it.
+  bool Enter(const std::string& folder);
+  void Clear() { FSeen.clear(); }
+
+private:
+  std::set<std::pair<uint64_t, uint64_t>> FSeen;
+};
 
 }  // namespace orv

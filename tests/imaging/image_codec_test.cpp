@@ -70,6 +70,8 @@ TEST(ImageCodec, RoundTripOfEveryFormat) {
     TBitmap32 decoded;
     const TImageInfo info = DecodeImage(bytes, decoded);
     EXPECT_EQ(info.Format, c.Format) << c.Label;
+    // The file stores transparency exactly when the writer kept some.
+    EXPECT_EQ(info.HasAlpha, c.KeepsAlpha && c.Alpha != test::akOpaque) << c.Label;
     ASSERT_EQ(decoded.Width(), 37) << c.Label;
     ASSERT_EQ(decoded.Height(), 23) << c.Label;
     EXPECT_LE(test::MaxChannelDifference(original, decoded, c.KeepsAlpha), c.MaxError) << c.Label;
@@ -99,6 +101,7 @@ TEST(ImageCodec, GifKeepsFewColoursExactlyAndQuantisesMany) {
   TBitmap32 decoded;
   DecodeImage(EncodeImage(flat, ifGif), decoded);
   EXPECT_TRUE(test::SamePixels(flat, decoded));  // the cut-out corner comes back transparent black
+  EXPECT_TRUE(DecodeImage(EncodeImage(flat, ifGif), decoded).HasAlpha);
 
   TBitmap32 photo;
   test::MakePicture(photo, 40, 30);  // far more than 256 colours

@@ -9,6 +9,7 @@
 
 #include <jpeglib.h>
 
+#include "tests/support/compare.h"
 #include "tests/support/pictures.h"
 
 namespace orv {
@@ -116,6 +117,20 @@ TEST(JpegCodec, DecodesScaledByTheDctAndReportsTheStoredSize) {
     EXPECT_EQ(decoded.Width(), c.w) << c.tw;
     EXPECT_EQ(decoded.Height(), c.h) << c.tw;
   }
+}
+
+TEST(JpegCodec, FastDctStaysCloseToTheExactOne) {
+  TBitmap32 picture;
+  test::MakePhotoLike(picture, 160, 120, 3);
+  const std::vector<uint8_t> jpeg = EncodeImage(picture, ifJpeg);
+  TBitmap32 exact, fast;
+  DecodeImage(jpeg, exact);
+  TDecodeOptions options;
+  options.FastDct = true;
+  DecodeImage(jpeg, fast, options);
+  ASSERT_EQ(fast.Width(), 160);
+  EXPECT_FALSE(test::SamePixels(exact, fast));  // the option reaches the decoder
+  EXPECT_LT(test::MeanChannelDifference(exact, fast), 1.5);
 }
 
 TEST(JpegCodec, FullColourResolutionAtQuality100) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <zlib.h>
+
+#include <cstring>
 
 #include "tests/support/compare.h"
 #include "tests/support/pictures.h"
@@ -97,6 +100,48 @@ TEST(PngCodec, OpaquePicturesAreWrittenWithoutAlpha) {
   picture.SetPixel(7, 7, WithAlpha(picture.Pixel(7, 7), 254));
   png = EncodeImage(picture, ifPng);
   EXPECT_EQ(png[25], PNG_COLOR_TYPE_RGB_ALPHA);
+  TBitmap32 decoded;
+  DecodeImage(png, decoded);
+  EXPECT_TRUE(test::SamePixels(picture, decoded));
+}
+
+TEST(PngCodec, AlphaIsWhatTheFileStores) {
+  // An alpha channel counts even when every pixel is opaque; so does a tRNS chunk.
+  TRawPng rgba{2, 1, 8, PNG_COLOR_TYPE_RGB_ALPHA, false, {{1, 2, 3, 255, 4, 5, 6, 255}}, {}, {}};
+  TRawPng grey{2, 1, 8, PNG_COLOR_TYPE_GRAY, false, {{10, 20}}, {}, {}};
+  TRawPng palette{2, 1, 8, PNG_COLOR_TYPE_PALETTE, false, {{0, 1}}, {{0, 0, 0}, {9, 9, 9}}, {}};
+  TRawPng keyed = palette;
+  keyed.Transparency = {0};
+  struct Case { const char* label; const TRawPng& raw; bool alpha; } cases[] = {
+      {"rgba opaque", rgba, true}, {"grey", grey, false}, {"palette", palette, false}, {"palette with tRNS", keyed, true}};
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> bytes = Write(c.raw);
+    EXPECT_EQ(ReadImageInfo(bytes.data(), bytes.size()).HasAlpha, c.alpha) << c.label;
+    TBitmap32 decoded;
+    EXPECT_EQ(DecodeImage(bytes, decoded).HasAlpha, c.alpha) << c.label;
+  }
+}
+
+TEST(PngCodec, RowFilterOfTheWriter) {
+  // Every row of a Paeth-written file starts with filter byte 4 once the data is inflated.
+  TBitmap32 picture;
+  test::MakePicture(picture, 31, 9);
+  TEncodeOptions options;
+  options.PngFilter = pfPaeth;
+  options.PngCompression = 9;
+  const std::vector<uint8_t> png = EncodeImage(picture, ifPng, options);
+  std::string idat;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const uint32_t length = uint32_t(png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]);
+    if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) idat.append(reinterpret_cast<const char*>(&png[at + 8]), length);
+    at += 12 + length;
+  }
+  const size_t stride = 1 + 31 * 3;
+  std::vector<uint8_t> raw(stride * 9);
+  uLongf rawSize = uLongf(raw.size());
+  ASSERT_EQ(uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef*>(idat.data()), uLong(idat.size())), Z_OK);
+  ASSERT_EQ(rawSize, raw.size());
+  for (int y = 0; y < 9; ++y) EXPECT_EQ(raw[size_t(y) * stride], PNG_FILTER_VALUE_PAETH) << y;
   TBitmap32 decoded;
   DecodeImage(png, decoded);
   EXPECT_TRUE(test::SamePixels(picture, decoded));

@@ -40,6 +40,29 @@ TEST(Folders, ListSubFolders) {
   }
 }
 
+TEST(Folders, VisitedFoldersEndALoopOfLinks) {
+  test::TempDir dir;
+  fs::create_directories(dir.Path() / "a" / "b");
+  fs::create_directory_symlink(dir.Path(), dir.Path() / "a" / "b" / "up");  // back to the top
+  fs::create_directory_symlink(dir.Path() / "a", dir.Path() / "twin");
+  // Walk every folder below the top through the links, as the index's build does.
+  TVisitedFolders visited;
+  std::vector<std::string> walked, pending{dir.Path().string()};
+  while (!pending.empty()) {
+    const std::string folder = pending.back();
+    pending.pop_back();
+    if (!visited.Enter(folder)) continue;
+    walked.push_back(fs::relative(folder, dir.Path()).string());
+    std::vector<std::string> names;
+    ListSubFolders(folder, "*.*", names);
+    for (const auto& name : names) pending.push_back(folder + "/" + name);
+    ASSERT_LT(walked.size(), 10u) << "the walk does not end";
+  }
+  std::sort(walked.begin(), walked.end());
+  EXPECT_EQ(walked.size(), 3u);  // the top, a (once, by either name) and b
+  EXPECT_FALSE(visited.Enter(dir.File("missing")));
+}
+
 TEST(Folders, MatchesMask) {
   struct Case { const char* name; const char* mask; bool match; } cases[] = {
     {"album", "a*", true},   {"book", "a*", false},       {"album", "*m", true},

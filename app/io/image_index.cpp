@@ -1,0 +1,270 @@
+#include "app/io/image_index.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "platform/gfx/resampler.h"
+#include "platform/imaging/image_codec.h"
+#include "platform/imaging/iptc.h"
+#include "platform/metafile/metafile.h"
+#include "platform/metafile/metafile_player.h"
+#include "platform/rtl/strings.h"
+
+namespace orv {
+
+namespace {
+
+bool IsMetafileName(const std::string& fileName) {
+  const std::string lower = LowerCase(std::filesystem::path(fileName).extension().string());
+  return lower == ".wmf" || lower == ".emf";
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw EFOpenError("Cannot open file \"" + path + "\"");
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw EReadError("Cannot read file \"" + path + "\"");
+  return bytes;
+}
+
+// The schema. Texts have no length limit; the indexes are plain, named per database.
+const char* const kCreatePliki =
+    "CREATE TABLE IF NOT EXISTS Pliki(Path TEXT, Modify INTEGER, Keywords TEXT, Thumb BLOB, TableID INTEGER,"
+    " ID INTEGER PRIMARY KEY AUTOINCREMENT);"
+    "CREATE INDEX IF NOT EXISTS Pliki_Path ON Pliki(Path);"
+    "CREATE INDEX IF NOT EXISTS Pliki_TableID ON Pliki(TableID);";
+const char* const kCreateFoldery =
+    "CREATE TABLE IF NOT EXISTS Foldery(TableName TEXT, TableID INTEGER, ID INTEGER PRIMARY KEY AUTOINCREMENT);"
+    "CREATE INDEX IF NOT EXISTS Foldery_TableName ON Foldery(TableName);"
+    "CREATE INDEX IF NOT EXISTS Foldery_TableID ON Foldery(TableID);";
+
+}  // namespace
+
+bool IsIndexablePicture(const std::string& fileName) {
+  if (IsMetafileName(fileName)) return true;
+  const TImageFormat format = ImageFormatFromFileName(fileName).Format;
+  return format != ifUnknown && format != ifCustom;
+}
+
+std::string MakeIndexThumbnail(const uint8_t* data, size_t size, const std::string& fileName) {
+  TBitmap32 loaded;
+  bool alpha = false;
+  if (IsMetafileName(fileName)) {
+    const TMetafile picture = TMetafile::Decode(data, size);
+    const TFloatPoint natural = picture.SizeInPixels(96);
+    if (natural.X <= 0 || natural.Y <= 0) throw EImageError("The metafile has no size");
+    const int32_t height = std::clamp<int32_t>(int32_t(natural.Y * IndexThumbnailWidth / natural.X + 0.5), 1, 4096);
+    loaded.SetSize(IndexThumbnailWidth, height);
+    loaded.Clear(clTransparent32);
+    PlayMetafile(picture, loaded, TRect{0, 0, IndexThumbnailWidth, height});
+    alpha = true;
+  } else {
+    TDecodeOptions options;
+    options.TargetWidth = IndexThumbnailWidth;
+    options.TargetHeight = IndexThumbnailWidth;
+    options.FastDct = true;
+    alpha = DecodeImage(data, size, loaded, options).HasAlpha;
+  }
+  TBitmap32 thumb;
+  const int32_t height =
+      std::max<int32_t>(1, int32_t(int64_t(loaded.Height()) * IndexThumbnailWidth / std::max(1, loaded.Width())));
+  thumb.SetSize(IndexThumbnailWidth, height);
+  thumb.Clear(clTransparent32);
+  const TRect whole{0, 0, IndexThumbnailWidth, height};
+  CreateResampler(dtpsfLinear)->Resample(thumb, whole, whole, loaded, TRect{0, 0, loaded.Width(), loaded.Height()},
+                                         dmOpaque, {});
+  TEncodeOptions encode;
+  std::vector<uint8_t> bytes;
+  if (alpha) {
+    encode.PngFilter = pfPaeth;
+    encode.PngCompression = 9;
+    bytes = EncodeImage(thumb, ifPng, encode);
+  } else {
+    encode.Quality = 60;
+    bytes = EncodeImage(thumb, ifJpeg, encode);
+  }
+  return {bytes.begin(), bytes.end()};
+}
+
+// ---- opening --------------------------------------------------------------------------
+
+struct TImageIndex::TStatements {
+  TDbStatement FindFile, InsertFile, UpdateFile, FindFolder, InsertFolder, SetFolderId;
+};
+
+TImageIndex::TImageIndex() = default;
+TImageIndex::~TImageIndex() { Close(); }
+
+void TImageIndex::Log(const std::string& message) const {
+  if (OnLog) OnLog(message);
+}
+
+void TImageIndex::Close() {
+  FStatements.reset();
+  FDb.Close();
+  FState = TIndexState::Closed;
+  FLastFolder.clear();
+}
+
+void TImageIndex::CreateSchema() {
+  FDb.Execute(kCreatePliki);
+  FDb.Execute(kCreateFoldery);
+  FDb.SetUserVersion(Version);
+}
+
+void TImageIndex::Recreate(const std::string& fileName, int busyTimeoutMs) {
+  FDb.Close();
+  std::error_code ignored;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(fileName + suffix, ignored);
+  FDb.Open(fileName, TDbOpenMode::ReadWriteCreate, busyTimeoutMs);
+  FDb.UseWriteAheadLog();
+  CreateSchema();
+}
+
+// An existing file made ready for writing: the log, a missing table, an older version
+// checked and reindexed. False when the file fails the integrity check.
+bool TImageIndex::PrepareExisting() {
+  FDb.UseWriteAheadLog();
+  // Each table on its own: an index that has one keeps it as it is.
+  if (!FDb.TableExists("Pliki")) FDb.Execute(kCreatePliki);
+  if (!FDb.TableExists("Foldery")) FDb.Execute(kCreateFoldery);
+  if (FDb.UserVersion() < Version) {
+    if (!FDb.IntegrityOk()) return false;
+    FDb.Reindex();
+    FDb.SetUserVersion(Version);
+  }
+  return true;
+}
+
+TIndexState TImageIndex::Open(const std::string& fileName, bool oldMode, int busyTimeoutMs) {
+  Close();
+  std::error_code ec;
+  const bool exists = std::filesystem::exists(fileName, ec);
+  try {
+    if (oldMode) {
+      if (!exists) {
+        FState = TIndexState::Unwritten;  // old mode makes no file
+        return FState;
+      }
+      FDb.Open(fileName, TDbOpenMode::ReadOnly, busyTimeoutMs);
+      FState = TIndexState::ReadOnly;
+    } else {
+      if (!exists) {
+        Recreate(fileName, busyTimeoutMs);
+      } else {
+        bool sound = false;
+        try {
+          FDb.Open(fileName, TDbOpenMode::ReadWrite, busyTimeoutMs);
+          sound = PrepareExisting();
+        } catch (const EDatabaseError& e) {
+          if (!e.Damaged()) throw;
+        }
+        // Not a database, damaged, or failing its check: nothing in it can be trusted.
+        if (!sound) Recreate(fileName, busyTimeoutMs);
+      }
+      FState = TIndexState::Writable;
+    }
+    FStatements.reset(new TStatements{
+        FDb.Prepare("SELECT ID, Modify, Thumb FROM Pliki WHERE Path = ? ORDER BY ID LIMIT 1"),
+        FDb.Prepare("INSERT INTO Pliki(Path, Modify, Keywords, Thumb, TableID) VALUES(?, ?, ?, ?, ?)"),
+        FDb.Prepare("UPDATE Pliki SET Modify = ?, Keywords = ?, Thumb = ? WHERE ID = ?"),
+        FDb.Prepare("SELECT TableID FROM Foldery WHERE TableName = ? ORDER BY ID LIMIT 1"),
+        FDb.Prepare("INSERT INTO Foldery(TableName) VALUES(?)"),
+        FDb.Prepare("UPDATE Foldery SET TableID = ID WHERE ID = ?")});
+  } catch (const Exception& e) {
+    Close();
+    FState = TIndexState::Unwritten;
+    Log("The image index \"" + fileName + "\" is not written in this run: " + e.Message());
+  }
+  return FState;
+}
+
+// ---- the index step -------------------------------------------------------------------
+
+int64_t TImageIndex::FolderId(const std::string& folder) {
+  if (folder == FLastFolder) return FLastFolderId;
+  TDbStatement& find = FStatements->FindFolder;
+  find.Reset();
+  find.Bind(1, folder);
+  int64_t id = 0;
+  if (find.Step()) {
+    id = find.Int64(0);
+  } else {
+    TDbStatement& insert = FStatements->InsertFolder;
+    insert.Reset();
+    insert.Bind(1, folder).Run();
+    id = FDb.LastInsertRowId();
+    TDbStatement& set = FStatements->SetFolderId;
+    set.Reset();
+    set.Bind(1, id).Run();
+  }
+  find.Reset();
+  FLastFolder = folder;
+  FLastFolderId = id;
+  return id;
+}
+
+TIndexedFile TImageIndex::IndexFile(const std::string& folder, const std::string& name, int64_t modifyMs,
+                                    int64_t fileSize) {
+  TIndexedFile result;
+  if (!FStatements) return result;
+  const std::string path = folder + name;
+  try {
+    TDbStatement& find = FStatements->FindFile;
+    find.Reset();
+    find.Bind(1, path);
+    int64_t storedModify = 0;
+    if (find.Step()) {
+      result.Known = true;
+      result.Id = find.Int64(0);
+      storedModify = find.Int64(1);
+      result.Thumb = find.Blob(2);
+    }
+    find.Reset();
+    if ((result.Known && storedModify == modifyMs) || !Writable()) return result;
+
+    // New or changed: its keywords and thumbnail, read before the transaction opens.
+    ++FileReads;
+    const std::string bytes = ReadWholeFile(path);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const TIndexMetadata meta = ReadIndexMetadata(data, bytes.size());
+    std::string thumb;
+    if (!meta.HasExifThumbnail && fileSize > IndexThumbnailMinFileSize) {
+      try {
+        thumb = MakeIndexThumbnail(data, bytes.size(), name);
+      } catch (const Exception&) {
+        // A picture that does not decode is listed all the same; the view shows what it can.
+      }
+    }
+    try {
+      TDbTransaction transaction(FDb);
+      const int64_t folderId = FolderId(folder);
+      if (result.Known) {
+        TDbStatement& update = FStatements->UpdateFile;
+        update.Reset();
+        update.Bind(1, modifyMs).Bind(2, meta.Keywords).BindBlob(3, thumb.data(), thumb.size()).Bind(4, result.Id);
+        update.Run();
+      } else {
+        TDbStatement& insert = FStatements->InsertFile;
+        insert.Reset();
+        insert.Bind(1, path).Bind(2, modifyMs).Bind(3, meta.Keywords).BindBlob(4, thumb.data(), thumb.size());
+        insert.Bind(5, folderId).Run();
+        result.Id = FDb.LastInsertRowId();
+      }
+      transaction.Commit();
+    } catch (...) {
+      FLastFolder.clear();  // a folder row inserted in the rolled-back step is gone again
+      throw;
+    }
+    result.Thumb = thumb;
+    result.Written = true;
+  } catch (const Exception& e) {
+    Log("The image index did not take \"" + path + "\": " + e.Message());
+    return TIndexedFile{};  // shown by its name
+  }
+  return result;
+}
+
+}  // namespace orv

@@ -1,0 +1,100 @@
+// The image index "images.adb": for every picture the photo browser and the libraries
+// have listed, its time stamp, keywords and a 60-pixel thumbnail, by folder, so that a
+// folder seen before lists from the index without opening a file. Two program instances
+// share the file (write-ahead log); the second one, in old mode, only reads it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/db/database.h"
+
+namespace orv {
+
+// Whether a file is listed as a picture: a format the codecs decode, by its name, or a
+// Windows or enhanced metafile.
+bool IsIndexablePicture(const std::string& fileName);
+
+// The stored thumbnail of a picture's bytes: 60 pixels wide, the height in proportion,
+// PNG (Paeth, level 9) when the file stores transparency, else JPEG at quality 60; JPEGs
+// decode at 1/8 through the fast DCT. Raises EImageError (or the metafile reader's
+// error) for bytes that are no picture.
+std::string MakeIndexThumbnail(const uint8_t* data, size_t size, const std::string& fileName);
+
+// A stored thumbnail is decoded with this pixel cap, whatever its header claims.
+constexpr int64_t IndexThumbnailMaxPixels = 1000000;
+// Files up to this size get no stored thumbnail: the view reads them quickly itself.
+constexpr int64_t IndexThumbnailMinFileSize = 100000;
+constexpr int IndexThumbnailWidth = 60;
+
+enum class TIndexState {
+  Closed,
+  Writable,   // opened, created or repaired, and written by the index steps
+  ReadOnly,   // old mode: read, never written
+  Unwritten,  // could not be opened safely (busy, no permission): the run lists by name
+};
+
+// What one index step found for a file.
+struct TIndexedFile {
+  // The file had a record before this step; with Thumb not empty the view shows the
+  // item from Thumb, otherwise it reads the file itself.
+  bool Known = false;
+  std::string Thumb;
+  int64_t Id = 0;        // the record's ID; 0 when none was written
+  bool Written = false;  // this step inserted or updated the record
+};
+
+class TImageIndex {
+public:
+  TImageIndex();
+  ~TImageIndex();
+  TImageIndex(const TImageIndex&) = delete;
+  TImageIndex& operator=(const TImageIndex&) = delete;
+
+  // Raised our version after a schema change: an older file is checked and reindexed.
+  static constexpr int Version = 1;
+
+  // Opens the file, creating it when missing and replacing it when it is not a
+  // database, is damaged or fails the integrity check. Any other failure (another
+  // program's lock past the busy timeout, no permission, a full disk) leaves the file
+  // alone and gives Unwritten, with the reason told to OnLog. oldMode opens read-only
+  // and creates, converts and repairs nothing.
+  TIndexState Open(const std::string& fileName, bool oldMode, int busyTimeoutMs = 2000);
+  void Close();
+  TIndexState State() const { return FState; }
+  bool Writable() const { return FState == TIndexState::Writable; }
+  TDatabase& Database() { return FDb; }
+
+  // A walk starts: the folder record is looked up again at its first file.
+  void BeginWalk() { FLastFolder.clear(); }
+
+  // The index step for the file name inside folder (with its trailing separator), its
+  // time stamp in ms and size from the listing. A new or changed file is read (its
+  // keywords, its thumbnail) and written in one transaction; an unchanged one is not
+  // opened. A step the database refuses (busy, full) writes nothing, is told to OnLog,
+  // and leaves the file to be shown by its name.
+  TIndexedFile IndexFile(const std::string& folder, const std::string& name, int64_t modifyMs, int64_t fileSize);
+
+  // Told where the index cannot do its work: the reason, with the file's name.
+  std::function<void(const std::string& message)> OnLog;
+  // Counts the picture files the steps opened, for tests that check a relisting opens none.
+  int FileReads = 0;
+
+private:
+  struct TStatements;
+  bool PrepareExisting();
+  void CreateSchema();
+  void Recreate(const std::string& fileName, int busyTimeoutMs);
+  int64_t FolderId(const std::string& folder);
+  void Log(const std::string& message) const;
+
+  TDatabase FDb;
+  std::unique_ptr<TStatements> FStatements;  // prepared once per opening
+  TIndexState FState = TIndexState::Closed;
+  std::string FLastFolder;
+  int64_t FLastFolderId = 0;
+};
+
+}  // namespace orv

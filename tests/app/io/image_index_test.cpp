@@ -1,0 +1,226 @@
+// The image index on real files in a fresh folder. What reached the file is read back
+// through libsqlite3 itself, not through the layer under test.
+#include "app/io/image_index.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <exiv2/exiv2.hpp>
+
+#include <fstream>
+#include <random>
+
+#include "platform/imaging/image_codec.h"
+#include "tests/support/pictures.h"
+#include "tests/support/temp_dir.h"
+
+namespace orv {
+namespace {
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteFile(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
+
+// Rows of a query through libsqlite3 directly, each row's columns joined by "|".
+std::vector<std::string> Query(const std::string& file, const char* sql) {
+  sqlite3* db = nullptr;
+  std::vector<std::string> rows;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_exec(
+        db, sql,
+        [](void* out, int n, char** values, char**) {
+          std::string row;
+          for (int i = 0; i < n; ++i) row += (i ? "|" : "") + std::string(values[i] ? values[i] : "NULL");
+          static_cast<std::vector<std::string>*>(out)->push_back(row);
+          return 0;
+        },
+        &rows, nullptr);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+void Exec(const std::string& file, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+// A picture file of about the given size: noise compresses badly, so the size follows
+// the pixel count.
+std::string MakeFile(const test::TempDir& dir, const std::string& name, TImageFormat format, int32_t w, int32_t h,
+                     bool alpha = false) {
+  TBitmap32 b;
+  b.SetSize(w, h);
+  test::FillRandom(b, 11);
+  if (!alpha)
+    for (int64_t i = 0; i < b.PixelCount(); ++i) b.Bits()[i] |= 0xFF000000;
+  const std::string path = dir.File(name);
+  EncodeImageFile(b, format, path);
+  return path;
+}
+
+struct IndexFixture : ::testing::Test {
+  test::TempDir Dir;
+  std::string File = Dir.File("images.adb");
+  std::string Folder = Dir.Path().string() + "/";
+  std::vector<std::string> Log;
+  TImageIndex Index;
+  void SetUp() override {
+    Index.OnLog = [this](const std::string& m) { Log.push_back(m); };
+  }
+  TIndexedFile Step(const std::string& name, int64_t modify = 1000) {
+    return Index.IndexFile(Folder, name, modify, int64_t(std::filesystem::file_size(Folder + name)));
+  }
+};
+
+TEST_F(IndexFixture, ANewIndexHoldsBothTablesAndTheirIndexes) {
+  ASSERT_EQ(Index.Open(File, false), TIndexState::Writable);
+  EXPECT_EQ(Query(File, "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name"),
+            (std::vector<std::string>{"table|Foldery", "index|Foldery_TableID", "index|Foldery_TableName", "table|Pliki",
+                                      "index|Pliki_Path", "index|Pliki_TableID"}));
+  EXPECT_EQ(Query(File, "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+  MakeFile(Dir, "a.png", ifPng, 8, 8);
+  EXPECT_TRUE(Step("a.png").Written);
+  EXPECT_EQ(Query(File, "SELECT TableName, TableID = ID FROM Foldery"), std::vector<std::string>{Folder + "|1"});
+  EXPECT_TRUE(Log.empty());
+}
+
+TEST_F(IndexFixture, DamagedFilesAreReplacedAndBusyOnesLeftAlone) {
+  std::mt19937 random(3);
+  std::string noise(10000, '\0');
+  for (char& c : noise) c = char(random());
+  WriteFile(File, noise);
+  ASSERT_EQ(Index.Open(File, false), TIndexState::Writable);
+  EXPECT_EQ(Query(File, "SELECT count(*) FROM Pliki"), std::vector<std::string>{"0"});
+  Index.Close();
+
+  // Another program holds the file in an exclusive transaction: nothing is replaced or
+  // written, and the log names the index.
+  MakeFile(Dir, "a.png", ifPng, 8, 8);
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(File.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE; INSERT INTO Foldery(TableName) VALUES('x')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_EQ(Index.Open(File, false, 100), TIndexState::Unwritten);
+  ASSERT_EQ(Log.size(), 1u);
+  EXPECT_NE(Log[0].find(File), std::string::npos) << Log[0];
+  EXPECT_FALSE(Step("a.png").Written);
+  sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  EXPECT_EQ(Query(File, "SELECT TableName FROM Foldery"), std::vector<std::string>{"x"});  // the file survived
+}
+
+TEST_F(IndexFixture, MissingTablesAreAddedAndOlderVersionsChecked) {
+  Exec(File, "CREATE TABLE Foldery(TableName TEXT, TableID INTEGER, ID INTEGER PRIMARY KEY AUTOINCREMENT);"
+             "INSERT INTO Foldery(TableName, TableID) VALUES('kept/', 7)");
+  ASSERT_EQ(Index.Open(File, false), TIndexState::Writable);
+  EXPECT_EQ(Index.Database().IntegrityChecks, 1);  // version 0 is older than ours
+  EXPECT_EQ(Index.Database().Reindexes, 1);
+  Index.Close();
+  EXPECT_EQ(Query(File, "SELECT TableName, TableID FROM Foldery"), std::vector<std::string>{"kept/|7"});
+  EXPECT_EQ(Query(File, "SELECT count(*) FROM sqlite_master WHERE name = 'Pliki'"), std::vector<std::string>{"1"});
+
+  // An index of our version is not checked again; one without "Foldery" gets it.
+  Exec(File, "DROP TABLE Foldery");
+  ASSERT_EQ(Index.Open(File, false), TIndexState::Writable);
+  EXPECT_EQ(Index.Database().IntegrityChecks, 1);
+  EXPECT_TRUE(Index.Database().TableExists("Foldery"));
+}
+
+TEST_F(IndexFixture, StepsWriteNewAndChangedFilesAndOpenNoOther) {
+  ASSERT_EQ(Index.Open(File, false), TIndexState::Writable);
+  const std::string hostile = "a'); DROP TABLE Pliki;--.jpg";
+  MakeFile(Dir, hostile, ifJpeg, 16, 16);
+  const TIndexedFile first = Step(hostile);
+  EXPECT_FALSE(first.Known);
+  EXPECT_TRUE(first.Written);
+  // A path of more than 300 characters is stored whole.
+  const std::string deep = Folder + std::string(100, 'd') + "/", longName = std::string(200, 'n') + ".png";
+  std::filesystem::create_directory(deep);
+  MakeFile(Dir, std::string(100, 'd') + "/" + longName, ifPng, 16, 16);
+  ASSERT_GT((deep + longName).size(), 300u);
+  EXPECT_TRUE(Index.IndexFile(deep, longName, 1000, 500).Written);
+  EXPECT_EQ(Index.FileReads, 2);
+  EXPECT_EQ(Query(File, "SELECT Path FROM Pliki ORDER BY ID"), (std::vector<std::string>{Folder + hostile, deep + longName}));
+  EXPECT_EQ(Query(File, "SELECT count(*) FROM Foldery"), std::vector<std::string>{"2"});
+
+  // Listing again opens nothing; touching a file re-reads it and keeps its ID.
+  Index.BeginWalk();
+  const TIndexedFile again = Step(hostile);
+  EXPECT_TRUE(again.Known);
+  EXPECT_FALSE(again.Written);
+  EXPECT_EQ(Index.FileReads, 2);
+  const TIndexedFile touched = Step(hostile, 2000);
+  EXPECT_TRUE(touched.Written);
+  EXPECT_EQ(touched.Id, again.Id);
+  EXPECT_EQ(Index.FileReads, 3);
+  EXPECT_EQ(Query(File, "SELECT count(*), max(Modify) FROM Pliki WHERE Path LIKE '%DROP%'"),
+            std::vector<std::string>{"1|2000"});
+}
+
+TEST_F(IndexFixture, WhichFilesGetAStoredThumbnail) {
+  ASSERT_EQ(Index.Open(File, false), TIndexState::Writable);
+  MakeFile(Dir, "small.jpg", ifJpeg, 150, 150);         // well under 100,000 bytes
+  MakeFile(Dir, "alpha.png", ifPng, 800, 700, true);    // about 2 MB, with alpha
+  MakeFile(Dir, "opaque.png", ifPng, 800, 700, false);  // written without an alpha channel
+  {
+    // An EXIF thumbnail is enough for the view.
+    auto image = Exiv2::ImageFactory::open(MakeFile(Dir, "thumbed.jpg", ifJpeg, 900, 800));
+    image->readMetadata();
+    TBitmap32 small;
+    test::MakePicture(small, 16, 12);
+    const std::vector<uint8_t> jpeg = EncodeImage(small, ifJpeg);
+    Exiv2::ExifThumb(image->exifData()).setJpegThumbnail(jpeg.data(), long(jpeg.size()));
+    image->writeMetadata();
+  }
+  // ifUnknown: no stored thumbnail.
+  struct Case { const char* name; TImageFormat format; } cases[] = {
+      {"small.jpg", ifUnknown}, {"thumbed.jpg", ifUnknown}, {"alpha.png", ifPng}, {"opaque.png", ifJpeg}};
+  for (const auto& c : cases) {
+    if (std::string(c.name) != "small.jpg") {
+      ASSERT_GT(std::filesystem::file_size(Folder + c.name), 100000u) << c.name;
+    }
+    const TIndexedFile step = Step(c.name);
+    ASSERT_TRUE(step.Written) << c.name;
+    if (c.format == ifUnknown) {
+      EXPECT_TRUE(step.Thumb.empty()) << c.name;
+      continue;
+    }
+    const auto* data = reinterpret_cast<const uint8_t*>(step.Thumb.data());
+    EXPECT_EQ(SniffImageFormat(data, step.Thumb.size()).Format, c.format) << c.name;
+    const TImageInfo info = ReadImageInfo(data, step.Thumb.size());
+    EXPECT_EQ(info.Width, 60) << c.name;
+    EXPECT_EQ(info.Height, 52) << c.name;  // 700 / 800 of 60
+  }
+}
+
+TEST_F(IndexFixture, OldModeReadsAndNeverWrites) {
+  ASSERT_EQ(Index.Open(File, false), TIndexState::Writable);
+  MakeFile(Dir, "known.png", ifPng, 8, 8);
+  Step("known.png");
+  Index.Close();
+  const std::string before = ReadFile(File);
+  MakeFile(Dir, "new.png", ifPng, 8, 8);
+  ASSERT_EQ(Index.Open(File, true), TIndexState::ReadOnly);
+  Index.FileReads = 0;
+  EXPECT_TRUE(Step("known.png").Known);
+  const TIndexedFile fresh = Step("new.png");
+  EXPECT_FALSE(fresh.Known);
+  EXPECT_FALSE(fresh.Written);
+  EXPECT_EQ(Index.FileReads, 0);
+  Index.Close();
+  EXPECT_EQ(ReadFile(File), before);
+  // Old mode makes no file either.
+  TImageIndex other;
+  EXPECT_EQ(other.Open(Dir.File("none.adb"), true), TIndexState::Unwritten);
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("none.adb")));
+}
+
+}  // namespace
+}  // namespace orv
