@@ -153,6 +153,7 @@ void TfrmMain::BuildControls() {
   row->addWidget(right, 1);
   setCentralWidget(central);
   BuildStatusBar();
+  BuildCommands();
 }
 
 void TfrmMain::BuildMenus() {
@@ -358,7 +359,11 @@ void TfrmMain::sbMainDrawPanel(int index, const QRect& rect) {
 void TfrmMain::SetStatusText(const QString& text) { sbMain->SetPanelText(1, text); }
 
 void TfrmMain::LayoutDocument() {
-  const int l = RulerLeft.Width(), t = RulerTop.Height(), b = Document.BorderWidth();
+  // Without the rulers the document takes the whole panel.
+  const bool rulers = !acRulers || acRulers->isChecked();
+  for (QWidget* ruler : {static_cast<QWidget*>(FCornerWidget), static_cast<QWidget*>(FTopWidget), static_cast<QWidget*>(FLeftWidget)})
+    ruler->setVisible(rulers);
+  const int l = rulers ? RulerLeft.Width() : 0, t = rulers ? RulerTop.Height() : 0, b = Document.BorderWidth();
   const int w = pnlDocument->width(), h = pnlDocument->height();
   FCornerWidget->setGeometry(0, 0, l + b, t);
   FTopWidget->setGeometry(l + b, 0, std::max(w - l - b, 0), t);
@@ -396,6 +401,7 @@ void TfrmMain::FormCreate() {
   SetSkinColour();
   ActivateStoredLanguage();
   ActivateStoredSkin();
+  TranslateCommands(true);
   RefreshSkin();
   SetStoredDisplayUnit();
   ShowStoredSettings();
@@ -578,6 +584,7 @@ void TfrmMain::FormShow() {
   LayoutDocument();
   Document.ZoomToFit();
   Document.SetModified(false);
+  RefreshMainWindow();
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {
@@ -586,6 +593,7 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 }
 
 void TfrmMain::FormResize() {
+  SizeToolBar();
   if (!FShown) return;
   LayoutDocument();
   Document.ZoomToFit();
@@ -750,6 +758,7 @@ void TfrmMain::cbLanguageChange() {
     const QSignalBlocker quiet(cbbResampleMethod);
     cbbResampleMethod->setCurrentIndex(resample);
   }
+  TranslateCommands(false);
   RefreshSkin();
   cbLanguage->setEnabled(true);
 }
