@@ -284,6 +284,7 @@ void TfrmMain::acHelpContentsExecute() { OpenLocalDocument("orvelle.html", Progr
 
 void TfrmMain::acAboutExecute() {
   TfrmSplash form(this);
+  form.setWindowFlags(Qt::Dialog);  // bordered; set before it shows, which a change would hide
   form.resize(TfrmSplash::FormWidth, TfrmSplash::AboutHeight);
   AddAboutLinks(form, {Constant("official"), Constant("template"), Constant("update"), Constant("officialsite"),
                        SkinManager.SkinName(), LanguageManager.ActiveIdentifier()});

@@ -359,12 +359,17 @@ void TfrmMain::sbMainDrawPanel(int index, const QRect& rect) {
 void TfrmMain::SetStatusText(const QString& text) { sbMain->SetPanelText(1, text); }
 
 void TfrmMain::LayoutDocument() {
-  // Without the rulers the document takes the whole panel.
-  const bool rulers = !acRulers || acRulers->isChecked();
-  for (QWidget* ruler : {static_cast<QWidget*>(FCornerWidget), static_cast<QWidget*>(FTopWidget), static_cast<QWidget*>(FLeftWidget)})
-    ruler->setVisible(rulers);
-  const int l = rulers ? RulerLeft.Width() : 0, t = rulers ? RulerTop.Height() : 0, b = Document.BorderWidth();
+  const int l = RulerLeft.Width(), t = RulerTop.Height(), b = Document.BorderWidth();
   const int w = pnlDocument->width(), h = pnlDocument->height();
+  // Without the rulers the document takes the whole panel; they keep their sizes.
+  const bool rulers = !acRulers || acRulers->isChecked();
+  for (QWidget* ruler : {static_cast<QWidget*>(FCornerWidget), static_cast<QWidget*>(FTopWidget),
+                         static_cast<QWidget*>(FLeftWidget)})
+    ruler->setVisible(rulers);
+  if (!rulers) {
+    DocumentWidget->setGeometry(0, 0, w, h);
+    return;
+  }
   FCornerWidget->setGeometry(0, 0, l + b, t);
   FTopWidget->setGeometry(l + b, 0, std::max(w - l - b, 0), t);
   FLeftWidget->setGeometry(0, t + b, l, std::max(h - t - b, 0));
