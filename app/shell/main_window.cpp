@@ -153,6 +153,7 @@ void TfrmMain::BuildControls() {
   row->addWidget(right, 1);
   setCentralWidget(central);
   BuildStatusBar();
+  BuildCommands();
 }
 
 void TfrmMain::BuildMenus() {
@@ -360,6 +361,15 @@ void TfrmMain::SetStatusText(const QString& text) { sbMain->SetPanelText(1, text
 void TfrmMain::LayoutDocument() {
   const int l = RulerLeft.Width(), t = RulerTop.Height(), b = Document.BorderWidth();
   const int w = pnlDocument->width(), h = pnlDocument->height();
+  // Without the rulers the document takes the whole panel; they keep their sizes.
+  const bool rulers = !acRulers || acRulers->isChecked();
+  for (QWidget* ruler : {static_cast<QWidget*>(FCornerWidget), static_cast<QWidget*>(FTopWidget),
+                         static_cast<QWidget*>(FLeftWidget)})
+    ruler->setVisible(rulers);
+  if (!rulers) {
+    DocumentWidget->setGeometry(0, 0, w, h);
+    return;
+  }
   FCornerWidget->setGeometry(0, 0, l + b, t);
   FTopWidget->setGeometry(l + b, 0, std::max(w - l - b, 0), t);
   FLeftWidget->setGeometry(0, t + b, l, std::max(h - t - b, 0));
@@ -396,6 +406,7 @@ void TfrmMain::FormCreate() {
   SetSkinColour();
   ActivateStoredLanguage();
   ActivateStoredSkin();
+  TranslateCommands(true);
   RefreshSkin();
   SetStoredDisplayUnit();
   ShowStoredSettings();
@@ -578,6 +589,7 @@ void TfrmMain::FormShow() {
   LayoutDocument();
   Document.ZoomToFit();
   Document.SetModified(false);
+  RefreshMainWindow();
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {
@@ -586,6 +598,7 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 }
 
 void TfrmMain::FormResize() {
+  SizeToolBar();
   if (!FShown) return;
   LayoutDocument();
   Document.ZoomToFit();
@@ -750,6 +763,7 @@ void TfrmMain::cbLanguageChange() {
     const QSignalBlocker quiet(cbbResampleMethod);
     cbbResampleMethod->setCurrentIndex(resample);
   }
+  TranslateCommands(false);
   RefreshSkin();
   cbLanguage->setEnabled(true);
 }

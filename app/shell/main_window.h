@@ -8,7 +8,9 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/io/options_manager.h"
 #include "app/io/program_settings.h"
@@ -29,10 +31,13 @@ class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QSlider;
 class QTabWidget;
+class QToolBar;
+class QToolButton;
 
 namespace orv {
 
@@ -105,6 +110,64 @@ public:
   // Whether Paste has something to take: the document's own shapes or a picture on the
   // clipboard. A clipboard that fails to answer offers nothing.
   bool PasteAvailable();
+
+  // ---- commands ----------------------------------------------------------------------
+  // The editing, view, tool and help commands of the menus, the tool bar and the popup
+  // menu (main_actions.cpp builds and refreshes them, edit_commands.cpp runs them).
+  QAction *acUndo = nullptr, *acRedo = nullptr, *acCut = nullptr, *acCopy = nullptr, *acPaste = nullptr;
+  QAction *acDelete = nullptr, *acShapeDelete = nullptr, *acSelectAllShape = nullptr, *acGroup = nullptr,
+          *acUngroup = nullptr;
+  QAction *acMoveBack = nullptr, *acMoveFwd = nullptr, *acMoveToBg = nullptr, *acMoveToFg = nullptr;
+  QAction *acAlignLft = nullptr, *acAlignRgt = nullptr, *acAlignTop = nullptr, *acAlignBtm = nullptr,
+          *acAlignCtr = nullptr, *acAlignMid = nullptr, *acAlign = nullptr, *acFitToPage = nullptr;
+  QAction *acZoomPlus = nullptr, *acZoomMinus = nullptr, *acZoomPage = nullptr, *acZoomWidth = nullptr;
+  QAction *acStyleLayout = nullptr, *acStyleNormal = nullptr, *acRulers = nullptr, *acMargin = nullptr;
+  QAction *acHelpersNone = nullptr, *acHelpersDots = nullptr, *acHelpersPattern = nullptr, *acHelpersGrid = nullptr,
+          *acSnapToGrid = nullptr, *acStepRotation = nullptr;
+  QAction *acHotZoneNever = nullptr, *acHotZoneAlways = nullptr, *acHotZoneMouseDown = nullptr, *acHandlesWK = nullptr;
+  QAction *acViewEditpane = nullptr, *acViewToolBar = nullptr, *acToolAutoLevels = nullptr;
+  QAction *acHelpContents = nullptr, *acAbout = nullptr;
+  QAction *mniLockShape1 = nullptr, *mniUnlockShape1 = nullptr;
+  QMenu *mniHelp1 = nullptr, *mniAlign2 = nullptr, *mniAlign3 = nullptr, *pmPopupEdit = nullptr;
+  QToolBar* ToolBar1 = nullptr;
+  QToolButton *ToolButton9 = nullptr, *ToolButton5 = nullptr, *ToolButton6 = nullptr, *ToolButton20 = nullptr,
+              *ToolButton13 = nullptr, *ToolButton14 = nullptr;
+  // The align command the Align button repeats; nullptr until one ran.
+  QAction* FLastAlignAction = nullptr;
+  // Where the popup menu opened, in the document's client pixels.
+  TPoint FMousePoint{-1, -1};
+
+  // Enables, checks and shows every command from the selection and the settings.
+  void UpdateActionStates();
+  // The title, the commands and the panels after a change.
+  void RefreshMainWindow();
+  void RefreshTitle();
+  // The page list's chosen pages (in its order) while it has the focus; without them the
+  // current page. Asks first; a document always keeps one page.
+  void DeletePagesConfirmed(std::optional<std::vector<int>> chosenPages = std::nullopt);
+  // The program became the active application: Paste follows the clipboard.
+  void ApplicationEventsActivate();
+  // The keys the window takes before its controls: false when the key is swallowed.
+  bool FormKeyPress(int key, Qt::KeyboardModifiers modifiers);
+  void acPasteExecute();
+  void acMoveToBgExecute();
+  void acMoveToFgExecute();
+  void AlignExecute(QAction* action);
+  void acAlignCtrExecute();
+  void acAlignMidExecute();
+  void acFitToPageExecute();
+  void acZoomWidthExecute();
+  void acHelpContentsExecute();
+  void acAboutExecute();
+  void mniLockShape1Click();
+  void mniUnlockShape1Click();
+  void pmPopupEditPopup();
+  void rsrCornerClick();
+  // Step by step at start and after a language change: the captions and hints copied
+  // from translated controls, and the help command for the language.
+  void TranslateCommands(bool atStart);
+  // The tool bar's picture and button sizes for the window's size.
+  void SizeToolBar();
 
   // ---- controls (by the names the language files use) ------------------------------
   QWidget* pnlLeft = nullptr;
@@ -181,6 +244,7 @@ private:
   void BuildSettingsTab();
   void BuildDocumentArea(QWidget* parent);
   void BuildStatusBar();
+  void BuildCommands();
 
   // The steps of the window's creation, in their order.
   void FormCreate();

@@ -79,7 +79,12 @@ void TfrmSplash::FormShow() {
     Timer1->start();
     return;
   }
-  setWindowFlags(Qt::Dialog);
+  // The About box has a border. A change of flags hides a shown window, so the About
+  // command gives it its flags before it shows; a box shown without them is shown again.
+  if (windowFlags() & Qt::FramelessWindowHint) {
+    setWindowFlags(Qt::Dialog);
+    show();
+  }
   Image1->setFixedHeight(115);
   sLabelFX1->setText("3.00");
   sLabelFX1->show();

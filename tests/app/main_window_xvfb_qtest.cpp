@@ -1,15 +1,42 @@
 // The main window on a real X server (Xvfb), maximised as the program shows it: the
 // picture the server shows is the one the window drew (and is written to
 // ORVELLE_MAIN_WINDOW_SHOT when that names a file, which is how docs/main-window.png
-// is made).
+// is made); the Shape menu with its Align submenu open over a page of photos (written
+// to ORVELLE_EDIT_MENU_SHOT, which is how docs/edit-menu.png is made).
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTest>
 
+#include <memory>
+
 #include "app/shell/main_window.h"
+#include "engine/page.h"
+#include "shapes/crop_bitmap.h"
 #include "tests/app/app_test_main.h"
 
 namespace orv::test {
+
+namespace {
+
+// A photo of soft bands of two colours, drawn here.
+std::unique_ptr<TdtpCropBitmap> BandedPhoto(float left, float top, float width, float height, TColor32 a, TColor32 b) {
+  TBitmap32 picture;
+  picture.SetSize(300, 200);
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x) {
+      const int t = (x + 2 * y) % 100 < 50 ? (x + 2 * y) % 50 : 50 - (x + 2 * y) % 50;
+      auto mix = [&](int shift) { return ((((a >> shift) & 0xFF) * (50 - t) + ((b >> shift) & 0xFF) * t) / 50) << shift; };
+      picture.SetPixel(x, y, 0xFF000000u | mix(16) | mix(8) | mix(0));
+    }
+  auto photo = std::make_unique<TdtpCropBitmap>();
+  photo->SetDocBounds(left, top, width, height);
+  photo->Resource().LoadFromBitmap(&picture, ".png");
+  return photo;
+}
+
+}  // namespace
 
 class MainWindowOnAnXServer : public QObject {
   Q_OBJECT
@@ -34,6 +61,41 @@ private slots:
     for (int y = 0; y < own.height(); ++y)
       for (int x = 0; x < own.width(); ++x) differ += own.pixel(x, y) != shown.pixel(x, y);
     QVERIFY2(differ < own.width() * own.height() / 100, qPrintable(QString("%1 pixels differ").arg(differ)));
+    QVERIFY(main.close());
+  }
+
+  // The Shape menu opens from the menu bar with its Align submenu, the aligns offered
+  // for two chosen photos.
+  void theShapeMenuOverAPage() {
+    TfrmMain main(ORVELLE_PROGRAM);
+    main.ShowMaximised();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TdtpDocument& doc = main.Document;
+    doc.CurrentPage()->AddShape(BandedPhoto(20, 30, 90, 60, 0xFF2F5F8F, 0xFFB7862F));
+    doc.CurrentPage()->AddShape(BandedPhoto(70, 110, 110, 75, 0xFF7FA650, 0xFFE8E0C8));
+    doc.CurrentPage()->AddShape(BandedPhoto(35, 200, 70, 70, 0xFFC84B32, 0xFFF2C14E));
+    doc.GetShapes(0)->SetSelected(true);
+    doc.GetShapes(1)->SetSelected(true);
+    main.UpdateActionStates();
+    QTest::qWait(200);
+    auto* shape = main.findChild<QMenu*>("mniShape1");
+    QVERIFY(shape);
+    main.menuBar()->setActiveAction(shape->menuAction());
+    QTRY_VERIFY(shape->isVisible());
+    shape->setActiveAction(main.mniAlign2->menuAction());
+    QTest::keyClick(shape, Qt::Key_Right);
+    QTRY_VERIFY(main.mniAlign2->isVisible());
+    QVERIFY(main.acAlignLft->isEnabled());
+    QTest::qWait(300);
+    const QByteArray shot = qgetenv("ORVELLE_EDIT_MENU_SHOT");
+    if (!shot.isEmpty()) {
+      const QRect area(main.mapToGlobal(QPoint(0, 0)), main.size());
+      QVERIFY(QGuiApplication::primaryScreen()
+                  ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                  .save(QString::fromLocal8Bit(shot), "PNG"));
+    }
+    main.mniAlign2->hide();
+    shape->hide();
     QVERIFY(main.close());
   }
 };
