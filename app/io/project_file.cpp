@@ -139,13 +139,16 @@ void SaveProjectFile(TdtpDocument& document, const std::string& fileName) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%08x", unsigned(random()));
     tempName = folder + "/." + target.filename().string() + "." + suffix + ".tmp";
+    // An existing file would be opened as it is, not created: only a free name is taken
+    // (the creation itself refuses a name taken in between).
     if (fs::exists(tempName, ec) && attempt < 100) continue;
     try {
       container.OpenFileDirect(tempName);
       break;
     } catch (const Exception& e) {
-      if (attempt >= 100 || fs::exists(tempName, ec) == false)
-        throw EFCreateError("Cannot create file \"" + fileName + "\". " + e.what());
+      // A name another file took meanwhile is tried again; anything else is the folder's.
+      if (attempt < 100 && fs::exists(tempName, ec)) continue;
+      throw EFCreateError("Cannot create file \"" + fileName + "\". " + e.what());
     }
   }
   TScopeFailure discard([&] {
