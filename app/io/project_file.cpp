@@ -48,22 +48,18 @@ template <class F> void ForEachCropBitmap(TdtpDocument& document, F action) {
   }
 }
 
-// The finished file on the disk, with the mode of the one it replaces, then renamed over
-// it and the new name on the disk too.
+// The finished file on the disk, with the mode of the project it replaces, then renamed
+// over it, and the new name on the disk too.
 void PutInPlace(const std::string& tempName, const std::string& fileName, const std::string& folder) {
   const int fd = ::open(tempName.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) throw EWriteError("Cannot save file \"" + fileName + "\". " + std::strerror(errno));
+  // A new project has the mode the file was created with (0666 less the umask).
   struct stat st {};
-  if (::stat(fileName.c_str(), &st) == 0) {
-    ::fchmod(fd, st.st_mode & 07777);
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-  }
-  const bool synced = ::fsync(fd) == 0;
-  const std::string reason = std::strerror(errno);
-  if (::close(fd) != 0 || !synced) throw EWriteError("Cannot save file \"" + fileName + "\". " + reason);
+  if (::stat(fileName.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  std::string failure;
+  if (::fsync(fd) != 0) failure = std::strerror(errno);
+  if (::close(fd) != 0 && failure.empty()) failure = std::strerror(errno);
+  if (!failure.empty()) throw EWriteError("Cannot save file \"" + fileName + "\". " + failure);
   if (::rename(tempName.c_str(), fileName.c_str()) != 0)
     throw EWriteError("Cannot write file \"" + fileName + "\". " + std::strerror(errno));
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
