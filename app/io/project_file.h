@@ -1,0 +1,95 @@
+// The ".ort" project file: an outer "STOR" container holding a JPEG preview of page 1
+// ("thumb") and the document's own container ("pageornew"). Reading also takes the
+// older forms: a zlib "pageor" stream, a bare document container, a whole-file zlib
+// stream. All of it works on the document alone, without a window, so the main
+// window, the image index and the template loader share one reader and one writer;
+// the window's own steps (progress, title, the recent-files list, settings) stay with
+// the window, which calls these in the order below.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/io/storage.h"
+#include "platform/gfx/bitmap32.h"
+#include "platform/rtl/exception.h"
+
+namespace orv {
+
+class TdtpDocument;
+
+ORV_DECLARE_EXCEPTION(EProjectFileError, Exception)
+
+// The stream names, as they are written; reading finds them in any letter case.
+constexpr const char* ProjectThumbStream = "thumb";
+constexpr const char* ProjectDocumentStream = "pageornew";
+constexpr const char* ProjectZlibDocumentStream = "pageor";  // older files only
+
+// The preview's size for a page of width x height: 200 x 300 taller than wide, 300 x 300
+// square, 300 x 200 wider than tall (the page fitted inside, the rest the cleared ground).
+struct TPreviewSize {
+  int32_t Width = 0, Height = 0;
+};
+TPreviewSize ProjectPreviewSize(float pageWidth, float pageHeight);
+constexpr int ProjectPreviewQuality = 80;
+
+// Writes the document as a project file. The whole container (preview first, then the
+// document written into a spill stream, so a large project never has to fit in memory)
+// is built in a new file beside the project, synced and only then renamed over it: any
+// failure or a kill leaves an existing file byte for byte as it was, and a failure
+// raises with its reason. A read-only project file is refused, not replaced.
+// Nothing else on disk is created or removed. The current page is restored afterwards;
+// font embedding is switched off as the format wants. The caller sets the pictures'
+// storage first (ApplyPictureStorage) and, after success only, renames and lists the
+// project and clears Modified.
+void SaveProjectFile(TdtpDocument& document, const std::string& fileName);
+
+// The preview of page 1 before the project file stores it as JPEG at
+// ProjectPreviewQuality: the page rendered for a printer into ProjectPreviewSize (by the
+// page's own proportions). The current page is restored afterwards.
+std::unique_ptr<TBitmap32> RenderProjectPreview(TdtpDocument& document);
+
+// Reads a project file in any of its four forms into the document, which is cleared
+// first (pages, undo lists, its own storage) inside an update bracket that is closed on
+// every path. Every inflation runs through ZlibInflate with inflateCap, so a small file
+// that claims gigabytes is refused with the cap's error and leaves no spill file
+// (deflate packs at most about 1032 to 1, so the default cap of 2 GiB is reached only by
+// inputs above about 2.1 MB, and what is inflated goes to disk, not memory).
+// A missing file raises "Cannot find file "<name>""; damaged input raises its reason
+// (a container error, "Damaged compressed data", the cap's message) and leaves the
+// document cleared with no pages. The document is not yet prepared for editing
+// (PrepareLoadedDocument) and Modified is left false.
+void LoadProjectFile(TdtpDocument& document, const std::string& fileName,
+                     int64_t inflateCap = TsdStorage::MaxStorageSize);
+
+// The document work that follows a successful load (the window does the rest: settings,
+// paper, the recent-files list, library views):
+//   zoom to the page width; the page size copied to the default page size; thumbnails
+//   160 x 110 stored with the document; a first page named "Front" loses its name (it
+//   then shows its number); ArchiveDirect off; the render resolution 300 dpi
+//   (RenderDpm() 11.811024f); each crop bitmap directly on a page with an empty picture
+//   gets its placeholder text placeholderText in 8 pt "Tahoma"; the pictures' storage
+//   as ApplyPictureStorage; the undo lists cleared, AutoPageUpdate off, Modified false.
+// Undo is off while it works and in its old state afterwards.
+struct TLoadPreparation {
+  bool StorageExternal = false;   // the "Storage External" setting
+  std::u16string PlaceholderText; // the language's "strplaceimage"
+};
+void PrepareLoadedDocument(TdtpDocument& document, const TLoadPreparation& preparation);
+
+// The storage rule of the crop bitmaps directly on every page: linked to their file
+// (External) when storageExternal is on and the picture was not changed in the retouch
+// editor (ModifiedEditor), else Embedded. A picture without a file is written Embedded
+// by its resource all the same. Undo is off while it runs.
+void ApplyPictureStorage(TdtpDocument& document, bool storageExternal);
+
+// The extensions previewed as projects: ".vlr", ".cst", ".ort", in any letter case.
+bool IsProjectPreviewFile(const std::string& fileName);
+
+// The decoded "thumb" of a project file, read through a storage of its own; nullptr
+// when the file is no container, has no "thumb" or the thumb does not decode. Never
+// raises for bad input.
+std::unique_ptr<TBitmap32> ReadProjectPreview(const std::string& fileName);
+
+}  // namespace orv
