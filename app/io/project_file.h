@@ -44,9 +44,9 @@ constexpr int ProjectPreviewQuality = 80;
 // project and clears Modified.
 void SaveProjectFile(TdtpDocument& document, const std::string& fileName);
 
-// The preview of page 1 as the project file stores it: the page rendered for a printer
-// into ProjectPreviewSize, encoded as JPEG at ProjectPreviewQuality. The current page is
-// restored afterwards.
+// The preview of page 1 before the project file stores it as JPEG at
+// ProjectPreviewQuality: the page rendered for a printer into ProjectPreviewSize (by the
+// page's own proportions). The current page is restored afterwards.
 std::unique_ptr<TBitmap32> RenderProjectPreview(TdtpDocument& document);
 
 // Reads a project file in any of its four forms into the document, which is cleared

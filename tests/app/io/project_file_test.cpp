@@ -1,0 +1,578 @@
+#include "app/io/project_file.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/document.h"
+#include "engine/page.h"
+#include "platform/imaging/image_codec.h"
+#include "platform/rtl/zlib_stream.h"
+#include "shapes/crop_bitmap.h"
+#include "shapes/shape_kinds.h"
+#include "shapes/text_base_shape.h"
+#include "tests/support/errors.h"
+#include "tests/support/files.h"
+#include "tests/support/pictures.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/work_usage.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ErrorOf;
+
+std::vector<uint8_t> Bytes(TStream& s) {
+  s.SetPosition(0);
+  return s.ReadAll();
+}
+
+std::vector<uint8_t> JpegOf(const TBitmap32& b, int quality = 90) {
+  TEncodeOptions o;
+  o.Quality = quality;
+  return EncodeImage(b, ifJpeg, o);
+}
+
+TdtpCropBitmap* AddPhoto(TdtpDocument& doc, const std::vector<uint8_t>& jpeg, const std::string& name) {
+  auto created = std::make_unique<TdtpCropBitmap>();
+  TdtpCropBitmap* crop = created.get();
+  crop->SetDocBounds(10, 10, 80, 60);
+  crop->SetName(name);
+  doc.ShapeAdd(std::move(created));
+  if (!jpeg.empty()) {
+    TMemoryStream bytes(jpeg);
+    crop->Resource().LoadFromStream(&bytes, ".jpg", 0);
+  }
+  return crop;
+}
+
+// Two pages, the second named and holding a photo: what every read form must give back.
+void MakeCard(TdtpDocument& doc) {
+  doc.SetPageCount(2);
+  doc.SetCurrentPageIndex(1);
+  doc.CurrentPage()->SetName("Inside");
+  TBitmap32 picture;
+  test::MakeSmoothPicture(picture, 64, 48);
+  AddPhoto(doc, JpegOf(picture), "Photo");
+  doc.SetCurrentPageIndex(0);
+}
+
+std::vector<uint8_t> DocumentContainer() {
+  TdtpDocument doc;
+  MakeCard(doc);
+  TMemoryStream s;
+  doc.SaveToStream(s);
+  return Bytes(s);
+}
+
+std::vector<uint8_t> Zlib(const std::vector<uint8_t>& data) { return ZlibCompress(data.data(), data.size()); }
+
+// A container file holding the given streams, in order.
+std::vector<uint8_t> Container(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& streams) {
+  TsdStorage storage;
+  for (const auto& [name, bytes] : streams) {
+    TMemoryStream s(bytes);
+    storage.WriteStream(name, s);
+  }
+  TMemoryStream out;
+  storage.SaveToStream(out);
+  return Bytes(out);
+}
+
+void ExpectCard(TdtpDocument& doc, const std::string& what) {
+  ASSERT_EQ(doc.PageCount(), 2) << what;
+  TdtpPage* inside = doc.GetPages(1);
+  inside->CheckLoaded();
+  EXPECT_EQ(inside->Name(), "Inside") << what;
+  ASSERT_EQ(inside->GetShapeCount(), 1) << what;
+  auto* photo = dynamic_cast<TdtpCropBitmap*>(inside->GetShapes(0));
+  ASSERT_NE(photo, nullptr) << what;
+  EXPECT_EQ(photo->Name(), "Photo") << what;
+  EXPECT_EQ(photo->ImageWidth(), 64) << what;
+  EXPECT_EQ(doc.UpdateCount(), 0) << what;
+  EXPECT_FALSE(doc.Modified()) << what;
+}
+
+class ProjectFile : public ::testing::Test {
+protected:
+  void SetUp() override { RegisterShapeKinds(); }
+  test::TempDir dir;
+};
+
+// The file holds the preview and the document and nothing else, in that order, and the
+// preview keeps the page's proportions.
+TEST_F(ProjectFile, WritesThumbThenDocumentWithThePreviewByProportion) {
+  struct Case { float w, h; int32_t tw, th; } cases[] = {
+    {210, 297, 200, 300},  // portrait
+    {150, 150, 300, 300},  // square
+    {297, 210, 300, 200},  // landscape
+  };
+  for (const auto& c : cases) {
+    TdtpDocument doc;
+    doc.SetPageWidth(c.w);
+    doc.SetPageHeight(c.h);
+    doc.SetDefaultPageColor(0x00FF0000);  // blue
+    const std::string file = dir.File("card.ort");
+    SaveProjectFile(doc, file);
+
+    TsdStorage stored;
+    stored.OpenFile(file);
+    ASSERT_EQ(stored.StreamCount(), 2) << c.w << " x " << c.h;
+    EXPECT_EQ(stored.StreamNames(0), "thumb");
+    EXPECT_EQ(stored.StreamNames(1), "pageornew");
+    TMemoryStream thumb;
+    stored.ReadStream("thumb", thumb);
+    const std::vector<uint8_t> jpeg = Bytes(thumb);
+    EXPECT_EQ(ReadImageInfo(jpeg.data(), jpeg.size()).Format, ifJpeg);
+
+    const auto preview = ReadProjectPreview(file);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->Width(), c.tw) << c.w << " x " << c.h;
+    EXPECT_EQ(preview->Height(), c.th) << c.w << " x " << c.h;
+    // The blue page fills the middle; a portrait A4 fitted into 200 x 300 leaves the
+    // bottom rows to the cleared ground.
+    const TColor32 middle = preview->Pixel(c.tw / 2, c.th / 2);
+    EXPECT_GT(BlueComponent(middle), 200);
+    EXPECT_LT(RedComponent(middle), 60);
+    if (c.tw == 200) {
+      EXPECT_LT(BlueComponent(preview->Pixel(c.tw / 2, c.th - 2)) - RedComponent(preview->Pixel(c.tw / 2, c.th - 2)), 60);
+    }
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
+      << "the save left something beside the project";
+}
+
+// Every form the program has written over the years comes back as the same document,
+// with stream names in any case.
+TEST_F(ProjectFile, ReadsEveryForm) {
+  const std::vector<uint8_t> doc = DocumentContainer();
+  TBitmap32 small;
+  test::MakeSmoothPicture(small, 30, 20);
+  const std::vector<uint8_t> thumb = JpegOf(small);
+  struct Case { const char* what; std::vector<uint8_t> bytes; } cases[] = {
+    {"zlib pageor", Container({{"thumb", thumb}, {"pageor", Zlib(doc)}})},
+    {"pageornew", Container({{"thumb", thumb}, {"pageornew", doc}})},
+    {"bare container", doc},
+    {"whole-file zlib", Zlib(doc)},
+    {"names in other cases", Container({{"THUMB", thumb}, {"PageOrNew", doc}})},
+    {"PAGEOR", Container({{"PAGEOR", Zlib(doc)}})},
+  };
+  for (const auto& c : cases) {
+    const std::string file = dir.File("old.ort");
+    test::WriteFile(file, c.bytes);
+    TdtpDocument loaded;
+    ASSERT_EQ(ErrorOf([&] { LoadProjectFile(loaded, file); }), "") << c.what;
+    ExpectCard(loaded, c.what);
+  }
+  // And what the program writes today.
+  TdtpDocument original;
+  MakeCard(original);
+  SaveProjectFile(original, dir.File("new.ort"));
+  TdtpDocument loaded;
+  LoadProjectFile(loaded, dir.File("new.ort"));
+  ExpectCard(loaded, "written");
+}
+
+// Damaged files end in a clear error and an empty document with its bracket closed,
+// never in half a project or in the one that was open before.
+TEST_F(ProjectFile, DamagedFilesRaiseAndLeaveAnEmptyDocument) {
+  const std::vector<uint8_t> doc = DocumentContainer();
+  std::vector<uint8_t> noise(5000);
+  std::mt19937 random(7);
+  for (auto& b : noise) b = uint8_t(random());
+  std::vector<uint8_t> cut = Zlib(doc);
+  cut.resize(cut.size() / 2);
+  std::vector<uint8_t> storCut = doc;
+  storCut.resize(storCut.size() / 3);
+  struct Case { const char* what; std::vector<uint8_t> bytes; std::string error; } cases[] = {
+    {"random bytes", noise, "Damaged compressed data"},
+    {"truncated zlib", cut, "Damaged compressed data"},
+    {"truncated pageor", Container({{"pageor", cut}}), "Damaged compressed data"},
+    {"empty file", {}, "Damaged compressed data"},
+    {"zlib of no container", Zlib(noise), ""},
+    {"pageornew of noise", Container({{"pageornew", noise}}), ""},
+    {"truncated bare container", storCut, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string file = dir.File("bad.ort");
+    test::WriteFile(file, c.bytes);
+    TdtpDocument loaded;
+    MakeCard(loaded);
+    const std::string error = ErrorOf([&] { LoadProjectFile(loaded, file); });
+    if (c.error.empty())
+      EXPECT_NE(error, "") << c.what;
+    else
+      EXPECT_EQ(error, c.error) << c.what;
+    EXPECT_EQ(loaded.PageCount(), 0) << c.what;
+    EXPECT_EQ(loaded.UpdateCount(), 0) << c.what;
+  }
+  TdtpDocument loaded;
+  EXPECT_EQ(ErrorOf([&] { LoadProjectFile(loaded, dir.File("gone.ort")); }),
+            "Cannot find file \"" + dir.File("gone.ort") + "\"");
+}
+
+// The document work after a load: 300 dpi, stored thumbnails of 160 x 110, the default
+// page following the page, "Front" nameless, and the empty photo worded.
+TEST_F(ProjectFile, PrepareLoadedDocumentSetsTheDocumentUp) {
+  TdtpDocument doc;
+  doc.SetRenderDPI(150);
+  doc.SetPageWidth(100);
+  doc.SetPageHeight(150);
+  doc.CurrentPage()->SetName("Front");
+  TdtpCropBitmap* empty = AddPhoto(doc, {}, "Empty");
+  TBitmap32 picture;
+  test::MakeSmoothPicture(picture, 40, 30);
+  TdtpCropBitmap* full = AddPhoto(doc, JpegOf(picture), "Full");
+  doc.SetModified(true);
+
+  PrepareLoadedDocument(doc, {false, u"Put a photo here"});
+  EXPECT_EQ(doc.RenderDpm(), 11.811024f);
+  EXPECT_EQ(doc.ThumbnailWidth(), 160);
+  EXPECT_EQ(doc.ThumbnailHeight(), 110);
+  EXPECT_TRUE(doc.StoreThumbnails());
+  EXPECT_EQ(doc.DefaultPageWidth(), 100);
+  EXPECT_EQ(doc.DefaultPageHeight(), 150);
+  EXPECT_EQ(doc.GetPages(0)->Name(), "");
+  EXPECT_FALSE(doc.ArchiveDirect());
+  EXPECT_FALSE(doc.AutoPageUpdate());
+  EXPECT_FALSE(doc.Modified());
+  EXPECT_EQ(doc.UndoCount(), 0);
+  EXPECT_TRUE(doc.UndoEnabled());
+  TdtpTextBaseShape* memo = empty->GetPlaceholderMemo();
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(memo->Text(), u"Put a photo here");
+  EXPECT_EQ(memo->GetFontName(), "Tahoma");
+  EXPECT_NEAR(memo->GetFontSizePt(), 8, 1e-4);
+  if (TdtpTextBaseShape* other = full->GetPlaceholderMemo()) {
+    EXPECT_NE(other->Text(), u"Put a photo here");
+  }
+
+  // Another first page name stays.
+  TdtpDocument named;
+  named.CurrentPage()->SetName("Cover");
+  PrepareLoadedDocument(named, {});
+  EXPECT_EQ(named.GetPages(0)->Name(), "Cover");
+}
+
+// External only with the setting on and a picture the retouch editor left alone.
+TEST_F(ProjectFile, PictureStorageRule) {
+  struct Case { bool external, edited; TdtpResourceStorage kind; } cases[] = {
+    {true, false, TdtpResourceStorage::rsExternal},
+    {true, true, TdtpResourceStorage::rsEmbedded},
+    {false, false, TdtpResourceStorage::rsEmbedded},
+    {false, true, TdtpResourceStorage::rsEmbedded},
+  };
+  for (const auto& c : cases) {
+    TdtpDocument doc;
+    doc.SetPageCount(2);
+    doc.SetCurrentPageIndex(1);
+    TdtpCropBitmap* photo = AddPhoto(doc, {}, "Photo");
+    photo->SetModifiedEditor(c.edited);
+    photo->Resource().SetStorage(c.external ? TdtpResourceStorage::rsEmbedded : TdtpResourceStorage::rsExternal);
+    doc.ClearUndo();
+    ApplyPictureStorage(doc, c.external);
+    EXPECT_EQ(photo->Resource().Storage(), c.kind) << c.external << c.edited;
+    EXPECT_EQ(doc.UndoCount(), 0);
+  }
+}
+
+TEST_F(ProjectFile, PreviewsOnlyProjectsWithAThumb) {
+  for (const char* name : {"a.ort", "b.ORT", "c.Vlr", "d.cst", "/x/y.CsT"}) EXPECT_TRUE(IsProjectPreviewFile(name)) << name;
+  for (const char* name : {"a.jpg", "ort", "a.ort.bak", "a.or"}) EXPECT_FALSE(IsProjectPreviewFile(name)) << name;
+
+  TBitmap32 picture;
+  test::MakeSmoothPicture(picture, 30, 20);
+  struct Case { const char* what; std::vector<uint8_t> bytes; int32_t width; } cases[] = {
+    {"THUMB in capitals", Container({{"THUMB", JpegOf(picture)}, {"pageornew", {}}}), 30},
+    {"no thumb", Container({{"pageornew", {1, 2, 3}}}), 0},
+    {"a text file", {'h', 'e', 'l', 'l', 'o', '\n'}, 0},
+    {"a thumb that is no picture", Container({{"thumb", {1, 2, 3, 4}}}), 0},
+  };
+  for (const auto& c : cases) {
+    test::WriteFile(dir.File("p.ort"), c.bytes);
+    const auto preview = ReadProjectPreview(dir.File("p.ort"));
+    EXPECT_EQ(preview ? preview->Width() : 0, c.width) << c.what;
+  }
+  EXPECT_EQ(ReadProjectPreview(dir.File("missing.ort")), nullptr);
+}
+
+// The save writes beside the file and renames: a folder that takes no new file keeps
+// the first project byte for byte, and a read-only project is not replaced.
+bool MakeFolderReadOnly(const std::string& folder, bool readOnly) {
+  if (geteuid() == 0) {
+    // Root writes through any mode bits; the immutable flag stops it too.
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = readOnly ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return ok;
+  }
+  return chmod(folder.c_str(), readOnly ? 0555 : 0755) == 0;
+}
+
+TEST_F(ProjectFile, AFailedSaveKeepsTheFirstFile) {
+  const std::string folder = dir.File("projects");
+  fs::create_directory(folder);
+  const std::string file = folder + "/card.ort";
+  TdtpDocument doc;
+  MakeCard(doc);
+  SaveProjectFile(doc, file);
+  const std::vector<uint8_t> first = test::ReadFile(file);
+  doc.SetPageCount(1);
+
+  if (!MakeFolderReadOnly(folder, true)) GTEST_SKIP() << "this file system cannot make a folder read-only";
+  const std::string error = ErrorOf([&] { SaveProjectFile(doc, file); });
+  MakeFolderReadOnly(folder, false);
+  EXPECT_NE(error.find("Cannot create file \"" + file + "\""), std::string::npos) << error;
+  EXPECT_EQ(test::ReadFile(file), first);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+
+  if (geteuid() != 0) {
+    // As an ordinary user, a read-only file in a writable folder is not replaced either.
+    chmod(file.c_str(), 0444);
+    EXPECT_NE(ErrorOf([&] { SaveProjectFile(doc, file); }), "");
+    EXPECT_EQ(test::ReadFile(file), first);
+  }
+}
+
+// ---- in a process of its own -------------------------------------------------------------
+// The memory and kill tests run the work in a fresh copy of this program (started with
+// ORVELLE_PROJECT_CHILD set), so that the child has the row workers and nothing a fork
+// would have copied half-way.
+
+constexpr const char* kChildVariable = "ORVELLE_PROJECT_CHILD";
+
+std::vector<std::string> Split(const std::string& s) {
+  std::vector<std::string> parts;
+  std::stringstream in(s);
+  std::string part;
+  while (std::getline(in, part, '|')) parts.push_back(part);
+  return parts;
+}
+
+void WriteText(const std::string& file, const std::string& text) {
+  std::ofstream(file) << text;
+}
+
+// "save|<jpeg>|<pages>|<target>|<ready file>|<report file>": a project of that many
+// pages each holding the picture, saved over target; the report gets the peak growth in
+// MB. "load|<file>|<cap>|<report file>": the report gets the error and the growth.
+[[noreturn]] void RunChild(const std::string& order) {
+  RegisterShapeKinds();
+  const std::vector<std::string> a = Split(order);
+  if (a.size() == 6 && a[0] == "save") {
+    const std::vector<uint8_t> jpeg = test::ReadFile(a[1]);
+    TdtpDocument doc;
+    doc.SetPageCount(std::stoi(a[2]));
+    for (int i = 0; i < doc.PageCount(); ++i) {
+      doc.SetCurrentPageIndex(i);
+      AddPhoto(doc, jpeg, "Photo" + std::to_string(i));
+    }
+    doc.SetCurrentPageIndex(0);
+    WriteText(a[4], "ready");
+    const TWorkUsage usage = MeasureWork([&] { SaveProjectFile(doc, a[3]); });
+    WriteText(a[5], (usage.Finished ? "" : usage.Failure) + "|" + std::to_string(usage.PeakMegabytes));
+    _exit(0);
+  }
+  if (a.size() == 4 && a[0] == "load") {
+    TdtpDocument doc;
+    const TWorkUsage usage = MeasureWork([&] { LoadProjectFile(doc, a[1], std::stoll(a[2])); });
+    WriteText(a[3], usage.Failure + "|" + std::to_string(usage.PeakMegabytes));
+    _exit(0);
+  }
+  _exit(3);
+}
+
+const bool kIsChild = [] {
+  if (const char* order = std::getenv(kChildVariable)) RunChild(order);
+  return false;
+}();
+
+pid_t StartChild(const std::string& order) {
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv(kChildVariable, order.c_str(), 1);
+    execl("/proc/self/exe", "project_child", static_cast<char*>(nullptr));
+    _exit(4);
+  }
+  return child;
+}
+
+int WaitChild(pid_t child) {
+  int status = 0;
+  waitpid(child, &status, 0);
+  return status;
+}
+
+// "<error>|<megabytes>" from a child's report.
+std::pair<std::string, double> Report(const std::string& file) {
+  const std::vector<std::string> parts = Split(test::ReadFileText(file));
+  if (parts.size() != 2) return {"no report", -1};
+  return {parts[0], std::stod(parts[1])};
+}
+
+// count zero bytes, made as they are read.
+class TZeros : public TStream {
+public:
+  explicit TZeros(int64_t count) : FLeft(count) {}
+  int64_t Read(void* buffer, int64_t count) override {
+    const int64_t n = std::min(count, FLeft);
+    std::memset(buffer, 0, size_t(n));
+    FLeft -= n;
+    return n;
+  }
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t, TSeekOrigin) override { throw EStreamError("Stream seek error"); }
+
+private:
+  int64_t FLeft;
+};
+
+// A megabyte that inflates to a gigabyte, as a whole file and as "pageor": refused at
+// the cap, with no spill file left and far less memory than the cap taken.
+TEST_F(ProjectFile, AZlibBombIsRefusedAtTheCap) {
+  TMemoryStream bomb;
+  {
+    TZeros zeros(int64_t(1) << 30);
+    ZlibCompress(zeros, bomb, 9);
+  }
+  const std::vector<uint8_t> packed = Bytes(bomb);
+  ASSERT_LT(packed.size(), 1'200'000u);
+  const std::string tmp = dir.File("tmp");
+  fs::create_directory(tmp);
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string keepTmp = oldTmp ? oldTmp : "";
+  setenv("TMPDIR", tmp.c_str(), 1);
+  const int64_t cap = 64 << 20;
+  for (const auto& [what, bytes] :
+       std::vector<std::pair<std::string, std::vector<uint8_t>>>{{"whole file", packed}, {"pageor", Container({{"pageor", packed}})}}) {
+    const std::string file = dir.File("bomb.ort");
+    test::WriteFile(file, bytes);
+    TdtpDocument doc;
+    EXPECT_EQ(ErrorOf([&] { LoadProjectFile(doc, file, cap); }), "Decompressed data exceeds 67108864 bytes") << what;
+    EXPECT_TRUE(fs::is_empty(tmp)) << what;
+    EXPECT_EQ(doc.PageCount(), 0);
+
+    if (UnderSanitizer()) continue;
+    const pid_t child = StartChild("load|" + file + "|" + std::to_string(cap) + "|" + dir.File("report"));
+    ASSERT_GT(child, 0);
+    WaitChild(child);
+    const auto [error, megabytes] = Report(dir.File("report"));
+    EXPECT_EQ(error, "Decompressed data exceeds 67108864 bytes") << what;
+    EXPECT_GE(megabytes, 0) << what;
+    EXPECT_LT(megabytes, 64) << what << ": the child's peak resident memory grew by " << megabytes << " MB";
+  }
+  if (oldTmp) setenv("TMPDIR", keepTmp.c_str(), 1); else unsetenv("TMPDIR");
+}
+
+// A picture of noise that JPEG cannot shrink: about 6 MB at this size.
+std::string NoisePicture(const test::TempDir& dir) {
+  TBitmap32 noise;
+  noise.SetSize(2400, 1600);
+  test::FillRandom(noise, 11);
+  const std::string file = dir.File("noise.jpg");
+  test::WriteFile(file, JpegOf(noise, 95));
+  return file;
+}
+
+int PagesFor(const std::string& jpeg, int64_t megabytes) {
+  const int64_t perPage = int64_t(fs::file_size(jpeg));
+  return int(std::min<int64_t>(TdtpDocument::MaxPageCount, (megabytes << 20) / perPage + 1));
+}
+
+// A child killed anywhere in a 50 MB save leaves the old project or the new one, and
+// either loads.
+TEST_F(ProjectFile, AKilledSaveLeavesTheOldOrTheNewFile) {
+  const std::string jpeg = NoisePicture(dir);
+  const int pages = PagesFor(jpeg, 50);
+  const std::string file = dir.File("card.ort");
+  const std::string ready = dir.File("ready"), report = dir.File("report");
+  const std::string order = "save|" + jpeg + "|" + std::to_string(pages) + "|" + file + "|" + ready + "|" + report;
+
+  // Once to the end, for the time it takes and to see the new file load.
+  auto waitReady = [&](pid_t child) {
+    while (!fs::exists(ready)) {
+      if (waitpid(child, nullptr, WNOHANG) == child) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  };
+  const pid_t whole = StartChild(order);
+  ASSERT_TRUE(waitReady(whole));
+  const auto start = std::chrono::steady_clock::now();
+  WaitChild(whole);
+  const double saveMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(Report(report).first, "");
+  ASSERT_GT(fs::file_size(file), uint64_t(50) << 20);
+  {
+    TdtpDocument loaded;
+    LoadProjectFile(loaded, file);
+    ASSERT_EQ(loaded.PageCount(), pages);
+  }
+
+  std::mt19937 random(2024);
+  int sawOld = 0, sawNew = 0;
+  for (int round = 0; round < 5; ++round) {
+    TdtpDocument old;
+    old.CurrentPage()->SetName("Old");
+    SaveProjectFile(old, file);
+    fs::remove(ready);
+    const pid_t child = StartChild(order);
+    ASSERT_TRUE(waitReady(child));
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(
+        std::uniform_real_distribution<double>(0, saveMs * 1.1)(random)));
+    kill(child, SIGKILL);
+    WaitChild(child);
+
+    TdtpDocument loaded;
+    ASSERT_EQ(ErrorOf([&] { LoadProjectFile(loaded, file); }), "") << "round " << round;
+    if (loaded.PageCount() == 1) {
+      EXPECT_EQ(loaded.GetPages(0)->Name(), "Old");
+      ++sawOld;
+    } else {
+      EXPECT_EQ(loaded.PageCount(), pages);
+      ++sawNew;
+    }
+  }
+  EXPECT_EQ(sawOld + sawNew, 5);
+  std::printf("killed saves: %d left the old file, %d the new one\n", sawOld, sawNew);
+}
+
+// Saving a 100 MB project never holds it in memory: the pictures go through the spill
+// stream and the container's working file.
+TEST_F(ProjectFile, ALargeSaveStaysOutOfMemory) {
+  if (UnderSanitizer()) GTEST_SKIP() << "resident memory is not ours to measure under a sanitizer";
+  const std::string jpeg = NoisePicture(dir);
+  const int pages = PagesFor(jpeg, 100);
+  const std::string file = dir.File("big.ort"), report = dir.File("report");
+  const pid_t child = StartChild("save|" + jpeg + "|" + std::to_string(pages) + "|" + file + "|" +
+                                 dir.File("ready") + "|" + report);
+  ASSERT_GT(child, 0);
+  WaitChild(child);
+  const auto [error, megabytes] = Report(report);
+  ASSERT_EQ(error, "");
+  EXPECT_GT(fs::file_size(file), uint64_t(100) << 20);
+  std::printf("a %d MB save grew the peak resident memory by %.1f MB\n", int(fs::file_size(file) >> 20), megabytes);
+  EXPECT_LT(megabytes, 100) << "the save's peak resident memory grew by " << megabytes << " MB";
+}
+
+}  // namespace
+}  // namespace orv
