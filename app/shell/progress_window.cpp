@@ -32,7 +32,6 @@ void TfrmProgress::ShowNow() {
     move(area.center() - QPoint(FormWidth / 2, FormHeight / 2));
   }
   show();
-  raise();
   repaint();
 }
 
