@@ -1,6 +1,7 @@
 #include "panels/picture_open_dialog.h"
 
 #include <QFileInfo>
+#include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
@@ -34,9 +35,18 @@ std::vector<uint8_t> FirstBytes(const QString& file) {
 }  // namespace
 
 QString PictureNameFilter() {
-  RegisterStandardFormats();  // the engine's own formats join the list with it
   QStringList patterns;
   for (const std::string& ext : ImageFileExtensions()) patterns << "*" + QString::fromStdString(ext);
+  // The engine's own formats (".hck"); its list of every common picture names more
+  // than the codecs read, so it is the codecs' list above that stands for those.
+  RegisterStandardFormats();
+  for (const TRasterClassHolder& format : RasterFormats()) {
+    if (format.RasterClass == &TdtpAllFormat::Class) continue;
+    for (const std::string& ext : SplitString(format.Extensions, ';')) {
+      const QString pattern = "*" + QString::fromStdString(ext).trimmed();
+      if (pattern.size() > 2 && !patterns.contains(pattern)) patterns << pattern;
+    }
+  }
   return "Pictures (" + patterns.join(' ') + ")";
 }
 
@@ -50,8 +60,10 @@ TOpenImageEnDialog::TOpenImageEnDialog(QWidget* parent) : QFileDialog(parent) {
   InfoPanel->setObjectName("InfoPanel");
   auto* lines = new QVBoxLayout(InfoPanel);
   lines->setContentsMargins(6, 0, 0, 0);
-  auto* picturePanel = new QWidget(InfoPanel);
+  auto* picturePanel = new QFrame(InfoPanel);
   picturePanel->setObjectName("PicturePanel");
+  picturePanel->setFrameShape(QFrame::StyledPanel);
+  picturePanel->setFrameShadow(QFrame::Sunken);
   picturePanel->setFixedSize(kViewSide + 4, kViewSide + 4);
   auto* pictureLines = new QVBoxLayout(picturePanel);
   pictureLines->setContentsMargins(2, 2, 2, 2);
