@@ -12,9 +12,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -86,16 +88,15 @@ public:
 void TfrmMain::BuildFileMenu() {
   mniFile1 = menuBar()->addMenu("&File");
   mniFile1->setObjectName("mniFile1");
-  auto action = [this](QAction*& a, const char* name, const char* caption, QKeySequence keys) {
+  auto action = [this](QAction*& a, const char* name, const char* caption) {
     a = new QAction(caption, this);
     a->setObjectName(name);
-    a->setShortcut(keys);
     mniFile1->addAction(a);
   };
-  action(acFileNew, "acFileNew", "&New", QKeySequence::New);
-  action(acFileOpen, "acFileOpen", "&Open...", QKeySequence::Open);
-  action(acFileSave, "acFileSave", "&Save", QKeySequence::Save);
-  action(acFileSaveAs, "acFileSaveAs", "Save &As...", QKeySequence());
+  action(acFileNew, "acFileNew", "&New");
+  action(acFileOpen, "acFileOpen", "&Open...");
+  action(acFileSave, "acFileSave", "&Save");
+  action(acFileSaveAs, "acFileSaveAs", "Save &As...");
   connect(acFileNew, &QAction::triggered, this, &TfrmMain::acFileNewExecute);
   connect(acFileOpen, &QAction::triggered, this, &TfrmMain::acFileOpenExecute);
   connect(acFileSave, &QAction::triggered, this, [this] { acFileSaveExecute(); });
@@ -371,8 +372,13 @@ void TfrmMain::FadeDocumentIn() {
   fade->setDuration(150);
   fade->setStartValue(0.0);
   fade->setEndValue(1.0);
-  // The effect goes when the fade ends, so that the document paints straight again.
-  connect(fade, &QPropertyAnimation::finished, DocumentWidget, [this] { DocumentWidget->setGraphicsEffect(nullptr); });
+  // The effect goes when the fade ends, so that the document paints straight again; a
+  // moment later, since the fade belongs to the effect. A newer fade has put its own.
+  connect(fade, &QPropertyAnimation::finished, DocumentWidget, [this, faded = QPointer(effect)] {
+    QTimer::singleShot(0, DocumentWidget, [this, faded] {
+      if (faded && DocumentWidget->graphicsEffect() == faded) DocumentWidget->setGraphicsEffect(nullptr);
+    });
+  });
   fade->start();
 }
 
