@@ -1,5 +1,7 @@
 #include "app/io/project_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "engine/brackets.h"
 #include "engine/document.h"
@@ -42,6 +45,27 @@ template <class F> void ForEachCropBitmap(TdtpDocument& document, F action) {
     page->CheckLoaded();
     for (int j = 0; j < page->GetShapeCount(); ++j)
       if (auto* crop = dynamic_cast<TdtpCropBitmap*>(page->GetShapes(j))) action(*crop);
+  }
+}
+
+// The finished file on the disk, with the mode of the project it replaces, then renamed
+// over it, and the new name on the disk too.
+void PutInPlace(const std::string& tempName, const std::string& fileName, const std::string& folder) {
+  const int fd = ::open(tempName.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) throw EWriteError("Cannot save file \"" + fileName + "\". " + std::strerror(errno));
+  // A new project has the mode the file was created with (0666 less the umask).
+  struct stat st {};
+  if (::stat(fileName.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  std::string failure;
+  if (::fsync(fd) != 0) failure = std::strerror(errno);
+  if (::close(fd) != 0 && failure.empty()) failure = std::strerror(errno);
+  if (!failure.empty()) throw EWriteError("Cannot save file \"" + fileName + "\". " + failure);
+  if (::rename(tempName.c_str(), fileName.c_str()) != 0)
+    throw EWriteError("Cannot write file \"" + fileName + "\". " + std::strerror(errno));
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
   }
 }
 
@@ -99,7 +123,34 @@ void SaveProjectFile(TdtpDocument& document, const std::string& fileName) {
     throw EFCreateError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
 
   document.SetFontEmbedding(false);
+  // The container is built in a new file beside the project, which takes the project's
+  // name only once it is complete and on the disk.
+  const fs::path target(fileName);
+  const std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
+  std::string tempName;
   TsdStorage container;
+  std::random_device seed;
+  std::mt19937 random(seed());
+  for (int attempt = 0;; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", unsigned(random()));
+    tempName = folder + "/." + target.filename().string() + "." + suffix + ".tmp";
+    // An existing file would be opened as it is, not created: only a free name is taken
+    // (the creation itself refuses a name taken in between).
+    if (fs::exists(tempName, ec) && attempt < 100) continue;
+    try {
+      container.OpenFileDirect(tempName);
+      break;
+    } catch (const Exception& e) {
+      // A name another file took meanwhile is tried again; anything else is the folder's.
+      if (attempt < 100 && fs::exists(tempName, ec)) continue;
+      throw EFCreateError("Cannot create file \"" + fileName + "\". " + e.what());
+    }
+  }
+  TScopeFailure discard([&] {
+    container.Clear();
+    ::unlink(tempName.c_str());
+  });
   {
     const auto preview = RenderProjectPreview(document);
     TMemoryStream thumb;
@@ -109,12 +160,13 @@ void SaveProjectFile(TdtpDocument& document, const std::string& fileName) {
     container.WriteStream(ProjectThumbStream, thumb);
   }
   {
-    TSpillStream body;
+    TSpillStream body(TSpillStream::DefaultMemoryLimit, folder);
     document.SaveToStream(body);
     container.WriteStream(ProjectDocumentStream, body);
   }
   container.WaitForIdle();
-  container.SaveToFile(fileName);
+  container.Clear();
+  PutInPlace(tempName, fileName, folder);
 }
 
 // ---- reading ---------------------------------------------------------------------------

@@ -122,6 +122,9 @@ TEST_F(ProjectFile, WritesThumbThenDocumentWithThePreviewByProportion) {
     {150, 150, 300, 300},  // square
     {297, 210, 300, 200},  // landscape
   };
+  // A photo of the project's name beside it is the user's: the save leaves it alone.
+  const std::vector<uint8_t> photo = {0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3};
+  test::WriteFile(dir.File("card.jpg"), photo);
   for (const auto& c : cases) {
     TdtpDocument doc;
     doc.SetPageWidth(c.w);
@@ -153,7 +156,8 @@ TEST_F(ProjectFile, WritesThumbThenDocumentWithThePreviewByProportion) {
       EXPECT_LT(BlueComponent(preview->Pixel(c.tw / 2, c.th - 2)) - RedComponent(preview->Pixel(c.tw / 2, c.th - 2)), 60);
     }
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
+  EXPECT_EQ(test::ReadFile(dir.File("card.jpg")), photo);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2)
       << "the save left something beside the project";
 }
 
