@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QMessageBox>
@@ -15,6 +14,7 @@
 #include "platform/gfx/resampler.h"
 #include "platform/gfx/transfer.h"
 #include "platform/rtl/exception.h"
+#include "panels/picture_open_dialog.h"
 #include "qtbridge/qt_file_dialogs.h"
 
 namespace orv {
@@ -200,21 +200,6 @@ void TfrmCropBitmap::ReplaceClicked() {
 }
 
 // ---- the factory ------------------------------------------------------------------------
-
-namespace {
-
-class TQtPictureOpenDialog : public IPictureOpenDialog {
-public:
-  std::optional<std::string> Execute(const std::string& initialFolder) override {
-    const QString file = QFileDialog::getOpenFileName(
-        nullptr, "Open", QString::fromStdString(initialFolder),
-        "Pictures (*.jpg *.jpeg *.jpe *.png *.bmp *.gif *.tif *.tiff *.jp2 *.j2k *.hck);;All files (*)");
-    if (file.isEmpty()) return std::nullopt;
-    return file.toStdString();
-  }
-};
-
-}  // namespace
 
 TQtPictureDialogs::TQtPictureDialogs() { SetPictureDialogs(this); }
 TQtPictureDialogs::~TQtPictureDialogs() { SetPictureDialogs(nullptr); }

@@ -1,7 +1,8 @@
-// The crop dialog and the picture-open dialog in Qt, behind the interfaces the photo
-// shapes use, and the factory of all the program's dialogs. The crop dialog shows the whole picture at 70 per cent of its view with
-// a band the user moves (dragging inside it) and resizes (dragging an edge or a
-// corner); every change passes the shape's resizing rule before it is shown.
+// The crop dialog in Qt, behind the interface the photo shapes use, and the factory of
+// all the program's dialogs (the picture-open dialog is picture_open_dialog.*). The crop
+// dialog shows the whole picture at 70 per cent of its view with a band the user moves
+// (dragging inside it) and resizes (dragging an edge or a corner); every change passes
+// the shape's resizing rule before it is shown.
 #pragma once
 
 #include <QDialog>

@@ -31,7 +31,9 @@
 #include <cmath>
 #include <functional>
 
+#include "app/shell/history_files.h"
 #include "app/shell/message_dialog.h"
+#include "app/shell/progress_window.h"
 #include "app/shell/status_bar.h"
 #include "effects/effect_defaults.h"
 #include "engine/edit/key_nudge.h"
@@ -157,12 +159,11 @@ void TfrmMain::BuildControls() {
 }
 
 void TfrmMain::BuildMenus() {
-  auto* fileMenu = menuBar()->addMenu("&File");
-  fileMenu->setObjectName("File1");
+  BuildFileMenu();
   acExit = new QAction("E&xit", this);
   acExit->setObjectName("acExit");
   connect(acExit, &QAction::triggered, this, &TfrmMain::acExitExecute);
-  fileMenu->addAction(acExit);
+  mniFile1->addAction(acExit);
   acRenderAtScreenRes = new QAction("Render at screen resolution", this);
   acRenderAtScreenRes->setObjectName("acRenderAtScreenRes");
   acRenderAtScreenRes->setCheckable(true);
@@ -568,6 +569,9 @@ void TfrmMain::ConnectDocumentEvents() {
   Document.OnKeyUp = [this](TControl*, uint16_t& key, TShiftState shift) { DocumentKeyUp(key, shift); };
   Document.OnSaveAdditionalInfo = [this](TdtpDocument*, TXmlNode node) { DocumentSaveAdditionalInfo(node); };
   Document.OnLoadAdditionalInfo = [this](TdtpDocument*, TXmlNode node) { DocumentLoadAdditionalInfo(node); };
+  Document.OnProgress = [this](TdtpDocument*, TdtpProgressType type, int count, int total, float progress) {
+    DocumentProgress(type, progress, total, count);
+  };
 }
 
 void TfrmMain::ShowMaximised() {
@@ -584,9 +588,10 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::FormShow() {
+  LayoutDocument();
+  if (ProjectFilesShow()) return;
   // As applying the paper format ends: the pages shown and fitted.
   Document.SetPagesVisible(true);
-  LayoutDocument();
   Document.ZoomToFit();
   Document.SetModified(false);
   RefreshMainWindow();
@@ -611,8 +616,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 
 bool TfrmMain::FormCloseQuery() {
   if (FClosed) return true;
-  QFile::remove(SettingsFolder + "tocmyk.bat");
-  // Projects are neither saved nor asked about yet: a modified document closes unasked.
+  if (!ProjectFilesCloseQuery()) return false;
   Document.ClearSelection();
   // The reset puts the document back to 150 dpi; the file keeps what the session ran at.
   FClosingRenderDPI = Document.RenderDPI();
@@ -636,6 +640,7 @@ void TfrmMain::LoadSettings() {
   s.Language2 = LanguageManager.ActiveIdentifier();
   s.Bind(*FOptions);
   FOptions->LoadFromIniFile(SettingsFileName().toStdString());
+  SetUpHistoryFiles();
   FPaperSizeName = s.PaperSizeName;
   FPaperOrientation = s.PaperOrientation;
   FPaperCustomName = s.PaperCustomName;
@@ -764,6 +769,7 @@ void TfrmMain::cbLanguageChange() {
     cbbResampleMethod->setCurrentIndex(resample);
   }
   TranslateCommands(false);
+  RefreshTitle();
   RefreshSkin();
   cbLanguage->setEnabled(true);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@
 
 class QAction;
 class QButtonGroup;
+class QMenu;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -43,6 +45,8 @@ namespace orv {
 
 class TControlWidget;
 class TStatusBar;
+class TfrmProgress;
+class THistoryFiles;
 
 class TfrmMain : public QMainWindow {
   Q_OBJECT
@@ -141,7 +145,6 @@ public:
   void UpdateActionStates();
   // The title, the commands and the panels after a change.
   void RefreshMainWindow();
-  void RefreshTitle();
   // The page list's chosen pages (in its order) while it has the focus; without them the
   // current page. Asks first; a document always keeps one page.
   void DeletePagesConfirmed(std::optional<std::vector<int>> chosenPages = std::nullopt);
@@ -168,6 +171,49 @@ public:
   void TranslateCommands(bool atStart);
   // The tool bar's picture and button sizes for the window's size.
   void SizeToolBar();
+
+  // ---- project files --------------------------------------------------------------------
+  // The project's file; empty while it is untitled.
+  QString ProjectFileName() const { return FProjectFileName; }
+  // The mode the template browser was last opened in: "nowy" loads a project untitled
+  // and unlisted, "loadnew" is File > Open's.
+  QString TemplateMode;
+  // The command line after the program's name, read when the window is first shown.
+  QStringList Arguments;
+  QMenu* mniFile1 = nullptr;
+  QAction* acFileNew = nullptr;
+  QAction* acFileOpen = nullptr;
+  QAction* acFileSave = nullptr;
+  QAction* acFileSaveAs = nullptr;
+  QAction* mniNone = nullptr;  // the recent projects follow it
+  std::unique_ptr<THistoryFiles> HistoryFiles;
+  // The window long document operations report in, made when first needed.
+  TfrmProgress& frmProgress();
+
+  void acFileNewExecute();
+  void acFileOpenExecute();
+  // Both true once the project is in its file; false when cancelled or failed.
+  bool acFileSaveExecute();
+  bool acFileSaveAsExecute();
+  void HistoryFilesClickHistoryItem(const QString& fileName);
+  // Yes, No or Cancel (6, 7, 2) to saving the modified project first.
+  int AskSaveChanges();
+  // The question, where the project is modified: true when the caller may go on (No,
+  // or Yes and the project saved).
+  bool SaveChangesFirst();
+  // Reads a project into the document, named and listed after its file. A file that
+  // cannot be read is reported and leaves one empty, untitled, unlisted page; false then.
+  bool LoadProjectFile(const QString& fileName);
+  // Loading as the commands and the command line do it: the pages hidden meanwhile,
+  // the progress put away and the window refreshed after.
+  void OpenProjectFile(const QString& fileName);
+  // Writes the project; a failure is reported, and the project's name, its place in
+  // the recent list and its modified state stay as they were. False then.
+  bool SaveProjectFile(const QString& fileName);
+  // The document's progress: in the progress window, in the status bar, or not at all.
+  void DocumentProgress(TdtpProgressType type, float progress, int total, int current);
+  // The project's file name in the caption and in panel 2 of the status bar.
+  void RefreshTitle();
 
   // ---- controls (by the names the language files use) ------------------------------
   QWidget* pnlLeft = nullptr;
@@ -239,6 +285,7 @@ private:
   // The window's parts, one builder each.
   void BuildControls();
   void BuildMenus();
+  void BuildFileMenu();
   void BuildSidePanel(QWidget* parent);
   QWidget* AddEditTab(const char* name, const char* caption);
   void BuildSettingsTab();
@@ -272,6 +319,13 @@ private:
   bool FormCloseQuery();
   void mxOneInstanceInstanceExists();
   void LayoutDocument();
+  // ---- project files: the window's creation, first showing and close
+  void SetUpHistoryFiles();
+  bool ProjectFilesShow();
+  bool ProjectFilesCloseQuery();
+  void FadeDocumentIn();
+  QString FProjectFileName;
+  std::unique_ptr<TfrmProgress> FProgress;
 
   class TPanelHost;
   std::unique_ptr<TProgramSettings> FOwnSettings;  // only when the program gave none

@@ -1,5 +1,6 @@
 #include "app/shell/program.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -54,9 +55,11 @@ int RunOrvelle(int argc, char** argv, const std::function<void(TfrmMain& main)>&
   app.ExceptionHandler = &log;
   int rc;
   {
-    // 4. The main window over the program's settings; arguments are not looked at yet.
+    // 4. The main window over the program's settings, with the command line it opens
+    // when first shown.
     TProgramSettings settings;
     TfrmMain main({}, &settings);
+    main.Arguments = QCoreApplication::arguments().mid(1);
     // 2. "The program runs", for whoever asks, held until the process ends.
     TInstanceLock running;
     running.TryShared(LockFolder(main.SettingsFolder.toStdString()) + "Orvelle.lock");

@@ -105,21 +105,41 @@ TFormatMatch SniffImageFormat(const uint8_t* data, size_t size) {
   return {};
 }
 
+namespace {
+
+struct TExtensionEntry {
+  const char* Ext;
+  TImageFormat Format;
+};
+constexpr TExtensionEntry kExtensions[] = {
+    {".jpg", ifJpeg}, {".jpeg", ifJpeg}, {".jpe", ifJpeg}, {".jif", ifJpeg}, {".jfif", ifJpeg},
+    {".png", ifPng},
+    {".tif", ifTiff}, {".tiff", ifTiff},
+    {".gif", ifGif},
+    {".webp", ifWebP},
+    {".jp2", ifJp2}, {".jpx", ifJp2},
+    {".j2k", ifJ2k}, {".jpc", ifJ2k}, {".j2c", ifJ2k},
+    {".bmp", ifBmp}, {".dib", ifBmp}, {".rle", ifBmp},
+};
+
+}  // namespace
+
+std::vector<std::string> ImageFileExtensions() {
+  std::vector<std::string> out;
+  for (const auto& e : kExtensions) out.push_back(e.Ext);
+  std::lock_guard guard(ChecksLock());
+  for (const auto& c : Checks())
+    for (std::string piece : SplitString(c.Extensions, ';')) {
+      piece.erase(0, piece.find_first_not_of(' '));
+      if (piece.size() > 1 && std::find(out.begin(), out.end(), piece) == out.end()) out.push_back(piece);
+    }
+  return out;
+}
+
 TFormatMatch ImageFormatFromFileName(const std::string& fileName) {
   const std::string ext = LowerCase(std::filesystem::path(fileName).extension().string());
   if (ext.size() < 2) return {};
-  struct Entry { const char* Ext; TImageFormat Format; };
-  static const Entry table[] = {
-      {".jpg", ifJpeg}, {".jpeg", ifJpeg}, {".jpe", ifJpeg}, {".jif", ifJpeg}, {".jfif", ifJpeg},
-      {".png", ifPng},
-      {".tif", ifTiff}, {".tiff", ifTiff},
-      {".gif", ifGif},
-      {".webp", ifWebP},
-      {".jp2", ifJp2}, {".jpx", ifJp2},
-      {".j2k", ifJ2k}, {".jpc", ifJ2k}, {".j2c", ifJ2k},
-      {".bmp", ifBmp}, {".dib", ifBmp}, {".rle", ifBmp},
-  };
-  for (const auto& e : table)
+  for (const auto& e : kExtensions)
     if (ext == e.Ext) return {e.Format, ImageFormatName(e.Format)};
   std::lock_guard guard(ChecksLock());
   for (const auto& c : Checks())

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/exception.h"
 
@@ -57,5 +58,10 @@ TFormatMatch SniffImageFormat(const uint8_t* data, size_t size);
 // extension says nothing certain (".msk" masks, no extension) give ifUnknown: such
 // files are told by their content.
 TFormatMatch ImageFormatFromFileName(const std::string& fileName);
+
+// Every extension (lower case, with its dot) that ImageFormatFromFileName knows: the
+// built-in formats', then those of the registered checks. What a picture-open dialog
+// offers.
+std::vector<std::string> ImageFileExtensions();
 
 }  // namespace orv

@@ -18,11 +18,20 @@
 
 namespace orv {
 
+// One entry of a file dialog's type list: "Orvelle" with {"*.ort"} shows as
+// "Orvelle (*.ort)".
+struct TDialogFilter {
+  std::string Caption;
+  std::vector<std::string> Patterns;
+};
+
 class IPictureOpenDialog {
 public:
   virtual ~IPictureOpenDialog() = default;
   // Modal; the chosen file, nothing when the user cancelled.
   virtual std::optional<std::string> Execute(const std::string& initialFolder) = 0;
+  // The types offered, first the one shown; empty: every picture the program reads.
+  std::vector<TDialogFilter> Filters;
 };
 
 class ICropDialog {
@@ -48,13 +57,6 @@ public:
   std::function<void(const TFloatRect& oldLocation, TFloatRect& newLocation)> OnResizing;
   // "Replace Image" was clicked.
   std::function<void()> OnReplaceImage;
-};
-
-// One entry of a file dialog's type list: "Orvelle" with {"*.ort"} shows as
-// "Orvelle (*.ort)".
-struct TDialogFilter {
-  std::string Caption;
-  std::vector<std::string> Patterns;
 };
 
 struct TSaveDialogOptions {

@@ -154,7 +154,7 @@ private slots:
     QCOMPARE(doc.RenderDpm(), 11.811024f);
     QCOMPARE(main->edDefaultGridSize->value(), 1.0);  // no GridSize: the box's least
     QCOMPARE(doc.DefaultGridSize(), 1.0f);
-    QCOMPARE(main->windowTitle(), QString("Orvelle"));
+    QCOMPARE(main->windowTitle(), QString("Orvelle []"));
     QCOMPARE(int(doc.RulerUnits()), int(ruCenti));
     QCOMPARE(int(main->DisplayUnit().Kind()), int(duCentimetre));  // millimetres are not remembered
     QCOMPARE(main->DisplayUnit().Factor(), 10.0f);
@@ -632,6 +632,7 @@ private slots:
     main->best->click();
     QVERIFY2(shown.startsWith("Error: Cannot create file \"" + IniName() + "\""), qPrintable(shown));
     shown.clear();
+    main->Document.SetModified(false);  // the grid size is the document's too: no save question here
     TDialogWatch watch5([&](QWidget* d) {
       shown = d->windowTitle();
       PressOn(d, Qt::Key_Return);

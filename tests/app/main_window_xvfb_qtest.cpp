@@ -2,19 +2,27 @@
 // picture the server shows is the one the window drew (and is written to
 // ORVELLE_MAIN_WINDOW_SHOT when that names a file, which is how docs/main-window.png
 // is made); the Shape menu with its Align submenu open over a page of photos (written
-// to ORVELLE_EDIT_MENU_SHOT, which is how docs/edit-menu.png is made).
+// to ORVELLE_EDIT_MENU_SHOT, which is how docs/edit-menu.png is made). A card saved and
+// reopened from the recent list shows as it was drawn (written to ORVELLE_CARD_SHOT,
+// for docs/card.png).
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSet>
 #include <QTest>
 
 #include <memory>
 
+#include "app/shell/history_files.h"
 #include "app/shell/main_window.h"
 #include "engine/page.h"
+#include "qtbridge/control_widget.h"
 #include "shapes/crop_bitmap.h"
 #include "tests/app/app_test_main.h"
+#include "tests/app/card.h"
+#include "tests/support/fake_dialogs.h"
 
 namespace orv::test {
 
@@ -34,6 +42,15 @@ std::unique_ptr<TdtpCropBitmap> BandedPhoto(float left, float top, float width, 
   photo->SetDocBounds(left, top, width, height);
   photo->Resource().LoadFromBitmap(&picture, ".png");
   return photo;
+}
+
+// The window as the server shows it.
+QImage Shown(QWidget& window) {
+  const QRect area(window.mapToGlobal(QPoint(0, 0)), window.size());
+  return QGuiApplication::primaryScreen()
+      ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace
@@ -96,6 +113,34 @@ private slots:
     }
     main.mniAlign2->hide();
     shape->hide();
+
+  void theReopenedCardOnTheServer() {
+    TFakePictureDialogs dialogs;
+    TfrmMain main(ORVELLE_PROGRAM);
+    main.ShowMaximised();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    MakeCard(main.Document);
+    dialogs.SaveAnswers.push_back(TSaveDialogResult{"card.ort", -1});
+    main.acFileSaveAs->trigger();
+    main.acFileNew->trigger();
+    QCOMPARE(main.Document.CurrentPage()->GetShapeCount(), 0);
+    const QList<QAction*> file = main.mniFile1->actions();
+    QAction* entry = file.value(file.indexOf(main.mniNone) + 1);
+    QVERIFY(entry);
+    QCOMPARE(entry->text(), QString("&1 card.ort"));
+    entry->trigger();
+    QCOMPARE(main.windowTitle(), QString("Orvelle [ card.ort ]"));
+    QCOMPARE(main.Document.CurrentPage()->GetShapeCount(), 2);
+    QTest::qWait(500);  // the fade-in is over
+    const QImage shown = Shown(main);
+    const QByteArray shot = qgetenv("ORVELLE_CARD_SHOT");
+    if (!shot.isEmpty()) QVERIFY(shown.save(QString::fromLocal8Bit(shot), "PNG"));
+    // The photo's colours are on the screen, inside the document.
+    const QImage document = shown.copy(QRect(main.DocumentWidget->mapTo(&main, QPoint(0, 0)), main.DocumentWidget->size()));
+    QSet<QRgb> colours;
+    for (int y = 0; y < document.height(); y += 4)
+      for (int x = 0; x < document.width(); x += 4) colours.insert(document.pixel(x, y));
+    QVERIFY2(colours.size() > 200, qPrintable(QString("%1 colours").arg(colours.size())));
     QVERIFY(main.close());
   }
 };

@@ -2,8 +2,10 @@
 # Starts the program itself on an X server of its own, with settings and home folders
 # of its own, and waits until its main window (not the splash) is on the server; checks
 # that the resource thread runs; then ends it and checks that it wrote its settings.
+# Then starts it again with a project on its command line, written by WRITE_CARD as
+# "CARD.ORT", and waits for the window titled after it.
 # Exits 77 (skipped) where Xvfb or xwininfo is missing.
-#   program_on_xvfb.sh PROGRAM
+#   program_on_xvfb.sh PROGRAM WRITE_CARD
 set -u
 command -v Xvfb >/dev/null || { echo "SKIPPED: Xvfb is not installed"; exit 77; }
 command -v xwininfo >/dev/null || { echo "SKIPPED: xwininfo is not installed (x11-utils)"; exit 77; }
@@ -39,10 +41,29 @@ for _ in $(seq 1 300); do
     wait "$program_pid" 2>/dev/null
     program_pid=
     [ -s "$XDG_DATA_HOME/Tarnwick/Orvelle/Orvelle.ini" ] || { echo "no settings written at the close"; cat "$work/out"; exit 1; }
+    break
+  fi
+  kill -0 "$program_pid" 2>/dev/null || { echo "the program ended early:"; cat "$work/out"; exit 1; }
+  sleep 0.1
+done
+[ -z "$program_pid" ] || { echo "no main window after 30 s"; xwininfo -root -tree; cat "$work/out"; exit 1; }
+
+# A project named on the command line opens with the window, which takes its name.
+"$2" "$work/CARD.ORT" || { echo "the card was not written"; exit 1; }
+"$1" "$work/CARD.ORT" >"$work/out" 2>&1 &
+program_pid=$!
+for _ in $(seq 1 300); do
+  if xwininfo -root -tree 2>/dev/null | grep -qF '"Orvelle [ CARD.ORT ]'; then
+    echo "the project's window is on the server:"
+    xwininfo -root -tree | grep -F '"Orvelle [ CARD.ORT ]' | head -1
+    kill -TERM "$program_pid"
+    wait "$program_pid" 2>/dev/null
+    program_pid=
+    grep -q 'CARD.ORT' "$XDG_DATA_HOME/Tarnwick/Orvelle/history.ini" || { echo "the project is not in the recent list"; exit 1; }
     exit 0
   fi
   kill -0 "$program_pid" 2>/dev/null || { echo "the program ended early:"; cat "$work/out"; exit 1; }
   sleep 0.1
 done
-echo "no main window after 30 s"; xwininfo -root -tree; cat "$work/out"
+echo "no window titled after the project after 30 s"; xwininfo -root -tree; cat "$work/out"
 exit 1

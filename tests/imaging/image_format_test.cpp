@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -74,6 +75,11 @@ TEST(ImageFormatSniff, CheckHookAndMisnamedFiles) {
   EXPECT_EQ(ImageFormatFromFileName("x.HCK").Format, ifCustom);
   EXPECT_EQ(ImageFormatFromFileName("x.HCK").Name, "HCK Image");
   EXPECT_EQ(ImageFormatFromFileName("x.ck").Format, ifUnknown);  // a piece of ".hck" is no extension
+  // What a picture-open dialog offers is exactly what the name test knows, hooks included.
+  const std::vector<std::string> offered = ImageFileExtensions();
+  for (const std::string& ext : offered) EXPECT_NE(ImageFormatFromFileName("x" + ext).Format, ifUnknown) << ext;
+  for (const char* ext : {".webp", ".jp2", ".tif", ".hck"})
+    EXPECT_NE(std::find(offered.begin(), offered.end(), ext), offered.end()) << ext;
 
   test::TempDir dir;
   TBitmap32 picture;
@@ -99,6 +105,8 @@ TEST(ImageFormatSniff, CheckHookAndMisnamedFiles) {
   UnregisterImageFormatCheck("hck image");
   EXPECT_EQ(Sniff("HCK1....").Format, ifUnknown);
   EXPECT_EQ(ImageFormatFromFileName("x.hck").Format, ifUnknown);
+  const std::vector<std::string> after = ImageFileExtensions();
+  EXPECT_EQ(std::find(after.begin(), after.end(), ".hck"), after.end());
 }
 
 TEST(ImageFormatSniff, UnknownBytesRaise) {

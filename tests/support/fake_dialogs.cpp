@@ -23,6 +23,7 @@ public:
   explicit TFakeOpenDialog(TFakePictureDialogs& owner) : FOwner(owner) {}
   std::optional<std::string> Execute(const std::string& initialFolder) override {
     FOwner.OpenFolders.push_back(initialFolder);
+    FOwner.OpenFilters.push_back(Filters);
     if (FOwner.Files.empty()) return std::nullopt;
     std::optional<std::string> answer = FOwner.Files.front();
     FOwner.Files.pop_front();

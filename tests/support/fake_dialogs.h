@@ -51,6 +51,7 @@ public:
   // Answers of the open dialog in turn; cancelled once they run out.
   std::deque<std::optional<std::string>> Files;
   std::vector<std::string> OpenFolders;
+  std::vector<std::vector<TDialogFilter>> OpenFilters;  // what each open dialog offered
   int CropDialogsShown = 0;
   std::function<bool(TFakeCropDialog&)> CropScript = [](TFakeCropDialog&) { return true; };
 

@@ -1,0 +1,582 @@
+// The main window's project files under the offscreen platform: the question before a
+// modified project is given up, Save As with the title and the recent list, reopening,
+// what a load prepares, failed saves and reads, the progress window, the recent menu and
+// a project named on the command line. Every test starts with settings, runtime and
+// home folders of its own, and with scripted save and open dialogs.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/io/project_file.h"
+#include "app/shell/history_files.h"
+#include "app/shell/main_window.h"
+#include "app/shell/progress_window.h"
+#include "app/shell/status_bar.h"
+#include "engine/page.h"
+#include "platform/imaging/image_codec.h"
+#include "shapes/crop_bitmap.h"
+#include "shapes/text_shape.h"
+#include "tests/app/app_test_main.h"
+#include "tests/support/compare.h"
+#include "tests/support/engine/xml_text.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/pictures.h"
+
+namespace orv::test {
+
+namespace {
+
+void Spit(const QString& name, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(name).path());
+  QFile f(name);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+QByteArray Slurp(const QString& name) {
+  QFile f(name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Answers the modal dialogs that show while it lives, one step each, in order; what
+// each said is kept. A step left over fails the test at the end.
+class TDialogScript {
+public:
+  explicit TDialogScript(std::vector<std::function<void(QWidget*)>> steps) : FSteps(std::move(steps)) {
+    QObject::connect(&FTimer, &QTimer::timeout, [this] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (!dialog || dialog == FLast || FNext >= FSteps.size()) return;
+      FLast = dialog;
+      if (auto* message = dialog->findChild<QLabel*>("Message")) Shown << message->text();
+      else if (auto* box = qobject_cast<QMessageBox*>(dialog)) Shown << box->text();
+      FSteps[FNext++](dialog);
+    });
+    FTimer.start(10);
+  }
+  bool Done() const { return FNext == FSteps.size(); }
+  QStringList Shown;
+
+private:
+  std::vector<std::function<void(QWidget*)>> FSteps;
+  size_t FNext = 0;
+  QPointer<QWidget> FLast;
+  QTimer FTimer;
+};
+
+std::function<void(QWidget*)> Click(const char* button) {
+  return [button](QWidget* d) {
+    if (auto* b = d->findChild<QPushButton*>(button)) b->click();
+    else QTest::keyClick(d, Qt::Key_Escape);
+  };
+}
+const auto kOk = [](QWidget* d) { QTest::keyClick(d, Qt::Key_Return); };
+
+// Makes a file or folder unwritable even for root (immutable), or as an ordinary user
+// (mode).
+bool MakeReadOnly(const QString& path, bool readOnly) {
+  if (geteuid() == 0) {
+    const int fd = open(path.toLocal8Bit().constData(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = readOnly ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return ok;
+  }
+  return chmod(path.toLocal8Bit().constData(), readOnly ? 0555 : 0755) == 0;
+}
+
+TdtpCropBitmap* AddPhoto(TdtpDocument& doc, int w, int h, float left = 10, float top = 10) {
+  auto created = std::make_unique<TdtpCropBitmap>();
+  TdtpCropBitmap* photo = created.get();
+  photo->SetName("Photo");
+  photo->SetDocBounds(left, top, 60, 40);
+  TBitmap32 picture;
+  MakePicture(picture, w, h);
+  photo->Resource().LoadFromBitmap(&picture, ".png");
+  doc.ShapeAdd(std::move(created));
+  photo->SetCropRect(photo->FitCropRect());
+  return photo;
+}
+
+void AddText(TdtpDocument& doc, const std::u16string& text) {
+  auto created = std::make_unique<TdtpTextShape>();
+  created->SetDocBounds(20, 60, 80, 20);
+  created->SetText(text);
+  doc.ShapeAdd(std::move(created));
+}
+
+// The shapes of the current page as XML, without what only the view decides (the
+// resolution of their screen caches) and with lengths to a thousandth of a millimetre,
+// as measuring a text again may end in another last digit.
+QString PageShapesXml(TdtpDocument& doc) {
+  QString out;
+  for (int i = 0; i < doc.CurrentPage()->GetShapeCount(); ++i) {
+    QString xml = QString::fromStdString(ShapeXml(*doc.CurrentPage()->GetShapes(i)));
+    xml.remove(QRegularExpression("<CacheDPM>[^<]*</CacheDPM>"));
+    QRegularExpression number(">(-?[0-9]+\\.[0-9]+)<");
+    QString rounded;
+    qsizetype last = 0;
+    for (auto it = number.globalMatch(xml); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      rounded += xml.mid(last, m.capturedStart(1) - last) + QString::number(m.captured(1).toDouble(), 'f', 3);
+      last = m.capturedEnd(1);
+    }
+    out += rounded + xml.mid(last);
+  }
+  return out;
+}
+
+int ShapeCount(TdtpDocument& doc) { return doc.CurrentPage() ? doc.CurrentPage()->GetShapeCount() : -1; }
+
+// The page as a printer gets it, drawn afresh rather than from the screen's caches.
+std::unique_ptr<TBitmap32> PagePixels(TdtpDocument& doc) {
+  for (int i = 0; i < doc.CurrentPage()->GetShapeCount(); ++i) doc.CurrentPage()->GetShapes(i)->Rerender();
+  return doc.CurrentPage()->RenderToBitmap(420, 594, 0, dtPrinter);
+}
+
+// The captions of the File menu's recent entries, in order.
+QStringList RecentCaptions(TfrmMain& main) {
+  QStringList out;
+  const QList<QAction*> items = main.mniFile1->actions();
+  for (qsizetype i = items.indexOf(main.mniNone) + 1; i < items.size() && !items[i]->isSeparator(); ++i)
+    out << items[i]->text();
+  return out;
+}
+
+QAction* RecentEntry(TfrmMain& main, int index) {
+  const QList<QAction*> items = main.mniFile1->actions();
+  return items.value(items.indexOf(main.mniNone) + 1 + index);
+}
+
+}  // namespace
+
+class ProjectFilesTest : public QObject {
+  Q_OBJECT
+
+private:
+  std::unique_ptr<QTemporaryDir> FHome;
+  QString FProgram;
+  std::unique_ptr<TFakePictureDialogs> FDialogs;
+  // A dialog no script answers is closed after a while and named, so that a test fails
+  // rather than waits for ever.
+  QTimer FStray;
+  QPointer<QWidget> FStrayDialog;
+  int FStrayTicks = 0;
+
+  QString SettingsFolder() const { return FHome->path() + "/data/Tarnwick/Orvelle/"; }
+  QString ProjectsFolder() const { return FHome->path() + "/Documents/Orvelle/"; }
+  std::unique_ptr<TfrmMain> Start(const QStringList& arguments = {}) {
+    auto main = std::make_unique<TfrmMain>(FProgram);
+    main->Arguments = arguments;
+    main->resize(1000, 700);
+    main->show();
+    return main;
+  }
+  // A project of one text saved beside the others, written by the reader's own writer.
+  QString WriteProject(const QString& name, const std::u16string& text = u"other") {
+    TdtpDocument doc;
+    AddText(doc, text);
+    const QString file = FHome->path() + "/" + name;
+    SaveProjectFile(doc, file.toStdString());
+    return file;
+  }
+  void SaveAnswer(const QString& file) { FDialogs->SaveAnswers.push_back(TSaveDialogResult{file.toStdString(), -1}); }
+
+private slots:
+  void init() {
+    FHome = std::make_unique<QTemporaryDir>();
+    qputenv("HOME", FHome->path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (FHome->path() + "/data").toLocal8Bit());
+    QDir().mkpath(FHome->path() + "/Documents");
+    QDir().mkpath(FHome->path() + "/run");
+    qputenv("XDG_RUNTIME_DIR", (FHome->path() + "/run").toLocal8Bit());
+    FProgram = FHome->path() + "/program/";
+    for (const char* folder : {"lang", "skins"}) {
+      QDir().mkpath(FProgram + folder);
+      for (const QString& f : QDir(QString(ORVELLE_DATA) + "/" + folder).entryList(QDir::Files))
+        QFile::copy(QString(ORVELLE_DATA) + "/" + folder + "/" + f, FProgram + folder + "/" + f);
+    }
+    FDialogs = std::make_unique<TFakePictureDialogs>();
+    FStray.disconnect();
+    connect(&FStray, &QTimer::timeout, this, [this] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (dialog != FStrayDialog) {
+        FStrayDialog = dialog;
+        FStrayTicks = 0;
+      } else if (dialog && ++FStrayTicks > 40) {
+        const auto* message = dialog->findChild<QLabel*>("Message");
+        qWarning("an unanswered dialog: %s", qPrintable(message ? message->text() : dialog->windowTitle()));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+      }
+    });
+    FStray.start(100);
+  }
+  void cleanup() {
+    FDialogs.reset();
+    FHome.reset();
+  }
+
+  // Every command that gives up a modified project asks first. Only No, or Yes with the
+  // project saved, goes on: a Save As cancelled or a save that failed keep the project.
+  void theQuestionBeforeTheProjectIsGivenUp() {
+    const QString other = WriteProject("other.ort");
+    enum TCommand { cNew, cOpen, cRecent, cClose };
+    enum TAnswer { aCancel, aYesSaveAsCancelled, aYesSaveFailed, aYesSaved, aNo };
+    for (TCommand command : {cNew, cOpen, cRecent, cClose})
+      for (TAnswer answer : {aCancel, aYesSaveAsCancelled, aYesSaveFailed, aYesSaved, aNo}) {
+        const QString label = QString("command %1, answer %2").arg(int(command)).arg(int(answer));
+        FDialogs->Files.clear();
+        FDialogs->SaveAnswers.clear();
+        auto main = Start();
+        main->HistoryFiles->AddFile(other);
+        AddPhoto(main->Document, 30, 20);
+        QVERIFY(main->Document.Modified());
+        Spit(SettingsFolder() + "tocmyk.bat", "rem\n");
+        const QString saved = ProjectsFolder() + "mine.ort";
+        QFile::remove(saved);
+        std::vector<std::function<void(QWidget*)>> steps;
+        switch (answer) {
+          case aCancel: steps = {Click("Cancel")}; break;
+          case aYesSaveAsCancelled: steps = {Click("Yes")}; break;
+          case aYesSaveFailed:
+            SaveAnswer(FHome->path() + "/no such folder/mine.ort");
+            steps = {Click("Yes"), kOk};
+            break;
+          case aYesSaved:
+            SaveAnswer(saved);
+            steps = {Click("Yes")};
+            break;
+          case aNo: steps = {Click("No")}; break;
+        }
+        if (command == cOpen) FDialogs->Files.push_back(other.toStdString());
+        bool closed = false;
+        {
+          TDialogScript script(steps);
+          switch (command) {
+            case cNew: main->acFileNew->trigger(); break;
+            case cOpen: main->acFileOpen->trigger(); break;
+            case cRecent: RecentEntry(*main, 0)->trigger(); break;
+            case cClose: closed = main->close(); break;
+          }
+          QVERIFY2(script.Done(), qPrintable(label));
+          QVERIFY2(script.Shown.value(0).startsWith("The project has changes"), qPrintable(script.Shown.value(0)));
+          if (answer == aYesSaveFailed) QVERIFY2(script.Shown.value(1).startsWith("save file error !!!"), qPrintable(label));
+        }
+        const bool goesOn = answer == aYesSaved || answer == aNo;
+        QVERIFY2(QFile::exists(saved) == (answer == aYesSaved), qPrintable(label));
+        if (command == cClose) {
+          QCOMPARE(closed, goesOn);
+          QVERIFY2(!QFile::exists(SettingsFolder() + "tocmyk.bat"), qPrintable(label));  // after Cancel too
+        } else if (!goesOn) {
+          QVERIFY2(main->Document.Modified(), qPrintable(label));
+          QCOMPARE(ShapeCount(main->Document), 1);
+          QVERIFY(main->ProjectFileName().isEmpty());
+        } else {
+          QVERIFY2(!main->Document.Modified(), qPrintable(label));
+          QCOMPARE(main->ProjectFileName(), command == cNew ? QString() : other);
+          QCOMPARE(ShapeCount(main->Document), command == cNew ? 0 : 1);
+        }
+        if (!closed) {
+          main->Document.SetModified(false);
+          QVERIFY(main->close());
+        }
+      }
+  }
+
+  // Save As names the project after its file, shows the name and lists it; the recent
+  // entry brings back the same page, shape for shape, and its pixels.
+  void saveAsAndReopenFromTheRecentList() {
+    auto main = Start();
+    AddPhoto(main->Document, 600, 400, 5, 5);
+    AddText(main->Document, u"Happy birthday");
+    QCOMPARE(main->windowTitle(), QString("Orvelle []"));
+    SaveAnswer("card.ort");
+    main->acFileSaveAs->trigger();
+    QCOMPARE(FDialogs->SaveRequests.size(), size_t(1));
+    const TSaveDialogOptions& asked = FDialogs->SaveRequests[0];
+    QCOMPARE(QString::fromStdString(asked.Folder), ProjectsFolder());  // untitled: the projects folder
+    QCOMPARE(asked.Filters.size(), size_t(1));
+    QCOMPARE(QString::fromStdString(asked.Filters[0].Caption + " " + asked.Filters[0].Patterns[0]), QString("Orvelle *.ort"));
+    QCOMPARE(QString::fromStdString(asked.DefaultExtension), QString(".ort"));
+    QVERIFY(asked.OverwritePrompt);
+    const QString card = ProjectsFolder() + "card.ort";
+    QCOMPARE(main->ProjectFileName(), card);
+    QCOMPARE(main->windowTitle(), QString("Orvelle [ card.ort ]"));
+    QCOMPARE(main->sbMain->PanelText(2), QString(" card.ort "));
+    QVERIFY(!main->Document.Modified());
+    QVERIFY(!main->frmProgress().isVisible());
+    QCOMPARE(RecentCaptions(*main), QStringList{"&1 card.ort"});
+    const QString pages = PageShapesXml(main->Document);
+    const std::unique_ptr<TBitmap32> pixels = PagePixels(main->Document);
+
+    // Save As again starts at the file, named.
+    main->acFileSaveAs->trigger();
+    QCOMPARE(QString::fromStdString(FDialogs->SaveRequests[1].Folder), QFileInfo(card).absolutePath());
+    QCOMPARE(QString::fromStdString(FDialogs->SaveRequests[1].FileName), QString("card.ort"));
+
+    main->acFileNew->trigger();
+    QCOMPARE(ShapeCount(main->Document), 0);
+    QCOMPARE(main->windowTitle(), QString("Orvelle []"));
+    QCOMPARE(main->sbMain->PanelText(2), QString());
+    RecentEntry(*main, 0)->trigger();
+    QCOMPARE(main->ProjectFileName(), card);
+    QCOMPARE(main->windowTitle(), QString("Orvelle [ card.ort ]"));
+    QVERIFY(main->Document.PagesVisible());
+    QCOMPARE(main->Document.UpdateCount(), 0);
+    QCOMPARE(PageShapesXml(main->Document), pages);
+    // An opaque photo is kept as a JPEG of the highest quality: a level or two off.
+    QVERIFY(MaxChannelDifference(*PagePixels(main->Document), *pixels) <= 2);
+    QCOMPARE(RecentCaptions(*main), QStringList{"&1 card.ort"});
+    QVERIFY(main->close());
+  }
+
+  // What a load sets up: print resolution, the page's number for a "Front", the photos'
+  // storage, the placeholder's words, and no name for a project from a template.
+  void aLoadPreparesTheProject() {
+    const QString photoFile = FHome->path() + "/beach.png";
+    {
+      TBitmap32 picture;
+      MakePicture(picture, 40, 30);
+      EncodeImageFile(picture, ifPng, photoFile.toStdString());
+    }
+    const QString project = FHome->path() + "/front.ort";
+    {
+      TdtpDocument doc;
+      doc.SetRenderDPI(150);
+      doc.GetPages(0)->SetName("Front");
+      auto linked = std::make_unique<TdtpCropBitmap>();
+      linked->SetDocBounds(10, 10, 40, 30);
+      QVERIFY(linked->LoadImageFile(photoFile.toStdString(), 40, 30, 300));
+      doc.ShapeAdd(std::move(linked));
+      TdtpCropBitmap* edited = AddPhoto(doc, 50, 50);
+      edited->SetModifiedEditor(true);
+      AddPhoto(doc, 20, 20);  // a pasted picture: no file of its own
+      auto empty = std::make_unique<TdtpCropBitmap>();
+      empty->SetDocBounds(70, 70, 30, 30);
+      doc.ShapeAdd(std::move(empty));
+      SaveProjectFile(doc, project.toStdString());
+    }
+    auto main = Start();
+    main->storage1->click();  // Storage External
+    main->OpenProjectFile(project);
+    TdtpDocument& doc = main->Document;
+    QCOMPARE(doc.RenderDpm(), 11.811024f);
+    QCOMPARE(QString::fromStdString(doc.GetPages(0)->GetName()), QString("1"));
+    QCOMPARE(doc.ThumbnailWidth(), 160);
+    QCOMPARE(doc.ThumbnailHeight(), 110);
+    QCOMPARE(main->pcEdit->currentWidget(), main->tsUser);
+    QCOMPARE(ShapeCount(doc), 4);
+    auto* linked = dynamic_cast<TdtpCropBitmap*>(doc.CurrentPage()->GetShapes(0));
+    auto* edited = dynamic_cast<TdtpCropBitmap*>(doc.CurrentPage()->GetShapes(1));
+    auto* pasted = dynamic_cast<TdtpCropBitmap*>(doc.CurrentPage()->GetShapes(2));
+    auto* empty = dynamic_cast<TdtpCropBitmap*>(doc.CurrentPage()->GetShapes(3));
+    QVERIFY(linked && edited && pasted && empty);
+    QCOMPARE(int(linked->Resource().Storage()), int(TdtpResourceStorage::rsExternal));
+    QCOMPARE(int(edited->Resource().Storage()), int(TdtpResourceStorage::rsEmbedded));
+    QCOMPARE(empty->GetPlaceholderMemo()->Text(), std::u16string(u"Double-click to add a photo"));
+    QCOMPARE(QString::fromStdString(empty->GetPlaceholderMemo()->GetFontName()), QString("Tahoma"));
+    QCOMPARE(std::lround(empty->GetPlaceholderMemo()->GetFontSizePt() * 100), 800L);
+    // The pasted picture has no file to link to: saved and read again, it is still there.
+    SaveAnswer("again.ort");
+    main->acFileSaveAs->trigger();
+    main->OpenProjectFile(FHome->path() + "/again.ort");  // beside the project it was saved from
+    pasted = dynamic_cast<TdtpCropBitmap*>(doc.CurrentPage()->GetShapes(2));
+    QVERIFY(pasted && !pasted->HasNoImage());
+    QCOMPARE(pasted->ImageWidth(), 20);
+
+    // From a template: untitled and not listed, so that Save asks for a name.
+    const QStringList listed = RecentCaptions(*main);
+    main->TemplateMode = "nowy";
+    main->OpenProjectFile(project);
+    QVERIFY(main->ProjectFileName().isEmpty());
+    QCOMPARE(main->windowTitle(), QString("Orvelle []"));
+    QCOMPARE(RecentCaptions(*main), listed);
+    const size_t asked = FDialogs->SaveRequests.size();
+    main->acFileSaveExecute();
+    QCOMPARE(FDialogs->SaveRequests.size(), asked + 1);
+
+    // A file that is gone or may not be written is saved under a new name too.
+    main->TemplateMode.clear();
+    for (bool deleted : {false, true}) {
+      main->OpenProjectFile(project);
+      QCOMPARE(main->ProjectFileName(), project);
+      if (deleted) QVERIFY(QFile::remove(project));
+      else if (!MakeReadOnly(project, true)) QSKIP("this file system cannot make a file read-only");
+      const size_t before = FDialogs->SaveRequests.size();
+      main->acFileSaveExecute();
+      if (!deleted) MakeReadOnly(project, false);
+      QCOMPARE(FDialogs->SaveRequests.size(), before + 1);
+    }
+    doc.SetModified(false);
+    QVERIFY(main->close());
+  }
+
+  void aFailedSaveKeepsEverything() {
+    auto main = Start();
+    AddText(main->Document, u"first");
+    QDir().mkpath(FHome->path() + "/locked");
+    const QString file = FHome->path() + "/locked/card.ort";
+    SaveAnswer(file);
+    main->acFileSaveAs->trigger();
+    const QByteArray first = Slurp(file);
+    QVERIFY(!first.isEmpty());
+    AddText(main->Document, u"second");
+    if (!MakeReadOnly(FHome->path() + "/locked", true)) QSKIP("this file system cannot make a folder read-only");
+    SaveAnswer(FHome->path() + "/locked/other.ort");
+    {
+      TDialogScript script({[&](QWidget* d) {
+        // While the error shows, the window is usable again and the progress is gone.
+        QVERIFY(main->isEnabled());
+        QVERIFY(!main->frmProgress().isVisible());
+        kOk(d);
+      }});
+      main->acFileSaveAs->trigger();
+      QVERIFY(script.Done());
+      QVERIFY2(script.Shown.value(0).startsWith("save file error !!!\n\n"), qPrintable(script.Shown.value(0)));
+      QVERIFY2(script.Shown.value(0).size() > 24, qPrintable(script.Shown.value(0)));  // with the reason
+    }
+    MakeReadOnly(FHome->path() + "/locked", false);
+    QCOMPARE(main->ProjectFileName(), file);
+    QCOMPARE(main->windowTitle(), QString("Orvelle [ card.ort ]"));
+    QVERIFY(main->Document.Modified());
+    QCOMPARE(RecentCaptions(*main), QStringList{"&1 card.ort"});
+    QCOMPARE(Slurp(file), first);
+    QVERIFY(!QFile::exists(FHome->path() + "/locked/other.ort"));
+    main->Document.SetModified(false);
+    QVERIFY(main->close());
+  }
+
+  // A damaged file says why and leaves one empty page that belongs to no file, so that
+  // the next save cannot write over it.
+  void aDamagedFileLeavesAnEmptyUntitledPage() {
+    auto main = Start();
+    const QString good = WriteProject("good.ort");
+    main->OpenProjectFile(good);
+    const QString damaged = FHome->path() + "/damaged.ort";
+    Spit(damaged, QByteArray("STOR") + QByteArray(600, '\x5a'));
+    for (const QString& file : {damaged, FHome->path() + "/missing.ort"}) {
+      TDialogScript script({kOk});
+      main->OpenProjectFile(file);
+      QVERIFY(script.Done());
+      QVERIFY(!script.Shown.value(0).isEmpty());
+      QCOMPARE(main->Document.PageCount(), 1);
+      QCOMPARE(ShapeCount(main->Document), 0);
+      QCOMPARE(main->Document.UpdateCount(), 0);
+      QVERIFY(main->ProjectFileName().isEmpty());
+      QVERIFY(!main->Document.Modified());
+      QVERIFY(main->Document.PagesVisible());
+      QCOMPARE(RecentCaptions(*main), QStringList{"&1 good.ort"});
+    }
+    QVERIFY(main->close());
+  }
+
+  void progress() {
+    auto main = Start();
+    TfrmProgress& window = main->frmProgress();
+    main->DocumentProgress(ptLoad, 0.5f, 10, 5);
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.sLabel1->text(), QString("Loading..."));
+    QCOMPARE(window.sg12->maximum(), 10);
+    QCOMPARE(window.sg12->value(), 5);
+    main->DocumentProgress(ptLoad, 1.0f, 10, 10);
+    QVERIFY(!window.isVisible());
+    QCOMPARE(window.sLabel1->text(), QString());
+    main->DocumentProgress(ptPrint, 0.5f, 10, 5);
+    main->DocumentProgress(ptPrintFile, 0.5f, 10, 5);
+    QVERIFY(!window.isVisible());
+    main->DocumentProgress(ptWizard, 0.3f, 10, 3);
+    QVERIFY(!window.isVisible());
+    QCOMPARE(main->sbMain->PanelText(1), QString("Creating... : 3 of 10 (30%)..."));
+    // The document's own reports reach it: a save of three pages counts them.
+    main->Document.SetPageCount(3);
+    SaveAnswer("three.ort");
+    main->acFileSaveAs->trigger();
+    QCOMPARE(window.sg12->maximum(), 3);
+    QVERIFY(!window.isVisible());
+    QVERIFY(main->isEnabled());
+    main->Document.SetModified(false);
+    QVERIFY(main->close());
+  }
+
+  // The list under File: the names without folders, numbered, after "---"; a list entry
+  // whose file is gone is not shown. The component's own errors come in the platform's
+  // message box.
+  void theRecentMenu() {
+    auto main = Start();
+    for (const char* name : {"a.ort", "A.ort", "sub/c.ort"}) {
+      QDir().mkpath(QFileInfo(FHome->path() + "/" + name).path());
+      main->HistoryFiles->AddFile(WriteProject(name));
+    }
+    main->HistoryFiles->AddFile(FHome->path() + "/gone.ort");
+    QCOMPARE(RecentCaptions(*main), (QStringList{"&1 c.ort", "&2 A.ort", "&3 a.ort"}));
+    QCOMPARE(main->HistoryFiles->FItems.size(), 3);
+    QCOMPARE(main->HistoryFiles->FItems[0], FHome->path() + "/sub/c.ort");
+    // Exit is still the last command.
+    QCOMPARE(main->mniFile1->actions().last(), main->acExit);
+    const int position = main->HistoryFiles->Position();
+    {
+      TDialogScript script({kOk});
+      main->HistoryFiles->SetPosition(int(main->mniFile1->actions().size()) + 1);
+      QVERIFY(script.Done());
+      QCOMPARE(script.Shown, QStringList{"Position out of range"});
+    }
+    QCOMPARE(main->HistoryFiles->Position(), position);
+    {
+      THistoryFiles loose;
+      TDialogScript script({kOk});
+      loose.RebuildMenu();
+      QVERIFY(script.Done());
+      QCOMPARE(script.Shown, QStringList{"ParentMenu not assigned"});
+    }
+    // A new window finds the list in the history file.
+    QVERIFY(main->close());
+    main = Start();
+    QCOMPARE(RecentCaptions(*main), (QStringList{"&1 c.ort", "&2 A.ort", "&3 a.ort"}));
+    QVERIFY(main->close());
+  }
+
+  // A project named on the command line, in any case of its extension, is opened when
+  // the window first shows; another argument opens nothing.
+  void theCommandLine() {
+    const QString card = WriteProject("CARD.ORT", u"from the command line");
+    auto main = Start({card});
+    QCOMPARE(main->ProjectFileName(), card);
+    QCOMPARE(main->windowTitle(), QString("Orvelle [ CARD.ORT ]"));
+    QCOMPARE(ShapeCount(main->Document), 1);
+    QVERIFY(main->close());
+    main = Start({FHome->path() + "/photo.jpg"});
+    QVERIFY(main->ProjectFileName().isEmpty());
+    QCOMPARE(ShapeCount(main->Document), 0);
+    QVERIFY(main->close());
+  }
+};
+
+}  // namespace orv::test
+
+int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::ProjectFilesTest>(argc, argv); }
+
+#include "project_files_qtest.moc"

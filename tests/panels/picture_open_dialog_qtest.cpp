@@ -1,0 +1,141 @@
+// The picture-open dialog under the offscreen platform: it is the dialog the photo
+// shapes open, its type list names every format the program reads, and its pane
+// previews pictures and, through their stored preview, projects; what cannot be read
+// leaves the pane empty.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/io/project_file.h"
+#include "engine/app_services.h"
+#include "engine/document.h"
+#include "engine/io/raster_formats.h"
+#include "panels/crop_dialog.h"
+#include "panels/picture_open_dialog.h"
+#include "platform/imaging/image_codec.h"
+#include "tests/qtbridge/document_window.h"
+#include "tests/support/pictures.h"
+
+namespace orv::test {
+
+namespace {
+
+void Spit(const QString& name, const QByteArray& bytes) {
+  QFile f(name);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+QModelIndex FindRow(const QAbstractItemView& view, const QString& name) {
+  for (int row = 0; row < view.model()->rowCount(view.rootIndex()); ++row) {
+    const QModelIndex index = view.model()->index(row, 0, view.rootIndex());
+    if (index.data().toString() == name) return index;
+  }
+  return {};
+}
+
+}  // namespace
+
+class PictureOpenDialogTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void initTestCase() { RegisterStandardFormats(); }
+
+  // What the photo shapes open is this dialog, over every readable format; the file
+  // chosen in it is what they get.
+  void theShapesOpenItWithEveryFormat() {
+    const QString filter = PictureNameFilter();
+    for (const std::string& ext : ImageFileExtensions())
+      QVERIFY2(filter.contains(" *" + QString::fromStdString(ext)) || filter.contains("(*" + QString::fromStdString(ext)),
+               ext.c_str());
+    for (const char* ext : {"*.webp", "*.hck", "*.jp2", "*.png"}) QVERIFY2(filter.contains(ext), ext);
+
+    QTemporaryDir folder;
+    TBitmap32 picture;
+    MakePicture(picture, 64, 48);
+    const QString chosen = folder.path() + "/beach.webp";
+    EncodeImageFile(picture, ifWebP, chosen.toStdString());
+    TQtPictureDialogs dialogs;
+    QStringList offered;
+    QTimer::singleShot(50, [&] {
+      auto* dialog = qobject_cast<TOpenImageEnDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      offered = dialog->nameFilters();
+      dialog->selectFile(chosen);
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const std::optional<std::string> file = AppServices().OpenPicture(folder.path().toStdString());
+    QCOMPARE(offered.value(0), filter);
+    QVERIFY(file);
+    QCOMPARE(QString::fromStdString(*file), chosen);
+  }
+
+  // Projects show the preview stored in them, whatever the case of their extension;
+  // pictures show themselves; anything unreadable shows nothing.
+  void thePaneShowsPicturesAndProjectPreviews() {
+    QTemporaryDir folder;
+    const QString project = folder.path() + "/x.ORT";
+    {
+      TdtpDocument landscape;
+      landscape.SetPageWidth(297);
+      landscape.SetPageHeight(210);
+      SaveProjectFile(landscape, project.toStdString());
+    }
+    TBitmap32 photo;
+    MakePicture(photo, 800, 600);
+    EncodeImageFile(photo, ifJpeg, (folder.path() + "/photo.jpg").toStdString());
+    Spit(folder.path() + "/.ort", "just some words, not a project\n");
+    Spit(folder.path() + "/broken.png", "\x89PNG\r\n\x1a\n and then nothing");
+
+    TOpenImageEnDialog dialog;
+    QVERIFY(dialog.ImageEnView && dialog.InfoLabel1 && dialog.InfoLabel2);
+    QCOMPARE(dialog.ImageEnView->objectName(), QString("ImageEnView"));
+    QCOMPARE(dialog.InfoLabel1->objectName(), QString("InfoLabel1"));
+    QCOMPARE(dialog.InfoLabel2->objectName(), QString("InfoLabel2"));
+    // Clicked in the dialog's list, as a user picks it.
+    dialog.setDirectory(folder.path());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* list = dialog.findChild<QAbstractItemView*>("listView");
+    QVERIFY(list);
+    QModelIndex item;
+    QTRY_VERIFY((item = FindRow(*list, "x.ORT")).isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+    QCOMPARE(dialog.Preview().size(), QSize(300, 200));
+    QCOMPARE(dialog.InfoLabel1->text(), QString("300 x 200"));
+    QVERIFY2(dialog.InfoLabel2->text().startsWith("JPEG"), qPrintable(dialog.InfoLabel2->text()));
+    dialog.SelectionChange(folder.path() + "/photo.jpg");
+    QCOMPARE(dialog.InfoLabel1->text(), QString("800 x 600"));  // the picture's own size,
+    QVERIFY(dialog.Preview().width() < 800);                    // decoded only as large as shown
+    QVERIFY(!dialog.ImageEnView->pixmap().isNull());
+    for (const QString& name : {QString("/.ort"), QString("/broken.png"), QString("/missing.jpg"), QString()}) {
+      dialog.SelectionChange(folder.path() + name);
+      QVERIFY2(dialog.Preview().isNull(), qPrintable(name));
+      QVERIFY(dialog.ImageEnView->pixmap().isNull());
+      QCOMPARE(dialog.InfoLabel1->text(), QString());
+      QCOMPARE(dialog.InfoLabel2->text(), QString());
+    }
+    // The fuzzers' project previews, whatever they hold, end in a preview or nothing.
+    const QDir corpus(ORVELLE_PREVIEW_CORPUS);
+    QVERIFY(corpus.exists());
+    for (const QString& name : corpus.entryList(QDir::Files)) {
+      const QString copy = folder.path() + "/seed.ort";
+      QFile::remove(copy);
+      QVERIFY(QFile::copy(corpus.filePath(name), copy));
+      dialog.SelectionChange(copy);
+      QVERIFY(dialog.Preview().isNull() || dialog.Preview().width() <= 300);
+    }
+  }
+};
+
+}  // namespace orv::test
+
+int main(int argc, char** argv) { return orv::test::RunQtTest<orv::test::PictureOpenDialogTest>(argc, argv); }
+
+#include "picture_open_dialog_qtest.moc"
