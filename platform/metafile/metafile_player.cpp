@@ -49,6 +49,8 @@ constexpr size_t FillBatchPoints = size_t(1) << 18;
 // What a dash costs against the budget, in pixels: cutting and outlining it takes about
 // as long as filling that many.
 constexpr int64_t DashCost = 1024;
+// What a clip mask of the target's size costs, in multiples of its area.
+constexpr int64_t MaskCost = 4;
 // Outline points the glyph cache of one playback holds before it starts afresh.
 constexpr size_t GlyphCachePoints = size_t(1) << 22;
 // Faces one playback opens; a picture naming more draws the rest in the default face.
@@ -283,6 +285,9 @@ struct TMetafilePlayer::TImpl {
   bool Emf;
   bool Failed = false, Ended = false;
   double Bsx = 1, Bsy = 1, Bdx = 0, Bdy = 0;  // reference device to target
+  // Bytes of the clip masks alive, the current one's and those the saved states keep:
+  // each is the target's size, and their sum is held (MaskRoom).
+  int64_t MaskBytes = 0;
   TState S;
   std::vector<TState> Saved;
   std::vector<TObjectPtr> Objects;
@@ -698,9 +703,27 @@ struct TMetafilePlayer::TImpl {
 
   // ---- clipping ----------------------------------------------------------------------
 
+  // Room for sixteen masks of the target (of a 512 x 512 one when it is smaller): a
+  // picture holding more clips of its own at once than that fails there.
+  int64_t MaskRoom() const { return 16 * std::max(TargetArea(), MetafileMinimumBudgetArea); }
+  std::shared_ptr<TByteMap> NewMask() {
+    const int64_t bytes = TargetArea();
+    if (MaskBytes + bytes > MaskRoom()) throw TBadRecord{};
+    // Taking, clearing and copying a mask of the whole target costs as much as filling
+    // it a few times over.
+    Charge(MaskCost * bytes);
+    auto map = std::make_unique<TByteMap>(Target.Width(), Target.Height());
+    MaskBytes += bytes;
+    int64_t* held = &MaskBytes;  // declared before every holder of a mask, so it outlives them
+    return std::shared_ptr<TByteMap>(map.release(), [held, bytes](TByteMap* m) {
+      *held -= bytes;
+      delete m;
+    });
+  }
+
   // Coverage of contours over the whole target.
   std::shared_ptr<TByteMap> CoverageOf(const TArrayOfArrayOfFloatPoint& contours, TPolyFillMode mode) {
-    auto map = std::make_shared<TByteMap>(Target.Width(), Target.Height());
+    auto map = NewMask();
     const TRect keep = S.ClipRect;
     S.ClipRect = Target.BoundsRect();
     const TRect box = BoundsOf(contours);
@@ -718,17 +741,24 @@ struct TMetafilePlayer::TImpl {
   }
 
   // The clip as a coverage map (materialising a rectangle clip).
-  std::shared_ptr<TByteMap> CurrentClipMap() const {
-    auto map = std::make_shared<TByteMap>(Target.Width(), Target.Height());
+  std::shared_ptr<TByteMap> CurrentClipMap() {
+    auto map = NewMask();
     if (S.ClipMask) std::copy_n(S.ClipMask->Bits(), int64_t(map->Width()) * map->Height(), map->Bits());
     if (!S.ClipMask) {
       for (int32_t y = S.ClipRect.Top; y < S.ClipRect.Bottom; ++y)
         std::fill_n(map->ScanLine(y) + S.ClipRect.Left, S.ClipRect.Width(), uint8_t(255));
-    } else {
-      for (int32_t y = 0; y < map->Height(); ++y) {
+    } else {  // the mask, cleared outside the rectangle
+      const int32_t w = map->Width(), h = map->Height();
+      const int32_t l = std::clamp(S.ClipRect.Left, 0, w), r = std::clamp(S.ClipRect.Right, l, w);
+      const int32_t t = std::clamp(S.ClipRect.Top, 0, h), b = std::clamp(S.ClipRect.Bottom, t, h);
+      for (int32_t y = 0; y < h; ++y) {
         uint8_t* row = map->ScanLine(y);
-        for (int32_t x = 0; x < map->Width(); ++x)
-          if (y < S.ClipRect.Top || y >= S.ClipRect.Bottom || x < S.ClipRect.Left || x >= S.ClipRect.Right) row[x] = 0;
+        if (y < t || y >= b) {
+          std::fill_n(row, w, uint8_t(0));
+          continue;
+        }
+        std::fill_n(row, l, uint8_t(0));
+        std::fill_n(row + r, w - r, uint8_t(0));
       }
     }
     return map;
@@ -742,18 +772,18 @@ struct TMetafilePlayer::TImpl {
       S.ClipRect = Target.BoundsRect();
       return;
     }
-    Charge(TargetArea());
     auto clip = CurrentClipMap();
     const int64_t n = int64_t(clip->Width()) * clip->Height();
     uint8_t* c = clip->Bits();
     const uint8_t* a = area->Bits();
-    for (int64_t i = 0; i < n; ++i) {
-      switch (mode) {
-        case 1: c[i] = uint8_t(MulDiv255(c[i], a[i])); break;
-        case 2: c[i] = std::max(c[i], a[i]); break;
-        case 3: c[i] = uint8_t(std::abs(int(c[i]) - int(a[i]))); break;
-        case 4: c[i] = uint8_t(MulDiv255(c[i], 255 - a[i])); break;
-      }
+    auto each = [&](auto op) {
+      for (int64_t i = 0; i < n; ++i) c[i] = uint8_t(op(uint32_t(c[i]), uint32_t(a[i])));
+    };
+    switch (mode) {
+      case 1: each([](uint32_t x, uint32_t y) { return MulDiv255(x, y); }); break;
+      case 2: each([](uint32_t x, uint32_t y) { return std::max(x, y); }); break;
+      case 3: each([](uint32_t x, uint32_t y) { return x > y ? x - y : y - x; }); break;
+      case 4: each([](uint32_t x, uint32_t y) { return MulDiv255(x, 255 - y); }); break;
     }
     S.ClipMask = std::move(clip);
     S.ClipRect = Target.BoundsRect();
@@ -857,6 +887,8 @@ struct TMetafilePlayer::TImpl {
     } catch (const Exception&) {
       throw TBadRecord{};
     }
+    // Decoding walks every pixel, however few of them the record then draws.
+    Charge(bitmap->PixelCount());
     return bitmap;
   }
 

@@ -67,6 +67,35 @@ std::vector<uint8_t> Zigzag(int count, bool dotted) {
   return w.Finish();
 }
 
+// count bitmaps of 4096 x 4096 pixels that their runs leave empty, each blitted onto
+// one pixel: a few bytes that decode to 64 MB.
+std::vector<uint8_t> EmptyBitmaps(int count) {
+  TEmfWriter w(PixelFrame(600, 500));
+  const TDib dib = MakeRleDib(4096, 4096, 8, {0x0000FF, 0xFF0000}, {0, 1});  // the end of the bitmap
+  for (int i = 0; i < count; ++i) w.StretchDIBits({i % 600, 0, i % 600 + 1, 1}, {0, 0, 4096, 4096}, dib);
+  return w.Finish();
+}
+
+// Nested saved states, each with a clip of its own: a rectangle cut out of the one
+// before, which makes a mask of the whole target.
+std::vector<uint8_t> NestedClips(int count) {
+  TEmfWriter w(PixelFrame(600, 500));
+  for (int i = 0; i < count; ++i) {
+    w.SaveDC();
+    w.ExcludeClipRect({i, i, i + 2, i + 2});
+  }
+  w.Rectangle({0, 0, 600, 500});
+  return w.Finish();
+}
+
+// count clips in a row, each cut out of the one before.
+std::vector<uint8_t> ClipsInARow(int count) {
+  TEmfWriter w(PixelFrame(600, 500));
+  for (int i = 0; i < count; ++i) w.ExcludeClipRect({i % 600, 0, i % 600 + 1, 1});
+  w.Rectangle({0, 0, 600, 500});
+  return w.Finish();
+}
+
 // A Windows metafile that creates count brushes one after another, every one taking
 // the next entry of a table of 65535, then fills its frame with the last.
 std::vector<uint8_t> ManyObjects(int count) {
@@ -96,6 +125,10 @@ TEST(MetafileBudget, CostlyPicturesPlayInBoundedTimeAndMemory) {
       {"a polygon of 250,000 points", Zigzag(250000, false), 600, 500, {}},
       {"a dotted line of 20,000 points", Zigzag(20000, true), 600, 500, {}},
       {"a dotted line of 200 points", Zigzag(200, true), 600, 500, {}},
+      {"5,000 bitmaps of 16 million pixels", EmptyBitmaps(5000), 600, 500, {}},
+      {"255 nested clips", NestedClips(255), 600, 500, {}},
+      {"255 nested clips at print size", NestedClips(255), 2400, 2000, {}},
+      {"40,000 clips in a row at print size", ClipsInARow(40000), 2400, 2000, {}},
       {"60,000 objects in one table", ManyObjects(60000), 600, 500, 0xFF5F0000},  // the last brush
   };
   for (const Case& c : cases) {
@@ -112,9 +145,13 @@ TEST(MetafileBudget, CostlyPicturesPlayInBoundedTimeAndMemory) {
     ::testing::Test::RecordProperty(std::string(c.what) + " megabytes", std::to_string(usage.PeakMegabytes));
     if (UnderSanitizer()) continue;
     // Up to a megabyte of input each: what a megabyte may cost, beside what the budget
-    // of drawn area allows at this target and the pixels of the target itself.
-    EXPECT_LT(usage.Seconds, std::min(2.0, 2.0 * inputMegabytes + 0.5)) << c.bytes.size() << " bytes";
-    EXPECT_LT(usage.PeakMegabytes, std::min(256.0, 64 * inputMegabytes + 32)) << c.bytes.size() << " bytes";
+    // of drawn area allows at this target, and in memory beside the target's pixels and
+    // the clip masks it may hold (20 bytes a pixel).
+    const double targetMegabytes = double(c.width) * c.height / 1048576.0;
+    EXPECT_LT(usage.Seconds, std::min(2.0, 2.0 * inputMegabytes + 0.25 * targetMegabytes + 0.5))
+        << c.bytes.size() << " bytes";
+    EXPECT_LT(usage.PeakMegabytes, std::min(256.0, 64 * inputMegabytes + 20 * targetMegabytes + 32))
+        << c.bytes.size() << " bytes";
   }
 }
 
@@ -125,7 +162,7 @@ TEST(MetafileBudget, PlaybackStopsAtTheBudgetKeepingWhatItDrew) {
   TMetafilePlayer player(picture, target, target.BoundsRect());
   EXPECT_FALSE(player.Play());
   EXPECT_TRUE(player.Failed());
-  EXPECT_LE(player.DrawnArea(), player.AreaBudget() + 600 * 500);
+  EXPECT_LE(player.DrawnArea(), player.AreaBudget() + 2 * 600 * 500);
   EXPECT_EQ(target.Pixel(300, 250), 0xFF0000FFu);  // blue, not the green after the budget
   // A picture far below it plays to its end.
   const auto b = Played(FullFrameFills(int(MetafileAreaBudget) / 2), 600, 500);
