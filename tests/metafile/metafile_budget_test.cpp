@@ -22,14 +22,14 @@ namespace {
 
 using namespace test;
 
-constexpr uint32_t Red = ColorRef(255, 0, 0), Green = ColorRef(0, 255, 0), Blue = ColorRef(0, 0, 255);
+constexpr uint32_t kRed = ColorRef(255, 0, 0), kGreen = ColorRef(0, 255, 0), kBlue = ColorRef(0, 0, 255);
 
 // count fills of the whole 600 x 500 frame in blue, then one in green.
 std::vector<uint8_t> FullFrameFills(int count) {
   TEmfWriter w(PixelFrame(600, 500));
   w.SelectObject(mf::NULL_PEN);
-  w.CreateBrush(1, mf::BS_SOLID, Blue);
-  w.CreateBrush(2, mf::BS_SOLID, Green);
+  w.CreateBrush(1, mf::BS_SOLID, kBlue);
+  w.CreateBrush(2, mf::BS_SOLID, kGreen);
   w.SelectObject(1);
   for (int i = 0; i < count; ++i) w.Rectangle({0, 0, 600, 500});
   w.SelectObject(2);
@@ -43,7 +43,7 @@ std::vector<uint8_t> LongText(int count, int32_t em, bool overlaid = false) {
   TEmfWriter w(PixelFrame(600, 500));
   w.CreateFont(1, -em, u"Liberation Sans");
   w.SelectObject(1);
-  w.SetTextColor(Red);
+  w.SetTextColor(kRed);
   w.SetBkMode(mf::TRANSPARENT);
   std::u16string text;
   for (int i = 0; i < count; ++i) text.push_back(char16_t(u'A' + i % 58));
@@ -56,9 +56,9 @@ std::vector<uint8_t> LongText(int count, int32_t em, bool overlaid = false) {
 // drawn with a dotted pen.
 std::vector<uint8_t> Zigzag(int count, bool dotted) {
   TEmfWriter w(PixelFrame(600, 500));
-  w.CreateBrush(1, mf::BS_SOLID, Blue);
+  w.CreateBrush(1, mf::BS_SOLID, kBlue);
   w.SelectObject(1);
-  w.CreatePen(2, dotted ? mf::PS_DOT : mf::PS_NULL, 1, Red);
+  w.CreatePen(2, dotted ? mf::PS_DOT : mf::PS_NULL, 1, kRed);
   w.SelectObject(2);
   std::vector<TPoint> pts;
   for (int i = 0; i < count; ++i) pts.push_back({int32_t(int64_t(i) * 600 / count), i % 2 ? 500 : 0});
@@ -191,15 +191,15 @@ TEST(MetafileBudget, RealClipartsStayFarBelowTheBudget) {
 TEST(MetafileBudget, WindowsObjectsTakeTheLowestFreeEntry) {
   TWmfWriter w({0, 0, 30, 10}, 96);
   w.SelectObject(w.CreatePen(uint16_t(mf::PS_NULL), 0, 0));  // entry 0
-  const uint16_t a = w.CreateBrush(uint16_t(mf::BS_SOLID), Red);
-  const uint16_t b = w.CreateBrush(uint16_t(mf::BS_SOLID), Red);
-  const uint16_t c = w.CreateBrush(uint16_t(mf::BS_SOLID), Red);
+  const uint16_t a = w.CreateBrush(uint16_t(mf::BS_SOLID), kRed);
+  const uint16_t b = w.CreateBrush(uint16_t(mf::BS_SOLID), kRed);
+  const uint16_t c = w.CreateBrush(uint16_t(mf::BS_SOLID), kRed);
   w.DeleteObject(b);
   w.DeleteObject(a);
-  ASSERT_EQ(w.CreateBrush(uint16_t(mf::BS_SOLID), Green), a);  // the lower of the two
-  ASSERT_EQ(w.CreateBrush(uint16_t(mf::BS_SOLID), Blue), b);
+  ASSERT_EQ(w.CreateBrush(uint16_t(mf::BS_SOLID), kGreen), a);  // the lower of the two
+  ASSERT_EQ(w.CreateBrush(uint16_t(mf::BS_SOLID), kBlue), b);
   w.DeleteObject(c);
-  ASSERT_EQ(w.CreateBrush(uint16_t(mf::BS_SOLID), Green), c);
+  ASSERT_EQ(w.CreateBrush(uint16_t(mf::BS_SOLID), kGreen), c);
   for (uint16_t entry : {a, b, c}) {
     w.SelectObject(entry);
     w.Rectangle({int32_t(entry - a) * 10, 0, int32_t(entry - a) * 10 + 10, 10});
