@@ -15,6 +15,21 @@ namespace {
 // that resolution.
 constexpr double kPixelsPerMm150 = 5.9055118110236220473;
 constexpr float kMinimumMargin = 10;  // mm
+// The widest side, in pixels, the player draws in (16.16 fixed point).
+constexpr double kMaxPlayedSide = 32767;
+
+// The factor, at most 1, that brings a new clipart of w x h mm to the largest size whose
+// cache at 150 dpi, margins included, the bitmap's pixel limit allows and whose sides
+// the player can draw: a header claiming kilometres would fail on every paint.
+double DrawableScale(double w, double h) {
+  const double dpm = kPixelsPerMm150, margins = 2 * kMinimumMargin * dpm + 2;  // + 2: each side rounds up
+  const double a = w * dpm, b = h * dpm;
+  double s = std::min({1.0, (kMaxPlayedSide - margins) / a, (kMaxPlayedSide - margins) / b});
+  // (a s + margins) (b s + margins) <= MaxPixels, the root of the quadratic in s.
+  const double limit = double(TBitmap32::MaxPixels), sum = margins * (a + b);
+  const double root = (-sum + std::sqrt(sum * sum - 4 * a * b * (margins * margins - limit))) / (2 * a * b);
+  return std::max(0.0, std::min(s, root * 0.999));
+}
 
 // The window-system pen modes in the order the XML numbers them, as the binary raster
 // operations the records number.
@@ -109,8 +124,9 @@ void TdtpExposedMetafile::MetafileLoaded(TdtpResource*) {
   const TFloatPoint px = picture->SizeInPixels(96);
   const double w = std::nearbyint(std::fabs(double(px.X))), h = std::nearbyint(std::fabs(double(px.Y)));
   if (w <= 0 || h <= 0) return;  // a picture that says nothing keeps the size the caller gives
-  SetDocWidth(float(w / kPixelsPerMm150));
-  SetDocHeight(float(h / kPixelsPerMm150));
+  const double mmW = w / kPixelsPerMm150, mmH = h / kPixelsPerMm150, scale = DrawableScale(mmW, mmH);
+  SetDocWidth(float(mmW * scale));
+  SetDocHeight(float(mmH * scale));
   LockAspectRatio();
 }
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <new>
 #include <numbers>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gfx/blend.h"
@@ -41,6 +43,63 @@ constexpr int64_t MaxPatternPixels = int64_t(1) << 20;
 constexpr uint32_t MaxPoints = 1u << 22;
 // Device coordinates are held to what 16.16 fixed point can carry.
 constexpr double MaxCoord = 32767.0;
+// Outline points of a text or of dashed lines drawn in one fill; longer ones fill in
+// batches of this many, so that their memory stays bounded however long they are.
+constexpr size_t FillBatchPoints = size_t(1) << 18;
+// What a dash costs against the budget, in pixels: cutting and outlining it takes about
+// as long as filling that many.
+constexpr int64_t DashCost = 1024;
+// What a clip mask of the target's size costs, in multiples of its area.
+constexpr int64_t MaskCost = 4;
+// Outline points the glyph cache of one playback holds before it starts afresh.
+constexpr size_t GlyphCachePoints = size_t(1) << 22;
+// Faces one playback opens; a picture naming more draws the rest in the default face.
+constexpr size_t MaxFaces = 16;
+
+// The free entries of a Windows metafile's object table, the lowest found in constant
+// time: a bit per entry, a bit per word of those that has one set, and a bit per word
+// of those. The table holds at most 64^3 entries.
+class TFreeSlots {
+public:
+  void Reset(uint32_t count) {
+    FLeaf.assign((count + 63) / 64, 0);
+    FMid.assign((FLeaf.size() + 63) / 64, 0);
+    FTop = 0;
+    for (uint32_t i = 0; i < count; ++i) Release(i);
+  }
+  // The lowest free entry, taken; -1 when the table is full.
+  int64_t TakeLowest() {
+    if (!FTop) return -1;
+    const size_t m = size_t(std::countr_zero(FTop));
+    const size_t l = m * 64 + size_t(std::countr_zero(FMid[m]));
+    const size_t i = l * 64 + size_t(std::countr_zero(FLeaf[l]));
+    FLeaf[l] &= ~(uint64_t(1) << (i % 64));
+    if (!FLeaf[l]) {
+      FMid[m] &= ~(uint64_t(1) << (l % 64));
+      if (!FMid[m]) FTop &= ~(uint64_t(1) << m);
+    }
+    return int64_t(i);
+  }
+  void Release(uint32_t i) {
+    FLeaf[i / 64] |= uint64_t(1) << (i % 64);
+    FMid[i / 4096] |= uint64_t(1) << ((i / 64) % 64);
+    FTop |= uint64_t(1) << (i / 4096);
+  }
+
+private:
+  std::vector<uint64_t> FLeaf, FMid;
+  uint64_t FTop = 0;
+};
+
+// A glyph as one playback keeps it, loaded once per face and character; the box of its
+// contours in font units (empty for a glyph without outline).
+struct TCachedGlyph {
+  TGlyphMetrics Metrics;
+  TArrayOfArrayOfFixedPoint Contours;
+  float Left = 0, Top = 0, Right = -1, Bottom = -1;
+  size_t Points = 0;
+};
+using TGlyphPtr = std::shared_ptr<const TCachedGlyph>;
 
 inline TColor32 FromColorRef(uint32_t c) { return Color32(uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)); }
 
@@ -226,6 +285,9 @@ struct TMetafilePlayer::TImpl {
   bool Emf;
   bool Failed = false, Ended = false;
   double Bsx = 1, Bsy = 1, Bdx = 0, Bdy = 0;  // reference device to target
+  // Bytes of the clip masks alive, the current one's and those the saved states keep:
+  // each is the target's size, and their sum is held (MaskRoom).
+  int64_t MaskBytes = 0;
   TState S;
   std::vector<TState> Saved;
   std::vector<TObjectPtr> Objects;
@@ -236,6 +298,11 @@ struct TMetafilePlayer::TImpl {
   TAffine M;
   TPolygonRasterizer Raster;
   std::map<std::string, std::unique_ptr<TOutlineFace>> Faces;
+  std::unordered_map<uint64_t, TGlyphPtr> Glyphs;  // by face number and character
+  std::map<const TOutlineFace*, uint32_t> FaceNumbers;
+  size_t GlyphPoints = 0;
+  TFreeSlots FreeSlots;  // Windows metafiles only
+  int64_t Drawn = 0, Budget = 0;
 
   // A Windows metafile that carries a sound copy of its enhanced original plays that.
   TImpl(const TMetafile& picture, TBitmap32& target, const TRect& dest)
@@ -244,6 +311,8 @@ struct TMetafilePlayer::TImpl {
     const TFloatRect frame = Picture.PlayFrame();
     S.ClipRect = target.BoundsRect();
     Objects.resize(std::max<uint32_t>(Picture.ObjectCount(), 1));
+    if (!Emf) FreeSlots.Reset(uint32_t(Objects.size()));
+    Budget = MetafileAreaBudget * std::max(TargetArea(), MetafileMinimumBudgetArea);
     if (Emf) {
       if (frame.Width() != 0 && frame.Height() != 0) {
         Bsx = dest.Width() / double(frame.Width());
@@ -261,6 +330,29 @@ struct TMetafilePlayer::TImpl {
       S.VOx = dest.Left, S.VOy = dest.Top, S.VEx = std::max(dest.Width(), 1), S.VEy = std::max(dest.Height(), 1);
     }
     UpdateTransform();
+  }
+
+  // ---- budget ------------------------------------------------------------------------
+
+  int64_t TargetArea() const { return int64_t(Target.Width()) * Target.Height(); }
+  // Counts pixels a record is about to draw or walk; past the budget the record fails,
+  // and with it the playback, before it draws.
+  void Charge(int64_t pixels) {
+    Drawn += pixels;
+    if (Drawn > Budget) throw TBadRecord{};
+  }
+  static int64_t AreaOf(const TRect& box) { return int64_t(box.Width()) * box.Height(); }
+  // The rows of box the edges of contours cross, summed: the rasteriser's work beside
+  // the area, which a figure of many edges running up and down makes the larger.
+  static int64_t EdgeRows(const TArrayOfArrayOfFloatPoint& contours, const TRect& box) {
+    double rows = 0;
+    const float top = float(box.Top), bottom = float(box.Bottom);
+    for (const auto& c : contours)
+      for (size_t i = 0, n = c.size(); i < n; ++i) {
+        const float a = std::clamp(c[i].Y, top, bottom), b = std::clamp(c[(i + 1) % n].Y, top, bottom);
+        rows += std::abs(a - b);
+      }
+    return int64_t(rows);
   }
 
   // ---- coordinates -------------------------------------------------------------------
@@ -339,6 +431,7 @@ struct TMetafilePlayer::TImpl {
     if (!Ink) return Measure(contours);
     const TRect box = BoundsOf(contours);
     if (box.IsEmpty()) return;
+    Charge(AreaOf(box) + EdgeRows(contours, box));
     const bool plain = paint.Style == TMetafileBrushStyle::Solid && !S.ClipMask && paint.Rop2 == 13 && paint.Alpha == 255;
     if (plain) {
       const TRect keep = Target.ClipRect();
@@ -404,6 +497,25 @@ struct TMetafilePlayer::TImpl {
 
   void FillArea(const TArrayOfArrayOfFloatPoint& contours) { FillContours(contours, S.FillMode, BrushPaint()); }
 
+  // About how many dashes the pattern cuts from the parts of line that reach into area:
+  // a segment that does counts as long as it is, at most the area's diagonal.
+  static int64_t DashCount(const TArrayOfFloatPoint& line, bool closed, const std::vector<float>& dash,
+                           const TFloatRect& area) {
+    float period = 0;
+    for (float d : dash) period += d;
+    if (!(period > 0)) return 0;
+    const double diagonal = std::hypot(area.Width(), area.Height());
+    double length = 0;
+    for (size_t i = 0, n = line.size(); i + (closed ? 0 : 1) < n; ++i) {
+      const TFloatPoint a = line[i], b = line[(i + 1) % n];
+      if (std::max(a.X, b.X) < area.Left || std::min(a.X, b.X) > area.Right || std::max(a.Y, b.Y) < area.Top ||
+          std::min(a.Y, b.Y) > area.Bottom)
+        continue;
+      length += std::min(double(std::hypot(b.X - a.X, b.Y - a.Y)), diagonal);
+    }
+    return int64_t(length / period * double(dash.size() / 2)) + int64_t(line.size());
+  }
+
   void StrokeLines(const TArrayOfArrayOfFloatPoint& lines, bool closed) {
     const auto* pen = static_cast<const TPenObject*>(S.Pen.get());
     if (!pen || pen->Style == TMetafilePenStyle::Null) return;
@@ -420,6 +532,9 @@ struct TMetafilePlayer::TImpl {
       default: break;
     }
     const TStrokeStyle style{pen->Join, dash.empty() ? pen->Cap : (width <= 1 ? lcButt : pen->Cap), 10.0f};
+    TPaint paint;
+    paint.Color = pen->Color;
+    paint.Rop2 = pen->HasMode ? uint32_t(pen->Mode) : S.Rop2;
     TArrayOfArrayOfFloatPoint outline;
     const TFloatRect area{float(S.ClipRect.Left - width), float(S.ClipRect.Top - width),
                           float(S.ClipRect.Right + width), float(S.ClipRect.Bottom + width)};
@@ -431,6 +546,15 @@ struct TMetafilePlayer::TImpl {
         if (std::abs(line[i].X - line[i - 1].X) > 1e-3f && std::abs(line[i].Y - line[i - 1].Y) > 1e-3f) return false;
       return line.size() > 1;
     };
+    // Lines of more points than a batch fill in batches, their memory bounded.
+    size_t points = 0, counted = 0;
+    auto batch = [&] {
+      for (; counted < outline.size(); ++counted) points += outline[counted].size();
+      if (points <= FillBatchPoints) return;
+      FillContours(outline, pfWinding, paint);
+      outline.clear();
+      points = counted = 0;
+    };
     for (const auto& line : lines) {
       const bool snap = width < 1.5 && dash.empty() && upright(line);
       if (snap) {
@@ -440,13 +564,14 @@ struct TMetafilePlayer::TImpl {
       } else if (dash.empty()) {
         AppendPolylineOutline(outline, line.data(), line.size(), closed, float(width), style);
       } else {
-        for (const auto& piece : BuildDashedLine(line, dash, closed, 0, &area))
+        Charge(DashCount(line, closed, dash, area) * DashCost);
+        for (const auto& piece : BuildDashedLine(line, dash, closed, 0, &area)) {
           AppendPolylineOutline(outline, piece.data(), piece.size(), false, float(width), style);
+          batch();
+        }
       }
+      batch();
     }
-    TPaint paint;
-    paint.Color = pen->Color;
-    paint.Rop2 = pen->HasMode ? uint32_t(pen->Mode) : S.Rop2;
     FillContours(outline, pfWinding, paint);
   }
 
@@ -578,14 +703,33 @@ struct TMetafilePlayer::TImpl {
 
   // ---- clipping ----------------------------------------------------------------------
 
+  // Room for sixteen masks of the target (of a 512 x 512 one when it is smaller): a
+  // picture holding more clips of its own at once than that fails there.
+  int64_t MaskRoom() const { return 16 * std::max(TargetArea(), MetafileMinimumBudgetArea); }
+  std::shared_ptr<TByteMap> NewMask() {
+    const int64_t bytes = TargetArea();
+    if (MaskBytes + bytes > MaskRoom()) throw TBadRecord{};
+    // Taking, clearing and copying a mask of the whole target costs as much as filling
+    // it a few times over.
+    Charge(MaskCost * bytes);
+    auto map = std::make_unique<TByteMap>(Target.Width(), Target.Height());
+    MaskBytes += bytes;
+    int64_t* held = &MaskBytes;  // declared before every holder of a mask, so it outlives them
+    return std::shared_ptr<TByteMap>(map.release(), [held, bytes](TByteMap* m) {
+      *held -= bytes;
+      delete m;
+    });
+  }
+
   // Coverage of contours over the whole target.
   std::shared_ptr<TByteMap> CoverageOf(const TArrayOfArrayOfFloatPoint& contours, TPolyFillMode mode) {
-    auto map = std::make_shared<TByteMap>(Target.Width(), Target.Height());
+    auto map = NewMask();
     const TRect keep = S.ClipRect;
     S.ClipRect = Target.BoundsRect();
     const TRect box = BoundsOf(contours);
     S.ClipRect = keep;
     if (box.IsEmpty()) return map;
+    Charge(AreaOf(box));
     TBitmap32 layer;
     CoverLayer(layer, contours, box, mode);
     for (int32_t y = 0; y < box.Height(); ++y) {
@@ -597,17 +741,24 @@ struct TMetafilePlayer::TImpl {
   }
 
   // The clip as a coverage map (materialising a rectangle clip).
-  std::shared_ptr<TByteMap> CurrentClipMap() const {
-    auto map = std::make_shared<TByteMap>(Target.Width(), Target.Height());
+  std::shared_ptr<TByteMap> CurrentClipMap() {
+    auto map = NewMask();
     if (S.ClipMask) std::copy_n(S.ClipMask->Bits(), int64_t(map->Width()) * map->Height(), map->Bits());
     if (!S.ClipMask) {
       for (int32_t y = S.ClipRect.Top; y < S.ClipRect.Bottom; ++y)
         std::fill_n(map->ScanLine(y) + S.ClipRect.Left, S.ClipRect.Width(), uint8_t(255));
-    } else {
-      for (int32_t y = 0; y < map->Height(); ++y) {
+    } else {  // the mask, cleared outside the rectangle
+      const int32_t w = map->Width(), h = map->Height();
+      const int32_t l = std::clamp(S.ClipRect.Left, 0, w), r = std::clamp(S.ClipRect.Right, l, w);
+      const int32_t t = std::clamp(S.ClipRect.Top, 0, h), b = std::clamp(S.ClipRect.Bottom, t, h);
+      for (int32_t y = 0; y < h; ++y) {
         uint8_t* row = map->ScanLine(y);
-        for (int32_t x = 0; x < map->Width(); ++x)
-          if (y < S.ClipRect.Top || y >= S.ClipRect.Bottom || x < S.ClipRect.Left || x >= S.ClipRect.Right) row[x] = 0;
+        if (y < t || y >= b) {
+          std::fill_n(row, w, uint8_t(0));
+          continue;
+        }
+        std::fill_n(row, l, uint8_t(0));
+        std::fill_n(row + r, w - r, uint8_t(0));
       }
     }
     return map;
@@ -625,13 +776,14 @@ struct TMetafilePlayer::TImpl {
     const int64_t n = int64_t(clip->Width()) * clip->Height();
     uint8_t* c = clip->Bits();
     const uint8_t* a = area->Bits();
-    for (int64_t i = 0; i < n; ++i) {
-      switch (mode) {
-        case 1: c[i] = uint8_t(MulDiv255(c[i], a[i])); break;
-        case 2: c[i] = std::max(c[i], a[i]); break;
-        case 3: c[i] = uint8_t(std::abs(int(c[i]) - int(a[i]))); break;
-        case 4: c[i] = uint8_t(MulDiv255(c[i], 255 - a[i])); break;
-      }
+    auto each = [&](auto op) {
+      for (int64_t i = 0; i < n; ++i) c[i] = uint8_t(op(uint32_t(c[i]), uint32_t(a[i])));
+    };
+    switch (mode) {
+      case 1: each([](uint32_t x, uint32_t y) { return MulDiv255(x, y); }); break;
+      case 2: each([](uint32_t x, uint32_t y) { return std::max(x, y); }); break;
+      case 3: each([](uint32_t x, uint32_t y) { return x > y ? x - y : y - x; }); break;
+      case 4: each([](uint32_t x, uint32_t y) { return MulDiv255(x, 255 - y); }); break;
     }
     S.ClipMask = std::move(clip);
     S.ClipRect = Target.BoundsRect();
@@ -660,12 +812,13 @@ struct TMetafilePlayer::TImpl {
   }
   // A Windows metafile's objects take the lowest free entry.
   void StoreFree(TObjectPtr object) {
-    for (auto& slot : Objects)
-      if (!slot) {
-        slot = std::move(object);
-        return;
-      }
-    throw TBadRecord{};
+    const int64_t slot = FreeSlots.TakeLowest();
+    if (slot < 0) throw TBadRecord{};
+    Objects[size_t(slot)] = std::move(object);
+  }
+  void DeleteWmfObject(uint32_t index) {
+    Slot(index).reset();
+    FreeSlots.Release(index);
   }
   void Select(uint32_t index) {
     TObjectPtr obj;
@@ -734,6 +887,8 @@ struct TMetafilePlayer::TImpl {
     } catch (const Exception&) {
       throw TBadRecord{};
     }
+    // Decoding walks every pixel, however few of them the record then draws.
+    Charge(bitmap->PixelCount());
     return bitmap;
   }
 
@@ -777,6 +932,7 @@ struct TMetafilePlayer::TImpl {
     if (!Ink) return Measure(quad);
     const TRect box = BoundsOf(quad);
     if (box.IsEmpty()) return;
+    Charge(AreaOf(box));
     const bool usesDest = ((rop >> 1) & 0x55) != (rop & 0x55);
     // Target pixel centre -> logical -> source.
     const double ia = M.D / det, ib = -M.B / det, ic = -M.C / det, id = M.A / det;
@@ -922,6 +1078,7 @@ struct TMetafilePlayer::TImpl {
     if (det == 0 || !std::isfinite(det) || first.Sw == 0 || first.Sh == 0 || second.Sw == 0 || second.Sh == 0) return;
     const TRect box = BoundsOf(quad);
     if (box.IsEmpty()) return;
+    Charge(AreaOf(box));
     const bool maskFirst = IsGrey(*first.Source) || !IsGrey(*second.Source);
     const TBlit& mask = maskFirst ? first : second;
     const double ia = M.D / det, ib = -M.B / det, ic = -M.C / det, id = M.A / det;
@@ -976,11 +1133,39 @@ struct TMetafilePlayer::TImpl {
   // ---- text --------------------------------------------------------------------------
 
   TOutlineFace* FaceFor(const TFontObject& font) {
-    const std::string family = font.Face.empty() ? std::string("Liberation Sans") : font.Face;
-    const std::string key = family + (font.Bold ? "|b" : "|") + (font.Italic ? "i" : "");
+    std::string family = font.Face.empty() ? std::string("Liberation Sans") : font.Face;
+    auto keyOf = [&] { return family + (font.Bold ? "|b" : "|") + (font.Italic ? "i" : ""); };
+    std::string key = keyOf();
     auto it = Faces.find(key);
+    if (it == Faces.end() && Faces.size() >= MaxFaces) {
+      family = "Liberation Sans";
+      it = Faces.find(key = keyOf());
+    }
     if (it == Faces.end()) it = Faces.emplace(key, TOutlineFace::Open(family, font.Bold, font.Italic)).first;
     return it->second.get();
+  }
+
+  // The glyph of one character in one face, loaded on its first use in this playback.
+  TGlyphPtr GlyphOf(TOutlineFace& face, char16_t character) {
+    auto number = FaceNumbers.try_emplace(&face, uint32_t(FaceNumbers.size())).first->second;
+    const uint64_t key = (uint64_t(number) << 16) | character;
+    if (auto it = Glyphs.find(key); it != Glyphs.end()) return it->second;
+    auto glyph = std::make_shared<TCachedGlyph>();
+    face.LoadGlyph(character, glyph->Metrics, glyph->Contours);
+    for (const auto& c : glyph->Contours) {
+      glyph->Points += c.size();
+      for (const TFixedPoint& q : c) {
+        const float x = FixedToFloat(q.X), y = FixedToFloat(q.Y);
+        if (glyph->Right < glyph->Left) glyph->Left = glyph->Right = x, glyph->Top = glyph->Bottom = y;
+        glyph->Left = std::min(glyph->Left, x), glyph->Right = std::max(glyph->Right, x);
+        glyph->Top = std::min(glyph->Top, y), glyph->Bottom = std::max(glyph->Bottom, y);
+      }
+    }
+    // A cache grown past its bound starts afresh; the glyphs a text holds stay with it.
+    if (GlyphPoints + glyph->Points > GlyphCachePoints) Glyphs.clear(), GlyphPoints = 0;
+    GlyphPoints += glyph->Points;
+    Glyphs.emplace(key, glyph);
+    return glyph;
   }
 
   void TextOut(double x, double y, const std::u16string& text, const std::vector<double>* dx, uint32_t options,
@@ -1005,12 +1190,11 @@ struct TMetafilePlayer::TImpl {
     const double sgn = M.D * (M.A >= 0 ? 1 : -1) >= 0 ? 1.0 : -1.0;  // logical y points down on the target
     const double ux = std::cos(theta), uy = -sgn * std::sin(theta);
     const double vx = std::sin(theta), vy = sgn * std::cos(theta);
-    std::vector<TGlyphMetrics> metrics(text.size());
-    std::vector<TArrayOfArrayOfFixedPoint> glyphs(text.size());
+    std::vector<TGlyphPtr> glyphs(text.size());
     double natural = 0, given = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-      face->LoadGlyph(text[i], metrics[i], glyphs[i]);
-      natural += metrics[i].AdvanceX * k;
+      glyphs[i] = GlyphOf(*face, text[i]);
+      natural += glyphs[i]->Metrics.AdvanceX * k;
       if (dx && i < dx->size()) given += (*dx)[i];
     }
     // The height maps by the vertical scale alone: an anisotropic mapping does not
@@ -1024,16 +1208,15 @@ struct TMetafilePlayer::TImpl {
         hx = given / natural;
       } else {
         double lower = 0;
-        TGlyphMetrics m;
-        TArrayOfArrayOfFixedPoint unused;
-        for (char16_t c = u'a'; c <= u'z'; ++c) face->LoadGlyph(c, m, unused), lower += m.AdvanceX;
+        for (char16_t c = u'a'; c <= u'z'; ++c) lower += GlyphOf(*face, c)->Metrics.AdvanceX;
         if (lower > 0) hx = font->Width / (lower / 26 * k);
       }
     }
     if (!std::isfinite(hx)) hx = 1;
     hx = std::clamp(hx, 0.05, 20.0);
     double total = 0;
-    for (size_t i = 0; i < text.size(); ++i) total += dx && i < dx->size() ? (*dx)[i] : metrics[i].AdvanceX * k * hx;
+    for (size_t i = 0; i < text.size(); ++i)
+      total += dx && i < dx->size() ? (*dx)[i] : glyphs[i]->Metrics.AdvanceX * k * hx;
     const bool updateCp = S.TextAlign & 1;
     if (updateCp) x = S.CurX, y = S.CurY;
     double pen = 0;
@@ -1046,22 +1229,50 @@ struct TMetafilePlayer::TImpl {
       case 0: base = face->Ascent() * k; break;
       case 8: base = -face->Descent() * k; break;
     }
-    TArrayOfArrayOfFloatPoint contours;
-    double at = pen;
-    for (size_t i = 0; i < text.size(); ++i) {
-      for (const auto& g : glyphs[i]) {
-        TArrayOfFloatPoint c;
-        c.reserve(g.size());
-        for (const TFixedPoint& q : g) {
-          const double gx = at + FixedToFloat(q.X) * k * hx, gy = base + FixedToFloat(q.Y) * k;
-          c.push_back(Map(x + ux * gx + vx * gy, y + uy * gx + vy * gy));
-        }
-        contours.push_back(std::move(c));
-      }
-      at += dx && i < dx->size() ? (*dx)[i] : metrics[i].AdvanceX * k * hx;
-    }
     TPaint paint;
     paint.Color = S.TextColor;
+    auto place = [&](double at, double fx, double fy) {
+      const double gx = at + fx * k * hx, gy = base + fy * k;
+      return Map(x + ux * gx + vx * gy, y + uy * gx + vy * gy);
+    };
+    // A glyph whose box lies wholly outside the clip adds no coverage inside it (its
+    // contours are closed), so it is not mapped at all: a giant font costs only what
+    // shows. One that shows counts its box against the budget, characters drawn over
+    // one another as often as they are drawn.
+    const TRect clip = S.ClipRect;
+    auto shows = [&](const TCachedGlyph& g, double at) {
+      float l = 1e30f, t = 1e30f, r = -1e30f, b = -1e30f;
+      for (const TFloatPoint p : {place(at, g.Left, g.Top), place(at, g.Right, g.Top), place(at, g.Right, g.Bottom),
+                                  place(at, g.Left, g.Bottom)})
+        l = std::min(l, p.X), t = std::min(t, p.Y), r = std::max(r, p.X), b = std::max(b, p.Y);
+      if (r < clip.Left - 1 || l > clip.Right + 1 || b < clip.Top - 1 || t > clip.Bottom + 1) return false;
+      Charge(AreaOf(IntersectOf(TRect{int32_t(std::floor(l)), int32_t(std::floor(t)), int32_t(std::ceil(r)) + 1,
+                                      int32_t(std::ceil(b)) + 1},
+                                clip)));
+      return true;
+    };
+    TArrayOfArrayOfFloatPoint contours;
+    size_t points = 0;
+    double at = pen;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const TCachedGlyph& glyph = *glyphs[i];
+      if (!glyph.Contours.empty() && shows(glyph, at)) {
+        // A text of more points than a batch fills in batches, its memory bounded.
+        if (points + glyph.Points > FillBatchPoints && !contours.empty()) {
+          FillContours(contours, pfWinding, paint);
+          contours.clear();
+          points = 0;
+        }
+        for (const auto& g : glyph.Contours) {
+          TArrayOfFloatPoint c;
+          c.reserve(g.size());
+          for (const TFixedPoint& q : g) c.push_back(place(at, FixedToFloat(q.X), FixedToFloat(q.Y)));
+          contours.push_back(std::move(c));
+        }
+        points += glyph.Points;
+      }
+      at += dx && i < dx->size() ? (*dx)[i] : glyph.Metrics.AdvanceX * k * hx;
+    }
     FillContours(contours, pfWinding, paint);
     if (updateCp) S.CurX = x + ux * total, S.CurY = y + uy * total;
   }
@@ -2137,7 +2348,7 @@ struct TMetafilePlayer::TImpl {
         break;
       }
       case META_SELECTOBJECT: Select(r.U16(P)); break;
-      case META_DELETEOBJECT: Slot(r.U16(P)).reset(); break;
+      case META_DELETEOBJECT: DeleteWmfObject(r.U16(P)); break;
       case META_CREATEPENINDIRECT:
         StoreFree(MakePenObject(r.U16(P), r.S16(P + 2), r.U32(P + 6), false));
         break;
@@ -2233,6 +2444,8 @@ struct TMetafilePlayer::TImpl {
     try {
       if (Emf) EmfRecord(rec.Type, r);
       else WmfRecord(uint16_t(rec.Type), r);
+      // What waits for its fallback is drawn by the last record at the latest.
+      if (index + 1 == Picture.RecordCount()) FlushPlus();
     } catch (const TBadRecord&) {
       Failed = true;
     } catch (const Exception&) {  // a bitmap too large for memory, a font that would not load
@@ -2240,8 +2453,6 @@ struct TMetafilePlayer::TImpl {
     } catch (const std::bad_alloc&) {
       Failed = true;
     }
-    // What waits for its fallback is drawn by the last record at the latest.
-    if (!Failed && index + 1 == Picture.RecordCount()) FlushPlus();
     Target.SetCombineMode(combine);
     Target.SetClipRect(clip);
     return !Failed;
@@ -2260,6 +2471,8 @@ bool TMetafilePlayer::Play() {
   return true;
 }
 bool TMetafilePlayer::Failed() const { return FImpl->Failed; }
+int64_t TMetafilePlayer::DrawnArea() const { return FImpl->Drawn; }
+int64_t TMetafilePlayer::AreaBudget() const { return FImpl->Budget; }
 
 TMetafileSelection TMetafilePlayer::CurrentSelection() const {
   TMetafileSelection s;

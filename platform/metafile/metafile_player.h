@@ -8,6 +8,15 @@
 // without changing its file. A record that is damaged (a count past its size, an object
 // index out of the table, DIB bits past the record) plays as false; playback ends there
 // and what was drawn stays.
+//
+// Playback works within a budget of drawn pixel area, MetafileAreaBudget times the
+// target's (or a 512 x 512 target's when the target is smaller): every fill, blit and
+// decoded bitmap counts the pixels it covers or walks, a fill the rows its edges cross
+// too, every character that shows its box, every dash a thousand pixels and every clip
+// mask four times the target. At most sixteen clip masks live at once. Real
+// cliparts draw about once over their target, a radial gradient of a hundred steps over
+// the whole picture some forty times; a picture that reaches the budget (thousands of
+// fills of its whole frame) stops there as at a damaged record, keeping what it drew.
 #pragma once
 
 #include <cstddef>
@@ -62,6 +71,12 @@ private:
   std::shared_ptr<const void> FPen, FBrush;
 };
 
+// Drawn pixel area a playback may spend, in multiples of its target's area.
+constexpr int64_t MetafileAreaBudget = 256;
+// The smallest area the budget is reckoned from: small targets keep room for the
+// records that cost pixels whatever they draw into.
+constexpr int64_t MetafileMinimumBudgetArea = int64_t(512) * 512;
+
 class TMetafilePlayer {
 public:
   // Plays picture onto target, the picture's frame (TMetafile::PlayFrame) mapped onto
@@ -79,6 +94,9 @@ public:
   // Plays every record in order; false when one was damaged (the ones before it drew).
   bool Play();
   bool Failed() const;
+  // The pixel area drawn so far, and the most the budget allows.
+  int64_t DrawnArea() const;
+  int64_t AreaBudget() const;
 
   // The caller's own objects, selected into the context as a record's SelectObject
   // would select one of the picture's. A SaveDC/RestoreDC pair keeps them as it keeps

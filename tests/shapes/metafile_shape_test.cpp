@@ -219,6 +219,39 @@ TEST(MetafileShape, NewShapeTakesThePicturesSizeAt150Dpi) {
   EXPECT_EQ(sized->DocHeight(), 30);
 }
 
+// A header claiming kilometres sizes the new shape to the largest it can draw: its
+// cache at 150 dpi within the bitmap limit and the player's reach, the aspect kept.
+TEST(MetafileShape, AbsurdNaturalSizeIsCappedToADrawableOne) {
+  TEmfHeaderInfo huge = SceneHeader();
+  huge.Frame = {0, 0, 2147483000, 1073741500};  // about 21 by 11 km in 0.01 mm
+  huge.Bounds = {0, 0, 214748299, 107374149};  // ten device pixels a millimetre
+  TEmfWriter emf(huge);
+  emf.Rectangle({0, 0, 214748300, 107374150});
+  TWmfWriter placeable({-32768, -32768, 32767, 32767}, 1);  // 65535 inches a side
+  placeable.Rectangle({-32768, -32768, 32767, 32767});
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    float aspect;
+  } cases[] = {{"EMF frame", emf.Finish(), 2.0f}, {"placeable WMF box", placeable.Finish(), 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TdtpExposedMetafile shape;
+    LoadPicture(shape, c.bytes, ".emf");
+    EXPECT_NEAR(shape.DocWidth() / shape.DocHeight(), c.aspect, 1e-3);
+    // The cache as the shape sizes it at 150 dpi.
+    const double dpm = 150 / 25.4;
+    const double w = std::ceil(shape.CurbLeft() * dpm) + std::ceil((shape.DocWidth() + shape.CurbRight()) * dpm);
+    const double h = std::ceil(shape.CurbTop() * dpm) + std::ceil((shape.DocHeight() + shape.CurbBottom()) * dpm);
+    EXPECT_LE(w * h, double(TBitmap32::MaxPixels));
+    EXPECT_LE(std::max(w, h), 32767.0);
+    EXPECT_GT(std::max(w * h / double(TBitmap32::MaxPixels), std::max(w, h) / 32767.0), 0.99);  // not smaller
+    // Drawn small, as the screen shows it, the picture fills its shape.
+    const TBitmap32& cache = PaintedCache(shape, 200 / std::max(shape.DocWidth(), shape.DocHeight()));
+    EXPECT_EQ(Alpha(cache.Pixel(cache.Width() / 2, cache.Height() / 2)), 255);
+  }
+}
+
 TEST(MetafileShape, MarginsNeverBelowTenMillimetres) {
   TdtpExposedMetafile shape;
   EXPECT_EQ(shape.CurbLeft(), 10);
