@@ -9,6 +9,7 @@
 #include "engine/raster/bitmap_utils.h"
 #include "engine/raster/contours.h"
 #include "engine/resources/bitmap_resource.h"
+#include "platform/gfx/blur.h"
 #include "platform/imaging/image_ops.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/strings.h"
