@@ -46,7 +46,7 @@ class TdtpDocument : public TsdBufferScrollbox, public IResourceOwner {
 public:
   static constexpr const char* VersionText = "2.92";
   static constexpr int MaxPageCount = 25;
-  static constexpr float DefaultDpm = 5.905512f;  // 150 dpi
+  static constexpr float DefaultDpm = float(Dpm150);
   // Timers of the control, by id.
   static constexpr int32_t AnimationTimerId = 1, HintTimerId = 2, HotZoneTimerId = 3;
   // The timer an in-place edited shape runs (a text's caret); its ticks go to the

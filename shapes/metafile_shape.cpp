@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/device_context.h"
 #include "engine/document.h"
 #include "engine/io/xml_buffers.h"
 #include "platform/rtl/stream.h"
@@ -13,7 +14,6 @@ namespace {
 
 // Pixels at 150 dots per inch in a millimetre: a new clipart takes its pixel size at
 // that resolution.
-constexpr double kPixelsPerMm150 = 5.9055118110236220473;
 constexpr float kMinimumMargin = 10;  // mm
 
 // The window-system pen modes in the order the XML numbers them, as the binary raster
@@ -109,8 +109,8 @@ void TdtpExposedMetafile::MetafileLoaded(TdtpResource*) {
   const TFloatPoint px = picture->SizeInPixels(96);
   const double w = std::nearbyint(std::fabs(double(px.X))), h = std::nearbyint(std::fabs(double(px.Y)));
   if (w <= 0 || h <= 0) return;  // a picture that says nothing keeps the size the caller gives
-  SetDocWidth(float(w / kPixelsPerMm150));
-  SetDocHeight(float(h / kPixelsPerMm150));
+  SetDocWidth(float(w / Dpm150));
+  SetDocHeight(float(h / Dpm150));
   LockAspectRatio();
 }
 
