@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench/photo_input_main.h"
-#include "engine/raster/bitmap_utils.h"
+#include "platform/gfx/blur.h"
 #include "platform/gfx/row_workers.h"
 #include "tests/support/pictures.h"
 

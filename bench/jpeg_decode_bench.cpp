@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/io/bitmap_io.h"
+#include "engine/raster/reduce.h"
 #include "engine/resources/bitmap_resource.h"
 #include "platform/gfx/row_workers.h"
 #include "platform/imaging/image_codec.h"

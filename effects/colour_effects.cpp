@@ -16,12 +16,10 @@ TdtpColorLUTEffect::TdtpColorLUTEffect() {
   SetCategory("Kolor");
 }
 
-void TdtpColorLUTEffect::Apply(TBitmap32& bitmap, TDeviceContext&) { ApplyPass(bitmap, ppWorkers); }
-
-void TdtpColorLUTEffect::ApplyPass(TBitmap32& bitmap, TPixelPass pass) const {
+void TdtpColorLUTEffect::Apply(TBitmap32& bitmap, TDeviceContext&) {
   // The workers read copies, so that nothing they use is shared but the row counter.
   const std::array<uint8_t, 256> r = RedTable, g = GreenTable, b = BlueTable;
-  ForEachVisiblePixel(bitmap, bitmap.BoundsRect(), pass, [&](TColor32 c) {
+  ForEachVisiblePixel(bitmap, bitmap.BoundsRect(), [&](TColor32 c) {
     return (TColor32(r[(c >> 16) & 0xFF]) << 16) | (TColor32(g[(c >> 8) & 0xFF]) << 8) | b[c & 0xFF];
   });
 }
@@ -76,12 +74,12 @@ TdtpHSLAdjustEffect::TdtpHSLAdjustEffect() {
   SetCategory("Kolor");
 }
 
-void TdtpHSLAdjustEffect::ApplyToRect(TBitmap32& bitmap, const TRect& rect, TPixelPass pass) {
+void TdtpHSLAdjustEffect::ApplyToRect(TBitmap32& bitmap, const TRect& rect) {
   const float dh = FHue, ds = FSaturation, dl = FLightness;
   if (!std::isfinite(dh) || !std::isfinite(ds) || !std::isfinite(dl)) return;
   // A hue shift of many turns wraps in one step, the same as turning it turn by turn.
   const float shift = dh - std::trunc(dh);
-  ForEachVisiblePixel(bitmap, rect, pass, [=](TColor32 c) {
+  ForEachVisiblePixel(bitmap, rect, [=](TColor32 c) {
     float h, s, l;
     Color32ToHSL(c, h, s, l);
     h += shift;
@@ -120,9 +118,9 @@ TdtpSepiaEffect::TdtpSepiaEffect() {
   SetCategory("Kolor");
 }
 
-void TdtpSepiaEffect::ApplyToRect(TBitmap32& bitmap, const TRect& rect, TPixelPass pass) {
+void TdtpSepiaEffect::ApplyToRect(TBitmap32& bitmap, const TRect& rect) {
   const int32_t depth = std::clamp(FDepth, -255, 255);
-  ForEachVisiblePixel(bitmap, rect, pass, [=](TColor32 c) {
+  ForEachVisiblePixel(bitmap, rect, [=](TColor32 c) {
     const int32_t y = (int32_t((c >> 16) & 0xFF) * 61 + int32_t((c >> 8) & 0xFF) * 174 + int32_t(c & 0xFF) * 21) >> 8;
     const uint32_t r = uint32_t(std::clamp(y + 2 * depth, 0, 255)), g = uint32_t(std::clamp(y + depth, 0, 255));
     return (r << 16) | (g << 8) | uint32_t(y);
@@ -149,11 +147,11 @@ TdtpAccentEffect::TdtpAccentEffect() {
   SetCategory("Kolor");
 }
 
-void TdtpAccentEffect::ApplyToRect(TBitmap32& bitmap, const TRect& rect, TPixelPass pass) {
+void TdtpAccentEffect::ApplyToRect(TBitmap32& bitmap, const TRect& rect) {
   const double centre = WinColorToHue(TColor(FSelColor & 0x00FFFFFF));
   const double lo = FloatMod(360, centre - double(FRange) / 2 + 360);
   const double hi = FloatMod(360, centre + double(FRange) / 2);
-  ForEachVisiblePixel(bitmap, rect, pass, [=](TColor32 c) {
+  ForEachVisiblePixel(bitmap, rect, [=](TColor32 c) {
     float h, s, v;
     Color32ToHSV(c, h, s, v);
     const bool keep = lo < hi ? (lo < h && h < hi) : (h < hi || h > lo);

@@ -21,8 +21,6 @@ public:
   TdtpColorLUTEffect();
   std::string ClassName() const override { return "TdtpColorLUTEffect"; }
   void Apply(TBitmap32& bitmap, TDeviceContext& device) override;
-  // The same pixels as Apply, on the pass asked for (the plain loop is the reference).
-  void ApplyPass(TBitmap32& bitmap, TPixelPass pass) const;
 
   std::array<uint8_t, 256> RedTable, GreenTable, BlueTable;
 };
@@ -52,8 +50,7 @@ class TdtpColorFunctionEffect : public TdtpEffect {
 public:
   std::string ClassName() const override { return "TdtpColorFunctionEffect"; }
   void Apply(TBitmap32& bitmap, TDeviceContext& device) override;
-  void ApplyToRect(TBitmap32& bitmap, const TRect& rect) { ApplyToRect(bitmap, rect, ppWorkers); }
-  virtual void ApplyToRect(TBitmap32& /*bitmap*/, const TRect& /*rect*/, TPixelPass /*pass*/) {}
+  virtual void ApplyToRect(TBitmap32& /*bitmap*/, const TRect& /*rect*/) {}
 };
 
 // Hue turns by Hue (a fraction of the circle, wrapped); saturation and lightness move
@@ -63,7 +60,7 @@ public:
   TdtpHSLAdjustEffect();
   std::string ClassName() const override { return "TdtpHSLAdjustEffect"; }
   using TdtpColorFunctionEffect::ApplyToRect;
-  void ApplyToRect(TBitmap32& bitmap, const TRect& rect, TPixelPass pass) override;
+  void ApplyToRect(TBitmap32& bitmap, const TRect& rect) override;
   void ReadEffectXml(TXmlNode node) override;
   void WriteEffectXml(TXmlNode node) override;
 
@@ -85,7 +82,7 @@ public:
   TdtpSepiaEffect();
   std::string ClassName() const override { return "TdtpSepiaEffect"; }
   using TdtpColorFunctionEffect::ApplyToRect;
-  void ApplyToRect(TBitmap32& bitmap, const TRect& rect, TPixelPass pass) override;
+  void ApplyToRect(TBitmap32& bitmap, const TRect& rect) override;
   void ReadEffectXml(TXmlNode node) override;
   void WriteEffectXml(TXmlNode node) override;
 
@@ -104,7 +101,7 @@ public:
   TdtpAccentEffect();
   std::string ClassName() const override { return "TdtpAccentEffect"; }
   using TdtpColorFunctionEffect::ApplyToRect;
-  void ApplyToRect(TBitmap32& bitmap, const TRect& rect, TPixelPass pass) override;
+  void ApplyToRect(TBitmap32& bitmap, const TRect& rect) override;
   void ReadEffectXml(TXmlNode node) override;
   void WriteEffectXml(TXmlNode node) override;
 

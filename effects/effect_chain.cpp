@@ -19,9 +19,6 @@ namespace orv {
 
 namespace {
 
-// Below this many pixels the blend is cheaper than waking the workers.
-constexpr int64_t ParallelPixels = 32 * 1024;
-
 inline void BlendPixel(TColor32 s, TColor32& d) {
   const uint32_t a = s >> 24;
   if (a == 255) d = s;
@@ -64,7 +61,7 @@ void BlendEffectLayer(const TBitmap32& layer, TBitmap32& bitmap) {
     throw EInvalidArgument("The effect layer does not have the size of its bitmap");
   const int32_t w = bitmap.Width(), h = bitmap.Height();
   auto row = [&](int32_t y) { BlendRow(layer.ScanLine(y), bitmap.ScanLine(y), w); };
-  if (bitmap.PixelCount() >= ParallelPixels && h > 1) {
+  if (bitmap.PixelCount() >= ParallelPixelThreshold && h > 1) {
     ParallelRows(0, h, row);
   } else {
     for (int32_t y = 0; y < h; ++y) row(y);
@@ -102,7 +99,7 @@ void TdtpEffectShape::RenderEffects(TBitmap32& bitmap, TDeviceContext& device) {
   std::unique_ptr<TBitmap32> layer;
   auto makeLayer = [&] {
     layer = std::make_unique<TBitmap32>(bitmap.Width(), bitmap.Height());
-    if (fast && layer->PixelCount() >= ParallelPixels) {
+    if (fast && layer->PixelCount() >= ParallelPixelThreshold) {
       TBitmap32& l = *layer;
       ParallelRows(0, l.Height(), [&](int32_t y) { std::fill_n(l.ScanLine(y), l.Width(), EffectLayerColor); });
     } else {

@@ -5,9 +5,11 @@
 #include "effects/effect_defaults.h"
 #include "effects/effect_shape.h"
 #include "effects/effect_values.h"
+#include "effects/pixel_ops.h"
 #include "engine/raster/bitmap_utils.h"
 #include "engine/raster/graphics.h"
 #include "platform/gfx/blur.h"
+#include "platform/gfx/clamp.h"
 #include "platform/imaging/sharpen.h"
 #include "platform/imaging/white_balance.h"
 

@@ -9,6 +9,8 @@
 #include "engine/raster/bitmap_utils.h"
 #include "engine/raster/contours.h"
 #include "engine/resources/bitmap_resource.h"
+#include "platform/gfx/blur.h"
+#include "platform/gfx/fast_paths.h"
 #include "platform/imaging/image_ops.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/strings.h"
@@ -144,13 +146,13 @@ void FeatherStreamed(const TByteMap& alpha, TByteMap& map, int32_t window) {
 
 }  // namespace
 
-void FeatherAlphaMap(const TByteMap& alpha, TByteMap& map, float radius, TPixelPass pass) {
+void FeatherAlphaMap(const TByteMap& alpha, TByteMap& map, float radius) {
   if (alpha.Empty()) {
     map.SetSize(alpha.Width(), alpha.Height());
     return;
   }
   int32_t window = radius >= 0 ? int32_t(std::nearbyint(std::min(radius, 1e9f))) : 0;  // NaN: none
-  if (pass == ppPlain) return FeatherReference(alpha, map, radius);
+  if (!FastPathOn(fpEffectRows)) return FeatherReference(alpha, map, radius);
   if (window < 2) {
     map.SetSize(alpha.Width(), alpha.Height());
     const uint8_t* a = alpha.Bits();
@@ -209,8 +211,7 @@ void TdtpFeatherMask::Render(TByteMap& map, const TByteMap& alphaMap, const TRec
   if (!alphaMap.Empty()) {
     const double side = std::max(std::abs(double(rect.Width())), std::abs(double(rect.Height())));
     const double radius = double(Feather) * side;
-    FeatherAlphaMap(alphaMap, map, std::isfinite(radius) && radius > 0 ? float(std::min(radius, 1e6)) : 0.0f,
-                    ppWorkers);
+    FeatherAlphaMap(alphaMap, map, std::isfinite(radius) && radius > 0 ? float(std::min(radius, 1e6)) : 0.0f);
   }
   TdtpMask::Render(map, alphaMap, rect);
 }

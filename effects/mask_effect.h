@@ -27,10 +27,10 @@ void CombineByteMaps(const TByteMap* a, const TByteMap* b, TByteMap* out, uint8_
 // The feather's softened alpha: map := alpha blurred by one box pass per axis of
 // the window round(radius) (made odd; below 2 no blur), exactly as the integer blur
 // buffers do it (alpha x 256, each pass one run over the memory, rows then columns),
-// then values up to 127 become 0 and the rest 2 v - 255. ppPlain runs those buffer
-// routines as they stand, the reference; ppWorkers streams the same sums row by row
-// on the workers without the transposes.
-void FeatherAlphaMap(const TByteMap& alpha, TByteMap& map, float radius, TPixelPass pass);
+// then values up to 127 become 0 and the rest 2 v - 255. It streams the same sums row
+// by row on the workers without the transposes; while fpEffectRows is held off it runs
+// those buffer routines as they stand, the reference.
+void FeatherAlphaMap(const TByteMap& alpha, TByteMap& map, float radius);
 
 class TdtpMask {
 public:

@@ -1,23 +1,22 @@
 // The per-pixel pass every colour effect runs: the rows of a rectangle split over the
 // row workers, each visible pixel (alpha above 0) handed to the effect's function,
 // which sees a copy of the effect's parameters and may change the colour only. The
-// plain loop over the same pixels is kept beside it as the reference the split pass is
-// tested against.
+// plain loop over the same pixels, run while fpEffectRows is held off, is the
+// reference the split pass is tested against.
 #pragma once
 
 #include <algorithm>
 
 #include "platform/gfx/bitmap32.h"
+#include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
 
 namespace orv {
 
-enum TPixelPass { ppWorkers, ppPlain };
-
 // fn(TColor32 c) -> TColor32 gets visible pixels only; the alpha of what it returns is
 // replaced by the pixel's own. The rectangle is limited to the bitmap.
 template <class F>
-void ForEachVisiblePixel(TBitmap32& bitmap, const TRect& rect, TPixelPass pass, const F& fn) {
+void ForEachVisiblePixel(TBitmap32& bitmap, const TRect& rect, const F& fn) {
   const int32_t left = std::max(rect.Left, 0), right = std::min(rect.Right, bitmap.Width());
   const int32_t top = std::max(rect.Top, 0), bottom = std::min(rect.Bottom, bitmap.Height());
   if (left >= right || top >= bottom) return;
@@ -29,7 +28,7 @@ void ForEachVisiblePixel(TBitmap32& bitmap, const TRect& rect, TPixelPass pass, 
     }
   };
   bitmap.BeginUpdate();
-  if (pass == ppPlain) {
+  if (!FastPathOn(fpEffectRows)) {
     for (int32_t y = top; y < bottom; ++y) row(y);
   } else {
     ParallelRows(top, bottom, row);

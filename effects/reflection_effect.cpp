@@ -2,6 +2,7 @@
 
 #include "effects/effect_shape.h"
 #include "effects/effect_values.h"
+#include "effects/pixel_ops.h"
 #include "engine/raster/bitmap_utils.h"
 
 namespace orv {

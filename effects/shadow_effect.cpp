@@ -5,8 +5,10 @@
 
 #include "effects/effect_defaults.h"
 #include "effects/effect_values.h"
+#include "effects/pixel_ops.h"
 #include "engine/raster/bitmap_utils.h"
 #include "engine/raster/graphics.h"
+#include "platform/gfx/blur.h"
 
 namespace orv {
 

@@ -4,11 +4,12 @@
 
 #include "effects/effect_picture.h"
 #include "effects/gradient_effect.h"
+#include "engine/device_context.h"
 
 namespace orv {
 
 // 150 dots per inch: what a texture picture is taken to be drawn at until told.
-constexpr float DefaultTextureDpm = 5.905512f;
+constexpr float DefaultTextureDpm = float(Dpm150);
 
 class TdtpTextureEffect : public TdtpReplacementEffect {
 public:

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
+#include "platform/gfx/fast_paths.h"
 #include "platform/rtl/numtext.h"
 
 namespace orv {
 
 TdtpTransparentEffect::TdtpTransparentEffect() { SetCategory("Hidden"); }
 
-void TdtpTransparentEffect::Apply(TBitmap32& bitmap, TDeviceContext&) { ApplyPass(bitmap, ppWorkers); }
-
-void TdtpTransparentEffect::ApplyPass(TBitmap32& bitmap, TPixelPass pass) const {
+void TdtpTransparentEffect::Apply(TBitmap32& bitmap, TDeviceContext&) {
   const uint32_t rgb = ColorToRGB(FTransColor);  // $00BBGGRR
   const int32_t tol = std::clamp(FTolerance, -1, 255);  // below 0 keys out nothing
   auto lo = [tol](int32_t c) { return std::max(0, c - tol); };
@@ -27,7 +26,7 @@ void TdtpTransparentEffect::ApplyPass(TBitmap32& bitmap, TPixelPass pass) const 
       if (cr >= rLo && cr <= rHi && cg >= gLo && cg <= gHi && cb >= bLo && cb <= bHi) p[x] = 0x00FFFFFF;
     }
   };
-  if (pass == ppPlain) {
+  if (!FastPathOn(fpEffectRows)) {
     for (int32_t y = 0; y < bitmap.Height(); ++y) row(y);
   } else {
     ParallelRows(0, bitmap.Height(), row);

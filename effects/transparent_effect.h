@@ -16,7 +16,6 @@ public:
   TdtpTransparentEffect();
   std::string ClassName() const override { return "TdtpTransparentEffect"; }
   void Apply(TBitmap32& bitmap, TDeviceContext& device) override;
-  void ApplyPass(TBitmap32& bitmap, TPixelPass pass) const;
   void SetValueByName(const std::string& name, const std::string& value) override;
   void ReadEffectXml(TXmlNode node) override;
   void WriteEffectXml(TXmlNode node) override;

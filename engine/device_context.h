@@ -8,6 +8,13 @@
 
 namespace orv {
 
+// Resolutions in dots per millimetre, the unit every rendering works in. The float form
+// divides in float, as resolutions given in dpi always have been.
+constexpr double DpiToDpm(double dpi) { return dpi / 25.4; }
+constexpr float DpiToDpm(float dpi) { return dpi / 25.4f; }
+constexpr double Dpm150 = DpiToDpm(150.0);  // screen, previews, the resolution pictures are sized at
+constexpr double Dpm300 = DpiToDpm(300.0);  // print quality, text measuring
+
 // Overlays and screen-only decorations (grid, shading, guides behind the shapes) are
 // drawn for dtScreen only; dtTransparent leaves the paper unfilled.
 enum TDeviceType { dtScreen, dtPrinter, dtTransparent };

@@ -46,7 +46,7 @@ class TdtpDocument : public TsdBufferScrollbox, public IResourceOwner {
 public:
   static constexpr const char* VersionText = "2.92";
   static constexpr int MaxPageCount = 25;
-  static constexpr float DefaultDpm = 5.905512f;  // 150 dpi
+  static constexpr float DefaultDpm = float(Dpm150);
   // Timers of the control, by id.
   static constexpr int32_t AnimationTimerId = 1, HintTimerId = 2, HotZoneTimerId = 3;
   // The timer an in-place edited shape runs (a text's caret); its ticks go to the
@@ -78,7 +78,7 @@ public:
   // Raises "Threading error (working already)" while a working bracket is open.
   void CheckNotWorking() const;
 
-  // ---- events (document.cpp) ------------------------------------------------------
+  // ---- events (document.cpp; InvalidateShape in document_paint.cpp) -----------------
   void DoDocumentChanged();
   void DoShapeChanged(TdtpShape* shape);
   void DoSelectionChanged();
@@ -140,6 +140,7 @@ public:
   TPoint RulerToClient(const TdtpRsRuler& ruler, TPoint rulerPixel) const;
 
   // ---- hints, the animation tick, hot zones, wheel and mouse (document_view.cpp) ----
+  // Resize is in document_zoom.cpp, ScrollBy in document_mouse.cpp.
   // Arms the hint of a shape: shown after pause ms 24 pixels below pos (client pixels).
   virtual void ShowShapeHint(TPoint pos, TdtpShape* shape, int pause);
   // Hides the hint and stops its timer; the hint shape stays remembered.
@@ -205,14 +206,6 @@ public:
   TFloatPoint DragOrigin() const { return FDragOrigin; }
   TFloatPoint DragDelta() const { return FDragDelta; }
   uint8_t HitKind() const { return FHitKind; }
-  // Alignment of the selection by rotated bounds, one undo group each.
-  void AlignLeft();
-  void AlignCenter();
-  void AlignRight();
-  void AlignTop();
-  void AlignMiddle();
-  void AlignBottom();
-
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
@@ -228,6 +221,15 @@ public:
   void DragOver(TDragInfo& info, TDragState state, bool& accept) override;
   void DragDrop(TDragInfo& info) override;
   void LocateDragOnPage(TDragInfo& info) const;
+
+  // ---- aligning the selection (document_align.cpp) -----------------------------------
+  // The selection aligned by rotated bounds, one undo group each. by rotated bounds, one undo group each.
+  void AlignLeft();
+  void AlignCenter();
+  void AlignRight();
+  void AlignTop();
+  void AlignMiddle();
+  void AlignBottom();
 
   // ---- placing new shapes (document_insert.cpp) -----------------------------------
   // Arms the insertion of a shape the caller made: the next left press places it at its
@@ -312,7 +314,7 @@ public:
   virtual void Paste();
   virtual bool HasPasteData() const;
 
-  // ---- pages (document_pages.cpp) -------------------------------------------------
+  // ---- pages (document_pages.cpp; LoadPage in document_filing.cpp) ------------------
   int PageCount() const { return static_cast<int>(FPages.size()); }
   void SetPageCount(int count);
   TdtpPage* GetPages(int index) const;
@@ -389,6 +391,8 @@ public:
   bool RedoRunning() const { return FUndo.Redoing; }
 
   // ---- published properties (document_properties.cpp) -----------------------------
+  // The rulers' setters and SetZoomPercent are in document_zoom.cpp, GetSmartHitPoints and
+  // ChangeCursor in document.cpp.
   std::string Version() const { return VersionText; }
   bool AllowKeyInput() const { return FAllowKeyInput; }
   void SetAllowKeyInput(bool v);

@@ -19,7 +19,6 @@ namespace {
 
 constexpr const char* IndexStreamName = "Index.xml";
 constexpr const char* FontStreamName = "Fonts.dat";
-constexpr double StoredDefaultDpm = 5.905511811023622;
 // A stored thumbnail claiming more than this is damaged, not a thumbnail.
 constexpr int64_t MaxThumbnailPixels = int64_t(4096) * 4096;
 
@@ -352,8 +351,8 @@ void TdtpDocument::ReadDocumentXml(TXmlNode root) {
   FHotZoneScrolling = ReadOrdinal(root, "HotZoneScrolling", hzsWhenMouseDown, hzsNoScroll);
   FQuality = ReadOrdinal(root, "StretchFilter", dtpsfMitchell, dtpsfNeARest);
   FReadOnly = root.ReadBool("ReadOnly", false);
-  FRenderDpm = static_cast<float>(root.ReadFloat("RenderDpm", StoredDefaultDpm));
-  FScreenDpm = static_cast<float>(root.ReadFloat("ScreenDpm", StoredDefaultDpm));
+  FRenderDpm = static_cast<float>(root.ReadFloat("RenderDpm", Dpm150));
+  FScreenDpm = static_cast<float>(root.ReadFloat("ScreenDpm", Dpm150));
   FStoreThumbnails = root.ReadBool("StoreThumbnails", false);
   FStoreCache = root.ReadBool("StoreCache", false);
   FShowMargins = root.ReadBool("ShowMargins", false);

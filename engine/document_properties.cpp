@@ -104,9 +104,9 @@ void TdtpDocument::SetDefaultPageWidth(float v) {
 
 float TdtpDocument::PrinterDpm() const {
   switch (FPrintQuality) {
-    case pqLow: return 5.905512f;
-    case pqMedium: return 11.811024f;
-    case pqHigh: return 23.622047f;
+    case pqLow: return float(Dpm150);
+    case pqMedium: return float(Dpm300);
+    case pqHigh: return DpiToDpm(600.0f);
     case pqDevice: return 0;
   }
   return 0;
@@ -205,7 +205,7 @@ void TdtpDocument::SetRenderAtScreenRes(bool v) {
 }
 
 void TdtpDocument::SetRenderDPI(float v) {
-  const float dpm = v / 25.4f;
+  const float dpm = DpiToDpm(v);
   if (dpm == FRenderDpm) return;
   FRenderDpm = dpm;
   Rerender();

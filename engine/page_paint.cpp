@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/device_context.h"
 #include "engine/document.h"
 #include "engine/page.h"
 #include "platform/gfx/blend.h"
@@ -22,7 +23,7 @@ constexpr TColor32 kOutsideShade = 0xDF494949;
 constexpr TColor32 kStippleLight = 0x99FFFFFF;
 constexpr TColor32 kStippleDark = 0x99000000;
 constexpr int32_t kStippleStep = 3;  // pixels of each stipple colour before the other
-constexpr float kThumbnailDpm = 5.905512f;
+constexpr float kThumbnailDpm = float(Dpm150);
 
 // The number of grid steps that fit into a page side, Trunc(side / step); 0 without a
 // grid. A double, as a tiny step from a damaged file gives counts past any integer.

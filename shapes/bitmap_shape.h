@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "effects/effect_shape.h"
+#include "engine/device_context.h"
 #include "engine/resources/bitmap_resource.h"
 
 namespace orv {
@@ -18,7 +19,7 @@ namespace orv {
 class TdtpTextBaseShape;
 
 // Pictures that give a shape its size are taken at 150 dpi.
-constexpr double kPicturePixelsPerMM = 5.9055118110236220473;
+constexpr double kPicturePixelsPerMM = Dpm150;
 
 class TdtpBitmapShape : public TdtpEffectShape {
 public:

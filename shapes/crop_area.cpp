@@ -5,12 +5,13 @@
 
 #include "effects/frame_effect.h"
 #include "effects/mask_effect.h"
+#include "engine/device_context.h"
 #include "engine/raster/bitmap_utils.h"
 
 namespace orv {
 
 int32_t CropMargin(int32_t pictureWidth, int32_t pictureHeight, float docWidth, float docHeight) {
-  double k = 11.8110236220472440945;  // 300 dpi in pixels per mm
+  double k = Dpm300;
   // A side of 0 (or a broken one) gives an infinite or undefined quotient: no limit.
   const double kx = double(pictureWidth) / docWidth, ky = double(pictureHeight) / docHeight;
   if (!std::isnan(kx)) k = std::min(k, kx);

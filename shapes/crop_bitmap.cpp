@@ -92,8 +92,10 @@ int32_t TdtpCropBitmap::ImageHeight() {
 }
 
 bool TdtpCropBitmap::LoadImageFile(const std::string& fileName, float widthMM, float heightMM, float dpi) {
+  // The file is tried on a scratch resource so that one that does not decode changes
+  // nothing; one that does hands its bytes and its picture over, read and decoded once.
+  TdtpBitmapResource scratch;
   try {
-    TdtpBitmapResource scratch;
     scratch.SetStorage(Resource().Storage());
     scratch.LoadFromFile(fileName, widthMM, heightMM, dpi);
     const TdtpBitmapAccess picture = scratch.Bitmap();
@@ -101,7 +103,7 @@ bool TdtpCropBitmap::LoadImageFile(const std::string& fileName, float widthMM, f
   } catch (const Exception&) {
     return false;
   }
-  Resource().LoadFromFile(fileName, widthMM, heightMM, dpi);
+  Resource().TakeLoadedFile(scratch);
   return !HasNoImage();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/device_context.h"
 #include "engine/document.h"
 #include "engine/io/xml_buffers.h"
 #include "platform/rtl/stream.h"
@@ -11,9 +12,6 @@ namespace orv {
 
 namespace {
 
-// Pixels at 150 dots per inch in a millimetre: a new clipart takes its pixel size at
-// that resolution.
-constexpr double kPixelsPerMm150 = 5.9055118110236220473;
 constexpr float kMinimumMargin = 10;  // mm
 // The widest side, in pixels, the player draws in (16.16 fixed point).
 constexpr double kMaxPlayedSide = 32767;
@@ -22,7 +20,7 @@ constexpr double kMaxPlayedSide = 32767;
 // cache at 150 dpi, margins included, the bitmap's pixel limit allows and whose sides
 // the player can draw: a header claiming kilometres would fail on every paint.
 double DrawableScale(double w, double h) {
-  const double dpm = kPixelsPerMm150, margins = 2 * kMinimumMargin * dpm + 2;  // + 2: each side rounds up
+  const double dpm = Dpm150, margins = 2 * kMinimumMargin * dpm + 2;  // + 2: each side rounds up
   const double a = w * dpm, b = h * dpm;
   double s = std::min({1.0, (kMaxPlayedSide - margins) / a, (kMaxPlayedSide - margins) / b});
   // (a s + margins) (b s + margins) <= MaxPixels, the root of the quadratic in s.
@@ -124,7 +122,7 @@ void TdtpExposedMetafile::MetafileLoaded(TdtpResource*) {
   const TFloatPoint px = picture->SizeInPixels(96);
   const double w = std::nearbyint(std::fabs(double(px.X))), h = std::nearbyint(std::fabs(double(px.Y)));
   if (w <= 0 || h <= 0) return;  // a picture that says nothing keeps the size the caller gives
-  const double mmW = w / kPixelsPerMm150, mmH = h / kPixelsPerMm150, scale = DrawableScale(mmW, mmH);
+  const double mmW = w / Dpm150, mmH = h / Dpm150, scale = DrawableScale(mmW, mmH);
   SetDocWidth(float(mmW * scale));
   SetDocHeight(float(mmH * scale));
   LockAspectRatio();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/device_context.h"
 #include "shapes/text_base_shape.h"
 
 namespace orv {
@@ -16,7 +17,7 @@ class TCanvas;
 class TdtpTextShape : public TdtpTextBaseShape {
 public:
   // Text is measured at 300 dots per inch, whatever it is painted at.
-  static constexpr double MeasureDpm = 11.8110236220472440945;
+  static constexpr double MeasureDpm = Dpm300;
 
   TdtpTextShape();
   std::string ClassName() const override { return "TdtpTextShape"; }

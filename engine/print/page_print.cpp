@@ -11,6 +11,7 @@
 
 #include "engine/raster/bitmap_utils.h"
 #include "engine/brackets.h"
+#include "engine/device_context.h"
 #include "engine/document.h"
 #include "platform/gfx/transfer.h"
 #include "platform/ui/printer.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr double DrawTileArea = 300000;     // per (device pixels per mm)^2
 constexpr double ProgressTileLimit = 988000;
 constexpr double PrintTileLimit = 9880000;  // about 40 MB of render bitmap
-constexpr float Dpm150 = 5.905512f;
 constexpr int32_t NoCardPlaceTag = 20121004;  // a child page with this tag is not a card position
 
 bool FitsInt(double v) { return std::isfinite(v) && std::fabs(v) < 2.0e9; }
@@ -347,7 +347,7 @@ void TdtpPage::PrintToCanvas(TCanvas& canvas, const TRect& rect, float dpm, int 
 
 void TdtpPage::PrintToCanvasAt150(TCanvas& canvas, const TRect& rect, int orientation, bool mirrorHorizontal,
                                   bool mirrorVertical) {
-  PrintToCanvas(canvas, rect, Dpm150, orientation, mirrorHorizontal, mirrorVertical);
+  PrintToCanvas(canvas, rect, float(Dpm150), orientation, mirrorHorizontal, mirrorVertical);
 }
 
 void TdtpPage::PaintPreview(TCanvas& canvas, const TRect& rect, float dpm, bool fit) {

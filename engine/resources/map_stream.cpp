@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <unistd.h>
 
 namespace orv {
@@ -22,6 +23,7 @@ TMapStream::TMapStream() : FBlockSize(AllocationGranularity()) {}
 
 void TMapStream::SetSize(int64_t newSize) {
   if (newSize < 0) throw EStreamError("Stream size error");
+  ++FGeneration;
   const int64_t blocks = (newSize + FBlockSize - 1) / FBlockSize;
   if (blocks < BlockCount()) {
     FBlocks.resize(static_cast<size_t>(blocks));
@@ -62,6 +64,7 @@ int64_t TMapStream::Read(void* buffer, int64_t count) {
 int64_t TMapStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
   if (FPosition + count > FSize) SetSize(FPosition + count);
+  ++FGeneration;
   const auto* in = static_cast<const uint8_t*>(buffer);
   for (int64_t done = 0; done < count;) {
     const int64_t offset = FPosition % FBlockSize;
@@ -82,6 +85,16 @@ int64_t TMapStream::Seek(int64_t offset, TSeekOrigin origin) {
   if (pos > FSize) SetSize(pos);
   FPosition = pos;
   return FPosition;
+}
+
+void TMapStream::Swap(TMapStream& other) {
+  if (&other == this) return;
+  std::swap(FBlockSize, other.FBlockSize);
+  std::swap(FBlocks, other.FBlocks);
+  std::swap(FSize, other.FSize);
+  std::swap(FPosition, other.FPosition);
+  ++FGeneration;
+  ++other.FGeneration;
 }
 
 std::vector<uint8_t> TMapStream::Bytes() const {

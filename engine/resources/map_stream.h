@@ -31,12 +31,18 @@ public:
   int64_t BlockCount() const { return static_cast<int64_t>(FBlocks.size()); }
   // The bytes as one piece (a copy), for callers that need contiguous memory.
   std::vector<uint8_t> Bytes() const;
+  // Raised by every write and size change: a reader that remembers something about
+  // the bytes (a decode that failed) compares it with the count it saw.
+  int64_t Generation() const { return FGeneration; }
+  // Exchanges the bytes (and positions) of two streams without copying a block.
+  void Swap(TMapStream& other);
 
 private:
   int64_t FBlockSize;
   std::vector<std::unique_ptr<uint8_t[]>> FBlocks;
   int64_t FSize = 0;
   int64_t FPosition = 0;
+  int64_t FGeneration = 0;
 };
 
 }  // namespace orv

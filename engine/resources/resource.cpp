@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <typeinfo>
 #include <unistd.h>
 
 #include "engine/resources/bitmap_resource.h"
@@ -21,6 +22,9 @@ namespace orv {
 namespace {
 
 constexpr const char* kStorageWords[] = {"None", "External", "Archive", "Embedded"};
+
+std::atomic<int64_t> FileReadCount{0};
+std::atomic<int64_t> DecodeCount{0};
 
 std::string WithSlash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -105,6 +109,8 @@ TClassRegistry<const TResourceClassInfo*>& ResourceClasses() {
 }
 
 }  // namespace
+
+TResourceCounts ResourceCounts() { return {FileReadCount.load(), DecodeCount.load()}; }
 
 const char* ResourceStorageWord(TdtpResourceStorage storage) {
   const int i = static_cast<int>(storage);
@@ -281,13 +287,24 @@ void TdtpResource::DecodeObject() {
   FObject.reset();
   EnsureStream();
   if (FStream.Size() == 0) return;
+  if (FDecodeError && FDecodeErrorGeneration == FStream.Generation()) std::rethrow_exception(FDecodeError);
+  FDecodeError = nullptr;
   FStream.SetPosition(0);
-  if (OnLoadObject) {
-    std::unique_ptr<TdtpResourceObject> object;
-    OnLoadObject(this, object);
-    FObject = std::move(object);
-  } else {
-    LoadObject();
+  ++DecodeCount;
+  try {
+    if (OnLoadObject) {
+      std::unique_ptr<TdtpResourceObject> object;
+      OnLoadObject(this, object);
+      FObject = std::move(object);
+    } else {
+      LoadObject();
+    }
+  } catch (const Exception&) {
+    FObject.reset();
+    FDecodeError = std::current_exception();
+    // Read after the failed decode: reading the stream moves no generation on.
+    FDecodeErrorGeneration = FStream.Generation();
+    throw;
   }
   FObjectModified = false;
 }
@@ -373,6 +390,7 @@ void TdtpResource::Clear() {
   FRelativeFilename.clear();
   FBitmapWidth = FBitmapHeight = FBitmapDpi = 0;
   FObjectModified = FStreamModified = FStreamLoaded = false;
+  FDecodeError = nullptr;
   if (FObject) {
     FObject.reset();
     DoChanged();
@@ -391,6 +409,31 @@ void TdtpResource::LoadFromFile(const std::string& fileName, float widthMM, floa
   FBitmapDpi = dpi == 90321 ? 150 : dpi == 600 ? 0 : dpi;
   ReadExternalFile();
   if (FStream.Size() > 0 && FStreamModified && FStorage == TdtpResourceStorage::rsArchive) WriteArchiveStream();
+  DoLoaded();
+  DoChanged();
+}
+
+void TdtpResource::TakeLoadedFile(TdtpResource& source) {
+  if (&source == this) return;
+  TAccess access(this);
+  TAccess sourceAccess(&source);
+  Clear();
+  FFilename = source.FFilename;
+  FRelativeFilename = source.FRelativeFilename;
+  FBitmapWidth = source.FBitmapWidth;
+  FBitmapHeight = source.FBitmapHeight;
+  FBitmapDpi = source.FBitmapDpi;
+  FStream.Swap(source.FStream);
+  FStreamModified = false;
+  if (FStream.Size() > 0) FileBytesRead();
+  // Only an object decoded the way this resource decodes is worth taking; any other
+  // is decoded again on first use.
+  if (source.FObject && !source.FObjectModified && !OnLoadObject && !source.OnLoadObject &&
+      typeid(source) == typeid(*this))
+    FObject = std::move(source.FObject);
+  source.Clear();
+  if (FStream.Size() > 0 && FStreamModified && FStorage == TdtpResourceStorage::rsArchive) WriteArchiveStream();
+  Touch();
   DoLoaded();
   DoChanged();
 }
@@ -473,7 +516,13 @@ void TdtpResource::ReadExternalFile() {
   FStream.Clear();
   FStreamModified = false;
   if (FindExternalFile().empty()) return;
+  ++FileReadCount;
   ResourceFileLookup();
+  FileBytesRead();
+}
+
+// The file's bytes are here: whether they still have to go to their storage.
+void TdtpResource::FileBytesRead() {
   FStreamLoaded = true;
   switch (FStorage) {
     case TdtpResourceStorage::rsNone:

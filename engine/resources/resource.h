@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,6 +71,15 @@ void SetResourceFolders(const TResourceFolders& folders);
 
 class TdtpResource;
 
+// How often the costly steps ran in this process, over every resource: an external
+// file read into bytes, bytes decoded into an object. A test takes the difference
+// across the work it watches.
+struct TResourceCounts {
+  int64_t FileReads = 0;
+  int64_t Decodes = 0;
+};
+TResourceCounts ResourceCounts();
+
 // Keeps a resource's decoded object from being unloaded while it is in use. The
 // global lock is not held: other threads keep working, only unloading waits.
 class TdtpResourceUse {
@@ -121,6 +131,11 @@ public:
   virtual void Clear();
   // Dpi 600 stores no reduction (0), 90321 the preview quality 150.
   void LoadFromFile(const std::string& fileName, float widthMM, float heightMM, float dpi);
+  // Becomes what source became through LoadFromFile (its names, its bytes and the
+  // object already decoded from them, for this resource's storage), as if this had
+  // read the file itself: a picture tried on a scratch resource is then neither read
+  // nor decoded a second time. Source is left empty.
+  void TakeLoadedFile(TdtpResource& source);
   // count bytes from source's position, or all of source from 0 when count is 0.
   void LoadFromStream(TStream* source, const std::string& ext, int64_t count);
   void SetObject(std::unique_ptr<TdtpResourceObject> object);
@@ -225,6 +240,7 @@ private:
   void UnloadObject();
   void UnloadStream();
   void ReadExternalFile();
+  void FileBytesRead();
   void WriteExternalFile();
   void ReadArchiveStream();
   void WriteArchiveStream();
@@ -247,6 +263,10 @@ private:
   TdtpResourceStorage FStorage = TdtpResourceStorage::rsEmbedded;
   IResourceOwner* FDocument = nullptr;
   std::unique_ptr<TdtpResourceObject> FObject;
+  // Bytes that did not decode are not decoded again while they stay what they were:
+  // every paint and size query would otherwise pay for the same failure.
+  std::exception_ptr FDecodeError;
+  int64_t FDecodeErrorGeneration = -1;
 };
 
 // Path helpers with the run-time library's meaning: the extension is what follows the

@@ -4,10 +4,14 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <vector>
 
+#include "platform/gfx/blur_lanes.h"
+#include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
+#include "platform/gfx/transpose.h"
 
 namespace orv {
 
@@ -45,7 +49,7 @@ constexpr int kMaxLanes = 64;  // 16 pixels of 4 lanes: the width of a column st
 
 // One box pass over n elements of `lanes` uint16 values each, element by element, the
 // ends repeated outwards: out[x] = mean of in[x - r .. x + r].
-void BoxPass(const uint16_t* in, uint16_t* out, int n, int lanes, int r) {
+void BoxPassLanes(const uint16_t* in, uint16_t* out, int n, int lanes, int r) {
   std::array<uint32_t, kMaxLanes> sum{};
   const TDivider div(uint32_t(2 * r + 1));
   auto at = [&](int i) { return in + size_t(std::clamp(i, 0, n - 1)) * lanes; };
@@ -72,7 +76,7 @@ void BoxPasses(uint16_t* line, uint16_t* spare, int n, int lanes, const std::vec
   uint16_t* b = spare;
   for (int r : radii) {
     if (r <= 0) continue;
-    BoxPass(a, b, n, lanes, r);
+    BoxPassLanes(a, b, n, lanes, r);
     std::swap(a, b);
   }
   if (a != line) std::memcpy(line, a, size_t(n) * lanes * sizeof(uint16_t));
@@ -248,4 +252,352 @@ void MotionBlur(TBitmap32& bitmap, float dist, float angleDeg, const TRect& boun
   bitmap.Changed();
 }
 
+namespace {
+
+int32_t* IntBits(TBitmap32& b) { return reinterpret_cast<int32_t*>(b.Bits()); }
+const int32_t* IntBits(const TBitmap32& b) { return reinterpret_cast<const int32_t*>(b.Bits()); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- stack blur
+
+namespace {
+
+typedef int32_t V4i __attribute__((vector_size(16)));
+typedef double V4d __attribute__((vector_size(32)));
+
+inline V4i Unpack(TColor32 c) {
+  return V4i{int32_t(c & 0xFF), int32_t((c >> 8) & 0xFF), int32_t((c >> 16) & 0xFF), int32_t(c >> 24)};
+}
+
+inline TColor32 Pack(V4i v) {
+  return TColor32(v[0]) | TColor32(v[1]) << 8 | TColor32(v[2]) << 16 | TColor32(v[3]) << 24;
+}
+
+// sum div d for sums below 2^31: the 0.5 keeps the product away from whole numbers,
+// so the double rounding can never cross one (d <= 1001^2 keeps the error below 1e-7).
+inline V4i DivideExact(V4i sum, double inverse) {
+  const V4d q = (__builtin_convertvector(sum, V4d) + 0.5) * inverse;
+  return __builtin_convertvector(q, V4i);
+}
+
+// One stack blur line: out[i] = sum of (r + 1 - |k|) in[i + k], k = -r..r, clamped at
+// both ends, div (r + 1)^2. `at(i)` reads input i (0..n-1); out may alias the input
+// only through the caller's copies.
+template <class In, class Out>
+void StackBlurLine(int32_t n, int32_t r, double inverse, In at, Out out) {
+  auto clampAt = [&](int64_t i) { return at(static_cast<int32_t>(std::clamp<int64_t>(i, 0, n - 1))); };
+  V4i sum{0, 0, 0, 0}, sumIn{0, 0, 0, 0}, sumOut{0, 0, 0, 0};
+  for (int32_t k = -r; k <= r; ++k) sum += clampAt(k) * (r + 1 - std::abs(k));
+  for (int32_t k = 0; k <= r; ++k) sumOut += clampAt(-k);
+  for (int32_t k = 1; k <= r + 1; ++k) sumIn += clampAt(k);
+  for (int32_t i = 0; i < n; ++i) {
+    out(i, DivideExact(sum, inverse));
+    sum += sumIn - sumOut;
+    const V4i next = clampAt(int64_t(i) + 1);
+    sumOut += next - clampAt(int64_t(i) - r);
+    sumIn += clampAt(int64_t(i) + r + 2) - next;
+  }
+}
+
+constexpr int32_t StackStrip = 16;  // columns per vertical job
+
+}  // namespace
+
+void StackBlur(TBitmap32& bitmap, int32_t radius) {
+  if (radius <= 0 || bitmap.Empty()) return;
+  const int32_t r = std::min(radius, StackBlurMaxRadius);
+  const int32_t w = bitmap.Width(), h = bitmap.Height();
+  const double inverse = 1.0 / (double(r + 1) * double(r + 1));
+  // Rows: each row reads a copy of itself, so the results go straight back.
+  ForRows(h, bitmap.PixelCount(), [&](int32_t y) {
+    thread_local std::vector<TColor32> line;
+    TColor32* p = bitmap.ScanLine(y);
+    line.assign(p, p + w);
+    StackBlurLine(
+        w, r, inverse, [&](int32_t i) { return Unpack(line[size_t(i)]); },
+        [&](int32_t i, V4i v) { p[i] = Pack(v); });
+  });
+  // Columns, a strip at a time: the rows a column still reads after it has been written
+  // (up to r behind) are kept in a ring.
+  const int32_t strips = (w + StackStrip - 1) / StackStrip;
+  ForRows(strips, bitmap.PixelCount(), [&](int32_t strip) {
+    const int32_t x0 = strip * StackStrip, cols = std::min(StackStrip, w - x0);
+    thread_local std::vector<TColor32> column;
+    column.resize(size_t(h));
+    for (int32_t c = 0; c < cols; ++c) {
+      const int32_t x = x0 + c;
+      for (int32_t y = 0; y < h; ++y) column[size_t(y)] = bitmap.Pixel(x, y);
+      StackBlurLine(
+          h, r, inverse, [&](int32_t i) { return Unpack(column[size_t(i)]); },
+          [&](int32_t i, V4i v) { bitmap.SetPixel(x, i, Pack(v)); });
+    }
+  });
+  bitmap.Changed();
+}
+
+// ---------------------------------------------------------------- integer blur buffers
+
+void AlphaToBlurBuffer(TBitmap32* bitmap, float opacity) {
+  if (!bitmap) return;
+  const double scale = 256.0 * double(opacity);
+  TColor32* p = bitmap->Bits();
+  ForChunks(bitmap->PixelCount(), 65536, [&](int64_t begin, int64_t end) {
+    for (int64_t i = begin; i < end; ++i) {
+      // A negative opacity gives no shadow rather than a wrapped-around opaque one.
+      const double v = std::nearbyint(double(p[i] >> 24) * scale);
+      p[i] = static_cast<TColor32>(std::clamp(v, 0.0, 2147483647.0));
+    }
+  });
+}
+
+void BlurBufferToColor(TBitmap32* bitmap, TColor32 color) {
+  if (!bitmap) return;
+  const TColor32 rgb = color & 0x00FFFFFF;
+  TColor32* p = bitmap->Bits();
+  ForChunks(bitmap->PixelCount(), 65536, [&](int64_t begin, int64_t end) {
+    for (int64_t i = begin; i < end; ++i) {
+      const uint32_t v = p[i];
+      if (v >= 256) p[i] = (std::min<uint32_t>(v, 65280) / 256) << 24 | rgb;
+    }
+  });
+}
+
+void BoxPass(const TBitmap32& src, TBitmap32& dst, int32_t ahead, int32_t window) {
+  const int64_t n = src.PixelCount();
+  if (n != dst.PixelCount() || window < 1 || n < window) return;
+  TBitmap32 copy;
+  const TBitmap32* from = &src;
+  if (&src == &dst) {  // a running sum must read values the pass has not written yet
+    copy.Assign(src);
+    from = &copy;
+  }
+  const int32_t* s = IntBits(*from);
+  int32_t* d = IntBits(dst);
+  const int64_t behind = int64_t(window) - 1 - ahead;
+  auto value = [&](int64_t i) -> int64_t { return i >= 0 && i < n ? s[i] : 0; };
+  // Each chunk starts its own sum; integer sums make that exact, whatever the split.
+  ForChunks(n, 65536, [&](int64_t begin, int64_t end) {
+    int64_t sum = 0;
+    for (int64_t t = begin - behind; t <= begin + ahead; ++t) sum += value(t);
+    for (int64_t j = begin; j < end; ++j) {
+      d[j] = static_cast<int32_t>(sum / window);
+      sum += value(j + ahead + 1) - value(j - behind);
+    }
+  });
+}
+
+void GaussianBlurBuffer(TBitmap32& bitmap, float radius) {
+  int32_t w = static_cast<int32_t>(std::nearbyint(std::min(radius, 1e9f)));
+  if (w < 2 || bitmap.Empty()) return;
+  if (w == 2) w = 3;
+  const int32_t c = w / 2, d = (w % 2 == 1) ? c : c - 1;
+  const int32_t width = bitmap.Width(), height = bitmap.Height();
+  TBitmap32 temp(width, height);
+  for (int k = 0; k < 2; ++k) {
+    BoxPass(bitmap, temp, c, w);
+    BoxPass(temp, bitmap, d, w);
+  }
+  Transpose(bitmap, temp, width, height);
+  for (int k = 0; k < 2; ++k) {
+    BoxPass(temp, bitmap, d, w);
+    BoxPass(bitmap, temp, c, w);
+  }
+  Transpose(temp, bitmap, height, width);
+}
+
+void BoxBlurBuffer(TBitmap32& bitmap, float radius) {
+  int32_t w = static_cast<int32_t>(std::nearbyint(std::min(radius, 1e9f)));
+  if (w < 2 || bitmap.Empty()) return;
+  if (w % 2 == 0) ++w;
+  const int32_t c = w / 2;
+  const int32_t width = bitmap.Width(), height = bitmap.Height();
+  TBitmap32 temp(width, height);
+  BoxPass(bitmap, temp, c, w);
+  Transpose(temp, bitmap, width, height);
+  BoxPass(bitmap, temp, c, w);
+  Transpose(temp, bitmap, height, width);
+}
+
+// ---------------------------------------------------------------- Gaussian picture blur
+
+namespace {
+
+typedef float V16f __attribute__((vector_size(64), aligned(64)));
+typedef int32_t V16i __attribute__((vector_size(64), aligned(64)));
+typedef uint8_t V16b __attribute__((vector_size(16)));
+
+constexpr int32_t GaussMaxWindow = 2001;
+constexpr int GaussStripLanes = blur_detail::GaussStripLanes;
+
+int32_t GaussWindow(float radius) {
+  int32_t w = static_cast<int32_t>(std::nearbyint(std::clamp(radius, 0.0f, float(GaussMaxWindow))));
+  if (w == 2) w = 3;
+  return w;
+}
+
+[[gnu::always_inline]] inline void BytesToFloats(const uint8_t* p, V16f& v) {
+  V16b b;
+  std::memcpy(&b, p, 16);
+  v = __builtin_convertvector(__builtin_convertvector(b, V16i), V16f);
+}
+
+[[gnu::always_inline]] inline void FloatsToBytes(const V16f& v, uint8_t* p) {
+  const V16b b = __builtin_convertvector(__builtin_convertvector(v, V16i), V16b);
+  std::memcpy(p, &b, 16);
+}
+
+// The four box passes chained over one stream: stage k keeps its last w inputs in a
+// ring and the running sum of its window (plus 0.5, so that the product with 1/w never
+// lands just below a whole number: exact for sums below 2^23 and w up to
+// GaussMaxWindow). Every value the stream starts from is the line's first value, as if
+// the line had been extended by it without end, so the stages start out full of it:
+// no priming, and the output for input i is the value at i - aheadTotal.
+//   load(i, v):  the stream value i >= 0 (the caller repeats the last value past the end)
+//   store(j, v): the result for j in [0, n)
+template <int L, class Load, class Store>
+[[gnu::always_inline]] inline void GaussStream(V16f* ring, int32_t w, const V16f* first, int32_t n,
+                                               int32_t aheadTotal, Load load, Store store) {
+  const V16f inverse = V16f{} + 1.0f / float(w);
+  // Four separate sums, not an array: that keeps them in registers.
+  V16f s0[L], s1[L], s2[L], s3[L];
+  for (int l = 0; l < L; ++l) s0[l] = s1[l] = s2[l] = s3[l] = first[l] * float(w) + 0.5f;
+  for (size_t e = 0; e < size_t(4) * size_t(w); ++e)
+    for (int l = 0; l < L; ++l) ring[e * L + size_t(l)] = first[l];
+  V16f* r0 = ring;
+  V16f* r1 = ring + size_t(w) * L;
+  V16f* r2 = ring + size_t(2) * size_t(w) * L;
+  V16f* r3 = ring + size_t(3) * size_t(w) * L;
+  auto stage = [&](V16f* sum, V16f* slot, V16f* v) __attribute__((always_inline)) {
+    for (int l = 0; l < L; ++l) {
+      sum[l] += v[l] - slot[l];  // the value w steps back leaves the window
+      slot[l] = v[l];
+      v[l] = __builtin_convertvector(__builtin_convertvector(sum[l] * inverse, V16i), V16f);
+    }
+  };
+  size_t pos = 0;
+  const int32_t steps = n + aheadTotal;
+  for (int32_t i = 0; i < steps; ++i) {
+    V16f v[L];
+    load(i, v);
+    stage(s0, r0 + pos, v);
+    stage(s1, r1 + pos, v);
+    stage(s2, r2 + pos, v);
+    stage(s3, r3 + pos, v);
+    pos += L;
+    if (pos == size_t(w) * L) pos = 0;
+    if (i >= aheadTotal) store(i - aheadTotal, v);
+  }
+}
+
+// One line of pixels per lane group: `count` pixels (at most 8) side by side at p,
+// the next step `stride` pixels further on, n steps. Written in place: a value is
+// stored only after every value up to aheadTotal beyond it has been read.
+template <int Dummy = 0>
+[[gnu::always_inline]] inline void GaussLanesBody(TColor32* base, int32_t count, size_t stride, int32_t n, int32_t w,
+                                                  int32_t aheadTotal, V16f* ring) {
+  constexpr int L = GaussStripLanes;
+  const size_t bytes = size_t(count) * 4;
+  const bool full = bytes == size_t(L) * 16;
+  auto load = [&](int32_t i, V16f* v) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(base + size_t(i) * stride);
+    if (full) {
+      for (int l = 0; l < L; ++l) BytesToFloats(p + 16 * l, v[l]);
+    } else {
+      alignas(16) uint8_t raw[L * 16] = {};
+      std::memcpy(raw, p, bytes);
+      for (int l = 0; l < L; ++l) BytesToFloats(raw + 16 * l, v[l]);
+    }
+  };
+  V16f first[L], last[L];
+  load(0, first);
+  load(n - 1, last);
+  GaussStream<L>(
+      ring, w, first, n, aheadTotal,
+      [&](int32_t i, V16f* v) {
+        if (i < n - 1) load(i, v);
+        else
+          for (int l = 0; l < L; ++l) v[l] = last[l];
+      },
+      [&](int32_t j, V16f* v) {
+        uint8_t* p = reinterpret_cast<uint8_t*>(base + size_t(j) * stride);
+        if (full) {
+          for (int l = 0; l < L; ++l) FloatsToBytes(v[l], p + 16 * l);
+        } else {
+          alignas(16) uint8_t raw[L * 16];
+          for (int l = 0; l < L; ++l) FloatsToBytes(v[l], raw + 16 * l);
+          std::memcpy(p, raw, bytes);
+        }
+      });
+}
+
+void GaussLanesBase(TColor32* base, int32_t count, size_t stride, int32_t n, int32_t w, int32_t aheadTotal,
+                    float* ring) {
+  GaussLanesBody(base, count, stride, n, w, aheadTotal, reinterpret_cast<V16f*>(ring));
+}
+
+// The rings of one worker, kept between jobs; 64-byte aligned for the vector moves.
+V16f* GaussRing(int32_t w, int lanes) {
+  thread_local std::vector<float> storage;
+  const size_t floats = size_t(4) * size_t(w) * size_t(lanes) * 16 + 16;
+  if (storage.size() < floats) storage.resize(floats);
+  void* p = storage.data();
+  size_t space = storage.size() * sizeof(float);
+  return static_cast<V16f*>(std::align(64, floats * sizeof(float) - 64, p, space));
+}
+
+// The 256-bit loops where the processor has them and fpWideVectors is on; else the
+// baseline ones, which give the same bytes.
+bool UseWideVectors() {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+#else
+  constexpr bool avx2 = false;
+#endif
+  return avx2 && FastPathOn(fpWideVectors);
+}
+
+}  // namespace
+
+void GaussianBlur32(TBitmap32& bitmap, float radius) {
+  const int32_t w = GaussWindow(radius);
+  if (w < 2 || bitmap.Empty()) return;
+  const int32_t c = w / 2, d = (w % 2 == 1) ? c : c - 1;
+  const int32_t aheadTotal = 2 * c + 2 * d;  // look-ahead c, d, c, d
+#if defined(__x86_64__)
+  auto lanes = UseWideVectors() ? blur_detail::GaussLanesWide : GaussLanesBase;
+#else
+  auto lanes = GaussLanesBase;
+#endif
+  const int32_t width = bitmap.Width(), height = bitmap.Height();
+  constexpr int32_t group = GaussStripLanes * 4;  // pixels side by side in one step
+
+  // Rows, eight at a time: turned into columns of a small buffer (one step = one pixel of
+  // each row, side by side), blurred there, turned back.
+  const int32_t groups = (height + group - 1) / group;
+  ForRows(groups, bitmap.PixelCount(), [&](int32_t g) {
+    V16f* ring = GaussRing(w, GaussStripLanes);
+    thread_local std::vector<TColor32> turned;
+    turned.resize(size_t(width) * group);
+    const int32_t y0 = g * group, count = std::min(group, height - y0);
+    for (int32_t r = 0; r < count; ++r) {
+      const TColor32* row = bitmap.ScanLine(y0 + r);
+      for (int32_t x = 0; x < width; ++x) turned[size_t(x) * group + size_t(r)] = row[x];
+    }
+    lanes(turned.data(), count, group, width, w, aheadTotal, reinterpret_cast<float*>(ring));
+    for (int32_t r = 0; r < count; ++r) {
+      TColor32* row = bitmap.ScanLine(y0 + r);
+      for (int32_t x = 0; x < width; ++x) row[x] = turned[size_t(x) * group + size_t(r)];
+    }
+  });
+
+  // Columns, eight at a time, straight in the bitmap.
+  const int32_t strips = (width + group - 1) / group;
+  ForRows(strips, bitmap.PixelCount(), [&](int32_t s) {
+    V16f* ring = GaussRing(w, GaussStripLanes);
+    const int32_t x0 = s * group;
+    lanes(bitmap.ScanLine(0) + x0, std::min(group, width - x0), size_t(width), height, w, aheadTotal,
+          reinterpret_cast<float*>(ring));
+  });
+}
 }  // namespace orv

@@ -9,10 +9,10 @@ namespace orv {
 
 enum TFastPath {
   fpFastRows,     // the map sampler's planned rows and line blends
-  fpWideVectors,  // GaussianBlur32's 256-bit loops, where the processor has them
-  fpVectorLoops,  // the stretch transfer's vector loops
+  fpWideVectors,  // the 256-bit loops, where the processor has them: GaussianBlur32's, the photo reduction's
+  fpVectorLoops,  // the vector loops of the stretch transfer and of the photo reduction
   fpEffectLayer,  // the effect chain's layer: made at the first picture frame, blended by spans
-  fpEffectRows,   // the decoration effects' pixel passes split over the row workers
+  fpEffectRows,   // the effects' pixel passes split over the row workers (decorations, colours, feather)
   fpCount
 };
 

@@ -4,6 +4,7 @@
 // is done, so a row function must only write its own row.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -46,6 +47,36 @@ void ParallelRows(int32_t top, int32_t bottom, F&& fn) {
   ParallelRowsRaw(
       top, bottom, [](void* context, int32_t row) { (*static_cast<Fn*>(context))(row); },
       const_cast<void*>(static_cast<const void*>(&fn)));
+}
+
+// Below this many pixels a whole-bitmap pass is cheaper than waking the workers.
+constexpr int64_t ParallelPixelThreshold = 32 * 1024;
+
+// Runs fn(row) for rows [0, rows): on the row workers when the pass touches at least
+// ParallelPixelThreshold pixels. Row functions only ever write their own row, so the
+// split never changes the result.
+template <class F>
+void ForRows(int32_t rows, int64_t pixels, F&& fn) {
+  if (pixels >= ParallelPixelThreshold && rows > 1) {
+    ParallelRows(0, rows, fn);
+  } else {
+    for (int32_t y = 0; y < rows; ++y) fn(y);
+  }
+}
+
+// The same over an index range cut into chunks of `chunk` items: fn(begin, end).
+template <class F>
+void ForChunks(int64_t count, int64_t chunk, F&& fn) {
+  const int64_t chunks = (count + chunk - 1) / chunk;
+  auto run = [&](int32_t c) {
+    const int64_t begin = int64_t(c) * chunk;
+    fn(begin, std::min(count, begin + chunk));
+  };
+  if (count >= ParallelPixelThreshold && chunks > 1) {
+    ParallelRows(0, static_cast<int32_t>(chunks), run);
+  } else {
+    for (int64_t c = 0; c < chunks; ++c) run(static_cast<int32_t>(c));
+  }
 }
 
 }  // namespace orv

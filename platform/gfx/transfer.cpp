@@ -169,7 +169,7 @@ void CombineRow(const TColor32* row, TColor32* dst, int n, TDrawMode op, const T
 
 // A callback written for one thread stays on one thread.
 template <class F>
-void ForRows(int32_t top, int32_t bottom, bool parallel, F&& fn) {
+void ForRowSpan(int32_t top, int32_t bottom, bool parallel, F&& fn) {
   if (parallel) return ParallelRows(top, bottom, fn);
   for (int32_t y = top; y < bottom; ++y) fn(y);
 }
@@ -324,8 +324,8 @@ void StretchSeparable(TBitmap32& dst, const TRect& clip, const TBitmap32& src, c
   // Every row of it is written by the first pass before the second reads it.
   const std::unique_ptr<TColor32[]> mid(new TColor32[size_t(rows) * size_t(w)]);
   const bool parallel = op != dmCustom;
-  ForRows(0, rows, true, [&](int32_t r) { HorzRow(src.ScanLine(wy.First + r), wx, mid.get() + size_t(r) * w, w); });
-  ForRows(clip.Top, clip.Bottom, parallel, [&](int32_t y) {
+  ForRowSpan(0, rows, true, [&](int32_t r) { HorzRow(src.ScanLine(wy.First + r), wx, mid.get() + size_t(r) * w, w); });
+  ForRowSpan(clip.Top, clip.Bottom, parallel, [&](int32_t y) {
     const size_t d = size_t(y - clip.Top);
     const int taps = wy.Count[d];
     const TColor32* one[64];
@@ -368,7 +368,7 @@ void StretchNearest(TBitmap32& dst, const TRect& dstRect, const TRect& dstClip, 
   // One to one along the row: the row is one run of source pixels.
   bool run = true;
   for (size_t i = 1; i < xs.size() && run; ++i) run = xs[i] == xs[i - 1] + 1;
-  ForRows(clip.Top, clip.Bottom, op != dmCustom, [&](int32_t y) {
+  ForRowSpan(clip.Top, clip.Bottom, op != dmCustom, [&](int32_t y) {
     const TColor32* s = src.ScanLine(NearestIndex(ay, y));
     TColor32* target = dst.ScanLine(y) + clip.Left;
     if (run) return CombineRow(s + xs.front(), target, w, op, src, cb);

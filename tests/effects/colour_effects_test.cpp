@@ -12,6 +12,7 @@
 #include "effects/effect_shape.h"
 #include "engine/io/xml_factory.h"
 #include "engine/raster/graphics.h"
+#include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
 #include "tests/support/compare.h"
 #include "tests/support/effects/effects.h"
@@ -110,9 +111,11 @@ std::vector<std::function<std::unique_ptr<TdtpEffect>()>> Kinds() {
   };
 }
 
-void RunPass(TdtpEffect& e, TBitmap32& b, TPixelPass pass) {
-  if (auto* lut = dynamic_cast<TdtpColorLUTEffect*>(&e)) lut->ApplyPass(b, pass);
-  else static_cast<TdtpColorFunctionEffect&>(e).ApplyToRect(b, b.BoundsRect(), pass);
+// The plain loop while the split pass is held off, the split one otherwise.
+void RunPass(TdtpEffect& e, TBitmap32& b, bool split) {
+  TFastPathScope pass(fpEffectRows, split);
+  TDeviceContext d = Screen();
+  e.Apply(b, d);
 }
 
 TEST(ColourEffects, TransparentPixelsUntouchedAndAlphaKept) {
@@ -143,12 +146,12 @@ TEST(ColourEffects, WorkerPassMatchesThePlainLoopByteForByte) {
     auto e = make();
     TBitmap32 plain;
     plain.Assign(source);
-    RunPass(*e, plain, ppPlain);
+    RunPass(*e, plain, false);
     for (int workers : {1, 8}) {
       TRowWorkerCountScope scope(workers);
       TBitmap32 fast;
       fast.Assign(source);
-      RunPass(*e, fast, ppWorkers);
+      RunPass(*e, fast, true);
       EXPECT_TRUE(SamePixels(fast, plain)) << e->ClassName() << " " << workers;
     }
   }

@@ -9,6 +9,7 @@
 #include "effects/filter_effects.h"
 #include "effects/frame_effect.h"
 #include "effects/gradient_effect.h"
+#include "effects/pixel_ops.h"
 #include "effects/reflection_effect.h"
 #include "effects/shadow_effect.h"
 #include "effects/texture_effect.h"

@@ -7,6 +7,7 @@
 #include "effects/effect_registry.h"
 #include "engine/io/xml_factory.h"
 #include "engine/resources/bitmap_resource.h"
+#include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
 #include "tests/support/effects/effects.h"
 
@@ -101,10 +102,13 @@ TEST(FeatherMask, StreamedBlurMatchesTheBlurBuffersByteForByte) {
         alpha.SetValue(x, y, (x * 7 + y * 3) % 50 < 25 ? uint8_t(255 - r / 8) : uint8_t(r / 16));
       }
     TByteMap plain, fast;
-    FeatherAlphaMap(alpha, plain, c.radius, ppPlain);
+    {
+      TFastPathScope pass(fpEffectRows, false);
+      FeatherAlphaMap(alpha, plain, c.radius);
+    }
     for (int workers : {1, 8}) {
       TRowWorkerCountScope scope(workers);
-      FeatherAlphaMap(alpha, fast, c.radius, ppWorkers);
+      FeatherAlphaMap(alpha, fast, c.radius);
       ASSERT_EQ(fast.Width(), plain.Width());
       ASSERT_EQ(fast.Height(), plain.Height());
       for (int y = 0; y < c.h; ++y)

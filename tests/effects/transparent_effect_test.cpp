@@ -4,6 +4,7 @@
 
 #include "effects/effect_registry.h"
 #include "engine/io/xml_factory.h"
+#include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
 #include "tests/support/compare.h"
 #include "tests/support/effects/effects.h"
@@ -41,7 +42,8 @@ TEST(TransparentEffect, ToleranceFullRemovesEveryVisiblePixelAndWorkersMatchTheP
   copy.Assign(b);
   TdtpTransparentEffect e;
   e.SetTolerance(255);
-  e.ApplyPass(b, ppWorkers);
+  TDeviceContext d;
+  e.Apply(b, d);
   for (int64_t i = 0; i < b.PixelCount(); ++i)
     ASSERT_EQ(b.Bits()[i], AlphaComponent(copy.Bits()[i]) ? 0x00FFFFFFu : copy.Bits()[i]);
 
@@ -50,12 +52,15 @@ TEST(TransparentEffect, ToleranceFullRemovesEveryVisiblePixelAndWorkersMatchTheP
   TBitmap32 source(2000, 2000), plain;
   test::FillRandom(source, 7);
   plain.Assign(source);
-  e.ApplyPass(plain, ppPlain);
+  {
+    TFastPathScope pass(fpEffectRows, false);
+    e.Apply(plain, d);
+  }
   for (int workers : {1, 8}) {
     TRowWorkerCountScope scope(workers);
     TBitmap32 fast;
     fast.Assign(source);
-    e.ApplyPass(fast, ppWorkers);
+    e.Apply(fast, d);
     EXPECT_TRUE(test::SamePixels(fast, plain)) << workers;
   }
 }

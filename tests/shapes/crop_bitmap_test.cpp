@@ -555,6 +555,53 @@ private:
   int FDivisor;
 };
 
+// A dropped or loaded photo is tried before it replaces anything, yet its file is read
+// once and decoded once, whichever storage its bytes go to; the shape comes out as
+// one loaded straight into its resource.
+TEST_F(EditCrop, ALoadedPhotoIsReadOnceAndDecodedOnce) {
+  for (TdtpResourceStorage storage :
+       {TdtpResourceStorage::rsExternal, TdtpResourceStorage::rsEmbedded, TdtpResourceStorage::rsArchive}) {
+    SCOPED_TRACE(ResourceStorageWord(storage));
+    TdtpCropBitmap* tried = AddCrop(100, 60);
+    TdtpCropBitmap* direct = AddCrop(100, 60);
+    tried->Resource().SetStorage(storage);
+    direct->Resource().SetStorage(storage);
+    const TResourceCounts before = ResourceCounts();
+    ASSERT_TRUE(tried->LoadImageFile(file, 0, 0, 600));
+    EXPECT_EQ(tried->ImageWidth(), 400);
+    EXPECT_FALSE(tried->HasNoImage());
+    const TResourceCounts after = ResourceCounts();
+    EXPECT_EQ(after.FileReads - before.FileReads, 1);
+    EXPECT_EQ(after.Decodes - before.Decodes, 1);
+
+    direct->Resource().LoadFromFile(file, 0, 0, 600);
+    EXPECT_EQ(tried->CropRect(), direct->CropRect());
+    EXPECT_FLOAT_EQ(tried->DocWidth(), direct->DocWidth());
+    EXPECT_FLOAT_EQ(tried->DocHeight(), direct->DocHeight());
+    EXPECT_EQ(tried->Resource().Filename(), direct->Resource().Filename());
+    EXPECT_EQ(tried->Resource().Stream().Bytes(), direct->Resource().Stream().Bytes());
+    if (storage == TdtpResourceStorage::rsArchive) {
+      EXPECT_TRUE(tried->Resource().ArchiveStreamExists());
+      EXPECT_NE(tried->Resource().ArchiveName(), direct->Resource().ArchiveName());
+    }
+    EXPECT_TRUE(test::SamePixels(*tried->Resource().Bitmap(), *direct->Resource().Bitmap()));
+  }
+}
+
+// Bytes that do not decode cost one decode, not one per paint and size query.
+TEST_F(EditCrop, APhotoWhoseBytesDoNotDecodeIsDecodedOnce) {
+  TdtpCropBitmap* crop = AddCrop(100, 60);
+  TFileStream junk(broken, fmOpenRead);
+  const int64_t before = ResourceCounts().Decodes;
+  crop->Resource().LoadFromStream(&junk, ".png", 0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(crop->HasNoImage());
+    EXPECT_EQ(crop->ImageWidth(), 0);
+    EXPECT_THROW(crop->Resource().Bitmap(), Exception);
+  }
+  EXPECT_EQ(ResourceCounts().Decodes - before, 1);
+}
+
 TEST_F(EditCrop, PicturesLoadAtTheRenderResolutionOverADivisorOfOneToFour) {
   struct Case { int divisor, counted; } cases[] = {{1, 1}, {2, 2}, {4, 4}, {0, 1}, {5, 1}, {-3, 1}};
   for (const auto& c : cases) {

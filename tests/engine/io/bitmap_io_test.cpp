@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "engine/raster/reduce.h"
+#include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
 #include "platform/imaging/image_codec.h"
 #include "tests/support/pictures.h"
@@ -65,24 +67,19 @@ void NoisyPhoto(TBitmap32& b, int32_t w, int32_t h, uint32_t seed = 1) {
     }
 }
 
-// Runs the reduction with the given loops for a scope.
+// The reduction's loops for a scope: the plain ones, the 128-bit ones, the best there are.
+enum TLoops { lpPlain, lpSse2, lpBest };
+
 class TLoopsScope {
 public:
-  explicit TLoopsScope(bitmap_io_detail::TReduceLoops loops) : FSaved(bitmap_io_detail::ReduceLoops) {
-    bitmap_io_detail::ReduceLoops = loops;
-  }
-  ~TLoopsScope() { bitmap_io_detail::ReduceLoops = FSaved; }
+  explicit TLoopsScope(TLoops loops)
+      : FVectors(fpVectorLoops, loops != lpPlain), FWide(fpWideVectors, loops == lpBest) {}
 
 private:
-  bitmap_io_detail::TReduceLoops FSaved;
+  TFastPathScope FVectors, FWide;
 };
 
-std::vector<bitmap_io_detail::TReduceLoops> FastLoops() {
-  std::vector<bitmap_io_detail::TReduceLoops> out;
-  for (int l = bitmap_io_detail::rlSse2; l <= bitmap_io_detail::BestReduceLoops(); ++l)
-    out.push_back(bitmap_io_detail::TReduceLoops(l));
-  return out;
-}
+constexpr TLoops FastLoops[] = {lpSse2, lpBest};
 
 bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
   return a.Width() == b.Width() && a.Height() == b.Height() &&
@@ -269,10 +266,10 @@ TEST(ReduceBitmap32Linear, FastLoopsGiveThePlainBytes) {
       for (int32_t x = 0; x < c.w; x += 3) source.SetPixel(x, y, WithAlpha(source.Pixel(x, y), uint8_t(random())));
     TBitmap32 plain(c.tw, c.th);
     {
-      TLoopsScope loops(bitmap_io_detail::rlPlain);
+      TLoopsScope loops(lpPlain);
       ReduceBitmap32Linear(source, plain);
     }
-    for (auto level : FastLoops())
+    for (auto level : FastLoops)
       for (int workers : {1, 3, 8}) {
         TLoopsScope loops(level);
         TRowWorkerCountScope scope(workers);
@@ -328,7 +325,7 @@ TEST(LoadBitmap32FromStream, JpegReducedOnTheWayIsTheDecodedPictureReduced) {
                 (TPoint{c.rw, c.rh}));
       TBitmap32 decoded;
       DecodeImage(jpeg, decoded, options);
-      TLoopsScope loops(bitmap_io_detail::rlPlain);
+      TLoopsScope loops(lpPlain);
       expected.SetSize(c.rw, c.rh);
       ReduceBitmap32Linear(decoded, expected);
     }

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "engine/io/compressor_plain.h"
+#include "engine/io/reference/compressor_plain.h"
 
 #include <cmath>
 #include <random>

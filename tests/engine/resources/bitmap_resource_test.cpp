@@ -164,6 +164,67 @@ TEST(BitmapResource, BytesThatDoNotDecodeLeaveNoBitmap) {
   EXPECT_EQ(r.Bitmap()->Width(), 3);
 }
 
+// Every paint and size query asks for the picture: bytes that do not decode are tried
+// once, and again only once they are other bytes.
+TEST(BitmapResource, AFailedDecodeIsRememberedUntilTheBytesChange) {
+  std::vector<uint8_t> junk = EncodeImage(*Picture(8, 8), ifPng);
+  junk.resize(junk.size() / 2);
+  const std::vector<uint8_t> good = EncodeImage(*Picture(5, 4), ifPng);
+  struct Case {
+    const char* what;
+    void (*change)(TdtpBitmapResource& r, const std::vector<uint8_t>& good);
+    bool decodes;
+  } cases[] = {
+      {"unloaded to its bytes", [](TdtpBitmapResource& r, const std::vector<uint8_t>&) { r.Unload(); }, false},
+      {"new bytes loaded",
+       [](TdtpBitmapResource& r, const std::vector<uint8_t>& g) {
+         TMemoryStream bytes(g);
+         r.LoadFromStream(&bytes, ".png", 0);
+       },
+       true},
+      {"bytes written over",
+       [](TdtpBitmapResource& r, const std::vector<uint8_t>& g) {
+         r.Stream().SetPosition(0);
+         r.Stream().WriteBuffer(g.data(), int64_t(g.size()));
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TdtpBitmapResource r;
+    TMemoryStream bytes(junk);
+    r.LoadFromStream(&bytes, ".png", 0);
+    const int64_t before = ResourceCounts().Decodes;
+    std::string first;
+    try {
+      r.Bitmap();
+    } catch (const Exception& e) {
+      first = e.what();
+    }
+    ASSERT_FALSE(first.empty());
+    for (int i = 0; i < 3; ++i) {
+      try {
+        r.Bitmap();
+        ADD_FAILURE() << "decoded bytes that do not decode";
+      } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), first);  // the same error each time, not a new one
+      }
+    }
+    EXPECT_EQ(ResourceCounts().Decodes - before, 1);
+    c.change(r, good);
+    if (c.decodes) {
+      TdtpBitmapAccess bitmap;
+      ASSERT_NO_THROW(bitmap = r.Bitmap());
+      ASSERT_TRUE(bitmap);
+      EXPECT_EQ(bitmap->Width(), 5);
+    } else {
+      EXPECT_THROW(r.Bitmap(), Exception);
+    }
+    EXPECT_EQ(ResourceCounts().Decodes - before, c.decodes ? 2 : 1);
+    EXPECT_FALSE(r.InUse());
+  }
+}
+
 TEST(BitmapResource, EmbeddedPhotoSurvivesXmlAndUnloading) {
   TdtpDocument doc;
   TdtpBitmapResource r;

@@ -1,4 +1,4 @@
-#include "engine/io/compressor_plain.h"
+#include "engine/io/reference/compressor_plain.h"
 
 #include <algorithm>
 #include <array>

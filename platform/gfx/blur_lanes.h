@@ -1,0 +1,23 @@
+// What the Gaussian picture blur shares with its 256-bit loops, which live in a unit
+// of their own so that only they are compiled for the wider instructions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/gfx/color32.h"
+
+namespace orv::blur_detail {
+
+// Vectors of 16 floats per step of one line group: 8 pixels side by side.
+constexpr int GaussStripLanes = 2;
+
+#if defined(__x86_64__)
+// The four chained box passes over count (at most 8) pixels side by side at base, the
+// next step stride pixels on, n steps, window w; ring holds 4 x w x 32 floats, 32-byte
+// aligned. The same bytes as the baseline loops.
+void GaussLanesWide(TColor32* base, int32_t count, size_t stride, int32_t n, int32_t w, int32_t aheadTotal,
+                    float* ring);
+#endif
+
+}  // namespace orv::blur_detail

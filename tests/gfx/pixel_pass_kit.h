@@ -1,0 +1,43 @@
+// What the tests of the whole-bitmap passes share: a bitmap's pixels as a list, a
+// bitmap made from one, and a pass run with several worker counts that must agree.
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/gfx/bitmap32.h"
+#include "platform/gfx/row_workers.h"
+
+namespace orv::test {
+
+inline std::vector<TColor32> PixelsOf(const TBitmap32& b) {
+  return std::vector<TColor32>(b.Bits(), b.Bits() + b.PixelCount());
+}
+
+inline TBitmap32* MakeBitmap(TBitmap32& b, int w, int h, const std::vector<TColor32>& pixels) {
+  b.SetSize(w, h);
+  std::copy(pixels.begin(), pixels.end(), b.Bits());
+  return &b;
+}
+
+// Runs op on a copy of the picture with each worker count and checks the results agree.
+template <class Op>
+std::vector<TColor32> SameForAllWorkerCounts(const TBitmap32& picture, Op op) {
+  std::vector<TColor32> first;
+  for (int workers : {1, 2, 8}) {
+    TRowWorkerCountScope scope(workers);
+    TBitmap32 b;
+    b.Assign(picture);
+    op(b);
+    if (first.empty()) first = PixelsOf(b);
+    else EXPECT_EQ(PixelsOf(b), first) << workers << " workers";
+  }
+  return first;
+}
+
+// Larger than the size below which the passes stay on the calling thread.
+constexpr int BigW = 211, BigH = 173;
+
+}  // namespace orv::test
