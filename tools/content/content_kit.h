@@ -93,7 +93,7 @@ inline void CutWindow(TBitmap32& frame, float left, float top, float width, floa
 
 inline void WritePng(const TBitmap32& bitmap, const std::filesystem::path& file) {
   std::vector<uint8_t> bytes;
-  imaging::EncodePng(bitmap, 9, bytes);
+  imaging::EncodePng(bitmap, 9, pfAdaptive, bytes);
   TMemoryStream stream(std::move(bytes));
   stream.SaveToFile(file.string());
   std::printf("%s: %zu bytes\n", file.string().c_str(), size_t(stream.Size()));
