@@ -198,7 +198,9 @@ void LevelsFromHistogram(const std::array<uint32_t, 256>& histogram, float& brig
       prevIndex = i;
     }
   }
-  if (!(total > 0) || !(hi - lo > 1e-9)) {
+  // A histogram without weight keeps the points at the ends of the range and gets a
+  // definite, slight stretch; only coinciding points would divide by zero.
+  if (!(hi - lo > 1e-9)) {
     brightness = 0;
     contrast = 1;
     return;
@@ -231,9 +233,10 @@ void AutoLevels(TdtpEffectShape* shape) {
       sums[(p[i] >> 16) & 0xFF] += 61;
     }
     for (int i = 0; i < 256; ++i) histogram[i] = uint32_t(std::min<uint64_t>(sums[i] >> 8, UINT32_MAX));
-    rendered.reset();
-    LevelsFromHistogram(histogram, brightness, contrast);
   }
+  rendered.reset();
+  // Nothing rendered is a histogram without weight, which has levels of its own.
+  LevelsFromHistogram(histogram, brightness, contrast);
   auto effect = std::make_unique<TdtpBrightContrEffect>();
   effect->SetBrightness(brightness);
   effect->SetContrast(contrast);

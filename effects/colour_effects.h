@@ -119,14 +119,15 @@ private:
 };
 
 // Brightness and contrast that stretch a weighted histogram so that its 2 % and 98 %
-// points move 15 % of the way towards 2 % and 98 % of the range. A histogram whose
-// two points coincide (all weight in one entry) or that holds no weight gives the identity:
-// brightness 0, contrast 1.
+// points move 15 % of the way towards 2 % and 98 % of the range; a point the count
+// never reaches stays at its end of the range (0, 255), so a histogram without weight
+// gives contrast 0.966, brightness 0.017. Only coinciding points (all weight in one
+// entry) give the identity: brightness 0, contrast 1.
 void LevelsFromHistogram(const std::array<uint32_t, 256>& histogram, float& brightness, float& contrast);
 
 // Replaces the shape's brightness/contrast effects (each removal recorded) by one at
 // index 0 made from its rendering at 2 pixels a millimetre; a shape too small to
-// render gets the identity. Nothing for nullptr.
+// render has a histogram without weight. Nothing for nullptr.
 void AutoLevels(TdtpEffectShape* shape);
 
 }  // namespace orv
