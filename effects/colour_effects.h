@@ -29,12 +29,13 @@ public:
 
 class TdtpBrightContrEffect : public TdtpColorLUTEffect {
 public:
+  static const TEffectTable& Table();
+  const TEffectTable& Properties() const override { return Table(); }
   TdtpBrightContrEffect();  // the last values set, and tables to match
   std::string ClassName() const override { return "TdtpBrightContrEffect"; }
   // v = (i - 127) x Contrast + 127 + Brightness, rounded (halves to even), 0..255.
   void Prepare() override;
   void ReadEffectXml(TXmlNode node) override;
-  void WriteEffectXml(TXmlNode node) override;
 
   float Brightness() const { return FBrightness; }
   float Contrast() const { return FContrast; }
@@ -60,12 +61,12 @@ public:
 // by theirs, each limited to 0..1.
 class TdtpHSLAdjustEffect : public TdtpColorFunctionEffect {
 public:
+  static const TEffectTable& Table();
+  const TEffectTable& Properties() const override { return Table(); }
   TdtpHSLAdjustEffect();
   std::string ClassName() const override { return "TdtpHSLAdjustEffect"; }
   using TdtpColorFunctionEffect::ApplyToRect;
   void ApplyToRect(TBitmap32& bitmap, const TRect& rect, TPixelPass pass) override;
-  void ReadEffectXml(TXmlNode node) override;
-  void WriteEffectXml(TXmlNode node) override;
 
   float Hue() const { return FHue; }
   float Saturation() const { return FSaturation; }
@@ -82,12 +83,12 @@ private:
 // limited to 0..255 (a negative Depth darkens the warm channels down to 0).
 class TdtpSepiaEffect : public TdtpColorFunctionEffect {
 public:
+  static const TEffectTable& Table();
+  const TEffectTable& Properties() const override { return Table(); }
   TdtpSepiaEffect();
   std::string ClassName() const override { return "TdtpSepiaEffect"; }
   using TdtpColorFunctionEffect::ApplyToRect;
   void ApplyToRect(TBitmap32& bitmap, const TRect& rect, TPixelPass pass) override;
-  void ReadEffectXml(TXmlNode node) override;
-  void WriteEffectXml(TXmlNode node) override;
 
   int32_t Depth() const { return FDepth; }
   void SetDepth(int32_t value);
@@ -101,12 +102,12 @@ private:
 // colour: red in the lowest byte.
 class TdtpAccentEffect : public TdtpColorFunctionEffect {
 public:
+  static const TEffectTable& Table();
+  const TEffectTable& Properties() const override { return Table(); }
   TdtpAccentEffect();
   std::string ClassName() const override { return "TdtpAccentEffect"; }
   using TdtpColorFunctionEffect::ApplyToRect;
   void ApplyToRect(TBitmap32& bitmap, const TRect& rect, TPixelPass pass) override;
-  void ReadEffectXml(TXmlNode node) override;
-  void WriteEffectXml(TXmlNode node) override;
 
   float Range() const { return FRange; }
   uint32_t SelColor() const { return FSelColor; }

@@ -61,6 +61,10 @@ struct TPropertyRow {
   void (*StoreStart)(TPropertyValue) = nullptr;
   // A setter of its own, used by SetValueByName in place of the generic pattern; may be null.
   void (*Set)(Owner&, TPropertyValue) = nullptr;
+  // The remembered start value a new owner takes (ApplyStartValues); may be null.
+  TPropertyValue (*LoadStart)() = nullptr;
+  // The value as the file keeps it, where that differs (a system colour as its RGB); may be null.
+  TPropertyValue (*WriteAs)(TPropertyValue) = nullptr;
 
   bool Has(unsigned flag) const { return (Flags & flag) != 0; }
 };
@@ -150,9 +154,12 @@ TPropertyValue ReadPropertyXml(const TPropertyRow<Owner>& row, TXmlNode node, TP
       [[fallthrough]];
     case pkInt:
     default:
-      if (!bounded) return node.ReadInteger(row.Name, static_cast<int32_t>(def));
-      return static_cast<TPropertyValue>(std::clamp<int64_t>(node.ReadInt64(row.Name, static_cast<int64_t>(def)),
-                                                             static_cast<int64_t>(row.Lo), static_cast<int64_t>(row.Hi)));
+    {
+      // A whole number reads as the file's integers do (32 bits, signed or not).
+      const int32_t v = node.ReadInteger(row.Name, static_cast<int32_t>(def));
+      if (!bounded) return v;
+      return static_cast<TPropertyValue>(std::clamp<int64_t>(v, static_cast<int64_t>(row.Lo), static_cast<int64_t>(row.Hi)));
+    }
   }
 }
 
@@ -174,9 +181,11 @@ void WritePropertyXml(const TPropertyRow<Owner>& row, TXmlNode node, TPropertyVa
   }
 }
 
+// The walkers take the owner as Owner or any class derived from it.
+
 // Every row's element into owner, without undo or repaint. Nothing for a null node.
 template <class Owner>
-void ReadTableXml(const TPropertyTable<Owner>& table, Owner& owner, TXmlNode node) {
+void ReadTableXml(const TPropertyTable<Owner>& table, std::type_identity_t<Owner>& owner, TXmlNode node) {
   if (!node) return;
   table.ForEach([&](const TPropertyRow<Owner>& row) {
     if (row.Has(pfNoXml)) return;
@@ -187,10 +196,18 @@ void ReadTableXml(const TPropertyTable<Owner>& table, Owner& owner, TXmlNode nod
 
 // Every row's element from owner, in table order. Nothing for a null node.
 template <class Owner>
-void WriteTableXml(const TPropertyTable<Owner>& table, const Owner& owner, TXmlNode node) {
+void WriteTableXml(const TPropertyTable<Owner>& table, const std::type_identity_t<Owner>& owner, TXmlNode node) {
   if (!node) return;
   table.ForEach([&](const TPropertyRow<Owner>& row) {
-    if (!row.Has(pfNoXml)) WritePropertyXml(row, node, row.Get(owner));
+    if (!row.Has(pfNoXml)) WritePropertyXml(row, node, row.WriteAs ? row.WriteAs(row.Get(owner)) : row.Get(owner));
+  });
+}
+
+// Every remembered start value into a new owner, without undo or repaint.
+template <class Owner>
+void ApplyStartValues(const TPropertyTable<Owner>& table, std::type_identity_t<Owner>& owner) {
+  table.ForEach([&](const TPropertyRow<Owner>& row) {
+    if (row.LoadStart) row.Store(owner, row.LoadStart());
   });
 }
 
@@ -199,7 +216,7 @@ void WriteTableXml(const TPropertyTable<Owner>& table, const Owner& owner, TXmlN
 // value stored and remembered as the start value, derived values recomputed and the
 // change reported. Values are never refused: ranges are the editors' business.
 template <class Owner>
-bool SetPropertyValue(const TPropertyRow<Owner>& row, Owner& owner, TPropertyValue value) {
+bool SetPropertyValue(const TPropertyRow<Owner>& row, std::type_identity_t<Owner>& owner, TPropertyValue value) {
   const TPropertyValue old = row.Get(owner);
   if (old == value) return false;
   if (row.Has(pfWidens)) TPropertyOwner<Owner>::Widen(owner);
@@ -214,7 +231,7 @@ bool SetPropertyValue(const TPropertyRow<Owner>& row, Owner& owner, TPropertyVal
 // The replay of an undo record or an editor's text: false for a name the table does
 // not hold (the caller may know it). Raises EConvertError for text that is no number.
 template <class Owner>
-bool SetTableValueByName(const TPropertyTable<Owner>& table, Owner& owner, std::string_view name,
+bool SetTableValueByName(const TPropertyTable<Owner>& table, std::type_identity_t<Owner>& owner, std::string_view name,
                          const std::string& text) {
   const TPropertyRow<Owner>* row = table.Find(name);
   if (!row || row->Has(pfNoSet)) return false;
@@ -226,7 +243,8 @@ bool SetTableValueByName(const TPropertyTable<Owner>& table, Owner& owner, std::
 
 // The undo text of the named property as it stands; empty for an unknown name.
 template <class Owner>
-std::string PropertyUndoTextByName(const TPropertyTable<Owner>& table, const Owner& owner, std::string_view name) {
+std::string PropertyUndoTextByName(const TPropertyTable<Owner>& table, const std::type_identity_t<Owner>& owner,
+                                   std::string_view name) {
   const TPropertyRow<Owner>* row = table.Find(name);
   return row ? PropertyUndoText(row->Kind, row->Get(owner)) : std::string();
 }

@@ -105,7 +105,7 @@ TEST(PropertyTable, AbsentAndDamagedElementsReadTheXmlDefault) {
   struct Case { const char* xml; int32_t count; float width; int32_t mode; } cases[] = {
       {"<toy/>", 7, 1, 2},
       {"<toy><Count>x</Count><Width>nan</Width><Mode>Loud</Mode></toy>", 7, 1, 2},
-      {"<toy><Count>99999999999</Count><Width>1e9</Width><Mode>Soft</Mode></toy>", 100, 10, 1},
+      {"<toy><Count>2000000000</Count><Width>1e9</Width><Mode>Soft</Mode></toy>", 100, 10, 1},
   };
   for (const auto& c : cases) {
     auto doc = CreateXmlDocument("toy");
