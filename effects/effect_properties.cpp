@@ -6,7 +6,11 @@
 #include "effects/effect_values.h"
 #include "effects/filter_effects.h"
 #include "effects/frame_effect.h"
+#include "effects/gradient_effect.h"
+#include "effects/reflection_effect.h"
 #include "effects/shadow_effect.h"
+#include "effects/texture_effect.h"
+#include "effects/transparent_effect.h"
 #include "platform/ui/color.h"
 
 namespace orv {
@@ -168,6 +172,78 @@ const TEffectTable& TdtpEdgeEffect::Table() {
       WrittenAsRgb(EffectRow<&C::FBorderColor, &C::SetBorderColor>("BorderColor", pkColour, 0, pfRecorded)),
   };
   static const TEffectTable table = MakeTable("TdtpEdgeEffect", TdtpEffect::Table(), rows);
+  return table;
+}
+
+const TEffectTable& TdtpReflectionEffect::Table() {
+  using C = TdtpReflectionEffect;
+  static const TEffectRow rows[] = {
+      EffectRow<&C::FDeltaX, &C::SetDeltaX>("DeltaX", pkInt, 0, pfRecordedWidens),
+      EffectRow<&C::FDeltaZ, &C::SetDeltaZ>("DeltaZ", pkInt, 0, pfRecordedWidens),
+      EffectRow<&C::FDeltaY, &C::SetDeltaY>("DeltaY", pkMm, 0, pfRecordedWidens | pfBounded, -MaxMm, MaxMm),
+  };
+  static const TEffectTable table = MakeTable("TdtpReflectionEffect", TdtpEffect::Table(), rows);
+  return table;
+}
+
+// ---- replacements -------------------------------------------------------------------
+// Not recorded: their editors record their own steps.
+
+const TEffectTable& TdtpReplacementEffect::Table() {
+  using C = TdtpReplacementEffect;
+  static const TEffectRow rows[] = {
+      EffectRow<&C::FReplace, &C::SetReplace>("Replace", pkInt, 0, pfBounded, 0, 255),
+  };
+  static const TEffectTable table = MakeTable("TdtpReplacementEffect", TdtpEffect::Table(), rows);
+  return table;
+}
+
+const TEffectTable& TdtpGradientEffect::Table() {
+  using C = TdtpGradientEffect;
+  using V = TGradientStartValues;
+  // A name the file does not know leaves the value as it stands.
+  auto named = [](TEffectRow row, std::span<const char* const> names) {
+    row.EnumNames = names;
+    row.Flags |= pfEnumByName | pfKeepWhenAbsent;
+    return row;
+  };
+  static const TEffectRow rows[] = {
+      Remembered<&TStarts::Gradient, &V::Color1>(EffectRow<&C::FColor1, &C::SetColor1>("Color1", pkColour, 0)),
+      Remembered<&TStarts::Gradient, &V::Color2>(EffectRow<&C::FColor2, &C::SetColor2>("Color2", pkColour, 0)),
+      Remembered<&TStarts::Gradient, &V::Direction>(
+          named(EffectRow<&C::FDirection, &C::SetDirection>("Direction", pkEnum, 0), GradientDirectionNames)),
+      Remembered<&TStarts::Gradient, &V::FillMethod>(
+          named(EffectRow<&C::FFillMethod, &C::SetFillMethod>("FillMethod", pkEnum, 0), GradientFillMethodNames)),
+      Remembered<&TStarts::Gradient, &V::PaletteMethod>(
+          EffectRow<&C::FPaletteMethod, &C::SetPaletteMethod>("PaletteMethod", pkInt, 0, pfBounded, 0, 255)),
+      // Only with the preset palette method: the effect reads and writes it itself.
+      Remembered<&TStarts::Gradient, &V::Preset>(
+          named(EffectRow<&C::FPreset, &C::SetPreset>("Preset", pkEnum, 0, pfNoXml), GradientPresetNames)),
+  };
+  static const TEffectTable table = MakeTable("TdtpGradientEffect", TdtpReplacementEffect::Table(), rows);
+  return table;
+}
+
+const TEffectTable& TdtpTextureEffect::Table() {
+  using C = TdtpTextureEffect;
+  static const TEffectRow rows[] = {
+      EffectRow<&C::FOffsetX, &C::SetOffsetX>("OffsetX", pkMm, 0, pfBounded, -MaxMm, MaxMm),
+      EffectRow<&C::FOffsetY, &C::SetOffsetY>("OffsetY", pkMm, 0, pfBounded, -MaxMm, MaxMm),
+      EffectRow<&C::FRenderDpm, &C::SetRenderDpm>("RenderDpm", pkFloat, DefaultTextureDpm),
+      EffectRow<&C::FTiled, &C::SetTiled>("Tiled", pkBool, 0),
+  };
+  static const TEffectTable table = MakeTable("TdtpTextureEffect", TdtpReplacementEffect::Table(), rows);
+  return table;
+}
+
+// A colour keyed out of the picture; the file keeps the window colour as a number.
+const TEffectTable& TdtpTransparentEffect::Table() {
+  using C = TdtpTransparentEffect;
+  static const TEffectRow rows[] = {
+      EffectRow<&C::FTolerance, &C::SetTolerance>("Tolerance", pkInt, 0, pfRecordedWidens),
+      EffectRow<&C::FTransColor, &C::SetTransColor>("TransColor", pkInt, 0, pfRecorded),
+  };
+  static const TEffectTable table = MakeTable("TdtpTransparentEffect", TdtpEffect::Table(), rows);
   return table;
 }
 

@@ -172,8 +172,9 @@ void WritePropertyXml(const TPropertyRow<Owner>& row, TXmlNode node, TPropertyVa
     case pkMm: node.WriteFloat(row.Name, static_cast<float>(v)); break;
     case pkEnum:
       if (row.Has(pfEnumByName)) {
-        const size_t i = static_cast<size_t>(v);
-        node.WriteString(row.Name, v >= 0 && i < row.EnumNames.size() ? row.EnumNames[i] : "");
+        // A value no name stands for is written as the first name.
+        const size_t i = v >= 0 && static_cast<size_t>(v) < row.EnumNames.size() ? static_cast<size_t>(v) : 0;
+        node.WriteString(row.Name, row.EnumNames.empty() ? "" : row.EnumNames[i]);
         break;
       }
       [[fallthrough]];

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "effects/effect_registry.h"
 #include "engine/io/xml_factory.h"
 #include "tests/support/effects/effects.h"
@@ -19,7 +21,11 @@ TPropertyValue OtherValue(const TEffectRow& row, TPropertyValue v) {
     case pkColour: return TPropertyValue((PropertyColourBits(v) ^ 0x123456) & (row.WriteAs ? 0x00FFFFFF : 0xFFFFFFFF));
     case pkEnum: return TPropertyValue((int64_t(v) + 1) % int64_t(std::max<size_t>(row.EnumNames.size(), 1)));
     case pkFloat:
-    case pkMm: return row.Has(pfBounded) && v + 0.5 > row.Hi ? v - 0.5 : v + 0.5;
+    case pkMm: {
+      // Whole and half numbers, which the file's six digits hold exactly.
+      const double w = std::nearbyint(v) == v ? v + 0.5 : std::nearbyint(v) + 0.5;
+      return row.Has(pfBounded) && w > row.Hi ? w - 1 : w;
+    }
     default: return row.Has(pfBounded) && v + 1 > row.Hi ? v - 1 : v + 1;
   }
 }

@@ -60,6 +60,8 @@ std::string Dump() {
     }
   };
   for (const TEffectClassHolder& h : RegisteredEffectClasses()) {
+    // Other tests of this program register classes of their own while they run.
+    if (h.Name.rfind("TdtpOrdered", 0) == 0) continue;
     section("new " + h.Name, [&] { return XmlOf(*h.Class->Create()); });
     section("empty " + h.Name, [&] {
       auto effect = h.Class->Create();
