@@ -143,7 +143,8 @@ protected:
   // old area repaints when the value widens the drawing, the old value is recorded,
   // the value stored and kept as the start value of new effects of the class (when
   // startValue is given), derived values are recomputed and the change reported.
-  // Values are never refused: ranges are the editors' business.
+  // Values are never refused: ranges are the editors' business. This form is for a
+  // property the table's kinds do not hold (a text); the others take the row's steps.
   template <class T, class Derive>
   bool SetProperty(T& field, const std::type_identity_t<T>& value, const char* name, unsigned steps,
                    std::type_identity_t<T>* startValue, Derive&& derive) {
