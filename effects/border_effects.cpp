@@ -13,14 +13,6 @@ namespace orv {
 
 namespace {
 
-// Percentages read from a file are held here: past it every window is empty anyway,
-// and the pixel arithmetic stays far from overflowing.
-constexpr int32_t MaxPercent = 100000;
-
-int32_t Percent(TXmlNode node, const char* name) {
-  return std::clamp(node.ReadInteger(name, 0), -MaxPercent, MaxPercent);
-}
-
 // round(size / 2 / 100 x percent), as the window and the band are measured.
 int32_t HalfPercent(int32_t size, int32_t percent) { return RoundPixels(double(size) / 2 / 100 * percent); }
 
@@ -44,59 +36,24 @@ TRect TdtpEdgeEffect::BlurBounds(const TBitmap32& bitmap) const {
   return Shape() ? Shape()->GetPaintRect() : bitmap.BoundsRect();
 }
 
-void TdtpEdgeEffect::SetBlur(float value) { SetProperty(FBlur, value, "Blur", spUndo | spWidens, &FStart.Blur); }
+void TdtpEdgeEffect::SetBlur(float value) { SetProperty(FBlur, value, [this] { FStart.Blur = FBlur; }); }
 void TdtpEdgeEffect::SetRounded(int32_t value) {
-  SetProperty(FRounded, value, "Rounded", spUndo | spWidens, &FStart.Rounded);
+  SetProperty(FRounded, value, [this] { FStart.Rounded = FRounded; });
 }
 void TdtpEdgeEffect::SetCoverage(int32_t value) {
-  SetProperty(FCoverage, value, "Coverage", spUndo | spWidens, &FStart.Coverage);
+  SetProperty(FCoverage, value, [this] { FStart.Coverage = FCoverage; });
 }
 void TdtpEdgeEffect::SetXOffset(int32_t value) {
-  SetProperty(FXOffset, value, "XOffset", spUndo | spWidens, &FStart.XOffset);
+  SetProperty(FXOffset, value, [this] { FStart.XOffset = FXOffset; });
 }
 void TdtpEdgeEffect::SetYOffset(int32_t value) {
-  SetProperty(FYOffset, value, "YOffset", spUndo | spWidens, &FStart.YOffset);
+  SetProperty(FYOffset, value, [this] { FStart.YOffset = FYOffset; });
 }
 void TdtpEdgeEffect::SetIntensity(int32_t value) {
-  SetProperty(FIntensity, value, "Intensity", spUndo, &FStart.Intensity);
+  SetProperty(FIntensity, value, [this] { FStart.Intensity = FIntensity; });
 }
 void TdtpEdgeEffect::SetBorderColor(TColor value) {
-  if (SetProperty(FBorderColor, value, "BorderColor", spUndo)) FStart.BorderColor = static_cast<uint32_t>(value);
-}
-
-void TdtpEdgeEffect::SetValueByName(const std::string& name, const std::string& value) {
-  if (name == "Blur") SetBlur(static_cast<float>(StrToFloat(value)));
-  else if (name == "XOffset") SetXOffset(static_cast<int32_t>(StrToInt(value)));
-  else if (name == "YOffset") SetYOffset(static_cast<int32_t>(StrToInt(value)));
-  else if (name == "Rounded") SetRounded(static_cast<int32_t>(StrToInt(value)));
-  else if (name == "Coverage") SetCoverage(static_cast<int32_t>(StrToInt(value)));
-  else if (name == "Intensity") SetIntensity(static_cast<int32_t>(StrToInt(value)));
-  else if (name == "BorderColor") SetBorderColor(static_cast<TColor>(StrToInt(value)));
-  else TdtpEffect::SetValueByName(name, value);
-}
-
-void TdtpEdgeEffect::ReadEffectXml(TXmlNode node) {
-  TdtpEffect::ReadEffectXml(node);
-  if (!node) return;
-  FBlur = ReadBoundedFloat(node, "Blur", 0, -1e6, 1e6);
-  FRounded = Percent(node, "Rounded");
-  FCoverage = Percent(node, "Coverage");
-  FXOffset = Percent(node, "XOffset");
-  FYOffset = Percent(node, "YOffset");
-  FIntensity = std::clamp(node.ReadInteger("Intensity", 0), 0, 255);
-  FBorderColor = static_cast<TColor>(node.ReadColor("BorderColor", 0));
-}
-
-void TdtpEdgeEffect::WriteEffectXml(TXmlNode node) {
-  TdtpEffect::WriteEffectXml(node);
-  if (!node) return;
-  node.WriteFloat("Blur", FBlur);
-  node.WriteInteger("Rounded", FRounded);
-  node.WriteInteger("Coverage", FCoverage);
-  node.WriteInteger("XOffset", FXOffset);
-  node.WriteInteger("YOffset", FYOffset);
-  node.WriteInteger("Intensity", FIntensity);
-  node.WriteColor("BorderColor", ColorToRGB(FBorderColor));
+  if (SetProperty(FBorderColor, value)) FStart.BorderColor = static_cast<uint32_t>(value);
 }
 
 // ---- vignette ----------------------------------------------------------------------

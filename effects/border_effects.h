@@ -12,9 +12,8 @@ namespace orv {
 // The properties and setters both share; each kind keeps its own start values.
 class TdtpEdgeEffect : public TdtpEffect {
 public:
-  void SetValueByName(const std::string& name, const std::string& value) override;
-  void ReadEffectXml(TXmlNode node) override;
-  void WriteEffectXml(TXmlNode node) override;
+  static const TEffectTable& Table();
+  const TEffectTable& Properties() const override { return Table(); }
 
   float Blur() const { return FBlur; }  // softness: blur radius / 5, screen pixels
   int32_t Rounded() const { return FRounded; }

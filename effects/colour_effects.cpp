@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effects/effect_defaults.h"
+#include "effects/effect_properties.h"
 #include "effects/effect_shape.h"
 #include "engine/raster/graphics.h"
 
@@ -25,9 +25,7 @@ void TdtpColorLUTEffect::Apply(TBitmap32& bitmap, TDeviceContext&) {
 }
 
 TdtpBrightContrEffect::TdtpBrightContrEffect() {
-  const TBrightContrStartValues& start = EffectStartValues().BrightContr;
-  FBrightness = start.Brightness;
-  FContrast = start.Contrast;
+  ApplyStartValues(Table(), *this);
   Prepare();
 }
 
@@ -40,26 +38,17 @@ void TdtpBrightContrEffect::Prepare() {
 }
 
 void TdtpBrightContrEffect::SetBrightness(float value) {
-  SetProperty(FBrightness, value, "Brightness", 0, &EffectStartValues().BrightContr.Brightness);
+  SetProperty(FBrightness, value);
 }
 
 void TdtpBrightContrEffect::SetContrast(float value) {
-  SetProperty(FContrast, value, "Contrast", 0, &EffectStartValues().BrightContr.Contrast);
+  SetProperty(FContrast, value);
 }
 
+// The lookup tables follow what was read, as they follow every setter.
 void TdtpBrightContrEffect::ReadEffectXml(TXmlNode node) {
   TdtpColorLUTEffect::ReadEffectXml(node);
-  if (!node) return;
-  FBrightness = float(node.ReadFloat("Brightness", 0));
-  FContrast = float(node.ReadFloat("Contrast", 0));
-  Prepare();
-}
-
-void TdtpBrightContrEffect::WriteEffectXml(TXmlNode node) {
-  TdtpColorLUTEffect::WriteEffectXml(node);
-  if (!node) return;
-  node.WriteFloat("Brightness", FBrightness);
-  node.WriteFloat("Contrast", FContrast);
+  if (node) Prepare();
 }
 
 // ---- per-pixel functions ------------------------------------------------------------
@@ -67,10 +56,7 @@ void TdtpBrightContrEffect::WriteEffectXml(TXmlNode node) {
 void TdtpColorFunctionEffect::Apply(TBitmap32& bitmap, TDeviceContext&) { ApplyToRect(bitmap, bitmap.BoundsRect()); }
 
 TdtpHSLAdjustEffect::TdtpHSLAdjustEffect() {
-  const THSLAdjustStartValues& start = EffectStartValues().HSLAdjust;
-  FHue = start.Hue;
-  FSaturation = start.Saturation;
-  FLightness = start.Lightness;
+  ApplyStartValues(Table(), *this);
   SetCategory("Kolor");
 }
 
@@ -89,32 +75,16 @@ void TdtpHSLAdjustEffect::ApplyToRect(TBitmap32& bitmap, const TRect& rect) {
   });
 }
 
-void TdtpHSLAdjustEffect::SetHue(float value) { SetProperty(FHue, value, "Hue", 0, &EffectStartValues().HSLAdjust.Hue); }
+void TdtpHSLAdjustEffect::SetHue(float value) { SetProperty(FHue, value); }
 void TdtpHSLAdjustEffect::SetSaturation(float value) {
-  SetProperty(FSaturation, value, "Saturation", 0, &EffectStartValues().HSLAdjust.Saturation);
+  SetProperty(FSaturation, value);
 }
 void TdtpHSLAdjustEffect::SetLightness(float value) {
-  SetProperty(FLightness, value, "Lightness", 0, &EffectStartValues().HSLAdjust.Lightness);
-}
-
-void TdtpHSLAdjustEffect::ReadEffectXml(TXmlNode node) {
-  TdtpColorFunctionEffect::ReadEffectXml(node);
-  if (!node) return;
-  FHue = float(node.ReadFloat("Hue", 0));
-  FSaturation = float(node.ReadFloat("Saturation", 0));
-  FLightness = float(node.ReadFloat("Lightness", 0));
-}
-
-void TdtpHSLAdjustEffect::WriteEffectXml(TXmlNode node) {
-  TdtpColorFunctionEffect::WriteEffectXml(node);
-  if (!node) return;
-  node.WriteFloat("Hue", FHue);
-  node.WriteFloat("Saturation", FSaturation);
-  node.WriteFloat("Lightness", FLightness);
+  SetProperty(FLightness, value);
 }
 
 TdtpSepiaEffect::TdtpSepiaEffect() {
-  FDepth = EffectStartValues().Sepia.Depth;
+  ApplyStartValues(Table(), *this);
   SetCategory("Kolor");
 }
 
@@ -127,23 +97,10 @@ void TdtpSepiaEffect::ApplyToRect(TBitmap32& bitmap, const TRect& rect) {
   });
 }
 
-void TdtpSepiaEffect::SetDepth(int32_t value) { SetProperty(FDepth, value, "Depth", 0, &EffectStartValues().Sepia.Depth); }
-
-void TdtpSepiaEffect::ReadEffectXml(TXmlNode node) {
-  TdtpColorFunctionEffect::ReadEffectXml(node);
-  if (!node) return;
-  FDepth = node.ReadInteger("Depth", 0);
-}
-
-void TdtpSepiaEffect::WriteEffectXml(TXmlNode node) {
-  TdtpColorFunctionEffect::WriteEffectXml(node);
-  if (!node) return;
-  node.WriteInteger("Depth", FDepth);
-}
+void TdtpSepiaEffect::SetDepth(int32_t value) { SetProperty(FDepth, value); }
 
 TdtpAccentEffect::TdtpAccentEffect() {
-  FSelColor = EffectStartValues().Accent.SelColor;
-  FRange = EffectStartValues().Accent.Range;
+  ApplyStartValues(Table(), *this);
   SetCategory("Kolor");
 }
 
@@ -159,23 +116,9 @@ void TdtpAccentEffect::ApplyToRect(TBitmap32& bitmap, const TRect& rect) {
   });
 }
 
-void TdtpAccentEffect::SetRange(float value) { SetProperty(FRange, value, "Range", 0, &EffectStartValues().Accent.Range); }
+void TdtpAccentEffect::SetRange(float value) { SetProperty(FRange, value); }
 void TdtpAccentEffect::SetSelColor(uint32_t value) {
-  SetProperty(FSelColor, value, "SelColor", 0, &EffectStartValues().Accent.SelColor);
-}
-
-void TdtpAccentEffect::ReadEffectXml(TXmlNode node) {
-  TdtpColorFunctionEffect::ReadEffectXml(node);
-  if (!node) return;
-  FSelColor = node.ReadColor("SelColor", 0);
-  FRange = float(node.ReadFloat("Range", 0));
-}
-
-void TdtpAccentEffect::WriteEffectXml(TXmlNode node) {
-  TdtpColorFunctionEffect::WriteEffectXml(node);
-  if (!node) return;
-  node.WriteColor("SelColor", FSelColor);
-  node.WriteFloat("Range", FRange);
+  SetProperty(FSelColor, value);
 }
 
 // ---- automatic levels ---------------------------------------------------------------
@@ -196,7 +139,9 @@ void LevelsFromHistogram(const std::array<uint32_t, 256>& histogram, float& brig
       prevIndex = i;
     }
   }
-  if (!(total > 0) || !(hi - lo > 1e-9)) {
+  // A histogram without weight keeps the points at the ends of the range and gets a
+  // definite, slight stretch; only coinciding points would divide by zero.
+  if (!(hi - lo > 1e-9)) {
     brightness = 0;
     contrast = 1;
     return;
@@ -229,9 +174,10 @@ void AutoLevels(TdtpEffectShape* shape) {
       sums[(p[i] >> 16) & 0xFF] += 61;
     }
     for (int i = 0; i < 256; ++i) histogram[i] = uint32_t(std::min<uint64_t>(sums[i] >> 8, UINT32_MAX));
-    rendered.reset();
-    LevelsFromHistogram(histogram, brightness, contrast);
   }
+  rendered.reset();
+  // Nothing rendered is a histogram without weight, which has levels of its own.
+  LevelsFromHistogram(histogram, brightness, contrast);
   auto effect = std::make_unique<TdtpBrightContrEffect>();
   effect->SetBrightness(brightness);
   effect->SetContrast(contrast);

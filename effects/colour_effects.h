@@ -27,12 +27,13 @@ public:
 
 class TdtpBrightContrEffect : public TdtpColorLUTEffect {
 public:
+  static const TEffectTable& Table();
+  const TEffectTable& Properties() const override { return Table(); }
   TdtpBrightContrEffect();  // the last values set, and tables to match
   std::string ClassName() const override { return "TdtpBrightContrEffect"; }
   // v = (i - 127) x Contrast + 127 + Brightness, rounded (halves to even), 0..255.
   void Prepare() override;
   void ReadEffectXml(TXmlNode node) override;
-  void WriteEffectXml(TXmlNode node) override;
 
   float Brightness() const { return FBrightness; }
   float Contrast() const { return FContrast; }
@@ -57,12 +58,12 @@ public:
 // by theirs, each limited to 0..1.
 class TdtpHSLAdjustEffect : public TdtpColorFunctionEffect {
 public:
+  static const TEffectTable& Table();
+  const TEffectTable& Properties() const override { return Table(); }
   TdtpHSLAdjustEffect();
   std::string ClassName() const override { return "TdtpHSLAdjustEffect"; }
   using TdtpColorFunctionEffect::ApplyToRect;
   void ApplyToRect(TBitmap32& bitmap, const TRect& rect) override;
-  void ReadEffectXml(TXmlNode node) override;
-  void WriteEffectXml(TXmlNode node) override;
 
   float Hue() const { return FHue; }
   float Saturation() const { return FSaturation; }
@@ -79,12 +80,12 @@ private:
 // limited to 0..255 (a negative Depth darkens the warm channels down to 0).
 class TdtpSepiaEffect : public TdtpColorFunctionEffect {
 public:
+  static const TEffectTable& Table();
+  const TEffectTable& Properties() const override { return Table(); }
   TdtpSepiaEffect();
   std::string ClassName() const override { return "TdtpSepiaEffect"; }
   using TdtpColorFunctionEffect::ApplyToRect;
   void ApplyToRect(TBitmap32& bitmap, const TRect& rect) override;
-  void ReadEffectXml(TXmlNode node) override;
-  void WriteEffectXml(TXmlNode node) override;
 
   int32_t Depth() const { return FDepth; }
   void SetDepth(int32_t value);
@@ -98,12 +99,12 @@ private:
 // colour: red in the lowest byte.
 class TdtpAccentEffect : public TdtpColorFunctionEffect {
 public:
+  static const TEffectTable& Table();
+  const TEffectTable& Properties() const override { return Table(); }
   TdtpAccentEffect();
   std::string ClassName() const override { return "TdtpAccentEffect"; }
   using TdtpColorFunctionEffect::ApplyToRect;
   void ApplyToRect(TBitmap32& bitmap, const TRect& rect) override;
-  void ReadEffectXml(TXmlNode node) override;
-  void WriteEffectXml(TXmlNode node) override;
 
   float Range() const { return FRange; }
   uint32_t SelColor() const { return FSelColor; }
@@ -116,14 +117,15 @@ private:
 };
 
 // Brightness and contrast that stretch a weighted histogram so that its 2 % and 98 %
-// points move 15 % of the way towards 2 % and 98 % of the range. A histogram whose
-// two points coincide (all weight in one entry) or that holds no weight gives the identity:
-// brightness 0, contrast 1.
+// points move 15 % of the way towards 2 % and 98 % of the range; a point the count
+// never reaches stays at its end of the range (0, 255), so a histogram without weight
+// gives contrast 0.966, brightness 0.017. Only coinciding points (all weight in one
+// entry) give the identity: brightness 0, contrast 1.
 void LevelsFromHistogram(const std::array<uint32_t, 256>& histogram, float& brightness, float& contrast);
 
 // Replaces the shape's brightness/contrast effects (each removal recorded) by one at
 // index 0 made from its rendering at 2 pixels a millimetre; a shape too small to
-// render gets the identity. Nothing for nullptr.
+// render has a histogram without weight. Nothing for nullptr.
 void AutoLevels(TdtpEffectShape* shape);
 
 }  // namespace orv

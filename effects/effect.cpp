@@ -26,8 +26,7 @@ void TdtpEffect::UpdateShape() {
 }
 
 void TdtpEffect::SetValueByName(const std::string& name, const std::string& value) {
-  if (name == "Source") SetSource(static_cast<int32_t>(StrToInt(value)));
-  else if (name == "Enabled") SetEnabled(value == "True");
+  SetTableValueByName(Properties(), *this, name, value);
 }
 
 std::string TdtpEffect::GetEffectName() const {
@@ -38,17 +37,12 @@ std::string TdtpEffect::GetEffectName() const {
   return name.size() > 10 ? name.substr(4, name.size() - 10) : std::string();
 }
 
-void TdtpEffect::ReadEffectXml(TXmlNode node) {
-  if (!node) return;
-  FEnabled = node.ReadBool("Enabled", false);
-  FSource = node.ReadInteger("Source", srcRunning);
-}
+void TdtpEffect::ReadEffectXml(TXmlNode node) { ReadTableXml(Properties(), *this, node); }
 
 void TdtpEffect::WriteEffectXml(TXmlNode node) {
   if (!node) return;
   node.WriteString("ClassName", ClassName());
-  node.WriteBool("Enabled", FEnabled);
-  node.WriteInteger("Source", FSource);
+  WriteTableXml(Properties(), *this, node);
 }
 
 void TdtpEffect::AddPropertyUndo(const std::string& propName, const std::string& oldValue) {
@@ -69,10 +63,10 @@ void TdtpEffect::MergeNextUndo() {
 
 void TdtpEffect::SetEnabled(bool value) {
   // Whether the shape needs its bitmap pass at all changes with it.
-  SetProperty(FEnabled, value, "Enabled", spUndo, nullptr, [this] { UpdateShape(); });
+  SetProperty(FEnabled, value, [this] { UpdateShape(); });
 }
 
-void TdtpEffect::SetSource(int32_t value) { SetProperty(FSource, value, "Source", spUndo); }
+void TdtpEffect::SetSource(int32_t value) { SetProperty(FSource, value); }
 
 const TBitmap32* TdtpEffect::SourceBitmap(const TBitmap32& running) const {
   if (FSource == srcRunning) return &running;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/device_context.h"
+#include "engine/property_table.h"
 #include "platform/gfx/bitmap32.h"
 #include "platform/rtl/numtext.h"
 #include "platform/xml/xml.h"
@@ -28,6 +29,10 @@ struct TEffectClassInfo {
   bool (*Includes)(const TdtpEffect& effect);
 };
 using TdtpEffectClass = const TEffectClassInfo*;
+
+// One row of an effect class's property table, and the table (effects/effect_properties.*).
+using TEffectRow = TPropertyRow<TdtpEffect>;
+using TEffectTable = TPropertyTable<TdtpEffect>;
 
 // The one class reference of T (every call returns the same).
 template <class T>
@@ -68,17 +73,22 @@ public:
   virtual void SetShape(TdtpEffectShape* shape) { FShape = shape; }
   // Grows the shape's drawing margins (mm) by what the effect draws outside it.
   virtual void ExpandMargins(float& /*left*/, float& /*top*/, float& /*right*/, float& /*bottom*/) const {}
-  // The replay of a property undo record: the base knows "Source" and "Enabled"
-  // (case-sensitive); subclasses handle their own names and pass the rest on.
+  // The class's properties, which SetValueByName, the XML and the undo records walk:
+  // every class with properties of its own answers its table, whose parent is its base's.
+  static const TEffectTable& Table();
+  virtual const TEffectTable& Properties() const { return Table(); }
+
+  // The replay of a property undo record by the table's name (case-sensitive); a name
+  // the table does not hold changes nothing.
   virtual void SetValueByName(const std::string& name, const std::string& value);
   // The class name without "Tdtp" and "Effect" ("Shadow"), or the name of the three
   // kinds that show another.
   virtual std::string GetEffectName() const;
   // The document-storage streams the effect's pictures occupy.
   virtual void GetArchiveNames(std::vector<std::string>& /*names*/) const {}
-  // The base reads "Enabled" (false when absent) and "Source" (-2 when absent) and
-  // writes "ClassName", "Enabled" and "Source"; subclasses call it first. Nothing for a
-  // null node.
+  // The base writes "ClassName", then both walk the table: every element reads the
+  // row's XML default when absent. Subclasses with conversions call them first.
+  // Nothing for a null node.
   virtual void ReadEffectXml(TXmlNode node);
   virtual void WriteEffectXml(TXmlNode node);
   // The owner's UpdateShape; nothing without an owner.
@@ -133,7 +143,8 @@ protected:
   // old area repaints when the value widens the drawing, the old value is recorded,
   // the value stored and kept as the start value of new effects of the class (when
   // startValue is given), derived values are recomputed and the change reported.
-  // Values are never refused: ranges are the editors' business.
+  // Values are never refused: ranges are the editors' business. This form is for a
+  // property the table's kinds do not hold (a text); the others take the row's steps.
   template <class T, class Derive>
   bool SetProperty(T& field, const std::type_identity_t<T>& value, const char* name, unsigned steps,
                    std::type_identity_t<T>* startValue, Derive&& derive) {
@@ -152,6 +163,25 @@ protected:
     return SetProperty(field, value, name, steps, startValue, [] {});
   }
 
+  // The same pattern for a field of the class's table: its row gives the name, whether
+  // it is recorded or widens the drawing, and where its start value is remembered.
+  template <class T, class Derive>
+  bool SetProperty(T& field, const std::type_identity_t<T>& value, Derive&& derive) {
+    if (field == value) return false;
+    const TEffectRow* row = Properties().FindField(*this, &field);
+    if (row && row->Has(pfWidens)) InvalidateShape();
+    if (row && row->Has(pfUndo)) AddPropertyUndo(row->Name, PropertyUndoText(row->Kind, row->Get(*this)));
+    field = value;
+    if (row && row->StoreStart) row->StoreStart(row->Get(*this));
+    derive();
+    Changed();
+    return true;
+  }
+  template <class T>
+  bool SetProperty(T& field, const std::type_identity_t<T>& value) {
+    return SetProperty(field, value, [] {});
+  }
+
 private:
   friend class TdtpEffectShape;
 
@@ -165,5 +195,13 @@ private:
 };
 
 using TdtpEffectPtr = std::unique_ptr<TdtpEffect>;
+
+// What the table's setter pattern asks of an effect.
+template <>
+struct TPropertyOwner<TdtpEffect> {
+  static void Widen(TdtpEffect& e) { e.InvalidateShape(); }
+  static void Undo(TdtpEffect& e, const char* name, const std::string& old) { e.AddPropertyUndo(name, old); }
+  static void Changed(TdtpEffect& e, const TEffectRow&) { e.Changed(); }
+};
 
 }  // namespace orv

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "effects/effect_defaults.h"
+#include "effects/effect_properties.h"
 #include "effects/effect_shape.h"
 #include "effects/effect_values.h"
 #include "effects/pixel_ops.h"
@@ -15,18 +15,12 @@
 
 namespace orv {
 
-namespace {
-
-TEffectStartValues& Start() { return EffectStartValues(); }
-
-// Angles and blur widths read from a file are held to what any picture could use.
-constexpr double MaxFilterFloat = 1e6;
-
-}  // namespace
-
 // ---- blur --------------------------------------------------------------------------
 
-TdtpBlurEffect::TdtpBlurEffect() : FBlur(Start().Blur.Blur) { SetCategory("Efekt"); }
+TdtpBlurEffect::TdtpBlurEffect() {
+  ApplyStartValues(Table(), *this);
+  SetCategory("Efekt");
+}
 
 void TdtpBlurEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
   FastBlur(bitmap, static_cast<float>(FBlur * ScreenScale(device)), bitmap.ClipRect());
@@ -37,63 +31,27 @@ void TdtpBlurEffect::ExpandMargins(float& left, float& top, float& right, float&
   left += m, top += m, right += m, bottom += m;
 }
 
-void TdtpBlurEffect::SetBlur(int32_t value) { SetProperty(FBlur, value, "Blur", spUndo | spWidens, &Start().Blur.Blur); }
-
-void TdtpBlurEffect::SetValueByName(const std::string& name, const std::string& value) {
-  if (name == "Blur") SetBlur(static_cast<int32_t>(StrToInt(value)));
-  else TdtpEffect::SetValueByName(name, value);
-}
-
-void TdtpBlurEffect::ReadEffectXml(TXmlNode node) {
-  TdtpEffect::ReadEffectXml(node);
-  if (!node) return;
-  FBlur = node.ReadInteger("Blur", 0);
-}
-
-void TdtpBlurEffect::WriteEffectXml(TXmlNode node) {
-  TdtpEffect::WriteEffectXml(node);
-  if (!node) return;
-  node.WriteInteger("Blur", FBlur);
-}
+void TdtpBlurEffect::SetBlur(int32_t value) { SetProperty(FBlur, value); }
 
 // ---- sharpen -----------------------------------------------------------------------
 
-TdtpSharpenEffect::TdtpSharpenEffect() : FSharpen(Start().Sharpen.Sharpen) { SetCategory("Efekt"); }
+TdtpSharpenEffect::TdtpSharpenEffect() {
+  ApplyStartValues(Table(), *this);
+  SetCategory("Efekt");
+}
 
 void TdtpSharpenEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
   orv::Sharpen(bitmap, 8, RoundPixels(FSharpen * ScreenScale(device) * 5));
 }
 
 void TdtpSharpenEffect::SetSharpen(int32_t value) {
-  SetProperty(FSharpen, value, "Sharpen", spUndo | spWidens, &Start().Sharpen.Sharpen);
-}
-
-void TdtpSharpenEffect::SetValueByName(const std::string& name, const std::string& value) {
-  if (name == "Sharpen") SetSharpen(static_cast<int32_t>(StrToInt(value)));
-  else TdtpEffect::SetValueByName(name, value);
-}
-
-void TdtpSharpenEffect::ReadEffectXml(TXmlNode node) {
-  TdtpEffect::ReadEffectXml(node);
-  if (!node) return;
-  FSharpen = node.ReadInteger("Sharpen", 0);
-}
-
-void TdtpSharpenEffect::WriteEffectXml(TXmlNode node) {
-  TdtpEffect::WriteEffectXml(node);
-  if (!node) return;
-  node.WriteInteger("Sharpen", FSharpen);
+  SetProperty(FSharpen, value);
 }
 
 // ---- bevel -------------------------------------------------------------------------
 
-TdtpBevelEffect::TdtpBevelEffect()
-    : FChannel(Start().Bevel.Channel),
-      FEmbossP(Start().Bevel.EmbossP),
-      FAzimuth(Start().Bevel.Azimuth),
-      FElevation(Start().Bevel.Elevation),
-      FDepth(Start().Bevel.Depth),
-      FBlur(Start().Bevel.Blur) {
+TdtpBevelEffect::TdtpBevelEffect() {
+  ApplyStartValues(Table(), *this);
   SetCategory("Efekt");
 }
 
@@ -125,57 +83,22 @@ void TdtpBevelEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
   }
 }
 
-void TdtpBevelEffect::SetChannel(int32_t value) { SetProperty(FChannel, value, "Channel", spUndo, &Start().Bevel.Channel); }
-void TdtpBevelEffect::SetEmbossP(int32_t value) { SetProperty(FEmbossP, value, "EmbossP", spUndo, &Start().Bevel.EmbossP); }
+void TdtpBevelEffect::SetChannel(int32_t value) { SetProperty(FChannel, value); }
+void TdtpBevelEffect::SetEmbossP(int32_t value) { SetProperty(FEmbossP, value); }
 void TdtpBevelEffect::SetAzimuth(float value) {
-  SetProperty(FAzimuth, value, "Azimuth", spUndo | spWidens, &Start().Bevel.Azimuth);
+  SetProperty(FAzimuth, value);
 }
 void TdtpBevelEffect::SetElevation(float value) {
-  SetProperty(FElevation, value, "Elevation", spUndo | spWidens, &Start().Bevel.Elevation);
+  SetProperty(FElevation, value);
 }
-void TdtpBevelEffect::SetDepth(int32_t value) { SetProperty(FDepth, value, "Depth", spUndo, &Start().Bevel.Depth); }
-void TdtpBevelEffect::SetPreview(bool value) { SetProperty(FPreview, value, "Preview", spUndo); }
-void TdtpBevelEffect::SetBlur(int32_t value) { SetProperty(FBlur, value, "Blur", spUndo | spWidens, &Start().Bevel.Blur); }
-
-void TdtpBevelEffect::SetValueByName(const std::string& name, const std::string& value) {
-  if (name == "Channel") SetChannel(static_cast<int32_t>(StrToInt(value)));
-  else if (name == "EmbossP") SetEmbossP(static_cast<int32_t>(StrToInt(value)));
-  else if (name == "Azimuth") SetAzimuth(static_cast<float>(StrToFloat(value)));
-  else if (name == "Elevation") SetElevation(static_cast<float>(StrToFloat(value)));
-  else if (name == "Depth") SetDepth(static_cast<int32_t>(StrToInt(value)));
-  else if (name == "Preview") SetPreview(value == "True");
-  else if (name == "Blur") SetBlur(static_cast<int32_t>(StrToInt(value)));
-  else TdtpEffect::SetValueByName(name, value);
-}
-
-void TdtpBevelEffect::ReadEffectXml(TXmlNode node) {
-  TdtpEffect::ReadEffectXml(node);
-  if (!node) return;
-  FChannel = node.ReadInteger("Channel", 0);
-  FEmbossP = node.ReadInteger("EmbossP", 0);
-  FAzimuth = ReadBoundedFloat(node, "Azimuth", 0, -MaxFilterFloat, MaxFilterFloat);
-  FBlur = node.ReadInteger("Blur", 0);
-  FElevation = ReadBoundedFloat(node, "Elevation", 0, -MaxFilterFloat, MaxFilterFloat);
-  FDepth = node.ReadInteger("Depth", 0);
-  FPreview = node.ReadBool("Preview", false);
-}
-
-void TdtpBevelEffect::WriteEffectXml(TXmlNode node) {
-  TdtpEffect::WriteEffectXml(node);
-  if (!node) return;
-  node.WriteInteger("Channel", FChannel);
-  node.WriteInteger("EmbossP", FEmbossP);
-  node.WriteFloat("Azimuth", FAzimuth);
-  node.WriteInteger("Blur", FBlur);
-  node.WriteFloat("Elevation", FElevation);
-  node.WriteInteger("Depth", FDepth);
-  node.WriteBool("Preview", FPreview);
-}
+void TdtpBevelEffect::SetDepth(int32_t value) { SetProperty(FDepth, value); }
+void TdtpBevelEffect::SetPreview(bool value) { SetProperty(FPreview, value); }
+void TdtpBevelEffect::SetBlur(int32_t value) { SetProperty(FBlur, value); }
 
 // ---- white balance -----------------------------------------------------------------
 
-TdtpWhiteBalanceEffect::TdtpWhiteBalanceEffect()
-    : FColor(static_cast<TColor>(Start().WhiteBalance.Color)), FBlur(Start().WhiteBalance.Blur) {
+TdtpWhiteBalanceEffect::TdtpWhiteBalanceEffect() {
+  ApplyStartValues(Table(), *this);
   SetCategory("Kolor");
 }
 
@@ -189,35 +112,16 @@ void TdtpWhiteBalanceEffect::Apply(TBitmap32& bitmap, TDeviceContext&) {
 }
 
 void TdtpWhiteBalanceEffect::SetColor(TColor value) {
-  if (SetProperty(FColor, value, "Color", spUndo)) Start().WhiteBalance.Color = static_cast<uint32_t>(value);
+  SetProperty(FColor, value);
 }
 void TdtpWhiteBalanceEffect::SetBlur(int32_t value) {
-  SetProperty(FBlur, value, "Blur", spUndo, &Start().WhiteBalance.Blur);
-}
-
-void TdtpWhiteBalanceEffect::SetValueByName(const std::string& name, const std::string& value) {
-  if (name == "Color") SetColor(static_cast<TColor>(StrToInt(value)));
-  else if (name == "Blur") SetBlur(static_cast<int32_t>(StrToInt(value)));
-  else TdtpEffect::SetValueByName(name, value);
-}
-
-void TdtpWhiteBalanceEffect::ReadEffectXml(TXmlNode node) {
-  TdtpEffect::ReadEffectXml(node);
-  if (!node) return;
-  FBlur = node.ReadInteger("Blur", 0);
-  FColor = static_cast<TColor>(node.ReadColor("Color", 0));
-}
-
-void TdtpWhiteBalanceEffect::WriteEffectXml(TXmlNode node) {
-  TdtpEffect::WriteEffectXml(node);
-  if (!node) return;
-  node.WriteInteger("Blur", FBlur);
-  node.WriteColor("Color", ColorToRGB(FColor));
+  SetProperty(FBlur, value);
 }
 
 // ---- noise -------------------------------------------------------------------------
 
-TdtpNoiseEffect::TdtpNoiseEffect() : FAmount(Start().Noise.Amount), FTypeNoise(Start().Noise.TypeNoise) {
+TdtpNoiseEffect::TdtpNoiseEffect() {
+  ApplyStartValues(Table(), *this);
   SetCategory("Efekt");
 }
 
@@ -226,35 +130,15 @@ void TdtpNoiseEffect::Apply(TBitmap32& bitmap, TDeviceContext&) {
   else AddMonoNoise(bitmap, FAmount);
 }
 
-void TdtpNoiseEffect::SetAmount(int32_t value) { SetProperty(FAmount, value, "Amount", spUndo, &Start().Noise.Amount); }
+void TdtpNoiseEffect::SetAmount(int32_t value) { SetProperty(FAmount, value); }
 void TdtpNoiseEffect::SetTypeNoise(int32_t value) {
-  SetProperty(FTypeNoise, value, "TypeNoise", spUndo, &Start().Noise.TypeNoise);
-}
-
-void TdtpNoiseEffect::SetValueByName(const std::string& name, const std::string& value) {
-  if (name == "Amount") SetAmount(static_cast<int32_t>(StrToInt(value)));
-  else if (name == "TypeNoise") SetTypeNoise(static_cast<int32_t>(StrToInt(value)));
-  else TdtpEffect::SetValueByName(name, value);
-}
-
-void TdtpNoiseEffect::ReadEffectXml(TXmlNode node) {
-  TdtpEffect::ReadEffectXml(node);
-  if (!node) return;
-  FTypeNoise = node.ReadInteger("TypeNoise", 0);
-  FAmount = node.ReadInteger("Amount", 0);
-}
-
-void TdtpNoiseEffect::WriteEffectXml(TXmlNode node) {
-  TdtpEffect::WriteEffectXml(node);
-  if (!node) return;
-  node.WriteInteger("TypeNoise", FTypeNoise);
-  node.WriteInteger("Amount", FAmount);
+  SetProperty(FTypeNoise, value);
 }
 
 // ---- motion blur -------------------------------------------------------------------
 
-TdtpMotionBlurEffect::TdtpMotionBlurEffect()
-    : FBlur(Start().MotionBlur.Blur), FAzimuth(Start().MotionBlur.Azimuth), FAzimuthK(Start().MotionBlur.AzimuthK) {
+TdtpMotionBlurEffect::TdtpMotionBlurEffect() {
+  ApplyStartValues(Table(), *this);
   SetCategory("Efekt");
 }
 
@@ -265,41 +149,21 @@ void TdtpMotionBlurEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
 }
 
 void TdtpMotionBlurEffect::SetBlur(int32_t value) {
-  SetProperty(FBlur, value, "Blur", spUndo, &Start().MotionBlur.Blur);
+  SetProperty(FBlur, value);
 }
 void TdtpMotionBlurEffect::SetAzimuth(int32_t value) {
-  SetProperty(FAzimuth, value, "Azimuth", spUndo, &Start().MotionBlur.Azimuth);
+  SetProperty(FAzimuth, value);
 }
 void TdtpMotionBlurEffect::SetAzimuthK(int32_t value) {
-  SetProperty(FAzimuthK, value, "AzimuthK", spUndo, &Start().MotionBlur.AzimuthK);
-}
-
-void TdtpMotionBlurEffect::SetValueByName(const std::string& name, const std::string& value) {
-  if (name == "Blur") SetBlur(static_cast<int32_t>(StrToInt(value)));
-  else if (name == "Azimuth") SetAzimuth(static_cast<int32_t>(StrToInt(value)));
-  else if (name == "AzimuthK") SetAzimuthK(static_cast<int32_t>(StrToInt(value)));
-  else TdtpEffect::SetValueByName(name, value);
-}
-
-void TdtpMotionBlurEffect::ReadEffectXml(TXmlNode node) {
-  TdtpEffect::ReadEffectXml(node);
-  if (!node) return;
-  FBlur = node.ReadInteger("Blur", 0);
-  FAzimuth = node.ReadInteger("Azimuth", 0);
-  FAzimuthK = node.ReadInteger("AzimuthK", 0);
-}
-
-void TdtpMotionBlurEffect::WriteEffectXml(TXmlNode node) {
-  TdtpEffect::WriteEffectXml(node);
-  if (!node) return;
-  node.WriteInteger("Blur", FBlur);
-  node.WriteInteger("Azimuth", FAzimuth);
-  node.WriteInteger("AzimuthK", FAzimuthK);
+  SetProperty(FAzimuthK, value);
 }
 
 // ---- pencil ------------------------------------------------------------------------
 
-TdtpPencilEffect::TdtpPencilEffect() : FPencil(Start().Pencil.Pencil) { SetCategory("Efekt"); }
+TdtpPencilEffect::TdtpPencilEffect() {
+  ApplyStartValues(Table(), *this);
+  SetCategory("Efekt");
+}
 
 int32_t TdtpPencilEffect::StrokeWidth(int32_t pencil, double k) { return RoundClamp(1, 20, pencil * k); }
 
@@ -331,23 +195,6 @@ void TdtpPencilEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
   bitmap.Changed();
 }
 
-void TdtpPencilEffect::SetPencil(int32_t value) { SetProperty(FPencil, value, "Pencil", spUndo, &Start().Pencil.Pencil); }
-
-void TdtpPencilEffect::SetValueByName(const std::string& name, const std::string& value) {
-  if (name == "Pencil") SetPencil(static_cast<int32_t>(StrToInt(value)));
-  else TdtpEffect::SetValueByName(name, value);
-}
-
-void TdtpPencilEffect::ReadEffectXml(TXmlNode node) {
-  TdtpEffect::ReadEffectXml(node);
-  if (!node) return;
-  FPencil = node.ReadInteger("Pencil", 0);
-}
-
-void TdtpPencilEffect::WriteEffectXml(TXmlNode node) {
-  TdtpEffect::WriteEffectXml(node);
-  if (!node) return;
-  node.WriteInteger("Pencil", FPencil);
-}
+void TdtpPencilEffect::SetPencil(int32_t value) { SetProperty(FPencil, value); }
 
 }  // namespace orv

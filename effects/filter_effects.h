@@ -10,14 +10,13 @@ namespace orv {
 
 class TdtpBlurEffect : public TdtpEffect {
 public:
+  static const TEffectTable& Table();
+  const TEffectTable& Properties() const override { return Table(); }
   TdtpBlurEffect();
   std::string ClassName() const override { return "TdtpBlurEffect"; }
   void Apply(TBitmap32& bitmap, TDeviceContext& device) override;
   // The blur reaches 1.5 x its radius (mm) beyond the shape on every side.
   void ExpandMargins(float& left, float& top, float& right, float& bottom) const override;
-  void SetValueByName(const std::string& name, const std::string& value) override;
-  void ReadEffectXml(TXmlNode node) override;
-  void WriteEffectXml(TXmlNode node) override;
 
   int32_t Blur() const { return FBlur; }
   void SetBlur(int32_t value);
@@ -28,12 +27,11 @@ private:
 
 class TdtpSharpenEffect : public TdtpEffect {
 public:
+  static const TEffectTable& Table();
+  const TEffectTable& Properties() const override { return Table(); }
   TdtpSharpenEffect();
   std::string ClassName() const override { return "TdtpSharpenEffect"; }
   void Apply(TBitmap32& bitmap, TDeviceContext& device) override;
-  void SetValueByName(const std::string& name, const std::string& value) override;
-  void ReadEffectXml(TXmlNode node) override;
-  void WriteEffectXml(TXmlNode node) override;
 
   int32_t Sharpen() const { return FSharpen; }
   void SetSharpen(int32_t value);
@@ -45,12 +43,11 @@ private:
 // Channel, EmbossP and Preview are kept for the editor; they do not change the picture.
 class TdtpBevelEffect : public TdtpEffect {
 public:
+  static const TEffectTable& Table();
+  const TEffectTable& Properties() const override { return Table(); }
   TdtpBevelEffect();
   std::string ClassName() const override { return "TdtpBevelEffect"; }
   void Apply(TBitmap32& bitmap, TDeviceContext& device) override;
-  void SetValueByName(const std::string& name, const std::string& value) override;
-  void ReadEffectXml(TXmlNode node) override;
-  void WriteEffectXml(TXmlNode node) override;
 
   int32_t Channel() const { return FChannel; }
   int32_t EmbossP() const { return FEmbossP; }
@@ -81,12 +78,11 @@ private:
 // Blur 1 balances towards Color as white; any other value balances automatically.
 class TdtpWhiteBalanceEffect : public TdtpEffect {
 public:
+  static const TEffectTable& Table();
+  const TEffectTable& Properties() const override { return Table(); }
   TdtpWhiteBalanceEffect();
   std::string ClassName() const override { return "TdtpWhiteBalanceEffect"; }
   void Apply(TBitmap32& bitmap, TDeviceContext& device) override;
-  void SetValueByName(const std::string& name, const std::string& value) override;
-  void ReadEffectXml(TXmlNode node) override;
-  void WriteEffectXml(TXmlNode node) override;
 
   TColor Color() const { return FColor; }
   int32_t Blur() const { return FBlur; }
@@ -101,12 +97,11 @@ private:
 // TypeNoise 1 draws colour noise, any other value grey noise; Amount is not scaled.
 class TdtpNoiseEffect : public TdtpEffect {
 public:
+  static const TEffectTable& Table();
+  const TEffectTable& Properties() const override { return Table(); }
   TdtpNoiseEffect();
   std::string ClassName() const override { return "TdtpNoiseEffect"; }
   void Apply(TBitmap32& bitmap, TDeviceContext& device) override;
-  void SetValueByName(const std::string& name, const std::string& value) override;
-  void ReadEffectXml(TXmlNode node) override;
-  void WriteEffectXml(TXmlNode node) override;
 
   int32_t Amount() const { return FAmount; }
   int32_t TypeNoise() const { return FTypeNoise; }
@@ -122,12 +117,11 @@ private:
 // kept for the editor.
 class TdtpMotionBlurEffect : public TdtpEffect {
 public:
+  static const TEffectTable& Table();
+  const TEffectTable& Properties() const override { return Table(); }
   TdtpMotionBlurEffect();
   std::string ClassName() const override { return "TdtpMotionBlurEffect"; }
   void Apply(TBitmap32& bitmap, TDeviceContext& device) override;
-  void SetValueByName(const std::string& name, const std::string& value) override;
-  void ReadEffectXml(TXmlNode node) override;
-  void WriteEffectXml(TXmlNode node) override;
 
   int32_t Blur() const { return FBlur; }
   int32_t Azimuth() const { return FAzimuth; }
@@ -145,12 +139,11 @@ private:
 // A grey picture colour-dodged with its own blurred negative: the lines of a sketch.
 class TdtpPencilEffect : public TdtpEffect {
 public:
+  static const TEffectTable& Table();
+  const TEffectTable& Properties() const override { return Table(); }
   TdtpPencilEffect();
   std::string ClassName() const override { return "TdtpPencilEffect"; }
   void Apply(TBitmap32& bitmap, TDeviceContext& device) override;
-  void SetValueByName(const std::string& name, const std::string& value) override;
-  void ReadEffectXml(TXmlNode node) override;
-  void WriteEffectXml(TXmlNode node) override;
 
   int32_t Pencil() const { return FPencil; }
   void SetPencil(int32_t value);

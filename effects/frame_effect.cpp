@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effects/effect_defaults.h"
+#include "effects/effect_properties.h"
 #include "effects/effect_shape.h"
 #include "effects/effect_values.h"
 #include "engine/raster/bitmap_utils.h"
@@ -14,21 +14,12 @@ namespace orv {
 
 namespace {
 
-TFrameStartValues& Start() { return EffectStartValues().Frame; }
-
 double HorizontalScale(const TdtpTransform& m) { return std::hypot(m.m00, m.m10); }
 
 }  // namespace
 
-TdtpFrameEffect::TdtpFrameEffect()
-    : FFillAlpha(Start().FillAlpha),
-      FFillColor(static_cast<TColor>(Start().FillColor)),
-      FFrameWidth(Start().FrameWidth),
-      FFrameRadius(Start().FrameRadius),
-      FFrameSpacing(Start().FrameSpacing),
-      FFrameColor(static_cast<TColor>(Start().FrameColor)),
-      FFrame(*this),
-      FFillMethod(Start().FillMethod) {
+TdtpFrameEffect::TdtpFrameEffect() : FFrame(*this) {
+  ApplyStartValues(Table(), *this);
   SetCategory("Dekor");
 }
 
@@ -96,46 +87,29 @@ void TdtpFrameEffect::ExpandMargins(float& left, float& top, float& right, float
 
 void TdtpFrameEffect::GetArchiveNames(std::vector<std::string>& names) const { FFrame.GetArchiveNames(names); }
 
-void TdtpFrameEffect::SetFillMethod(int32_t value) { SetProperty(FFillMethod, value, "FillMethod", 0, &Start().FillMethod); }
-void TdtpFrameEffect::SetFillAlpha(int32_t value) { SetProperty(FFillAlpha, value, "FillAlpha", 0, &Start().FillAlpha); }
-void TdtpFrameEffect::SetFrameRadius(float value) { SetProperty(FFrameRadius, value, "FrameRadius", 0, &Start().FrameRadius); }
-void TdtpFrameEffect::SetFrameSpacing(float value) {
-  SetProperty(FFrameSpacing, value, "FrameSpacing", spWidens, &Start().FrameSpacing);
-}
-void TdtpFrameEffect::SetFrameWidth(float value) { SetProperty(FFrameWidth, value, "FrameWidth", spWidens, &Start().FrameWidth); }
+void TdtpFrameEffect::SetFillMethod(int32_t value) { SetProperty(FFillMethod, value); }
+void TdtpFrameEffect::SetFillAlpha(int32_t value) { SetProperty(FFillAlpha, value); }
+void TdtpFrameEffect::SetFrameRadius(float value) { SetProperty(FFrameRadius, value); }
+void TdtpFrameEffect::SetFrameSpacing(float value) { SetProperty(FFrameSpacing, value); }
+void TdtpFrameEffect::SetFrameWidth(float value) { SetProperty(FFrameWidth, value); }
+void TdtpFrameEffect::SetFillColor(TColor value) { SetProperty(FFillColor, value); }
+void TdtpFrameEffect::SetFrameColor(TColor value) { SetProperty(FFrameColor, value); }
 
-void TdtpFrameEffect::SetFillColor(TColor value) {
-  if (SetProperty(FFillColor, value, "FillColor", 0)) Start().FillColor = static_cast<uint32_t>(value);
-}
-
-void TdtpFrameEffect::SetFrameColor(TColor value) {
-  if (SetProperty(FFrameColor, value, "FrameColor", 0)) Start().FrameColor = static_cast<uint32_t>(value);
-}
-
+// The frame's picture sits between the table's rows and FillMethod in the file, where
+// documents of old have it.
 void TdtpFrameEffect::ReadEffectXml(TXmlNode node) {
   TdtpEffect::ReadEffectXml(node);
   if (!node) return;
-  FFillAlpha = std::clamp(node.ReadInteger("FillAlpha", 0), 0, 255);
-  FFillColor = static_cast<TColor>(node.ReadColor("FillColor", 0));
-  FFrameWidth = ReadMillimetres(node, "FrameWidth", 0);
-  FFrameSpacing = ReadMillimetres(node, "FrameSpacing", 0);
-  FFrameRadius = ReadMillimetres(node, "FrameRadius", 0);
-  FFrameColor = static_cast<TColor>(node.ReadColor("FrameColor", 0));
   FFrame.Read(node, "Frame");
-  FFillMethod = node.ReadInteger("FillMethod", 0);
+  const TEffectRow& fill = *Table().FindField(*this, &FFillMethod);
+  fill.Store(*this, ReadPropertyXml(fill, node, fill.XmlDefault));
 }
 
 void TdtpFrameEffect::WriteEffectXml(TXmlNode node) {
   TdtpEffect::WriteEffectXml(node);
   if (!node) return;
-  node.WriteInteger("FillAlpha", FFillAlpha);
-  node.WriteColor("FillColor", ColorToRGB(FFillColor));
-  node.WriteFloat("FrameWidth", FFrameWidth);
-  node.WriteFloat("FrameSpacing", FFrameSpacing);
-  node.WriteFloat("FrameRadius", FFrameRadius);
-  node.WriteColor("FrameColor", ColorToRGB(FFrameColor));
   FFrame.Write(node, "Frame");
-  node.WriteInteger("FillMethod", FFillMethod);
+  WritePropertyXml(*Table().FindField(*this, &FFillMethod), node, FFillMethod);
 }
 
 }  // namespace orv

@@ -16,6 +16,8 @@ constexpr int32_t fmPictureFrame = 1;
 
 class TdtpFrameEffect : public TdtpEffect {
 public:
+  static const TEffectTable& Table();
+  const TEffectTable& Properties() const override { return Table(); }
   TdtpFrameEffect();
   ~TdtpFrameEffect() override;
   std::string ClassName() const override { return "TdtpFrameEffect"; }

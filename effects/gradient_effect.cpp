@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "effects/effect_defaults.h"
+#include "effects/effect_properties.h"
 #include "effects/effect_values.h"
 #include "engine/raster/bitmap_utils.h"
 #include "platform/gfx/fast_paths.h"
@@ -31,18 +31,6 @@ TColor32 TdtpReplacementEffect::ReplacePixel(TColor32 g, TColor32 p, uint32_t co
   const TColor32 alpha = ((g >> 24) * coverage / 255) << 24;
   if (amount == 255) return (g & 0x00FFFFFF) | alpha;
   return (MergeColorWithAlpha(g, p, static_cast<int32_t>(amount)) & 0x00FFFFFF) | alpha;
-}
-
-void TdtpReplacementEffect::ReadEffectXml(TXmlNode node) {
-  TdtpEffect::ReadEffectXml(node);
-  if (!node) return;
-  FReplace = static_cast<uint8_t>(std::clamp(node.ReadInteger("Replace", 0), 0, 255));
-}
-
-void TdtpReplacementEffect::WriteEffectXml(TXmlNode node) {
-  TdtpEffect::WriteEffectXml(node);
-  if (!node) return;
-  node.WriteInteger("Replace", FReplace);
 }
 
 // ---- names and presets -------------------------------------------------------------
@@ -108,15 +96,6 @@ const std::vector<TPresetStop>& PresetStops(int preset) {
   return presets[preset];
 }
 
-template <size_t N>
-int NameIndex(const char* const (&names)[N], const std::string& name) {
-  for (size_t i = 0; i < N; ++i)
-    if (name == names[i]) return static_cast<int>(i);
-  return -1;
-}
-
-TGradientStartValues& Start() { return EffectStartValues().Gradient; }
-
 // Directions 2 to 8 spread the longer side over both axes: xs[x] is the start of span
 // x when that length is split into w spans, ys[y] the same for h.
 struct TDirectionPlan {
@@ -174,26 +153,21 @@ TGradientIndexMap GradientIndexMap(int32_t direction, int32_t w, int32_t h) {
 
 // ---- gradient ----------------------------------------------------------------------
 
-TdtpGradientEffect::TdtpGradientEffect()
-    : FColor1(Start().Color1),
-      FColor2(Start().Color2),
-      FDirection(Start().Direction),
-      FFillMethod(Start().FillMethod),
-      FPaletteMethod(static_cast<uint8_t>(Start().PaletteMethod)),
-      FPreset(Start().Preset) {
+TdtpGradientEffect::TdtpGradientEffect() {
+  ApplyStartValues(Table(), *this);
   SetCategory("Dekor");
 }
 
-void TdtpGradientEffect::SetColor1(TColor32 value) { SetProperty(FColor1, value, "Color1", 0, &Start().Color1); }
-void TdtpGradientEffect::SetColor2(TColor32 value) { SetProperty(FColor2, value, "Color2", 0, &Start().Color2); }
-void TdtpGradientEffect::SetDirection(int32_t value) { SetProperty(FDirection, value, "Direction", 0, &Start().Direction); }
+void TdtpGradientEffect::SetColor1(TColor32 value) { SetProperty(FColor1, value); }
+void TdtpGradientEffect::SetColor2(TColor32 value) { SetProperty(FColor2, value); }
+void TdtpGradientEffect::SetDirection(int32_t value) { SetProperty(FDirection, value); }
 void TdtpGradientEffect::SetFillMethod(int32_t value) {
-  SetProperty(FFillMethod, value, "FillMethod", 0, &Start().FillMethod);
+  SetProperty(FFillMethod, value);
 }
 void TdtpGradientEffect::SetPaletteMethod(uint8_t value) {
-  if (SetProperty(FPaletteMethod, value, "PaletteMethod", 0)) Start().PaletteMethod = value;
+  SetProperty(FPaletteMethod, value);
 }
-void TdtpGradientEffect::SetPreset(int32_t value) { SetProperty(FPreset, value, "Preset", 0, &Start().Preset); }
+void TdtpGradientEffect::SetPreset(int32_t value) { SetProperty(FPreset, value); }
 
 void TdtpGradientEffect::BuildPalette() {
   const float step = 1.0f / 1023.0f;
@@ -256,13 +230,10 @@ void TdtpGradientEffect::Apply(TBitmap32& bitmap, TDeviceContext&) {
 void TdtpGradientEffect::ReadEffectXml(TXmlNode node) {
   TdtpReplacementEffect::ReadEffectXml(node);
   if (!node) return;
-  FColor1 = node.ReadColor("Color1", 0);
-  FColor2 = node.ReadColor("Color2", 0);
-  if (const int d = NameIndex(GradientDirectionNames, node.ReadString("Direction")); d >= 0) FDirection = d;
-  if (const int f = NameIndex(GradientFillMethodNames, node.ReadString("FillMethod")); f >= 0) FFillMethod = f;
-  FPaletteMethod = static_cast<uint8_t>(std::clamp(node.ReadInteger("PaletteMethod", 0), 0, 255));
-  if (FPaletteMethod == pmPreset)
-    if (const int p = NameIndex(GradientPresetNames, node.ReadString("Preset")); p >= 0) FPreset = p;
+  // The preset's name, the stops and a stored palette are there only for the palette
+  // method that uses them.
+  const TEffectRow& preset = *Table().FindField(*this, &FPreset);
+  if (FPaletteMethod == pmPreset) preset.Store(*this, ReadPropertyXml(preset, node, preset.Get(*this)));
   if (FPaletteMethod == pmStops) {
     FColorStops.ReadStopsXml(node.NodeByName("ColorStops"));
     FAlphaStops.ReadStopsXml(node.NodeByName("AlphaStops"));
@@ -285,14 +256,7 @@ void TdtpGradientEffect::ReadEffectXml(TXmlNode node) {
 void TdtpGradientEffect::WriteEffectXml(TXmlNode node) {
   TdtpReplacementEffect::WriteEffectXml(node);
   if (!node) return;
-  node.WriteColor("Color1", FColor1);
-  node.WriteColor("Color2", FColor2);
-  // A value no name stands for is written as the first name, which reads back as it.
-  auto name = [](const char* const* names, int count, int32_t v) { return names[v >= 0 && v < count ? v : 0]; };
-  node.WriteString("Direction", name(GradientDirectionNames, GradientDirectionCount, FDirection));
-  node.WriteString("FillMethod", name(GradientFillMethodNames, GradientFillMethodCount, FFillMethod));
-  node.WriteInteger("PaletteMethod", FPaletteMethod);
-  if (FPaletteMethod == pmPreset) node.WriteString("Preset", name(GradientPresetNames, GradientPresetCount, FPreset));
+  if (FPaletteMethod == pmPreset) WritePropertyXml(*Table().FindField(*this, &FPreset), node, FPreset);
   if (FPaletteMethod == pmStops) {
     FColorStops.WriteStopsXml(node.NodeFindOrCreate("ColorStops"));
     FAlphaStops.WriteStopsXml(node.NodeFindOrCreate("AlphaStops"));

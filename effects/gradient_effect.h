@@ -26,13 +26,13 @@ enum : uint8_t {
 
 class TdtpReplacementEffect : public TdtpEffect {
 public:
+  static const TEffectTable& Table();
+  const TEffectTable& Properties() const override { return Table(); }
   TdtpReplacementEffect() = default;
   std::string ClassName() const override { return "TdtpReplacementEffect"; }
-  void ReadEffectXml(TXmlNode node) override;
-  void WriteEffectXml(TXmlNode node) override;
 
   uint8_t Replace() const { return FReplace; }
-  void SetReplace(uint8_t value) { SetProperty(FReplace, value, "Replace", 0); }
+  void SetReplace(uint8_t value) { SetProperty(FReplace, value); }
 
   // The picture the effect reads (see Source): nullptr when this pass has none.
   const TBitmap32* GetSourceBitmap(const TBitmap32& bitmap) const { return SourceBitmap(bitmap); }
@@ -86,6 +86,8 @@ TGradientIndexMap GradientIndexMap(int32_t direction, int32_t w, int32_t h);
 
 class TdtpGradientEffect : public TdtpReplacementEffect {
 public:
+  static const TEffectTable& Table();
+  const TEffectTable& Properties() const override { return Table(); }
   TdtpGradientEffect();
   std::string ClassName() const override { return "TdtpGradientEffect"; }
 

@@ -24,27 +24,4 @@ void TdtpReflectionEffect::ExpandMargins(float&, float&, float&, float& bottom) 
   bottom += FDeltaY + (Shape() ? Shape()->DocHeight() : 0.0f);
 }
 
-void TdtpReflectionEffect::SetValueByName(const std::string& name, const std::string& value) {
-  if (name == "DeltaX") SetDeltaX(static_cast<int32_t>(StrToInt(value)));
-  else if (name == "DeltaZ") SetDeltaZ(static_cast<int32_t>(StrToInt(value)));
-  else if (name == "DeltaY") SetDeltaY(static_cast<float>(StrToFloat(value)));
-  else TdtpEffect::SetValueByName(name, value);
-}
-
-void TdtpReflectionEffect::ReadEffectXml(TXmlNode node) {
-  TdtpEffect::ReadEffectXml(node);
-  if (!node) return;
-  FDeltaX = node.ReadInteger("DeltaX", 0);
-  FDeltaZ = node.ReadInteger("DeltaZ", 0);
-  FDeltaY = ReadMillimetres(node, "DeltaY", 0);
-}
-
-void TdtpReflectionEffect::WriteEffectXml(TXmlNode node) {
-  TdtpEffect::WriteEffectXml(node);
-  if (!node) return;
-  node.WriteInteger("DeltaX", FDeltaX);
-  node.WriteInteger("DeltaZ", FDeltaZ);
-  node.WriteFloat("DeltaY", FDeltaY);
-}
-
 }  // namespace orv

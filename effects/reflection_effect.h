@@ -9,22 +9,21 @@ namespace orv {
 
 class TdtpReflectionEffect : public TdtpEffect {
 public:
+  static const TEffectTable& Table();
+  const TEffectTable& Properties() const override { return Table(); }
   TdtpReflectionEffect();
   std::string ClassName() const override { return "TdtpReflectionEffect"; }
 
   void Apply(TBitmap32& bitmap, TDeviceContext& device) override;
   void ExpandMargins(float& left, float& top, float& right, float& bottom) const override;
-  void SetValueByName(const std::string& name, const std::string& value) override;
-  void ReadEffectXml(TXmlNode node) override;
-  void WriteEffectXml(TXmlNode node) override;
 
   int32_t DeltaX() const { return FDeltaX; }  // rows per fade step, scaled
   float DeltaY() const { return FDeltaY; }    // gap below the shape, mm
   int32_t DeltaZ() const { return FDeltaZ; }  // first mirrored row, percent of the height, scaled
 
-  void SetDeltaX(int32_t value) { SetProperty(FDeltaX, value, "DeltaX", spUndo | spWidens); }
-  void SetDeltaY(float value) { SetProperty(FDeltaY, value, "DeltaY", spUndo | spWidens); }
-  void SetDeltaZ(int32_t value) { SetProperty(FDeltaZ, value, "DeltaZ", spUndo | spWidens); }
+  void SetDeltaX(int32_t value) { SetProperty(FDeltaX, value); }
+  void SetDeltaY(float value) { SetProperty(FDeltaY, value); }
+  void SetDeltaZ(int32_t value) { SetProperty(FDeltaZ, value); }
 
 private:
   int32_t FDeltaX = 2;

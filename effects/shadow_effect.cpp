@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effects/effect_defaults.h"
+#include "effects/effect_properties.h"
 #include "effects/effect_values.h"
 #include "effects/pixel_ops.h"
 #include "engine/raster/bitmap_utils.h"
@@ -24,14 +24,8 @@ bool Untouched(const TShadowStartValues& s) {
 
 }  // namespace
 
-TdtpShadowEffect::TdtpShadowEffect()
-    : FDeltaS(Start().DeltaS),
-      FDeltaA(Start().DeltaA),
-      FDeltaX(Start().DeltaX),
-      FDeltaY(Start().DeltaY),
-      FIntensity(Start().Intensity),
-      FBlur(Start().Blur),
-      FColor(static_cast<TColor>(Start().Color)) {
+TdtpShadowEffect::TdtpShadowEffect() {
+  ApplyStartValues(Table(), *this);
   SetCategory("Dekor");
   // The initial start values hold the old offset (1, 1); a shadow the user last set to
   // 13 degrees at 1 mm is that, not an offset to convert.
@@ -99,29 +93,23 @@ void TdtpShadowEffect::ExpandMargins(float& left, float& top, float& right, floa
 }
 
 void TdtpShadowEffect::SetDeltaS(float value) {
-  SetProperty(FDeltaS, value, "DeltaS", spUndo | spWidens, &Start().DeltaS, [this] {
+  SetProperty(FDeltaS, value, [this] {
     UpdateShadowDirection();
     Start().DeltaX = FDeltaX, Start().DeltaY = FDeltaY;
   });
 }
 
 void TdtpShadowEffect::SetDeltaA(int32_t value) {
-  SetProperty(FDeltaA, value, "DeltaA", spUndo | spWidens, &Start().DeltaA, [this] {
+  SetProperty(FDeltaA, value, [this] {
     UpdateShadowDirection();
     Start().DeltaX = FDeltaX, Start().DeltaY = FDeltaY;
   });
 }
 
-void TdtpShadowEffect::SetIntensity(float value) { SetProperty(FIntensity, value, "Intensity", spUndo, &Start().Intensity); }
-void TdtpShadowEffect::SetBlur(float value) { SetProperty(FBlur, value, "Blur", spUndo | spWidens, &Start().Blur); }
+void TdtpShadowEffect::SetIntensity(float value) { SetProperty(FIntensity, value); }
+void TdtpShadowEffect::SetBlur(float value) { SetProperty(FBlur, value); }
 
-void TdtpShadowEffect::SetColor(TColor value) {
-  if (FColor == value) return;
-  AddPropertyUndo("Color", UndoText(FColor));
-  FColor = value;
-  Start().Color = static_cast<uint32_t>(value);
-  Changed();
-}
+void TdtpShadowEffect::SetColor(TColor value) { SetProperty(FColor, value); }
 
 void TdtpShadowEffect::SetDeltaX(float value) {
   FDeltaX = value;
@@ -133,44 +121,15 @@ void TdtpShadowEffect::SetDeltaY(float value) {
   Start().DeltaY = value;
 }
 
-void TdtpShadowEffect::SetValueByName(const std::string& name, const std::string& value) {
-  if (name == "DeltaS") SetDeltaS(static_cast<float>(StrToFloat(value)));
-  else if (name == "DeltaA") SetDeltaA(static_cast<int32_t>(StrToInt(value)));
-  else if (name == "DeltaX") SetDeltaX(static_cast<float>(StrToFloat(value)));
-  else if (name == "DeltaY") SetDeltaY(static_cast<float>(StrToFloat(value)));
-  else if (name == "Intensity") SetIntensity(static_cast<float>(StrToFloat(value)));
-  else if (name == "Blur") SetBlur(static_cast<float>(StrToFloat(value)));
-  else if (name == "Color") SetColor(static_cast<TColor>(StrToInt(value)));
-  else TdtpEffect::SetValueByName(name, value);
-}
-
 void TdtpShadowEffect::ReadEffectXml(TXmlNode node) {
   TdtpEffect::ReadEffectXml(node);
   if (!node) return;
   // Only a shadow written before the angle existed has neither element; one the user
-  // set to 13 degrees at 1 mm has both, and keeps them.
-  const bool legacy = !node.NodeByName("DeltaA") && !node.NodeByName("DeltaS");
-  const int64_t angle = node.ReadInt64("DeltaA", 13);
-  FDeltaA = static_cast<int32_t>(std::clamp<int64_t>(angle, -3600, 3600));
-  FDeltaS = ReadMillimetres(node, "DeltaS", 1);
-  FDeltaX = ReadMillimetres(node, "DeltaX", 0);
-  FDeltaY = ReadMillimetres(node, "DeltaY", 0);
-  FIntensity = ReadBoundedFloat(node, "Intensity", 0, -1000, 1000);
-  FBlur = ReadMillimetres(node, "Blur", 0);
-  FColor = static_cast<TColor>(node.ReadColor("Color", 0));
-  if (legacy) ConvertLegacyOffset();
-}
-
-void TdtpShadowEffect::WriteEffectXml(TXmlNode node) {
-  TdtpEffect::WriteEffectXml(node);
-  if (!node) return;
-  node.WriteInteger("DeltaA", FDeltaA);
-  node.WriteFloat("DeltaS", FDeltaS);
-  node.WriteFloat("DeltaX", FDeltaX);
-  node.WriteFloat("DeltaY", FDeltaY);
-  node.WriteFloat("Intensity", FIntensity);
-  node.WriteFloat("Blur", FBlur);
-  node.WriteColor("Color", ColorToRGB(FColor));
+  // set to 13 degrees at 1 mm has both, and keeps them. Such a shadow kept the offset
+  // alone, and its angle and distance come from it.
+  const TEffectTable& table = Table();
+  if (!node.NodeByName(table.FindField(*this, &FDeltaA)->Name) && !node.NodeByName(table.FindField(*this, &FDeltaS)->Name))
+    ConvertLegacyOffset();
 }
 
 }  // namespace orv

@@ -11,14 +11,14 @@ namespace orv {
 
 class TdtpShadowEffect : public TdtpEffect {
 public:
+  static const TEffectTable& Table();
+  const TEffectTable& Properties() const override { return Table(); }
   TdtpShadowEffect();
   std::string ClassName() const override { return "TdtpShadowEffect"; }
 
   void Apply(TBitmap32& bitmap, TDeviceContext& device) override;
   void ExpandMargins(float& left, float& top, float& right, float& bottom) const override;
-  void SetValueByName(const std::string& name, const std::string& value) override;
   void ReadEffectXml(TXmlNode node) override;
-  void WriteEffectXml(TXmlNode node) override;
 
   float DeltaS() const { return FDeltaS; }  // distance, mm
   int32_t DeltaA() const { return FDeltaA; }  // degrees: 0 up, 90 right, -90 left

@@ -65,22 +65,14 @@ void TdtpTextureEffect::GetArchiveNames(std::vector<std::string>& names) const {
 void TdtpTextureEffect::ReadEffectXml(TXmlNode node) {
   TdtpReplacementEffect::ReadEffectXml(node);
   if (!node) return;
-  FOffsetX = ReadMillimetres(node, "OffsetX", 0);
-  FOffsetY = ReadMillimetres(node, "OffsetY", 0);
-  // An absent or non-positive resolution would give no tile: the picture's own 150 dpi.
-  const double dpm = node.ReadFloat("RenderDpm", 0);
-  FRenderDpm = dpm > 0 && std::isfinite(dpm) ? static_cast<float>(dpm) : DefaultTextureDpm;
-  FTiled = node.ReadBool("Tiled", false);
+  // A resolution that is not a positive number would give no tile: the picture's own 150 dpi.
+  if (!(FRenderDpm > 0 && std::isfinite(FRenderDpm))) FRenderDpm = DefaultTextureDpm;
   FTexture.Read(node, "Texture");
 }
 
 void TdtpTextureEffect::WriteEffectXml(TXmlNode node) {
   TdtpReplacementEffect::WriteEffectXml(node);
   if (!node) return;
-  node.WriteFloat("OffsetX", FOffsetX);
-  node.WriteFloat("OffsetY", FOffsetY);
-  node.WriteFloat("RenderDpm", FRenderDpm);
-  node.WriteBool("Tiled", FTiled);
   FTexture.Write(node, "Texture");
 }
 

@@ -13,6 +13,8 @@ constexpr float DefaultTextureDpm = float(Dpm150);
 
 class TdtpTextureEffect : public TdtpReplacementEffect {
 public:
+  static const TEffectTable& Table();
+  const TEffectTable& Properties() const override { return Table(); }
   TdtpTextureEffect();
   ~TdtpTextureEffect() override;
   std::string ClassName() const override { return "TdtpTextureEffect"; }
@@ -28,10 +30,10 @@ public:
   bool Tiled() const { return FTiled; }
   TdtpBitmapResource& Texture() { return FTexture.Resource(); }
 
-  void SetOffsetX(float value) { SetProperty(FOffsetX, value, "OffsetX", 0); }
-  void SetOffsetY(float value) { SetProperty(FOffsetY, value, "OffsetY", 0); }
-  void SetRenderDpm(float value) { SetProperty(FRenderDpm, value, "RenderDpm", 0); }
-  void SetTiled(bool value) { SetProperty(FTiled, value, "Tiled", 0); }
+  void SetOffsetX(float value) { SetProperty(FOffsetX, value); }
+  void SetOffsetY(float value) { SetProperty(FOffsetY, value); }
+  void SetRenderDpm(float value) { SetProperty(FRenderDpm, value); }
+  void SetTiled(bool value) { SetProperty(FTiled, value); }
 
 private:
   float FOffsetX = 0;

@@ -33,28 +33,8 @@ void TdtpTransparentEffect::Apply(TBitmap32& bitmap, TDeviceContext&) {
   }
 }
 
-void TdtpTransparentEffect::SetTolerance(int32_t value) { SetProperty(FTolerance, value, "Tolerance", spUndo | spWidens); }
+void TdtpTransparentEffect::SetTolerance(int32_t value) { SetProperty(FTolerance, value); }
 
-void TdtpTransparentEffect::SetTransColor(TColor value) { SetProperty(FTransColor, value, "TransColor", spUndo); }
-
-void TdtpTransparentEffect::SetValueByName(const std::string& name, const std::string& value) {
-  if (name == "Tolerance") SetTolerance(int32_t(StrToIntDef(value, FTolerance)));
-  else if (name == "TransColor") SetTransColor(TColor(StrToIntDef(value, FTransColor)));
-  else TdtpEffect::SetValueByName(name, value);
-}
-
-void TdtpTransparentEffect::ReadEffectXml(TXmlNode node) {
-  TdtpEffect::ReadEffectXml(node);
-  if (!node) return;
-  FTolerance = node.ReadInteger("Tolerance", 0);
-  FTransColor = TColor(node.ReadInteger("TransColor", 0));
-}
-
-void TdtpTransparentEffect::WriteEffectXml(TXmlNode node) {
-  TdtpEffect::WriteEffectXml(node);
-  if (!node) return;
-  node.WriteInteger("Tolerance", FTolerance);
-  node.WriteInteger("TransColor", FTransColor);
-}
+void TdtpTransparentEffect::SetTransColor(TColor value) { SetProperty(FTransColor, value); }
 
 }  // namespace orv

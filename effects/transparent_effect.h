@@ -13,12 +13,11 @@ namespace orv {
 
 class TdtpTransparentEffect : public TdtpEffect {
 public:
+  static const TEffectTable& Table();
+  const TEffectTable& Properties() const override { return Table(); }
   TdtpTransparentEffect();
   std::string ClassName() const override { return "TdtpTransparentEffect"; }
   void Apply(TBitmap32& bitmap, TDeviceContext& device) override;
-  void SetValueByName(const std::string& name, const std::string& value) override;
-  void ReadEffectXml(TXmlNode node) override;
-  void WriteEffectXml(TXmlNode node) override;
 
   int32_t Tolerance() const { return FTolerance; }
   void SetTolerance(int32_t value);

@@ -1,0 +1,337 @@
+#include "effects/effect_properties.h"
+
+#include "effects/border_effects.h"
+#include "effects/colour_effects.h"
+#include "effects/effect_registry.h"
+#include "effects/effect_values.h"
+#include "effects/filter_effects.h"
+#include "effects/frame_effect.h"
+#include "effects/gradient_effect.h"
+#include "effects/reflection_effect.h"
+#include "effects/shadow_effect.h"
+#include "effects/texture_effect.h"
+#include "effects/transparent_effect.h"
+#include "platform/ui/color.h"
+
+namespace orv {
+
+namespace {
+
+using TStarts = TEffectStartValues;
+
+constexpr unsigned pfRecorded = pfUndo;
+constexpr unsigned pfRecordedWidens = pfUndo | pfWidens;
+// Angles and blur widths read from a file are held to what any picture could use.
+constexpr double MaxFilterFloat = 1e6;
+// Percentages read from a file are held here: past it every window is empty anyway,
+// and the pixel arithmetic stays far from overflowing.
+constexpr double MaxPercent = 100000;
+// A length in mm from a file (effect_values.h says why).
+constexpr double MaxMm = MaxEffectMillimetres;
+
+// A table over the rows, its class's name and its base class's table.
+template <size_t N>
+TEffectTable MakeTable(const char* className, const TEffectTable& parent, const TEffectRow (&rows)[N]) {
+  return TEffectTable{className, &parent, std::span<const TEffectRow>(rows, N)};
+}
+
+}  // namespace
+
+TEffectRow WrittenAsRgb(TEffectRow row) {
+  row.WriteAs = [](TPropertyValue v) { return TPropertyValue(ColorToRGB(static_cast<TColor>(static_cast<int64_t>(v)))); };
+  return row;
+}
+
+const TEffectTable* FindEffectTable(const std::string& className) {
+  const TdtpEffectClass c = FindEffectClass(className);
+  if (c->ClassName != className) return nullptr;
+  // The tables are constants of their classes, alive after the effect asked goes.
+  return &c->Create()->Properties();
+}
+
+// ---- the base -----------------------------------------------------------------------
+
+const TEffectTable& TdtpEffect::Table() {
+  using C = TdtpEffect;
+  static const TEffectRow rows[] = {
+      EffectRow<&C::FEnabled, &C::SetEnabled>("Enabled", pkBool, 0, pfRecorded),
+      EffectRow<&C::FSource, &C::SetSource>("Source", pkInt, srcRunning, pfRecorded),
+  };
+  static const TEffectTable table{"TdtpEffect", nullptr, rows};
+  return table;
+}
+
+// ---- colour effects -----------------------------------------------------------------
+// Recorded nowhere: their editors record one step of their own for the whole dialog.
+
+const TEffectTable& TdtpBrightContrEffect::Table() {
+  using C = TdtpBrightContrEffect;
+  static const TEffectRow rows[] = {
+      Remembered<&TStarts::BrightContr, &TBrightContrStartValues::Brightness>(
+          EffectRow<&C::FBrightness, &C::SetBrightness>("Brightness", pkFloat, 0)),
+      Remembered<&TStarts::BrightContr, &TBrightContrStartValues::Contrast>(
+          EffectRow<&C::FContrast, &C::SetContrast>("Contrast", pkFloat, 0)),
+  };
+  static const TEffectTable table = MakeTable("TdtpBrightContrEffect", TdtpEffect::Table(), rows);
+  return table;
+}
+
+const TEffectTable& TdtpHSLAdjustEffect::Table() {
+  using C = TdtpHSLAdjustEffect;
+  static const TEffectRow rows[] = {
+      Remembered<&TStarts::HSLAdjust, &THSLAdjustStartValues::Hue>(EffectRow<&C::FHue, &C::SetHue>("Hue", pkFloat, 0)),
+      Remembered<&TStarts::HSLAdjust, &THSLAdjustStartValues::Saturation>(
+          EffectRow<&C::FSaturation, &C::SetSaturation>("Saturation", pkFloat, 0)),
+      Remembered<&TStarts::HSLAdjust, &THSLAdjustStartValues::Lightness>(
+          EffectRow<&C::FLightness, &C::SetLightness>("Lightness", pkFloat, 0)),
+  };
+  static const TEffectTable table = MakeTable("TdtpHSLAdjustEffect", TdtpEffect::Table(), rows);
+  return table;
+}
+
+const TEffectTable& TdtpSepiaEffect::Table() {
+  using C = TdtpSepiaEffect;
+  static const TEffectRow rows[] = {
+      Remembered<&TStarts::Sepia, &TSepiaStartValues::Depth>(EffectRow<&C::FDepth, &C::SetDepth>("Depth", pkInt, 0)),
+  };
+  static const TEffectTable table = MakeTable("TdtpSepiaEffect", TdtpEffect::Table(), rows);
+  return table;
+}
+
+const TEffectTable& TdtpAccentEffect::Table() {
+  using C = TdtpAccentEffect;
+  static const TEffectRow rows[] = {
+      Remembered<&TStarts::Accent, &TAccentStartValues::SelColor>(
+          EffectRow<&C::FSelColor, &C::SetSelColor>("SelColor", pkColour, 0)),
+      Remembered<&TStarts::Accent, &TAccentStartValues::Range>(EffectRow<&C::FRange, &C::SetRange>("Range", pkFloat, 0)),
+  };
+  static const TEffectTable table = MakeTable("TdtpAccentEffect", TdtpEffect::Table(), rows);
+  return table;
+}
+
+// ---- decorations --------------------------------------------------------------------
+
+const TEffectTable& TdtpShadowEffect::Table() {
+  using C = TdtpShadowEffect;
+  using V = TShadowStartValues;
+  static const TEffectRow rows[] = {
+      Remembered<&TStarts::Shadow, &V::DeltaA>(
+          EffectRow<&C::FDeltaA, &C::SetDeltaA>("DeltaA", pkInt, 13, pfRecordedWidens | pfBounded, -3600, 3600)),
+      Remembered<&TStarts::Shadow, &V::DeltaS>(
+          EffectRow<&C::FDeltaS, &C::SetDeltaS>("DeltaS", pkMm, 1, pfRecordedWidens | pfBounded, -MaxMm, MaxMm)),
+      // Follow the angle: remembered for the next shadow, never recorded.
+      Remembered<&TStarts::Shadow, &V::DeltaX>(
+          EffectRow<&C::FDeltaX, &C::SetDeltaX>("DeltaX", pkMm, 0, pfBounded, -MaxMm, MaxMm)),
+      Remembered<&TStarts::Shadow, &V::DeltaY>(
+          EffectRow<&C::FDeltaY, &C::SetDeltaY>("DeltaY", pkMm, 0, pfBounded, -MaxMm, MaxMm)),
+      Remembered<&TStarts::Shadow, &V::Intensity>(
+          EffectRow<&C::FIntensity, &C::SetIntensity>("Intensity", pkFloat, 0, pfRecorded | pfBounded, -1000, 1000)),
+      Remembered<&TStarts::Shadow, &V::Blur>(
+          EffectRow<&C::FBlur, &C::SetBlur>("Blur", pkMm, 0, pfRecordedWidens | pfBounded, -MaxMm, MaxMm)),
+      Remembered<&TStarts::Shadow, &V::Color>(WrittenAsRgb(EffectRow<&C::FColor, &C::SetColor>("Color", pkColour, 0, pfRecorded))),
+  };
+  static const TEffectTable table = MakeTable("TdtpShadowEffect", TdtpEffect::Table(), rows);
+  return table;
+}
+
+// Not recorded: the frame's editor records its own steps.
+const TEffectTable& TdtpFrameEffect::Table() {
+  using C = TdtpFrameEffect;
+  using V = TFrameStartValues;
+  static const TEffectRow rows[] = {
+      Remembered<&TStarts::Frame, &V::FillAlpha>(
+          EffectRow<&C::FFillAlpha, &C::SetFillAlpha>("FillAlpha", pkInt, 0, pfBounded, 0, 255)),
+      Remembered<&TStarts::Frame, &V::FillColor>(WrittenAsRgb(EffectRow<&C::FFillColor, &C::SetFillColor>("FillColor", pkColour, 0))),
+      Remembered<&TStarts::Frame, &V::FrameWidth>(
+          EffectRow<&C::FFrameWidth, &C::SetFrameWidth>("FrameWidth", pkMm, 0, pfWidens | pfBounded, -MaxMm, MaxMm)),
+      Remembered<&TStarts::Frame, &V::FrameSpacing>(
+          EffectRow<&C::FFrameSpacing, &C::SetFrameSpacing>("FrameSpacing", pkMm, 0, pfWidens | pfBounded, -MaxMm, MaxMm)),
+      Remembered<&TStarts::Frame, &V::FrameRadius>(
+          EffectRow<&C::FFrameRadius, &C::SetFrameRadius>("FrameRadius", pkMm, 0, pfBounded, -MaxMm, MaxMm)),
+      Remembered<&TStarts::Frame, &V::FrameColor>(
+          WrittenAsRgb(EffectRow<&C::FFrameColor, &C::SetFrameColor>("FrameColor", pkColour, 0))),
+      // After the frame's picture in the file: the effect reads and writes it there.
+      Remembered<&TStarts::Frame, &V::FillMethod>(
+          EffectRow<&C::FFillMethod, &C::SetFillMethod>("FillMethod", pkInt, 0, pfNoXml)),
+  };
+  static const TEffectTable table = MakeTable("TdtpFrameEffect", TdtpEffect::Table(), rows);
+  return table;
+}
+
+// The vignette and the image border share these; each remembers its own start values.
+const TEffectTable& TdtpEdgeEffect::Table() {
+  using C = TdtpEdgeEffect;
+  constexpr unsigned percent = pfRecordedWidens | pfBounded;
+  static const TEffectRow rows[] = {
+      EffectRow<&C::FBlur, &C::SetBlur>("Blur", pkFloat, 0, pfRecordedWidens | pfBounded, -MaxFilterFloat, MaxFilterFloat),
+      EffectRow<&C::FRounded, &C::SetRounded>("Rounded", pkInt, 0, percent, -MaxPercent, MaxPercent),
+      EffectRow<&C::FCoverage, &C::SetCoverage>("Coverage", pkInt, 0, percent, -MaxPercent, MaxPercent),
+      EffectRow<&C::FXOffset, &C::SetXOffset>("XOffset", pkInt, 0, percent, -MaxPercent, MaxPercent),
+      EffectRow<&C::FYOffset, &C::SetYOffset>("YOffset", pkInt, 0, percent, -MaxPercent, MaxPercent),
+      EffectRow<&C::FIntensity, &C::SetIntensity>("Intensity", pkInt, 0, pfRecorded | pfBounded, 0, 255),
+      WrittenAsRgb(EffectRow<&C::FBorderColor, &C::SetBorderColor>("BorderColor", pkColour, 0, pfRecorded)),
+  };
+  static const TEffectTable table = MakeTable("TdtpEdgeEffect", TdtpEffect::Table(), rows);
+  return table;
+}
+
+const TEffectTable& TdtpReflectionEffect::Table() {
+  using C = TdtpReflectionEffect;
+  static const TEffectRow rows[] = {
+      EffectRow<&C::FDeltaX, &C::SetDeltaX>("DeltaX", pkInt, 0, pfRecordedWidens),
+      EffectRow<&C::FDeltaZ, &C::SetDeltaZ>("DeltaZ", pkInt, 0, pfRecordedWidens),
+      EffectRow<&C::FDeltaY, &C::SetDeltaY>("DeltaY", pkMm, 0, pfRecordedWidens | pfBounded, -MaxMm, MaxMm),
+  };
+  static const TEffectTable table = MakeTable("TdtpReflectionEffect", TdtpEffect::Table(), rows);
+  return table;
+}
+
+// ---- replacements -------------------------------------------------------------------
+// Not recorded: their editors record their own steps.
+
+const TEffectTable& TdtpReplacementEffect::Table() {
+  using C = TdtpReplacementEffect;
+  static const TEffectRow rows[] = {
+      EffectRow<&C::FReplace, &C::SetReplace>("Replace", pkInt, 0, pfBounded, 0, 255),
+  };
+  static const TEffectTable table = MakeTable("TdtpReplacementEffect", TdtpEffect::Table(), rows);
+  return table;
+}
+
+const TEffectTable& TdtpGradientEffect::Table() {
+  using C = TdtpGradientEffect;
+  using V = TGradientStartValues;
+  // A name the file does not know leaves the value as it stands.
+  auto named = [](TEffectRow row, std::span<const char* const> names) {
+    row.EnumNames = names;
+    row.Flags |= pfEnumByName | pfKeepWhenAbsent;
+    return row;
+  };
+  static const TEffectRow rows[] = {
+      Remembered<&TStarts::Gradient, &V::Color1>(EffectRow<&C::FColor1, &C::SetColor1>("Color1", pkColour, 0)),
+      Remembered<&TStarts::Gradient, &V::Color2>(EffectRow<&C::FColor2, &C::SetColor2>("Color2", pkColour, 0)),
+      Remembered<&TStarts::Gradient, &V::Direction>(
+          named(EffectRow<&C::FDirection, &C::SetDirection>("Direction", pkEnum, 0), GradientDirectionNames)),
+      Remembered<&TStarts::Gradient, &V::FillMethod>(
+          named(EffectRow<&C::FFillMethod, &C::SetFillMethod>("FillMethod", pkEnum, 0), GradientFillMethodNames)),
+      Remembered<&TStarts::Gradient, &V::PaletteMethod>(
+          EffectRow<&C::FPaletteMethod, &C::SetPaletteMethod>("PaletteMethod", pkInt, 0, pfBounded, 0, 255)),
+      // Only with the preset palette method: the effect reads and writes it itself.
+      Remembered<&TStarts::Gradient, &V::Preset>(
+          named(EffectRow<&C::FPreset, &C::SetPreset>("Preset", pkEnum, 0, pfNoXml), GradientPresetNames)),
+  };
+  static const TEffectTable table = MakeTable("TdtpGradientEffect", TdtpReplacementEffect::Table(), rows);
+  return table;
+}
+
+const TEffectTable& TdtpTextureEffect::Table() {
+  using C = TdtpTextureEffect;
+  static const TEffectRow rows[] = {
+      EffectRow<&C::FOffsetX, &C::SetOffsetX>("OffsetX", pkMm, 0, pfBounded, -MaxMm, MaxMm),
+      EffectRow<&C::FOffsetY, &C::SetOffsetY>("OffsetY", pkMm, 0, pfBounded, -MaxMm, MaxMm),
+      EffectRow<&C::FRenderDpm, &C::SetRenderDpm>("RenderDpm", pkFloat, DefaultTextureDpm),
+      EffectRow<&C::FTiled, &C::SetTiled>("Tiled", pkBool, 0),
+  };
+  static const TEffectTable table = MakeTable("TdtpTextureEffect", TdtpReplacementEffect::Table(), rows);
+  return table;
+}
+
+// A colour keyed out of the picture; the file keeps the window colour as a number.
+const TEffectTable& TdtpTransparentEffect::Table() {
+  using C = TdtpTransparentEffect;
+  static const TEffectRow rows[] = {
+      EffectRow<&C::FTolerance, &C::SetTolerance>("Tolerance", pkInt, 0, pfRecordedWidens),
+      EffectRow<&C::FTransColor, &C::SetTransColor>("TransColor", pkInt, 0, pfRecorded),
+  };
+  static const TEffectTable table = MakeTable("TdtpTransparentEffect", TdtpEffect::Table(), rows);
+  return table;
+}
+
+// ---- filters ------------------------------------------------------------------------
+
+const TEffectTable& TdtpBlurEffect::Table() {
+  using C = TdtpBlurEffect;
+  static const TEffectRow rows[] = {
+      Remembered<&TStarts::Blur, &TBlurStartValues::Blur>(EffectRow<&C::FBlur, &C::SetBlur>("Blur", pkInt, 0, pfRecordedWidens)),
+  };
+  static const TEffectTable table = MakeTable("TdtpBlurEffect", TdtpEffect::Table(), rows);
+  return table;
+}
+
+const TEffectTable& TdtpSharpenEffect::Table() {
+  using C = TdtpSharpenEffect;
+  static const TEffectRow rows[] = {
+      Remembered<&TStarts::Sharpen, &TSharpenStartValues::Sharpen>(
+          EffectRow<&C::FSharpen, &C::SetSharpen>("Sharpen", pkInt, 0, pfRecordedWidens)),
+  };
+  static const TEffectTable table = MakeTable("TdtpSharpenEffect", TdtpEffect::Table(), rows);
+  return table;
+}
+
+// Channel, EmbossP and Preview are the editor's; Preview is not remembered.
+const TEffectTable& TdtpBevelEffect::Table() {
+  using C = TdtpBevelEffect;
+  using V = TBevelStartValues;
+  static const TEffectRow rows[] = {
+      Remembered<&TStarts::Bevel, &V::Channel>(EffectRow<&C::FChannel, &C::SetChannel>("Channel", pkInt, 0, pfRecorded)),
+      Remembered<&TStarts::Bevel, &V::EmbossP>(EffectRow<&C::FEmbossP, &C::SetEmbossP>("EmbossP", pkInt, 0, pfRecorded)),
+      Remembered<&TStarts::Bevel, &V::Azimuth>(EffectRow<&C::FAzimuth, &C::SetAzimuth>(
+          "Azimuth", pkFloat, 0, pfRecordedWidens | pfBounded, -MaxFilterFloat, MaxFilterFloat)),
+      Remembered<&TStarts::Bevel, &V::Blur>(EffectRow<&C::FBlur, &C::SetBlur>("Blur", pkInt, 0, pfRecordedWidens)),
+      Remembered<&TStarts::Bevel, &V::Elevation>(EffectRow<&C::FElevation, &C::SetElevation>(
+          "Elevation", pkFloat, 0, pfRecordedWidens | pfBounded, -MaxFilterFloat, MaxFilterFloat)),
+      Remembered<&TStarts::Bevel, &V::Depth>(EffectRow<&C::FDepth, &C::SetDepth>("Depth", pkInt, 0, pfRecorded)),
+      EffectRow<&C::FPreview, &C::SetPreview>("Preview", pkBool, 0, pfRecorded),
+  };
+  static const TEffectTable table = MakeTable("TdtpBevelEffect", TdtpEffect::Table(), rows);
+  return table;
+}
+
+const TEffectTable& TdtpWhiteBalanceEffect::Table() {
+  using C = TdtpWhiteBalanceEffect;
+  static const TEffectRow rows[] = {
+      Remembered<&TStarts::WhiteBalance, &TWhiteBalanceStartValues::Blur>(
+          EffectRow<&C::FBlur, &C::SetBlur>("Blur", pkInt, 0, pfRecorded)),
+      Remembered<&TStarts::WhiteBalance, &TWhiteBalanceStartValues::Color>(
+          WrittenAsRgb(EffectRow<&C::FColor, &C::SetColor>("Color", pkColour, 0, pfRecorded))),
+  };
+  static const TEffectTable table = MakeTable("TdtpWhiteBalanceEffect", TdtpEffect::Table(), rows);
+  return table;
+}
+
+const TEffectTable& TdtpNoiseEffect::Table() {
+  using C = TdtpNoiseEffect;
+  static const TEffectRow rows[] = {
+      Remembered<&TStarts::Noise, &TNoiseStartValues::TypeNoise>(
+          EffectRow<&C::FTypeNoise, &C::SetTypeNoise>("TypeNoise", pkInt, 0, pfRecorded)),
+      Remembered<&TStarts::Noise, &TNoiseStartValues::Amount>(
+          EffectRow<&C::FAmount, &C::SetAmount>("Amount", pkInt, 0, pfRecorded)),
+  };
+  static const TEffectTable table = MakeTable("TdtpNoiseEffect", TdtpEffect::Table(), rows);
+  return table;
+}
+
+const TEffectTable& TdtpMotionBlurEffect::Table() {
+  using C = TdtpMotionBlurEffect;
+  using V = TMotionBlurStartValues;
+  static const TEffectRow rows[] = {
+      Remembered<&TStarts::MotionBlur, &V::Blur>(EffectRow<&C::FBlur, &C::SetBlur>("Blur", pkInt, 0, pfRecorded)),
+      Remembered<&TStarts::MotionBlur, &V::Azimuth>(EffectRow<&C::FAzimuth, &C::SetAzimuth>("Azimuth", pkInt, 0, pfRecorded)),
+      Remembered<&TStarts::MotionBlur, &V::AzimuthK>(
+          EffectRow<&C::FAzimuthK, &C::SetAzimuthK>("AzimuthK", pkInt, 0, pfRecorded)),
+  };
+  static const TEffectTable table = MakeTable("TdtpMotionBlurEffect", TdtpEffect::Table(), rows);
+  return table;
+}
+
+const TEffectTable& TdtpPencilEffect::Table() {
+  using C = TdtpPencilEffect;
+  static const TEffectRow rows[] = {
+      Remembered<&TStarts::Pencil, &TPencilStartValues::Pencil>(
+          EffectRow<&C::FPencil, &C::SetPencil>("Pencil", pkInt, 0, pfRecorded)),
+  };
+  static const TEffectTable table = MakeTable("TdtpPencilEffect", TdtpEffect::Table(), rows);
+  return table;
+}
+
+}  // namespace orv

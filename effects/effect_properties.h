@@ -1,0 +1,64 @@
+// The property tables of the effect classes: per class one constant table of its
+// properties (name, kind, XML default, bounds, what a change sets off), built from the
+// fields and setters, so that SetValueByName, the XML, the start values and the undo
+// records of an effect are spelled once. The editors and style files find a property
+// here by name.
+#pragma once
+
+#include <type_traits>
+
+#include "effects/effect.h"
+#include "effects/effect_defaults.h"
+
+namespace orv {
+
+using TEffectRows = TPropertyRows<TdtpEffect>;
+
+namespace effect_rows_detail {
+template <class M>
+struct TSetterOf;
+template <class C, class A>
+struct TSetterOf<void (C::*)(A)> {
+  using Class = C;
+  using Arg = std::remove_cvref_t<A>;
+};
+template <class M>
+struct TMemberOf;
+template <class C, class T>
+struct TMemberOf<T C::*> {
+  using Type = T;
+};
+}  // namespace effect_rows_detail
+
+// A row of a field that SetValueByName sets through the class's own setter, so that
+// what the setter derives (a direction from an angle, a lookup table) follows too.
+template <auto Member, auto Setter>
+TEffectRow EffectRow(const char* name, TPropertyKind kind, TPropertyValue xmlDefault, unsigned flags = 0,
+                     TPropertyValue lo = 0, TPropertyValue hi = 0) {
+  using S = effect_rows_detail::TSetterOf<decltype(Setter)>;
+  TEffectRow row = TEffectRows::Field<Member>(name, kind, xmlDefault, flags, lo, hi);
+  row.Set = [](TdtpEffect& e, TPropertyValue v) {
+    (static_cast<typename S::Class&>(e).*Setter)(TEffectRows::FromValue<typename S::Arg>(v));
+  };
+  return row;
+}
+
+// The row's value is the start value of the next new effect of the class: a new effect
+// takes it (ApplyStartValues), every change through the setter pattern keeps it.
+template <auto Group, auto Member>
+TEffectRow Remembered(TEffectRow row) {
+  using T = typename effect_rows_detail::TMemberOf<decltype(Member)>::Type;
+  row.Flags |= pfStart;
+  row.LoadStart = [] { return TEffectRows::ToValue<void>(EffectStartValues().*Group.*Member); };
+  row.StoreStart = [](TPropertyValue v) { EffectStartValues().*Group.*Member = TEffectRows::FromValue<T>(v); };
+  return row;
+}
+
+// A window-system colour that the file keeps as its RGB: a system colour is written as
+// the colour it stands for, so that another machine reads the same picture.
+TEffectRow WrittenAsRgb(TEffectRow row);
+
+// The table of an effect class, by its registered name; null for an unknown name.
+const TEffectTable* FindEffectTable(const std::string& className);
+
+}  // namespace orv
