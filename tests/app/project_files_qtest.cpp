@@ -36,6 +36,7 @@
 #include "app/shell/status_bar.h"
 #include "engine/page.h"
 #include "platform/imaging/image_codec.h"
+#include "platform/ui/clipboard.h"
 #include "shapes/crop_bitmap.h"
 #include "shapes/text_shape.h"
 #include "tests/app/app_test_main.h"
@@ -311,7 +312,15 @@ private slots:
   // entry brings back the same page, shape for shape, and its pixels.
   void saveAsAndReopenFromTheRecentList() {
     auto main = Start();
-    AddPhoto(main->Document, 600, 400, 5, 5);
+    // The card's photo comes through the clipboard, as a user pastes one.
+    TBitmap32 picture;
+    MakePicture(picture, 600, 400);
+    Clipboard().SetPicture(picture);
+    main->ApplicationEventsActivate();
+    QVERIFY(main->acPaste->isEnabled());
+    main->acPaste->trigger();
+    QCOMPARE(ShapeCount(main->Document), 1);
+    QCOMPARE(QString::fromStdString(main->Document.GetShapes(0)->Name()), QString("Photo"));
     AddText(main->Document, u"Happy birthday");
     QCOMPARE(main->windowTitle(), QString("Orvelle []"));
     SaveAnswer("card.ort");
