@@ -133,6 +133,28 @@ void TdtpShape::ReadShapeXml(TXmlNode node) {
   if (FDocument) FDocument->DoShapeLoadAdditionalInfo(this, node);
 }
 
+namespace {
+
+// A built-in part (the sheet and text of a placeholder) belongs to its owner: one
+// that fails to read stays, with what it held before, rather than half read.
+void ReadBuiltInChild(TdtpShape& child, TXmlNode element) {
+  auto before = CreateXmlDocument("shape");
+  child.WriteShapeXml(before->Root());
+  try {
+    child.ReadShapeXml(element);
+    child.Loaded();
+  } catch (const std::exception&) {
+    try {
+      child.ReadShapeXml(before->Root());
+      child.Loaded();
+    } catch (const std::exception&) {
+      // What the child wrote itself reads back; should it not, it keeps what it has.
+    }
+  }
+}
+
+}  // namespace
+
 void TdtpShape::ReadChildren(TXmlNode node) {
   const auto elements = node.NodesByName("Shape");
   const int total = static_cast<int>(elements.size());
@@ -143,18 +165,26 @@ void TdtpShape::ReadChildren(TXmlNode node) {
       className = "TdtpCurvedText";
       element.WriteString("ClassName", className);
     }
-    TdtpShape* child = GetShapes(i);
-    try {
-      if (!child) {
-        std::unique_ptr<TdtpShape> created = CreateShapeOfClass(className);
-        child = created.get();
-        AddShape(std::move(created));
+    if (TdtpShape* builtIn = GetShapes(i)) {
+      ReadBuiltInChild(*builtIn, element);
+    } else {
+      std::unique_ptr<TdtpShape> created = CreateShapeOfClass(className);
+      // Read before it joins the list: a child that fails never was one, so nothing
+      // is recorded for it and no other child is touched. It sees the document (its
+      // images live in the storage, the load hooks run) and this shape as its parent
+      // as if it were attached.
+      created->SetDocument(FDocument);
+      created->SetParent(this);
+      try {
+        created->ReadShapeXml(element);
+        created->Loaded();
+      } catch (const std::exception&) {
+        DeleteTemporaryStreams(*created);
+        created->SetParent(nullptr);
+        created->SetDocument(nullptr);
+        continue;
       }
-      child->ReadShapeXml(element);
-      child->Loaded();
-    } catch (const std::exception&) {
-      if (GetShapeCount() > 0) DeleteShape(GetShapeCount() - 1);
-      continue;
+      AddShape(std::move(created));
     }
     if (FDocument && FDocument->IsLoading() && FDocument->PageCount() == 1 && dynamic_cast<TdtpPage*>(this))
       FDocument->DoProgress(ptCreate2, i + 1, total, static_cast<float>(i + 1) / total);
