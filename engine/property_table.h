@@ -61,6 +61,10 @@ struct TPropertyRow {
   void (*StoreStart)(TPropertyValue) = nullptr;
   // A setter of its own, used by SetValueByName in place of the generic pattern; may be null.
   void (*Set)(Owner&, TPropertyValue) = nullptr;
+  // An XML form of its own (a text, a nested element, a colour written resolved), used
+  // by the XML walkers in place of the kind's; each may be null.
+  void (*ReadXml)(const TPropertyRow& row, Owner&, TXmlNode) = nullptr;
+  void (*WriteXml)(const TPropertyRow& row, const Owner&, TXmlNode) = nullptr;
 
   bool Has(unsigned flag) const { return (Flags & flag) != 0; }
 };
@@ -180,7 +184,8 @@ void ReadTableXml(const TPropertyTable<Owner>& table, Owner& owner, TXmlNode nod
   if (!node) return;
   table.ForEach([&](const TPropertyRow<Owner>& row) {
     if (row.Has(pfNoXml)) return;
-    if (row.Has(pfKeepWhenAbsent)) row.Store(owner, ReadPropertyXml(row, node, row.Get(owner)));
+    if (row.ReadXml) row.ReadXml(row, owner, node);
+    else if (row.Has(pfKeepWhenAbsent)) row.Store(owner, ReadPropertyXml(row, node, row.Get(owner)));
     else row.Store(owner, ReadPropertyXml(row, node, row.XmlDefault));
   });
 }
@@ -190,7 +195,9 @@ template <class Owner>
 void WriteTableXml(const TPropertyTable<Owner>& table, const Owner& owner, TXmlNode node) {
   if (!node) return;
   table.ForEach([&](const TPropertyRow<Owner>& row) {
-    if (!row.Has(pfNoXml)) WritePropertyXml(row, node, row.Get(owner));
+    if (row.Has(pfNoXml)) return;
+    if (row.WriteXml) row.WriteXml(row, owner, node);
+    else WritePropertyXml(row, node, row.Get(owner));
   });
 }
 
