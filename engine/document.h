@@ -29,6 +29,8 @@ class TXmlNode;
 class TCanvas;
 class TdtpHandlePainter;
 class IPrinter;
+template <class Owner>
+struct TPropertyTable;
 
 enum TPrintQualityType { pqLow, pqMedium, pqHigh, pqDevice };
 enum TdtpHandlePainterType { hpStippleHandle, hpW2K3Handle, hpW2K3SkewHandle, hpCustomHandle };
@@ -354,6 +356,8 @@ public:
   void SaveIndex();
   virtual void ReadDocumentXml(TXmlNode root);
   virtual void WriteDocumentXml(TXmlNode root);
+  // The settings "Index.xml" holds, in the order written.
+  static const TPropertyTable<TdtpDocument>& SettingsProperties();
 
   // ---- life cycle (document.cpp) ---------------------------------------------------
   virtual void SetDefaults();

@@ -7,6 +7,7 @@
 
 #include "engine/brackets.h"
 #include "engine/document.h"
+#include "engine/property_table.h"
 #include "engine/resources/resource_thread.h"
 #include "engine/io/xml_buffers.h"
 #include "engine/io/xml_factory.h"
@@ -301,89 +302,125 @@ void TdtpDocument::ReadDefaultBackground(TXmlNode node) {
   FDefaultBackground->SetBitmap(bitmap.get());
 }
 
+using TDocumentRow = TPropertyRow<TdtpDocument>;
+using TDocumentRows = TPropertyRows<TdtpDocument>;
+
+namespace {
+
+// A Windows colour, written resolved to RGB.
+template <auto Member>
+TDocumentRow DocumentColourRow(const char* name, uint32_t xmlDefault) {
+  TDocumentRow row = TDocumentRows::Field<Member>(name, pkColour, xmlDefault);
+  row.WriteXml = [](const TDocumentRow& r, const TdtpDocument& d, TXmlNode node) {
+    node.WriteColor(r.Name, ColorToRGB(static_cast<TColor>(static_cast<int64_t>(r.Get(d)))));
+  };
+  return row;
+}
+
+// An ordinal up to last: a value outside it reads the default.
+template <auto Member, auto Last>
+TDocumentRow OrdinalRow(const char* name, uint32_t xmlDefault) {
+  TDocumentRow row = TDocumentRows::Field<Member>(name, pkEnum, xmlDefault);
+  row.ReadXml = [](const TDocumentRow& r, TdtpDocument& d, TXmlNode node) {
+    const auto def = static_cast<decltype(Last)>(static_cast<int>(r.XmlDefault));
+    r.Store(d, static_cast<TPropertyValue>(static_cast<int>(ReadOrdinal(node, r.Name, Last, def))));
+  };
+  return row;
+}
+
+}  // namespace
+
+const TPropertyTable<TdtpDocument>& TdtpDocument::SettingsProperties() {
+  using R = TDocumentRows;
+  using D = TdtpDocument;
+  static const TDocumentRow rows[] = {
+      // Both handle colours are written as they are, not resolved.
+      R::Field<&D::FHandleColor>("HandleColor", pkColour, 0),
+      R::Field<&D::FHandleEdgeColor>("HandleEdgeColor", pkColour, 0),
+      OrdinalRow<&D::FHotZoneScrolling, hzsWhenMouseDown>("HotZoneScrolling", hzsNoScroll),
+      OrdinalRow<&D::FQuality, dtpsfMitchell>("StretchFilter", dtpsfNeARest),
+      R::Field<&D::FReadOnly>("ReadOnly", pkBool, 0),
+      R::Field<&D::FRenderDpm>("RenderDpm", pkFloat, StoredDefaultDpm),
+      R::Field<&D::FScreenDpm>("ScreenDpm", pkFloat, StoredDefaultDpm),
+      R::Field<&D::FStoreThumbnails>("StoreThumbnails", pkBool, 0),
+      R::Field<&D::FStoreCache>("StoreCache", pkBool, 0),
+      R::Field<&D::FShowMargins>("ShowMargins", pkBool, 0),
+      R::Field<&D::FSnapToGrid>("SnapToGrid", pkBool, 0),
+      R::Field<&D::FStepAngle>("StepAngle", pkFloat, 0),
+      OrdinalRow<&D::FViewStyle, vsNormal>("ViewStyle", vsPrintLayout),
+      R::Field<&D::FDefaultPageWidth>("DefaultPageWidth", pkMm, 210),
+      R::Field<&D::FDefaultPageHeight>("DefaultPageHeight", pkMm, 297),
+      R::Field<&D::FDefaultMarginLeft>("DefaultMarginLeft", pkMm, 10),
+      R::Field<&D::FDefaultMarginTop>("DefaultMarginTop", pkMm, 10),
+      R::Field<&D::FDefaultMarginRight>("DefaultMarginRight", pkMm, 10),
+      R::Field<&D::FDefaultMarginBottom>("DefaultMarginBottom", pkMm, 10),
+      R::Field<&D::FDefaultGridSize>("DefaultGridSize", pkMm, 5),
+      DocumentColourRow<&D::FDefaultGridColor>("DefaultGridColor", 0xFFFFC0),
+      DocumentColourRow<&D::FDefaultPageColor>("DefaultPageColor", 0xFFFFFF),
+      // A picture: written only when there is one, in either of its stored forms.
+      [] {
+        TDocumentRow row{"DefaultBgrImage", pkInt, [](const D&) { return TPropertyValue(0); },
+                         [](D&, TPropertyValue) {}};
+        row.Flags = pfNoSet;
+        row.ReadXml = [](const TDocumentRow& r, D& d, TXmlNode node) { d.ReadDefaultBackground(node.NodeByName(r.Name)); };
+        row.WriteXml = [](const TDocumentRow& r, const D& doc, TXmlNode node) {
+          D& d = const_cast<D&>(doc);  // asking whether the picture decodes may decode it
+          if (d.DefaultBackgroundHasPicture()) d.FDefaultBackground->WriteResourceXml(node.NodeFindOrCreate(r.Name));
+        };
+        return row;
+      }(),
+      R::Field<&D::FDefaultBackgroundTiled>("DefaultBgrTiled", pkBool, 0),
+      R::Field<&D::FThumbnailWidth>("ThumbnailWidth", pkInt, 80),
+      R::Field<&D::FThumbnailHeight>("ThumbnailHeight", pkInt, 60),
+      R::Field<&D::FFontEmbedding>("FontEmbedding", pkBool, 0),
+      // Texts.
+      [] {
+        TDocumentRow row{"CreatedWithVersion", pkInt, [](const D&) { return TPropertyValue(0); },
+                         [](D&, TPropertyValue) {}};
+        row.Flags = pfNoSet;
+        row.ReadXml = [](const TDocumentRow& r, D& d, TXmlNode node) { d.FCreatedWithVersion = node.ReadString(r.Name, "2"); };
+        row.WriteXml = [](const TDocumentRow& r, const D& d, TXmlNode node) { node.WriteString(r.Name, d.FCreatedWithVersion); };
+        return row;
+      }(),
+      [] {
+        TDocumentRow row{"ModifiedWithVersion", pkInt, [](const D&) { return TPropertyValue(0); },
+                         [](D&, TPropertyValue) {}};
+        row.Flags = pfNoSet;
+        row.ReadXml = [](const TDocumentRow& r, D& d, TXmlNode node) { d.FModifiedWithVersion = node.ReadString(r.Name, "2"); };
+        row.WriteXml = [](const TDocumentRow& r, const D& d, TXmlNode node) { node.WriteString(r.Name, d.FModifiedWithVersion); };
+        return row;
+      }(),
+      DocumentColourRow<&D::FGuideColor>("GuideColor", 255),
+      R::Field<&D::FGuidesToFront>("GuidesToFront", pkBool, 1),
+      R::Field<&D::FGuidesVisible>("GuidesVisible", pkBool, 1),
+      R::Field<&D::FSnapToGuides>("SnapToGuides", pkBool, 0),
+      R::Field<&D::FShowPageShadow>("ShowPageShadow", pkBool, 1),
+      // A 32-bit colour with its alpha, not a Windows colour: written as a Windows colour,
+      // opaque black would read back as a system colour. Older files hold it as an RGB
+      // value without alpha; it was shown opaque.
+      [] {
+        TDocumentRow row = R::Field<&D::FPageShadowColor>("PageShadowColor", pkColour, 0xFF000000);
+        row.ReadXml = [](const TDocumentRow& r, D& d, TXmlNode node) {
+          d.FPageShadowColor = node.ReadColor(r.Name, PropertyColourBits(r.XmlDefault));
+          if ((d.FPageShadowColor & 0xFF000000) == 0) d.FPageShadowColor |= 0xFF000000;
+        };
+        return row;
+      }(),
+      R::Field<&D::FUseDocumentBoard>("UseDocumentBoard", pkBool, 0),
+  };
+  static const TPropertyTable<TdtpDocument> table{"TdtpDocument", nullptr, rows};
+  return table;
+}
+
 void TdtpDocument::WriteDocumentXml(TXmlNode root) {
   if (!root) return;
-  root.WriteHex("HandleColor", FHandleColor, 8);
-  root.WriteHex("HandleEdgeColor", FHandleEdgeColor, 8);
-  root.WriteInteger("HotZoneScrolling", FHotZoneScrolling);
-  root.WriteInteger("StretchFilter", FQuality);
-  root.WriteBool("ReadOnly", FReadOnly);
-  root.WriteFloat("RenderDpm", FRenderDpm);
-  root.WriteFloat("ScreenDpm", FScreenDpm);
-  root.WriteBool("StoreThumbnails", FStoreThumbnails);
-  root.WriteBool("StoreCache", FStoreCache);
-  root.WriteBool("ShowMargins", FShowMargins);
-  root.WriteBool("SnapToGrid", FSnapToGrid);
-  root.WriteFloat("StepAngle", FStepAngle);
-  root.WriteInteger("ViewStyle", FViewStyle);
-  root.WriteFloat("DefaultPageWidth", FDefaultPageWidth);
-  root.WriteFloat("DefaultPageHeight", FDefaultPageHeight);
-  root.WriteFloat("DefaultMarginLeft", FDefaultMarginLeft);
-  root.WriteFloat("DefaultMarginTop", FDefaultMarginTop);
-  root.WriteFloat("DefaultMarginRight", FDefaultMarginRight);
-  root.WriteFloat("DefaultMarginBottom", FDefaultMarginBottom);
-  root.WriteFloat("DefaultGridSize", FDefaultGridSize);
-  root.WriteColor("DefaultGridColor", ColorToRGB(FDefaultGridColor));
-  root.WriteColor("DefaultPageColor", ColorToRGB(FDefaultPageColor));
-  if (DefaultBackgroundHasPicture()) FDefaultBackground->WriteResourceXml(root.NodeFindOrCreate("DefaultBgrImage"));
-  root.WriteBool("DefaultBgrTiled", FDefaultBackgroundTiled);
-  root.WriteInteger("ThumbnailWidth", FThumbnailWidth);
-  root.WriteInteger("ThumbnailHeight", FThumbnailHeight);
-  root.WriteBool("FontEmbedding", FFontEmbedding);
-  root.WriteString("CreatedWithVersion", FCreatedWithVersion);
-  root.WriteString("ModifiedWithVersion", FModifiedWithVersion);
-  root.WriteColor("GuideColor", ColorToRGB(FGuideColor));
-  root.WriteBool("GuidesToFront", FGuidesToFront);
-  root.WriteBool("GuidesVisible", FGuidesVisible);
-  root.WriteBool("SnapToGuides", FSnapToGuides);
-  root.WriteBool("ShowPageShadow", FShowPageShadow);
-  // The shadow colour is a 32-bit colour with its alpha, not a Windows colour: written as
-  // a Windows colour, opaque black would read back as a system colour.
-  root.WriteHex("PageShadowColor", FPageShadowColor, 8);
-  root.WriteBool("UseDocumentBoard", FUseDocumentBoard);
+  WriteTableXml(SettingsProperties(), *this, root);
   if (OnSaveAdditionalInfo) OnSaveAdditionalInfo(this, root);
 }
 
 void TdtpDocument::ReadDocumentXml(TXmlNode root) {
   if (!root) return;
-  FHandleColor = static_cast<TColor>(root.ReadColor("HandleColor", 0));
-  FHandleEdgeColor = static_cast<TColor>(root.ReadColor("HandleEdgeColor", 0));
-  FHotZoneScrolling = ReadOrdinal(root, "HotZoneScrolling", hzsWhenMouseDown, hzsNoScroll);
-  FQuality = ReadOrdinal(root, "StretchFilter", dtpsfMitchell, dtpsfNeARest);
-  FReadOnly = root.ReadBool("ReadOnly", false);
-  FRenderDpm = static_cast<float>(root.ReadFloat("RenderDpm", Dpm150));
-  FScreenDpm = static_cast<float>(root.ReadFloat("ScreenDpm", Dpm150));
-  FStoreThumbnails = root.ReadBool("StoreThumbnails", false);
-  FStoreCache = root.ReadBool("StoreCache", false);
-  FShowMargins = root.ReadBool("ShowMargins", false);
-  FSnapToGrid = root.ReadBool("SnapToGrid", false);
-  FStepAngle = static_cast<float>(root.ReadFloat("StepAngle", 0));
-  FViewStyle = ReadOrdinal(root, "ViewStyle", vsNormal, vsPrintLayout);
-  FDefaultPageWidth = static_cast<float>(root.ReadFloat("DefaultPageWidth", 210));
-  FDefaultPageHeight = static_cast<float>(root.ReadFloat("DefaultPageHeight", 297));
-  FDefaultMarginLeft = static_cast<float>(root.ReadFloat("DefaultMarginLeft", 10));
-  FDefaultMarginTop = static_cast<float>(root.ReadFloat("DefaultMarginTop", 10));
-  FDefaultMarginRight = static_cast<float>(root.ReadFloat("DefaultMarginRight", 10));
-  FDefaultMarginBottom = static_cast<float>(root.ReadFloat("DefaultMarginBottom", 10));
-  FDefaultGridSize = static_cast<float>(root.ReadFloat("DefaultGridSize", 5));
-  FDefaultGridColor = static_cast<TColor>(root.ReadColor("DefaultGridColor", 0xFFFFC0));
-  FDefaultPageColor = static_cast<TColor>(root.ReadColor("DefaultPageColor", 0xFFFFFF));
-  FFontEmbedding = root.ReadBool("FontEmbedding", false);
-  ReadDefaultBackground(root.NodeByName("DefaultBgrImage"));
-  FDefaultBackgroundTiled = root.ReadBool("DefaultBgrTiled", false);
-  FThumbnailWidth = root.ReadInteger("ThumbnailWidth", 80);
-  FThumbnailHeight = root.ReadInteger("ThumbnailHeight", 60);
-  FCreatedWithVersion = root.ReadString("CreatedWithVersion", "2");
-  FModifiedWithVersion = root.ReadString("ModifiedWithVersion", "2");
-  FGuideColor = static_cast<TColor>(root.ReadColor("GuideColor", 255));
-  FGuidesToFront = root.ReadBool("GuidesToFront", true);
-  FGuidesVisible = root.ReadBool("GuidesVisible", true);
-  FSnapToGuides = root.ReadBool("SnapToGuides", false);
-  FShowPageShadow = root.ReadBool("ShowPageShadow", true);
-  FPageShadowColor = root.ReadColor("PageShadowColor", 0xFF000000);
-  // Older files hold the shadow colour as an RGB value without alpha; it was shown opaque.
-  if ((FPageShadowColor & 0xFF000000) == 0) FPageShadowColor |= 0xFF000000;
-  FUseDocumentBoard = root.ReadBool("UseDocumentBoard", false);
+  ReadTableXml(SettingsProperties(), *this, root);
   if (OnLoadAdditionalInfo) OnLoadAdditionalInfo(this, root);
 }
 

@@ -65,6 +65,10 @@ struct TPropertyRow {
   TPropertyValue (*LoadStart)() = nullptr;
   // The value as the file keeps it, where that differs (a system colour as its RGB); may be null.
   TPropertyValue (*WriteAs)(TPropertyValue) = nullptr;
+  // An XML form of its own (a text, a nested element, a colour written resolved), used
+  // by the XML walkers in place of the kind's; each may be null.
+  void (*ReadXml)(const TPropertyRow& row, Owner&, TXmlNode) = nullptr;
+  void (*WriteXml)(const TPropertyRow& row, const Owner&, TXmlNode) = nullptr;
 
   bool Has(unsigned flag) const { return (Flags & flag) != 0; }
 };
@@ -190,7 +194,8 @@ void ReadTableXml(const TPropertyTable<Owner>& table, std::type_identity_t<Owner
   if (!node) return;
   table.ForEach([&](const TPropertyRow<Owner>& row) {
     if (row.Has(pfNoXml)) return;
-    if (row.Has(pfKeepWhenAbsent)) row.Store(owner, ReadPropertyXml(row, node, row.Get(owner)));
+    if (row.ReadXml) row.ReadXml(row, owner, node);
+    else if (row.Has(pfKeepWhenAbsent)) row.Store(owner, ReadPropertyXml(row, node, row.Get(owner)));
     else row.Store(owner, ReadPropertyXml(row, node, row.XmlDefault));
   });
 }
@@ -200,7 +205,9 @@ template <class Owner>
 void WriteTableXml(const TPropertyTable<Owner>& table, const std::type_identity_t<Owner>& owner, TXmlNode node) {
   if (!node) return;
   table.ForEach([&](const TPropertyRow<Owner>& row) {
-    if (!row.Has(pfNoXml)) WritePropertyXml(row, node, row.WriteAs ? row.WriteAs(row.Get(owner)) : row.Get(owner));
+    if (row.Has(pfNoXml)) return;
+    if (row.WriteXml) row.WriteXml(row, owner, node);
+    else WritePropertyXml(row, node, row.WriteAs ? row.WriteAs(row.Get(owner)) : row.Get(owner));
   });
 }
 

@@ -7,6 +7,7 @@
 #include "engine/brackets.h"
 #include "engine/document.h"
 #include "engine/handles.h"
+#include "engine/shape_properties.h"
 #include "engine/shape_registry.h"
 #include "engine/undo.h"
 #include "platform/rtl/numtext.h"
@@ -345,17 +346,7 @@ TFontStyles TdtpShape::TextToFontStyles(const std::string& s) {
 }
 
 void TdtpShape::SetValueByName(const std::string& propName, const std::string& valueText) {
-  if (SameText(propName, "DocLeft")) SetDocLeft(TextToFloat(valueText));
-  else if (SameText(propName, "DocTop")) SetDocTop(TextToFloat(valueText));
-  else if (SameText(propName, "DocWidth")) SetDocWidth(TextToFloat(valueText));
-  else if (SameText(propName, "DocHeight")) SetDocHeight(TextToFloat(valueText));
-  else if (SameText(propName, "DocAngle")) SetDocAngle(TextToFloat(valueText));
-  else if (SameText(propName, "Flipped")) SetFlipped(TextToBool(valueText));
-  else if (SameText(propName, "Mirrored")) SetMirrored(TextToBool(valueText));
-  else if (SameText(propName, "MasterAlpha")) {
-    const auto asInt = TryStrToInt(valueText);
-    SetMasterAlpha(asInt ? static_cast<int>(*asInt) : static_cast<int>(StrToFloat(valueText)));
-  }
+  SetShapeValueByName(Properties(), *this, propName, valueText);
 }
 
 bool TdtpShape::ExecuteCommand(const TdtpCommand& command) {

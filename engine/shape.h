@@ -27,6 +27,8 @@ class TdtpCommand;
 class TXmlNode;
 class TsdStorage;
 class TdtpHandlePainter;
+template <class Owner>
+struct TPropertyTable;
 
 enum TdtpViewStyleType { vsPrintLayout, vsNormal };
 enum TdtpHelperMethodType { hmNone, hmDots, hmGrid, hmPattern };
@@ -306,6 +308,12 @@ public:
   // the document then starts its in-place editing at once.
   virtual bool EditsOncePlaced() const { return false; }
   float TrackLeft = 0, TrackTop = 0, TrackWidth = 0, TrackHeight = 0, TrackAngle = 0;
+
+  // ---- the property table (shape_xml.cpp) ------------------------------------
+  // The table of the shape's class, chained to the tables of its bases; each class
+  // with properties of its own hides ClassProperties and overrides Properties.
+  virtual const TPropertyTable<TdtpShape>& Properties() const;
+  static const TPropertyTable<TdtpShape>& ClassProperties();
 
   // ---- persistence (shape_xml.cpp) -------------------------------------------
   virtual void WriteShapeXml(TXmlNode node);

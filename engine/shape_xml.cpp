@@ -8,6 +8,7 @@
 #include "engine/document.h"
 #include "engine/shape.h"
 #include "engine/shape_blob.h"
+#include "engine/shape_properties.h"
 #include "engine/shape_registry.h"
 #include "engine/io/xml_factory.h"
 #include "platform/xml/xml.h"
@@ -19,47 +20,107 @@ namespace {
 const char* const kAnchorNames[9] = {"default",  "PosXProp", "PosYProp", "SizeXProp", "SizeYProp",
                                      "LeftLock", "TopLock",  "RightLock", "BottomLock"};
 
+// A size limit of the constraint the shape holds.
+template <float TFloatSizeConstraint::*Limit>
+TShapeRow ConstraintRow(const char* name) {
+  TShapeRow row{name, pkMm, [](const TdtpShape& s) { return TPropertyValue(s.Constraints().*Limit); },
+                [](TdtpShape& s, TPropertyValue v) { s.Constraints().*Limit = static_cast<float>(v); }};
+  row.Flags = pfNoSet;
+  return row;
+}
+
 }  // namespace
+
+const TShapeTable& TdtpShape::Properties() const { return ClassProperties(); }
+
+const TShapeTable& TdtpShape::ClassProperties() {
+  using R = TShapeRows;
+  static const TShapeRow rows[] = {
+      WindowsColourRow<&TdtpShape::FBHandleEdgeColor>("BHandleEdgeColor", 0xFFFFFF, pfNoSet),
+      R::Field<&TdtpShape::AllowResize>("AllowResize", pkBool, 1, pfNoSet),
+      R::Field<&TdtpShape::AllowMove>("AllowMove", pkBool, 1, pfNoSet),
+      R::Field<&TdtpShape::AllowRotate>("AllowRotate", pkBool, 1, pfNoSet),
+      SetBy<&TdtpShape::SetAllowSelect>(R::Field<&TdtpShape::FAllowSelect>("AllowSelect", pkBool, 1, pfNoSet)),
+      R::Field<&TdtpShape::AllowDelete>("AllowDelete", pkBool, 1, pfNoSet),
+      R::Field<&TdtpShape::AllowEdit>("AllowEdit", pkBool, 1, pfNoSet),
+      // Nine flags under one element; an absent element leaves the anchors as they are.
+      [] {
+        TShapeRow row = SetBy<&TdtpShape::SetAnchors>(R::Field<&TdtpShape::FAnchors>("Anchors", pkInt, DefaultAnchors, pfNoSet));
+        row.ReadXml = [](const TShapeRow&, TdtpShape& s, TXmlNode node) {
+          TXmlNode anchors = node.NodeByName("Anchors");
+          if (!anchors) return;
+          uint16_t a = 0;
+          for (int bit = 0; bit < 9; ++bit)
+            if (anchors.ReadBool(kAnchorNames[bit], false)) a |= static_cast<uint16_t>(1u << bit);
+          s.FAnchors = a;
+        };
+        row.WriteXml = [](const TShapeRow&, const TdtpShape& s, TXmlNode node) {
+          TXmlNode anchors = node.NodeNew("Anchors");
+          for (int bit = 0; bit < 9; ++bit) anchors.WriteBool(kAnchorNames[bit], (s.FAnchors >> bit) & 1);
+        };
+        return row;
+      }(),
+      R::Field<&TdtpShape::FAspectRatio>("AspectRatio", pkFloat, 0, pfNoSet),
+      R::Field<&TdtpShape::FCurbLeft>("CurbLeft", pkMm, 0, pfNoSet),
+      R::Field<&TdtpShape::FCurbTop>("CurbTop", pkMm, 0, pfNoSet),
+      R::Field<&TdtpShape::FCurbRight>("CurbRight", pkMm, 0, pfNoSet),
+      R::Field<&TdtpShape::FCurbBottom>("CurbBottom", pkMm, 0, pfNoSet),
+      R::Field<&TdtpShape::FStoredCurbLeft>("StoredCurbLeft", pkMm, 0, pfNoSet),
+      R::Field<&TdtpShape::FStoredCurbTop>("StoredCurbTop", pkMm, 0, pfNoSet),
+      R::Field<&TdtpShape::FStoredCurbRight>("StoredCurbRight", pkMm, 0, pfNoSet),
+      R::Field<&TdtpShape::FStoredCurbBottom>("StoredCurbBottom", pkMm, 0, pfNoSet),
+      ConstraintRow<&TFloatSizeConstraint::MinHeight>("ConstraintMinHeight"),
+      ConstraintRow<&TFloatSizeConstraint::MinWidth>("ConstraintMinWidth"),
+      ConstraintRow<&TFloatSizeConstraint::MaxHeight>("ConstraintMaxHeight"),
+      ConstraintRow<&TFloatSizeConstraint::MaxWidth>("ConstraintMaxWidth"),
+      // The cosine and sine follow the angle read.
+      [] {
+        TShapeRow row = SetBy<&TdtpShape::SetDocAngle>(R::Field<&TdtpShape::FDocAngle>("DocAngle", pkFloat, 0, pfUndo));
+        row.ReadXml = [](const TShapeRow& r, TdtpShape& s, TXmlNode node) {
+          s.FDocAngle = static_cast<float>(ReadPropertyXml(r, node, r.XmlDefault));
+          s.FCos = static_cast<float>(std::cos(s.FDocAngle * 3.14159265358979323846 / 180.0));
+          s.FSin = static_cast<float>(std::sin(s.FDocAngle * 3.14159265358979323846 / 180.0));
+        };
+        return row;
+      }(),
+      SetBy<&TdtpShape::SetDocLeft>(R::Field<&TdtpShape::FDocLeft>("DocLeft", pkMm, 0, pfUndo)),
+      SetBy<&TdtpShape::SetDocTop>(R::Field<&TdtpShape::FDocTop>("DocTop", pkMm, 0, pfUndo)),
+      SetBy<&TdtpShape::SetDocHeight>(R::Field<&TdtpShape::FDocHeight>("DocHeight", pkMm, 0, pfUndo)),
+      SetBy<&TdtpShape::SetDocWidth>(R::Field<&TdtpShape::FDocWidth>("DocWidth", pkMm, 0, pfUndo)),
+      SetBy<&TdtpShape::SetFlipped>(R::Field<&TdtpShape::FFlipped>("Flipped", pkBool, 0, pfUndo)),
+      SetBy<&TdtpShape::SetGrouped>(R::Field<&TdtpShape::FGrouped>("Grouped", pkBool, 0, pfNoSet)),
+      SetBy<&TdtpShape::SetMirrored>(R::Field<&TdtpShape::FMirrored>("Mirrored", pkBool, 0, pfUndo)),
+      // A text: its own XML form, and not a value SetValueByName takes.
+      [] {
+        TShapeRow row{"Name", pkInt, [](const TdtpShape&) { return TPropertyValue(0); },
+                      [](TdtpShape&, TPropertyValue) {}};
+        row.Flags = pfNoSet;
+        row.ReadXml = [](const TShapeRow& r, TdtpShape& s, TXmlNode node) { s.FName = node.ReadString(r.Name, ""); };
+        row.WriteXml = [](const TShapeRow& r, const TdtpShape& s, TXmlNode node) { node.WriteString(r.Name, s.FName); };
+        return row;
+      }(),
+      SetBy<&TdtpShape::SetPreserveAspect>(R::Field<&TdtpShape::FPreserveAspect>("PreserveAspect", pkBool, 0, pfNoSet)),
+      SetBy<&TdtpShape::SetTag>(R::Field<&TdtpShape::FTag>("Tag", pkInt, 0, pfNoSet)),
+      SetBy<&TdtpShape::SetVisible>(R::Field<&TdtpShape::FVisible>("Visible", pkBool, 1, pfNoSet)),
+      // Written as "$" and two hexadecimal digits of its low byte.
+      [] {
+        TShapeRow row = SetBy<&TdtpShape::SetMasterAlpha>(
+            R::Field<&TdtpShape::FMasterAlpha>("MasterAlpha", pkInt, 255, pfUndo));
+        row.WriteXml = [](const TShapeRow& r, const TdtpShape& s, TXmlNode node) {
+          node.WriteHex(r.Name, static_cast<uint32_t>(s.FMasterAlpha) & 0xFF, 2);
+        };
+        return row;
+      }(),
+      R::Field<&TdtpShape::FCacheDPM>("CacheDPM", pkFloat, 0, pfNoSet),
+  };
+  static const TShapeTable table{"TdtpShape", nullptr, rows};
+  return table;
+}
 
 void TdtpShape::WriteShapeXml(TXmlNode node) {
   if (!node) return;
   node.WriteString("ClassName", ClassName());
-  node.WriteColor("BHandleEdgeColor", ColorToRGB(FBHandleEdgeColor));
-  node.WriteBool("AllowResize", AllowResize);
-  node.WriteBool("AllowMove", AllowMove);
-  node.WriteBool("AllowRotate", AllowRotate);
-  node.WriteBool("AllowSelect", FAllowSelect);
-  node.WriteBool("AllowDelete", AllowDelete);
-  node.WriteBool("AllowEdit", AllowEdit);
-  TXmlNode anchors = node.NodeNew("Anchors");
-  for (int bit = 0; bit < 9; ++bit) anchors.WriteBool(kAnchorNames[bit], (FAnchors >> bit) & 1);
-  node.WriteFloat("AspectRatio", FAspectRatio);
-  node.WriteFloat("CurbLeft", FCurbLeft);
-  node.WriteFloat("CurbTop", FCurbTop);
-  node.WriteFloat("CurbRight", FCurbRight);
-  node.WriteFloat("CurbBottom", FCurbBottom);
-  node.WriteFloat("StoredCurbLeft", FStoredCurbLeft);
-  node.WriteFloat("StoredCurbTop", FStoredCurbTop);
-  node.WriteFloat("StoredCurbRight", FStoredCurbRight);
-  node.WriteFloat("StoredCurbBottom", FStoredCurbBottom);
-  node.WriteFloat("ConstraintMinHeight", FConstraints.MinHeight);
-  node.WriteFloat("ConstraintMinWidth", FConstraints.MinWidth);
-  node.WriteFloat("ConstraintMaxHeight", FConstraints.MaxHeight);
-  node.WriteFloat("ConstraintMaxWidth", FConstraints.MaxWidth);
-  node.WriteFloat("DocAngle", FDocAngle);
-  node.WriteFloat("DocLeft", FDocLeft);
-  node.WriteFloat("DocTop", FDocTop);
-  node.WriteFloat("DocHeight", FDocHeight);
-  node.WriteFloat("DocWidth", FDocWidth);
-  node.WriteBool("Flipped", FFlipped);
-  node.WriteBool("Grouped", FGrouped);
-  node.WriteBool("Mirrored", FMirrored);
-  node.WriteString("Name", FName);
-  node.WriteBool("PreserveAspect", FPreserveAspect);
-  node.WriteInteger("Tag", FTag);
-  node.WriteBool("Visible", FVisible);
-  node.WriteHex("MasterAlpha", static_cast<uint32_t>(FMasterAlpha) & 0xFF, 2);
-  node.WriteFloat("CacheDPM", FCacheDPM);
+  WriteOwnRows(ClassProperties(), *this, node);
   for (const auto& p : FSkewPoints) {
     TXmlNode sp = node.NodeNew("SkewPoint");
     sp.WriteFloat("X", p.X);
@@ -83,48 +144,7 @@ void TdtpShape::ReadShapeXml(TXmlNode node) {
   TRestore depth(gReadDepth, gReadDepth + 1);
   if (gReadDepth > kMaxShapeDepth) throw EDocumentError("Shapes are nested too deeply");
   Clear();
-  FBHandleEdgeColor = static_cast<TColor>(node.ReadColor("BHandleEdgeColor", 0xFFFFFF));
-  AllowResize = node.ReadBool("AllowResize", true);
-  AllowMove = node.ReadBool("AllowMove", true);
-  AllowRotate = node.ReadBool("AllowRotate", true);
-  FAllowSelect = node.ReadBool("AllowSelect", true);
-  AllowDelete = node.ReadBool("AllowDelete", true);
-  AllowEdit = node.ReadBool("AllowEdit", true);
-  if (TXmlNode anchors = node.NodeByName("Anchors")) {
-    uint16_t a = 0;
-    for (int bit = 0; bit < 9; ++bit)
-      if (anchors.ReadBool(kAnchorNames[bit], false)) a |= static_cast<uint16_t>(1u << bit);
-    FAnchors = a;
-  }
-  FAspectRatio = static_cast<float>(node.ReadFloat("AspectRatio", 0));
-  FCurbLeft = static_cast<float>(node.ReadFloat("CurbLeft", 0));
-  FCurbTop = static_cast<float>(node.ReadFloat("CurbTop", 0));
-  FCurbRight = static_cast<float>(node.ReadFloat("CurbRight", 0));
-  FCurbBottom = static_cast<float>(node.ReadFloat("CurbBottom", 0));
-  FStoredCurbLeft = static_cast<float>(node.ReadFloat("StoredCurbLeft", 0));
-  FStoredCurbTop = static_cast<float>(node.ReadFloat("StoredCurbTop", 0));
-  FStoredCurbRight = static_cast<float>(node.ReadFloat("StoredCurbRight", 0));
-  FStoredCurbBottom = static_cast<float>(node.ReadFloat("StoredCurbBottom", 0));
-  FConstraints.MinHeight = static_cast<float>(node.ReadFloat("ConstraintMinHeight", 0));
-  FConstraints.MinWidth = static_cast<float>(node.ReadFloat("ConstraintMinWidth", 0));
-  FConstraints.MaxHeight = static_cast<float>(node.ReadFloat("ConstraintMaxHeight", 0));
-  FConstraints.MaxWidth = static_cast<float>(node.ReadFloat("ConstraintMaxWidth", 0));
-  FDocAngle = static_cast<float>(node.ReadFloat("DocAngle", 0));
-  FCos = static_cast<float>(std::cos(FDocAngle * 3.14159265358979323846 / 180.0));
-  FSin = static_cast<float>(std::sin(FDocAngle * 3.14159265358979323846 / 180.0));
-  FDocLeft = static_cast<float>(node.ReadFloat("DocLeft", 0));
-  FDocTop = static_cast<float>(node.ReadFloat("DocTop", 0));
-  FDocHeight = static_cast<float>(node.ReadFloat("DocHeight", 0));
-  FDocWidth = static_cast<float>(node.ReadFloat("DocWidth", 0));
-  FFlipped = node.ReadBool("Flipped", false);
-  FGrouped = node.ReadBool("Grouped", false);
-  FMirrored = node.ReadBool("Mirrored", false);
-  FName = node.ReadString("Name", "");
-  FPreserveAspect = node.ReadBool("PreserveAspect", false);
-  FTag = node.ReadInteger("Tag", 0);
-  FVisible = node.ReadBool("Visible", true);
-  FMasterAlpha = node.ReadInteger("MasterAlpha", 255);
-  FCacheDPM = static_cast<float>(node.ReadFloat("CacheDPM", 0));
+  ReadOwnRows(ClassProperties(), *this, node);
   FSkewPoints = {};
   const auto points = node.NodesByName("SkewPoint");
   for (size_t i = 0; i < points.size() && i < 4; ++i)
@@ -132,6 +152,28 @@ void TdtpShape::ReadShapeXml(TXmlNode node) {
   ReadChildren(node);
   if (FDocument) FDocument->DoShapeLoadAdditionalInfo(this, node);
 }
+
+namespace {
+
+// A built-in part (the sheet and text of a placeholder) belongs to its owner: one
+// that fails to read stays, with what it held before, rather than half read.
+void ReadBuiltInChild(TdtpShape& child, TXmlNode element) {
+  auto before = CreateXmlDocument("shape");
+  child.WriteShapeXml(before->Root());
+  try {
+    child.ReadShapeXml(element);
+    child.Loaded();
+  } catch (const std::exception&) {
+    try {
+      child.ReadShapeXml(before->Root());
+      child.Loaded();
+    } catch (const std::exception&) {
+      // What the child wrote itself reads back; should it not, it keeps what it has.
+    }
+  }
+}
+
+}  // namespace
 
 void TdtpShape::ReadChildren(TXmlNode node) {
   const auto elements = node.NodesByName("Shape");
@@ -143,18 +185,26 @@ void TdtpShape::ReadChildren(TXmlNode node) {
       className = "TdtpCurvedText";
       element.WriteString("ClassName", className);
     }
-    TdtpShape* child = GetShapes(i);
-    try {
-      if (!child) {
-        std::unique_ptr<TdtpShape> created = CreateShapeOfClass(className);
-        child = created.get();
-        AddShape(std::move(created));
+    if (TdtpShape* builtIn = GetShapes(i)) {
+      ReadBuiltInChild(*builtIn, element);
+    } else {
+      std::unique_ptr<TdtpShape> created = CreateShapeOfClass(className);
+      // Read before it joins the list: a child that fails never was one, so nothing
+      // is recorded for it and no other child is touched. It sees the document (its
+      // images live in the storage, the load hooks run) and this shape as its parent
+      // as if it were attached.
+      created->SetDocument(FDocument);
+      created->SetParent(this);
+      try {
+        created->ReadShapeXml(element);
+        created->Loaded();
+      } catch (const std::exception&) {
+        DeleteTemporaryStreams(*created);
+        created->SetParent(nullptr);
+        created->SetDocument(nullptr);
+        continue;
       }
-      child->ReadShapeXml(element);
-      child->Loaded();
-    } catch (const std::exception&) {
-      if (GetShapeCount() > 0) DeleteShape(GetShapeCount() - 1);
-      continue;
+      AddShape(std::move(created));
     }
     if (FDocument && FDocument->IsLoading() && FDocument->PageCount() == 1 && dynamic_cast<TdtpPage*>(this))
       FDocument->DoProgress(ptCreate2, i + 1, total, static_cast<float>(i + 1) / total);

@@ -89,6 +89,7 @@ void TdtpBitmapShape::Paint(TBitmap32& bitmap, TDeviceContext&) {
                                   dmBlend);
 }
 
+// The picture is a resource with its own XML form; the shape adds no rows.
 void TdtpBitmapShape::ReadShapeXml(TXmlNode node) {
   TdtpEffectShape::ReadShapeXml(node);
   if (!node) return;

@@ -10,6 +10,7 @@
 #include "engine/app_services.h"
 #include "engine/brackets.h"
 #include "engine/document.h"
+#include "engine/shape_properties.h"
 #include "engine/raster/bitmap_utils.h"
 #include "engine/raster/graphics.h"
 #include "engine/undo.h"
@@ -212,19 +213,38 @@ void TdtpCropBitmap::Paint(TBitmap32& bitmap, TDeviceContext& device) {
   DrawCropped(*picture, bitmap, FCropRect, GetPaintRect(), RoundPixel(double(DocWidth()) * device.Dpm));
 }
 
-void TdtpCropBitmap::SetValueByName(const std::string& propName, const std::string& valueText) {
-  TdtpSnapBitmap::SetValueByName(propName, valueText);
-  if (SameText(propName, "ImageRotate")) {
-    SetImageRotate(int32_t(StrToIntDef(valueText, FImageRotate)));
-    return;
-  }
-  TRect r = FCropRect;
-  if (SameText(propName, "CropRectLeft")) r.Left = int32_t(StrToIntDef(valueText, r.Left));
-  else if (SameText(propName, "CropRectTop")) r.Top = int32_t(StrToIntDef(valueText, r.Top));
-  else if (SameText(propName, "CropRectRight")) r.Right = int32_t(StrToIntDef(valueText, r.Right));
-  else if (SameText(propName, "CropRectBottom")) r.Bottom = int32_t(StrToIntDef(valueText, r.Bottom));
-  else return;
-  if (r != FCropRect) SetCropRect(r);
+const TShapeTable& TdtpCropBitmap::Properties() const { return ClassProperties(); }
+
+template <int32_t TRect::*Side>
+TShapeRow TdtpCropBitmap::CropSideRow(const char* name) {
+  TShapeRow row{name, pkInt, [](const TdtpShape& s) { return TPropertyValue(static_cast<const TdtpCropBitmap&>(s).FCropRect.*Side); },
+                [](TdtpShape& s, TPropertyValue v) { static_cast<TdtpCropBitmap&>(s).FCropRect.*Side = static_cast<int32_t>(v); }};
+  row.Flags = pfUndo;
+  row.Set = [](TdtpShape& s, TPropertyValue v) {
+    auto& crop = static_cast<TdtpCropBitmap&>(s);
+    TRect r = crop.FCropRect;
+    r.*Side = static_cast<int32_t>(v);
+    if (r != crop.FCropRect) crop.SetCropRect(r);
+  };
+  return row;
+}
+
+const TShapeTable& TdtpCropBitmap::ClassProperties() {
+  using R = TShapeRows;
+  using P = TdtpCropBitmap;
+  static const TShapeRow rows[] = {
+      CropSideRow<&TRect::Left>("CropRectLeft"),
+      CropSideRow<&TRect::Top>("CropRectTop"),
+      CropSideRow<&TRect::Right>("CropRectRight"),
+      CropSideRow<&TRect::Bottom>("CropRectBottom"),
+      SetBy<&P::SetAdaptAspectToImage>(R::Field<&P::FAdaptAspectToImage>("AdaptAspectToImage", pkBool, 0, pfNoSet)),
+      SetBy<&P::SetModifiedEditor>(R::Field<&P::FModifiedEditor>("ModifiedEditor", pkBool, 0, pfNoSet)),
+      // Read with every storage: a photo turned, saved embedded and later switched to
+      // an external link must still know its turn, since the linked file holds it unturned.
+      SetBy<&P::SetImageRotate>(R::Field<&P::FImageRotate>("ImageRotate", pkInt, 0, pfUndo)),
+  };
+  static const TShapeTable table{"TdtpCropBitmap", &TdtpSnapBitmap::ClassProperties(), rows};
+  return table;
 }
 
 void TdtpCropBitmap::BeginEdit() {
@@ -322,13 +342,7 @@ void TdtpCropBitmap::ReadShapeXml(TXmlNode node) {
   TdtpSnapBitmap::ReadShapeXml(node);
   if (!node) return;
   if (FDocument && node.NodeByName("TempImage")) FDocument->ForceFullSave();
-  FCropRect = {node.ReadInteger("CropRectLeft", 0), node.ReadInteger("CropRectTop", 0),
-               node.ReadInteger("CropRectRight", 0), node.ReadInteger("CropRectBottom", 0)};
-  FAdaptAspectToImage = node.ReadBool("AdaptAspectToImage", false);
-  FModifiedEditor = node.ReadBool("ModifiedEditor", false);
-  // Read with every storage: a photo turned, saved embedded and later switched to an
-  // external link must still know its turn, since the linked file holds it unturned.
-  FImageRotate = node.ReadInteger("ImageRotate", 0);
+  ReadOwnRows(ClassProperties(), *this, node);
   if (Resource().Storage() == TdtpResourceStorage::rsExternal &&
       (FImageRotate == 90 || FImageRotate == 180 || FImageRotate == 270)) {
     try {
@@ -352,13 +366,7 @@ void TdtpCropBitmap::ReadShapeXml(TXmlNode node) {
 void TdtpCropBitmap::WriteShapeXml(TXmlNode node) {
   TdtpSnapBitmap::WriteShapeXml(node);
   if (!node) return;
-  node.WriteInteger("CropRectLeft", FCropRect.Left);
-  node.WriteInteger("CropRectTop", FCropRect.Top);
-  node.WriteInteger("CropRectRight", FCropRect.Right);
-  node.WriteInteger("CropRectBottom", FCropRect.Bottom);
-  node.WriteBool("AdaptAspectToImage", FAdaptAspectToImage);
-  node.WriteBool("ModifiedEditor", FModifiedEditor);
-  node.WriteInteger("ImageRotate", FImageRotate);
+  WriteOwnRows(ClassProperties(), *this, node);
 }
 
 }  // namespace orv

@@ -13,6 +13,9 @@
 
 namespace orv {
 
+template <class Owner>
+struct TPropertyRow;
+
 class ICropDialog;
 
 // The largest rectangle of the shape's proportions centred in a picture of w x h
@@ -82,13 +85,17 @@ public:
 
   void ImageLoaded(TdtpResource* sender) override;
   void Paint(TBitmap32& bitmap, TDeviceContext& device) override;
-  void SetValueByName(const std::string& propName, const std::string& valueText) override;
+  const TPropertyTable<TdtpShape>& Properties() const override;
+  static const TPropertyTable<TdtpShape>& ClassProperties();
   bool ExecuteCommand(const TdtpCommand& command) override;
   void BeginEdit() override;
   void ReadShapeXml(TXmlNode node) override;
   void WriteShapeXml(TXmlNode node) override;
 
 private:
+  // A side of the crop rectangle as a row; set by name as one side of a new rectangle.
+  template <int32_t TRect::*Side>
+  static TPropertyRow<TdtpShape> CropSideRow(const char* name);
   void StoreCropRect(const TRect& rect, bool rerender);
   // The crop dialog's margin for the current picture: 20 mm of the shape in picture
   // pixels, at most 236.

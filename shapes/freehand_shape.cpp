@@ -1,6 +1,7 @@
 #include "shapes/freehand_shape.h"
 
 #include "engine/document.h"
+#include "engine/shape_properties.h"
 #include "engine/undo.h"
 #include "platform/xml/xml.h"
 
@@ -130,14 +131,25 @@ void TdtpFreehandShape::PaintHandles(TCanvas& canvas) {
   TdtpPolygonShape::PaintHandles(canvas);
 }
 
+const TShapeTable& TdtpFreehandShape::Properties() const { return ClassProperties(); }
+
+const TShapeTable& TdtpFreehandShape::ClassProperties() {
+  using P = TdtpFreehandShape;
+  static const TShapeRow rows[] = {
+      SetBy<&P::SetAutoRestart>(TShapeRows::Field<&P::FAutoRestart>("AutoRestart", pkBool, 0, pfNoSet)),
+  };
+  static const TShapeTable table{"TdtpFreehandShape", &TdtpPolygonShape::ClassProperties(), rows};
+  return table;
+}
+
 void TdtpFreehandShape::ReadShapeXml(TXmlNode node) {
   TdtpPolygonShape::ReadShapeXml(node);
-  FAutoRestart = node.ReadBool("AutoRestart", false);
+  ReadOwnRows(ClassProperties(), *this, node);
 }
 
 void TdtpFreehandShape::WriteShapeXml(TXmlNode node) {
   TdtpPolygonShape::WriteShapeXml(node);
-  if (node) node.WriteBool("AutoRestart", FAutoRestart);
+  WriteOwnRows(ClassProperties(), *this, node);
 }
 
 }  // namespace orv

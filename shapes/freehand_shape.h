@@ -43,6 +43,8 @@ public:
   void KeyDown(uint16_t& key, TShiftState shift) override;
   // None while the shape is being drawn.
   void PaintHandles(TCanvas& canvas) override;
+  const TPropertyTable<TdtpShape>& Properties() const override;
+  static const TPropertyTable<TdtpShape>& ClassProperties();
   void ReadShapeXml(TXmlNode node) override;
   void WriteShapeXml(TXmlNode node) override;
 

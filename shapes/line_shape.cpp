@@ -6,6 +6,7 @@
 #include "engine/brackets.h"
 #include "engine/document.h"
 #include "engine/handles.h"
+#include "engine/shape_properties.h"
 #include "engine/raster/contours.h"
 #include "engine/undo.h"
 #include "platform/rtl/strings.h"
@@ -345,6 +346,18 @@ void TdtpLineShape::SetValueByName(const std::string& propName, const std::strin
   Changed();
 }
 
+const TShapeTable& TdtpLineShape::Properties() const { return ClassProperties(); }
+
+// The arrows and the points keep their own nested forms; the width is a row.
+const TShapeTable& TdtpLineShape::ClassProperties() {
+  using P = TdtpLineShape;
+  static const TShapeRow rows[] = {
+      SetBy<&P::SetLineWidth>(TShapeRows::Field<&P::FLineWidth>("LineWidth", pkMm, 0, pfNoSet)),
+  };
+  static const TShapeTable table{"TdtpLineShape", &TdtpPolygonShape::ClassProperties(), rows};
+  return table;
+}
+
 void TdtpLineShape::ReadShapeXml(TXmlNode node) {
   TdtpPolygonShape::ReadShapeXml(node);
   if (TXmlNode a = node.NodeByName("Arrow0")) FArrows[0]->ReadXml(a);
@@ -362,7 +375,7 @@ void TdtpLineShape::ReadShapeXml(TXmlNode node) {
       UpdateBoundsFromPoints(false);
     }
   }
-  FLineWidth = static_cast<float>(node.ReadFloat("LineWidth", 0));
+  ReadOwnRows(ClassProperties(), *this, node);
   // A stored "UseStipple" stands: a new line has it on at width 1, and taking it from
   // the width alone would turn it off on every line read back. Without it the width says.
   if (!node.NodeByName("UseStipple")) SetUseStipple(FLineWidth == 0);
@@ -380,7 +393,7 @@ void TdtpLineShape::WriteShapeXml(TXmlNode node) {
     point.WriteFloat("X", p.X);
     point.WriteFloat("Y", p.Y);
   }
-  node.WriteFloat("LineWidth", FLineWidth);
+  WriteOwnRows(ClassProperties(), *this, node);
   TdtpPolygonShape::WriteShapeXml(node);
 }
 

@@ -78,6 +78,8 @@ public:
   void SetDocAngle(float v) override;
   // A rectangle dragged up or to the left starts the line where the drag started.
   void SetRectConstrained(const TFloatRect& r) override;
+  const TPropertyTable<TdtpShape>& Properties() const override;
+  static const TPropertyTable<TdtpShape>& ClassProperties();
   void SetValueByName(const std::string& propName, const std::string& valueText) override;
   void ReadShapeXml(TXmlNode node) override;
   void WriteShapeXml(TXmlNode node) override;

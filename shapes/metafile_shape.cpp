@@ -195,6 +195,8 @@ void TdtpExposedMetafile::GetArchiveNames(std::vector<std::string>& list) const 
   FResource->AddArchiveName(list);
 }
 
+// No rows here: the picture is a resource of its own, and the pen and the brush are
+// nested elements read only when their override is on, into objects with setters.
 void TdtpExposedMetafile::ReadShapeXml(TXmlNode node) {
   TdtpEffectShape::ReadShapeXml(node);
   if (!node) return;

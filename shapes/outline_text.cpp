@@ -7,6 +7,7 @@
 #include "engine/document.h"
 #include "engine/raster/graphics.h"
 #include "engine/raster/polygon32ex.h"
+#include "engine/shape_properties.h"
 #include "engine/undo.h"
 #include "platform/rtl/numtext.h"
 #include "platform/rtl/strings.h"
@@ -281,19 +282,33 @@ void TdtpTransFormText::SetTransformMethod(uint8_t v) {
   Relayout();
 }
 
-void TdtpTransFormText::SetValueByName(const std::string& name, const std::string& value) {
-  TdtpPolygonText::SetValueByName(name, value);
-  if (SameText(name, "TransformMethod")) SetTransformMethod(static_cast<uint8_t>(StrToIntDef(value, 0)));
+const TShapeTable& TdtpTransFormText::Properties() const { return ClassProperties(); }
+
+const TShapeTable& TdtpTransFormText::ClassProperties() {
+  using P = TdtpTransFormText;
+  static const TShapeRow rows[] = {
+      // Read through its setter: the method decides how finely the outlines are cut.
+      [] {
+        TShapeRow row = SetBy<&P::SetTransformMethod>(
+            TShapeRows::Field<&P::FTransformMethod>("TransformMethod", pkInt, 0, pfUndo));
+        row.ReadXml = [](const TShapeRow& r, TdtpShape& s, TXmlNode node) {
+          static_cast<P&>(s).SetTransformMethod(static_cast<uint8_t>(ReadPropertyXml(r, node, r.XmlDefault)));
+        };
+        return row;
+      }(),
+  };
+  static const TShapeTable table{"TdtpTransFormText", &TdtpPolygonText::ClassProperties(), rows};
+  return table;
 }
 
 void TdtpTransFormText::ReadShapeXml(TXmlNode node) {
   TdtpPolygonText::ReadShapeXml(node);
-  SetTransformMethod(static_cast<uint8_t>(node.ReadInteger("TransformMethod", 0)));
+  ReadOwnRows(ClassProperties(), *this, node);
 }
 
 void TdtpTransFormText::WriteShapeXml(TXmlNode node) {
   TdtpPolygonText::WriteShapeXml(node);
-  if (node) node.WriteInteger("TransformMethod", FTransformMethod);
+  WriteOwnRows(ClassProperties(), *this, node);
 }
 
 void TdtpTransFormText::Paint(TBitmap32& bitmap, TDeviceContext&) {
@@ -366,19 +381,35 @@ void TdtpCurvedText::TransformText(TFixed width, TFixed height) {
   }
 }
 
-void TdtpCurvedText::SetValueByName(const std::string& name, const std::string& value) {
-  TdtpTransFormText::SetValueByName(name, value);
-  if (SameText(name, "CurveAngle")) SetCurveAngle(TextToFloat(value));
+const TShapeTable& TdtpCurvedText::Properties() const { return ClassProperties(); }
+
+const TShapeTable& TdtpCurvedText::ClassProperties() {
+  using P = TdtpCurvedText;
+  static const TShapeRow rows[] = {
+      // Read through its setter, which lays the text out on the arc; an absent angle
+      // keeps the one the text has.
+      [] {
+        TShapeRow row = SetBy<&P::SetCurveAngle>(
+            TShapeRows::Field<&P::FCurveAngle>("CurveAngle", pkFloat, 0, pfUndo | pfKeepWhenAbsent));
+        row.ReadXml = [](const TShapeRow& r, TdtpShape& s, TXmlNode node) {
+          P& text = static_cast<P&>(s);
+          text.SetCurveAngle(static_cast<float>(ReadPropertyXml(r, node, text.FCurveAngle)));
+        };
+        return row;
+      }(),
+  };
+  static const TShapeTable table{"TdtpCurvedText", &TdtpTransFormText::ClassProperties(), rows};
+  return table;
 }
 
 void TdtpCurvedText::ReadShapeXml(TXmlNode node) {
   TdtpTransFormText::ReadShapeXml(node);
-  SetCurveAngle(static_cast<float>(node.ReadFloat("CurveAngle", FCurveAngle)));
+  ReadOwnRows(ClassProperties(), *this, node);
 }
 
 void TdtpCurvedText::WriteShapeXml(TXmlNode node) {
   TdtpTransFormText::WriteShapeXml(node);
-  if (node) node.WriteFloat("CurveAngle", FCurveAngle);
+  WriteOwnRows(ClassProperties(), *this, node);
 }
 
 // ---- wavy text -------------------------------------------------------------------------------
@@ -432,6 +463,7 @@ void TdtpWavyText::TransformText(TFixed, TFixed) {
   });
 }
 
+// The two waves are objects of their own under their own elements, not fields of the text.
 void TdtpWavyText::ReadShapeXml(TXmlNode node) {
   TdtpTransFormText::ReadShapeXml(node);
   if (!node) return;

@@ -92,7 +92,8 @@ public:
   float GetLineHeight() const override;
   void MeasureText(int from, int count, float& height, float& width) override;
   std::vector<float> MeasureSpanChars(const TdtpTextSpan& span, float pixelsPerMm) override;
-  void SetValueByName(const std::string& propName, const std::string& valueText) override;
+  const TPropertyTable<TdtpShape>& Properties() const override;
+  static const TPropertyTable<TdtpShape>& ClassProperties();
   void ReadShapeXml(TXmlNode node) override;
   void WriteShapeXml(TXmlNode node) override;
   void Paint(TBitmap32& bitmap, TDeviceContext& device) override;
@@ -114,7 +115,8 @@ public:
   // The arc's radius in mm for a text of width mm (0 for a straight text).
   double Radius(double width) const;
   void TransformText(TFixed width, TFixed height) override;
-  void SetValueByName(const std::string& propName, const std::string& valueText) override;
+  const TPropertyTable<TdtpShape>& Properties() const override;
+  static const TPropertyTable<TdtpShape>& ClassProperties();
   void ReadShapeXml(TXmlNode node) override;
   void WriteShapeXml(TXmlNode node) override;
 

@@ -8,6 +8,7 @@
 #include "engine/raster/contours.h"
 #include "engine/brackets.h"
 #include "engine/handles.h"
+#include "engine/shape_properties.h"
 #include "engine/undo.h"
 #include "platform/ui/cursors.h"
 #include "platform/rtl/numtext.h"
@@ -302,18 +303,31 @@ void TdtpPolygonShape::Paint(TBitmap32& bitmap, TDeviceContext& /*device*/) {
                              FUseStipple || !FIsClosed);
 }
 
+// The points are no row: they replay from their own text form.
 void TdtpPolygonShape::SetValueByName(const std::string& propName, const std::string& valueText) {
   TdtpEffectShape::SetValueByName(propName, valueText);
-  if (SameText(propName, "IsClosed")) SetIsClosed(TextToBool(valueText));
-  else if (SameText(propName, "UseFill")) SetUseFill(TextToBool(valueText));
-  else if (SameText(propName, "UseOutline")) SetUseOutline(TextToBool(valueText));
-  else if (SameText(propName, "UseStipple")) SetUseStipple(TextToBool(valueText));
-  else if (SameText(propName, "OutlineWidth")) SetOutlineWidth(TextToFloat(valueText));
-  else if (SameText(propName, "FillAlpha")) SetFillAlpha(static_cast<int>(StrToFloatDef(valueText, FFillAlpha)));
-  else if (SameText(propName, "FillColor")) SetFillColor(TColorFromBits(static_cast<uint32_t>(StrToIntDef(valueText, 0))));
-  else if (SameText(propName, "OutlineColor"))
-    SetOutlineColor(TColorFromBits(static_cast<uint32_t>(StrToIntDef(valueText, 0))));
-  else if (SameText(propName, "Contours")) SetContours(TextToContours(valueText));
+  if (SameText(propName, "Contours")) SetContours(TextToContours(valueText));
+}
+
+const TShapeTable& TdtpPolygonShape::Properties() const { return ClassProperties(); }
+
+const TShapeTable& TdtpPolygonShape::ClassProperties() {
+  using R = TShapeRows;
+  using P = TdtpPolygonShape;
+  static const TShapeRow rows[] = {
+      SetBy<&P::SetOutlineWidth>(R::Field<&P::FOutlineWidth>("OutlineWidth", pkMm, 0, pfUndo)),
+      SetBy<&P::SetFillAlpha>(R::Field<&P::FFillAlpha>("FillAlpha", pkInt, 0, pfUndo)),
+      SetBy<&P::SetFillColor>(WindowsColourRow<&P::FFillColor>("FillColor", 0, pfUndo)),
+      SetBy<&P::SetOutlineColor>(WindowsColourRow<&P::FOutlineColor>("OutlineColor", 0, pfUndo)),
+      SetBy<&P::SetUseFill>(R::Field<&P::FUseFill>("UseFill", pkBool, 0, pfUndo)),
+      SetBy<&P::SetUseOutline>(R::Field<&P::FUseOutline>("UseOutline", pkBool, 0, pfUndo)),
+      SetBy<&P::SetUseStipple>(R::Field<&P::FUseStipple>("UseStipple", pkBool, 0)),
+      SetBy<&P::SetStippleSize>(R::Field<&P::FStippleSize>("StippleSize", pkMm, 2, pfNoSet)),
+      SetBy<&P::SetIsClosed>(R::Field<&P::FIsClosed>("IsClosed", pkBool, 1, pfUndo)),
+      SetBy<&P::SetStorePoints>(R::Field<&P::FStorePoints>("StorePoints", pkBool, 0, pfNoSet)),
+  };
+  static const TShapeTable table{"TdtpPolygonShape", &TdtpShape::ClassProperties(), rows};
+  return table;
 }
 
 void TdtpPolygonShape::SetPaintTransform(const TdtpTransform& m) {
@@ -377,16 +391,7 @@ void TdtpPolygonShape::DoSetSize(float width, float height) {
 
 void TdtpPolygonShape::ReadShapeXml(TXmlNode node) {
   TdtpEffectShape::ReadShapeXml(node);
-  FOutlineWidth = static_cast<float>(node.ReadFloat("OutlineWidth", 0));
-  FFillAlpha = node.ReadInteger("FillAlpha", 0);
-  FFillColor = TColorFromBits(node.ReadColor("FillColor", 0));
-  FOutlineColor = TColorFromBits(node.ReadColor("OutlineColor", 0));
-  FUseFill = node.ReadBool("UseFill", false);
-  FUseOutline = node.ReadBool("UseOutline", false);
-  FUseStipple = node.ReadBool("UseStipple", false);
-  FStippleSize = static_cast<float>(node.ReadFloat("StippleSize", 2));
-  FIsClosed = node.ReadBool("IsClosed", true);
-  FStorePoints = node.ReadBool("StorePoints", false);
+  ReadOwnRows(ClassProperties(), *this, node);
   if (FStorePoints) {
     ClearPoints();
     if (TXmlNode polygon = node.NodeByName("Polygon")) {
@@ -408,16 +413,7 @@ void TdtpPolygonShape::ReadShapeXml(TXmlNode node) {
 void TdtpPolygonShape::WriteShapeXml(TXmlNode node) {
   TdtpEffectShape::WriteShapeXml(node);
   if (!node) return;
-  node.WriteFloat("OutlineWidth", FOutlineWidth);
-  node.WriteInteger("FillAlpha", FFillAlpha);
-  node.WriteColor("FillColor", ColorToRGB(FFillColor));
-  node.WriteColor("OutlineColor", ColorToRGB(FOutlineColor));
-  node.WriteBool("UseFill", FUseFill);
-  node.WriteBool("UseOutline", FUseOutline);
-  node.WriteBool("UseStipple", FUseStipple);
-  node.WriteFloat("StippleSize", FStippleSize);
-  node.WriteBool("IsClosed", FIsClosed);
-  node.WriteBool("StorePoints", FStorePoints);
+  WriteOwnRows(ClassProperties(), *this, node);
   if (!FStorePoints) return;
   TXmlNode polygon = node.NodeNew("Polygon");
   for (const TArrayOfFloatPoint& contour : FContours) {
@@ -569,26 +565,31 @@ void TdtpRoundRectShape::ApplyTracking() {
   undo.Close();
 }
 
-void TdtpRoundRectShape::SetValueByName(const std::string& propName, const std::string& valueText) {
-  TdtpPolygonShape::SetValueByName(propName, valueText);
-  if (SameText(propName, "CornerWidth")) SetCornerWidth(TextToFloat(valueText));
-  else if (SameText(propName, "CornerHeight")) SetCornerHeight(TextToFloat(valueText));
+const TShapeTable& TdtpRoundRectShape::Properties() const { return ClassProperties(); }
+
+const TShapeTable& TdtpRoundRectShape::ClassProperties() {
+  using R = TShapeRows;
+  using P = TdtpRoundRectShape;
+  static const TShapeRow rows[] = {
+      SetBy<&P::SetCornerWidth>(R::Field<&P::FCornerWidth>("CornerWidth", pkMm, 0, pfUndo)),
+      SetBy<&P::SetCornerHeight>(R::Field<&P::FCornerHeight>("CornerHeight", pkMm, 0, pfUndo)),
+      SetBy<&P::SetCornerPropertiesArePercentage>(
+          R::Field<&P::FCornerPercentage>("CornerPropertiesArePercentage", pkBool, 0, pfNoSet)),
+  };
+  static const TShapeTable table{"TdtpRoundRectShape", &TdtpPolygonShape::ClassProperties(), rows};
+  return table;
 }
 
 void TdtpRoundRectShape::ReadShapeXml(TXmlNode node) {
   TdtpPolygonShape::ReadShapeXml(node);
-  FCornerWidth = static_cast<float>(node.ReadFloat("CornerWidth", 0));
-  FCornerHeight = static_cast<float>(node.ReadFloat("CornerHeight", 0));
-  FCornerPercentage = node.ReadBool("CornerPropertiesArePercentage", false);
+  ReadOwnRows(ClassProperties(), *this, node);
   UpdateCurbs();
 }
 
 void TdtpRoundRectShape::WriteShapeXml(TXmlNode node) {
   TdtpPolygonShape::WriteShapeXml(node);
   if (!node) return;
-  node.WriteFloat("CornerWidth", FCornerWidth);
-  node.WriteFloat("CornerHeight", FCornerHeight);
-  node.WriteBool("CornerPropertiesArePercentage", FCornerPercentage);
+  WriteOwnRows(ClassProperties(), *this, node);
 }
 
 // ---- TdtpStarShape --------------------------------------------------------------------------
@@ -664,27 +665,30 @@ void TdtpStarShape::ApplyTracking() {
   undo.Close();
 }
 
-void TdtpStarShape::SetValueByName(const std::string& propName, const std::string& valueText) {
-  TdtpPolygonShape::SetValueByName(propName, valueText);
-  if (SameText(propName, "StarOuter")) SetStarOuter(TextToFloat(valueText));
-  else if (SameText(propName, "StarInner")) SetStarInner(TextToFloat(valueText));
-  else if (SameText(propName, "StarRamiona")) SetStarRamiona(TextToFloat(valueText));
+const TShapeTable& TdtpStarShape::Properties() const { return ClassProperties(); }
+
+const TShapeTable& TdtpStarShape::ClassProperties() {
+  using R = TShapeRows;
+  using P = TdtpStarShape;
+  static const TShapeRow rows[] = {
+      SetBy<&P::SetStarOuter>(R::Field<&P::FStarOuter>("StarOuter", pkFloat, 0, pfUndo)),
+      SetBy<&P::SetStarInner>(R::Field<&P::FStarInner>("StarInner", pkFloat, 0, pfUndo)),
+      SetBy<&P::SetStarRamiona>(R::Field<&P::FStarRamiona>("StarRamiona", pkFloat, 0, pfUndo)),
+  };
+  static const TShapeTable table{"TdtpStarShape", &TdtpPolygonShape::ClassProperties(), rows};
+  return table;
 }
 
 void TdtpStarShape::ReadShapeXml(TXmlNode node) {
   TdtpPolygonShape::ReadShapeXml(node);
-  FStarOuter = static_cast<float>(node.ReadFloat("StarOuter", 0));
-  FStarInner = static_cast<float>(node.ReadFloat("StarInner", 0));
-  FStarRamiona = static_cast<float>(node.ReadFloat("StarRamiona", 0));
+  ReadOwnRows(ClassProperties(), *this, node);
   UpdateCurbs();
 }
 
 void TdtpStarShape::WriteShapeXml(TXmlNode node) {
   TdtpPolygonShape::WriteShapeXml(node);
   if (!node) return;
-  node.WriteFloat("StarOuter", FStarOuter);
-  node.WriteFloat("StarInner", FStarInner);
-  node.WriteFloat("StarRamiona", FStarRamiona);
+  WriteOwnRows(ClassProperties(), *this, node);
 }
 
 }  // namespace orv

@@ -73,6 +73,8 @@ public:
 
   // ---- shape hooks ------------------------------------------------------------------
   void Paint(TBitmap32& bitmap, TDeviceContext& device) override;
+  const TPropertyTable<TdtpShape>& Properties() const override;
+  static const TPropertyTable<TdtpShape>& ClassProperties();
   void SetValueByName(const std::string& propName, const std::string& valueText) override;
   void SetPaintTransform(const TdtpTransform& m) override;
   // One screen polygon per contour, even-odd across all of them.
@@ -149,7 +151,8 @@ public:
   void UpdateHandles() override;
   void PaintHandles(TCanvas& canvas) override;
   void ApplyTracking() override;
-  void SetValueByName(const std::string& propName, const std::string& valueText) override;
+  const TPropertyTable<TdtpShape>& Properties() const override;
+  static const TPropertyTable<TdtpShape>& ClassProperties();
   void ReadShapeXml(TXmlNode node) override;
   void WriteShapeXml(TXmlNode node) override;
 
@@ -180,7 +183,8 @@ public:
   void UpdateHandles() override;
   void PaintHandles(TCanvas& canvas) override;
   void ApplyTracking() override;
-  void SetValueByName(const std::string& propName, const std::string& valueText) override;
+  const TPropertyTable<TdtpShape>& Properties() const override;
+  static const TPropertyTable<TdtpShape>& ClassProperties();
   void ReadShapeXml(TXmlNode node) override;
   void WriteShapeXml(TXmlNode node) override;
 

@@ -4,6 +4,7 @@
 
 #include "engine/document.h"
 #include "engine/edit/line_edit.h"
+#include "engine/shape_properties.h"
 #include "engine/undo.h"
 #include "platform/rtl/numtext.h"
 #include "platform/rtl/scope.h"
@@ -18,8 +19,6 @@ namespace {
 bool IsBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
 // Blanks and control characters that a broken line loses at its end.
 bool IsTrimmed(char16_t c) { return c <= u' '; }
-
-int32_t ToInt(const std::string& text) { return static_cast<int32_t>(StrToIntDef(text, 0)); }
 
 }  // namespace
 
@@ -400,23 +399,92 @@ void TdtpTextBaseShape::SetSelected(bool v) {
   if (!v && FText.empty() && FDocument) FDocument->PostDeleteShape(this);
 }
 
+// The text, the font's name and its style replay from their own text forms.
 void TdtpTextBaseShape::SetValueByName(const std::string& name, const std::string& value) {
   TdtpEffectShape::SetValueByName(name, value);
-  if (SameText(name, "FontOutlineWidth")) SetFontOutlineWidth(TextToFloat(value));
-  else if (SameText(name, "FontOutlineColor")) SetFontOutlineColor(static_cast<TColor>(ToInt(value)));
-  else if (SameText(name, "FontUseOutline")) SetFontUseOutline(TextToBool(value));
-  else if (SameText(name, "AutoSize")) SetAutoSize(TextToBool(value));
-  else if (SameText(name, "Text")) SetText(Utf8ToUtf16(value));
+  if (SameText(name, "Text")) SetText(Utf8ToUtf16(value));
   else if (SameText(name, "FontName")) SetFontName(value);
   else if (SameText(name, "FontStyle")) SetFontStyle(TextToFontStyles(value));
-  else if (SameText(name, "FontHeight")) SetFontHeight(TextToFloat(value));
-  else if (SameText(name, "FontColor")) SetFontColor(static_cast<TColor>(ToInt(value)));
-  else if (SameText(name, "Alignment")) SetAlignment(static_cast<uint8_t>(ToInt(value)));
-  else if (SameText(name, "VertAlign")) SetVertAlign(static_cast<uint8_t>(ToInt(value)));
-  else if (SameText(name, "WordWrap")) SetWordWrap(TextToBool(value));
-  else if (SameText(name, "WordSpacing")) SetWordSpacing(TextToFloat(value));
-  else if (SameText(name, "UseKerning")) SetUseKerning(TextToBool(value));
-  else if (SameText(name, "CharacterSpacing")) SetCharacterSpacing(TextToFloat(value));
+}
+
+const TShapeTable& TdtpTextBaseShape::Properties() const { return ClassProperties(); }
+
+const TShapeTable& TdtpTextBaseShape::ClassProperties() {
+  using R = TShapeRows;
+  using P = TdtpTextBaseShape;
+  static const TShapeRow rows[] = {
+      // A text, in UTF-8 in the file.
+      [] {
+        TShapeRow row{"Text", pkInt, [](const TdtpShape&) { return TPropertyValue(0); },
+                      [](TdtpShape&, TPropertyValue) {}};
+        row.Flags = pfNoSet;
+        row.ReadXml = [](const TShapeRow& r, TdtpShape& s, TXmlNode node) {
+          static_cast<P&>(s).FText = Utf8ToUtf16(node.ReadString(r.Name, ""));
+        };
+        row.WriteXml = [](const TShapeRow& r, const TdtpShape& s, TXmlNode node) {
+          node.WriteString(r.Name, Utf16ToUtf8(static_cast<const P&>(s).FText));
+        };
+        return row;
+      }(),
+      SetBy<&P::SetFontHeight>(R::Field<&P::FFontHeight>("FontHeight", pkFloat, 0, pfUndo)),
+      SetBy<&P::SetAutoSize>(R::Field<&P::FAutoSize>("AutoSize", pkBool, 0, pfUndo)),
+      SetBy<&P::SetAlignment>(R::Field<&P::FAlignment>("Alignment", pkInt, 0, pfUndo)),
+      SetBy<&P::SetWordWrap>(R::Field<&P::FWordWrap>("WordWrap", pkBool, 0, pfUndo)),
+      SetBy<&P::SetVertAlign>(R::Field<&P::FVertAlign>("VertAlign", pkInt, 0, pfUndo)),
+      // Read through its setter, which also sets the margins the outline needs.
+      [] {
+        TShapeRow row = SetBy<&P::SetFontOutlineWidth>(
+            R::Field<&P::FFontOutlineWidth>("FontOutlineWidth", pkFloat, 0, pfUndo));
+        row.ReadXml = [](const TShapeRow& r, TdtpShape& s, TXmlNode node) {
+          static_cast<P&>(s).SetFontOutlineWidth(static_cast<float>(ReadPropertyXml(r, node, r.XmlDefault)));
+        };
+        return row;
+      }(),
+      SetBy<&P::SetFontOutlineColor>(WindowsColourRow<&P::FFontOutlineColor>("FontOutlineColor", 0, pfUndo)),
+      SetBy<&P::SetFontUseOutline>(R::Field<&P::FFontUseOutline>("FontUseOutline", pkBool, 0, pfUndo)),
+      // The font's name, colour and style under one element; without it the font is
+      // black Arial.
+      [] {
+        TShapeRow row{"Font", pkInt, [](const TdtpShape&) { return TPropertyValue(0); },
+                      [](TdtpShape&, TPropertyValue) {}};
+        row.Flags = pfNoSet;
+        row.ReadXml = [](const TShapeRow& r, TdtpShape& shape, TXmlNode node) {
+          P& s = static_cast<P&>(shape);
+          if (TXmlNode font = node.NodeByName(r.Name)) {
+            s.FFontName = font.ReadString("Name", "");
+            s.FFontColor = static_cast<TColor>(font.ReadColor("Color", 0));
+            s.FFontStyle = static_cast<uint8_t>((font.ReadBool("Bold") ? 1 : 0) | (font.ReadBool("Italic") ? 2 : 0) |
+                                                (font.ReadBool("Underline") ? 4 : 0) |
+                                                (font.ReadBool("Strikeout") ? 8 : 0));
+          } else {
+            s.FFontName = "Arial";
+            s.FFontColor = 0;
+            s.FFontStyle = 0;
+          }
+        };
+        row.WriteXml = [](const TShapeRow& r, const TdtpShape& shape, TXmlNode node) {
+          const P& s = static_cast<const P&>(shape);
+          TXmlNode font = node.NodeNew(r.Name);
+          font.WriteString("Name", s.FFontName);
+          font.WriteColor("Color", ColorToRGB(s.FFontColor));
+          font.WriteBool("Bold", s.FFontStyle & 1);
+          font.WriteBool("Italic", s.FFontStyle & 2);
+          font.WriteBool("Underline", s.FFontStyle & 4);
+          font.WriteBool("Strikeout", s.FFontStyle & 8);
+        };
+        return row;
+      }(),
+      // Stored under "Font" above.
+      SetBy<&P::SetFontColor>(R::Field<&P::FFontColor>("FontColor", pkColour, 0, pfUndo | pfNoXml)),
+      SetBy<&P::SetCharacterSpacing>(R::Field<&P::FCharacterSpacing>("CharacterSpacing", pkFloat, 0, pfUndo)),
+      SetBy<&P::SetWordSpacing>(R::Field<&P::FWordSpacing>("WordSpacing", pkFloat, 0, pfUndo)),
+      SetBy<&P::SetUseKerning>(R::Field<&P::FUseKerning>("UseKerning", pkBool, 0, pfUndo)),
+      // A height of 0 means single lines (the reader makes it 1), which is what an
+      // absent one reads.
+      SetBy<&P::SetLineHeight>(R::Field<&P::FLineHeight>("LineHeight", pkFloat, 1, pfNoSet)),
+  };
+  static const TShapeTable table{"TdtpTextBaseShape", &TdtpShape::ClassProperties(), rows};
+  return table;
 }
 
 // ---- XML ----------------------------------------------------------------------------------
@@ -424,56 +492,15 @@ void TdtpTextBaseShape::SetValueByName(const std::string& name, const std::strin
 void TdtpTextBaseShape::WriteShapeXml(TXmlNode node) {
   TdtpEffectShape::WriteShapeXml(node);
   if (!node) return;
-  node.WriteString("Text", Utf16ToUtf8(FText));
-  node.WriteFloat("FontHeight", FFontHeight);
-  node.WriteBool("AutoSize", FAutoSize);
-  node.WriteInteger("Alignment", FAlignment);
-  node.WriteBool("WordWrap", FWordWrap);
-  node.WriteInteger("VertAlign", FVertAlign);
-  node.WriteFloat("FontOutlineWidth", FFontOutlineWidth);
-  node.WriteColor("FontOutlineColor", ColorToRGB(FFontOutlineColor));
-  node.WriteBool("FontUseOutline", FFontUseOutline);
-  TXmlNode font = node.NodeNew("Font");
-  font.WriteString("Name", FFontName);
-  font.WriteColor("Color", ColorToRGB(FFontColor));
-  font.WriteBool("Bold", FFontStyle & 1);
-  font.WriteBool("Italic", FFontStyle & 2);
-  font.WriteBool("Underline", FFontStyle & 4);
-  font.WriteBool("Strikeout", FFontStyle & 8);
-  node.WriteFloat("CharacterSpacing", FCharacterSpacing);
-  node.WriteFloat("WordSpacing", FWordSpacing);
-  node.WriteBool("UseKerning", FUseKerning);
-  node.WriteFloat("LineHeight", FLineHeight);
+  WriteOwnRows(ClassProperties(), *this, node);
   for (const auto& span : FSpans) span->WriteXml(node.NodeNew("Span"));
 }
 
 void TdtpTextBaseShape::ReadShapeXml(TXmlNode node) {
   TdtpEffectShape::ReadShapeXml(node);
   if (!node) return;
-  FText = Utf8ToUtf16(node.ReadString("Text", ""));
-  FFontHeight = static_cast<float>(node.ReadFloat("FontHeight", 0));
-  FAutoSize = node.ReadBool("AutoSize", false);
-  FAlignment = static_cast<uint8_t>(node.ReadInteger("Alignment", 0));
-  FWordWrap = node.ReadBool("WordWrap", false);
-  FVertAlign = static_cast<uint8_t>(node.ReadInteger("VertAlign", 0));
-  SetFontOutlineWidth(static_cast<float>(node.ReadFloat("FontOutlineWidth", 0)));
-  FFontOutlineColor = static_cast<TColor>(node.ReadColor("FontOutlineColor", 0));
-  FFontUseOutline = node.ReadBool("FontUseOutline", false);
-  if (TXmlNode font = node.NodeByName("Font")) {
-    FFontName = font.ReadString("Name", "");
-    FFontColor = static_cast<TColor>(font.ReadColor("Color", 0));
-    FFontStyle = static_cast<uint8_t>((font.ReadBool("Bold") ? 1 : 0) | (font.ReadBool("Italic") ? 2 : 0) |
-                                      (font.ReadBool("Underline") ? 4 : 0) | (font.ReadBool("Strikeout") ? 8 : 0));
-  } else {
-    FFontName = "Arial";
-    FFontColor = 0;
-    FFontStyle = 0;
-  }
+  ReadOwnRows(ClassProperties(), *this, node);
   SetBHandleEdgeColor(FFontUseOutline ? FFontOutlineColor : FFontColor);
-  FCharacterSpacing = static_cast<float>(node.ReadFloat("CharacterSpacing", 0));
-  FWordSpacing = static_cast<float>(node.ReadFloat("WordSpacing", 0));
-  FUseKerning = node.ReadBool("UseKerning", false);
-  FLineHeight = static_cast<float>(node.ReadFloat("LineHeight", 0));
   if (FLineHeight == 0) FLineHeight = 1;
   FSpans.clear();
   for (TXmlNode element : node.NodesByName("Span")) AddSpan()->ReadXml(element);

@@ -155,6 +155,8 @@ public:
   TFloatPoint GetPasteOffset() const override { return {0, GetLineHeight()}; }
   void SetPreserveAspect(bool v) override;
   void SetSelected(bool v) override;
+  const TPropertyTable<TdtpShape>& Properties() const override;
+  static const TPropertyTable<TdtpShape>& ClassProperties();
   void SetValueByName(const std::string& propName, const std::string& valueText) override;
   void ReadShapeXml(TXmlNode node) override;
   void WriteShapeXml(TXmlNode node) override;

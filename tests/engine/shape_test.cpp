@@ -361,6 +361,60 @@ TEST(ShapeXmlChildren, TheChildThatFailsToReadIsTheOneDropped) {
   ASSERT_EQ(target.GetShapeCount(), 2);
   EXPECT_EQ(target.GetShapes(0)->Name(), "first");
   EXPECT_EQ(target.GetShapes(1)->Name(), "last");
+
+  // On a page the child that fails never joins it: no insertion and no removal are
+  // recorded for it, only the removal of the child the page held before.
+  TdtpDocument doc;
+  TdtpShape* page = doc.CurrentPage();
+  page->AddShape(MakeShape(0, 0, 1, 1, "old"));
+  doc.ClearUndo();
+  doc.BeginUndo();
+  page->ReadShapeXml(xml.Root());
+  doc.EndUndo();
+  ASSERT_EQ(page->GetShapeCount(), 2);
+  EXPECT_EQ(page->GetShapes(1)->Name(), "last");
+  doc.Undo();
+  ASSERT_EQ(page->GetShapeCount(), 1);
+  EXPECT_EQ(page->GetShapes(0)->Name(), "old");
+}
+
+// An owner with two parts of its own, as a placeholder has; the first fails on a name.
+class OwnerWithParts : public TdtpShape {
+public:
+  OwnerWithParts() {
+    for (const char* name : {"part one", "part two"}) {
+      auto part = std::make_unique<FailingReadShape>();
+      part->SetName(name);
+      part->SetDocBounds(1, 2, 30, 40);
+      part->BuiltIn = true;
+      AddShape(std::move(part));
+    }
+  }
+  std::string ClassName() const override { return "TestOwnerWithParts"; }
+};
+
+TEST(ShapeXmlChildren, ABuiltInPartThatFailsToReadKeepsWhatItHadAndTheOthersStay) {
+  RegisterShapeClass<FailingReadShape>();
+  OwnerWithParts source;
+  source.GetShapes(0)->SetName("fails");
+  source.GetShapes(0)->SetDocBounds(5, 5, 5, 5);
+  source.GetShapes(1)->SetName("read");
+  source.AddShape(MakeShape(0, 0, 1, 1, "added"));
+  TNativeXml xml("shape");
+  source.WriteShapeXml(xml.Root());
+
+  OwnerWithParts target;
+  TdtpShape* first = target.GetShapes(0);
+  target.ReadShapeXml(xml.Root());
+  ASSERT_EQ(target.GetShapeCount(), 3);
+  EXPECT_EQ(target.GetShapes(0), first);
+  EXPECT_EQ(first->Name(), "part one");
+  EXPECT_TRUE(first->BuiltIn);
+  EXPECT_EQ(first->DocLeft(), 1);
+  EXPECT_EQ(first->DocWidth(), 30);
+  EXPECT_EQ(target.GetShapes(1)->Name(), "read");
+  EXPECT_EQ(target.GetShapes(1)->DocWidth(), 30);
+  EXPECT_EQ(target.GetShapes(2)->Name(), "added");
 }
 
 TEST(ShapeBlob, DamagedBlobsRaiseInsteadOfReadingPastTheEnd) {
