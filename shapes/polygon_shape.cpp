@@ -122,9 +122,10 @@ void TdtpPolygonShape::ScalePoints(float sx, float sy) {
     }
 }
 
-void TdtpPolygonShape::BuildRenderPolygon() {
+void TdtpPolygonShape::BuildRenderPolygon(const TdtpTransform& paint) {
+  FFigureTransform = paint;
   if (!FStorePoints) BuildPoints();
-  FRenderPolygon = PointsToPolygon32(FContours, FPaintTransform, FIsClosed);
+  FRenderPolygon = PointsToPolygon32(FContours, FFigureTransform, FIsClosed);
   FPolygonDirty = false;
 }
 
@@ -278,8 +279,9 @@ private:
 
 }  // namespace
 
-void TdtpPolygonShape::Paint(TBitmap32& bitmap, TDeviceContext& /*device*/) {
-  if (FPolygonDirty) BuildRenderPolygon();
+void TdtpPolygonShape::Paint(TBitmap32& bitmap, TDeviceContext& device) {
+  // Built for every paint: the figure's arcs have as many points as its scale needs.
+  BuildRenderPolygon(device.PaintTransform);
   const float scale = GetPaintScale();
   // The fill and the outline sweep only the rows and columns the figure can reach,
   // not the whole target (a page at print resolution is thousands of rows high).
@@ -314,11 +316,6 @@ void TdtpPolygonShape::SetValueByName(const std::string& propName, const std::st
   else if (SameText(propName, "OutlineColor"))
     SetOutlineColor(TColorFromBits(static_cast<uint32_t>(StrToIntDef(valueText, 0))));
   else if (SameText(propName, "Contours")) SetContours(TextToContours(valueText));
-}
-
-void TdtpPolygonShape::SetPaintTransform(const TdtpTransform& m) {
-  TdtpEffectShape::SetPaintTransform(m);
-  FPolygonDirty = true;
 }
 
 TPolygonRegion TdtpPolygonShape::CreateShapeRegion() const {
