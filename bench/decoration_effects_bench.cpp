@@ -93,7 +93,6 @@ void BM_PageEffects(benchmark::State& state) {
   TdtpTransform m;
   m.m00 = m.m11 = Dpm600;
   m.tx = m.ty = 10 * Dpm600;
-  shape.SetPaintTransform(m);
   shape.AddEffect(std::make_unique<TdtpShadowEffect>());
   shape.AddEffect(std::make_unique<TdtpFrameEffect>());
   shape.AddEffect(std::make_unique<TdtpVignetteEffect>());
@@ -103,6 +102,7 @@ void BM_PageEffects(benchmark::State& state) {
   TDeviceContext device;
   device.Dpm = device.OutputDpm = Dpm600;
   device.DeviceType = dtPrinter;
+  device.PaintTransform = m;
   for (auto _ : state) {
     shape.RenderEffects(page, device);
     benchmark::DoNotOptimize(page.Bits());

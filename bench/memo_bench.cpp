@@ -52,7 +52,7 @@ struct TMemoScene {
     Bitmap.SetSize(int32_t(std::lround(Memo.DocWidth() * kDpm)), int32_t(std::lround(Memo.DocHeight() * kDpm)));
     TdtpTransform m;
     m.Scale(kDpm, kDpm);
-    Memo.SetPaintTransform(m);
+    Device.PaintTransform = m;
     Device.Dpm = Device.OutputDpm = static_cast<float>(kDpm);
   }
 };

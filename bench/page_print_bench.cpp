@@ -40,7 +40,7 @@ public:
   void Paint(TBitmap32& bitmap, TDeviceContext& device) override {
     TestFillShape::Paint(bitmap, device);
     const float w = DocWidth(), h = DocHeight();
-    FillLocal(bitmap, {{0, h * 0.7f}, {w * 0.3f, h}, {w, h * 0.3f}, {w * 0.7f, 0}}, 0xFFF0E0A0);
+    FillLocal(bitmap, device, {{0, h * 0.7f}, {w * 0.3f, h}, {w, h * 0.3f}, {w * 0.7f, 0}}, 0xFFF0E0A0);
   }
 };
 

@@ -19,8 +19,8 @@ constexpr float kRepaintDpm = 5;
 class PhotoShape : public test::TestFillShape {
 public:
   explicit PhotoShape(uint32_t seed) { test::MakePhotoLike(FPicture, 320, 240, seed); }
-  void Paint(TBitmap32& bitmap, TDeviceContext&) override {
-    const TPoint a = MapToPaint({0, 0}), b = MapToPaint({DocWidth(), DocHeight()});
+  void Paint(TBitmap32& bitmap, TDeviceContext& device) override {
+    const TPoint a = device.MapToPaint({0, 0}), b = device.MapToPaint({DocWidth(), DocHeight()});
     TCanvas canvas(bitmap);
     canvas.StretchDraw({a.X, a.Y, b.X, b.Y}, FPicture);
   }

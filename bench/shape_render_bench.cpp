@@ -25,7 +25,7 @@ public:
   void Paint(TBitmap32& bitmap, TDeviceContext& device) override {
     TestFillShape::Paint(bitmap, device);
     const float w = DocWidth(), h = DocHeight();
-    FillLocal(bitmap, {{0, 0}, {w * 0.2f, 0}, {w, h * 0.8f}, {w, h}}, 0xC0E0A020);
+    FillLocal(bitmap, device, {{0, 0}, {w * 0.2f, 0}, {w, h * 0.8f}, {w, h}}, 0xC0E0A020);
   }
 };
 

@@ -96,7 +96,7 @@ void PaintOurs(benchmark::State& state, TScene scene) {
   device.Dpm = device.OutputDpm = kDpm;
   for (auto _ : state) {
     for (auto& s : scene.Shapes) {
-      s->SetPaintTransform(PaintTransform(*s));
+      device.PaintTransform = PaintTransform(*s);
       s->Paint(bitmap, device);
     }
     benchmark::DoNotOptimize(bitmap.Bits());
@@ -108,8 +108,7 @@ void PaintOurs(benchmark::State& state, TScene scene) {
 std::vector<TArrayOfArrayOfFloatPoint> Contours(TScene& scene) {
   std::vector<TArrayOfArrayOfFloatPoint> out;
   for (auto& s : scene.Shapes) {
-    s->SetPaintTransform(PaintTransform(*s));
-    s->BuildRenderPolygon();
+    s->BuildRenderPolygon(PaintTransform(*s));
     out.push_back(s->Contours());
   }
   return out;

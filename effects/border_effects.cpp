@@ -32,8 +32,8 @@ TdtpEdgeEffect::TdtpEdgeEffect(TBorderStartValues& start)
   SetCategory("Dekor");
 }
 
-TRect TdtpEdgeEffect::BlurBounds(const TBitmap32& bitmap) const {
-  return Shape() ? Shape()->GetPaintRect() : bitmap.BoundsRect();
+TRect TdtpEdgeEffect::BlurBounds(const TBitmap32& bitmap, const TDeviceContext& device) const {
+  return Shape() ? Shape()->GetPaintRect(device) : bitmap.BoundsRect();
 }
 
 void TdtpEdgeEffect::SetBlur(float value) { SetProperty(FBlur, value, [this] { FStart.Blur = FBlur; }); }
@@ -96,7 +96,7 @@ void TdtpVignetteEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
       m[x] = a < 254 ? (v & 0x00FFFFFF) | a << 24 : v;
     }
   });
-  FastBlur(mask, static_cast<float>(5 * FBlur * ScreenScale(device)), BlurBounds(bitmap));
+  FastBlur(mask, static_cast<float>(5 * FBlur * ScreenScale(device)), BlurBounds(bitmap, device));
   BlendBitmapAt(mask, bitmap, 0, 0, FIntensity);
 }
 
@@ -109,7 +109,7 @@ void TdtpImageBorderEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
   const double k = ScreenScale(device);
   TBitmap32 band;
   CopyPixels(band, bitmap);
-  FastBlur(band, static_cast<float>(5 * FBlur * k), BlurBounds(bitmap));
+  FastBlur(band, static_cast<float>(5 * FBlur * k), BlurBounds(bitmap, device));
   const int64_t w = bitmap.Width(), h = bitmap.Height();
   const int64_t m = HalfPercent(bitmap.Width(), FCoverage);
   const int64_t r = RoundPixels(FRounded * 5 * k);

@@ -33,8 +33,9 @@ public:
 
 protected:
   explicit TdtpEdgeEffect(TBorderStartValues& start);
-  // The bounds of the blurs: the shape's own rectangle, or the whole bitmap without one.
-  TRect BlurBounds(const TBitmap32& bitmap) const;
+  // The bounds of the blurs: the shape's own rectangle through the pass's paint
+  // transform, or the whole bitmap without a shape.
+  TRect BlurBounds(const TBitmap32& bitmap, const TDeviceContext& device) const;
 
   TBorderStartValues& FStart;
   float FBlur;

@@ -68,6 +68,12 @@ void TdtpEffect::SetEnabled(bool value) {
 
 void TdtpEffect::SetSource(int32_t value) { SetProperty(FSource, value); }
 
+bool TdtpEffect::KeepOutput() const { return FShape && FShape->KeepsOutputOf(FShape->IndexOfEffect(this)); }
+
+const TBitmap32* TdtpEffect::KeptOutput() const {
+  return FShape ? FShape->KeptOutputOf(FShape->IndexOfEffect(this)) : nullptr;
+}
+
 const TBitmap32* TdtpEffect::SourceBitmap(const TBitmap32& running) const {
   if (FSource == srcRunning) return &running;
   if (!FShape) return nullptr;

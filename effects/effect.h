@@ -120,8 +120,10 @@ public:
   // bitmap the effect is applied to; nullptr when the Source names nothing kept (this
   // effect, a later one, no position of the chain).
   const TBitmap32* SourceBitmap(const TBitmap32& running) const;
-  bool KeepOutput() const { return FKeepOutput; }
-  const TBitmap32* KeptOutput() const { return FKeptOutput.get(); }
+  // Whether the pass in progress on this thread keeps this effect's output, and that
+  // output once it is made.
+  bool KeepOutput() const;
+  const TBitmap32* KeptOutput() const;
 
   // The text an undo record holds for a value: decimal integers (a colour as its
   // integer value), the shortest float text, "True" / "False".
@@ -188,9 +190,6 @@ private:
   bool FEnabled = true;
   TdtpEffectShape* FShape = nullptr;
   int32_t FSource = srcRunning;
-  // Alive during one chain pass only: a later effect reads this one's output.
-  bool FKeepOutput = false;
-  std::unique_ptr<TBitmap32> FKeptOutput;
   std::string FCategory;
 };
 

@@ -70,28 +70,64 @@ void BlendEffectLayer(const TBitmap32& layer, TBitmap32& bitmap) {
 
 // ---- the chain ---------------------------------------------------------------------
 
-void TdtpEffectShape::EndPass() {
-  for (auto& e : FEffects) {
-    e->FKeepOutput = false;
-    e->FKeptOutput.reset();
-  }
-  FOriginalBitmap.reset();
+namespace {
+
+// The scratch pictures of one chain pass: the picture before any effect ran and the
+// outputs later effects read. The pass holds them on its own thread and never on the
+// shape, so that two passes over one shape at once (the screen's and an output's) do
+// not share them, and they go however the pass ends, a raising Apply too.
+struct TChainPass {
+  const TdtpEffectShape* Shape = nullptr;
+  std::unique_ptr<TBitmap32> Original;
+  std::vector<bool> Keep;
+  std::vector<std::unique_ptr<TBitmap32>> Kept;
+  const TChainPass* Outer = nullptr;  // a chain that draws another shape nests its pass
+};
+
+thread_local const TChainPass* tChainPass = nullptr;
+
+const TChainPass* PassOf(const TdtpEffectShape* shape) {
+  for (const TChainPass* p = tChainPass; p; p = p->Outer)
+    if (p->Shape == shape) return p;
+  return nullptr;
+}
+
+}  // namespace
+
+const TBitmap32* TdtpEffectShape::OriginalBitmap() const {
+  const TChainPass* p = PassOf(this);
+  return p ? p->Original.get() : nullptr;
+}
+
+const TBitmap32* TdtpEffectShape::KeptOutputOf(int index) const {
+  const TChainPass* p = PassOf(this);
+  return p && index >= 0 && size_t(index) < p->Kept.size() ? p->Kept[size_t(index)].get() : nullptr;
+}
+
+bool TdtpEffectShape::KeepsOutputOf(int index) const {
+  const TChainPass* p = PassOf(this);
+  return p && index >= 0 && size_t(index) < p->Keep.size() && p->Keep[size_t(index)];
 }
 
 void TdtpEffectShape::RenderEffects(TBitmap32& bitmap, TDeviceContext& device) {
-  // However the pass ends, a raising Apply too, nothing of it stays behind.
-  TScopeExit endPass([this] { EndPass(); });
   const int count = EffectCount();
+  TChainPass pass;
+  pass.Shape = this;
+  pass.Keep.assign(size_t(count), false);
+  pass.Kept.resize(size_t(count));
   for (const auto& e : FEffects) {
     if (e->FSource == srcOriginal) {
-      if (!FOriginalBitmap) {
-        FOriginalBitmap = std::make_unique<TBitmap32>();
-        FOriginalBitmap->Assign(bitmap);
+      if (!pass.Original) {
+        pass.Original = std::make_unique<TBitmap32>();
+        pass.Original->Assign(bitmap);
       }
     } else if (e->FSource >= 0 && e->FSource < count) {
-      FEffects[static_cast<size_t>(e->FSource)]->FKeepOutput = true;
+      pass.Keep[static_cast<size_t>(e->FSource)] = true;
     }
   }
+  pass.Outer = tChainPass;
+  tChainPass = &pass;
+  TScopeExit endPass([&pass] { tChainPass = pass.Outer; });
 
   // The plain pass makes the layer up front; the fast one only once a picture frame
   // needs it, and blends it by spans on the row workers. Both give the same bytes.
@@ -123,12 +159,11 @@ void TdtpEffectShape::RenderEffects(TBitmap32& bitmap, TDeviceContext& device) {
         e.Apply(bitmap, device);
       }
     }
-    if (e.FKeepOutput) {
-      e.FKeptOutput = std::make_unique<TBitmap32>();
-      e.FKeptOutput->Assign(bitmap);
+    if (size_t(i) < pass.Keep.size() && pass.Keep[size_t(i)]) {
+      pass.Kept[size_t(i)] = std::make_unique<TBitmap32>();
+      pass.Kept[size_t(i)]->Assign(bitmap);
     }
   }
-  endPass.Close();
   TdtpShape::RenderEffects(bitmap, device);
 }
 

@@ -124,11 +124,6 @@ TdtpEffect* TdtpEffectShape::FindEffectOfClass(TdtpEffectClass effectClass) cons
   return nullptr;
 }
 
-const TBitmap32* TdtpEffectShape::KeptOutputOf(int index) const {
-  const TdtpEffect* e = GetEffects(index);
-  return e ? e->FKeptOutput.get() : nullptr;
-}
-
 // ---- undo --------------------------------------------------------------------------
 
 void TdtpEffectShape::AddEffectUndo(uint8_t kind, TdtpEffect* effect, const std::string& value,

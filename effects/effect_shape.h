@@ -58,10 +58,12 @@ public:
   void AddEffectUndo(uint8_t kind, TdtpEffect* effect, const std::string& value, const std::string& propName,
                      int index);
 
-  // During a chain pass: the shape's picture before any effect ran (when an effect
-  // reads it) and the kept output of the effect at index; nullptr otherwise.
-  const TBitmap32* OriginalBitmap() const { return FOriginalBitmap.get(); }
+  // During a chain pass on the calling thread: the shape's picture before any effect
+  // ran (when an effect reads it) and the kept output of the effect at index; nullptr
+  // otherwise.
+  const TBitmap32* OriginalBitmap() const;
   const TBitmap32* KeptOutputOf(int index) const;
+  bool KeepsOutputOf(int index) const;
 
   // ---- shape hooks --------------------------------------------------------------
   void GetArchiveNames(std::vector<std::string>& list) const override;
@@ -79,12 +81,9 @@ public:
 private:
   // Inserts without recording: what reading and the chain's own moves use.
   void PlaceEffect(int index, TdtpEffectPtr effect);
-  // The transient state of a pass, dropped however the pass ends.
-  void EndPass();
   void DeleteTemporaryStreams(const TdtpEffect& effect) const;
 
   std::vector<TdtpEffectPtr> FEffects;
-  std::unique_ptr<TBitmap32> FOriginalBitmap;
 };
 
 }  // namespace orv

@@ -144,7 +144,7 @@ TdtpMotionBlurEffect::TdtpMotionBlurEffect() {
 
 void TdtpMotionBlurEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
   // The margins round the shape stay as they are.
-  const TRect bounds = Shape() ? Shape()->GetPaintRect() : bitmap.BoundsRect();
+  const TRect bounds = Shape() ? Shape()->GetPaintRect(device) : bitmap.BoundsRect();
   MotionBlur(bitmap, static_cast<float>(FBlur * ScreenScale(device) * 2), static_cast<float>(FAzimuth), bounds, true);
 }
 

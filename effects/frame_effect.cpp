@@ -30,17 +30,16 @@ float TdtpFrameEffect::CornerRadius() const {
   return std::min(std::min(Shape()->DocWidth(), Shape()->DocHeight()) / 2, FFrameRadius);
 }
 
-void TdtpFrameEffect::Apply(TBitmap32& bitmap, TDeviceContext&) {
+void TdtpFrameEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
   if (bitmap.Empty() || !Shape()) return;
-  if (FFillMethod == fmDrawnFrame) DrawFrame(bitmap);
-  else DrawPicture(bitmap);
+  if (FFillMethod == fmDrawnFrame) DrawFrame(bitmap, device.PaintTransform);
+  else DrawPicture(bitmap, device);
 }
 
-void TdtpFrameEffect::DrawFrame(TBitmap32& bitmap) {
+void TdtpFrameEffect::DrawFrame(TBitmap32& bitmap, const TdtpTransform& m) {
   const TdtpShape& shape = *Shape();
   const float w = shape.DocWidth(), h = shape.DocHeight(), s = FFrameSpacing, fw = FFrameWidth;
   const float r = CornerRadius();
-  const TdtpTransform& m = shape.PaintTransform();
   const double scale = HorizontalScale(m);
   TArrayOfArrayOfFloatPoint contours;
   if (r != 0) AddRoundRectPoints(contours, -s, -s, w + 2 * s, h + fw + s, r, r, static_cast<float>(scale));
@@ -56,12 +55,12 @@ void TdtpFrameEffect::DrawFrame(TBitmap32& bitmap) {
   BlendBitmapOver(bitmap, frame, 255);
 }
 
-void TdtpFrameEffect::DrawPicture(TBitmap32& bitmap) {
+void TdtpFrameEffect::DrawPicture(TBitmap32& bitmap, const TDeviceContext& device) {
   TdtpBitmapAccess picture = FFrame.Bitmap();
   if (!picture || picture->Empty()) return;
   const TdtpShape& shape = *Shape();
-  const TFloatPoint p0 = shape.TransformPoint({0, 0});
-  const TFloatPoint p1 = shape.TransformPoint({shape.DocWidth(), shape.DocHeight()});
+  const TFloatPoint p0 = device.TransformPoint({0, 0});
+  const TFloatPoint p1 = device.TransformPoint({shape.DocWidth(), shape.DocHeight()});
   const int64_t left = int64_t(RoundPixels(p0.X)) - 1, top = int64_t(RoundPixels(p0.Y)) - 1;
   const int64_t right = int64_t(RoundPixels(p1.X)) + 1, bottom = int64_t(RoundPixels(p1.Y)) + 1;
   // Only the part that lands on the bitmap is made: the rest would be thrown away.

@@ -52,8 +52,8 @@ public:
   float CornerRadius() const;
 
 private:
-  void DrawFrame(TBitmap32& bitmap);
-  void DrawPicture(TBitmap32& bitmap);
+  void DrawFrame(TBitmap32& bitmap, const TdtpTransform& paint);
+  void DrawPicture(TBitmap32& bitmap, const TDeviceContext& device);
 
   int32_t FFillAlpha;
   TColor FFillColor;

@@ -492,10 +492,10 @@ TdtpMask* TdtpMaskEffect::AddMaskOfClass(const std::string& className, bool enab
   return p;
 }
 
-void TdtpMaskEffect::Apply(TBitmap32& bitmap, TDeviceContext&) {
+void TdtpMaskEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
   if (!Shape() || bitmap.Empty()) return;
-  const TFloatPoint a = Shape()->TransformPoint({0, 0});
-  const TFloatPoint b = Shape()->TransformPoint({Shape()->DocWidth(), Shape()->DocHeight()});
+  const TFloatPoint a = device.TransformPoint({0, 0});
+  const TFloatPoint b = device.TransformPoint({Shape()->DocWidth(), Shape()->DocHeight()});
   TByteMap alpha;
   ByteMapReadFrom(alpha, bitmap, ccAlpha);
   const TRect rect{RoundHalfEven(a.X), RoundHalfEven(a.Y), RoundHalfEven(b.X), RoundHalfEven(b.Y)};

@@ -479,7 +479,6 @@ void TdtpDocument::SetDefaults() {
   FDefaultPageColor = 0xFFFFFF;
   FDefaultPageHeight = 297;
   FDefaultPageWidth = 210;
-  FDevice = dtScreen;
   FPageUpdateInterval = 2000;
   FPrintQuality = pqLow;
   FFontEmbedding = false;

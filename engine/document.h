@@ -428,8 +428,6 @@ public:
   float DefaultPageWidth() const { return FDefaultPageWidth; }
   void SetDefaultPageHeight(float v);
   void SetDefaultPageWidth(float v);
-  TDeviceType Device() const { return FDevice; }
-  void SetDevice(TDeviceType v) { FDevice = v; }
   int PageUpdateInterval() const { return FPageUpdateInterval; }
   void SetPageUpdateInterval(int v) { FPageUpdateInterval = v; }
   float PrinterDpm() const;
@@ -683,7 +681,6 @@ protected:
   float FDefaultMarginBottom = 10, FDefaultMarginLeft = 10, FDefaultMarginRight = 10, FDefaultMarginTop = 10;
   TColor FDefaultPageColor = 0xFFFFFF;
   float FDefaultPageHeight = 297, FDefaultPageWidth = 210;
-  TDeviceType FDevice = dtScreen;
   int FPageUpdateInterval = 2000;
   TPrintQualityType FPrintQuality = pqLow;
   bool FFontEmbedding = false;

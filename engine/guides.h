@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/raster/transform.h"
 #include "platform/gfx/geometry.h"
 #include "platform/ui/color.h"
 
@@ -63,12 +64,12 @@ public:
   // (dropped back on a ruler) or was never placed. Returns whether it was deleted.
   bool DropGuide(int index, float pageWidth, float pageHeight);
 
-  // Every guide with an inverting pen through the page's paint mapping, so that the
-  // same call shows and hides them (guides_paint.cpp). Raises "Page must be assigned"
-  // for a list without a page.
-  virtual void Paint(TCanvas& canvas);
-  void DrawGuide(TCanvas& canvas, TFloatPoint startPoint, TFloatPoint endPoint);
-  void DrawGuideAt(TCanvas& canvas, int index);  // ignored outside the list
+  // Every guide with an inverting pen through map, the page's paint transform of the
+  // pass, so that the same call shows and hides them (guides_paint.cpp). Raises "Page
+  // must be assigned" for a list without a page.
+  virtual void Paint(TCanvas& canvas, const TdtpTransform& map);
+  void DrawGuide(TCanvas& canvas, const TdtpTransform& map, TFloatPoint startPoint, TFloatPoint endPoint);
+  void DrawGuideAt(TCanvas& canvas, const TdtpTransform& map, int index);  // ignored outside the list
   // The pixels of a guide line between two unrounded pixel positions, a straight line
   // shortened to just past clip; false when it cannot be drawn (no finite place).
   static bool PixelSegment(TFloatPoint a, TFloatPoint b, const TRect& clip, TPoint& from, TPoint& to);

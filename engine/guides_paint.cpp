@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/guides.h"
+#include "engine/raster/transform.h"
 #include "engine/shape.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/canvas.h"
@@ -21,8 +22,8 @@ bool Drawable(TFloatPoint p) {
 
 }  // namespace
 
-void TdtpPageGuides::Paint(TCanvas& canvas) {
-  for (int i = 0; i < Count(); ++i) DrawGuideAt(canvas, i);
+void TdtpPageGuides::Paint(TCanvas& canvas, const TdtpTransform& map) {
+  for (int i = 0; i < Count(); ++i) DrawGuideAt(canvas, map, i);
 }
 
 bool TdtpPageGuides::PixelSegment(TFloatPoint fa, TFloatPoint fb, const TRect& clip, TPoint& a, TPoint& b) {
@@ -55,17 +56,26 @@ void TdtpPageGuides::DrawSegment(TCanvas& canvas, TPoint a, TPoint b) const {
   canvas.LineTo(b.X, b.Y);
 }
 
-void TdtpPageGuides::DrawGuide(TCanvas& canvas, TFloatPoint startPoint, TFloatPoint endPoint) {
+void TdtpPageGuides::DrawGuide(TCanvas& canvas, const TdtpTransform& map, TFloatPoint startPoint,
+                               TFloatPoint endPoint) {
   if (!FPage) throw EInvalidOperation("Page must be assigned");
-  if (!Drawable(FPage->TransformPoint(startPoint)) || !Drawable(FPage->TransformPoint(endPoint))) return;
-  TPoint a = FPage->MapToPaint(startPoint), b = FPage->MapToPaint(endPoint);
+  TFloatPoint fa, fb;
+  map.Transform(startPoint, fa);
+  map.Transform(endPoint, fb);
+  if (!Drawable(fa) || !Drawable(fb)) return;
+  auto round = [&map](TFloatPoint p) {
+    double x, y;
+    map.Transform(p.X, p.Y, x, y);
+    return TPoint{RoundPixel(x), RoundPixel(y)};
+  };
+  TPoint a = round(startPoint), b = round(endPoint);
   ClampToClip(canvas.ClipRect(), a, b);
   DrawSegment(canvas, a, b);
 }
 
-void TdtpPageGuides::DrawGuideAt(TCanvas& canvas, int index) {
+void TdtpPageGuides::DrawGuideAt(TCanvas& canvas, const TdtpTransform& map, int index) {
   const TdtpGuide* g = Items(index);
-  if (g) DrawGuide(canvas, g->StartPoint, g->EndPoint);
+  if (g) DrawGuide(canvas, map, g->StartPoint, g->EndPoint);
 }
 
 }  // namespace orv

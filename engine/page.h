@@ -76,8 +76,9 @@ public:
   // Keeps a copy (or none for nullptr) and marks the thumbnail current.
   void SetThumbnail(const TBitmap32* picture);
   void UpdateThumbnail();
-  // The page's pixel rectangle through the paint mapping, from (0, 0) to (width, height).
-  TRect PaintPageRect(float width, float height) const;
+  // The page's pixel rectangle through the pass's paint transform, from (0, 0) to
+  // (width, height).
+  TRect PaintPageRect(const TDeviceContext& device, float width, float height) const;
 
   // ---- output onto a device canvas (page_print.cpp) --------------------------------
   // rect is in device pixels; dpm 0 renders at the fitted page's device resolution.
@@ -151,10 +152,6 @@ private:
 
   std::unique_ptr<TdtpPageGuides> FGuides = std::make_unique<TdtpPageGuides>(this);
   std::unique_ptr<TBitmap32> FThumbnail;  // opaque: a 24-bit picture
-  // The context of this page's last Paint, which decides what PaintAfterChildren adds.
-  // Kept per page so that pages rendered at the same time do not share it.
-  TDeviceContext FLastPaintDevice;
-  bool FHasLastPaint = false;
   bool FIsLoaded = true;
   bool FThumbnailDirty = false;
   bool FIsDefaultPage = true;

@@ -103,17 +103,15 @@ void BlendRect(TBitmap32& bitmap, const TRect& rect, TColor32 f) {
 
 }  // namespace
 
-TRect TdtpPage::PaintPageRect(float width, float height) const {
-  const TPoint a = MapToPaint({0, 0});
-  const TPoint b = MapToPaint({width, height});
+TRect TdtpPage::PaintPageRect(const TDeviceContext& device, float width, float height) const {
+  const TPoint a = device.MapToPaint({0, 0});
+  const TPoint b = device.MapToPaint({width, height});
   return {a.X, a.Y, b.X, b.Y};
 }
 
 void TdtpPage::Paint(TBitmap32& bitmap, TDeviceContext& device) {
   TdtpShape::Paint(bitmap, device);
-  FLastPaintDevice = device;
-  FHasLastPaint = true;
-  const TRect p = PaintPageRect(PageWidth(), PageHeight());
+  const TRect p = PaintPageRect(device, PageWidth(), PageHeight());
   const TRect bounds = bitmap.BoundsRect();
   const bool screen = device.DeviceType == dtScreen;
   const TdtpHelperMethodType helper = HelperMethod();
@@ -150,10 +148,10 @@ void TdtpPage::Paint(TBitmap32& bitmap, TDeviceContext& device) {
 
   const float g = GridSize();
   if (g > 0 && (helper == hmGrid || helper == hmDots)) {
-    const TdtpTransform& m = PaintTransform();
+    const TdtpTransform& m = device.PaintTransform;
     const TAxis ax{m.m00, m.tx}, ay{m.m11, m.ty};
-    auto mapX = [&](double c) { return MapToPaint({g * static_cast<float>(c), 0}).X; };
-    auto mapY = [&](double c) { return MapToPaint({0, g * static_cast<float>(c)}).Y; };
+    auto mapX = [&](double c) { return device.MapToPaint({g * static_cast<float>(c), 0}).X; };
+    auto mapY = [&](double c) { return device.MapToPaint({0, g * static_cast<float>(c)}).Y; };
     const TColor32 color = ColorToColor32(GridColor());
     if (helper == hmGrid) {
       // Lines between the page edges only: the last step, on the far edge, is left out.
@@ -180,7 +178,7 @@ void TdtpPage::Paint(TBitmap32& bitmap, TDeviceContext& device) {
 
   if (doc && doc->GuidesVisible() && !doc->GuidesToFront()) {
     EndGuideDrag(false);  // a repaint of the guides ends a drag
-    FGuides->Paint(bitmapCanvas());
+    FGuides->Paint(bitmapCanvas(), device.PaintTransform);
   }
 }
 
@@ -188,8 +186,8 @@ void TdtpPage::PaintAfterChildren(TBitmap32& bitmap, TDeviceContext& device) {
   TdtpDocument* doc = Document();
   if (!doc || !doc->HasPaintForeground()) return;
   // A hair inside the far edges, so that the last paper pixel stays unshaded.
-  const TRect p = PaintPageRect(PageWidth() - 0.1f, PageHeight() - 0.1f);
-  if (FHasLastPaint && FLastPaintDevice.DeviceType == dtScreen) {
+  const TRect p = PaintPageRect(device, PageWidth() - 0.1f, PageHeight() - 0.1f);
+  if (device.DeviceType == dtScreen) {
     const int32_t w = bitmap.Width(), h = bitmap.Height();
     const int32_t top = std::clamp(p.Top, 0, h), bottom = std::clamp(p.Bottom, top, h);
     BlendRect(bitmap, {0, 0, w, top}, kOutsideShade);
@@ -199,10 +197,10 @@ void TdtpPage::PaintAfterChildren(TBitmap32& bitmap, TDeviceContext& device) {
 
     const float g = GridSize();
     if (g > 0 && HelperMethod() == hmGrid) {
-      const TdtpTransform& m = PaintTransform();
+      const TdtpTransform& m = device.PaintTransform;
       const TAxis ax{m.m00, m.tx}, ay{m.m11, m.ty};
-      auto mapX = [&](double c) { return MapToPaint({g * static_cast<float>(c), 0}).X; };
-      auto mapY = [&](double c) { return MapToPaint({0, g * static_cast<float>(c)}).Y; };
+      auto mapX = [&](double c) { return device.MapToPaint({g * static_cast<float>(c), 0}).X; };
+      auto mapY = [&](double c) { return device.MapToPaint({0, g * static_cast<float>(c)}).Y; };
       const std::vector<int32_t> xs = GridPixels(ax, g, 1, StepCount(PageWidth(), g), 0, w, mapX);
       const std::vector<int32_t> ys = GridPixels(ay, g, 1, StepCount(PageHeight(), g), 0, h, mapY);
       // The stipple runs along each line from its start pixel, whatever the clip.
@@ -233,7 +231,7 @@ void TdtpPage::PaintTo(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext
     // A repaint of the window ends a drag; a thumbnail or a print of the page is none.
     if (device.DeviceType == dtScreen) EndGuideDrag(false);
     TCanvas canvas(bitmap);
-    FGuides->Paint(canvas);
+    FGuides->Paint(canvas, device.PaintTransform);
   }
 }
 

@@ -205,9 +205,10 @@ public:
   virtual bool NeedsBitmapPass() const { return FMirrored || FFlipped; }
   // The pass over the finished cache; here the mirror and flip.
   virtual void RenderEffects(TBitmap32& bitmap, TDeviceContext& device);
-  // One drawing step of the shape and its children for the local rectangle rect.
+  // One drawing step of the shape and its children for the local rectangle rect; it
+  // leaves the shape's paint transform in device.PaintTransform.
   virtual void PaintTo(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext& device);
-  // The shape's own content, drawn through PaintTransform; nothing in the base.
+  // The shape's own content, drawn through device.PaintTransform; nothing in the base.
   virtual void Paint(TBitmap32& /*bitmap*/, TDeviceContext& /*device*/) {}
   // Classes that also draw through a canvas bound to the target say so.
   virtual bool NeedsCanvas() const { return false; }
@@ -220,18 +221,16 @@ public:
   // Sub-samples per axis when the cache is resampled into the target.
   virtual int CacheOversampling() const { return 2; }
 
-  virtual void SetPaintTransform(const TdtpTransform& m);
-  const TdtpTransform& PaintTransform() const { return FPaintTransform; }
-  TFloatPoint TransformPoint(TFloatPoint p) const;  // local mm to target pixels
-  TPoint MapToPaint(TFloatPoint p) const;           // the same, rounded
-  int32_t PaintX(float x) const;
-  int32_t PaintY(float y) const;
-  int32_t GetPaintLeft() const { return PaintX(0); }
-  int32_t GetPaintTop() const { return PaintY(0); }
-  int32_t GetPaintRight() const { return PaintX(FDocWidth); }
-  int32_t GetPaintBottom() const { return PaintY(FDocHeight); }
+  // The paint transform of PaintTo: rect (local mm) stretched over the whole bitmap.
+  static TdtpTransform PaintMap(const TBitmap32& bitmap, const TFloatRect& rect);
+  // The shape's edges through the pass's paint transform (device.MapToPaint and the
+  // like map single points).
+  int32_t GetPaintLeft(const TDeviceContext& device) const { return device.PaintX(0); }
+  int32_t GetPaintTop(const TDeviceContext& device) const { return device.PaintY(0); }
+  int32_t GetPaintRight(const TDeviceContext& device) const { return device.PaintX(FDocWidth); }
+  int32_t GetPaintBottom(const TDeviceContext& device) const { return device.PaintY(FDocHeight); }
   // The mapped corners (0, 0) and (DocWidth, DocHeight), grown by a pixel all round.
-  TRect GetPaintRect() const;
+  TRect GetPaintRect(const TDeviceContext& device) const;
 
   TBitmap32* Cache() const { return FCache.get(); }
   bool HasCache() const { return FCache != nullptr; }
@@ -411,10 +410,9 @@ protected:
   std::vector<std::unique_ptr<TdtpShape>> FShapes;
   int32_t FShapeId = 0;
 
-  // Rendering state: the cached bitmap (its resolution in FCacheDPM, 0 = invalid) and
-  // the transforms of the paint in progress and of the drag being tracked.
+  // The screen's cached bitmap (its resolution in FCacheDPM, 0 = invalid; an output
+  // keeps its own, TRenderCaches) and the transform of the drag being tracked.
   std::unique_ptr<TBitmap32> FCache;
-  TdtpTransform FPaintTransform;
   TdtpTransform FTrackTransform;
   std::unique_ptr<TdtpHandlePainter> FHandlePainter;
 

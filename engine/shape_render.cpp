@@ -6,6 +6,7 @@
 #include "engine/brackets.h"
 #include "engine/document.h"
 #include "engine/raster/samplers.h"
+#include "engine/render_caches.h"
 #include "engine/shape.h"
 
 namespace orv {
@@ -60,7 +61,8 @@ void TdtpShape::Render(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext
     RenderCached(bitmap, rect, device, local);
     return;
   }
-  FreeCache();
+  // An output leaves the shape's own cache to the screen, whose next paint lets it go.
+  if (!device.Caches) FreeCache();
   TFloatRect r = rect;
   if (!local) {
     const TFloatPoint a = ParentToLocal({rect.Left, rect.Top});
@@ -73,7 +75,22 @@ void TdtpShape::Render(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext
 
 void TdtpShape::RenderCached(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext& device, bool local) {
   if (bitmap.Empty() || !Drawable(rect)) return;
-  const bool stale = !CacheValid() || (device.ExactResolution && device.OutputDpm != FCacheDPM);
+  // An output keeps its caches in its own store and leaves the shape's, the screen's,
+  // alone; only without ExactResolution does it take a valid one of those as it is.
+  std::unique_ptr<TBitmap32>* cacheSlot = &FCache;
+  float* dpmSlot = &FCacheDPM;
+  if (device.Caches && (device.ExactResolution || !CacheValid())) {
+    TRenderCaches::TEntry& entry = device.Caches->Entry(this);
+    cacheSlot = &entry.Bitmap;
+    dpmSlot = &entry.Dpm;
+  }
+  std::unique_ptr<TBitmap32>& cache = *cacheSlot;
+  float& cacheDpm = *dpmSlot;
+  auto freeCache = [&] {
+    cache.reset();
+    cacheDpm = 0;
+  };
+  const bool stale = !(cache && cacheDpm > 0) || (device.ExactResolution && device.OutputDpm != cacheDpm);
   bool letGo = false;  // a cache over the nesting room is drawn for this once
   if (stale) {
     float d = device.OutputDpm;
@@ -85,7 +102,7 @@ void TdtpShape::RenderCached(TBitmap32& bitmap, const TFloatRect& rect, TDeviceC
     // Without a usable resolution or with a side of no pixels there is nothing to
     // cache; an old bitmap is dropped rather than shown at a size it no longer has.
     if (!(d > 0) || !std::isfinite(d) || !(b.Left + b.Right >= 1) || !(b.Top + b.Bottom >= 1)) {
-      FreeCache();
+      freeCache();
       return;
     }
     if (tCacheBytesHeld > 0) {
@@ -97,22 +114,22 @@ void TdtpShape::RenderCached(TBitmap32& bitmap, const TFloatRect& rect, TDeviceC
         d = static_cast<float>(d * f);
         b = box(d);
         if (!(d > 0) || !(b.Left + b.Right >= 1) || !(b.Top + b.Bottom >= 1)) {
-          FreeCache();
+          freeCache();
           return;
         }
         letGo = true;
       }
     }
     const double ml = b.Left, mt = b.Top, mr = b.Right, mb = b.Bottom;
-    FCacheDPM = d;
-    TScopeFailure unfinished([this] { FCacheDPM = 0; });  // a half-drawn cache is never taken for a finished one
-    if (!FCache) {
-      FCache = std::make_unique<TBitmap32>();
-      FCache->SetDrawMode(dmBlend);
-      FCache->SetCombineMode(cmMerge);
+    cacheDpm = d;
+    TScopeFailure unfinished([&cacheDpm] { cacheDpm = 0; });  // a half-drawn cache is never taken for a finished one
+    if (!cache) {
+      cache = std::make_unique<TBitmap32>();
+      cache->SetDrawMode(dmBlend);
+      cache->SetCombineMode(cmMerge);
     }
-    FCache->SetSize(PixelCount(ml + mr), PixelCount(mt + mb));
-    const int64_t held = int64_t(FCache->Width()) * FCache->Height() * 4;
+    cache->SetSize(PixelCount(ml + mr), PixelCount(mt + mb));
+    const int64_t held = int64_t(cache->Width()) * cache->Height() * 4;
     const bool outermost = tCacheBytesHeld == 0;
     if (outermost) tOutermostCacheBytes = held;
     tCacheBytesHeld += held;
@@ -121,19 +138,18 @@ void TdtpShape::RenderCached(TBitmap32& bitmap, const TFloatRect& rect, TDeviceC
       if (outermost) tOutermostCacheBytes = 0;
     });
     const TColor32 edge = EdgeColor(FBHandleEdgeColor);
-    FCache->Clear(edge);
-    FCache->SetOuterColor(edge);
+    cache->Clear(edge);
+    cache->SetOuterColor(edge);
     TDeviceContext copy = device;
     copy.Dpm = d;
     const TFloatRect covered{static_cast<float>(-ml / d), static_cast<float>(-mt / d), static_cast<float>(mr / d),
                              static_cast<float>(mb / d)};
-    PaintTo(*FCache, covered, copy);
-    RenderEffects(*FCache, copy);
-    if (device.DeviceType == dtScreen) PaintOverlay(*FCache, covered);
+    PaintTo(*cache, covered, copy);  // leaves the shape's paint transform in copy for the pass
+    RenderEffects(*cache, copy);
+    if (device.DeviceType == dtScreen) PaintOverlay(*cache, covered);
   }
 
-  FCache->SetMasterAlpha(static_cast<uint32_t>(std::clamp(FMasterAlpha, 0, 255)));
-  const double dpm = FCacheDPM;
+  const double dpm = cacheDpm;
   TdtpTransform map;
   map.Translate(-std::ceil(FCurbLeft * dpm), -std::ceil(FCurbTop * dpm));
   map.Scale(1 / dpm, 1 / dpm);
@@ -144,15 +160,20 @@ void TdtpShape::RenderCached(TBitmap32& bitmap, const TFloatRect& rect, TDeviceC
   map.Translate(-rect.Left, -rect.Top);
   map.Scale(bitmap.Width() / double(rect.Width()), bitmap.Height() / double(rect.Height()));
 
+  // The cache is composited with the shape's master alpha, given to the sampler rather
+  // than set on the cache, which another pass may be reading.
+  TDeviceContext composite = device;
+  composite.MasterAlpha = std::clamp(FMasterAlpha, 0, 255);
   TdtpMapSampler sampler;
   sampler.SetOversampling(CacheOversampling());
   sampler.SetDestination(&bitmap);
-  sampler.SetSource(FCache.get());
+  sampler.SetSource(cache.get());
+  sampler.SetMasterAlpha(static_cast<uint32_t>(composite.MasterAlpha));
   sampler.SetTransform(&map);  // a map without an inverse draws nothing
-  const TRect clip = FCache->ClipRect();
+  const TRect clip = cache->ClipRect();
   sampler.Render({float(clip.Left), float(clip.Top), float(clip.Right), float(clip.Bottom)});
 
-  if (device.FreeCacheAfter || letGo) FreeCache();
+  if (device.FreeCacheAfter || letGo) freeCache();
 }
 
 void TdtpShape::RenderEffects(TBitmap32& bitmap, TDeviceContext&) {
@@ -160,13 +181,17 @@ void TdtpShape::RenderEffects(TBitmap32& bitmap, TDeviceContext&) {
   if (FFlipped) FlipVertical(bitmap);
 }
 
-void TdtpShape::PaintTo(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext& device) {
-  if (bitmap.Empty() || !Drawable(rect)) return;
-  bitmap.SetOuterColor(EdgeColor(FBHandleEdgeColor));
+TdtpTransform TdtpShape::PaintMap(const TBitmap32& bitmap, const TFloatRect& rect) {
   TdtpTransform m;
   m.Translate(-rect.Left, -rect.Top);
   m.Scale(bitmap.Width() / double(rect.Width()), bitmap.Height() / double(rect.Height()));
-  SetPaintTransform(m);
+  return m;
+}
+
+void TdtpShape::PaintTo(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext& device) {
+  if (bitmap.Empty() || !Drawable(rect)) return;
+  bitmap.SetOuterColor(EdgeColor(FBHandleEdgeColor));
+  device.PaintTransform = PaintMap(bitmap, rect);
   Paint(bitmap, device);
   if (NeedsCanvas()) {
     // The canvas keeps alpha meaningful itself (its copy mode writes opaque pixels).
@@ -174,32 +199,17 @@ void TdtpShape::PaintTo(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContex
     PaintCanvas(canvas, device);
   }
   for (const auto& child : FShapes)
-    if (child->Visible() && child->DocWidth() != 0 && (child->DocHeight() != 0 || child->IsLineShape()))
-      child->Render(bitmap, rect, device, false);
+    if (child->Visible() && child->DocWidth() != 0 && (child->DocHeight() != 0 || child->IsLineShape())) {
+      TDeviceContext own = device;  // the child's paint transform is its own
+      child->Render(bitmap, rect, own, false);
+    }
   PaintAfterChildren(bitmap, device);
 }
 
 // ---- paint mapping -----------------------------------------------------------------
 
-void TdtpShape::SetPaintTransform(const TdtpTransform& m) { FPaintTransform.Assign(m); }
-
-TFloatPoint TdtpShape::TransformPoint(TFloatPoint p) const {
-  TFloatPoint q;
-  FPaintTransform.Transform(p, q);
-  return q;
-}
-
-TPoint TdtpShape::MapToPaint(TFloatPoint p) const {
-  double x, y;
-  FPaintTransform.Transform(p.X, p.Y, x, y);
-  return {RoundPixel(x), RoundPixel(y)};
-}
-
-int32_t TdtpShape::PaintX(float x) const { return RoundPixel(FPaintTransform.TransformX(x)); }
-int32_t TdtpShape::PaintY(float y) const { return RoundPixel(FPaintTransform.TransformY(y)); }
-
-TRect TdtpShape::GetPaintRect() const {
-  const TPoint a = MapToPaint({0, 0}), b = MapToPaint({FDocWidth, FDocHeight});
+TRect TdtpShape::GetPaintRect(const TDeviceContext& device) const {
+  const TPoint a = device.MapToPaint({0, 0}), b = device.MapToPaint({FDocWidth, FDocHeight});
   auto grow = [](int32_t v, int32_t by) {
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t(v) + by, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));

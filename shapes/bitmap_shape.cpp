@@ -79,12 +79,12 @@ void TdtpBitmapShape::SetResourceStorage(int kind) {
   if (kind >= rsNone && kind <= rsEmbedded) FResource->SetStorage(static_cast<TdtpResourceStorage>(kind));
 }
 
-void TdtpBitmapShape::Paint(TBitmap32& bitmap, TDeviceContext&) {
+void TdtpBitmapShape::Paint(TBitmap32& bitmap, TDeviceContext& device) {
   FResource->BeginAccess();
   TScopeExit end([this] { FResource->EndAccess(); });
   const TdtpBitmapAccess picture = FResource->Bitmap();
   if (!picture || picture->Empty()) return;
-  const TRect dst{PaintX(0), PaintY(0), PaintX(DocWidth()), PaintY(DocHeight())};
+  const TRect dst{device.PaintX(0), device.PaintY(0), device.PaintX(DocWidth()), device.PaintY(DocHeight())};
   StretchTransferWithDstResampler(bitmap, dst, bitmap.BoundsRect(), *picture, picture->BoundsRect(), nullptr,
                                   dmBlend);
 }

@@ -208,9 +208,9 @@ void TdtpCropBitmap::Paint(TBitmap32& bitmap, TDeviceContext& device) {
   TScopeExit end([this] { Resource().EndAccess(); });
   const TdtpBitmapAccess picture = Resource().Bitmap();
   if (!picture || picture->Empty()) return;
-  const bool printing = device.DeviceType == dtPrinter || (FDocument && FDocument->IsPrinting());
+  const bool printing = device.DeviceType == dtPrinter || device.Printing;
   SetResamplerQuality(bitmap, CropResamplerQuality(Adjusting(), printing, picture->PixelCount()));
-  DrawCropped(*picture, bitmap, FCropRect, GetPaintRect(), RoundPixel(double(DocWidth()) * device.Dpm));
+  DrawCropped(*picture, bitmap, FCropRect, GetPaintRect(device), RoundPixel(double(DocWidth()) * device.Dpm));
 }
 
 const TShapeTable& TdtpCropBitmap::Properties() const { return ClassProperties(); }

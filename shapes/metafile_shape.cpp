@@ -162,7 +162,7 @@ int TdtpExposedMetafile::PlayRecord(TMetafilePlayer& player, size_t index) {
   return 1;
 }
 
-void TdtpExposedMetafile::PaintCanvas(TCanvas& canvas, TDeviceContext&) {
+void TdtpExposedMetafile::PaintCanvas(TCanvas& canvas, TDeviceContext& device) {
   TBitmap32* target = canvas.Bitmap();
   if (!target || target->Empty()) return;
   TdtpResourceUse use;
@@ -170,7 +170,7 @@ void TdtpExposedMetafile::PaintCanvas(TCanvas& canvas, TDeviceContext&) {
   if (!picture || picture->Empty()) return;
   // The shape's own rectangle in whole pixels of the paint; the picture's frame is
   // mapped onto it, its strays drawn into the margins.
-  const TPoint a = MapToPaint({0, 0}), b = MapToPaint({FDocWidth, FDocHeight});
+  const TPoint a = device.MapToPaint({0, 0}), b = device.MapToPaint({FDocWidth, FDocHeight});
   const TRect dest{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
   if (dest.IsEmpty()) return;
   TMetafilePlayer player(*picture, *target, dest);

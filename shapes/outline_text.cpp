@@ -178,15 +178,15 @@ void TdtpPolygonText::DrawGlyphs(TBitmap32& bitmap, const TArrayOfArrayOfFixedPo
             static_cast<float>(k * FFontOutlineWidth), FFontUseOutline, true, true);
 }
 
-void TdtpPolygonText::Paint(TBitmap32& bitmap, TDeviceContext&) {
+void TdtpPolygonText::Paint(TBitmap32& bitmap, TDeviceContext& device) {
   if (!HasFont()) return;
   FGlyphPolygon.clear();
   TdtpFontRenderer renderer(FFont);
   SetupRenderer(renderer);
-  const double k = PaintTransform().m00;
+  const double k = device.PaintTransform.m00;
   const double ascent = GetAscent();
   for (const auto& span : FSpans) {
-    const TFloatPoint o = TransformPoint({span->Left, static_cast<float>(span->Top + ascent)});
+    const TFloatPoint o = device.TransformPoint({span->Left, static_cast<float>(span->Top + ascent)});
     renderer.RenderTextToPolygon(span->Text(), FGlyphPolygon, o.X, o.Y, k);
   }
   DrawGlyphs(bitmap, FGlyphPolygon, k);
@@ -311,9 +311,9 @@ void TdtpTransFormText::WriteShapeXml(TXmlNode node) {
   WriteOwnRows(ClassProperties(), *this, node);
 }
 
-void TdtpTransFormText::Paint(TBitmap32& bitmap, TDeviceContext&) {
+void TdtpTransFormText::Paint(TBitmap32& bitmap, TDeviceContext& device) {
   if (!HasFont()) return;
-  const TdtpTransform& m = PaintTransform();
+  const TdtpTransform& m = device.PaintTransform;
   TFixedTransform t;
   t.Matrix[0] = {FixedFromDouble(m.m00), FixedFromDouble(m.m01), FixedFromDouble(m.tx)};
   t.Matrix[1] = {FixedFromDouble(m.m10), FixedFromDouble(m.m11), FixedFromDouble(m.ty)};

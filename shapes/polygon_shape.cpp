@@ -123,9 +123,10 @@ void TdtpPolygonShape::ScalePoints(float sx, float sy) {
     }
 }
 
-void TdtpPolygonShape::BuildRenderPolygon() {
+void TdtpPolygonShape::BuildRenderPolygon(const TdtpTransform& paint) {
+  FFigureTransform = paint;
   if (!FStorePoints) BuildPoints();
-  FRenderPolygon = PointsToPolygon32(FContours, FPaintTransform, FIsClosed);
+  FRenderPolygon = PointsToPolygon32(FContours, FFigureTransform, FIsClosed);
   FPolygonDirty = false;
 }
 
@@ -279,8 +280,9 @@ private:
 
 }  // namespace
 
-void TdtpPolygonShape::Paint(TBitmap32& bitmap, TDeviceContext& /*device*/) {
-  if (FPolygonDirty) BuildRenderPolygon();
+void TdtpPolygonShape::Paint(TBitmap32& bitmap, TDeviceContext& device) {
+  // Built for every paint: the figure's arcs have as many points as its scale needs.
+  BuildRenderPolygon(device.PaintTransform);
   const float scale = GetPaintScale();
   // The fill and the outline sweep only the rows and columns the figure can reach,
   // not the whole target (a page at print resolution is thousands of rows high).
@@ -328,11 +330,6 @@ const TShapeTable& TdtpPolygonShape::ClassProperties() {
   };
   static const TShapeTable table{"TdtpPolygonShape", &TdtpShape::ClassProperties(), rows};
   return table;
-}
-
-void TdtpPolygonShape::SetPaintTransform(const TdtpTransform& m) {
-  TdtpEffectShape::SetPaintTransform(m);
-  FPolygonDirty = true;
 }
 
 TPolygonRegion TdtpPolygonShape::CreateShapeRegion() const {

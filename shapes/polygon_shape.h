@@ -37,15 +37,16 @@ public:
   virtual void OffsetPoints(float dx, float dy);
   virtual void RotatePoints(float angle, float cx, float cy);
   virtual void ScalePoints(float sx, float sy);
-  virtual void BuildRenderPolygon();
+  // The figure and its polygon in pixels through paint, a pass's paint transform.
+  virtual void BuildRenderPolygon(const TdtpTransform& paint);
   virtual void AddPoint(TFloatPoint p);  // to the last contour
   virtual void AddPointXY(float x, float y) { AddPoint({x, y}); }
   virtual void ClearPoints();  // one empty contour
   virtual void NewContour();   // an empty contour appended
   // No contour, or one without points.
   bool IsEmpty() const;
-  // Pixels per millimetre of the paint in progress (x scale of the paint transform).
-  float GetPaintScale() const { return static_cast<float>(FPaintTransform.m00); }
+  // Pixels per millimetre (x scale) of the paint the figure was last built for.
+  float GetPaintScale() const { return static_cast<float>(FFigureTransform.m00); }
   const TPolygon32Ex* RenderPolygon() const { return FRenderPolygon.get(); }
   bool PolygonDirty() const { return FPolygonDirty; }
 
@@ -76,7 +77,6 @@ public:
   const TPropertyTable<TdtpShape>& Properties() const override;
   static const TPropertyTable<TdtpShape>& ClassProperties();
   void SetValueByName(const std::string& propName, const std::string& valueText) override;
-  void SetPaintTransform(const TdtpTransform& m) override;
   // One screen polygon per contour, even-odd across all of them.
   TPolygonRegion CreateShapeRegion() const override;
   bool HitTest(TPoint p) const override;
@@ -99,6 +99,7 @@ protected:
 
 private:
   std::unique_ptr<TPolygon32Ex> FRenderPolygon;
+  TdtpTransform FFigureTransform;  // the paint transform FRenderPolygon was built through
   bool FIsClosed = true;
   float FOutlineWidth = 0.5f;
   bool FPolygonDirty = false;

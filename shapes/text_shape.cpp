@@ -149,7 +149,7 @@ void TdtpTextShape::Paint(TBitmap32& bitmap, TDeviceContext& device) {
   // channel), without a pass that turns one into the other.
   const TColor32 color = WinColorToColor32(FFontColor) | 0xFF000000;
   bitmap.Clear(color & 0x00FFFFFF);
-  const double dpm = device.Dpm > 0 ? device.Dpm : PaintTransform().m00;
+  const double dpm = device.Dpm > 0 ? device.Dpm : device.PaintTransform.m00;
   if (dpm > 0 && std::isfinite(dpm)) {
     TCanvas canvas(bitmap);
     canvas.Brush().SetStyle(bsClear);
@@ -164,7 +164,7 @@ void TdtpTextShape::Paint(TBitmap32& bitmap, TDeviceContext& device) {
       const std::u16string text = span->Text();
       if (text.empty()) continue;
       const float offset = FitFontToBox(canvas, text, static_cast<float>(dpm), *span);
-      const TPoint at = MapToPaint({span->Left + offset, span->Top});
+      const TPoint at = device.MapToPaint({span->Left + offset, span->Top});
       canvas.TextOut(at.X, at.Y, text);
     }
   }

@@ -13,7 +13,9 @@
 #include "engine/brackets.h"
 #include "engine/device_context.h"
 #include "engine/document.h"
+#include "engine/render_caches.h"
 #include "platform/gfx/transfer.h"
+#include "platform/rtl/scope.h"
 #include "platform/ui/printer.h"
 
 namespace orv {
@@ -100,7 +102,15 @@ public:
     Context.Quality = FPage.Document()->Quality();
     Context.FreeCacheAfter = false;
     Context.ExactResolution = exactResolution;
+    Context.Printing = true;
+    Context.Caches = &Caches;
     return true;
+  }
+
+  // A shape shown or hidden for the next region changes the picture of every cached
+  // shape that holds it.
+  void ShapeShownOrHidden(const TdtpShape& shape) {
+    for (const TdtpShape* s = shape.Parent(); s; s = s->Parent()) Caches.Forget(s);
   }
 
   // The page's region source (render pixels) in a width x height bitmap, turned and
@@ -147,6 +157,8 @@ public:
   float Scale = 0;  // device pixels per mm of the fit
   float Dpm = 0;    // render pixels per mm
   int32_t X0 = 0, Y0 = 0;
+  // The output's own caches at its resolution, shared by its tiles and freed with it.
+  TRenderCaches Caches;
   TDeviceContext Context;
 
 private:
@@ -188,7 +200,12 @@ void RunOutput(TdtpPage& page, TCanvas& canvas, const TRect& rect, float dpm, in
   // Left open to the destructor on every way out: EndPrinting raises only after someone
   // else ended the bracket, and then there is nothing to restore.
   TPrintingBracket printing(*document);
+  // Drawn upright, and given its angle back afterwards: the output changes nothing the
+  // user made, so it records no undo step either.
+  const float angle = page.DocAngle();
+  TUndoDisabled quiet(page);
   page.SetDocAngle(0);
+  TScopeExit turnBack([&page, angle] { page.SetDocAngle(angle); });
   TPageOutput out(page, canvas, orientation, mirrorHorizontal, mirrorVertical);
   if (out.SetUp(rect, dpm, exactResolution)) work(out);
 }
@@ -250,7 +267,11 @@ void TdtpPage::PrintWithMarks(TCanvas& canvas, const TRect& rect, float dpm, int
         marks.push_back(s);
       }
     auto showMarks = [&](bool v) {
-      for (TdtpShape* s : marks) s->SetVisible(v);
+      for (TdtpShape* s : marks)
+        if (s->Visible() != v) {
+          s->SetVisible(v);
+          out.ShapeShownOrHidden(*s);
+        }
     };
     showMarks(false);
 
@@ -268,8 +289,10 @@ void TdtpPage::PrintWithMarks(TCanvas& canvas, const TRect& rect, float dpm, int
         TVisibilityKeeper cardShown;
         cardShown.Keep(card);
         card->SetVisible(true);
+        out.ShapeShownOrHidden(*card);
         if (!cardSource.IsEmpty()) picture = out.RenderRegion(cardSource, cardSource.Width(), cardSource.Height());
       }
+      out.ShapeShownOrHidden(*card);
       if (picture)
         for (int i = 0; i < sheet->GetShapeCount(); ++i) {
           TdtpShape* place = sheet->GetShapes(i);
@@ -365,6 +388,9 @@ void TdtpPage::PaintPreview(TCanvas& canvas, const TRect& rect, float dpm, bool 
   device.Quality = FDocument->Quality();
   device.FreeCacheAfter = false;
   device.ExactResolution = false;
+  device.Printing = true;
+  TRenderCaches caches;  // what the preview caches anew goes with it
+  device.Caches = &caches;
 
   const float fw = renderDpm * PageWidth(), fh = renderDpm * PageHeight();
   if (!FitsInt(fw) || !FitsInt(fh)) return;
@@ -382,7 +408,6 @@ void TdtpPage::PaintPreview(TCanvas& canvas, const TRect& rect, float dpm, bool 
   }
 
   auto bitmap = std::make_unique<TBitmap32>(bw, bh);
-  FDocument->SetDevice(dtPrinter);
   Render(*bitmap, {0, 0, PageWidth(), PageHeight()}, device, true);
   if (int64_t(tw) * th < int64_t(bw) * bh) {
     TBitmap32 reduced(tw, th);

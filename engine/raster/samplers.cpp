@@ -554,7 +554,7 @@ void TdtpMapSampler::PlanRow(int32_t x, int32_t y, int32_t count, TRowPlan& plan
 
 void TdtpMapSampler::FastRender(int32_t x0, int32_t y0, int32_t y1, int32_t count) {
   TBitmap32& dst = *FDestination;
-  const uint32_t masterAlpha = FSource->MasterAlpha();
+  const uint32_t masterAlpha = MasterAlpha();
   // Nothing that is fully transparent changes the destination: a master alpha of 0
   // draws nothing, and with a transparent outer colour only the part of each row that
   // meets the source is drawn.
@@ -650,7 +650,7 @@ void TdtpMapSampler::Render(const TFloatRect& sourceRect) {
   const int32_t y1 = static_cast<int32_t>(std::clamp(std::ceil(maxY), -1.0, h));
   if (y1 < y0 || x1 < x0) return;
   const int32_t count = x1 - x0 + 1;
-  const uint32_t masterAlpha = FSource->MasterAlpha();
+  const uint32_t masterAlpha = MasterAlpha();
   // A source in merge mode (a shape's cache) layers over the destination, so that on a
   // transparent destination (another cache) its alpha builds up; over an opaque one this
   // gives the colours of blending, up to rounding.

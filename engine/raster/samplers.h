@@ -26,6 +26,12 @@ public:
   void SetSource(const TBitmap32* bitmap) { FSource = bitmap; }
   TBitmap32* Destination() const { return FDestination; }
   const TBitmap32* Source() const { return FSource; }
+  // The weight (0 .. 255) of the source's alpha, given by the caller so that a source
+  // drawn by two passes at once is not written to; without it the source's own.
+  void SetMasterAlpha(uint32_t a) { FMasterAlpha = a > 255 ? 255 : static_cast<int>(a); }
+  uint32_t MasterAlpha() const {
+    return FMasterAlpha >= 0 ? static_cast<uint32_t>(FMasterAlpha) : FSource ? FSource->MasterAlpha() : 255;
+  }
 
   // Keeps t (not owned: it must outlive the sampler's use) and an inverted copy of it.
   // When t has no inverse there is none and nothing is drawn.
@@ -43,6 +49,7 @@ protected:
   std::unique_ptr<TdtpGenericTransform> FInverseTransform;
   TBitmap32* FDestination = nullptr;
   const TBitmap32* FSource = nullptr;
+  int FMasterAlpha = -1;  // -1: the source's
 };
 
 // Bilinear lookups, averaged over an N x N grid of sub-samples per destination pixel.

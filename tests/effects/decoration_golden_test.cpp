@@ -43,9 +43,9 @@ TEST(DecorationGolden, EveryKindAtItsStartValues) {
     test::TPlacedShape p(10, 7, dpm, 6);
     TBitmap32& b = p.Bitmap(0);
     TBitmap32 photo;
-    test::MakePhotoLike(photo, p.Shape.GetPaintRight() - p.Shape.GetPaintLeft(),
-                        p.Shape.GetPaintBottom() - p.Shape.GetPaintTop(), 4);
-    b.Draw(p.Shape.GetPaintLeft(), p.Shape.GetPaintTop(), photo);
+    test::MakePhotoLike(photo, p.Shape.GetPaintRight(p.Device) - p.Shape.GetPaintLeft(p.Device),
+                        p.Shape.GetPaintBottom(p.Device) - p.Shape.GetPaintTop(p.Device), 4);
+    b.Draw(p.Shape.GetPaintLeft(p.Device), p.Shape.GetPaintTop(p.Device), photo);
     TdtpEffect* e = p.Shape.GetEffects(p.Shape.AddEffect(make()));
     p.Apply(*e);
     if (sheet.Empty()) {

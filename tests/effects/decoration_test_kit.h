@@ -25,7 +25,7 @@ struct TPlacedShape {
     TdtpTransform m;
     m.m00 = m.m11 = dpm;
     m.tx = m.ty = double(margin) * dpm;
-    Shape.SetPaintTransform(m);
+    Device.PaintTransform = m;
     Device.Dpm = Device.OutputDpm = dpm;
   }
   // The bitmap of the shape with its margin, clear, with the shape's own rectangle
@@ -35,7 +35,7 @@ struct TPlacedShape {
     Picture.SetSize(RoundPixels((Shape.DocWidth() + 2 * Margin) * dpm),
                     RoundPixels((Shape.DocHeight() + 2 * Margin) * dpm));
     Picture.Clear(0);
-    const TPoint a = Shape.MapToPaint({0, 0}), b = Shape.MapToPaint({Shape.DocWidth(), Shape.DocHeight()});
+    const TPoint a = Device.MapToPaint({0, 0}), b = Device.MapToPaint({Shape.DocWidth(), Shape.DocHeight()});
     Picture.FillRect({a.X, a.Y, b.X, b.Y}, fill);
     return Picture;
   }

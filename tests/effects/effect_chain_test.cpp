@@ -48,8 +48,8 @@ void ExpectPassGone(const TdtpEffectShape& shape) {
 // An effect shape that paints itself in one colour.
 class PaintedShape : public TdtpEffectShape {
 public:
-  void Paint(TBitmap32& bitmap, TDeviceContext&) override {
-    const TPoint a = MapToPaint({0, 0}), b = MapToPaint({DocWidth(), DocHeight()});
+  void Paint(TBitmap32& bitmap, TDeviceContext& device) override {
+    const TPoint a = device.MapToPaint({0, 0}), b = device.MapToPaint({DocWidth(), DocHeight()});
     bitmap.FillRect({a.X, a.Y, b.X, b.Y}, 0xFF3070A0);
   }
 };

@@ -173,7 +173,7 @@ TEST(MotionBlurEffect, StaysInsideThePaintRectangle) {
   auto& m = p.Add<TdtpMotionBlurEffect>();
   m.SetBlur(10);
   p.Apply(m);
-  const TRect inside = p.Shape.GetPaintRect();
+  const TRect inside = p.Shape.GetPaintRect(p.Device);
   EXPECT_EQ(inside.Left, 9);
   EXPECT_EQ(inside.Right, 31);
   int changed = 0;

@@ -57,7 +57,6 @@ TEST(Document, DefaultsAfterCreation) {
   EXPECT_EQ(d.DefaultPageColor(), 0xFFFFFF);
   EXPECT_FLOAT_EQ(d.DefaultPageHeight(), 297);
   EXPECT_FLOAT_EQ(d.DefaultPageWidth(), 210);
-  EXPECT_EQ(d.Device(), dtScreen);
   EXPECT_EQ(d.PageUpdateInterval(), 2000);
   EXPECT_FLOAT_EQ(d.PrinterDpm(), 5.905512f);
   EXPECT_EQ(d.PrintQuality(), pqLow);

@@ -42,7 +42,7 @@ struct PagePaint : ::testing::Test {
     TdtpTransform m;
     m.Scale(Scale, Scale);
     m.Translate(Offset, Offset);
-    page->SetPaintTransform(m);
+    device.PaintTransform = m;
   }
 
   void Paint(TDeviceType type = dtScreen) {
@@ -301,14 +301,14 @@ TEST_F(GuidePaint, GuideCoversThePageSideAndDrawnTwiceVanishes) {
   TBitmap32 before;
   before.Assign(bmp);
   TCanvas canvas(bmp);
-  page->Guides()->Paint(canvas);
+  page->Guides()->Paint(canvas, device.PaintTransform);
   // The vertical guide covers the page rows 0 .. 296 (its end pixel is left out).
   EXPECT_NE(bmp.Pixel(57, 5), before.Pixel(57, 5));
   EXPECT_NE(bmp.Pixel(57, 301), before.Pixel(57, 301));
   EXPECT_EQ(bmp.Pixel(57, 302), before.Pixel(57, 302));
   EXPECT_EQ(bmp.Pixel(57, 4), before.Pixel(57, 4));
   EXPECT_EQ(canvas.Pen().Mode(), pmXor);
-  page->Guides()->Paint(canvas);
+  page->Guides()->Paint(canvas, device.PaintTransform);
   for (int y = 0; y < bmp.Height(); ++y)
     for (int x = 0; x < bmp.Width(); ++x) ASSERT_EQ(bmp.Pixel(x, y), before.Pixel(x, y)) << x << "," << y;
 }
@@ -318,9 +318,9 @@ TEST_F(GuidePaint, GuideColourAndOneGuideAtATime) {
   bmp.Clear(kPaper);
   TCanvas canvas(bmp);
   page->Guides()->SetColor(0x00FF00);  // green guides: the pen is magenta, green on white
-  page->Guides()->DrawGuideAt(canvas, 1);
-  page->Guides()->DrawGuideAt(canvas, 2);   // outside the list: nothing
-  page->Guides()->DrawGuideAt(canvas, -1);
+  page->Guides()->DrawGuideAt(canvas, device.PaintTransform, 1);
+  page->Guides()->DrawGuideAt(canvas, device.PaintTransform, 2);   // outside the list: nothing
+  page->Guides()->DrawGuideAt(canvas, device.PaintTransform, -1);
   EXPECT_EQ(bmp.Pixel(100, 108), 0xFF00FF00u);
   EXPECT_EQ(bmp.Pixel(57, 150), kPaper);
 }
@@ -330,12 +330,12 @@ TEST(PageGuidesPaint, WithoutAPageRaises) {
   TBitmap32 bmp(10, 10);
   TCanvas canvas(bmp);
   try {
-    guides.DrawGuide(canvas, {0, 0}, {1, 1});
+    guides.DrawGuide(canvas, TdtpTransform{}, {0, 0}, {1, 1});
     FAIL() << "no exception";
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "Page must be assigned");
   }
-  guides.Paint(canvas);  // an empty list draws nothing and needs no page
+  guides.Paint(canvas, TdtpTransform{});  // an empty list draws nothing and needs no page
 }
 
 TEST_F(GuidePaint, FarCoordinatesFromAFileAreCheap) {
@@ -352,7 +352,7 @@ TEST_F(GuidePaint, FarCoordinatesFromAFileAreCheap) {
   bmp.Clear(kPaper);
   TCanvas canvas(bmp);
   const auto start = std::chrono::steady_clock::now();
-  page->Guides()->Paint(canvas);
+  page->Guides()->Paint(canvas, device.PaintTransform);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
   for (int y = 0; y < bmp.Height(); ++y) ASSERT_EQ(bmp.Pixel(100, y), y == 50 ? kPaper : kRedGuide) << y;
   for (int x = 0; x < bmp.Width(); ++x) ASSERT_EQ(bmp.Pixel(x, 50), x == 100 ? kPaper : kRedGuide) << x;
@@ -376,8 +376,9 @@ TEST_F(GuidePaint, ScreenPictureWithGridGuidesAndShading) {
   TdtpTransform m;
   m.Scale(2, 2);
   m.Translate(20 + 2 * 70, 20 + 2 * 120);
-  shape->SetPaintTransform(m);
-  shape->Paint(bmp, device);
+  TDeviceContext own = device;  // the shape's level of the pass
+  own.PaintTransform = m;
+  shape->Paint(bmp, own);
   page->PaintAfterChildren(bmp, device);
   test::WriteTestPng(bmp, "page_paint_screen");
   EXPECT_EQ(bmp.Pixel(0, 0), BlendColor32(0xDF494949, kGround));

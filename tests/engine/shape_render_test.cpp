@@ -33,9 +33,9 @@ public:
 class CanvasShape : public TdtpShape {
 public:
   bool NeedsCanvas() const override { return true; }
-  void PaintCanvas(TCanvas& canvas, TDeviceContext&) override {
+  void PaintCanvas(TCanvas& canvas, TDeviceContext& device) override {
     canvas.Brush().SetColor(clRed);
-    const TRect r = GetPaintRect();
+    const TRect r = GetPaintRect(device);
     canvas.FillRect({r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1});
   }
 };

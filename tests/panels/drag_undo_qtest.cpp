@@ -222,7 +222,6 @@ private slots:
     auto sample = [&] {
       TBitmap32 bitmap(int(page->PageWidth()), int(page->PageHeight()));
       bitmap.Clear(0xFF000000);
-      page->SetPaintTransform(TdtpTransform());
       TDeviceContext device;
       device.Dpm = device.OutputDpm = 1;
       page->PaintTo(bitmap, {0, 0, page->PageWidth(), page->PageHeight()}, device);

@@ -114,16 +114,13 @@ TEST_F(CropBitmap, ScreenDrawsLargePicturesDraftAndPrintingAlwaysLanczos) {
     TdtpCropBitmap* crop = AddCrop(20, 20);
     Load(*crop, c.w, c.h);
     crop->SetAdjusting(c.adjusting);
-    if (c.printing) doc.BeginPrinting();
     TBitmap32 target(40, 40);
     SetResamplerQuality(target, c.lanczos ? 2 : 0);  // the other kind beforehand
-    TdtpTransform m;
-    m.Scale(2, 2);
-    crop->SetPaintTransform(m);
     TDeviceContext device;
+    device.PaintTransform.Scale(2, 2);
     device.Dpm = device.OutputDpm = 2;
+    device.Printing = c.printing;  // an output of the page, on the screen's kind of target
     crop->Paint(target, device);
-    if (c.printing) doc.EndPrinting();
     EXPECT_EQ(isLanczos(target), c.lanczos) << c.w << " x " << c.h << (c.printing ? " printing" : "");
     EXPECT_GT(AlphaComponent(target.Pixel(20, 20)), 0);
   }

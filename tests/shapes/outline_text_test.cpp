@@ -131,7 +131,6 @@ TEST_F(OutlineText, WildValuesFromAFileGiveACleanResult) {
   TBitmap32 bitmap;
   bitmap.SetSize(64, 64);
   TDeviceContext device;
-  wavy->SetPaintTransform(TdtpTransform{});
   wavy->Paint(bitmap, device);  // draws without a fault
 }
 
@@ -156,8 +155,8 @@ TEST_F(OutlineText, TheTextSeedsOfTheShapeReaderReadAndDrawCleanly) {
     bitmap.SetSize(200, 200);
     TdtpTransform m;
     m.Scale(GoldenDpm, GoldenDpm);
-    s->SetPaintTransform(m);
     TDeviceContext device;
+    device.PaintTransform = m;
     s->Paint(bitmap, device);
     ++seen;
   }

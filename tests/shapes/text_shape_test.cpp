@@ -38,8 +38,8 @@ void PaintAt(TdtpTextShape& shape, double dpm, TBitmap32& bitmap) {
   bitmap.SetSize(int32_t(std::lround(shape.DocWidth() * dpm)), int32_t(std::lround(shape.DocHeight() * dpm)));
   TdtpTransform m;
   m.Scale(dpm, dpm);
-  shape.SetPaintTransform(m);
   TDeviceContext device;
+  device.PaintTransform = m;
   device.Dpm = device.OutputDpm = static_cast<float>(dpm);
   shape.Paint(bitmap, device);
 }

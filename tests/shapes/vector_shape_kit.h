@@ -18,8 +18,7 @@ namespace orv::test {
 inline void BuildAt(TdtpPolygonShape& shape, float dpm) {
   TdtpTransform m;
   m.Scale(dpm, dpm);
-  shape.SetPaintTransform(m);
-  shape.BuildRenderPolygon();
+  shape.BuildRenderPolygon(m);
 }
 
 // The local rectangle rect (mm) of the shape on white at dpm dots per mm.

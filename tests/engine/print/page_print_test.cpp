@@ -361,7 +361,6 @@ TEST(PagePreview, FitOffDrawsAtRenderSizeFitOnCentresTheFittedPage) {
   EXPECT_EQ(sheet.Pixel(89, 99), Blue);
   EXPECT_EQ(sheet.Pixel(90, 50), 0xFF00FF00u);
   EXPECT_EQ(sheet.Pixel(9, 50), 0xFF00FF00u);
-  EXPECT_EQ(m.doc.Device(), dtPrinter);
 
   struct Case {
     TRect Rect, Page;

@@ -13,23 +13,25 @@ std::unique_ptr<TdtpShape> MakeShape(float l, float t, float w, float h, const s
 
 void RegisterTestGroup() { RegisterShapeClass<TestGroupShape>(); }
 
-void TestFillShape::Paint(TBitmap32& bitmap, TDeviceContext&) {
+void TestFillShape::Paint(TBitmap32& bitmap, TDeviceContext& device) {
   ++PaintCount;
-  FillLocal(bitmap, 0, 0, DocWidth(), DocHeight(), FillColor);
+  FillLocal(bitmap, device, 0, 0, DocWidth(), DocHeight(), FillColor);
   if (MarkColor) {
     const float side = std::min(DocWidth(), DocHeight()) / 4;
-    FillLocal(bitmap, 0, 0, side, side, MarkColor);
+    FillLocal(bitmap, device, 0, 0, side, side, MarkColor);
   }
 }
 
-void TestFillShape::FillLocal(TBitmap32& bitmap, float l, float t, float r, float b, TColor32 color) const {
-  FillLocal(bitmap, {{l, t}, {r, t}, {r, b}, {l, b}}, color);
+void TestFillShape::FillLocal(TBitmap32& bitmap, const TDeviceContext& device, float l, float t, float r, float b,
+                              TColor32 color) const {
+  FillLocal(bitmap, device, {{l, t}, {r, t}, {r, b}, {l, b}}, color);
 }
 
-void TestFillShape::FillLocal(TBitmap32& bitmap, std::initializer_list<TFloatPoint> local, TColor32 color) const {
+void TestFillShape::FillLocal(TBitmap32& bitmap, const TDeviceContext& device, std::initializer_list<TFloatPoint> local,
+                              TColor32 color) const {
   TArrayOfFloatPoint pts;
   pts.reserve(local.size());
-  for (const TFloatPoint& p : local) pts.push_back(TransformPoint(p));
+  for (const TFloatPoint& p : local) pts.push_back(device.TransformPoint(p));
   FillPolygon(bitmap, pts, color, pfWinding);
 }
 

@@ -4,6 +4,7 @@
 // a shape showing one picture resource as the photo shapes do.
 #pragma once
 
+#include <atomic>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -35,14 +36,16 @@ public:
 
   void Paint(TBitmap32& bitmap, TDeviceContext&) override;
 
-  // A rectangle of local millimetres through the paint transform.
-  void FillLocal(TBitmap32& bitmap, float l, float t, float r, float b, TColor32 color) const;
-  // A polygon of local millimetres through the paint transform (non-zero rule).
-  void FillLocal(TBitmap32& bitmap, std::initializer_list<TFloatPoint> local, TColor32 color) const;
+  // A rectangle of local millimetres through the pass's paint transform.
+  void FillLocal(TBitmap32& bitmap, const TDeviceContext& device, float l, float t, float r, float b,
+                 TColor32 color) const;
+  // A polygon of local millimetres through the pass's paint transform (non-zero rule).
+  void FillLocal(TBitmap32& bitmap, const TDeviceContext& device, std::initializer_list<TFloatPoint> local,
+                 TColor32 color) const;
 
   TColor32 FillColor;
   TColor32 MarkColor;
-  int PaintCount = 0;
+  std::atomic<int> PaintCount{0};  // counted by the passes of every thread
 };
 
 std::unique_ptr<TestFillShape> MakeFill(float l, float t, float w, float h, TColor32 color = 0xFF2050C0,
