@@ -113,6 +113,9 @@ private slots:
     }
     main.mniAlign2->hide();
     shape->hide();
+    main.Document.SetModified(false);  // closes without the question about saving
+    QVERIFY(main.close());
+  }
 
   void theReopenedCardOnTheServer() {
     TFakePictureDialogs dialogs;
