@@ -204,6 +204,7 @@ int main(int argc, char** argv) {
       ResourceThreadInTheProgram test(main, folder);
       rc = QTest::qExec(&test, argc, argv);
     }
+    main.Document.SetModified(false);  // the pages were only looked at: no question on closing
     main.close();
     QApplication::quit();
   });
