@@ -70,4 +70,22 @@ void TLanguageManager::Translate(QObject* root, const QString& section) {
   FTranslator.Translate(root, FActive == 0 ? nullptr : &FFiles[static_cast<size_t>(FActive - 1)].File, section);
 }
 
+QString FillLanguageText(const QString& pattern, QChar code, const QString& value) {
+  QString out;
+  bool used = false;
+  for (qsizetype i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == code && !used) {
+      out += value;
+      used = true;
+      ++i;
+    } else if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == '%') {
+      out += '%';
+      ++i;
+    } else {
+      out += pattern[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace orv

@@ -23,6 +23,10 @@ constexpr int BuiltInLanguageId = 1033;
 // The customary name of a Windows language identifier ("English (United States)").
 QString LanguageName(int identifier);
 
+// A language text with value in place of its first "%<code>" ("%%" is a percent sign).
+// The text comes from a language file, which is outside text: it is never a printf format.
+QString FillLanguageText(const QString& pattern, QChar code, const QString& value);
+
 class TLanguageManager {
 public:
   // Reads every "*.lng" of folder (not its subfolders) in name order; a damaged file is

@@ -69,24 +69,6 @@ protected:
   }
 };
 
-// A language text with the count in place of its "%d" ("%%" is a percent sign). The
-// text comes from a language file, which is outside text: it is never a printf format.
-QString FormatCount(const QString& pattern, int count) {
-  QString out;
-  for (qsizetype i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 'd') {
-      out += QString::number(count);
-      ++i;
-    } else if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == '%') {
-      out += '%';
-      ++i;
-    } else {
-      out += pattern[i];
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 // The window as the panels see it. A class of its own, since the window's fields keep
@@ -809,7 +791,7 @@ void TfrmMain::DeleteShapesConfirmed() {
     Document.DeleteSelection();
     return;
   }
-  const QString question = FormatCount(Constant("deleter"), count);
+  const QString question = FillLanguageText(Constant("deleter"), 'd', QString::number(count));
   // Shapes that do not allow deleting stay.
   if (MessageDlgLang(question, mtConfirmation, mbYes | mbNo | mbCancel, 0, WarningRow()) == mrYes)
     Document.DeleteSelection();

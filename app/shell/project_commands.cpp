@@ -36,26 +36,6 @@ namespace orv {
 
 namespace {
 
-// A language text with text in place of its first "%s" ("%%" is a percent sign). The
-// text comes from a language file, which is outside text: it is never a printf format.
-QString FormatText(const QString& pattern, const QString& text) {
-  QString out;
-  bool used = false;
-  for (qsizetype i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's' && !used) {
-      out += text;
-      used = true;
-      ++i;
-    } else if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == '%') {
-      out += '%';
-      ++i;
-    } else {
-      out += pattern[i];
-    }
-  }
-  return out;
-}
-
 // Waits with the event loop running, as the progress window's pauses do; what the user
 // does meanwhile waits too, so that no command starts in the middle of another.
 void WaitProcessing(int ms) {
@@ -137,7 +117,7 @@ void TfrmMain::RefreshTitle() {
 
 int TfrmMain::AskSaveChanges() {
   // An untitled project has no name for the "%s": the question reads without it.
-  QString question = FormatText(Constant("save"), QFileInfo(FProjectFileName).fileName());
+  QString question = FillLanguageText(Constant("save"), 's', QFileInfo(FProjectFileName).fileName());
   if (FProjectFileName.isEmpty()) question.replace("  ", " ");
   return MessageDlgLang(question, mtWarning, mbYes | mbNo | mbCancel, 0, WarningRow());
 }

@@ -27,6 +27,7 @@
 #include "qtbridge/url_opener.h"
 #include "shapes/bitmap_shape.h"
 #include "shapes/crop_bitmap.h"
+#include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
 #include "tests/support/engine/shapes.h"
 #include "tests/support/pictures.h"
@@ -35,33 +36,7 @@ namespace orv::test {
 
 namespace {
 
-void Spit(const QString& name, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(name).path());
-  QFile f(name);
-  QVERIFY(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
 
-// Runs action on the next modal dialog that shows while it lives.
-class TDialogWatch {
-public:
-  explicit TDialogWatch(std::function<void(QWidget*)> action) : FAction(std::move(action)) {
-    QObject::connect(&FTimer, &QTimer::timeout, [this] {
-      if (QWidget* dialog = QApplication::activeModalWidget()) {
-        FTimer.stop();
-        FAction(dialog);
-      } else if (++FTries > 300) {
-        FTimer.stop();
-      }
-    });
-    FTimer.start(10);
-  }
-
-private:
-  std::function<void(QWidget*)> FAction;
-  QTimer FTimer;
-  int FTries = 0;
-};
 
 // Records what would have been opened, and opens nothing.
 class TRecordingOpener : public IUrlOpener {
@@ -131,16 +106,7 @@ private:
 private slots:
   void init() {
     FHome = std::make_unique<QTemporaryDir>();
-    qputenv("HOME", FHome->path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (FHome->path() + "/data").toLocal8Bit());
-    QDir().mkpath(FHome->path() + "/run");
-    qputenv("XDG_RUNTIME_DIR", (FHome->path() + "/run").toLocal8Bit());
-    FProgram = FHome->path() + "/program/";
-    for (const char* folder : {"lang", "skins"}) {
-      QDir().mkpath(FProgram + folder);
-      for (const QString& f : QDir(QString(ORVELLE_DATA) + "/" + folder).entryList(QDir::Files))
-        QFile::copy(QString(ORVELLE_DATA) + "/" + folder + "/" + f, FProgram + folder + "/" + f);
-    }
+    FProgram = MakeProgramHome(*FHome, ORVELLE_DATA);
     QFile::copy(QString(ORVELLE_DATA) + "/orvelle.html", FProgram + "orvelle.html");
     Clipboard().Clear();
   }

@@ -43,6 +43,7 @@
 #include "tests/support/engine/shapes.h"
 #include "platform/rtl/ini_file.h"
 #include "platform/ui/clipboard.h"
+#include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
 
 namespace orv::test {
@@ -54,33 +55,7 @@ QString Slurp(const QString& name) {
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-void Spit(const QString& name, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(name).path());
-  QFile f(name);
-  QVERIFY(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
 
-// Runs action on the next modal dialog that shows while it lives (a few seconds at most).
-class TDialogWatch {
-public:
-  explicit TDialogWatch(std::function<void(QWidget*)> action) : FAction(std::move(action)) {
-    QObject::connect(&FTimer, &QTimer::timeout, [this] {
-      if (QWidget* dialog = QApplication::activeModalWidget()) {
-        FTimer.stop();
-        FAction(dialog);
-      } else if (++FTries > 300) {
-        FTimer.stop();
-      }
-    });
-    FTimer.start(10);
-  }
-
-private:
-  std::function<void(QWidget*)> FAction;
-  QTimer FTimer;
-  int FTries = 0;
-};
 
 void PressOn(QWidget* dialog, Qt::Key key) { QTest::keyClick(dialog, key); }
 
@@ -126,17 +101,8 @@ private:
 private slots:
   void init() {
     FHome = std::make_unique<QTemporaryDir>();
-    qputenv("HOME", FHome->path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (FHome->path() + "/data").toLocal8Bit());
-    QDir().mkpath(FHome->path() + "/run");
-    qputenv("XDG_RUNTIME_DIR", (FHome->path() + "/run").toLocal8Bit());
     // The program's folder: the shipped languages and skins, and a Polish file.
-    FProgram = FHome->path() + "/program/";
-    for (const char* folder : {"lang", "skins"}) {
-      QDir().mkpath(FProgram + folder);
-      for (const QString& f : QDir(QString(ORVELLE_DATA) + "/" + folder).entryList(QDir::Files))
-        QFile::copy(QString(ORVELLE_DATA) + "/" + folder + "/" + f, FProgram + folder + "/" + f);
-    }
+    FProgram = MakeProgramHome(*FHome, ORVELLE_DATA);
     Spit(FProgram + "lang/polish.lng", kPolish);
     Spit(FProgram + "lang/broken.lng", "[Language]\nIdentifier=x\n");
   }

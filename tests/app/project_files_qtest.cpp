@@ -39,6 +39,7 @@
 #include "platform/ui/clipboard.h"
 #include "shapes/crop_bitmap.h"
 #include "shapes/text_shape.h"
+#include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
 #include "tests/support/compare.h"
 #include "tests/support/engine/xml_text.h"
@@ -49,12 +50,6 @@ namespace orv::test {
 
 namespace {
 
-void Spit(const QString& name, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(name).path());
-  QFile f(name);
-  QVERIFY(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
 
 QByteArray Slurp(const QString& name) {
   QFile f(name);
@@ -210,17 +205,8 @@ private:
 private slots:
   void init() {
     FHome = std::make_unique<QTemporaryDir>();
-    qputenv("HOME", FHome->path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (FHome->path() + "/data").toLocal8Bit());
+    FProgram = MakeProgramHome(*FHome, ORVELLE_DATA);
     QDir().mkpath(FHome->path() + "/Documents");
-    QDir().mkpath(FHome->path() + "/run");
-    qputenv("XDG_RUNTIME_DIR", (FHome->path() + "/run").toLocal8Bit());
-    FProgram = FHome->path() + "/program/";
-    for (const char* folder : {"lang", "skins"}) {
-      QDir().mkpath(FProgram + folder);
-      for (const QString& f : QDir(QString(ORVELLE_DATA) + "/" + folder).entryList(QDir::Files))
-        QFile::copy(QString(ORVELLE_DATA) + "/" + folder + "/" + f, FProgram + folder + "/" + f);
-    }
     FDialogs = std::make_unique<TFakePictureDialogs>();
     FStray.disconnect();
     connect(&FStray, &QTimer::timeout, this, [this] {

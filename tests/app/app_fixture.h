@@ -1,0 +1,63 @@
+// What the window tests share: a home of their own with the program's folder beside it
+// (the shipped languages and skins copied in), files written in one call, and a watch
+// that answers the next modal dialog.
+#pragma once
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace orv::test {
+
+inline void Spit(const QString& name, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(name).path());
+  QFile f(name);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+// Points HOME and the XDG folders into home and makes the program's folder in it, with
+// the shipped languages and skins of dataFolder; returns that folder (with its "/").
+inline QString MakeProgramHome(const QTemporaryDir& home, const QString& dataFolder) {
+  qputenv("HOME", home.path().toLocal8Bit());
+  qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+  QDir().mkpath(home.path() + "/run");
+  qputenv("XDG_RUNTIME_DIR", (home.path() + "/run").toLocal8Bit());
+  const QString program = home.path() + "/program/";
+  for (const char* folder : {"lang", "skins"}) {
+    QDir().mkpath(program + folder);
+    for (const QString& f : QDir(dataFolder + "/" + folder).entryList(QDir::Files))
+      QFile::copy(dataFolder + "/" + folder + "/" + f, program + folder + "/" + f);
+  }
+  return program;
+}
+
+// Runs action on the next modal dialog that shows while it lives (a few seconds at most).
+class TDialogWatch {
+public:
+  explicit TDialogWatch(std::function<void(QWidget*)> action) : FAction(std::move(action)) {
+    QObject::connect(&FTimer, &QTimer::timeout, [this] {
+      if (QWidget* dialog = QApplication::activeModalWidget()) {
+        FTimer.stop();
+        FAction(dialog);
+      } else if (++FTries > 300) {
+        FTimer.stop();
+      }
+    });
+    FTimer.start(10);
+  }
+
+private:
+  std::function<void(QWidget*)> FAction;
+  QTimer FTimer;
+  int FTries = 0;
+};
+
+}  // namespace orv::test
