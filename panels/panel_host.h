@@ -8,8 +8,10 @@
 #include <string>
 
 #include <QString>
+#include <QStringList>
 
 class QObject;
+class QWidget;
 
 namespace orv {
 
@@ -22,12 +24,28 @@ public:
   virtual std::string ProgramFolder() const = 0;     // ends with "/"
   virtual std::string SettingsFolder() const = 0;    // ends with "/"
   virtual QString Constant(const QString& name) const = 0;   // a text built in code, active language
-  virtual void Translate(QObject* root, const QString& section) = 0;  // texts of one language-file section
+  // Texts of one language-file section; lines whose "control.Property" matches a pattern
+  // of ignore (wildcards, case ignored) are left out, here and at every later language change.
+  virtual void Translate(QObject* root, const QString& section, const QStringList& ignore = {}) = 0;
   // type and buttons carry the message dialog's TMsgDlgType value and mb* bits; returns the modal result
   virtual int MessageDlgLang(const QString& msg, int type, uint16_t buttons) = 0;
   virtual TdtpDocument& Document() = 0;
   virtual void DocumentChanged() = 0;
   virtual TDisplayUnit& DisplayUnit() = 0;
+  // The translated caption of one of the window's tabs or commands by objectName; for a
+  // command the window does not have, the caption its language section gives.
+  virtual QString Caption(const QString& objectName) const = 0;
+
+  // The widgets whose widths make room for a frame's scroll bar in the side panel: the
+  // window (its height decides), the side panel, the library panel and the document's
+  // panel. One a host lacks is nullptr and is left alone.
+  struct TSidePanelWidgets {
+    QWidget* Window = nullptr;
+    QWidget* Side = nullptr;
+    QWidget* Libraries = nullptr;
+    QWidget* DocumentPanel = nullptr;
+  };
+  virtual TSidePanelWidgets SidePanelWidgets() = 0;
 };
 
 }  // namespace orv

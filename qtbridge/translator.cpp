@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVariant>
@@ -21,6 +22,12 @@ namespace {
 
 // The dynamic property that marks the root of a translated tree with its section.
 constexpr char kSectionProperty[] = "orvLanguageSection";
+// And the patterns of the lines that tree leaves out.
+constexpr char kIgnoreProperty[] = "orvLanguageIgnore";
+
+bool Ignored(const QList<QRegularExpression>& ignore, const QString& key) {
+  return std::any_of(ignore.begin(), ignore.end(), [&](const QRegularExpression& re) { return re.match(key).hasMatch(); });
+}
 
 QTabWidget* TabOf(QWidget* page) {
   auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget());
@@ -78,19 +85,26 @@ void TTranslator::Apply(QObject* object, const QString& property, const QString&
   else if (widget && widget->isWindow()) widget->setWindowTitle(text);
 }
 
-void TTranslator::Translate(QObject* root, const TLangFile* file, const QString& section) {
+void TTranslator::Translate(QObject* root, const TLangFile* file, const QString& section, const QStringList& ignore) {
   if (!root) return;
   // Controls that are gone are forgotten; an address may be in use by a new one.
   FOriginals.erase(std::remove_if(FOriginals.begin(), FOriginals.end(), [](const TOriginal& o) { return !o.Object; }),
                    FOriginals.end());
   root->setProperty(kSectionProperty, section);
+  root->setProperty(kIgnoreProperty, ignore);
   TranslateTree(root, file, section);
 }
 
 void TTranslator::TranslateTree(QObject* root, const TLangFile* file, const QString& section) {
+  QList<QRegularExpression> ignore;
+  for (const QString& pattern : root->property(kIgnoreProperty).toStringList())
+    ignore.push_back(QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
+                                        QRegularExpression::CaseInsensitiveOption));
   QHash<QString, std::vector<const TLangProperty*>> lines;
   if (const std::vector<TLangProperty>* list = file ? file->Section(section.toStdString()) : nullptr)
-    for (const TLangProperty& p : *list) lines[QString::fromStdString(p.Object)].push_back(&p);
+    for (const TLangProperty& p : *list)
+      if (!Ignored(ignore, QString::fromStdString(p.Object + "." + p.Property)))
+        lines[QString::fromStdString(p.Object)].push_back(&p);
   QHash<const QObject*, std::vector<size_t>> originals;
   for (size_t i = 0; i < FOriginals.size(); ++i) originals[FOriginals[i].Object.data()].push_back(i);
 

@@ -66,8 +66,18 @@ QString TLanguageManager::Constant(const QString& name) const {
   return it == constants.end() ? QString() : QString::fromStdString(it->second);
 }
 
-void TLanguageManager::Translate(QObject* root, const QString& section) {
-  FTranslator.Translate(root, FActive == 0 ? nullptr : &FFiles[static_cast<size_t>(FActive - 1)].File, section);
+void TLanguageManager::Translate(QObject* root, const QString& section, const QStringList& ignore) {
+  FTranslator.Translate(root, FActive == 0 ? nullptr : &FFiles[static_cast<size_t>(FActive - 1)].File, section, ignore);
+}
+
+QString TLanguageManager::Text(const QString& object, const QString& property, const QString& section) const {
+  if (FActive == 0) return {};
+  const std::vector<TLangProperty>* list = FFiles[static_cast<size_t>(FActive - 1)].File.Section(section.toStdString());
+  if (!list) return {};
+  const std::string o = object.toStdString(), p = property.toStdString();
+  for (const TLangProperty& line : *list)
+    if (line.Object == o && line.Property == p) return QString::fromStdString(line.Text);
+  return {};
 }
 
 QString FillLanguageText(const QString& pattern, QChar code, const QString& value) {

@@ -47,7 +47,10 @@ public:
   QString Constant(const QString& name) const;
   // Writes the active language's texts of one section into root and everything under
   // it: "Properties" for the main window, the frame's own section for a frame.
-  void Translate(QObject* root, const QString& section = "Properties");
+  void Translate(QObject* root, const QString& section = "Properties", const QStringList& ignore = {});
+  // The active language's text of one control's property in a section; empty where it
+  // gives none.
+  QString Text(const QString& object, const QString& property, const QString& section = "Properties") const;
 
 private:
   struct TEntry {

@@ -37,6 +37,8 @@
 #include "app/shell/status_bar.h"
 #include "effects/effect_defaults.h"
 #include "engine/edit/key_nudge.h"
+#include "panels/frame_base.h"
+#include "panels/frame_registry.h"
 #include "platform/ui/clipboard.h"
 #include "qtbridge/control_widget.h"
 
@@ -80,7 +82,9 @@ public:
   std::string ProgramFolder() const override { return FMain.ProgramFolder.toStdString(); }
   std::string SettingsFolder() const override { return FMain.SettingsFolder.toStdString(); }
   QString Constant(const QString& name) const override { return FMain.Constant(name); }
-  void Translate(QObject* root, const QString& section) override { FMain.LanguageManager.Translate(root, section); }
+  void Translate(QObject* root, const QString& section, const QStringList& ignore = {}) override {
+    FMain.LanguageManager.Translate(root, section, ignore);
+  }
   int MessageDlgLang(const QString& msg, int type, uint16_t buttons) override {
     return orv::MessageDlgLang(msg, static_cast<TMsgDlgType>(std::clamp(type, 0, int(mtCustom))), buttons, 0,
                                FMain.WarningRow());
@@ -88,6 +92,8 @@ public:
   TdtpDocument& Document() override { return FMain.Document; }
   void DocumentChanged() override { FMain.RefreshSettingsControls(); }
   TDisplayUnit& DisplayUnit() override { return FMain.FDisplayUnit; }
+  QString Caption(const QString& objectName) const override { return FMain.Caption(objectName); }
+  TSidePanelWidgets SidePanelWidgets() override { return {&FMain, FMain.pnlLeft, FMain.Panel3, FMain.pnlDocument}; }
 
 private:
   TfrmMain& FMain;
@@ -109,6 +115,8 @@ TfrmMain::TfrmMain(const QString& programFolder, TProgramSettings* settings, QWi
 }
 
 TfrmMain::~TfrmMain() {
+  FDestroying = true;
+  FShapeFrame.reset();
   // Destruction saves again; nothing happens when the close already freed the store.
   if (FOptions) SaveSettings();
   SetAppServices(nullptr);
@@ -394,6 +402,7 @@ void TfrmMain::FormCreate() {
   SetStoredDisplayUnit();
   ShowStoredSettings();
   SetDefaultValues();  // the engine's start values of new effects
+  RegisterPanelFrames();
   FServices = std::make_unique<TAppServices>(Settings());
   SetAppServices(FServices.get());
   ConnectDocumentEvents();
@@ -553,6 +562,20 @@ void TfrmMain::ConnectDocumentEvents() {
   Document.OnLoadAdditionalInfo = [this](TdtpDocument*, TXmlNode node) { DocumentLoadAdditionalInfo(node); };
   Document.OnProgress = [this](TdtpDocument*, TdtpProgressType type, int count, int total, float progress) {
     DocumentProgress(type, progress, total, count);
+  };
+  // The property frames follow the focus, the selection and every change of a shape,
+  // after what was connected to them before.
+  Document.OnFocusShape = [this, before = std::move(Document.OnFocusShape)](TdtpDocument* d, TdtpShape* s) {
+    if (before) before(d, s);
+    UpdateFrames();
+  };
+  Document.OnSelectionChanged = [this, before = std::move(Document.OnSelectionChanged)](TdtpDocument* d) {
+    if (before) before(d);
+    UpdateFrames();
+  };
+  Document.OnShapeChanged = [this, before = std::move(Document.OnShapeChanged)](TdtpDocument* d, TdtpShape* s) {
+    if (before) before(d, s);
+    UpdateFrames();
   };
 }
 

@@ -44,6 +44,7 @@ class QToolButton;
 namespace orv {
 
 class TControlWidget;
+class TfrBase;
 class TStatusBar;
 class TfrmProgress;
 class THistoryFiles;
@@ -98,6 +99,9 @@ public:
   // ---- texts and questions ----------------------------------------------------------
   // A text built in code, from the active language.
   QString Constant(const QString& name) const { return LanguageManager.Constant(name); }
+  // The caption of a tab or a command by objectName, as shown; for a command not built
+  // yet, the one the active language gives it.
+  QString Caption(const QString& objectName) const;
   // The message-dialog row the active language names in "warning"; row 0 where it
   // names none or no number.
   int WarningRow() const;
@@ -214,6 +218,16 @@ public:
   void DocumentProgress(TdtpProgressType type, float progress, int total, int current);
   // The project's file name in the caption and in panel 2 of the status bar.
   void RefreshTitle();
+
+  // ---- property frames (frame_hosting.cpp) ------------------------------------------
+  // The class of the frame that edits a shape on the Shape tab (the plain shape frame
+  // while a kind's own frame does not exist); empty for no shape.
+  static std::string ShapeFrameClass(const TdtpShape* shape);
+  // The Shape tab's frame for the focused shape, when it is selected: a new frame when
+  // the class changes, else the same one bound again; none without such a shape.
+  void UpdateFrames();
+  TfrBase* ShapeFrame() const { return FShapeFrame.get(); }
+  TdtpShape* FFocusedEffectShape = nullptr;
 
   // ---- controls (by the names the language files use) ------------------------------
   QWidget* pnlLeft = nullptr;
@@ -334,6 +348,9 @@ private:
   std::unique_ptr<TAppServices> FServices;
   TDisplayUnit FDisplayUnit;
   std::unique_ptr<TPanelHost> FPanelHost;
+  // After the unit and the host, which the frame uses until it is gone.
+  std::unique_ptr<TfrBase> FShapeFrame;
+  bool FDestroying = false;  // no frame is made while the window is torn down
   TInstanceLock FOneInstance;
   bool FShown = false, FClosed = false;
   float FClosingRenderDPI = 0;  // the resolution the session ran at, read before the close resets it

@@ -100,6 +100,30 @@ private slots:
     translator.Translate(&main, &file, "Properties");
     QCOMPARE(shapeLabel->text(), QString("B"));
   }
+
+  // A frame's ignore list leaves out the lines of its section that are not for it, by
+  // "control.Property" and case ignored, also when the main window translates it again.
+  void framesLeaveOutWhatTheirListIgnores() {
+    const TLangFile file = ParseLangFile(
+        "[Language]\nIdentifier=1045\n[frShape]\nLabel1.Caption=B\nLabel1.Hint=H\n"
+        "cbbFontName.Text=Arial\nsPanel1.SkinSection=CHECKBOX\n");
+    QWidget main;
+    main.setLayout(new QVBoxLayout);
+    QWidget* shape = AddFrame(&main, "frShape");
+    QLabel* label = AddLabel(shape, "Label1", "own");
+    label->setToolTip("own hint");
+    QLabel* font = AddLabel(shape, "cbbFontName", "Sans");
+    QLabel* panel = AddLabel(shape, "sPanel1", "panel");
+    TTranslator translator;
+    for (int pass = 0; pass < 2; ++pass) {
+      if (pass == 0) translator.Translate(shape, &file, "frShape", {"*.Hint", "*CBBFONTNAME*", "*.Skin*"});
+      else translator.Translate(&main, &file, "Properties");
+      QCOMPARE(label->text(), QString("B"));
+      QCOMPARE(label->toolTip(), QString("own hint"));
+      QCOMPARE(font->text(), QString("Sans"));
+      QCOMPARE(panel->text(), QString("panel"));
+    }
+  }
 };
 
 }  // namespace orv

@@ -10,7 +10,9 @@ std::string WithSlash(const std::string& folder) {
 
 }  // namespace
 
-void TFakePanelHost::Translate(QObject* root, const QString& section) { Translations.push_back({root, section}); }
+void TFakePanelHost::Translate(QObject* root, const QString& section, const QStringList& ignore) {
+  Translations.push_back({root, section, ignore});
+}
 
 int TFakePanelHost::MessageDlgLang(const QString& msg, int type, uint16_t buttons) {
   Messages.push_back({msg, type, buttons});

@@ -1,10 +1,12 @@
 // A stand-in for the main window as the panels see it: folders and constants set by
 // the test, a document and a display unit of its own, the message dialog answering from
-// a script, and a record of what the panel asked for.
+// a script, captions set by the test, the side-panel widgets a test gives it, and a
+// record of what the panel asked for.
 #pragma once
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <string>
@@ -22,11 +24,15 @@ public:
   std::string SettingsFolder() const override { return FSettingsFolder; }
   // The text set for the name; empty otherwise, as a constant missing from the language.
   QString Constant(const QString& name) const override { return Constants.value(name); }
-  void Translate(QObject* root, const QString& section) override;
+  void Translate(QObject* root, const QString& section, const QStringList& ignore = {}) override;
   int MessageDlgLang(const QString& msg, int type, uint16_t buttons) override;
   TdtpDocument& Document() override { return Doc; }
   void DocumentChanged() override { ++DocumentChangedCount; }
   TDisplayUnit& DisplayUnit() override { return Unit; }
+  // The text set for the name; empty otherwise.
+  QString Caption(const QString& objectName) const override { return Captions.value(objectName); }
+  // None unless the test sets them (the widgets stay the test's).
+  TSidePanelWidgets SidePanelWidgets() override { return SidePanel; }
 
   void SetProgramFolder(const std::string& folder);   // a "/" is added when missing
   void SetSettingsFolder(const std::string& folder);
@@ -39,9 +45,12 @@ public:
   struct TTranslation {
     QObject* Root;
     QString Section;
+    QStringList Ignore;
   };
 
   QMap<QString, QString> Constants;
+  QMap<QString, QString> Captions;
+  TSidePanelWidgets SidePanel;
   // Answers of the message dialog in turn; once they run out, Unanswered.
   std::deque<int> Answers;
   int Unanswered = 0;  // the modal result of a dialog closed without a button (mrNone)

@@ -1,0 +1,97 @@
+// The property frame on the Shape tab: which frame a shape is edited with, and when the
+// frame is made anew or only bound again.
+#include <QAction>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/shell/main_window.h"
+#include "panels/frame_base.h"
+#include "panels/frame_registry.h"
+#include "panels/shape_frame.h"
+#include "shapes/bitmap_shape.h"
+#include "shapes/crop_bitmap.h"
+#include "shapes/line_shape.h"
+#include "shapes/metafile_shape.h"
+#include "shapes/outline_text.h"
+#include "shapes/polygon_shape.h"
+#include "shapes/projective_text.h"
+#include "shapes/text_shape.h"
+
+namespace orv {
+
+namespace {
+
+template <class T> bool Is(const TdtpShape* shape) { return dynamic_cast<const T*>(shape) != nullptr; }
+
+// A kind's own frame once it exists; the plain shape frame until then.
+std::string Registered(const char* frameClass) {
+  return FrameClassRegistered(frameClass) ? frameClass : TfrShape::ClassName;
+}
+
+}  // namespace
+
+QString TfrmMain::Caption(const QString& objectName) const {
+  if (auto* page = findChild<QWidget*>(objectName); page && pcEdit) {
+    const int index = pcEdit->indexOf(page);
+    if (index >= 0) return pcEdit->tabText(index);
+  }
+  if (auto* action = findChild<QAction*>(objectName)) return action->text();
+  return LanguageManager.Text(objectName, "Caption");
+}
+
+std::string TfrmMain::ShapeFrameClass(const TdtpShape* shape) {
+  if (!shape) return {};
+  // Three text kinds answer at once; then each later match overrides an earlier one,
+  // so the most special kind a shape is decides.
+  if (Is<TdtpProjectiveText>(shape)) return Registered("TfrPolygonText");
+  if (Is<TdtpCurvedText>(shape)) return Registered("TfrCurvedText");
+  if (Is<TdtpWavyText>(shape)) return Registered("TfrWavyText");
+  std::string frame = TfrShape::ClassName;
+  const struct {
+    bool Matches;
+    const char* Frame;
+  } steps[] = {
+      {Is<TdtpTextShape>(shape), "TfrTextShape"},
+      {Is<TdtpExposedMetafile>(shape), "TfrExposedMetafile"},
+      {Is<TdtpBitmapShape>(shape), "TfrBitmapShape"},
+      {Is<TdtpCropBitmap>(shape), "TfrBitmapShape"},
+      {Is<TdtpPolygonShape>(shape), "TfrPolygonShape"},
+      {Is<TdtpRoundRectShape>(shape), "TfrRoundRectShape"},
+      {Is<TdtpLineShape>(shape), "TfrLineShape"},
+      {Is<TdtpStarShape>(shape), "TfrStarShape"},
+      {Is<TdtpTriangleShape>(shape), "TfrPolygonShape"},
+      {Is<TdtpPolygonText>(shape), "TfrCurvedText"},
+      {Is<TdtpMemoShape>(shape), "TfrMemoShape"},
+      {Is<TdtpPolygonMemo>(shape), "TfrMemoShape"},
+  };
+  for (const auto& step : steps)
+    if (step.Matches) frame = Registered(step.Frame);
+  return frame;
+}
+
+void TfrmMain::UpdateFrames() {
+  if (FDestroying) return;
+  TdtpShape* focused = Document.FocusedShape();
+  FFocusedEffectShape = focused && focused->Selected() ? focused : nullptr;
+  if (!FFocusedEffectShape) {
+    FShapeFrame.reset();
+    return;
+  }
+  const std::string frameClass = ShapeFrameClass(FFocusedEffectShape);
+  if (!FShapeFrame || frameClass != FShapeFrame->FrameClassName()) {
+    FShapeFrame.reset();
+    FShapeFrame = CreateFrame(frameClass, PanelHost(), tsShape);
+  }
+  if (!FShapeFrame) return;
+  FShapeFrame->BindDocument(&Document);
+  if (!tsShape->layout()) {
+    auto* fill = new QVBoxLayout(tsShape);
+    fill->setContentsMargins(0, 0, 0, 0);
+  }
+  if (FShapeFrame->parentWidget() != tsShape) FShapeFrame->setParent(tsShape);
+  if (tsShape->layout()->indexOf(FShapeFrame.get()) < 0) tsShape->layout()->addWidget(FShapeFrame.get());
+  FShapeFrame->sPanel1->setProperty("skinSection", QString("WEBBUTTON"));
+  FShapeFrame->show();
+}
+
+}  // namespace orv

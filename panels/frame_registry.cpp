@@ -1,0 +1,54 @@
+#include "panels/frame_registry.h"
+
+#include <utility>
+
+#include "panels/frame_base.h"
+#include "panels/shape_frame.h"
+
+namespace orv {
+
+namespace {
+
+struct TFrameClass {
+  std::string Name;
+  TFrameFactory Create;
+};
+
+std::vector<TFrameClass>& Classes() {
+  static std::vector<TFrameClass> classes;
+  return classes;
+}
+
+const TFrameClass* Find(const std::string& name) {
+  for (const TFrameClass& c : Classes())
+    if (c.Name == name) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+void RegisterFrameClass(const std::string& className, TFrameFactory factory) {
+  if (Find(className) || !factory) return;
+  Classes().push_back({className, std::move(factory)});
+}
+
+bool FrameClassRegistered(const std::string& className) { return Find(className) != nullptr; }
+
+std::unique_ptr<TfrBase> CreateFrame(const std::string& className, IPanelHost& host, QWidget* parent) {
+  const TFrameClass* c = Find(className);
+  return c ? c->Create(host, parent) : nullptr;
+}
+
+std::vector<std::string> RegisteredFrameClasses() {
+  std::vector<std::string> names;
+  for (const TFrameClass& c : Classes()) names.push_back(c.Name);
+  return names;
+}
+
+void RegisterPanelFrames() {
+  RegisterFrameClass(TfrShape::ClassName, [](IPanelHost& host, QWidget* parent) {
+    return std::make_unique<TfrShape>(host, parent);
+  });
+}
+
+}  // namespace orv

@@ -1,0 +1,68 @@
+// The frame of a shape of any kind on the Shape tab: left, top, width and height in the
+// display unit, the rotation angle and the master alpha of the selected shapes. Every
+// shape kind's own frame derives from it, so these controls are in all of them.
+#pragma once
+
+#include "panels/frame_base.h"
+
+class QGroupBox;
+class QLabel;
+class QSlider;
+
+namespace orv {
+
+class NumField;
+class TdtpShape;
+
+class TfrShape : public TfrBase {
+  Q_OBJECT
+public:
+  static constexpr const char* ClassName = "TfrShape";
+
+  explicit TfrShape(IPanelHost& host, QWidget* parent = nullptr);
+  ~TfrShape() override;
+  const char* FrameClassName() const override { return ClassName; }
+
+  // The apply handlers, each its edit's change and exit handler.
+  void edLeftExit();
+  void edTopExit();
+  void edWidthExit();
+  void edHeightExit();
+  void edAngleExit();
+  void trbAlphaChange();
+  // The arrows of the five edits: the step of the clicked edit, then its apply handler.
+  void StepUp(QObject* sender);
+  void StepDown(QObject* sender);
+  bool Typing() const { return FTyping; }
+
+  QLabel* Label1 = nullptr;
+  QSlider* trbAlpha = nullptr;
+  QLabel* lbAlpha = nullptr;
+  QGroupBox* sGroupBox1 = nullptr;
+  QLabel *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr, *Label6 = nullptr;
+  NumField *edleft = nullptr, *edTop = nullptr, *edWidth = nullptr, *edHeight = nullptr, *edAngle = nullptr;
+  QFrame* sBevel1 = nullptr;
+
+protected:
+  void RefreshControls() override;
+  QString LanguageSection() const override { return "frshape"; }
+
+  // The typing flag of the five edits: typed digits wait for Enter, Up or Down.
+  bool FTyping = false;
+
+private:
+  enum TLength { lnLeft, lnTop, lnWidth, lnHeight };
+  NumField* LengthEdit(TLength which) const;
+  void ApplyLength(TLength which);
+  // The key rule: Up, Down and Enter end typing and apply; any other key starts it.
+  void EditKeyDown(NumField* edit, int key);
+  // Leaving a field with typed digits applies nothing and shows the shapes' values again.
+  void EditExit(NumField* edit);
+  void Apply(NumField* edit);
+  void Step(QObject* sender, int direction);
+  double Shown(float millimetres) const;  // a length as the edits show it
+
+  int FUnitSubscription = 0;
+};
+
+}  // namespace orv

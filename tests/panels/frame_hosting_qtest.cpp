@@ -1,0 +1,153 @@
+// The Shape tab of the main window (offscreen): a shape selected on the document gets
+// the frame of its class, bound to it; another shape of the same frame class binds the
+// same frame again; no selection, no frame. The frame's entries reach the shape.
+#include <QPointer>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "app/shell/main_window.h"
+#include "engine/page.h"
+#include "panels/frame_registry.h"
+#include "panels/num_field.h"
+#include "panels/shape_frame.h"
+#include "qtbridge/control_widget.h"
+#include "shapes/outline_text.h"
+#include "shapes/polygon_shape.h"
+#include "shapes/text_shape.h"
+#include "tests/app/app_fixture.h"
+#include "tests/app/app_test_main.h"
+#include "tests/panels/panel_kit.h"
+
+namespace orv::test {
+
+namespace {
+
+TPoint CentreOf(const TdtpShape* s) {
+  const TRect r = s->GetScreenRect();
+  return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+}
+
+template <class T> T* AddTo(TdtpDocument& doc, float left, float top, float width, float height) {
+  auto shape = std::make_unique<T>();
+  shape->SetDocBounds(left, top, width, height);
+  T* s = shape.get();
+  doc.CurrentPage()->AddShape(std::move(shape));
+  return s;
+}
+
+// A frame class of the tests' own, so that a kind's own frame can be told from the plain one.
+class TfrStarTest : public TfrShape {
+public:
+  using TfrShape::TfrShape;
+  const char* FrameClassName() const override { return "TfrStarShape"; }
+};
+
+}  // namespace
+
+class FrameHostingTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<QTemporaryDir> FHome;
+  QString FProgram;
+
+private slots:
+  void init() {
+    FHome = std::make_unique<QTemporaryDir>();
+    FProgram = MakeProgramHome(*FHome, ORVELLE_DATA);
+  }
+
+  void shapeTabHoldsTheFocusedShapesFrame() {
+    TfrmMain main(FProgram);
+    main.resize(1100, 800);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    main.DisplayUnit().SetKind(duMillimetre);
+    TdtpDocument& doc = main.Document;
+    auto* first = AddTo<TdtpRectangleShape>(doc, 20, 20, 40, 30);
+    auto* second = AddTo<TdtpRectangleShape>(doc, 90, 20, 30, 30);
+    doc.ClearUndo();
+    QCOMPARE(main.ShapeFrame(), nullptr);
+
+    const TPoint at = CentreOf(first);
+    QTest::mouseClick(main.DocumentWidget, Qt::LeftButton, {}, QPoint(at.X, at.Y));
+    QVERIFY(first->Selected());
+    auto* frame = qobject_cast<TfrShape*>(main.ShapeFrame());
+    QVERIFY(frame);
+    QCOMPARE(frame->parentWidget(), main.tsShape);
+    QCOMPARE(frame->GetShapes(0), first);
+    QCOMPARE(frame->sPanel1->property("skinSection").toString(), QString("WEBBUTTON"));
+    QVERIFY(frame->lblTitle->text().endsWith(" (1 items)"));
+    QVERIFY(frame->lblTitle->text().startsWith("Shape"));
+
+    // The frame's width entry changes the rectangle, in one undo step.
+    main.pcEdit->setCurrentWidget(main.tsShape);
+    TypeInto(frame->edWidth, "55");
+    QTest::keyClick(frame->edWidth, Qt::Key_Return);
+    QCOMPARE(first->DocWidth(), 55.0f);
+    QCOMPARE(doc.UndoCount(), 1);
+    QCOMPARE(main.ShapeFrame(), frame);
+
+    // Another rectangle focused: the same frame, bound to it.
+    QPointer<TfrBase> same = frame;
+    doc.ClearSelection();
+    second->SetSelected(true);
+    doc.SetFocusedShape(second);
+    QVERIFY(same);
+    QCOMPARE(main.ShapeFrame(), same.data());
+    QCOMPARE(frame->GetShapes(0), second);
+    QCOMPARE(frame->edWidth->text(), QString("30.00"));
+
+    // No selection: the frame goes, the tab is empty.
+    doc.ClearSelection();
+    QVERIFY(!same);
+    QCOMPARE(main.ShapeFrame(), nullptr);
+    QVERIFY(main.tsShape->findChildren<TfrBase*>().isEmpty());
+    main.Document.SetModified(false);
+    QVERIFY(main.close());
+  }
+
+  // Each step of the table answers the kind's own frame once it is registered, and the
+  // plain shape frame until then; a frame of another class replaces the one shown.
+  void frameClassFollowsTheRegistry() {
+    const TdtpRectangleShape rectangle;
+    const TdtpStarShape star;
+    const TdtpMemoShape memo;
+    const TdtpWavyText wavy;
+    QCOMPARE(TfrmMain::ShapeFrameClass(nullptr), std::string());
+    for (const TdtpShape* s : std::initializer_list<const TdtpShape*>{&rectangle, &star, &memo, &wavy})
+      QCOMPARE(TfrmMain::ShapeFrameClass(s), std::string("TfrShape"));
+    RegisterFrameClass("TfrStarShape", [](IPanelHost& host, QWidget* parent) {
+      return std::make_unique<TfrStarTest>(host, parent);
+    });
+    QCOMPARE(TfrmMain::ShapeFrameClass(&star), std::string("TfrStarShape"));
+    QCOMPARE(TfrmMain::ShapeFrameClass(&rectangle), std::string("TfrShape"));
+
+    TfrmMain main(FProgram);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TdtpDocument& doc = main.Document;
+    auto* r = AddTo<TdtpRectangleShape>(doc, 20, 20, 40, 30);
+    auto* s = AddTo<TdtpStarShape>(doc, 90, 20, 30, 30);
+    r->SetSelected(true);
+    doc.SetFocusedShape(r);
+    QPointer<TfrBase> plain = main.ShapeFrame();
+    QVERIFY(plain);
+    doc.ClearSelection();
+    s->SetSelected(true);
+    doc.SetFocusedShape(s);
+    QVERIFY(!plain);
+    QCOMPARE(std::string(main.ShapeFrame()->FrameClassName()), std::string("TfrStarShape"));
+    QCOMPARE(main.ShapeFrame()->GetShapes(0), s);
+    main.Document.SetModified(false);
+    QVERIFY(main.close());
+  }
+};
+
+}  // namespace orv::test
+
+int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::FrameHostingTest>(argc, argv); }
+
+#include "frame_hosting_qtest.moc"

@@ -1,0 +1,88 @@
+// The panels in the maximised main window on a real X server (Xvfb): what the server
+// shows is what the window drew. With ORVELLE_PANEL_SHOTS naming a folder, each picture
+// is written there under its name (shape-frame.png: a rectangle selected, its frame on
+// the Shape tab), which is how the pictures in docs/ are made. A later panel adds a
+// slot that sets its scene up and calls CheckAndShoot.
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTest>
+
+#include <memory>
+
+#include "app/shell/main_window.h"
+#include "engine/page.h"
+#include "panels/frame_base.h"
+#include "panels/shape_frame.h"
+#include "shapes/polygon_shape.h"
+#include "tests/app/app_test_main.h"
+
+namespace orv::test {
+
+namespace {
+
+// The window as the server shows it.
+QImage Shown(QWidget& window) {
+  const QRect area(window.mapToGlobal(QPoint(0, 0)), window.size());
+  return QGuiApplication::primaryScreen()
+      ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+class PanelsOnAnXServer : public QObject {
+  Q_OBJECT
+
+  // The server's picture of the window matches the window's own drawing (but for a
+  // hundredth of its pixels: the cursor, a caret), and goes to the shots folder.
+  void CheckAndShoot(QWidget& window, const QString& name) {
+    QTest::qWait(300);
+    const QImage own = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = Shown(window);
+    QCOMPARE(shown.size(), own.size());
+    int differ = 0;
+    for (int y = 0; y < own.height(); ++y)
+      for (int x = 0; x < own.width(); ++x) differ += own.pixel(x, y) != shown.pixel(x, y);
+    QVERIFY2(differ < own.width() * own.height() / 100, qPrintable(QString("%1 pixels differ").arg(differ)));
+    const QString folder = qEnvironmentVariable("ORVELLE_PANEL_SHOTS");
+    if (!folder.isEmpty()) {
+      QDir().mkpath(folder);
+      QVERIFY(shown.save(folder + "/" + name, "PNG"));
+    }
+  }
+
+private slots:
+  void theShapeFrameOnTheShapeTab() {
+    TfrmMain main(ORVELLE_PROGRAM);
+    main.ShowMaximised();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TdtpDocument& doc = main.Document;
+    auto shape = std::make_unique<TdtpRectangleShape>();
+    shape->SetDocBounds(40, 50, 120, 80);
+    shape->RotateAroundCenter(15);
+    shape->SetMasterAlpha(200);
+    TdtpShape* rectangle = shape.get();
+    doc.CurrentPage()->AddShape(std::move(shape));
+    rectangle->SetSelected(true);
+    doc.SetFocusedShape(rectangle);
+    main.pcEdit->setCurrentWidget(main.tsShape);
+    auto* frame = qobject_cast<TfrShape*>(main.ShapeFrame());
+    QVERIFY(frame);
+    QTRY_VERIFY(frame->isVisible());
+    QVERIFY(frame->trbAlpha->isVisible());
+    QCOMPARE(frame->trbAlpha->value(), 200);
+    CheckAndShoot(main, "shape-frame.png");
+    main.Document.SetModified(false);
+    QVERIFY(main.close());
+  }
+};
+
+}  // namespace orv::test
+
+int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::PanelsOnAnXServer>(argc, argv); }
+
+#include "panels_xvfb_qtest.moc"
