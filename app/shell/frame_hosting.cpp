@@ -1,6 +1,7 @@
 // The property frame on the Shape tab: which frame a shape is edited with, and when the
 // frame is made anew or only bound again.
 #include <QAction>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 

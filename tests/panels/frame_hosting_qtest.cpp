@@ -1,7 +1,9 @@
 // The Shape tab of the main window (offscreen): a shape selected on the document gets
 // the frame of its class, bound to it; another shape of the same frame class binds the
 // same frame again; no selection, no frame. The frame's entries reach the shape.
+#include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -90,11 +92,12 @@ private slots:
     QCOMPARE(doc.UndoCount(), 1);
     QCOMPARE(main.ShapeFrame(), frame);
 
-    // Another rectangle focused: the same frame, bound to it.
+    // Another rectangle clicked: the same frame, bound to it.
     QPointer<TfrBase> same = frame;
-    doc.ClearSelection();
-    second->SetSelected(true);
-    doc.SetFocusedShape(second);
+    const TPoint other = CentreOf(second);
+    QTest::mouseClick(main.DocumentWidget, Qt::LeftButton, {}, QPoint(other.X, other.Y));
+    QVERIFY(second->Selected() && !first->Selected());
+    QCOMPARE(doc.FocusedShape(), second);
     QVERIFY(same);
     QCOMPARE(main.ShapeFrame(), same.data());
     QCOMPARE(frame->GetShapes(0), second);
