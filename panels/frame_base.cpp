@@ -119,6 +119,18 @@ TdtpShape* TfrBase::GetShapes(int index) const {
   return index >= 0 && index < ShapeCount() ? FShapes[static_cast<size_t>(index)] : nullptr;
 }
 
+std::vector<TdtpShape*> TfrBase::LiveShapes() const {
+  std::vector<TdtpShape*> live;
+  if (!FDocument) return live;
+  for (TdtpShape* s : FShapes)
+    for (int i = 0; i < FDocument->ShapeCount(); ++i)
+      if (FDocument->GetShapes(i) == s) {  // compared, not followed: s may be gone
+        live.push_back(s);
+        break;
+      }
+  return live;
+}
+
 void TfrBase::BindDocument(TdtpDocument* document) {
   FDocument = document;
   FShapes.clear();

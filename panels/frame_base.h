@@ -41,6 +41,11 @@ public:
   TdtpShape* GetShapes(int index) const;  // nullptr outside 0 .. ShapeCount() - 1
   bool Updating() const { return FUpdating; }
 
+  // The bound shapes still on the document's current page, in their order: a shape freed
+  // with its page (a document cleared or read anew) before the frame is bound again is
+  // left out, never touched.
+  std::vector<TdtpShape*> LiveShapes() const;
+
   // The bracket of every edit: auto edit = BeginShapeEdit(); ...; edit.Close();
   ShapeEditScope BeginShapeEdit() { return ShapeEditScope(FDocument, FUpdating, ShapeCount()); }
 

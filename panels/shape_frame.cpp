@@ -202,7 +202,8 @@ void TfrShape::ApplyLength(TLength which) {
   const bool side = which == lnWidth || which == lnHeight;
   // The setters take any size; one that leaves no shape is not an entry.
   if (side && !(mm >= kMinSide)) return;
-  const std::vector<TdtpShape*> shapes = FShapes;  // a refresh inside the edit rebinds
+  const std::vector<TdtpShape*> shapes = LiveShapes();  // a refresh inside the edit rebinds
+  if (shapes.empty()) return;
   ShapeEditScope edit = BeginShapeEdit();
   for (TdtpShape* s : shapes) {
     // A star edited here stays as high as it is wide.
@@ -235,7 +236,8 @@ void TfrShape::edAngleExit() {
     angle = 0;
   }
   if (!(angle > -kAngleLimit && angle < kAngleLimit)) return;
-  const std::vector<TdtpShape*> shapes = FShapes;
+  const std::vector<TdtpShape*> shapes = LiveShapes();
+  if (shapes.empty()) return;
   ShapeEditScope edit = BeginShapeEdit();
   for (TdtpShape* s : shapes) s->RotateAroundCenter(static_cast<float>(angle));
   edit.Close();
@@ -244,7 +246,8 @@ void TfrShape::edAngleExit() {
 void TfrShape::trbAlphaChange() {
   if (FUpdating || ShapeCount() == 0) return;
   const int alpha = trbAlpha->value();
-  const std::vector<TdtpShape*> shapes = FShapes;
+  const std::vector<TdtpShape*> shapes = LiveShapes();
+  if (shapes.empty()) return;
   ShapeEditScope edit = BeginShapeEdit();
   for (TdtpShape* s : shapes) {
     s->MergeNextUndo();

@@ -15,6 +15,7 @@ long double Nearest(long double x) { return static_cast<long double>(llrintl(x))
 
 long double DecimalRound(int digits, DecimalRoundMode mode, double margin, long double value) {
   if (std::isnan(value) || std::isinf(value) || mode == DecimalRoundMode::None) return value;
+  if (value == 0) return value;  // either zero, whatever the scale (0 times an overflowed power is no number)
   // Repeated multiplication, not powl: 10^d is then exact up to 10^27 and rounded the
   // same way everywhere beyond.
   long double m = 1.0L;
@@ -42,7 +43,8 @@ long double DecimalRound(int digits, DecimalRoundMode mode, double margin, long 
     case DecimalRoundMode::AwayFromZero: i = Nearest(a - e + 0.5L); break;
     default: i = Nearest(v); break;
   }
-  long double result = digits >= 0 ? i / m : i * m;
+  // Past 10^4932 the power itself overflows: nothing then rounds to anything but 0.
+  long double result = digits >= 0 ? i / m : (i == 0 ? 0.0L : i * m);
   switch (mode) {
     case DecimalRoundMode::HalfTowardZero:
     case DecimalRoundMode::HalfAwayFromZero:

@@ -117,6 +117,22 @@ private slots:
     QCOMPARE(s.Xml(), before);
   }
 
+  // Shapes freed with their page before the frame is bound again (a document cleared)
+  // are not followed by the handlers.
+  void freedShapesAreLeftAlone() {
+    TFrameScene s;
+    s.Add<TdtpRectangleShape>(10, 10, 20, 20);
+    s.Show();
+    s.Bind();
+    s.Doc().CurrentPage()->FreeShapes();
+    s.Frame->edleft->SetValue(30);
+    s.Frame->trbAlpha->setValue(20);
+    ClickArrow(s.Frame->edTop, 1);
+    s.Frame->edAngleExit();
+    QCOMPARE(s.Doc().UndoCount(), 0);
+    QCOMPARE(s.Doc().UpdateCount(), 0);
+  }
+
   // ---- entries ---------------------------------------------------------------------
 
   void inchEntryIsOneUndoStep() {
@@ -187,6 +203,28 @@ private slots:
     for (int step = 0; step < 4; ++step) s.Doc().Undo();  // each click and key one step
     QCOMPARE(s.Xml(), before);
     QCOMPARE(s.Doc().UndoCount(), 0);
+  }
+
+  // An arrow held down repeats its step; the whole hold is one undo step.
+  void heldArrowIsOneUndoStep() {
+    TFrameScene s;
+    auto* r = s.Add<TdtpRectangleShape>(20, 20, 30, 40);
+    s.Settle();
+    s.Show();
+    s.Bind();
+    const std::string before = s.Xml();
+    const QPoint at = ArrowCentre(s.Frame->edHeight, 1);
+    SendMouse(s.Frame->edHeight, QEvent::MouseButtonPress, at, true);
+    QTRY_VERIFY_WITH_TIMEOUT(r->DocHeight() >= 43.0f, 5000);
+    SendMouse(s.Frame->edHeight, QEvent::MouseButtonRelease, at, false);
+    QCoreApplication::processEvents();
+    const float held = r->DocHeight();
+    QTest::qWait(200);
+    QCOMPARE(r->DocHeight(), held);  // released: no more steps
+    QCOMPARE(s.Doc().UndoGroupCount(), 0);
+    QCOMPARE(Text(s.Frame->edHeight), QString::number(held, 'f', 2));
+    s.Doc().Undo();
+    QCOMPARE(s.Xml(), before);
   }
 
   void angleEntries_data() {

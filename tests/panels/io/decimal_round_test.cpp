@@ -90,6 +90,9 @@ TEST(DecimalRound, TheMarginIsTheNamedDouble) {
 TEST(DecimalRound, HugeValuesAreTheirOwnRounding) {
   for (long double v : {1e30L, -1e30L, 9.3e18L}) EXPECT_EQ(DecimalRoundExt(2, M::HalfEven, v), v);
   EXPECT_EQ(DecimalRoundExt(-3, M::HalfEven, 1e25L), 1e25L);
+  EXPECT_EQ(DecimalRoundExt(-6000, M::HalfEven, 125), 0);  // 10^6000 is no extended value
+  EXPECT_EQ(DecimalRoundExt(6000, M::HalfEven, 0.125L), 0.125L);
+  EXPECT_TRUE(SameBits(DecimalRoundExt(6000, M::Ceiling, -0.0L), -0.0L));
 }
 
 }  // namespace
