@@ -125,6 +125,7 @@ private slots:
     s.Show();
     s.Bind();
     s.Doc().CurrentPage()->FreeShapes();
+    s.Settle();
     s.Frame->edleft->SetValue(30);
     s.Frame->trbAlpha->setValue(20);
     ClickArrow(s.Frame->edTop, 1);
