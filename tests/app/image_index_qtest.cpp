@@ -289,11 +289,17 @@ private slots:
   }
 
   void templatesShowTheirPreviews() {
+    // The shipped placeholder is copied into the settings folder at the first start.
+    QFile shipped(ORVELLE_DATA "/noimage.jpg");
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    const QByteArray picture = shipped.readAll();
+    Spit(FProgram + "noimage.jpg", picture);
     auto main = Start();
-    // The placeholder is in the settings folder from the first start on.
-    const QImage placeholder(main->NoImageFileName(), "JPG");
-    QCOMPARE(placeholder.size(), QSize(175, 120));
-    QVERIFY(QFileInfo(main->NoImageFileName()).size() <= 10 * 1024);
+    QFile copied(main->NoImageFileName());
+    QVERIFY(copied.open(QIODevice::ReadOnly));
+    QCOMPARE(copied.readAll(), picture);
+    QCOMPARE(QImage(main->NoImageFileName(), "JPG").size(), QSize(175, 120));
+    QVERIFY(picture.size() <= 10 * 1024);
 
     const QString folder = Home() + "templates/";
     QDir().mkpath(folder);
