@@ -48,7 +48,7 @@ bool WritePhotos(const std::string& folder) {
     TBitmap32 photo;
     test::MakePhotoLike(photo, 2000, 1500, uint32_t(k + 1));
     TEncodeOptions options;
-    options.Quality = 80;
+    options.Quality = 42;  // about 300 KB a file
     const std::vector<uint8_t> bytes = EncodeImage(photo, ifJpeg, options);
     for (int i = k; i < kPhotos; i += kDistinct) {
       char name[32];

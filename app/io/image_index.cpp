@@ -1,9 +1,11 @@
 #include "app/io/image_index.h"
 
+#include <dirent.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -55,29 +57,26 @@ std::string WithTrailingSlash(std::string folder) {
 }
 
 std::vector<TFolderEntry> ListFolderEntries(const std::string& folder) {
-  namespace fs = std::filesystem;
   std::vector<TFolderEntry> entries;
-  std::error_code ec;
-  fs::directory_iterator it(fs::path(folder), ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return entries;
+  const std::string prefix = WithTrailingSlash(folder);
+  std::string path;
+  // One stat an entry gives the kind, the size and the time together (following links,
+  // as the walks do); a listing of a thousand photos is mostly these calls.
+  while (const dirent* d = ::readdir(dir)) {
+    if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+    path.assign(prefix).append(d->d_name);
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) continue;  // vanished, or a link to nothing
     TFolderEntry entry;
-    entry.Name = it->path().filename().string();
-    std::error_code statError;
-    const fs::file_status status = fs::status(it->path(), statError);  // follows links
-    if (statError) continue;
-    entry.Folder = fs::is_directory(status);
-    if (!entry.Folder) {
-      const auto size = fs::file_size(it->path(), statError);
-      if (statError) continue;
-      entry.Size = int64_t(size);
-    }
-    const auto time = fs::last_write_time(it->path(), statError);
-    if (statError) continue;
-    entry.ModifyMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::file_clock::to_sys(time).time_since_epoch())
-                         .count();
+    entry.Name = d->d_name;
+    entry.Folder = S_ISDIR(info.st_mode);
+    entry.Size = entry.Folder ? 0 : int64_t(info.st_size);
+    entry.ModifyMs = int64_t(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
     entries.push_back(std::move(entry));
   }
+  ::closedir(dir);
   std::sort(entries.begin(), entries.end(), [](const TFolderEntry& a, const TFolderEntry& b) { return a.Name < b.Name; });
   return entries;
 }
@@ -221,6 +220,9 @@ bool TImageIndex::PrepareExisting() {
 }
 
 void TImageIndex::PrepareStatements() {
+  // A folder seen before lists from the rows' thumbnails alone: a page cache that holds
+  // a few thousand of them saves reading their pages from the file on every listing.
+  FDb.Execute("PRAGMA cache_size = -16384");
   FStatements.reset(new TStatements{
       FDb.Prepare("SELECT ID, Modify, Thumb FROM Pliki WHERE Path = ? ORDER BY ID LIMIT 1"),
       FDb.Prepare("INSERT INTO Pliki(Path, Modify, Keywords, Thumb, TableID) VALUES(?, ?, ?, ?, ?)"),
