@@ -1,6 +1,11 @@
 #include "app/io/image_index.h"
 
+#include <dirent.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -40,7 +45,82 @@ const char* const kCreateFoldery =
     "CREATE INDEX IF NOT EXISTS Foldery_TableName ON Foldery(TableName);"
     "CREATE INDEX IF NOT EXISTS Foldery_TableID ON Foldery(TableID);";
 
+// The engine's plain error: here, a statement of ours that names a column or table the
+// file's layout lacks.
+bool WrongLayout(const EDatabaseError& e) { return (e.Code() & 0xFF) == SQLITE_ERROR; }
+
 }  // namespace
+
+std::string WithTrailingSlash(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+std::vector<TFolderEntry> ListFolderEntries(const std::string& folder) {
+  std::vector<TFolderEntry> entries;
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return entries;
+  const std::string prefix = WithTrailingSlash(folder);
+  std::string path;
+  // One stat an entry gives the kind, the size and the time together (following links,
+  // as the walks do); a listing of a thousand photos is mostly these calls.
+  while (const dirent* d = ::readdir(dir)) {
+    if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+    path.assign(prefix).append(d->d_name);
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) continue;  // vanished, or a link to nothing
+    TFolderEntry entry;
+    entry.Name = d->d_name;
+    entry.Folder = S_ISDIR(info.st_mode);
+    entry.Size = entry.Folder ? 0 : int64_t(info.st_size);
+    entry.ModifyMs = int64_t(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+    entries.push_back(std::move(entry));
+  }
+  ::closedir(dir);
+  std::sort(entries.begin(), entries.end(), [](const TFolderEntry& a, const TFolderEntry& b) { return a.Name < b.Name; });
+  return entries;
+}
+
+int64_t CountSubfolderEntries(const std::string& folder, TVisitedFolders& visited) {
+  const std::string root = WithTrailingSlash(folder);
+  visited.Enter(root);
+  int64_t count = 0;
+  std::vector<std::string> subFolders;
+  ListSubFolders(root, "*.*", subFolders);
+  for (const std::string& name : subFolders) {
+    const std::string sub = root + name + "/";
+    if (!visited.Enter(sub)) continue;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(sub, ec), end; !ec && it != end; it.increment(ec)) ++count;
+    count += CountSubfolderEntries(sub, visited);
+  }
+  return count;
+}
+
+void DrawNoImagePicture(TBitmap32& picture) {
+  constexpr int32_t w = 175, h = 120;
+  picture.SetSize(w, h);
+  picture.Clear(0xFFB4B4B4);
+  const TColor32 line = 0xFF707070;
+  // The frame: two outlines, an outer and an inner one, six pixels apart.
+  for (const int32_t inset : {4, 10}) {
+    for (int32_t x = inset; x < w - inset; ++x) {
+      picture.SetPixel(x, inset, line);
+      picture.SetPixel(x, h - 1 - inset, line);
+    }
+    for (int32_t y = inset; y < h - inset; ++y) {
+      picture.SetPixel(inset, y, line);
+      picture.SetPixel(w - 1 - inset, y, line);
+    }
+  }
+  // The empty picture inside: its two diagonals.
+  const int32_t left = 11, top = 11, right = w - 12, bottom = h - 12;
+  for (int32_t x = left; x <= right; ++x) {
+    const int32_t y = top + int32_t(int64_t(x - left) * (bottom - top) / (right - left));
+    picture.SetPixel(x, y, 0xFF8C8C8C);
+    picture.SetPixel(x, bottom - (y - top), 0xFF8C8C8C);
+  }
+}
 
 bool IsIndexablePicture(const std::string& fileName) {
   if (IsMetafileName(fileName)) return true;
@@ -115,6 +195,7 @@ void TImageIndex::CreateSchema() {
 }
 
 void TImageIndex::Recreate(const std::string& fileName, int busyTimeoutMs) {
+  FStatements.reset();
   FDb.Close();
   std::error_code ignored;
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(fileName + suffix, ignored);
@@ -138,6 +219,19 @@ bool TImageIndex::PrepareExisting() {
   return true;
 }
 
+void TImageIndex::PrepareStatements() {
+  // A folder seen before lists from the rows' thumbnails alone: a page cache that holds
+  // a few thousand of them saves reading their pages from the file on every listing.
+  FDb.Execute("PRAGMA cache_size = -16384");
+  FStatements.reset(new TStatements{
+      FDb.Prepare("SELECT ID, Modify, Thumb FROM Pliki WHERE Path = ? ORDER BY ID LIMIT 1"),
+      FDb.Prepare("INSERT INTO Pliki(Path, Modify, Keywords, Thumb, TableID) VALUES(?, ?, ?, ?, ?)"),
+      FDb.Prepare("UPDATE Pliki SET Modify = ?, Keywords = ?, Thumb = ? WHERE ID = ?"),
+      FDb.Prepare("SELECT TableID FROM Foldery WHERE TableName = ? ORDER BY ID LIMIT 1"),
+      FDb.Prepare("INSERT INTO Foldery(TableName) VALUES(?)"),
+      FDb.Prepare("UPDATE Foldery SET TableID = ID WHERE ID = ?")});
+}
+
 TIndexState TImageIndex::Open(const std::string& fileName, bool oldMode, int busyTimeoutMs) {
   Close();
   std::error_code ec;
@@ -158,21 +252,20 @@ TIndexState TImageIndex::Open(const std::string& fileName, bool oldMode, int bus
         try {
           FDb.Open(fileName, TDbOpenMode::ReadWrite, busyTimeoutMs);
           sound = PrepareExisting();
+          // Tables of another layout (a column missing) fail here, as a statement of
+          // ours names what is not there.
+          if (sound) PrepareStatements();
         } catch (const EDatabaseError& e) {
-          if (!e.Damaged()) throw;
+          if (!e.Damaged() && !WrongLayout(e)) throw;
+          sound = false;
         }
-        // Not a database, damaged, or failing its check: nothing in it can be trusted.
+        // Not a database, damaged, of a layout not ours, or failing its check: nothing
+        // in it can be trusted.
         if (!sound) Recreate(fileName, busyTimeoutMs);
       }
       FState = TIndexState::Writable;
     }
-    FStatements.reset(new TStatements{
-        FDb.Prepare("SELECT ID, Modify, Thumb FROM Pliki WHERE Path = ? ORDER BY ID LIMIT 1"),
-        FDb.Prepare("INSERT INTO Pliki(Path, Modify, Keywords, Thumb, TableID) VALUES(?, ?, ?, ?, ?)"),
-        FDb.Prepare("UPDATE Pliki SET Modify = ?, Keywords = ?, Thumb = ? WHERE ID = ?"),
-        FDb.Prepare("SELECT TableID FROM Foldery WHERE TableName = ? ORDER BY ID LIMIT 1"),
-        FDb.Prepare("INSERT INTO Foldery(TableName) VALUES(?)"),
-        FDb.Prepare("UPDATE Foldery SET TableID = ID WHERE ID = ?")});
+    if (!FStatements) PrepareStatements();
   } catch (const Exception& e) {
     Close();
     FState = TIndexState::Unwritten;
@@ -265,6 +358,59 @@ TIndexedFile TImageIndex::IndexFile(const std::string& folder, const std::string
     return TIndexedFile{};  // shown by its name
   }
   return result;
+}
+
+// ---- upkeep ----------------------------------------------------------------------------
+
+void TImageIndex::RequireWritable() const {
+  if (!Writable()) throw EDatabaseError("The image index is not open for writing (" + FDb.FileName() + ")");
+}
+
+std::vector<TIndexRow> TImageIndex::Rows(const char* sql) {
+  RequireWritable();
+  std::vector<TIndexRow> rows;
+  TDbStatement s = FDb.Prepare(sql);
+  while (s.Step()) {
+    TIndexRow row;
+    row.Id = s.Int64(0);
+    row.Name = s.IsNull(1) ? std::string() : s.Text(1);
+    row.NullTableId = s.IsNull(2);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::vector<TIndexRow> TImageIndex::FolderRows() { return Rows("SELECT ID, TableName, TableID FROM Foldery ORDER BY ID"); }
+std::vector<TIndexRow> TImageIndex::FileRows() { return Rows("SELECT ID, Path, TableID FROM Pliki ORDER BY ID"); }
+
+void TImageIndex::DeleteFolderRow(int64_t id) {
+  RequireWritable();
+  FDb.Prepare("DELETE FROM Foldery WHERE ID = ?").Bind(1, id).Run();
+  FLastFolder.clear();  // the walk's remembered folder may be the one gone
+}
+
+void TImageIndex::DeleteFileRow(int64_t id) {
+  RequireWritable();
+  FDb.Prepare("DELETE FROM Pliki WHERE ID = ?").Bind(1, id).Run();
+}
+
+void TImageIndex::Compact(const std::function<void(int position)>& step) {
+  RequireWritable();
+  // VACUUM refuses while a statement of this connection is open.
+  FStatements.reset();
+  FLastFolder.clear();
+  try {
+    std::string problem;
+    if (!FDb.IntegrityOk(&problem)) Log("The image index \"" + FDb.FileName() + "\" failed its check: " + problem);
+    FDb.Reindex();
+    if (step) step(40);
+    FDb.Vacuum();
+    if (step) step(80);
+  } catch (...) {
+    PrepareStatements();
+    throw;
+  }
+  PrepareStatements();
 }
 
 }  // namespace orv

@@ -8,14 +8,22 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/db/database.h"
+#include "platform/gfx/bitmap32.h"
+#include "platform/rtl/folders.h"
 
 namespace orv {
 
 // Whether a file is listed as a picture: a format the codecs decode, by its name, or a
 // Windows or enhanced metafile.
 bool IsIndexablePicture(const std::string& fileName);
+
+// The placeholder of a template whose file does not open ("noimage.jpg"): 175 x 120,
+// grey, with the outline of a picture frame and a cross where its picture would be.
+void DrawNoImagePicture(TBitmap32& picture);
+constexpr int NoImageQuality = 80;
 
 // The stored thumbnail of a picture's bytes: 60 pixels wide, the height in proportion,
 // PNG (Paeth, level 9) when the file stores transparency, else JPEG at quality 60; JPEGs
@@ -28,6 +36,34 @@ constexpr int64_t IndexThumbnailMaxPixels = 1000000;
 // Files up to this size get no stored thumbnail: the view reads them quickly itself.
 constexpr int64_t IndexThumbnailMinFileSize = 100000;
 constexpr int IndexThumbnailWidth = 60;
+
+// The folder with its trailing "/" (every walk keys its folders so).
+std::string WithTrailingSlash(std::string folder);
+
+// One entry of a folder as the walks see it: its time stamp and size from the listing.
+struct TFolderEntry {
+  std::string Name;
+  bool Folder = false;    // a link to a folder counts as one
+  int64_t ModifyMs = 0;   // the last write, in ms since the epoch
+  int64_t Size = 0;
+};
+
+// The entries of folder, in name order (the walks then fill a view the same way every
+// time). A folder that cannot be read gives none; an entry that vanishes meanwhile is
+// left out.
+std::vector<TFolderEntry> ListFolderEntries(const std::string& folder);
+
+// The entries (files and folders) of every folder below folder, at every depth; the
+// entries directly in folder are not counted. A folder reached twice (a link back up
+// the tree) counts once, so a loop ends.
+int64_t CountSubfolderEntries(const std::string& folder, TVisitedFolders& visited);
+
+// One record of a table as the clean-up sees it.
+struct TIndexRow {
+  int64_t Id = 0;
+  std::string Name;          // Path of a file, TableName of a folder
+  bool NullTableId = false;  // a record never linked to its folder
+};
 
 enum class TIndexState {
   Closed,
@@ -77,6 +113,19 @@ public:
   // and leaves the file to be shown by its name.
   TIndexedFile IndexFile(const std::string& folder, const std::string& name, int64_t modifyMs, int64_t fileSize);
 
+  // ---- upkeep (never in old mode) ----
+  // The records of "Foldery" and of "Pliki", by ID.
+  std::vector<TIndexRow> FolderRows();
+  std::vector<TIndexRow> FileRows();
+  // Each delete is a statement of its own, so no write stays open while the caller
+  // lets the window run between records.
+  void DeleteFolderRow(int64_t id);
+  void DeleteFileRow(int64_t id);
+  // Checks the file, reindexes it (the repair) and compacts it; step is told 40 after
+  // the repair and 80 after the compaction. Raises EDatabaseError when the engine
+  // refuses (another connection holds the file).
+  void Compact(const std::function<void(int position)>& step = {});
+
   // Told where the index cannot do its work: the reason, with the file's name.
   std::function<void(const std::string& message)> OnLog;
   // Counts the picture files the steps opened, for tests that check a relisting opens none.
@@ -85,6 +134,9 @@ public:
 private:
   struct TStatements;
   bool PrepareExisting();
+  void PrepareStatements();
+  std::vector<TIndexRow> Rows(const char* sql);
+  void RequireWritable() const;
   void CreateSchema();
   void Recreate(const std::string& fileName, int busyTimeoutMs);
   int64_t FolderId(const std::string& folder);

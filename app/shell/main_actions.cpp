@@ -333,6 +333,7 @@ void TfrmMain::BuildCommands() {
 
   QMenu* tools = NewMenu(bar, "mniTools1", "&Tools");
   tools->addAction(acToolAutoLevels);
+  BuildIndexCommands(tools);
 
   mniHelp1 = NewMenu(bar, "mniHelp1", "&Help");
   mniHelp1->addAction(acHelpContents);
@@ -412,6 +413,7 @@ void TfrmMain::BuildCommands() {
 
 void TfrmMain::UpdateActionStates() {
   if (!acUndo) return;
+  UpdateUseCounters();
   const int s = Document.SelectedCount(), n = Document.ShapeCount();
   TdtpShape* focused = Document.FocusedShape();
   acUndo->setEnabled(Document.UndoCount() > 0);

@@ -31,6 +31,8 @@
 #include <cmath>
 #include <functional>
 
+#include "app/index/database_dialog.h"
+#include "app/io/image_index.h"
 #include "app/shell/history_files.h"
 #include "app/shell/message_dialog.h"
 #include "app/shell/progress_window.h"
@@ -120,6 +122,8 @@ TfrmMain::~TfrmMain() {
   // Destruction saves again; nothing happens when the close already freed the store.
   if (FOptions) SaveSettings();
   SetAppServices(nullptr);
+  // The index's connection closes with the window.
+  CloseImageIndex();
   // The widgets let go of their controls while both are still there.
   delete DocumentWidget;
   delete FTopWidget;
@@ -371,9 +375,10 @@ void TfrmMain::LayoutDocument() {
 bool TfrmMain::OldMode() const { return soldmode1->isChecked(); }
 
 void TfrmMain::mxOneInstanceInstanceExists() {
-  // The commands that build the image index come with it; until then old mode is only
-  // recorded.
+  // The index is only read in this run: the commands that write it are off.
   soldmode1->setChecked(true);
+  if (mniBuildIndex) mniBuildIndex->setEnabled(false);
+  if (mniCompactRebuildImageIndex) mniCompactRebuildImageIndex->setEnabled(false);
 }
 
 void TfrmMain::FormCreate() {
@@ -381,6 +386,8 @@ void TfrmMain::FormCreate() {
   SetMillimetres();
   FindFolders();
   CheckForAnotherInstance();
+  InstallNoImage();
+  OpenImageIndex();
   ProjectStorage = std::make_unique<TsdStorage>();
   ScanLanguages();
   ScanSkins();

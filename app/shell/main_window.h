@@ -24,6 +24,7 @@
 #include "engine/io/storage.h"
 #include "panels/io/display_unit.h"
 #include "panels/panel_host.h"
+#include "platform/rtl/folders.h"
 
 class QAction;
 class QButtonGroup;
@@ -45,6 +46,9 @@ namespace orv {
 
 class TControlWidget;
 class TfrBase;
+class TImageIndex;
+class TThumbnailView;
+class TfrmDatabase;
 class TStatusBar;
 class TfrmProgress;
 class THistoryFiles;
@@ -228,6 +232,25 @@ public:
   void UpdateFrames();
   TfrBase* ShapeFrame() const { return FShapeFrame.get(); }
   TdtpShape* FFocusedEffectShape = nullptr;
+  // ---- the image index and the folder indexer (app/index) ----------------------------
+  // "images.adb" in SettingsFolder, open from the window's creation to its end.
+  std::unique_ptr<TImageIndex> dbDatabase;
+  std::unique_ptr<TfrmDatabase> frmDatabase;
+  QAction *mniBuildIndex = nullptr, *mniCompactRebuildImageIndex = nullptr;
+  // Why the index went unwritten or a file unindexed, beside the exception log.
+  QStringList ImageIndexLog;
+  void OpenImageIndex();
+  // Fills view from folder in mode "viewdir", "check" (no view: the index is built) or
+  // "templates"; the caller clears the view first.
+  void FillImage(TThumbnailView* view, const QString& folder, const QString& mode);
+  // The use counts on the library strip's thumbnails, where the strip exists.
+  void UpdateUseCounters();
+  void mniBuildIndexClick();
+  void mniCompactRebuildImageIndexClick();
+  // The placeholder picture of a template that does not open, in SettingsFolder.
+  QString NoImageFileName() const { return SettingsFolder + "noimage.jpg"; }
+  // The library tab shown, by its sheet's name; empty without one.
+  QString ActiveLibrarySheet() const;
 
   // ---- controls (by the names the language files use) ------------------------------
   QWidget* pnlLeft = nullptr;
@@ -330,6 +353,16 @@ private:
 
   void FormShow();
   void FormResize();
+  // ---- the image index: the window's creation and end, the walks
+  void BuildIndexCommands(QMenu* tools);
+  void InstallNoImage();
+  void CloseImageIndex();
+  void LogImageIndex(const QString& message);
+  void WalkViewDir(TThumbnailView* view, const std::string& folder);
+  bool WalkCheck(const std::string& folder, TVisitedFolders& visited);
+  void WalkTemplates(TThumbnailView* view, const std::string& folder);
+  // The walk hands the window its events; false when it is to stop.
+  bool PumpFill();
   bool FormCloseQuery();
   void mxOneInstanceInstanceExists();
   void LayoutDocument();

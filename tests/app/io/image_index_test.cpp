@@ -133,6 +133,21 @@ TEST_F(IndexFixture, MissingTablesAreAddedAndOlderVersionsChecked) {
   EXPECT_TRUE(Index.Database().TableExists("Foldery"));
 }
 
+TEST_F(IndexFixture, AnIndexOfAnotherLayoutIsReplaced) {
+  // Our table names with columns missing: no step could ever write it.
+  Exec(File, "CREATE TABLE Pliki(Path TEXT, Modify INTEGER); INSERT INTO Pliki VALUES('x', 1)");
+  ASSERT_EQ(Index.Open(File, false), TIndexState::Writable);
+  MakeFile(Dir, "a.png", ifPng, 8, 8);
+  EXPECT_TRUE(Step("a.png").Written);
+  EXPECT_EQ(Query(File, "SELECT count(*) FROM Pliki"), std::vector<std::string>{"1"});
+  // In old mode the same file is only read: left as it is, and listed by name.
+  Index.Close();
+  Exec(File, "DROP TABLE Pliki; CREATE TABLE Pliki(Path TEXT)");
+  const std::string before = ReadFile(File);
+  EXPECT_EQ(Index.Open(File, true), TIndexState::Unwritten);
+  EXPECT_EQ(ReadFile(File), before);
+}
+
 TEST_F(IndexFixture, StepsWriteNewAndChangedFilesAndOpenNoOther) {
   ASSERT_EQ(Index.Open(File, false), TIndexState::Writable);
   const std::string hostile = "a'); DROP TABLE Pliki;--.jpg";

@@ -1,0 +1,61 @@
+// The image index's upkeep in a small progress dialog: Build walks the five library
+// roots and indexes every picture below them; Compact/Rebuild drops the records of
+// vanished folders and files, then checks, reindexes and compacts "images.adb". Both run
+// inside the menu click with the main window disabled, and give it back enabled with
+// the normal cursor on every way out, an error included.
+#pragma once
+
+#include <QDialog>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace orv {
+
+class TfrmMain;
+
+class TfrmDatabase : public QDialog {
+  Q_OBJECT
+public:
+  explicit TfrmDatabase(TfrmMain& main);
+
+  QLabel* sLabel1 = nullptr;               // the stage
+  QLabel* sLabel2 = nullptr;               // the file counter, "12 / 340"
+  QProgressBar* sProgressBar1 = nullptr;
+  QPushButton* sBitBtn1 = nullptr;         // hidden: Compact/Rebuild
+  QPushButton* sBitBtn2 = nullptr;         // hidden: Build
+  QPushButton* sBitBtn3 = nullptr;         // Cancel
+
+  void sBitBtn1Click();  // Compact/Rebuild Image Index
+  void sBitBtn2Click();  // Build Image Index
+  void sBitBtn3Click();  // Cancel: closes when nothing runs, else stops the build
+  // One picture of a build's walk: the bar and the counter advance.
+  void AdvanceFile();
+
+  // The entries (files and folders) of every folder below folder, at every depth,
+  // without those directly in it; a folder reached again through a link counts once.
+  static int64_t CountSubfolderEntries(const std::string& folder);
+
+  // Told after each change of the stage, the counter or the bar, so that a test sees
+  // every step the user would.
+  std::function<void()> OnProgress;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void FormShow();
+  void SetStage(const QString& text);
+  void Advance(int position);
+  // The menu item's caption without its mnemonic.
+  static QString CaptionOf(const class QAction* item);
+
+  TfrmMain& FMain;
+};
+
+}  // namespace orv

@@ -1,0 +1,277 @@
+// The main window's folder indexer: the index opened at start and closed at the end,
+// the walks that fill a thumbnail view from a folder (keeping the index current as they
+// go), build the index below a library root or list the templates' previews, and the
+// use counts on the library strip. Every walk runs on the UI thread and lets the window
+// run after each entry, so a fill may start inside another one; each index step is a
+// transaction of its own, so no write stays open while the window runs.
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTabWidget>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/index/database_dialog.h"
+#include "app/io/image_index.h"
+#include "app/io/project_file.h"
+#include "app/shell/exception_log.h"
+#include "app/shell/main_window.h"
+#include "effects/mask_effect.h"
+#include "engine/io/storage.h"
+#include "engine/page.h"
+#include "platform/imaging/image_codec.h"
+#include "platform/rtl/stream.h"
+#include "qtbridge/qt_clipboard.h"
+#include "qtbridge/thumbnail_view.h"
+#include "shapes/bitmap_shape.h"
+
+namespace orv {
+
+namespace {
+
+// A stored thumbnail or a template's preview as a picture for the view; null when the
+// bytes do not decode within the cap, whatever their header claims.
+QImage DecodeSmallPicture(const std::string& bytes) {
+  try {
+    TDecodeOptions options;
+    options.MaxPixels = IndexThumbnailMaxPixels;
+    TBitmap32 picture;
+    DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), picture, options);
+    return PictureToQImage(picture);
+  } catch (const Exception&) {
+    return {};
+  }
+}
+
+// The view's cursor back and its painting resumed on every way out of a walk, also when
+// the view went away while the window ran.
+class TWalkViewGuard {
+public:
+  explicit TWalkViewGuard(TThumbnailView* view) : FView(view), FCursor(view->cursor()) {
+    view->setCursor(Qt::WaitCursor);
+  }
+  ~TWalkViewGuard() {
+    if (!FView) return;
+    FView->SetPaintLockCount(0);
+    FView->setCursor(FCursor);
+  }
+  bool Alive() const { return !FView.isNull(); }
+
+private:
+  QPointer<TThumbnailView> FView;
+  QCursor FCursor;
+};
+
+}  // namespace
+
+// ---- the window's creation and end -----------------------------------------------------
+
+void TfrmMain::BuildIndexCommands(QMenu* tools) {
+  mniBuildIndex = new QAction("Build Image Index", this);
+  mniBuildIndex->setObjectName("mniBuildIndex");
+  mniCompactRebuildImageIndex = new QAction("Compact/Rebuild Image Index", this);
+  mniCompactRebuildImageIndex->setObjectName("mniCompactRebuildImageIndex");
+  connect(mniBuildIndex, &QAction::triggered, this, &TfrmMain::mniBuildIndexClick);
+  connect(mniCompactRebuildImageIndex, &QAction::triggered, this, &TfrmMain::mniCompactRebuildImageIndexClick);
+  tools->addSeparator();
+  tools->addAction(mniBuildIndex);
+  tools->addAction(mniCompactRebuildImageIndex);
+}
+
+void TfrmMain::InstallNoImage() {
+  const QString target = NoImageFileName();
+  if (QFile::exists(target)) return;
+  // The shipped picture where the program's folder has it, else the same one drawn here.
+  if (QFile::copy(ProgramFolder + "noimage.jpg", target)) return;
+  try {
+    TBitmap32 picture;
+    DrawNoImagePicture(picture);
+    TEncodeOptions options;
+    options.Quality = NoImageQuality;
+    EncodeImageFile(picture, ifJpeg, target.toStdString(), options);
+  } catch (const Exception& e) {
+    // Without it a damaged template shows an empty tile; the run goes on.
+    LogImageIndex(QString::fromStdString(e.Message()));
+  }
+}
+
+void TfrmMain::LogImageIndex(const QString& message) {
+  ImageIndexLog.append(message);
+  if (auto* app = dynamic_cast<TOrvelleApplication*>(QCoreApplication::instance()); app && app->ExceptionHandler)
+    app->ExceptionHandler->HandleException(this, EDatabaseError(message.toStdString()));
+}
+
+void TfrmMain::OpenImageIndex() {
+  CloseImageIndex();
+  if (!dbDatabase) dbDatabase = std::make_unique<TImageIndex>();
+  dbDatabase->OnLog = [this](const std::string& message) { LogImageIndex(QString::fromStdString(message)); };
+  // Old mode reads the file and writes nothing to it; a file that cannot be opened
+  // safely is left alone and the run lists by name.
+  dbDatabase->Open((SettingsFolder + "images.adb").toStdString(), OldMode());
+}
+
+void TfrmMain::CloseImageIndex() {
+  if (dbDatabase) dbDatabase->Close();
+}
+
+QString TfrmMain::ActiveLibrarySheet() const {
+  const QWidget* sheet = sPageControl1 ? sPageControl1->currentWidget() : nullptr;
+  return sheet ? sheet->objectName() : QString();
+}
+
+// ---- the walks ---------------------------------------------------------------------------
+
+bool TfrmMain::PumpFill() {
+  QCoreApplication::processEvents();
+  return !FStopFill && !FClosed && !QCoreApplication::closingDown();
+}
+
+void TfrmMain::FillImage(TThumbnailView* view, const QString& folder, const QString& mode) {
+  if (auto* label = findChild<QLabel*>("LabelDir")) label->setText(folder);
+  const std::string path = folder.toStdString();
+  if (mode == "check") {
+    TVisitedFolders visited;
+    WalkCheck(path, visited);
+  } else if (view && mode == "viewdir") {
+    WalkViewDir(view, path);
+  } else if (view && mode == "templates") {
+    WalkTemplates(view, path);
+  }
+  // A build keeps its stop request across its stages; any other fill ends here, so a
+  // fill it ran inside stops at its next check.
+  if (mode != "check") FStopFill = true;
+  UpdateUseCounters();
+  if (auto* bar = findChild<QProgressBar*>("spgbimage1")) bar->setValue(0);
+}
+
+void TfrmMain::WalkViewDir(TThumbnailView* view, const std::string& folder) {
+  const std::string dir = WithTrailingSlash(folder);
+  TWalkViewGuard guard(view);
+  const std::vector<TFolderEntry> entries = ListFolderEntries(dir);
+  const auto isPicture = [](const TFolderEntry& e) { return !e.Folder && IsIndexablePicture(e.Name); };
+  const auto pictures = std::count_if(entries.begin(), entries.end(), isPicture);
+  // About three repaints per folder; the frames, which are large, every third entry.
+  const int paintEvery = ActiveLibrarySheet() == "sTabSheet3" ? 3 : int(std::nearbyint(double(pictures) / 3.0));
+  if (dbDatabase) dbDatabase->BeginWalk();
+  for (const TFolderEntry& entry : entries) {
+    if (!guard.Alive()) return;
+    if (isPicture(entry)) {
+      if (view->PaintLockCount() == 0) view->SetPaintLockCount(paintEvery);
+      const TIndexedFile indexed =
+          dbDatabase ? dbDatabase->IndexFile(dir, entry.Name, entry.ModifyMs, entry.Size) : TIndexedFile{};
+      const QString path = QString::fromStdString(dir + entry.Name), name = QString::fromStdString(entry.Name);
+      // A known file with a stored thumbnail is shown without opening it.
+      const QImage stored = indexed.Known && !indexed.Thumb.empty() ? DecodeSmallPicture(indexed.Thumb) : QImage();
+      if (!stored.isNull()) view->AppendImage(stored, "0", name, path);
+      else view->AppendFile(path, "0", name, path);
+    }
+    view->UnlockPaint();
+    if (!PumpFill()) return;
+  }
+}
+
+bool TfrmMain::WalkCheck(const std::string& folder, TVisitedFolders& visited) {
+  const std::string dir = WithTrailingSlash(folder);
+  visited.Enter(dir);
+  std::vector<std::string> subFolders;
+  ListSubFolders(dir, "*.*", subFolders);
+  for (const std::string& name : subFolders) {
+    const std::string sub = dir + name + "/";
+    // A folder reached again through a link is not walked twice, so a loop ends.
+    if (!visited.Enter(sub)) continue;
+    for (const TFolderEntry& entry : ListFolderEntries(sub)) {
+      if (entry.Folder || !IsIndexablePicture(entry.Name)) continue;
+      if (frmDatabase) frmDatabase->AdvanceFile();
+      if (dbDatabase) {
+        dbDatabase->BeginWalk();
+        dbDatabase->IndexFile(sub, entry.Name, entry.ModifyMs, entry.Size);
+      }
+      if (!PumpFill()) return false;  // the stop ends every level
+    }
+    if (!WalkCheck(sub, visited)) return false;
+  }
+  return true;
+}
+
+void TfrmMain::WalkTemplates(TThumbnailView* view, const std::string& folder) {
+  const std::string dir = WithTrailingSlash(folder);
+  TWalkViewGuard guard(view);
+  for (const TFolderEntry& entry : ListFolderEntries(dir)) {
+    if (entry.Folder || !MatchesMask(entry.Name, "*.ort")) continue;
+    if (!guard.Alive()) return;
+    if (view->PaintLockCount() == 0) view->SetPaintLockCount(3);
+    const QString path = QString::fromStdString(dir + entry.Name), name = QString::fromStdString(entry.Name);
+    TsdStorage storage;
+    bool opened = true;
+    std::string preview;
+    bool hasPreview = false;
+    try {
+      storage.OpenFile(path.toStdString());
+      if (storage.StreamExists(ProjectThumbStream)) {
+        TMemoryStream stream;
+        storage.ReadStream(ProjectThumbStream, stream);
+        preview.assign(stream.Bytes().begin(), stream.Bytes().end());
+        hasPreview = true;
+      }
+    } catch (const std::exception&) {
+      opened = false;  // a damaged template gets the placeholder
+    }
+    try {
+      storage.Clear();
+    } catch (const std::exception&) {
+    }
+    if (!opened) {
+      view->AppendFile(NoImageFileName(), {}, name);
+    } else if (hasPreview) {
+      const QImage image = DecodeSmallPicture(preview);
+      // A preview that does not decode is shown as the placeholder, with the
+      // template's texts, rather than as an empty tile.
+      if (!image.isNull()) view->AppendImage(image, "none", name, path);
+      else view->AppendFile(NoImageFileName(), "none", name, path);
+    }
+    view->UnlockPaint();
+    QCoreApplication::processEvents();
+    if (FClosed || QCoreApplication::closingDown() || !guard.Alive()) return;
+  }
+}
+
+// ---- the use counts ------------------------------------------------------------------------
+
+void TfrmMain::UpdateUseCounters() {
+  auto* strip = findChild<TThumbnailView*>("ImageEnMView1");
+  if (!strip) return;
+  // The pictures the document uses, once for all items: the photos' own, or on the
+  // Masks tab the bitmap masks of their mask effects.
+  const bool masks = ActiveLibrarySheet() == "sTabSheet5";
+  std::vector<QString> used;
+  for (int p = 0; p < Document.PageCount(); ++p) {
+    const TdtpPage* page = Document.GetPages(p);
+    for (int i = 0; page && i < page->GetShapeCount(); ++i) {
+      const auto* shape = dynamic_cast<const TdtpBitmapShape*>(page->GetShapes(i));
+      if (!shape) continue;
+      if (!masks) {
+        used.push_back(QString::fromStdString(shape->Resource().Filename()));
+        continue;
+      }
+      for (int e = 0; e < shape->EffectCount(); ++e) {
+        const auto* effect = dynamic_cast<const TdtpMaskEffect*>(shape->GetEffects(e));
+        for (int m = 0; effect && m < effect->MaskCount(); ++m)
+          if (const auto* mask = dynamic_cast<const TdtpBitmapMask*>(effect->GetMasks(m)))
+            used.push_back(QString::fromStdString(mask->Image().Filename()));
+      }
+    }
+  }
+  for (int i = 0; i < strip->Count(); ++i) {
+    // Exactly, letter case included: the file system tells such names apart.
+    const QString info = strip->InfoText(i);
+    const qint64 count = info.isEmpty() ? 0 : qint64(std::count(used.begin(), used.end(), info));
+    strip->SetTopText(i, QString::number(count));
+  }
+  strip->viewport()->update();
+}
+
+}  // namespace orv

@@ -1,0 +1,47 @@
+// Any bytes as "images.adb", then the index opened and three pictures listed. The run
+// ends with a working index (the bytes taken, or replaced when they were no sound
+// database), or with the file untouched and nothing written.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/io/image_index.h"
+#include "tests/fuzz/index_fuzz_folder.h"
+
+namespace orv::fuzz {
+
+void FuzzImageIndex(const uint8_t* data, size_t size) {
+  const TIndexFuzzFolder& f = TIndexFuzzFolder::Get();
+  f.RemoveIndex();
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  std::ofstream(f.IndexFile(), std::ios::binary) << input;
+  bool listed = false;
+  {
+    TImageIndex index;
+    const TIndexState state = index.Open(f.IndexFile(), false, 20);
+    if (state == TIndexState::Writable) {
+      index.BeginWalk();
+      for (const char* picture : f.Pictures) {
+        const TIndexedFile step = index.IndexFile(f.Folder, picture, 1000, f.Size(picture));
+        listed = listed || step.Known || step.Written;
+      }
+    } else if (state != TIndexState::Unwritten) {
+      std::abort();
+    }
+    // An index that was made afresh (the bytes were no database at all) must work.
+    const bool sqlite = size >= 16 && std::memcmp(data, "SQLite format 3", 16) == 0;
+    if (state == TIndexState::Writable && !sqlite && !listed) std::abort();
+    if (state == TIndexState::Unwritten) {
+      index.Close();
+      std::ifstream in(f.IndexFile(), std::ios::binary);
+      const std::string now{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      if (now != input) std::abort();  // a run that writes nothing leaves the file as it was
+    }
+  }
+  f.RemoveIndex();
+}
+
+}  // namespace orv::fuzz
