@@ -31,6 +31,7 @@
 #include <cmath>
 #include <functional>
 
+#include "app/output/export_cmyk.h"
 #include "app/shell/history_files.h"
 #include "app/shell/message_dialog.h"
 #include "app/shell/progress_window.h"
@@ -106,6 +107,8 @@ TfrmMain::TfrmMain(const QString& programFolder, TProgramSettings* settings, QWi
   ProgramFolder = WithSlash(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder);
   BuildControls();
   FormCreate();
+  // The start-up forms, made once and hidden between uses.
+  CreateExportCMYK(*this);
 }
 
 TfrmMain::~TfrmMain() {
