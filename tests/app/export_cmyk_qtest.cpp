@@ -28,6 +28,7 @@
 #include "engine/page.h"
 #include "platform/gfx/bitmap32.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/lang_file.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
 #include "tests/support/fake_dialogs.h"
@@ -191,6 +192,31 @@ private slots:
     QCOMPARE(dialog.srgbprofil->count(), 1);
     QCOMPARE(dialog.scmykprofil->count(), 0);
     QVERIFY(!dialog.sButton1->isEnabled());
+  }
+
+  // The shipped language names only controls the dialog has; another language reaches
+  // the dialog from its own section when the window's language changes.
+  void theLanguageTexts() {
+    const TLangFile english = LoadLangFile(FProgram.toStdString() + "lang/english.lng");
+    const std::vector<TLangProperty>* texts = english.Section("ExportCMYK");
+    QVERIFY(texts && texts->size() >= 15);
+    Spit(FProgram + "lang/deutsch.lng",
+         "[Language]\nIdentifier=1031\n[ExportCMYK]\nExportCMYK.Caption=CMYK-Export\nsButton2.Caption=Schliessen\n"
+         "sintent.Items=Wahrnehmung|Relativ|Saettigung|Absolut\n");
+    auto main = Start();
+    TExportCMYK& dialog = ExportCMYK(*main);
+    for (const TLangProperty& p : *texts) {
+      const QString name = QString::fromStdString(p.Object);
+      QVERIFY2(name == dialog.objectName() || dialog.findChild<QObject*>(name), qPrintable(name));
+    }
+    main->LanguageManager.SetActiveIdentifier(1031);
+    main->LanguageManager.Translate(main.get());
+    QCOMPARE(dialog.windowTitle(), QString("CMYK-Export"));
+    QCOMPARE(dialog.sButton2->text(), QString("Schliessen"));
+    QCOMPARE(dialog.sButton1->text(), QString("Save as JPEG (CMYK)"));
+    Shown(*main);
+    QCOMPARE(dialog.sintent->itemText(3), QString("Absolut"));
+    QCOMPARE(dialog.sintent->currentIndex(), 0);
   }
 
   // The JPEG: four components, the press profile embedded, the name taken as it is;
