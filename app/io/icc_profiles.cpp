@@ -16,12 +16,12 @@ namespace {
 
 constexpr size_t DescriptionLimit = 256;
 
-std::string Environment(const char* name) {
+std::string IccEnvironment(const char* name) {
   const char* value = std::getenv(name);
   return value ? std::string(value) : std::string();
 }
 
-std::string WithSlash(std::string folder) {
+std::string IccFolder(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;
 }
@@ -47,21 +47,21 @@ std::string DescriptionText(const wchar_t* text, size_t length) {
   return Utf16ToUtf8(units);
 }
 
-std::string Description(cmsHPROFILE profile) {
+std::string ProfileDescription(cmsHPROFILE profile) {
   wchar_t text[DescriptionLimit + 1] = {};
   const cmsUInt32Number bytes = cmsGetProfileInfo(profile, cmsInfoDescription, "en", "US", text, sizeof(text));
   if (bytes == 0) return {};
   return DescriptionText(text, std::min(bytes / sizeof(wchar_t), DescriptionLimit + 1));
 }
 
-void Silent(cmsContext, cmsUInt32Number, const char*) {}
+void SilentIccLog(cmsContext, cmsUInt32Number, const char*) {}
 
 // A context of the lists' own, so that what a damaged file makes LittleCMS say goes
 // nowhere, whatever the colour effects have asked of the library's global handler.
 class TQuietContext {
 public:
   TQuietContext() : FContext(cmsCreateContext(nullptr, nullptr)) {
-    if (FContext) cmsSetLogErrorHandlerTHR(FContext, Silent);
+    if (FContext) cmsSetLogErrorHandlerTHR(FContext, SilentIccLog);
   }
   ~TQuietContext() {
     if (FContext) cmsDeleteContext(FContext);
@@ -81,7 +81,7 @@ void AddProfile(const TQuietContext& context, const fs::path& file, std::vector<
   info.FileName = file.string();
   info.DeviceClass = cmsGetDeviceClass(profile);
   info.ColorSpace = cmsGetColorSpace(profile);
-  info.Description = Description(profile);
+  info.Description = ProfileDescription(profile);
   cmsCloseProfile(profile);
   out.push_back(std::move(info));
 }
@@ -91,7 +91,7 @@ bool PassesClass(const TProfileInfo& p, int classes) {
          ((classes & pcOutput) && p.DeviceClass == cmsSigOutputClass);
 }
 
-void Fill(IProfileCombo& combo, int classes, const std::vector<TProfileInfo>& profiles, bool cmykOutputs) {
+void FillProfiles(IProfileCombo& combo, int classes, const std::vector<TProfileInfo>& profiles, bool cmykOutputs) {
   const std::string name = combo.Name();
   const bool rgb = name == "srgbprofil" || name == "srgbprofilnew";
   const bool output = name == "scmykprofil" || name == "scmykprofilnew";
@@ -108,22 +108,22 @@ void Fill(IProfileCombo& combo, int classes, const std::vector<TProfileInfo>& pr
 }  // namespace
 
 std::vector<std::string> ProfileFolders(const std::string& programFolder) {
-  const std::string home = Environment("HOME");
+  const std::string home = IccEnvironment("HOME");
   std::vector<std::string> folders;
-  std::string dataHome = Environment("XDG_DATA_HOME");
+  std::string dataHome = IccEnvironment("XDG_DATA_HOME");
   if (dataHome.empty() && !home.empty()) dataHome = home + "/.local/share";
-  if (!dataHome.empty()) folders.push_back(WithSlash(dataHome) + "icc/");
-  std::string dataDirs = Environment("XDG_DATA_DIRS");
+  if (!dataHome.empty()) folders.push_back(IccFolder(dataHome) + "icc/");
+  std::string dataDirs = IccEnvironment("XDG_DATA_DIRS");
   if (dataDirs.empty()) dataDirs = "/usr/local/share/:/usr/share/";
   size_t start = 0;
   while (start <= dataDirs.size()) {
     size_t end = dataDirs.find(':', start);
     if (end == std::string::npos) end = dataDirs.size();
-    if (end > start) folders.push_back(WithSlash(dataDirs.substr(start, end - start)) + "color/icc/");
+    if (end > start) folders.push_back(IccFolder(dataDirs.substr(start, end - start)) + "color/icc/");
     start = end + 1;
   }
-  if (!home.empty()) folders.push_back(WithSlash(home) + ".color/icc/");
-  if (!programFolder.empty()) folders.push_back(WithSlash(programFolder) + "icc/");
+  if (!home.empty()) folders.push_back(IccFolder(home) + ".color/icc/");
+  if (!programFolder.empty()) folders.push_back(IccFolder(programFolder) + "icc/");
   return folders;
 }
 
@@ -153,11 +153,11 @@ std::string ProfileItem(const TProfileInfo& profile) {
 }
 
 void FillCombo(IProfileCombo& combo, int classes, const std::vector<TProfileInfo>& profiles) {
-  Fill(combo, classes, profiles, false);
+  FillProfiles(combo, classes, profiles, false);
 }
 
 void FillCMYKCombo(IProfileCombo& combo, int classes, const std::vector<TProfileInfo>& profiles) {
-  Fill(combo, classes, profiles, true);
+  FillProfiles(combo, classes, profiles, true);
 }
 
 void FillCombo(IProfileCombo& combo, int classes, const std::vector<std::string>& folders) {

@@ -30,6 +30,7 @@
 #include <utility>
 
 #include "app/io/icc_profiles.h"
+#include "app/output/profile_combo.h"
 #include "app/shell/main_window.h"
 #include "app/shell/message_dialog.h"
 #include "engine/brackets.h"
@@ -46,43 +47,18 @@ namespace orv {
 namespace {
 
 constexpr int ConverterTimeoutMs = 120 * 1000;
-constexpr double PixelLimit = 100000000.0;
-constexpr int ItemRole = Qt::UserRole;  // the whole item, "description=path"
-
-// A profile combo as the Qt-free lists see it: the item text rides in the item's data,
-// the combo shows the description after a blank.
-class TQtProfileCombo : public IProfileCombo {
-public:
-  explicit TQtProfileCombo(QComboBox& combo) : FCombo(combo) {}
-  std::string Name() const override { return FCombo.objectName().toStdString(); }
-  std::vector<std::string> Items() const override {
-    std::vector<std::string> items;
-    for (int i = 0; i < FCombo.count(); ++i) items.push_back(FCombo.itemData(i, ItemRole).toString().toStdString());
-    return items;
-  }
-  void SetItems(const std::vector<std::string>& items) override {
-    FCombo.clear();
-    for (const std::string& item : items)
-      FCombo.addItem(" " + QString::fromStdString(ProfileItemName(item)), QString::fromStdString(item));
-    FCombo.setCurrentIndex(-1);
-  }
-  int ItemIndex() const override { return FCombo.currentIndex(); }
-  void SetItemIndex(int index) override { FCombo.setCurrentIndex(index); }
-
-private:
-  QComboBox& FCombo;
-};
+constexpr double CMYKPixelLimit = 100000000.0;
 
 // The hourglass for as long as it lives.
-class TWaitCursor {
+class TExportHourglass {
 public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
+  TExportHourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TExportHourglass() { QApplication::restoreOverrideCursor(); }
+  TExportHourglass(const TExportHourglass&) = delete;
+  TExportHourglass& operator=(const TExportHourglass&) = delete;
 };
 
-QString Plain(QString text) {
+QString WithoutAccelerators(QString text) {
   text.remove('&');
   return text;
 }
@@ -105,9 +81,9 @@ int RenderPageForCMYK(TfrmMain& main, int dpi, TBitmap32& bitmap) {
     return std::pair(double(page->DocWidth()) / 25.4 * at, double(page->DocHeight()) / 25.4 * at);
   };
   auto [w, h] = pixels(dpi);
-  if (w * h > PixelLimit) std::tie(w, h) = pixels(dpi = 150);
+  if (w * h > CMYKPixelLimit) std::tie(w, h) = pixels(dpi = 150);
   // Still too large at 150 dpi: the picture would take gigabytes.
-  if (w * h > PixelLimit)
+  if (w * h > CMYKPixelLimit)
     throw Exception("The page is too large to export: it would need more than 100,000,000 pixels even at 150 dpi.");
   const int width = std::max(1, int(std::nearbyint(w))), height = std::max(1, int(std::nearbyint(h)));
   bitmap.SetSize(width, height);
@@ -229,9 +205,7 @@ void TExportCMYK::BuildControls() {
   connect(scmykprofil, &QComboBox::currentIndexChanged, this, &TExportCMYK::UpdateSaveButton);
 }
 
-QString TExportCMYK::ItemText(const QComboBox* combo) {
-  return combo->currentIndex() < 0 ? QString() : combo->currentData(ItemRole).toString();
-}
+QString TExportCMYK::ItemText(const QComboBox* combo) { return TQtProfileCombo::ItemText(*combo); }
 
 void TExportCMYK::FormCreate() {
   const std::vector<TProfileInfo> profiles = ScanProfiles(ProfileFolders(FMain.ProgramFolder.toStdString()));
@@ -327,7 +301,7 @@ void TExportCMYK::RenderTempFile(const QString& fileName, bool tiff) {
   progsave->setValue(3);
   TBitmap32 bitmap;
   {
-    TWaitCursor hourglass;
+    TExportHourglass hourglass;
     FRender(sComboBox1->currentText().toInt(), bitmap);
     // The converters take three channels: what the page left translucent is on white.
     for (int32_t y = 0; y < bitmap.Height(); ++y) {
@@ -380,7 +354,7 @@ void TExportCMYK::sButton1Click() {
   const std::unique_ptr<ISaveDialog> dialog = PictureDialogs().CreateSaveDialog();
   if (!dialog) return;
   TSaveDialogOptions options;
-  options.Caption = Plain(windowTitle()).toStdString();
+  options.Caption = WithoutAccelerators(windowTitle()).toStdString();
   options.Filters = {tiff ? TDialogFilter{"TIFF Image File", {"*.tif"}} : TDialogFilter{"JPEG Image File", {"*.jpg"}}};
   options.DefaultExtension = tiff ? ".tif" : ".jpg";
   options.OverwritePrompt = true;
@@ -396,7 +370,7 @@ void TExportCMYK::sButton1Click() {
   progsave->setValue(4);
   bool converted;
   {
-    TWaitCursor hourglass;
+    TExportHourglass hourglass;
     progsave->setValue(7);
     converted = Convert(conversion, target, failure);
   }

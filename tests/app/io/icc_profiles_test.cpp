@@ -21,14 +21,14 @@ const char* const PressProfile = "/usr/share/color/icc/ghostscript/default_cmyk.
 const char* const DisplayProfile = "/usr/share/color/icc/ghostscript/esrgb.icc";
 
 // Sets an environment variable for the test's lifetime (unset: nullopt).
-class TEnv {
+class TProfileEnv {
 public:
-  TEnv(const char* name, std::optional<std::string> value) : FName(name) {
+  TProfileEnv(const char* name, std::optional<std::string> value) : FName(name) {
     if (const char* old = std::getenv(name)) FOld = old;
     if (value) setenv(name, value->c_str(), 1);
     else unsetenv(name);
   }
-  ~TEnv() {
+  ~TProfileEnv() {
     if (FOld) setenv(FName, FOld->c_str(), 1);
     else unsetenv(FName);
   }
@@ -38,7 +38,7 @@ private:
   std::optional<std::string> FOld;
 };
 
-void Copy(const std::string& from, const fs::path& to) {
+void CopyProfile(const std::string& from, const fs::path& to) {
   fs::create_directories(to.parent_path());
   fs::copy_file(from, to, fs::copy_options::overwrite_existing);
 }
@@ -56,12 +56,12 @@ void WriteProfile(const fs::path& file, cmsProfileClassSignature deviceClass, co
   cmsCloseProfile(p);
 }
 
-std::vector<std::string> Sorted(std::vector<std::string> v) {
+std::vector<std::string> SortedItems(std::vector<std::string> v) {
   std::sort(v.begin(), v.end());
   return v;
 }
 
-std::string Item(const std::string& description, const fs::path& file) { return description + "=" + file.string(); }
+std::string ListItem(const std::string& description, const fs::path& file) { return description + "=" + file.string(); }
 
 }  // namespace
 
@@ -76,10 +76,10 @@ TEST(ProfileFolders, FollowTheEnvironment) {
        {"/h/.local/share/icc/", "/usr/local/share/color/icc/", "/usr/share/color/icc/", "/h/.color/icc/", "/p/icc/"}},
       {"", "::/c::", {"/h/.local/share/icc/", "/c/color/icc/", "/h/.color/icc/", "/p/icc/"}},
   };
-  TEnv home("HOME", "/h");
+  TProfileEnv home("HOME", "/h");
   for (const Case& c : cases) {
-    TEnv dataHome("XDG_DATA_HOME", c.dataHome);
-    TEnv dataDirs("XDG_DATA_DIRS", c.dataDirs);
+    TProfileEnv dataHome("XDG_DATA_HOME", c.dataHome);
+    TProfileEnv dataDirs("XDG_DATA_DIRS", c.dataDirs);
     EXPECT_EQ(ProfileFolders("/p/"), c.folders) << c.dataDirs.value_or("(unset)");
   }
 }
@@ -90,13 +90,13 @@ TEST(ProfileFolders, FollowTheEnvironment) {
 class ProfileListFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    Copy(ORVELLE_SRGB_PROFILE, FFolder / "sRGB.icc");
-    Copy(PressProfile, FFolder / "ghostscript" / "press.icc");
-    Copy(DisplayProfile, FFolder / "X.ICM");
+    CopyProfile(ORVELLE_SRGB_PROFILE, FFolder / "sRGB.icc");
+    CopyProfile(PressProfile, FFolder / "ghostscript" / "press.icc");
+    CopyProfile(DisplayProfile, FFolder / "X.ICM");
     WriteProfile(FFolder / "printer.icc", cmsSigOutputClass, "Photo printer RGB");
     test::WriteFile((FFolder / "x.icc").string(), {'n', 'o', ' ', 'p', 'r', 'o', 'f', 'i', 'l', 'e'});
     test::WriteFile((FFolder / "empty.icc").string(), {});
-    Copy(PressProfile, FFolder / "press.txt");
+    CopyProfile(PressProfile, FFolder / "press.txt");
     fs::create_directories(FFolder / "folder.icc");
   }
   test::TempDir FDir;
@@ -122,15 +122,15 @@ TEST_F(ProfileListFixture, EachComboGetsTheProfilesOfItsKind) {
     std::vector<std::string> items;
   } cases[] = {
       {"srgbprofil", false, pcDisplay | 4,
-       {Item("sRGB IEC61966-2.1", FFolder / "sRGB.icc"), Item(display, FFolder / "X.ICM")}},
+       {ListItem("sRGB IEC61966-2.1", FFolder / "sRGB.icc"), ListItem(display, FFolder / "X.ICM")}},
       {"srgbprofilnew", true, pcDisplay | 4,
-       {Item("sRGB IEC61966-2.1", FFolder / "sRGB.icc"), Item(display, FFolder / "X.ICM")}},
+       {ListItem("sRGB IEC61966-2.1", FFolder / "sRGB.icc"), ListItem(display, FFolder / "X.ICM")}},
       // Output classes only: the RGB printer profile, which the display class does not give.
-      {"srgbprofil", false, pcOutput, {Item("Photo printer RGB", FFolder / "printer.icc")}},
-      {"scmykprofil", true, pcOutput | 4, {Item(press, FFolder / "ghostscript" / "press.icc")}},
-      {"scmykprofilnew", true, pcOutput | 4, {Item(press, FFolder / "ghostscript" / "press.icc")}},
+      {"srgbprofil", false, pcOutput, {ListItem("Photo printer RGB", FFolder / "printer.icc")}},
+      {"scmykprofil", true, pcOutput | 4, {ListItem(press, FFolder / "ghostscript" / "press.icc")}},
+      {"scmykprofilnew", true, pcOutput | 4, {ListItem(press, FFolder / "ghostscript" / "press.icc")}},
       // FillCombo offers printing the outputs in anything but CMYK.
-      {"scmykprofil", false, pcOutput | 4, {Item("Photo printer RGB", FFolder / "printer.icc")}},
+      {"scmykprofil", false, pcOutput | 4, {ListItem("Photo printer RGB", FFolder / "printer.icc")}},
       {"scmykprofil", true, pcDisplay, {}},
       {"otherprofil", true, pcDisplay | pcOutput, {}},
   };
@@ -140,7 +140,7 @@ TEST_F(ProfileListFixture, EachComboGetsTheProfilesOfItsKind) {
     combo.SetItemIndex(0);
     if (c.cmyk) FillCMYKCombo(combo, c.classes, Folders());
     else FillCombo(combo, c.classes, Folders());
-    EXPECT_EQ(Sorted(combo.Items()), Sorted(c.items)) << c.name << " " << c.cmyk << " " << c.classes;
+    EXPECT_EQ(SortedItems(combo.Items()), SortedItems(c.items)) << c.name << " " << c.cmyk << " " << c.classes;
     EXPECT_EQ(combo.ItemIndex(), -1) << c.name;
   }
 }
@@ -154,10 +154,10 @@ TEST_F(ProfileListFixture, SelectionGivesTheFile) {
   EXPECT_EQ(ProfileItemName(combo.Items()[size_t(combo.ItemIndex())]), "sRGB IEC61966-2.1");
 
   // A kept item whose profile is gone selects nothing; one still there is selected again.
-  SelectItem(combo, Item("Removed", FFolder / "removed.icc"));
+  SelectItem(combo, ListItem("Removed", FFolder / "removed.icc"));
   EXPECT_EQ(combo.ItemIndex(), -1);
   EXPECT_EQ(SelectedFile(combo), "");
-  SelectItem(combo, Item("sRGB IEC61966-2.1", FFolder / "sRGB.icc"));
+  SelectItem(combo, ListItem("sRGB IEC61966-2.1", FFolder / "sRGB.icc"));
   EXPECT_EQ(SelectedFile(combo), (FFolder / "sRGB.icc").string());
 
   // Without our profile the look-up finds nothing and leaves the selection.
@@ -178,9 +178,9 @@ TEST(ProfileLists, FoldersInOrder) {
   FillCombo(combo, pcDisplay,
             std::vector<std::string>{(dir.Path() / "a").string(), (dir.Path() / "missing").string(),
                                      (dir.Path() / "b").string(), (dir.Path() / "a").string()});
-  EXPECT_EQ(combo.Items(), (std::vector<std::string>{Item("First folder", dir.Path() / "a" / "one.icc"),
-                                                     Item("Second folder", dir.Path() / "b" / "one.icc"),
-                                                     Item("First folder", dir.Path() / "a" / "one.icc")}));
+  EXPECT_EQ(combo.Items(), (std::vector<std::string>{ListItem("First folder", dir.Path() / "a" / "one.icc"),
+                                                     ListItem("Second folder", dir.Path() / "b" / "one.icc"),
+                                                     ListItem("First folder", dir.Path() / "a" / "one.icc")}));
 }
 
 // The item splits at its first "=", so an "=" of a description must not reach it; a
@@ -192,12 +192,12 @@ TEST(ProfileLists, DescriptionsKeepTheItemWhole) {
   WriteProfile(dir.Path() / "tab.icc", cmsSigDisplayClass, "Two\tlines\n");
   TProfileItems combo("srgbprofil");
   FillCombo(combo, pcDisplay, std::vector<std::string>{dir.Path().string()});
-  const std::vector<std::string> items = Sorted(combo.Items());
+  const std::vector<std::string> items = SortedItems(combo.Items());
   ASSERT_EQ(items.size(), 2u);
   const std::string expected = ("Press - coated " + std::string(300, 'x')).substr(0, 256);
-  EXPECT_EQ(items[0], Item(expected, dir.Path() / "long.icc"));
+  EXPECT_EQ(items[0], ListItem(expected, dir.Path() / "long.icc"));
   EXPECT_EQ(ProfileItemFile(items[0]), (dir.Path() / "long.icc").string());
-  EXPECT_EQ(items[1], Item("Two lines ", dir.Path() / "tab.icc"));
+  EXPECT_EQ(items[1], ListItem("Two lines ", dir.Path() / "tab.icc"));
 }
 
 }  // namespace orv
