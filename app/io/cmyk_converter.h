@@ -19,6 +19,10 @@ struct TCMYKConversion {
   std::string Input, Output;     // the RGB picture read, the CMYK picture written
 };
 
+// The rendering intents by the index the converters' -t takes, as the lists show them.
+inline constexpr const char* IntentNames[4] = {"Perceptual", "Relative colorimetric", "Saturation",
+                                               "Absolute colorimetric"};
+
 // "jpgicc" or "tificc".
 std::string ConverterName(bool tiff);
 

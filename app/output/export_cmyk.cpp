@@ -150,7 +150,7 @@ void TExportCMYK::BuildControls() {
   auto* optionsForm = new QFormLayout(options);
   sintent = new QComboBox(options);
   sintent->setObjectName("sintent");
-  sintent->addItems({"Perceptual", "Relative colorimetric", "Saturation", "Absolute colorimetric"});
+  for (const char* intent : IntentNames) sintent->addItem(intent);
   optionsForm->addRow(label("sLabel3", "Intent:"), sintent);
   sblackpoint = new QCheckBox("Use Black Point Compensation", options);
   sblackpoint->setObjectName("sblackpoint");
