@@ -99,8 +99,8 @@ int RenderPageForCMYK(TfrmMain& main, int dpi, TBitmap32& bitmap) {
 // ---- the dialog ---------------------------------------------------------------------------
 
 TExportCMYK::TExportCMYK(TfrmMain& main, TCMYKPageRender render)
-    : QDialog(&main), FMain(main), FRender(std::move(render)) {
-  if (!FRender) FRender = [&main](int dpi, TBitmap32& bitmap) { return RenderPageForCMYK(main, dpi, bitmap); };
+    : QDialog(&main), FMain(main) {
+  SetPageRender(std::move(render));
   setObjectName("ExportCMYK");
   setWindowTitle("Export CMYK");
   setModal(true);
@@ -109,6 +109,11 @@ TExportCMYK::TExportCMYK(TfrmMain& main, TCMYKPageRender render)
 }
 
 TExportCMYK::~TExportCMYK() = default;
+
+void TExportCMYK::SetPageRender(TCMYKPageRender render) {
+  FRender = std::move(render);
+  if (!FRender) FRender = [this](int dpi, TBitmap32& bitmap) { return RenderPageForCMYK(FMain, dpi, bitmap); };
+}
 
 void TExportCMYK::BuildControls() {
   auto* layout = new QVBoxLayout(this);

@@ -70,6 +70,9 @@ public:
   void sButton2Click() { close(); }
   void sTrackBar1Change();
 
+  // How the page is drawn for the next exports; an empty one draws with RenderPageForCMYK.
+  void SetPageRender(TCMYKPageRender render);
+
   // The conversion the dialog's controls ask for (without the files).
   TCMYKConversion Conversion() const;
   // The converter to run: beside the executable, else on PATH; empty when neither.
