@@ -21,6 +21,8 @@ packages=(
   xvfb xauth xclip x11-utils libcairo2-dev libpango1.0-dev libvips-tools
   # PDF tools that read back what printing to a PDF file wrote
   poppler-utils
+  # what the export tests read the written pictures' headers and colour spaces with
+  libimage-exiftool-perl libtiff-tools imagemagick
   # a second EMF and WMF writer, for the tests only: the same scenes through other hands
   libuemf-dev
 )

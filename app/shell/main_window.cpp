@@ -33,6 +33,7 @@
 
 #include "app/index/database_dialog.h"
 #include "app/io/image_index.h"
+#include "app/output/export_cmyk.h"
 #include "app/shell/history_files.h"
 #include "app/shell/message_dialog.h"
 #include "app/shell/progress_window.h"
@@ -114,6 +115,8 @@ TfrmMain::TfrmMain(const QString& programFolder, TProgramSettings* settings, QWi
   ProgramFolder = WithSlash(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder);
   BuildControls();
   FormCreate();
+  // The start-up forms, made once and hidden between uses.
+  CreateExportCMYK(*this);
 }
 
 TfrmMain::~TfrmMain() {
