@@ -23,6 +23,8 @@ packages=(
   poppler-utils
   # a second EMF and WMF writer, for the tests only: the same scenes through other hands
   libuemf-dev
+  # what reads back the resolution, colour space and layout of exported pictures
+  libimage-exiftool-perl libtiff-tools imagemagick
 )
 
 missing=()

@@ -285,6 +285,7 @@ struct TEncodeJob {
   unsigned long BufferSize = 0;
   const TBitmap32* Bitmap = nullptr;
   int Quality = 90;
+  int Dpi = 0;
 };
 
 bool RunEncode(TEncodeJob& job) {
@@ -309,6 +310,11 @@ bool RunEncode(TEncodeJob& job) {
     }
   }
   info.dct_method = JDCT_ISLOW;
+  if (job.Dpi > 0) {
+    info.write_JFIF_header = TRUE;
+    info.density_unit = 1;  // dots per inch
+    info.X_density = info.Y_density = static_cast<UINT16>(std::min(job.Dpi, 65535));
+  }
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     JSAMPROW rows[8];
@@ -357,7 +363,7 @@ TImageInfo DecodeJpegRows(const uint8_t* data, size_t size, TImageRowSink& sink,
   return reader.Info();
 }
 
-void EncodeJpeg(const TBitmap32& bitmap, int quality, std::vector<uint8_t>& out) {
+void EncodeJpeg(const TBitmap32& bitmap, int quality, std::vector<uint8_t>& out, int dpi) {
   if (bitmap.Empty()) throw EImageError("Cannot write an empty picture as JPEG");
   if (bitmap.Width() > JPEG_MAX_DIMENSION || bitmap.Height() > JPEG_MAX_DIMENSION)
     throw EImageError("Picture too large for JPEG (" + std::to_string(bitmap.Width()) + " x " +
@@ -366,6 +372,7 @@ void EncodeJpeg(const TBitmap32& bitmap, int quality, std::vector<uint8_t>& out)
   InitError(job->Error);
   job->Bitmap = &bitmap;
   job->Quality = std::clamp(quality, 1, 100);
+  job->Dpi = dpi;
   const bool ok = RunEncode(*job);
   if (job->Created) jpeg_destroy_compress(&job->Info);
   if (ok) out.assign(job->Buffer, job->Buffer + job->BufferSize);
