@@ -138,6 +138,7 @@ void TfrmMain::BuildControls() {
   setCentralWidget(central);
   BuildStatusBar();
   BuildCommands();
+  BuildExportMenus();
 }
 
 void TfrmMain::BuildMenus() {
