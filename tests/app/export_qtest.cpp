@@ -355,6 +355,9 @@ private slots:
     QCOMPARE(form.Preview().Width(), 600);
     QCOMPARE(form.Preview().Height(), 849);
     QCOMPARE(form.sLSize1->text(), QString("Current Size : 600 x 849"));
+    // The texts of the language's "exportweb" section (English is the active language).
+    QCOMPARE(form.sBitBtn1->text(), QString("Save"));
+    QCOMPARE(form.windowTitle(), QString("Save for Web"));
     // Both page buttons are off on a one-page document.
     QVERIFY(!form.sSpeedButton1->isEnabled());
     QVERIFY(!form.sSpeedButton2->isEnabled());
