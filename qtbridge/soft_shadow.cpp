@@ -14,7 +14,7 @@ namespace {
 
 // The shadow at its darkest, before the colour's own alpha: a full black would read as
 // a frame rather than as a shadow.
-constexpr int PeakAlpha = 150;
+constexpr int PeakAlpha = 120;
 
 }  // namespace
 

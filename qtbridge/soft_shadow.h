@@ -9,7 +9,7 @@ class QPainter;
 namespace orv {
 
 // How far the blurred edge of the shadow reaches beyond its rectangle, in pixels.
-constexpr int SoftShadowRadius = 8;
+constexpr int SoftShadowRadius = 10;
 
 // Draws a soft shadow in colour for a picture of width x height whose top left corner is
 // at (x, y) in the painter's coordinates: the shadow's rectangle starts 5 pixels left
