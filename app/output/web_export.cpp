@@ -18,12 +18,11 @@
 #include <cmath>
 
 #include "app/io/export_size.h"
+#include "app/io/web_preview.h"
 #include "app/output/image_export.h"
 #include "app/shell/main_window.h"
 #include "app/shell/message_dialog.h"
 #include "engine/page.h"
-#include "platform/gfx/resampler.h"
-#include "platform/gfx/transfer.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/rtl/stream.h"
 #include "qtbridge/soft_shadow.h"
@@ -32,7 +31,6 @@ namespace orv {
 
 namespace {
 
-constexpr int WebDpi = 96;
 constexpr int PreviewMargin = 24;  // room for the shadow around the picture
 
 // The hourglass for as long as it lives.
@@ -69,18 +67,6 @@ private:
 };
 
 }  // namespace
-
-std::vector<uint8_t> EncodeWebPreview(const TBitmap32& full, int32_t width, int32_t height, int quality) {
-  TEncodeOptions options;
-  options.Quality = std::clamp(quality, 1, 100);
-  options.Dpi = WebDpi;
-  if (width == full.Width() && height == full.Height()) return EncodeImage(full, ifJpeg, options);
-  TBitmap32 scaled(width, height);
-  const std::unique_ptr<TCustomResampler> linear = CreateResampler(dtpsfLinear);
-  StretchTransferBitmap(scaled, {0, 0, width, height}, {0, 0, width, height}, full,
-                        {0, 0, full.Width(), full.Height()}, *linear, dmOpaque);
-  return EncodeImage(scaled, ifJpeg, options);
-}
 
 TfrmExport::TfrmExport(TfrmMain& main, QWidget* parent) : QDialog(parent), FMain(main) {
   setObjectName("frmExport");

@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/gfx/bitmap32.h"
 
@@ -21,10 +20,6 @@ class QSpinBox;
 namespace orv {
 
 class TfrmMain;
-
-// The full rendering of one page at 300 dpi scaled to width x height with the linear
-// filter, encoded as JPEG at quality (96 dpi recorded): the file's bytes.
-std::vector<uint8_t> EncodeWebPreview(const TBitmap32& full, int32_t width, int32_t height, int quality);
 
 class TfrmExport : public QDialog {
   Q_OBJECT

@@ -286,6 +286,7 @@ struct TEncodeJob {
   const TBitmap32* Bitmap = nullptr;
   int Quality = 90;
   int Dpi = 0;
+  unsigned char* Initial = nullptr;  // ours; libjpeg leaves it to us when it grows past it
 };
 
 bool RunEncode(TEncodeJob& job) {
@@ -294,6 +295,14 @@ bool RunEncode(TEncodeJob& job) {
   info.err = &job.Error.Manager;
   jpeg_create_compress(&info);
   job.Created = true;
+  // A buffer of about the size the file will have: growing from libjpeg's 4 kB start
+  // copies a large page's bytes over and over.
+  const uint64_t estimate = uint64_t(job.Bitmap->Width()) * uint64_t(job.Bitmap->Height()) * (job.Quality >= 90 ? 3 : 1) / 4 + 65536;
+  if (!job.Buffer && estimate < (uint64_t(1) << 31)) {
+    job.Buffer = static_cast<unsigned char*>(std::malloc(size_t(estimate)));
+    job.Initial = job.Buffer;
+    job.BufferSize = job.Buffer ? static_cast<unsigned long>(estimate) : 0;
+  }
   jpeg_mem_dest(&info, &job.Buffer, &job.BufferSize);
   const TBitmap32& bitmap = *job.Bitmap;
   info.image_width = static_cast<JDIMENSION>(bitmap.Width());
@@ -376,6 +385,7 @@ void EncodeJpeg(const TBitmap32& bitmap, int quality, std::vector<uint8_t>& out,
   const bool ok = RunEncode(*job);
   if (job->Created) jpeg_destroy_compress(&job->Info);
   if (ok) out.assign(job->Buffer, job->Buffer + job->BufferSize);
+  if (job->Initial != job->Buffer) std::free(job->Initial);
   std::free(job->Buffer);
   if (!ok) throw EImageError(std::string("Cannot write JPEG: ") + job->Error.Message);
 }
