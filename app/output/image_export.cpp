@@ -10,11 +10,23 @@
 #include <cmath>
 
 #include "engine/page.h"
+#include "platform/gfx/blend.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/canvas.h"
 
 namespace orv {
+
+namespace {
+
+bool HasTransparency(const TBitmap32& bitmap) {
+  const TColor32* p = bitmap.Bits();
+  for (int64_t i = 0, n = int64_t(bitmap.Width()) * bitmap.Height(); i < n; ++i)
+    if (AlphaComponent(p[i]) != 255) return true;
+  return false;
+}
+
+}  // namespace
 
 const std::vector<TExportType>& ExportTypes() {
   static const std::vector<TExportType> types = {
@@ -84,12 +96,7 @@ void WritePdf(const TBitmap32& bitmap, const std::string& fileName, int dpi, dou
     writer.setPageSize(QPageSize(QSizeF(widthPt, heightPt), QPageSize::Point, QString(), QPageSize::ExactMatch));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     // An opaque page goes in as RGB, which the writer stores as one JPEG image.
-    const bool alpha = [&] {
-      const TColor32* p = bitmap.Bits();
-      for (int64_t i = 0, n = int64_t(bitmap.Width()) * bitmap.Height(); i < n; ++i)
-        if (AlphaComponent(p[i]) != 255) return true;
-      return false;
-    }();
+    const bool alpha = HasTransparency(bitmap);
     const QImage image(reinterpret_cast<const uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(),
                        int(bitmap.Width() * sizeof(TColor32)), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     QPainter painter;
@@ -112,6 +119,20 @@ void WriteExportFile(const TBitmap32& bitmap, const TExportType& type, const std
   TEncodeOptions options;
   options.Quality = 100;
   options.Dpi = dpi;
+  if (type.Format == ifJpeg && HasTransparency(bitmap)) {
+    // JPEG keeps no alpha: a transparent page goes on white, as paper shows it, rather
+    // than on the black its clear pixels hold.
+    TBitmap32 onWhite(bitmap.Width(), bitmap.Height());
+    const TColor32* src = bitmap.Bits();
+    TColor32* dst = onWhite.Bits();
+    for (int64_t i = 0, n = int64_t(bitmap.Width()) * bitmap.Height(); i < n; ++i) {
+      const uint32_t a = AlphaComponent(src[i]);
+      auto mix = [a](uint32_t c) { return uint8_t(MulDiv255(c, a) + 255 - a); };
+      dst[i] = Color32(mix(RedComponent(src[i])), mix(GreenComponent(src[i])), mix(BlueComponent(src[i])));
+    }
+    EncodeImageFile(onWhite, type.Format, fileName, options);
+    return;
+  }
   EncodeImageFile(bitmap, type.Format, fileName, options);
 }
 

@@ -228,6 +228,12 @@ private slots:
     QCOMPARE(AlphaComponent(written.Pixel(Mm(80), Mm(77))), uint8_t(255));
     // The document paints to the screen again.
     QVERIFY(!main->Document.IsPrinting());
+
+    // Chosen as JPEG, which keeps no alpha, the clear page lies on white.
+    Answer(Out("clear.jpg"));
+    main->ExportTransparentPng(300);
+    DecodeImageFile(Out("clear.jpg").toStdString(), written);
+    QVERIFY(NearColor(written.Pixel(5, 5), Color32(255, 255, 255), 2));
   }
 
   // One page of 595 x 842 points holding one JPEG image of 2480 x 3508 at 300 ppi, which
