@@ -16,6 +16,7 @@
 #include "app/io/export_size.h"
 #include "app/output/image_export.h"
 #include "app/output/web_export.h"
+#include "app/shell/history_files.h"
 #include "app/shell/main_window.h"
 #include "app/shell/message_dialog.h"
 #include "app/shell/progress_window.h"
@@ -173,7 +174,11 @@ void TfrmMain::BuildExportMenus() {
   item(mniExportAsImage1, "mniN300DPI1", "300 DPI", at300);
   item(mniExportAsImage1, "mniN600DPI1", "600 DPI", at600);
   item(mniExportAsImage1, "C1", "CMYK", cmyk);
-  if (mniFile1 && mniNone) mniFile1->insertMenu(mniNone, mniExportAsImage1);
+  if (mniFile1 && mniNone) {
+    mniFile1->insertMenu(mniNone, mniExportAsImage1);
+    // The recent projects still go right after their separator, which moved down.
+    if (HistoryFiles) HistoryFiles->SetPosition(static_cast<int>(mniFile1->actions().indexOf(mniNone)) + 1);
+  }
 
   // Tools.
   if (auto* tools = menuBar()->findChild<QMenu*>("mniTools1")) {
