@@ -26,10 +26,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <tuple>
 #include <utility>
 
+#include "app/io/export_size.h"
 #include "app/io/icc_profiles.h"
+#include "app/output/image_export.h"
 #include "app/output/profile_combo.h"
 #include "app/shell/main_window.h"
 #include "app/shell/message_dialog.h"
@@ -47,7 +48,6 @@ namespace orv {
 namespace {
 
 constexpr int ConverterTimeoutMs = 120 * 1000;
-constexpr double CMYKPixelLimit = 100000000.0;
 
 // The hourglass for as long as it lives.
 class TExportHourglass {
@@ -77,23 +77,16 @@ QString ConverterOutput(QProcess& process) {
 int RenderPageForCMYK(TfrmMain& main, int dpi, TBitmap32& bitmap) {
   TdtpPage* page = main.Document.CurrentPage();
   if (!page) throw Exception("There is no page to export.");
-  auto pixels = [page](int at) {
-    return std::pair(double(page->DocWidth()) / 25.4 * at, double(page->DocHeight()) / 25.4 * at);
-  };
-  auto [w, h] = pixels(dpi);
-  if (w * h > CMYKPixelLimit) std::tie(w, h) = pixels(dpi = 150);
-  // Still too large at 150 dpi: the picture would take gigabytes.
-  if (w * h > CMYKPixelLimit)
+  // The same size rule as the picture export: 150 dpi past the pixel limit, refused when
+  // still past it there.
+  const TExportSize size = ExportPixelSize(page->DocWidth(), page->DocHeight(), dpi);
+  if (size.Refused)
     throw Exception("The page is too large to export: it would need more than 100,000,000 pixels even at 150 dpi.");
-  const int width = std::max(1, int(std::nearbyint(w))), height = std::max(1, int(std::nearbyint(h)));
-  bitmap.SetSize(width, height);
-  bitmap.Clear(0xFFFFFFFF);
   TUndoDisabled undo(main.Document);
   TScopeExit back([&main] { main.Document.SetRenderDPI(300); });
-  main.Document.SetRenderDPI(float(dpi));
-  TCanvas canvas(bitmap);
-  page->DrawToCanvas(canvas, TRect{0, 0, width, height}, 0, 0, false, false, true);
-  return dpi;
+  main.Document.SetRenderDPI(float(size.Dpi));
+  RenderPageOpaque(*page, bitmap, size.Width, size.Height);
+  return size.Dpi;
 }
 
 // ---- the dialog ---------------------------------------------------------------------------
@@ -307,7 +300,7 @@ void TExportCMYK::RenderTempFile(const QString& fileName, bool tiff) {
   TBitmap32 bitmap;
   {
     TExportHourglass hourglass;
-    FRender(sComboBox1->currentText().toInt(), bitmap);
+    const int dpi = FRender(sComboBox1->currentText().toInt(), bitmap);
     // The converters take three channels: what the page left translucent is on white.
     for (int32_t y = 0; y < bitmap.Height(); ++y) {
       TColor32* row = bitmap.ScanLine(y);
@@ -316,6 +309,8 @@ void TExportCMYK::RenderTempFile(const QString& fileName, bool tiff) {
     progsave->setValue(6);
     TEncodeOptions options;
     options.Quality = 100;
+    // The converters carry the resolution over into the CMYK file.
+    options.Dpi = dpi;
     EncodeImageFile(bitmap, tiff ? ifTiff : ifJpeg, fileName.toStdString(), options);
   }
   progsave->setValue(9);

@@ -153,6 +153,7 @@ void TfrmMain::BuildControls() {
   setCentralWidget(central);
   BuildStatusBar();
   BuildCommands();
+  BuildExportMenus();
 }
 
 void TfrmMain::BuildMenus() {

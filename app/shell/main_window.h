@@ -251,6 +251,17 @@ public:
   QString NoImageFileName() const { return SettingsFolder + "noimage.jpg"; }
   // The library tab shown, by its sheet's name; empty without one.
   QString ActiveLibrarySheet() const;
+  // ---- export (app/output) ----------------------------------------------------------
+  // "Export as Image..." under File and Tools, "Export as PNG (transparent)" under
+  // Tools, and the drop-down menu of the Save button.
+  QMenu *mniExportAsImage1 = nullptr, *mniExportAsImage2 = nullptr, *mniExportAsPng1 = nullptr, *pmSaveAs = nullptr;
+  // The current page on white at dpi, or with transparency outside the shapes; a
+  // failure is reported, and undo, painting, the resolution and the cursor come back.
+  void ExportImageAtDpi(int dpi);
+  void ExportTransparentPng(int dpi);
+  // The web export's dialog over the window's bounds.
+  void savebutton1Click();
+  void BuildExportMenus();
 
   // ---- controls (by the names the language files use) ------------------------------
   QWidget* pnlLeft = nullptr;

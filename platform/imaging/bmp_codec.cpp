@@ -323,7 +323,7 @@ size_t DibHeaderSize(const uint8_t* info, size_t infoSize) {
   return size_t(h.PaletteOffset) + size_t(h.PaletteCount) * h.PaletteEntrySize;
 }
 
-void EncodeBmp(const TBitmap32& bitmap, int bitCount, bool topDown, std::vector<uint8_t>& out) {
+void EncodeBmp(const TBitmap32& bitmap, int bitCount, bool topDown, std::vector<uint8_t>& out, int dpi) {
   if (bitmap.Empty()) throw EImageError("Cannot write an empty picture as BMP");
   if (bitCount == 0) bitCount = HasTransparency(bitmap) ? 32 : 24;
   if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32)
@@ -351,8 +351,9 @@ void EncodeBmp(const TBitmap32& bitmap, int bitCount, bool topDown, std::vector<
   Put16(out, uint32_t(bitCount));
   Put32(out, bitCount == 32 ? BI_BITFIELDS : BI_RGB);
   Put32(out, uint32_t(stride * uint64_t(h)));
-  Put32(out, 2835);  // 72 dpi
-  Put32(out, 2835);
+  const uint32_t ppm = dpi > 0 ? DpiToPixelsPerMetre(dpi) : 2835;  // 2835: 72 dpi
+  Put32(out, ppm);
+  Put32(out, ppm);
   Put32(out, uint32_t(palette.size()));
   Put32(out, 0);
   if (bitCount == 32) {

@@ -24,6 +24,6 @@ TImageInfo DecodeDib(const uint8_t* info, size_t infoSize, const uint8_t* bits, 
 size_t DibHeaderSize(const uint8_t* info, size_t infoSize);
 // bitCount 0: 32 (with an alpha mask) when any pixel is not opaque, else 24. 1, 4 and
 // 8 bits use the picture's own colours when they fit, else a fixed palette.
-void EncodeBmp(const TBitmap32& bitmap, int bitCount, bool topDown, std::vector<uint8_t>& out);
+void EncodeBmp(const TBitmap32& bitmap, int bitCount, bool topDown, std::vector<uint8_t>& out, int dpi = 0);
 
 }  // namespace orv::imaging

@@ -24,6 +24,12 @@ inline uint8_t Clamp255(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255
 
 bool HasTransparency(const TBitmap32& bitmap);
 
+// Dots per inch as whole pixels per metre, for the formats that count in metres
+// (PNG pHYs, BMP): 300 dpi gives 11811.
+inline uint32_t DpiToPixelsPerMetre(int dpi) {
+  return dpi > 0 ? static_cast<uint32_t>(dpi / 0.0254 + 0.5) : 0;
+}
+
 // CMYK inks (0 no ink, 255 full) to an opaque colour.
 inline TColor32 CmykToColor32(int c, int m, int y, int k) {
   const int w = 255 - k;

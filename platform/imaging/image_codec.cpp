@@ -108,14 +108,14 @@ TImageInfo ReadImageInfo(const uint8_t* data, size_t size) {
 std::vector<uint8_t> EncodeImage(const TBitmap32& bitmap, TImageFormat format, const TEncodeOptions& options) {
   std::vector<uint8_t> out;
   switch (format) {
-    case ifJpeg: EncodeJpeg(bitmap, options.Quality, out); break;
-    case ifPng: EncodePng(bitmap, options.PngCompression, options.PngFilter, out); break;
-    case ifTiff: EncodeTiff(bitmap, out); break;
+    case ifJpeg: EncodeJpeg(bitmap, options.Quality, out, options.Dpi); break;
+    case ifPng: EncodePng(bitmap, options.PngCompression, options.PngFilter, out, options.Dpi); break;
+    case ifTiff: EncodeTiff(bitmap, out, options.Dpi); break;
     case ifGif: EncodeGif(bitmap, out); break;
     case ifWebP: EncodeWebP(bitmap, options.Quality, options.Lossless, out); break;
     case ifJp2:
     case ifJ2k: EncodeJpeg2000(bitmap, format, out); break;
-    case ifBmp: EncodeBmp(bitmap, options.BmpBitCount, options.BmpTopDown, out); break;
+    case ifBmp: EncodeBmp(bitmap, options.BmpBitCount, options.BmpTopDown, out, options.Dpi); break;
     case ifUnknown:
     case ifCustom: throw EImageError("Cannot write this picture format");
   }

@@ -80,6 +80,9 @@ struct TEncodeOptions {
   bool BmpTopDown = false;
   int PngCompression = 6;  // zlib level 0..9
   TPngFilter PngFilter = pfAdaptive;
+  // The resolution recorded in the file, in dots per inch; 0 keeps each writer's own
+  // default. JPEG (JFIF density), PNG (pHYs), TIFF (X/YResolution) and BMP carry it.
+  int Dpi = 0;
 };
 
 // Writes bitmap in the format at the stream's position. Formats without alpha

@@ -285,6 +285,8 @@ struct TEncodeJob {
   unsigned long BufferSize = 0;
   const TBitmap32* Bitmap = nullptr;
   int Quality = 90;
+  int Dpi = 0;
+  unsigned char* Initial = nullptr;  // ours; libjpeg leaves it to us when it grows past it
 };
 
 bool RunEncode(TEncodeJob& job) {
@@ -293,6 +295,14 @@ bool RunEncode(TEncodeJob& job) {
   info.err = &job.Error.Manager;
   jpeg_create_compress(&info);
   job.Created = true;
+  // A buffer of about the size the file will have: growing from libjpeg's 4 kB start
+  // copies a large page's bytes over and over.
+  const uint64_t estimate = uint64_t(job.Bitmap->Width()) * uint64_t(job.Bitmap->Height()) * (job.Quality >= 90 ? 3 : 1) / 4 + 65536;
+  if (!job.Buffer && estimate < (uint64_t(1) << 31)) {
+    job.Buffer = static_cast<unsigned char*>(std::malloc(size_t(estimate)));
+    job.Initial = job.Buffer;
+    job.BufferSize = job.Buffer ? static_cast<unsigned long>(estimate) : 0;
+  }
   jpeg_mem_dest(&info, &job.Buffer, &job.BufferSize);
   const TBitmap32& bitmap = *job.Bitmap;
   info.image_width = static_cast<JDIMENSION>(bitmap.Width());
@@ -309,6 +319,11 @@ bool RunEncode(TEncodeJob& job) {
     }
   }
   info.dct_method = JDCT_ISLOW;
+  if (job.Dpi > 0) {
+    info.write_JFIF_header = TRUE;
+    info.density_unit = 1;  // dots per inch
+    info.X_density = info.Y_density = static_cast<UINT16>(std::min(job.Dpi, 65535));
+  }
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     JSAMPROW rows[8];
@@ -357,7 +372,7 @@ TImageInfo DecodeJpegRows(const uint8_t* data, size_t size, TImageRowSink& sink,
   return reader.Info();
 }
 
-void EncodeJpeg(const TBitmap32& bitmap, int quality, std::vector<uint8_t>& out) {
+void EncodeJpeg(const TBitmap32& bitmap, int quality, std::vector<uint8_t>& out, int dpi) {
   if (bitmap.Empty()) throw EImageError("Cannot write an empty picture as JPEG");
   if (bitmap.Width() > JPEG_MAX_DIMENSION || bitmap.Height() > JPEG_MAX_DIMENSION)
     throw EImageError("Picture too large for JPEG (" + std::to_string(bitmap.Width()) + " x " +
@@ -366,9 +381,11 @@ void EncodeJpeg(const TBitmap32& bitmap, int quality, std::vector<uint8_t>& out)
   InitError(job->Error);
   job->Bitmap = &bitmap;
   job->Quality = std::clamp(quality, 1, 100);
+  job->Dpi = dpi;
   const bool ok = RunEncode(*job);
   if (job->Created) jpeg_destroy_compress(&job->Info);
   if (ok) out.assign(job->Buffer, job->Buffer + job->BufferSize);
+  if (job->Initial != job->Buffer) std::free(job->Initial);
   std::free(job->Buffer);
   if (!ok) throw EImageError(std::string("Cannot write JPEG: ") + job->Error.Message);
 }

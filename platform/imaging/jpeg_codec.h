@@ -55,6 +55,6 @@ TImageInfo DecodeJpeg(const uint8_t* data, size_t size, TBitmap32& bitmap, const
 // Decodes band by band (ImageRowBand rows at most) into the sink; the whole picture is
 // never held.
 TImageInfo DecodeJpegRows(const uint8_t* data, size_t size, TImageRowSink& sink, const TDecodeOptions& options);
-void EncodeJpeg(const TBitmap32& bitmap, int quality, std::vector<uint8_t>& out);
+void EncodeJpeg(const TBitmap32& bitmap, int quality, std::vector<uint8_t>& out, int dpi = 0);  // dpi 0: no density
 
 }  // namespace orv::imaging

@@ -113,6 +113,7 @@ struct TWriteJob {
   int Compression = 6;
   int Filter = 0;  // libpng's PNG_FILTER_* mask; 0 leaves libpng's adaptive choice
   bool Alpha = false;
+  int Dpi = 0;
   char Message[200] = {};
 };
 
@@ -146,6 +147,10 @@ bool RunWrite(TWriteJob& job) {
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(job.Png, job.Compression);
   if (job.Filter) png_set_filter(job.Png, PNG_FILTER_TYPE_BASE, job.Filter);
+  if (job.Dpi > 0) {
+    const png_uint_32 ppm = DpiToPixelsPerMetre(job.Dpi);
+    png_set_pHYs(job.Png, job.Info, ppm, ppm, PNG_RESOLUTION_METER);
+  }
   png_write_info(job.Png, job.Info);
   png_set_bgr(job.Png);
   if (!job.Alpha) png_set_filler(job.Png, 0, PNG_FILLER_AFTER);  // drops the alpha byte
@@ -163,7 +168,7 @@ TImageInfo DecodePng(const uint8_t* data, size_t size, TBitmap32& bitmap, const 
   return Decode(data, size, &bitmap, options);
 }
 
-void EncodePng(const TBitmap32& bitmap, int compression, TPngFilter filter, std::vector<uint8_t>& out) {
+void EncodePng(const TBitmap32& bitmap, int compression, TPngFilter filter, std::vector<uint8_t>& out, int dpi) {
   if (bitmap.Empty()) throw EImageError("Cannot write an empty picture as PNG");
   auto job = std::make_unique<TWriteJob>();
   job->Out = &out;
@@ -172,6 +177,7 @@ void EncodePng(const TBitmap32& bitmap, int compression, TPngFilter filter, std:
   static constexpr int kMasks[] = {0, PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH};
   job->Filter = filter >= pfAdaptive && filter <= pfPaeth ? kMasks[filter] : 0;
   job->Alpha = HasTransparency(bitmap);
+  job->Dpi = dpi;
   out.clear();
   job->Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, job.get(), WriteError, WriteWarning);
   if (job->Png) job->Info = png_create_info_struct(job->Png);

@@ -12,6 +12,6 @@ namespace orv::imaging {
 
 TImageInfo ReadPngInfo(const uint8_t* data, size_t size);
 TImageInfo DecodePng(const uint8_t* data, size_t size, TBitmap32& bitmap, const TDecodeOptions& options);
-void EncodePng(const TBitmap32& bitmap, int compression, TPngFilter filter, std::vector<uint8_t>& out);
+void EncodePng(const TBitmap32& bitmap, int compression, TPngFilter filter, std::vector<uint8_t>& out, int dpi = 0);
 
 }  // namespace orv::imaging

@@ -227,7 +227,7 @@ TImageInfo DecodeTiff(const uint8_t* data, size_t size, TBitmap32& bitmap, const
   return Decode(data, size, &bitmap, options);
 }
 
-void EncodeTiff(const TBitmap32& bitmap, std::vector<uint8_t>& out) {
+void EncodeTiff(const TBitmap32& bitmap, std::vector<uint8_t>& out, int dpi) {
   if (bitmap.Empty()) throw EImageError("Cannot write an empty picture as TIFF");
   out.clear();
   TMemoryFile file;
@@ -247,6 +247,11 @@ void EncodeTiff(const TBitmap32& bitmap, std::vector<uint8_t>& out) {
     TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
     TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    if (dpi > 0) {
+      TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+      TIFFSetField(t, TIFFTAG_XRESOLUTION, float(dpi));
+      TIFFSetField(t, TIFFTAG_YRESOLUTION, float(dpi));
+    }
     if (alpha) {
       const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
       TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);

@@ -13,6 +13,6 @@ namespace orv::imaging {
 
 TImageInfo ReadTiffInfo(const uint8_t* data, size_t size);
 TImageInfo DecodeTiff(const uint8_t* data, size_t size, TBitmap32& bitmap, const TDecodeOptions& options);
-void EncodeTiff(const TBitmap32& bitmap, std::vector<uint8_t>& out);
+void EncodeTiff(const TBitmap32& bitmap, std::vector<uint8_t>& out, int dpi = 0);
 
 }  // namespace orv::imaging

@@ -1,0 +1,139 @@
+#include "app/output/image_export.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include <cmath>
+
+#include "engine/page.h"
+#include "platform/gfx/blend.h"
+#include "platform/imaging/image_codec.h"
+#include "platform/rtl/exception.h"
+#include "platform/ui/canvas.h"
+
+namespace orv {
+
+namespace {
+
+bool HasTransparency(const TBitmap32& bitmap) {
+  const TColor32* p = bitmap.Bits();
+  for (int64_t i = 0, n = int64_t(bitmap.Width()) * bitmap.Height(); i < n; ++i)
+    if (AlphaComponent(p[i]) != 255) return true;
+  return false;
+}
+
+}  // namespace
+
+const std::vector<TExportType>& ExportTypes() {
+  static const std::vector<TExportType> types = {
+    {{"JPEG", {"*.jpg", "*.jpeg"}}, ifJpeg},
+    {{"PNG", {"*.png"}}, ifPng},
+    {{"TIFF", {"*.tif", "*.tiff"}}, ifTiff},
+    {{"BMP", {"*.bmp"}}, ifBmp},
+    {{"GIF", {"*.gif"}}, ifGif},
+    {{"WebP", {"*.webp"}}, ifWebP},
+    {{"JPEG 2000", {"*.jp2"}}, ifJp2},
+    {{"PDF", {"*.pdf"}}, ifUnknown},
+  };
+  return types;
+}
+
+int ExportTypeIndex(TImageFormat format) {
+  const auto& types = ExportTypes();
+  for (size_t i = 0; i < types.size(); ++i)
+    if (types[i].Format == format) return int(i);
+  return -1;
+}
+
+const TExportType& ExportTypeFor(const std::string& fileName, int chosenIndex) {
+  const auto& types = ExportTypes();
+  const std::string suffix = "*." + QFileInfo(QString::fromStdString(fileName)).suffix().toLower().toStdString();
+  for (const auto& t : types)
+    for (const auto& p : t.Filter.Patterns)
+      if (p == suffix) return t;
+  return types[chosenIndex >= 0 && size_t(chosenIndex) < types.size() ? size_t(chosenIndex) : 0];
+}
+
+QString ExportProposedName(const QString& projectFileName) {
+  if (projectFileName.isEmpty()) return {};
+  return QFileInfo(projectFileName).fileName().chopped(std::min<qsizetype>(4, QFileInfo(projectFileName).fileName().size()));
+}
+
+void RenderPageOpaque(TdtpPage& page, TBitmap32& bitmap, int32_t width, int32_t height) {
+  bitmap.SetSize(width, height);
+  bitmap.Clear(Color32(255, 255, 255));
+  TCanvas canvas(bitmap);
+  // dpm 0 fits the page into the bitmap; every shape cached at another resolution is
+  // drawn afresh at the export's.
+  page.DrawToCanvas(canvas, {0, 0, width, height}, 0, 0, false, false, true);
+}
+
+std::unique_ptr<TBitmap32> RenderPageTransparent(TdtpPage& page, int32_t width, int32_t height) {
+  std::unique_ptr<TBitmap32> bitmap = page.RenderToBitmap(width, height, 0, dtTransparent);
+  if (!bitmap || bitmap->Width() != width || bitmap->Height() != height)
+    throw Exception("The page could not be drawn at " + std::to_string(width) + " x " + std::to_string(height) +
+                    " pixels");
+  return bitmap;
+}
+
+namespace {
+
+void WritePdf(const TBitmap32& bitmap, const std::string& fileName, int dpi, double widthMm, double heightMm) {
+  const QString name = QString::fromStdString(fileName);
+  QSaveFile file(name);
+  if (!file.open(QIODevice::WriteOnly))
+    throw Exception("Cannot create file \"" + fileName + "\". " + file.errorString().toStdString());
+  const int widthPt = int(std::nearbyint(widthMm / 25.4 * 72)), heightPt = int(std::nearbyint(heightMm / 25.4 * 72));
+  {
+    QPdfWriter writer(&file);
+    writer.setCreator("Orvelle");
+    writer.setTitle(QFileInfo(name).completeBaseName());
+    writer.setResolution(dpi);
+    writer.setPageSize(QPageSize(QSizeF(widthPt, heightPt), QPageSize::Point, QString(), QPageSize::ExactMatch));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    // An opaque page goes in as RGB, which the writer stores as one JPEG image.
+    const bool alpha = HasTransparency(bitmap);
+    const QImage image(reinterpret_cast<const uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(),
+                       int(bitmap.Width() * sizeof(TColor32)), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QPainter painter;
+    if (!painter.begin(&writer)) throw Exception("Cannot write PDF file \"" + fileName + "\"");
+    painter.drawImage(QRectF(0, 0, writer.width(), writer.height()), image);
+    painter.end();
+  }
+  if (file.error() != QFileDevice::NoError || !file.commit())
+    throw Exception("Cannot write file \"" + fileName + "\". " + file.errorString().toStdString());
+}
+
+}  // namespace
+
+void WriteExportFile(const TBitmap32& bitmap, const TExportType& type, const std::string& fileName, int dpi,
+                     double widthMm, double heightMm) {
+  if (type.Pdf()) {
+    WritePdf(bitmap, fileName, dpi, widthMm, heightMm);
+    return;
+  }
+  TEncodeOptions options;
+  options.Quality = 100;
+  options.Dpi = dpi;
+  if (type.Format == ifJpeg && HasTransparency(bitmap)) {
+    // JPEG keeps no alpha: a transparent page goes on white, as paper shows it, rather
+    // than on the black its clear pixels hold.
+    TBitmap32 onWhite(bitmap.Width(), bitmap.Height());
+    const TColor32* src = bitmap.Bits();
+    TColor32* dst = onWhite.Bits();
+    for (int64_t i = 0, n = int64_t(bitmap.Width()) * bitmap.Height(); i < n; ++i) {
+      const uint32_t a = AlphaComponent(src[i]);
+      auto mix = [a](uint32_t c) { return uint8_t(MulDiv255(c, a) + 255 - a); };
+      dst[i] = Color32(mix(RedComponent(src[i])), mix(GreenComponent(src[i])), mix(BlueComponent(src[i])));
+    }
+    EncodeImageFile(onWhite, type.Format, fileName, options);
+    return;
+  }
+  EncodeImageFile(bitmap, type.Format, fileName, options);
+}
+
+}  // namespace orv

@@ -1,0 +1,317 @@
+#include "app/output/web_export.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/io/export_size.h"
+#include "app/io/web_preview.h"
+#include "app/output/image_export.h"
+#include "app/shell/main_window.h"
+#include "app/shell/message_dialog.h"
+#include "engine/page.h"
+#include "platform/imaging/image_codec.h"
+#include "platform/rtl/stream.h"
+#include "qtbridge/soft_shadow.h"
+
+namespace orv {
+
+namespace {
+
+constexpr int PreviewMargin = 24;  // room for the shadow around the picture
+
+// The hourglass for as long as it lives.
+class TWaitCursor {
+public:
+  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+// The preview on the window's colour with its soft shadow, at 100 %.
+class TPreviewPane : public QWidget {
+public:
+  TPreviewPane(const TBitmap32& picture, QWidget* parent) : QWidget(parent), FPicture(picture) {}
+  void PictureChanged() {
+    setFixedSize(FPicture.Width() + 2 * PreviewMargin + 15, FPicture.Height() + 2 * PreviewMargin + 15);
+    update();
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    if (FPicture.Empty()) return;
+    DrawSoftShadow(painter, PreviewMargin, PreviewMargin, Qt::black, FPicture.Width(), FPicture.Height());
+    const QImage image(reinterpret_cast<const uchar*>(FPicture.Bits()), FPicture.Width(), FPicture.Height(),
+                       int(FPicture.Width() * sizeof(TColor32)), QImage::Format_RGB32);
+    painter.drawImage(PreviewMargin, PreviewMargin, image);
+  }
+
+private:
+  const TBitmap32& FPicture;
+};
+
+}  // namespace
+
+TfrmExport::TfrmExport(TfrmMain& main, QWidget* parent) : QDialog(parent), FMain(main) {
+  setObjectName("frmExport");
+  setWindowTitle("Save for Web");
+  auto* row = new QHBoxLayout(this);
+  sPanel2 = new QScrollArea(this);
+  sPanel2->setObjectName("sPanel2");
+  sPanel2->setAlignment(Qt::AlignCenter);
+  sPanel2->setBackgroundRole(QPalette::Window);
+  auto* pane = new TPreviewPane(FPreview, sPanel2);
+  impreview2 = pane;
+  impreview2->setObjectName("impreview2");
+  sPanel2->setWidget(impreview2);
+  row->addWidget(sPanel2, 1);
+
+  auto* side = new QWidget(this);
+  side->setObjectName("sPanel1");
+  side->setFixedWidth(230);
+  auto* column = new QVBoxLayout(side);
+  auto label = [&](const char* name, const char* text) {
+    auto* l = new QLabel(text, side);
+    l->setObjectName(name);
+    return l;
+  };
+  auto* sizes = new QGridLayout;
+  sizes->addWidget(label("sLabel1", "Width"), 0, 0);
+  sdwidth = new QSpinBox(side);
+  sdwidth->setObjectName("sdwidth");
+  sdwidth->setSingleStep(10);
+  sdwidth->setMinimum(60);
+  sizes->addWidget(sdwidth, 0, 1);
+  sizes->addWidget(label("sLabel2", "Height"), 1, 0);
+  sdheight = new QSpinBox(side);
+  sdheight->setObjectName("sdheight");
+  sdheight->setSingleStep(10);
+  sdheight->setMinimum(40);
+  sizes->addWidget(sdheight, 1, 1);
+  column->addLayout(sizes);
+  column->addWidget(label("sLabel3", "Quality"));
+  auto* quality = new QHBoxLayout;
+  squ1 = new QSlider(Qt::Horizontal, side);
+  squ1->setObjectName("squ1");
+  squ1->setRange(0, 100);
+  squ1->setSingleStep(10);
+  squ1->setPageStep(10);
+  squ1->setTickInterval(10);
+  squ1->setTickPosition(QSlider::TicksBelow);
+  quality->addWidget(squ1, 1);
+  squal1 = label("squal1", "");
+  squal1->setMinimumWidth(40);
+  quality->addWidget(squal1);
+  column->addLayout(quality);
+  sLSize1 = label("sLSize1", "Current Size :");
+  sroz1 = label("sroz1", "File Size :");
+  column->addWidget(sLSize1);
+  column->addWidget(sroz1);
+  auto* pages = new QHBoxLayout;
+  sSpeedButton1 = new QPushButton("Front", side);
+  sSpeedButton1->setObjectName("sSpeedButton1");
+  sSpeedButton1->setToolTip("Go to previous page");
+  sLabelFx1 = label("sLabelFx1", "1");
+  sLabelFx1->setAlignment(Qt::AlignCenter);
+  sSpeedButton2 = new QPushButton("Back", side);
+  sSpeedButton2->setObjectName("sSpeedButton2");
+  sSpeedButton2->setToolTip("Go to next page");
+  pages->addWidget(sSpeedButton1);
+  pages->addWidget(sLabelFx1, 1);
+  pages->addWidget(sSpeedButton2);
+  column->addLayout(pages);
+  column->addStretch(1);
+  sBitBtn1 = new QPushButton("Zapisz", side);
+  sBitBtn1->setObjectName("sBitBtn1");
+  sBitBtn2 = new QPushButton("Zamknij", side);
+  sBitBtn2->setObjectName("sBitBtn2");
+  column->addWidget(sBitBtn1);
+  column->addWidget(sBitBtn2);
+  row->addWidget(side);
+
+  connect(sdwidth, &QSpinBox::valueChanged, this, &TfrmExport::sdWidthChange);
+  connect(sdheight, &QSpinBox::valueChanged, this, &TfrmExport::sdHeightChange);
+  connect(squ1, &QSlider::valueChanged, this, &TfrmExport::squ1Change);
+  connect(sSpeedButton1, &QPushButton::clicked, this, &TfrmExport::sSpeedButton1Click);
+  connect(sSpeedButton2, &QPushButton::clicked, this, &TfrmExport::sSpeedButton2Click);
+  connect(sBitBtn1, &QPushButton::clicked, this, &TfrmExport::sBitBtn1Click);
+  connect(sBitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+
+  FMain.LanguageManager.Translate(this, "exportweb");
+  FormCreate();
+}
+
+TfrmExport::~TfrmExport() { FormCloseQuery(); }
+
+void TfrmExport::FormCreate() {
+  FUpdating = true;
+  TdtpDocument& doc = FMain.Document;
+  FPageIndex = std::max(0, doc.CurrentPageIndex());
+  ShowPageButtons();
+  if (TdtpPage* page = doc.GetPages(FPageIndex)) {
+    const int32_t w = ExportPixels(page->PageWidth(), WorkingDpi), h = ExportPixels(page->PageHeight(), WorkingDpi);
+    sdwidth->setMaximum(std::max(w, sdwidth->minimum()));
+    sdwidth->setValue(w < 1000 ? w : w / 2);
+    sdheight->setMaximum(std::max(h, sdheight->minimum()));
+    sdheight->setValue(h < 1000 ? h : h / 2);
+  }
+  squ1->setValue(std::clamp(FMain.Settings().ResizeQuality, 0, 100));
+  squal1->clear();
+  FFileSizePrefix = sroz1->text();
+  FCurrentSizePrefix = sLSize1->text();
+  FUpdating = false;
+}
+
+void TfrmExport::ShowPageButtons() {
+  sLabelFx1->setText(QString::number(FPageIndex + 1));
+  sSpeedButton1->setEnabled(FPageIndex > 0);
+  sSpeedButton2->setEnabled(FPageIndex < FMain.Document.PageCount() - 1);
+}
+
+void TfrmExport::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (FUndoOff || FClosed) return;
+  FMain.Document.DisableUndo();
+  FUndoOff = true;
+  RenderPage();
+}
+
+void TfrmExport::RenderPage() {
+  TdtpPage* page = FMain.Document.GetPages(FPageIndex);
+  if (!page) return;
+  const int32_t w = ExportPixels(page->PageWidth(), WorkingDpi), h = ExportPixels(page->PageHeight(), WorkingDpi);
+  {
+    TWaitCursor hourglass;
+    RenderPageOpaque(*page, FFull, w, h);
+  }
+  sLSize1->setText(FCurrentSizePrefix + " " + QString::number(w) + " x " + QString::number(h));
+  FSourceWidth = w;
+  FSourceHeight = h;
+  const bool updating = FUpdating;
+  FUpdating = true;
+  sdheight->setValue(int(std::nearbyint(double(sdwidth->value()) * FSourceHeight / FSourceWidth)));
+  squal1->setText(QString::number(squ1->value()) + "%");
+  UpdatePreview();
+  FUpdating = updating;
+}
+
+void TfrmExport::UpdatePreview() {
+  if (FFull.Empty()) return;
+  {
+    TWaitCursor hourglass;
+    const std::vector<uint8_t> bytes = EncodeWebPreview(FFull, sdwidth->value(), sdheight->value(), squ1->value());
+    FPreviewFile = QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    sroz1->setText(FFileSizePrefix + " " + QString::fromStdString(FormatFileSize(int64_t(bytes.size()))));
+    DecodeImage(bytes, FPreview);
+  }
+  static_cast<TPreviewPane*>(impreview2)->PictureChanged();
+  sLSize1->setText(FCurrentSizePrefix + " " + QString::number(FPreview.Width()) + " x " +
+                   QString::number(FPreview.Height()));
+}
+
+void TfrmExport::SizeChanged(bool fromWidth) {
+  if (FUpdating || FSourceWidth <= 0 || FSourceHeight <= 0) return;
+  FUpdating = true;
+  if (fromWidth)
+    sdheight->setValue(int(std::nearbyint(double(sdwidth->value()) * FSourceHeight / FSourceWidth)));
+  else
+    sdwidth->setValue(int(std::nearbyint(double(sdheight->value()) * FSourceWidth / FSourceHeight)));
+  UpdatePreview();
+  FUpdating = false;
+}
+
+void TfrmExport::sdWidthChange() { SizeChanged(true); }
+void TfrmExport::sdHeightChange() { SizeChanged(false); }
+
+void TfrmExport::squ1Change() {
+  if (FUpdating) return;
+  UpdatePreview();
+  squal1->setText(QString::number(squ1->value()) + "%");
+}
+
+void TfrmExport::sSpeedButton1Click() {
+  if (FPageIndex <= 0) return;
+  --FPageIndex;
+  ShowPageButtons();
+  RenderPage();
+}
+
+void TfrmExport::sSpeedButton2Click() {
+  if (FPageIndex >= FMain.Document.PageCount() - 1) return;
+  ++FPageIndex;
+  ShowPageButtons();
+  RenderPage();
+}
+
+void TfrmExport::sBitBtn1Click() {
+  if (FPreviewFile.isEmpty()) return;
+  const std::unique_ptr<ISaveDialog> dialog = PictureDialogs().CreateSaveDialog();
+  if (!dialog) return;
+  TSaveDialogOptions options;
+  options.Caption = windowTitle().toStdString();
+  options.Filters = {{"JPEG Bitmap (JPG)", {"*.jpg"}}};
+  options.DefaultExtension = ".jpg";
+  options.Folder = FMain.DocumentsFolder.toStdString();
+  options.OverwritePrompt = true;
+  const std::optional<TSaveDialogResult> chosen = dialog->Execute(options);
+  if (!chosen) return;
+  QString failure;
+  {
+    TWaitCursor hourglass;
+    FMain.DocumentsFolder = QFileInfo(QString::fromStdString(chosen->FileName)).absolutePath();
+    // The bytes the preview was decoded from: the file is what the user looked at, and
+    // its size is the one shown.
+    try {
+      SaveBytesToFileSafely(chosen->FileName, reinterpret_cast<const uint8_t*>(FPreviewFile.constData()),
+                            size_t(FPreviewFile.size()));
+    } catch (const Exception& e) {
+      failure = QString::fromStdString(e.Message());
+    }
+  }
+  if (!failure.isEmpty()) MessageDlgLang("save file error !!!\n\n" + failure, mtError, mbOK, 0, FMain.WarningRow());
+}
+
+void TfrmExport::done(int result) {
+  FormCloseQuery();
+  QDialog::done(result);
+}
+
+void TfrmExport::FormCloseQuery() {
+  if (FClosed) return;
+  FClosed = true;
+  FFull.Delete();
+  FPreview.Delete();
+  FPreviewFile.clear();
+  if (FUndoOff) FMain.Document.EnableUndo();
+  FUndoOff = false;
+  TProgramSettings& settings = FMain.Settings();
+  settings.ResizeWidth = sdwidth->value();
+  settings.ResizeHeight = sdheight->value();
+  settings.ResizeQuality = squ1->value();
+}
+
+void ShowFormLikeMain(TfrmMain& main) {
+  TfrmExport form(main);
+  form.setWindowModality(Qt::ApplicationModal);
+  form.setGeometry(main.geometry());
+  form.setWindowState(main.windowState());
+  form.exec();
+}
+
+}  // namespace orv
