@@ -1,7 +1,9 @@
 // The repaint scene's caches as cairo paints them, for the benchmarks that compare a
 // repaint of the document with cairo's: each cache as a premultiplied surface with the
 // map from cache pixels to view pixels that the cached render uses, and the paint of
-// the desk, the paper and the caches (moved by dx pixels) over the whole view.
+// the desk, the paper and the caches (moved by dx pixels) over the whole view or a part
+// of it, each cache sampled once a pixel (bilinear) or, where ours takes 2 x 2 samples,
+// as the mean of four bilinear paints at the same sub-pixel offsets.
 #pragma once
 
 #include <cairo.h>
@@ -20,6 +22,12 @@ struct CairoShape {
   cairo_surface_t* surface = nullptr;
   cairo_matrix_t map{};
   double alpha = 1;
+  bool turned = false;  // not at its own size and place: ours takes 2 x 2 samples a pixel
+};
+
+// What Paint covers: all of the view, or a rectangle of it.
+struct CairoPaintArea {
+  int left = 0, top = 0, right = kRepaintWidth, bottom = kRepaintHeight;
 };
 
 class CairoScene {
@@ -62,6 +70,7 @@ public:
       m.Scale(kW / double(rect.Width()), kH / double(rect.Height()));
       cairo_matrix_init(&c.map, m.m00, m.m10, m.m01, m.m11, m.tx, m.ty);
       c.alpha = s->MasterAlpha() / 255.0;
+      c.turned = s->DocAngle() != 0;
       FShapes.push_back(c);
     }
     FPaper0 = RoundPoint(page->LocalToScreen({0, 0}));
@@ -77,15 +86,22 @@ public:
   CairoScene(const CairoScene&) = delete;
   CairoScene& operator=(const CairoScene&) = delete;
 
-  void Paint(double dx = 0) {
+  void Paint(double dx = 0, const CairoPaintArea& area = {}, bool oversampled = false) {
     const uint32_t desk = ColorToRGB(clAppWorkSpace);
     cairo_identity_matrix(FCr);
+    cairo_save(FCr);
+    cairo_rectangle(FCr, area.left, area.top, area.right - area.left, area.bottom - area.top);
+    cairo_clip(FCr);
     cairo_set_source_rgb(FCr, (desk & 0xFF) / 255.0, ((desk >> 8) & 0xFF) / 255.0, (desk >> 16) / 255.0);
     cairo_paint(FCr);
     cairo_set_source_rgb(FCr, 1, 1, 1);
     cairo_rectangle(FCr, FPaper0.X, FPaper0.Y, FPaper1.X - FPaper0.X, FPaper1.Y - FPaper0.Y);
     cairo_fill(FCr);
     for (const CairoShape& c : FShapes) {
+      if (oversampled && c.turned) {
+        PaintOversampled(c, dx);
+        continue;
+      }
       cairo_save(FCr);
       cairo_translate(FCr, dx, 0);
       cairo_transform(FCr, &c.map);
@@ -94,11 +110,45 @@ public:
       cairo_paint_with_alpha(FCr, c.alpha);
       cairo_restore(FCr);
     }
+    cairo_restore(FCr);
     cairo_surface_flush(FTarget);
   }
   unsigned char* Pixels() { return cairo_image_surface_get_data(FTarget); }
 
 private:
+  // The cache sampled at the four sub-pixel offsets of 2 x 2 oversampling (a quarter
+  // pixel each way), each bilinear, summed at a quarter weight in a group the size of
+  // the cache's place, and the mean laid over the view with the cache's alpha.
+  void PaintOversampled(const CairoShape& c, double dx) {
+    double x0 = 0, y0 = 0, x1 = cairo_image_surface_get_width(c.surface), y1 = cairo_image_surface_get_height(c.surface);
+    cairo_save(FCr);
+    cairo_translate(FCr, dx, 0);
+    cairo_transform(FCr, &c.map);
+    cairo_rectangle(FCr, x0, y0, x1, y1);
+    cairo_restore(FCr);
+    cairo_fill_extents(FCr, &x0, &y0, &x1, &y1);
+    cairo_new_path(FCr);
+    cairo_save(FCr);
+    cairo_rectangle(FCr, std::floor(x0) - 1, std::floor(y0) - 1, std::ceil(x1) - std::floor(x0) + 2,
+                    std::ceil(y1) - std::floor(y0) + 2);
+    cairo_clip(FCr);
+    cairo_push_group(FCr);
+    cairo_set_operator(FCr, CAIRO_OPERATOR_ADD);
+    for (const double ox : {-0.25, 0.25})
+      for (const double oy : {-0.25, 0.25}) {
+        cairo_save(FCr);
+        cairo_translate(FCr, dx - ox, -oy);
+        cairo_transform(FCr, &c.map);
+        cairo_set_source_surface(FCr, c.surface, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(FCr), CAIRO_FILTER_BILINEAR);
+        cairo_paint_with_alpha(FCr, 0.25);
+        cairo_restore(FCr);
+      }
+    cairo_pop_group_to_source(FCr);
+    cairo_paint_with_alpha(FCr, c.alpha);
+    cairo_restore(FCr);
+  }
+
   std::vector<CairoShape> FShapes;
   TPoint FPaper0, FPaper1;
   cairo_surface_t* FTarget = nullptr;

@@ -1,11 +1,15 @@
 // The colour and mask effects on a 24-megapixel RGBA photo, on one row worker and on
 // all (and 8 where the speed-up is held to a goal): brightness/contrast, sepia, the
 // CMYK soft proof, the feather mask's blur of the alpha, sharpen and a 3 x 3 filter.
+// Beside them, in process: LittleCMS's own cmsDoTransform over the same pixels with
+// the same profiles, intent and flags as the proof, and the floor of a pass bound by
+// memory bandwidth (a plain read-modify-write of the same bytes) on 8 threads.
 //   --input=<file>        raw RGBA bytes of 6000 x 4000, the file the comparison hands
 //                         to the peers; without it a generated picture
 //   --write-input=<file>  writes the generated picture as such a file and exits
 //   --write-tiff=<file>   writes it as an opaque TIFF for the proofing tool and exits
 #include <benchmark/benchmark.h>
+#include <lcms2.h>
 
 #include <cstdio>
 #include <cstring>
@@ -20,6 +24,7 @@
 #include "platform/imaging/image_ops.h"
 #include "platform/imaging/sharpen.h"
 #include "platform/imaging/tiff_codec.h"
+#include "bench/bandwidth_floor.h"
 #include "bench/photo_input_main.h"
 #include "tests/support/pictures.h"
 
@@ -73,6 +78,45 @@ void BM_Proof(benchmark::State& state) {
   if (!e.HasTransform()) state.SkipWithError("no transform (profiles missing?)");
 }
 BENCHMARK(BM_Proof)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peer of the proof: the transform the effect builds (sRGB to sRGB proofed
+// through the printer profile, intent 0, perceptual proofing, soft-proofing flag, BGRA
+// bytes in and out), made once, and one cmsDoTransform over the whole picture on the
+// calling thread.
+void BM_ProofLcms(benchmark::State& state) {
+  cmsHPROFILE srgb = cmsOpenProfileFromFile("/usr/share/color/icc/ghostscript/srgb.icc", "r");
+  cmsHPROFILE cmyk = cmsOpenProfileFromFile("/usr/share/color/icc/ghostscript/default_cmyk.icc", "r");
+  cmsHTRANSFORM t = srgb && cmyk ? cmsCreateProofingTransform(srgb, TYPE_BGRA_8, srgb, TYPE_BGRA_8, cmyk, 0,
+                                                              INTENT_PERCEPTUAL, cmsFLAGS_SOFTPROOFING)
+                                 : nullptr;
+  for (cmsHPROFILE p : {srgb, cmyk})
+    if (p) cmsCloseProfile(p);
+  if (!t) {
+    state.SkipWithError("no transform (profiles missing?)");
+    return;
+  }
+  TBitmap32 b;
+  if (bench::LoadPhotoInput(state, b, Width, Height, gInput))
+    for (auto _ : state) {
+      cmsDoTransform(t, b.Bits(), b.Bits(), cmsUInt32Number(int64_t(Width) * Height));
+      benchmark::DoNotOptimize(b.Bits());
+      benchmark::ClobberMemory();
+    }
+  cmsDeleteTransform(t);
+}
+BENCHMARK(BM_ProofLcms)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Argument: threads.
+void BM_PlainPass(benchmark::State& state) {
+  TBitmap32 b;
+  if (!bench::LoadPhotoInput(state, b, Width, Height, gInput)) return;
+  for (auto _ : state) {
+    bench::ReadModifyWrite(b, int(state.range(0)));
+    benchmark::DoNotOptimize(b.Bits());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_PlainPass)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The feather mask's map: the alpha blurred by one box of 31 pixels per axis (feather
 // 0.005 of the 6000-pixel side) and stretched.

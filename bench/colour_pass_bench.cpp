@@ -1,5 +1,6 @@
 // A per-pixel colour pass (brightness and contrast through a byte table, alpha kept) on
-// a 24-megapixel picture with 1, 2 and 8 row workers.
+// a 24-megapixel picture with 1, 2 and 8 row workers; beside it the floor of such a
+// pass, a plain read-modify-write of the same bytes on as many threads.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/gfx/bitmap32.h"
+#include "bench/bandwidth_floor.h"
 #include "platform/gfx/row_workers.h"
 
 namespace {
@@ -29,11 +31,15 @@ void BrightnessContrast(orv::TBitmap32& b, float brightness, float contrast) {
   });
 }
 
+void Fill(orv::TBitmap32& b) {
+  for (int y = 0; y < Height; ++y)
+    for (int x = 0; x < Width; ++x) b.SetPixel(x, y, 0xFF000000u | uint32_t(x * 7 + y * 13) * 0x010203u);
+}
+
 void BM_ColourPass(benchmark::State& state) {
   orv::TRowWorkerCountScope workers(int(state.range(0)));
   orv::TBitmap32 b(Width, Height);
-  for (int y = 0; y < Height; ++y)
-    for (int x = 0; x < Width; ++x) b.SetPixel(x, y, 0xFF000000u | uint32_t(x * 7 + y * 13) * 0x010203u);
+  Fill(b);
   bool up = true;
   for (auto _ : state) {
     // Alternating the direction keeps the picture from saturating over the runs.
@@ -45,6 +51,19 @@ void BM_ColourPass(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t(Width) * Height);
 }
 BENCHMARK(BM_ColourPass)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+// Argument: threads.
+void BM_PlainPass(benchmark::State& state) {
+  orv::TBitmap32 b(Width, Height);
+  Fill(b);
+  for (auto _ : state) {
+    orv::bench::ReadModifyWrite(b, int(state.range(0)));
+    benchmark::DoNotOptimize(b.Bits());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(Width) * Height);
+}
+BENCHMARK(BM_PlainPass)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
 

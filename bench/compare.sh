@@ -3,34 +3,50 @@
 # script in compare.d/), holds each case to its goal and exits non-zero when a case
 # misses its goal, a script fails, or a script prints no case.
 #
-# A script prints per case:  RATIO <case> <ours_ms> <peer_ms> <ours/peer> <goal> <note>
+# A script prints per case:  RATIO <case> <ours_ms> <peer_ms> <ours/peer> <goal> [spread=<s>] <note>
 # goal: <=X  ours/peer at most X (lower is better)
 #       >=X  the fourth field is a speed-up, at least X (higher is better)
 #       -    for the record, no goal
+# spread: the range of the case's runs over their median (compare_lib.sh); above 0.2
+# the case is `noisy` rather than met or missed, and its script runs once more, the
+# second run's line taking the place of the first.
 # The note, free text to the end of the line, says what is compared where it is not
-# like for like. This prints the line with its columns lined up and `met` or `MISSED`
-# appended (nothing for -); lines starting with # are passed on.
+# like for like. This prints the line with its columns lined up and `met`, `MISSED` or
+# `noisy` appended (nothing for -); lines starting with # are passed on.
 #
-# Usage: bash bench/compare.sh [build folder]   (COMPARE_RUNS=n: best of n, default 5)
+# Usage: bash bench/compare.sh [build folder]   (COMPARE_RUNS=n: median of n, default 5)
 set -uo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
 [ -d "$build/bench" ] || { echo "compare: no $build/bench: build first (cmake --build $build -j 3)" >&2; exit 2; }
 
-echo "# case, ours ms, peer ms, ours/peer (lower is better), goal, note, met or MISSED;" \
-  "a >= goal holds a speed-up (higher is better), - is for the record"
+echo "# case, ours ms, peer ms (medians), ours/peer (lower is better), goal, spread, note, met, MISSED" \
+  "or noisy; a >= goal holds a speed-up (higher is better), - is for the record"
 
-met=0 missed=0 record=0 failed=0 missed_cases="" failed_scripts=""
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+met=0 missed=0 noisy=0 record=0 failed=0 missed_cases="" noisy_cases="" failed_scripts=""
+out=$(mktemp) again=$(mktemp)
+trap 'rm -f "$out" "$again"' EXIT
+limit=0.2  # the largest spread a case may have to be judged
 shopt -s nullglob
 for script in "$here"/compare.d/*.sh; do
   name=$(basename "$script")
   echo "# $name: running"
   bash "$script" "$build" >"$out"
   rc=$?
+  # A noisy case is measured once more: the script runs again and its new lines take
+  # the places of the noisy ones (a case still noisy then is reported so).
+  noisy_now=$(awk -v limit="$limit" '$1 == "RATIO" && $6 != "-" && $7 ~ /^spread=/ && substr($7, 8) + 0 > limit { print $2 }' "$out")
+  if [ "$rc" -eq 0 ] && [ -n "$noisy_now" ]; then
+    echo "# $name: noisy ($(paste -sd' ' <<<"$noisy_now")): running again"
+    if bash "$script" "$build" >"$again"; then
+      awk -v cases="$noisy_now" 'BEGIN { n = split(cases, c, "\n"); for (i = 1; i <= n; i++) want[c[i]] = 1 }
+        NR == FNR { if ($1 == "RATIO" && ($2 in want)) redo[$2] = $0; next }
+        $1 == "RATIO" && ($2 in redo) { print redo[$2]; next }
+        { print }' "$again" "$out" >"$out.new" && mv "$out.new" "$out"
+    fi
+  fi
   # One line of counts, then the script's lines as they are to be shown.
-  report=$(awk -v script="$name" '
+  report=$(awk -v script="$name" -v limit="$limit" '
     function num(s) { return s ~ /^[0-9]+(\.[0-9]*)?([eE][-+]?[0-9]+)?$/ }
     /^#/ { shown[++n] = $0; next }
     /^[[:space:]]*$/ { next }
@@ -39,27 +55,32 @@ for script in "$here"/compare.d/*.sh; do
       goal = $6
       ok = NF >= 6 && num($3) && num($4) && num($5) && (goal == "-" || goal ~ /^(<=|>=)[0-9]+(\.[0-9]*)?$/)
       if (!ok) {
-        shown[++n] = "# " script ": malformed (want RATIO <case> <ours_ms> <peer_ms> <ours/peer> <goal> <note>): " $0
+        shown[++n] = "# " script ": malformed (want RATIO <case> <ours_ms> <peer_ms> <ours/peer> <goal> [spread=<s>] <note>): " $0
         bad++
         next
       }
+      skip = 6
+      spread = ""
+      if ($7 ~ /^spread=/) { spread = substr($7, 8); skip = 7 }
       note = $0
-      for (f = 1; f <= 6; f++) sub(/^[[:space:]]*[^[:space:]]+/, "", note)
+      for (f = 1; f <= skip; f++) sub(/^[[:space:]]*[^[:space:]]+/, "", note)
       sub(/^[[:space:]]+/, "", note)
       if (goal == "-") verdict = ""
+      else if (spread != "" && spread + 0 > limit + 0) verdict = "noisy"
       else if (substr(goal, 1, 2) == "<=") verdict = $5 + 0 <= substr(goal, 3) + 0 ? "met" : "MISSED"
       else verdict = $5 + 0 >= substr(goal, 3) + 0 ? "met" : "MISSED"
       if (verdict == "met") good++
       else if (verdict == "MISSED") { lost++; lostnames = lostnames " " $2 }
+      else if (verdict == "noisy") { loud++; loudnames = loudnames " " $2 }
       else kept++
       cases++
-      line[++n] = sprintf("RATIO %-24s %10s %10s %8s %-6s", $2, $3, $4, $5, goal)
+      line[++n] = sprintf("RATIO %-24s %10s %10s %8s %-6s %6s", $2, $3, $4, $5, goal, spread == "" ? "" : sprintf("%.0f%%", spread * 100))
       notes[n] = note
       verdicts[n] = verdict
       if (length(note) > width) width = length(note)
     }
     END {
-      printf "%d %d %d %d %d%s\n", cases, good + 0, lost + 0, kept + 0, bad + 0, lostnames
+      printf "%d %d %d %d %d %d|%s|%s\n", cases, good + 0, lost + 0, loud + 0, kept + 0, bad + 0, lostnames, loudnames
       for (i = 1; i <= n; i++) {
         if (i in line) {
           s = line[i] " " notes[i]
@@ -68,10 +89,12 @@ for script in "$here"/compare.d/*.sh; do
         } else print shown[i]
       }
     }' "$out")
-  read -r cases good lost kept bad lostnames <<<"$(head -n 1 <<<"$report")"
+  IFS='|' read -r counts lostnames loudnames <<<"$(head -n 1 <<<"$report")"
+  read -r cases good lost loud kept bad <<<"$counts"
   tail -n +2 <<<"$report"
-  met=$((met + good)) missed=$((missed + lost)) record=$((record + kept))
+  met=$((met + good)) missed=$((missed + lost)) noisy=$((noisy + loud)) record=$((record + kept))
   missed_cases="$missed_cases${lostnames:+ $lostnames}"
+  noisy_cases="$noisy_cases${loudnames:+ $loudnames}"
   why=""
   if [ "$rc" -ne 0 ]; then why="exit $rc"
   elif [ "$bad" -gt 0 ]; then why="$bad malformed line(s)"
@@ -84,6 +107,7 @@ for script in "$here"/compare.d/*.sh; do
 done
 
 listed() { [ -n "$1" ] && echo " ($(tr -s ' ' '\n' <<<"$1" | sed '/^$/d' | paste -sd, | sed 's/,/, /g'))"; }
-echo "compare: $met met, $missed MISSED$(listed "$missed_cases"), $record for the record," \
+echo "compare: $met met, $missed MISSED$(listed "$missed_cases"), $noisy noisy$(listed "$noisy_cases")," \
+  "$record for the record," \
   "$failed script(s) failed$(listed "$failed_scripts")"
 [ "$missed" -eq 0 ] && [ "$failed" -eq 0 ]

@@ -1,11 +1,15 @@
 # shellcheck shell=bash
-# Sourced by the compare.d scripts: the timers and the line they print. Every time is
-# the best of COMPARE_RUNS runs (5 unless set) in milliseconds, because on a shared
-# machine the noise only ever adds time.
+# Sourced by the compare.d scripts: the timers and the line they print. Every case runs
+# COMPARE_RUNS times (5 unless set), interleaved with its peer so that a change of load
+# on the shared machine hits both alike, and a time is the median of its runs in
+# milliseconds, carried with its spread (the range of the runs over their median) as
+# "<ms>~<spread>", which awk reads as the number <ms>.
 #
 # A compare.d script prints, per case:
-#   RATIO <case> <ours_ms> <peer_ms> <ours/peer> <goal> <note>
+#   RATIO <case> <ours_ms> <peer_ms> <ours/peer> <goal> [spread=<s>] <note>
 # goal: <=X (ours/peer at most X), >=X (a speed-up, at least X) or - (for the record);
+# spread: the larger of the two sides' spreads, when they are known; compare.sh marks a
+# case whose spread is above 0.2 noisy and runs its script once more;
 # note: free text to the end of the line, saying what is compared where it is not like
 # for like. Lines starting with # are comments that compare.sh passes on.
 
@@ -24,105 +28,154 @@ need_tool() {
   command -v "$1" >/dev/null || fail "$1 is not installed ($2)"
 }
 
-# vips_ms THREADS OP ARGS...: vips's own time for `vips OP ARGS...` on THREADS threads:
-# from the start of the evaluation of the result to its end, as its --vips-progress
-# report gives it, which leaves out vips's start-up and the opening of the input.
-vips_ms() {
-  local threads=$1 best="" s i
+# stats MS...: "<median>~<spread>" of the times given.
+stats() {
+  printf '%s\n' "$@" | sort -g | awk '{ v[++n] = $1 } END {
+    if (n == 0) exit 1
+    m = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    printf "%.3f~%.4f\n", m, (m > 0 ? (v[n] - v[1]) / m : 0) }'
+}
+
+# vips_once THREADS OP ARGS...: vips's own time for one `vips OP ARGS...` on THREADS
+# threads: from the start of the evaluation of the result to its end, as its
+# --vips-progress report gives it, which leaves out vips's start-up and the opening of
+# the input.
+vips_once() {
+  local threads=$1
   shift
-  for ((i = 0; i < runs; i++)); do
-    s=$(vips --vips-concurrency="$threads" --vips-progress "$@" | tr '\r' '\n' | awk -v want="$threads" '
-      / threads, / { for (i = 2; i <= NF; i++) if ($i ~ /^threads,/) got = $(i - 1) }
-      /: done in / { secs = $NF; sub(/s$/, "", secs) }
-      END {
-        if (secs == "") exit 1
-        if (got != want) { printf "vips ran %s threads, not %s\n", got, want > "/dev/stderr"; exit 1 }
-        print secs * 1000 }') || fail "vips $* gave no time"
-    best=$(awk -v a="$s" -v b="$best" 'BEGIN { print (b == "" || a + 0 < b + 0) ? a : b }')
-  done
-  echo "$best"
+  vips --vips-concurrency="$threads" --vips-progress "$@" | tr '\r' '\n' | awk -v want="$threads" '
+    / threads, / { for (i = 2; i <= NF; i++) if ($i ~ /^threads,/) got = $(i - 1) }
+    /: done in / { secs = $NF; sub(/s$/, "", secs) }
+    END {
+      if (secs == "") exit 1
+      if (got != want) { printf "vips ran %s threads, not %s\n", got, want > "/dev/stderr"; exit 1 }
+      print secs * 1000 }' || fail "vips $* gave no time"
+}
+
+# vips_ms THREADS OP ARGS...: vips_once COMPARE_RUNS times, as "<median>~<spread>".
+vips_ms() {
+  local t=() i
+  for ((i = 0; i < runs; i++)); do t+=("$(vips_once "$@")") || exit 1; done
+  stats "${t[@]}"
+}
+
+# work_of WORK BASE OP: the time of an operation less that of one with the same file
+# I/O that does none of the work (both "<median>~<spread>"), its spread the two ranges
+# over the difference. Fails when the work vanishes in the time of the I/O, rather than
+# print a ratio of noise.
+work_of() {
+  awk -v w="$1" -v b="$2" -v op="$3" 'BEGIN {
+    split(w, W, "~"); split(b, B, "~")
+    if (W[1] - B[1] < 0.05 * W[1]) { printf "vips %s: %.1f ms against %.1f ms for its I/O alone\n", op, W[1], B[1] > "/dev/stderr"; exit 1 }
+    d = W[1] - B[1]
+    printf "%.3f~%.4f\n", d, (W[1] * W[2] + B[1] * B[2]) / d }' || fail "the peer's work is lost in its I/O time"
 }
 
 # vips_work_ms THREADS "OP ARGS" "BASE ARGS": the time of vips OP less that of vips BASE,
 # an operation with the same file I/O that does none of the work (strings split at
-# spaces: paths without spaces only). Fails when the work vanishes in the time of the
-# I/O, rather than print a ratio of noise.
+# spaces: paths without spaces only).
 vips_work_ms() {
   local work base
   # shellcheck disable=SC2086
   work=$(vips_ms "$1" $2) && base=$(vips_ms "$1" $3) || exit 1
-  awk -v w="$work" -v b="$base" -v op="$2" 'BEGIN {
-    if (w - b < 0.05 * w) { printf "vips %s: %.1f ms against %.1f ms for its I/O alone\n", op, w, b > "/dev/stderr"; exit 1 }
-    printf "%.3f\n", w - b }' || fail "the peer's work is lost in its I/O time"
+  work_of "$work" "$base" "$2"
 }
 
 # vips_lines CASE GOAL RESULTS BENCHMARK IN NULL "OP ARGS": two lines. CASE on one
-# thread each, our BENCHMARK/1 (from the gbench RESULTS) against `vips OP ARGS` on one
-# thread, held to GOAL; and CASE_all for the record, BENCHMARK/0 on all our row workers
-# (its "workers" counter) against vips on as many threads. OP reads IN and writes to
-# NULL, a link to /dev/null; the peer's time is OP's less that of `vips copy IN NULL`.
+# thread each, our BENCHMARK/1 against `vips OP ARGS` on one thread, held to GOAL; and
+# CASE_all for the record, BENCHMARK/0 on all our row workers (its "workers" counter in
+# the gbench RESULTS) against vips on as many threads. OP reads IN and writes to NULL,
+# a link to /dev/null; the peer's time is OP's less that of `vips copy IN NULL`. Each of
+# the COMPARE_RUNS rounds runs our two benchmarks once (the program and arguments that
+# gave RESULTS), then the four vips runs once.
 vips_lines() {
-  local name=$1 goal=$2 res=$3 bench=$4 in=$5 null=$6 op=$7 all one many
-  all=$(pick "$res" "$bench/0" workers) &&
-    one=$(vips_work_ms 1 "$op" "copy $in $null") &&
-    many=$(vips_work_ms "$all" "$op" "copy $in $null") || exit 1
-  ratio_line "$name" "$(pick "$res" "$bench/1")" "$one" "$goal" \
+  local name=$1 goal=$2 res=$3 bench=$4 in=$5 null=$6 op=$7 all i r
+  local o1=() o0=() w1=() b1=() wa=() ba=() cmd
+  all=$(pick "$res" "$bench/0" workers) || exit 1
+  cmd=$(awk '$1 == "@command" { $1 = ""; sub(/^ /, ""); print; exit }' <<<"$res")
+  [ -n "$cmd" ] || fail "$bench: the results do not say how they were made"
+  for ((i = 0; i < runs; i++)); do
+    # shellcheck disable=SC2086
+    r=$(runs=1 gbench $cmd --benchmark_filter="^$bench/(0|1)(/|\$)") || exit 1
+    o1+=("$(pick "$r" "$bench/1" | cut -d'~' -f1)") && o0+=("$(pick "$r" "$bench/0" | cut -d'~' -f1)") || exit 1
+    # shellcheck disable=SC2086
+    w1+=("$(vips_once 1 $op)") && b1+=("$(vips_once 1 copy "$in" "$null")") &&
+      wa+=("$(vips_once "$all" $op)") && ba+=("$(vips_once "$all" copy "$in" "$null")") || exit 1
+  done
+  local one many
+  one=$(work_of "$(stats "${w1[@]}")" "$(stats "${b1[@]}")" "$op") &&
+    many=$(work_of "$(stats "${wa[@]}")" "$(stats "${ba[@]}")" "$op") || exit 1
+  ratio_line "$name" "$(stats "${o1[@]}")" "$one" "$goal" \
     "one thread each: 1 row worker, vips --vips-concurrency=1"
-  ratio_line "${name}_all" "$(pick "$res" "$bench/0")" "$many" - \
+  ratio_line "${name}_all" "$(stats "${o0[@]}")" "$many" - \
     "$all threads each: all our row workers, vips --vips-concurrency=$all"
 }
 
 # gbench BIN ARGS...: runs a Google Benchmark program with COMPARE_RUNS repetitions,
-# interleaved so that a change of load hits ours and the peer alike, and
-# prints per benchmark "<name> <best ms> [label=<label>] [<counter>=<value> ...]",
+# interleaved so that a change of load hits ours and the peer alike, and prints per
+# benchmark "<name> <median ms> spread=<spread> [label=<label>] [<counter>=<value> ...]",
 # where name drops the /real_time and /min_time suffixes and the counters are those of
-# the best repetition.
+# the median repetition; and a line "@command BIN ARGS..." saying how.
 gbench() {
   local bin=$1 json
   shift
   need_bench "$bin"
   json=$("$bin" --benchmark_format=json --benchmark_repetitions="$runs" \
     --benchmark_enable_random_interleaving=true "$@" 2>/dev/null) || fail "$bin $* failed"
+  echo "@command $bin $*"
   python3 -c '
 import json, re, sys
 scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 fixed = {"name", "family_index", "per_family_instance_index", "run_name", "run_type", "repetitions",
          "repetition_index", "threads", "iterations", "real_time", "cpu_time", "time_unit", "label",
          "error_occurred", "error_message"}
-best = {}
+runs = {}
 for r in json.loads(sys.stdin.read())["benchmarks"]:
     if r.get("run_type") != "iteration":
         continue
     if r.get("error_occurred"):
         sys.exit("%s: %s" % (r["name"], r.get("error_message", "failed")))
     name = re.sub(r"/(real_time|min_time:[0-9.]+)", "", r["run_name"])
-    ms = r["real_time"] * scale[r["time_unit"]]
-    if name not in best or ms < best[name][0]:
-        best[name] = (ms, r)
-order = sorted(best, key=lambda n: (best[n][1]["family_index"], best[n][1]["per_family_instance_index"]))
+    runs.setdefault(name, []).append((r["real_time"] * scale[r["time_unit"]], r))
+order = sorted(runs, key=lambda n: (runs[n][0][1]["family_index"], runs[n][0][1]["per_family_instance_index"]))
 for name in order:
-    ms, r = best[name]
-    extra = ["label=" + r["label"].replace(" ", "_")] if r.get("label") else []
+    t = sorted(runs[name], key=lambda x: x[0])
+    n = len(t)
+    ms = t[n // 2][0] if n % 2 else (t[n // 2 - 1][0] + t[n // 2][0]) / 2
+    r = t[n // 2][1]
+    spread = (t[-1][0] - t[0][0]) / ms if ms > 0 else 0
+    extra = ["spread=%.4f" % spread]
+    extra += ["label=" + r["label"].replace(" ", "_")] if r.get("label") else []
     extra += ["%s=%.10g" % (k, v) for k, v in r.items() if k not in fixed and isinstance(v, (int, float))]
     print(" ".join([name, "%.3f" % ms] + extra))
 ' <<<"$json" || fail "cannot read the results of $bin"
 }
 
-# pick RESULTS NAME [KEY]: the best ms of NAME in the output of gbench, or its KEY.
+# pick RESULTS NAME [KEY]: "<median ms>~<spread>" of NAME in the output of gbench, or
+# its KEY.
 pick() {
   awk -v name="$2" -v key="${3:-}" '
     $1 == name {
-      if (key == "") { print $2; found = 1; exit }
+      if (key == "") {
+        s = ""
+        for (i = 3; i <= NF; i++) if (index($i, "spread=") == 1) s = "~" substr($i, 8)
+        print $2 s; found = 1; exit
+      }
       for (i = 3; i <= NF; i++) if (index($i, key "=") == 1) { print substr($i, length(key) + 2); found = 1; exit }
     }
     END { if (!found) exit 1 }' <<<"$1" || fail "no result for $2${3:+ $3}"
 }
 
-# ratio_line CASE OURS_MS PEER_MS GOAL NOTE...: the RATIO line with ours/peer.
+# ratio_line CASE OURS_MS PEER_MS GOAL NOTE...: the RATIO line with ours/peer; each time
+# may carry its spread ("<ms>~<spread>"), and the line then carries the larger one.
 ratio_line() {
   local name=$1 ours=$2 peer=$3 goal=$4
   shift 4
-  awk -v c="$name" -v o="$ours" -v p="$peer" -v g="$goal" -v n="$*" \
-    'BEGIN { if (o == "" || p + 0 <= 0) exit 1; printf "RATIO %s %.3f %.3f %.3f %s %s\n", c, o, p, o / p, g, n }' ||
+  awk -v c="$name" -v o="$ours" -v p="$peer" -v g="$goal" -v n="$*" 'BEGIN {
+    split(o, O, "~"); split(p, P, "~")
+    if (O[1] == "" || P[1] + 0 <= 0) exit 1
+    s = ""
+    if (O[2] != "" || P[2] != "") s = sprintf(" spread=%.3f", O[2] + 0 > P[2] + 0 ? O[2] : P[2])
+    printf "RATIO %s %.3f %.3f %.3f %s%s %s\n", c, O[1], P[1], O[1] / P[1], g, s, n }' ||
     fail "$name: no time for ours or the peer"
 }

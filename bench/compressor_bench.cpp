@@ -1,12 +1,14 @@
 // The byte compressor both ways on photo planes, flat art and random bytes, beside
 // zlib levels 1 and 6 on the same data. Counters: "ratio" is packed size / input size.
 // Also a ".hck" picture of the photo planes read at full size and reduced to a
-// quarter, through the pieces of the decoder straight into the bitmap.
+// quarter, through the pieces of the decoder straight into the bitmap. BM_Memcpy is the
+// floor of unpacking: a copy of the same bytes into the same sized memory.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -168,6 +170,18 @@ void BM_HckLoad(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * count * 4);
 }
 
+void BM_Memcpy(benchmark::State& state) {
+  const auto& d = Data(int(state.range(0)));
+  state.SetLabel(Name(int(state.range(0))));
+  std::vector<uint8_t> out(d.size());
+  for (auto _ : state) {
+    std::memcpy(out.data(), d.data(), d.size());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_Memcpy)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursCompress)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursDecompressPieces)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HckLoad)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);

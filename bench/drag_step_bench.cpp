@@ -2,8 +2,10 @@
 // pixel with the left button held on one of them (all 20 selected), the shapes follow
 // live, and the window repaints what they left and what they cover now, each from its
 // cache. Beside it cairo painting the same 20 caches at their new places onto the same
-// ground over the whole view, bilinear, on one thread: a step must cost no more than a
-// plain repaint of what moved.
+// ground over the same part of the view as our step repaints, with the same samples a
+// pixel (2 x 2 on the turned caches, as ours takes them), on one thread: a step must
+// cost no more than a plain repaint of what moved. BM_DragStepCairo1x1 is the same
+// paint with one bilinear sample a pixel, for the record.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -21,12 +23,14 @@ namespace {
 using namespace orv;
 
 constexpr int kW = bench::kRepaintWidth, kH = bench::kRepaintHeight;
+constexpr int kBorder = 2;  // the document's border, a side
 
 struct DragScene {
   TdtpDocument doc;
-  test::FakeControlHost host{doc, kW + 4, kH + 4};  // the border takes 2 pixels a side
+  test::FakeControlHost host{doc, kW + 2 * kBorder, kH + 2 * kBorder};
   TPoint at;
   int step = 0;
+  bench::CairoPaintArea painted;  // what the last step repainted, in view pixels
   DragScene() {
     host.AutoRunDeferred = false;
     bench::BuildRepaintScene(doc);
@@ -47,6 +51,16 @@ struct DragScene {
   void Step() {
     host.Move(at.X + 3 + (++step & 1), at.Y);
     host.PaintPending();
+  }
+  // One step of ours, to learn what a step repaints (the same each way).
+  void LearnPainted() {
+    host.Painted.clear();
+    Step();
+    Step();
+    TRect r = host.Painted.front();
+    for (const TRect& p : host.Painted) r = UnionOf(r, p);
+    painted = {std::max(0, r.Left - kBorder), std::max(0, r.Top - kBorder), std::min(kW, r.Right - kBorder),
+               std::min(kH, r.Bottom - kBorder)};
   }
   bool CachesValid() const {
     for (int i = 0; i < doc.ShapeCount(); ++i)
@@ -80,18 +94,23 @@ void BM_DragStepOurs(benchmark::State& state) {
 }
 BENCHMARK(BM_DragStepOurs)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Argument: 1, the same samples a pixel as ours; 0, one sample a pixel everywhere.
 void BM_DragStepCairo(benchmark::State& state) {
   DragScene scene;
+  scene.LearnPainted();
   bench::CairoScene cairo(scene.doc);
+  const bool oversampled = state.range(0) != 0;
   int step = 0;
   for (auto _ : state) {
-    cairo.Paint((++step & 1) ? 1 : 0);  // the new places, a pixel right or back
+    cairo.Paint((++step & 1) ? 1 : 0, scene.painted, oversampled);  // the new places, a pixel right or back
     benchmark::DoNotOptimize(cairo.Pixels());
     benchmark::ClobberMemory();
   }
+  const bench::CairoPaintArea& a = scene.painted;
+  state.counters["area_px"] = double(a.right - a.left) * double(a.bottom - a.top);
   SetRate(state);
 }
-BENCHMARK(BM_DragStepCairo)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DragStepCairo)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -55,10 +55,12 @@ void Ours(benchmark::State& state, double dpi, bool outline) {
   TScene scene(dpi);
   TBitmap32 bitmap(scene.Width, scene.Height);
   bitmap.Clear(clWhite32);
-  TdtpFontRenderer renderer(scene.Font);
-  renderer.Size = kSizeMm;
-  renderer.InkExtents = true;
   for (auto _ : state) {
+    // A renderer per paint, as a text shape makes one: its point budget holds for its
+    // own calls, and one kept over the runs would stop drawing once that is spent.
+    TdtpFontRenderer renderer(scene.Font);
+    renderer.Size = kSizeMm;
+    renderer.InkExtents = true;
     TArrayOfArrayOfFixedPoint polygon;
     for (int i = 0; i < kLines; ++i) renderer.RenderTextToPolygon(scene.Lines[size_t(i)], polygon, 10, scene.BaselineY(i), scene.Dpm);
     TPolygon32Ex draw;
@@ -68,6 +70,7 @@ void Ours(benchmark::State& state, double dpi, bool outline) {
       draw.AddPoints(polygon[i].data(), int32_t(polygon[i].size()));
     }
     draw.Draw(bitmap, 0xFF0000FF, 0xFF202020, float(kOutlineMm * scene.Dpm), outline, true, true);
+    if (polygon.empty()) return state.SkipWithError("no glyphs drawn");
     benchmark::DoNotOptimize(bitmap.Bits());
     benchmark::ClobberMemory();
   }

@@ -3,21 +3,23 @@
 # own tool doing the same work on the same pixels, on one thread each (the goals) and on
 # all our row workers for the record:
 #   bright_contrast  our table pass          vips maplut with the same 256-entry table
-#                                            (identity on alpha); also 8 workers against 1
+#                                            (identity on alpha); and on 8 workers against
+#                                            the floor of a plain read-modify-write of the
+#                                            same bytes on 8 threads (in process)
 #   sepia            our sepia               vips recomb with the same luminance weights
 #                                            (vips also writes alpha through the matrix)
-#   proof            our soft proof          tificc -p on the same picture as an RGB TIFF,
-#                                            its file I/O taken off (below)
+#   proof            our soft proof          LittleCMS's cmsDoTransform in process over
+#                                            the same pixels, the same profiles, intent
+#                                            and flags, one call on one thread
 #   feather          the feather mask's map  vips convsep of the alpha band with the same
 #                                            box of 31
 #   sharpen, filter  ours                    vips conv with the same 3 x 3 kernel (vips
 #                                            convolves alpha too, we leave it)
 #
 # vips's time is its own evaluation time less that of `vips copy` of the same input to
-# /dev/null (compare_lib.sh). tificc has no such report: its time is the wall time of the
-# proof less that of the same tool converting sRGB to sRGB, which LittleCMS recognises
-# as nothing to do, so that the reading and writing of the TIFF files is what is left
-# off. tificc runs on one thread: the eight-worker line is held to a goal of its own.
+# /dev/null (compare_lib.sh). The proof's peer runs in the same program as ours, so no
+# file I/O is in either time; it runs on one thread: the eight-worker line is held to a
+# goal of its own.
 set -euo pipefail
 build=${1:-build}
 # shellcheck source=bench/compare_lib.sh
@@ -25,14 +27,12 @@ build=${1:-build}
 bench="$build/bench/colour_effects_bench"
 need_bench "$bench"
 need_tool vips libvips-tools
-need_tool tificc liblcms2-utils
 icc=/usr/share/color/icc/ghostscript
 [ -f "$icc/default_cmyk.icc" ] || fail "$icc/default_cmyk.icc is missing (libgs-common)"
 work=$(mktemp -d /dev/shm/orvelle-colour.XXXXXX 2>/dev/null || mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "$bench" --write-input="$work/in.raw"
-"$bench" --write-tiff="$work/in.tif"
 vips rawload "$work/in.raw" "$work/in.v" 6000 4000 4
 vips extract_band "$work/in.v" "$work/alpha.v" 3
 ln -s /dev/null "$work/null.raw"
@@ -67,31 +67,14 @@ vips_case() {
   fi
 }
 vips_case bright_contrast '<=1.0' BM_BrightContr "$work/in.v" "maplut $work/in.v $work/null.raw $work/lut.v"
-cores=$(nproc)
-awk -v eight="$(pick "$res" BM_BrightContr/8)" -v one="$(pick "$res" BM_BrightContr/1)" -v cores="$cores" 'BEGIN {
-  floor = 5 * (cores < 8 ? cores : 8) / 8
-  printf "RATIO bright_contrast_speedup %.3f %.3f %.3f >=%.3g speed-up of 8 workers over 1 (ms_1/ms_8, higher is better); floor 5 x min(cores, 8) / 8 with %d cores\n",
-    eight, one, one / eight, floor, cores }'
+ratio_line bright_contrast_floor "$(pick "$res" BM_BrightContr/8)" "$(pick "$res" BM_PlainPass/8)" '<=1.3' \
+  "8 row workers against a plain read-modify-write of the same bytes on 8 threads"
 vips_case sepia '<=1.0' BM_Sepia "$work/in.v" "recomb $work/in.v $work/null.raw $work/sepia.mat"
 vips_case feather '<=0.5' BM_Feather "$work/alpha.v" "convsep $work/alpha.v $work/null.raw $work/box.mat --precision integer"
 vips_case sharpen '<=1.5' BM_Sharpen "$work/in.v" "conv $work/in.v $work/null.raw $work/sharpen.mat --precision integer"
 vips_case filter '<=1.5' BM_Filter "$work/in.v" "conv $work/in.v $work/null.raw $work/filter.mat --precision integer"
 
-# wall_ms CMD...: the best wall time of COMPARE_RUNS runs.
-wall_ms() {
-  local best="" s e i
-  for ((i = 0; i < runs; i++)); do
-    s=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || fail "$* failed"
-    e=$(date +%s%N)
-    best=$(awk -v a="$(((e - s) / 1000))" -v b="$best" 'BEGIN { a /= 1000; print (b == "" || a < b) ? a : b }')
-  done
-  echo "$best"
-}
-proof=$(wall_ms tificc -i"$icc/srgb.icc" -o"$icc/srgb.icc" -t0 -m0 -p"$icc/default_cmyk.icc" "$work/in.tif" "$work/out.tif")
-plain=$(wall_ms tificc -i"$icc/srgb.icc" -o"$icc/srgb.icc" -t0 "$work/in.tif" "$work/out.tif")
-peer=$(awk -v p="$proof" -v q="$plain" 'BEGIN {
-  if (p - q < 0.05 * p) { printf "tificc -p: %.1f ms against %.1f ms for its I/O alone\n", p, q > "/dev/stderr"; exit 1 }
-  printf "%.3f\n", p - q }') || fail "the proof is lost in tificc's I/O time"
-ratio_line proof "$(pick "$res" BM_Proof/1)" "$peer" '<=1.1' "one thread each: 1 row worker, tificc -p (its sRGB-to-sRGB run taken off)"
-ratio_line proof_8 "$(pick "$res" BM_Proof/8)" "$peer" '<=0.25' "8 row workers, rows split, one shared transform, against tificc -p on its one thread"
+ratio_line proof "$(pick "$res" BM_Proof/1)" "$(pick "$res" BM_ProofLcms)" '<=1.1' \
+  "one thread each: 1 row worker, a cmsDoTransform per row, against one cmsDoTransform over the picture"
+ratio_line proof_8 "$(pick "$res" BM_Proof/8)" "$(pick "$res" BM_ProofLcms)" '<=0.25' \
+  "8 row workers, rows split, one shared transform, against cmsDoTransform on its one thread"

@@ -16,4 +16,4 @@ total=$(pick "$res" BM_HostRepaint)
 engine=$(pick "$res" BM_HostRepaint engine_ms)
 own=$(awk -v t="$total" -v e="$engine" 'BEGIN { printf "%.3f", t - e }')
 ratio_line host_repaint_1080p "$own" "$(pick "$res" BM_PlainWidget)" '<=1.15' \
-  "the host's share of ${total} ms end to end (the engine's paint took ${engine} ms of it) against a plain widget"
+  "the host's share of ${total%%~*} ms end to end (the engine's paint took ${engine} ms of it) against a plain widget"

@@ -3,36 +3,41 @@
 # file (written by jpeg_decode_bench), both to 4-byte BGRX pixels at full size; and the
 # engine's A4 photo load (its bitmap resource given the file's bytes and asked for the
 # bitmap at 297 x 210 mm, 300 dpi: decoded and reduced on the way) against the same
-# tjbench decode. Prints:
-#   RATIO <case> <ours_ms> <peer_ms> <ours/peer> <goal> <note>
-# Ours is the best of five runs and the peer the best of three (the machine is shared);
-# the peer's start-up and file reading are not counted (its frame rate leaves them out).
+# tjbench decode. Each of the COMPARE_RUNS rounds runs our benchmarks once and then
+# tjbench once, so that both meet the same load; the times are the medians of the
+# rounds. The peer's start-up and file reading are not counted (its frame rate leaves
+# them out).
 set -euo pipefail
 build=${1:-build}
+# shellcheck source=bench/compare_lib.sh
+. "$(dirname "$0")/../compare_lib.sh"
 bench="$build/bench/jpeg_decode_bench"
-[ -x "$bench" ] || { echo "jpeg: $bench not built" >&2; exit 1; }
-command -v tjbench >/dev/null || { echo "jpeg: tjbench not installed (libjpeg-turbo-progs)" >&2; exit 1; }
+need_bench "$bench"
+need_tool tjbench libjpeg-turbo-progs
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-csv=$("$bench" --write_jpeg="$work/photo.jpg" --benchmark_filter='^BM_(JpegDecodeFull|JpegLoadA4|PhotoResourceA4)/' \
-  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null)
-peer_fps=$(for run in 1 2 3; do
-  (cd "$work" && tjbench photo.jpg -benchtime 3 -warmup 1 -bgrx -nowrite 2>/dev/null |
+"$bench" --write_jpeg="$work/photo.jpg" --benchmark_filter='^$' >/dev/null 2>&1 || fail "cannot write the photo"
+[ -s "$work/photo.jpg" ] || fail "no photo written"
+
+names="BM_JpegDecodeFull BM_PhotoResourceA4/0 BM_PhotoResourceA4/1 BM_JpegLoadA4/0 BM_JpegLoadA4/1"
+declare -A t
+for ((i = 0; i < runs; i++)); do
+  r=$(runs=1 gbench "$bench" --benchmark_filter='^BM_(JpegDecodeFull|JpegLoadA4|PhotoResourceA4)/') || exit 1
+  for n in $names; do
+    v=$(awk -v want="$n" '$1 == want || index($1, want "/") == 1 { print $2; exit }' <<<"$r")
+    [ -n "$v" ] || fail "no result for $n"
+    t[$n]="${t[$n]:-} $v"
+  done
+  fps=$(cd "$work" && tjbench photo.jpg -benchtime 1 -warmup 1 -bgrx -nowrite 2>/dev/null |
     awk '/Decompress/ && /Frame rate/ { print $(NF-1) }' | tail -1)
-done | sort -g | tail -1)
-[ -n "$peer_fps" ] || { echo "jpeg: no result from tjbench" >&2; exit 1; }
-echo "$csv" | awk -F, -v fps="$peer_fps" '
-  function ms(v, unit) { gsub(/"/, "", unit); return v * (unit == "ns" ? 1e-6 : unit == "us" ? 1e-3 : unit == "s" ? 1e3 : 1) }
-  $1 ~ /BM_JpegDecodeFull\/.*_min"?$/     { decode = ms($3, $5) }
-  $1 ~ /BM_PhotoResourceA4\/0\/.*_min"?$/ { all = ms($3, $5) }
-  $1 ~ /BM_PhotoResourceA4\/1\/.*_min"?$/ { one = ms($3, $5) }
-  $1 ~ /BM_JpegLoadA4\/0\/.*_min"?$/      { load_all = ms($3, $5) }
-  $1 ~ /BM_JpegLoadA4\/1\/.*_min"?$/      { load_one = ms($3, $5) }
-  END {
-    if (decode == "" || fps + 0 == 0) exit 1
-    peer = 1000 / fps
-    printf "RATIO jpeg_decode %.3f %.3f %.3f <=1.25 one thread each\n", decode, peer, decode / peer
-    if (all != "") printf "RATIO jpeg_load_a4 %.3f %.3f %.3f <=1.30 ours up to 4 row workers (one decodes), peer 1 thread\n", all, peer, all / peer
-    if (one != "") printf "RATIO jpeg_load_a4_1worker %.3f %.3f %.3f <=1.30 one thread each\n", one, peer, one / peer
-    if (load_all != "") printf "# LoadBitmap32FromStream alone: %.3f ms on the row workers, %.3f ms on one\n", load_all, load_one
-  }'
+  [ -n "$fps" ] || fail "no result from tjbench"
+  t[peer]="${t[peer]:-} $(awk -v f="$fps" 'BEGIN { printf "%.3f", 1000 / f }')"
+done
+# shellcheck disable=SC2086
+med() { stats ${t[$1]}; }
+ratio_line jpeg_decode "$(med BM_JpegDecodeFull)" "$(med peer)" '<=1.25' "one thread each"
+ratio_line jpeg_load_a4 "$(med BM_PhotoResourceA4/0)" "$(med peer)" '<=1.30' \
+  "ours up to 4 row workers (one decodes), peer 1 thread"
+ratio_line jpeg_load_a4_1worker "$(med BM_PhotoResourceA4/1)" "$(med peer)" '<=1.20' "one thread each"
+echo "# LoadBitmap32FromStream alone: $(med BM_JpegLoadA4/0 | cut -d'~' -f1) ms on the row workers," \
+  "$(med BM_JpegLoadA4/1 | cut -d'~' -f1) ms on one"

@@ -14,4 +14,4 @@ ratio_line memo_paint_300 "$(pick "$res" BM_MemoPaint300Ours)" "$(pick "$res" BM
   "ours fits every line to its box by measuring it at neighbouring sizes, as the text kind asks"
 ours_key=$(pick "$res" BM_MemoKeystrokeOurs)
 ratio_line memo_keystroke "$ours_key" "$(pick "$res" BM_MemoKeystrokePango)" - \
-  "goal under 5 ms: $(awk -v t="$ours_key" 'BEGIN { print (t < 5 ? "met" : "MISSED") }') ($ours_key ms); pango's layout alone beside it"
+  "goal under 5 ms: $(awk -v t="$ours_key" 'BEGIN { print (t < 5 ? "met" : "MISSED") }') (${ours_key%%~*} ms); pango's layout alone beside it"

@@ -12,12 +12,23 @@ namespace {
 
 // Outlines are filled non-zero: their pieces overlap at joins and wherever a contour
 // crosses itself, and even-odd would punch holes there.
-void FillOutline(TBitmap32& bitmap, const TArrayOfArrayOfFloatPoint& outline, TColor32 color) {
-  if (!outline.empty()) FillPolyPolygon(bitmap, outline, color, pfWinding);
+void FillOutline(TBitmap32& bitmap, const TFlatContours& outline, TColor32 color) {
+  if (!outline.Empty()) FillPolyPolygon(bitmap, outline, color, pfWinding);
+}
+
+// The outline's buffer, kept per thread from stroke to stroke as the rasteriser keeps
+// its own: the outline of a page of text is tens of megabytes, and fresh memory costs
+// more to touch than the points cost to make.
+TFlatContours& ScratchOutline() {
+  static thread_local TFlatContours outline;
+  outline.Clear();
+  return outline;
 }
 
 void StrokeClosed(TBitmap32& bitmap, const TArrayOfArrayOfFloatPoint& contours, TColor32 color, float width) {
-  FillOutline(bitmap, BuildPolyPolylineOutline(contours, true, width, DefaultMiterLimit), color);
+  TFlatContours& outline = ScratchOutline();
+  for (const auto& c : contours) AppendPolylineOutline(outline, c.data(), c.size(), true, width, DefaultMiterLimit);
+  FillOutline(bitmap, outline, color);
 }
 
 TFixed AddSaturated(TFixed a, TFixed b) {
@@ -72,7 +83,7 @@ void TPolygon32Ex::DrawStyled(TBitmap32& bitmap, TColor32 lineColor, TColor32 fi
       const TRect& clip = bitmap.ClipRect();
       const float grow = 2 * lineWidth + 1;
       const TFloatRect area{clip.Left - grow, clip.Top - grow, clip.Right + grow, clip.Bottom + grow};
-      TArrayOfArrayOfFloatPoint outline;
+      TFlatContours& outline = ScratchOutline();
       for (const auto& contour : FixedToFloatContours(FPoints))
         for (const auto& piece : BuildDashedLine(contour, pattern, !open, 0, &area))
           AppendPolylineOutline(outline, piece.data(), piece.size(), false, lineWidth, DefaultMiterLimit);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/raster/merge_row.h"
 #include "platform/gfx/blend.h"
 #include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
@@ -390,35 +391,7 @@ void SampleRuns(const TSourceView& v, const int64_t* fx, const int64_t* fy, int 
   SampleSpan<S, false>(v, fx, fy, s, sx + k, sy + k, checkedAfter, out + k);
 }
 
-// x / d for x < 2^16 and 1 <= d <= 255 as a multiply: the rounded-up reciprocal is exact
-// in that range.
-struct TReciprocals {
-  uint32_t Table[256];
-  TReciprocals() {
-    Table[0] = 0;
-    for (uint64_t d = 1; d < 256; ++d) Table[d] = static_cast<uint32_t>(((uint64_t(1) << 32) + d - 1) / d);
-  }
-};
-const TReciprocals kReciprocals;
-
-inline uint32_t DivSmall(uint32_t x, uint32_t d) {
-  return static_cast<uint32_t>((uint64_t(x) * kReciprocals.Table[d]) >> 32);
-}
-
-// MergeColor32Ex and BlendColor32Ex pixel for pixel, inline and without divisions.
-inline TColor32 MergePixel(TColor32 f, TColor32 b, uint32_t masterAlpha) {
-  uint32_t fa = f >> 24;
-  if (masterAlpha < 255) fa = MulDiv255(fa, masterAlpha);
-  if (fa == 255) return f;
-  if (fa == 0) return b;
-  const uint32_t ba = b >> 24;
-  if (ba == 0) return (f & 0x00FFFFFF) | fa << 24;
-  const uint32_t bw = MulDiv255(ba, 255 - fa);
-  const uint32_t ra = fa + bw, half = ra / 2;
-  auto ch = [&](int shift) { return DivSmall(((f >> shift) & 0xFF) * fa + ((b >> shift) & 0xFF) * bw + half, ra); };
-  return ra << 24 | ch(16) << 16 | ch(8) << 8 | ch(0);
-}
-
+// BlendColor32Ex pixel for pixel, inline and without divisions.
 inline TColor32 BlendPixel(TColor32 f, TColor32 b, uint32_t masterAlpha) {
   uint32_t fa = f >> 24;
   if (masterAlpha < 255) fa = MulDiv255(fa, masterAlpha);
@@ -565,7 +538,7 @@ void TdtpMapSampler::FastRender(int32_t x0, int32_t y0, int32_t y1, int32_t coun
   const TSourceView view(*FSource, FOversampling);
   auto combine = [&](const TColor32* f, TColor32* d, int32_t n) {
     if (merge)
-      for (int32_t k = 0; k < n; ++k) d[k] = MergePixel(f[k], d[k], masterAlpha);
+      MergeRowEx(f, d, n, masterAlpha);
     else
       for (int32_t k = 0; k < n; ++k) d[k] = BlendPixel(f[k], d[k], masterAlpha);
   };

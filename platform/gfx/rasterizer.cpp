@@ -239,8 +239,13 @@ void TPolygonRasterizer::AddContours(const TArrayOfArrayOfFixedPoint& contours) 
   for (const auto& c : contours) AddContour(c.data(), c.size());
 }
 
+void TPolygonRasterizer::AddContours(const TFlatContours& contours) {
+  for (size_t i = 0; i < contours.Count(); ++i)
+    AddContour(contours.Points.data() + contours.Begin(i), contours.End(i) - contours.Begin(i));
+}
+
 void TPolygonRasterizer::Fill(TBitmap32& bitmap, TColor32 color, TPolyFillMode mode) {
-  if (FStarts.empty() || bitmap.Empty()) return;
+  if ((FFlat ? FFlat->Empty() : FStarts.empty()) || bitmap.Empty()) return;
   if (AlphaComponent(color) == 0) return;  // blend and merge both keep every pixel
   const TRect& c = bitmap.ClipRect();
   const TRect clip{std::max(c.Left, 0), std::max(c.Top, 0), std::min(c.Right, bitmap.Width()),
@@ -253,6 +258,16 @@ void TPolygonRasterizer::Fill(TBitmap32& bitmap, TColor32 color, TPolyFillMode m
       FillTile(bitmap, tile, color, mode);
     }
   }
+}
+
+void TPolygonRasterizer::FillContours(TBitmap32& bitmap, const TFlatContours& contours, TColor32 color,
+                                      TPolyFillMode mode) {
+  struct TReadInPlace {
+    const TFlatContours*& Flat;
+    TReadInPlace(const TFlatContours*& flat, const TFlatContours& contours) : Flat(flat) { Flat = &contours; }
+    ~TReadInPlace() { Flat = nullptr; }
+  } inPlace(FFlat, contours);
+  Fill(bitmap, color, mode);
 }
 
 void TPolygonRasterizer::FillTile(TBitmap32& bitmap, const TRect& tile, TColor32 color, TPolyFillMode mode) {
@@ -270,6 +285,23 @@ void TPolygonRasterizer::FillTile(TBitmap32& bitmap, const TRect& tile, TColor32
 
 void TPolygonRasterizer::BuildEdges(const TRect& tile) {
   FEdges.clear();
+  if (FFlat) {
+    const TFlatContours& flat = *FFlat;
+    for (size_t k = 0; k < flat.Count(); ++k) {
+      const size_t first = flat.Begin(k), last = flat.End(k);
+      if (last - first < 3) continue;
+      const TFloatPoint* p = flat.Points.data();
+      bool finite = true;
+      for (size_t i = first; i < last && finite; ++i) finite = std::isfinite(p[i].X) && std::isfinite(p[i].Y);
+      if (!finite) continue;
+      for (size_t i = first; i < last; ++i) {
+        const TFloatPoint& a = p[i];
+        const TFloatPoint& b = p[i + 1 < last ? i + 1 : first];
+        AddClippedSegment(a.X, a.Y, b.X, b.Y, tile);
+      }
+    }
+    return;
+  }
   for (size_t k = 0; k < FStarts.size(); ++k) {
     const size_t first = FStarts[k];
     const size_t last = k + 1 < FStarts.size() ? FStarts[k + 1] : FPoints.size();
@@ -449,7 +481,20 @@ void TPolygonRasterizer::SweepRow(TSink& sink, int32_t width) {
 
 template <class TSink>
 void TPolygonRasterizer::SweepRows(TSink& sink, int32_t width, int32_t height, TPolyFillMode mode) {
-  std::sort(FEdges.begin(), FEdges.end(), [](const TEdge& a, const TEdge& b) { return a.Y0 < b.Y0; });
+  // The edges in the order of their top rows, by counting rather than by comparing: a
+  // row's cells are sums, so the order of the edges within a row changes nothing.
+  {
+    int32_t lo = FEdges[0].Y0 >> kSubBits, hi = lo;
+    for (const TEdge& e : FEdges) {
+      lo = std::min(lo, e.Y0 >> kSubBits);
+      hi = std::max(hi, e.Y0 >> kSubBits);
+    }
+    FRowStart.assign(size_t(hi - lo) + 2, 0);
+    for (const TEdge& e : FEdges) ++FRowStart[size_t((e.Y0 >> kSubBits) - lo) + 1];
+    for (size_t r = 1; r < FRowStart.size(); ++r) FRowStart[r] += FRowStart[r - 1];
+    FOrder.resize(FEdges.size());
+    for (size_t i = 0; i < FEdges.size(); ++i) FOrder[FRowStart[size_t((FEdges[i].Y0 >> kSubBits) - lo)]++] = uint32_t(i);
+  }
   // Cells 0..width; the last one takes pieces lying on the right border and is never shown.
   // The sweep leaves every cell and bit it visits at zero again, so the buffers are only
   // ever grown, never cleared: many small fills on a wide bitmap cost nothing per fill.
@@ -465,12 +510,12 @@ void TPolygonRasterizer::SweepRows(TSink& sink, int32_t width, int32_t height, T
 
   const size_t edgeCount = FEdges.size();
   size_t next = 0;
-  for (int32_t ey = FEdges[0].Y0 >> kSubBits; ey < height; ++ey) {
+  for (int32_t ey = FEdges[FOrder[0]].Y0 >> kSubBits; ey < height; ++ey) {
     const int32_t rowTop = ey << kSubBits, rowBottom = rowTop + kOne;
-    while (next < edgeCount && FEdges[next].Y0 < rowBottom) FActive.push_back(static_cast<int32_t>(next++));
+    while (next < edgeCount && FEdges[FOrder[next]].Y0 < rowBottom) FActive.push_back(static_cast<int32_t>(FOrder[next++]));
     if (FActive.empty()) {
       if (next == edgeCount) break;
-      ey = (FEdges[next].Y0 >> kSubBits) - 1;  // skip the empty rows
+      ey = (FEdges[FOrder[next]].Y0 >> kSubBits) - 1;  // skip the empty rows
       continue;
     }
     size_t kept = 0;
@@ -519,6 +564,10 @@ void FillPolyPolygon(TBitmap32& bitmap, const TArrayOfArrayOfFixedPoint& contour
   r.AddContours(contours);
   r.Fill(bitmap, color, mode);
   r.Clear();
+}
+
+void FillPolyPolygon(TBitmap32& bitmap, const TFlatContours& contours, TColor32 color, TPolyFillMode mode) {
+  ThreadRasterizer().FillContours(bitmap, contours, color, mode);
 }
 
 void FillPolygon(TBitmap32& bitmap, const TArrayOfFloatPoint& points, TColor32 color, TPolyFillMode mode) {

@@ -26,6 +26,23 @@ using TArrayOfArrayOfFloatPoint = std::vector<TArrayOfFloatPoint>;
 using TArrayOfFixedPoint = std::vector<TFixedPoint>;
 using TArrayOfArrayOfFixedPoint = std::vector<TArrayOfFixedPoint>;
 
+// Many contours in one buffer, one after the other: contour i runs from Starts[i] to
+// the next start (the last to the end of Points). Outlines of long lines are hundreds
+// of thousands of small pieces, and one vector each would cost more than filling them.
+struct TFlatContours {
+  std::vector<TFloatPoint> Points;
+  std::vector<size_t> Starts;
+
+  void Clear() {
+    Points.clear();
+    Starts.clear();
+  }
+  bool Empty() const { return Starts.empty(); }
+  size_t Count() const { return Starts.size(); }
+  size_t Begin(size_t i) const { return Starts[i]; }
+  size_t End(size_t i) const { return i + 1 < Starts.size() ? Starts[i + 1] : Points.size(); }
+};
+
 // Collects contours and fills them. One object keeps its buffers from fill to fill,
 // so a caller that draws many polygons holds on to one.
 class TPolygonRasterizer {
@@ -43,10 +60,15 @@ public:
   void AddContour(const TFixedPoint* points, size_t count);
   void AddContours(const TArrayOfArrayOfFloatPoint& contours);
   void AddContours(const TArrayOfArrayOfFixedPoint& contours);
+  void AddContours(const TFlatContours& contours);
   bool Empty() const { return FStarts.empty(); }
 
   // Fills what was added with color. The contours stay, so they can be filled again.
   void Fill(TBitmap32& bitmap, TColor32 color, TPolyFillMode mode);
+  // Fills the contours of one buffer, read where they are instead of what was added:
+  // the same pixels as adding them and filling, without copying hundreds of thousands
+  // of points first. Contours that AddContour would leave out are left out.
+  void FillContours(TBitmap32& bitmap, const TFlatContours& contours, TColor32 color, TPolyFillMode mode);
 
   // Off: every row of coverage goes through BlendSpanCoverage as it is. On (default):
   // runs of equal coverage take a fused path with the same result, pixel for pixel.
@@ -71,6 +93,9 @@ private:
   std::vector<TPointD> FPoints;  // all contours, one after the other
   std::vector<size_t> FStarts;   // first point of each contour; the next start ends it
   std::vector<TEdge> FEdges;
+  std::vector<uint32_t> FOrder;     // FEdges' indices in the order of their top rows
+  std::vector<uint32_t> FRowStart;  // per row of the edges' range: its first place in FOrder
+  const TFlatContours* FFlat = nullptr;  // while FillContours reads them in place
   std::vector<int32_t> FActive;
   std::vector<int64_t> FArea;    // per cell of the row being built
   std::vector<int32_t> FCover;
@@ -85,6 +110,7 @@ void FillPolyPolygon(TBitmap32& bitmap, const TArrayOfArrayOfFloatPoint& contour
                      TPolyFillMode mode);
 void FillPolyPolygon(TBitmap32& bitmap, const TArrayOfArrayOfFixedPoint& contours, TColor32 color,
                      TPolyFillMode mode);
+void FillPolyPolygon(TBitmap32& bitmap, const TFlatContours& contours, TColor32 color, TPolyFillMode mode);
 void FillPolygon(TBitmap32& bitmap, const TArrayOfFloatPoint& points, TColor32 color, TPolyFillMode mode);
 
 }  // namespace orv

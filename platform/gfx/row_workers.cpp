@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <unistd.h>
 
 namespace orv {
@@ -16,8 +17,14 @@ namespace {
 
 constexpr int MaxRowWorkers = 64;
 
+// The processors this process may run on (a container or taskset can allow fewer than
+// the machine has); the machine's count when the mask cannot be read.
 int ReadProcessorCount() {
-  unsigned n = std::thread::hardware_concurrency();
+  unsigned n = 0;
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof(allowed), &allowed) == 0) n = static_cast<unsigned>(CPU_COUNT(&allowed));
+  if (n == 0) n = std::thread::hardware_concurrency();
   if (n == 0) {
     const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
     n = online > 0 ? static_cast<unsigned>(online) : 1;
@@ -151,11 +158,24 @@ bool IsRowWorkerThread() { return tIsWorker; }
 
 void ParallelRowsRaw(int32_t top, int32_t bottom, TRowFunction fn, void* context) {
   if (bottom <= top) return;
+  // Inline on a worker, and where one worker is asked for or there is one row: handing
+  // the job to a pool thread would only add the wake-up and the wait.
+  const int workers = RowWorkerCount();
   if (tIsWorker) {
     for (int32_t row = top; row < bottom; ++row) fn(context, row);
     return;
   }
-  Pool().Run(top, bottom, fn, context, RowWorkerCount());
+  if (workers == 1 || bottom - top == 1) {
+    // The calling thread is the one worker for this job, and work it gives from a row
+    // runs inline as on any worker.
+    struct TAsWorker {
+      TAsWorker() { tIsWorker = true; }
+      ~TAsWorker() { tIsWorker = false; }
+    } asWorker;
+    for (int32_t row = top; row < bottom; ++row) fn(context, row);
+    return;
+  }
+  Pool().Run(top, bottom, fn, context, workers);
 }
 
 }  // namespace orv

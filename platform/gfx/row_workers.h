@@ -1,5 +1,5 @@
-// The row workers: one persistent pool of threads, as many as the machine has
-// processors, that whole-bitmap passes split their rows over. Rows are claimed one at
+// The row workers: one persistent pool of threads, one per processor the process may
+// run on, that whole-bitmap passes split their rows over. Rows are claimed one at
 // a time through a shared atomic counter and the calling thread waits until every row
 // is done, so a row function must only write its own row.
 #pragma once
@@ -11,7 +11,8 @@
 
 namespace orv {
 
-// The processor count read from the system at start-up; 1 when it cannot be told.
+// The processors this process may run on (its affinity mask), read at start-up; 1 when
+// it cannot be told.
 int ProcessorCount();
 
 // How many workers ParallelRows uses; ProcessorCount() until set. Tests and benchmarks

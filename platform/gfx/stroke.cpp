@@ -33,38 +33,50 @@ void AppendArc(std::vector<TVec>& out, TVec c, double r, double a0, double a1) {
 }
 
 // Appends a piece turned the common way; a piece without area is left out.
-void AddPiece(TArrayOfArrayOfFloatPoint& out, const std::vector<TVec>& corners) {
-  TArrayOfFloatPoint piece;
-  piece.reserve(corners.size());
-  for (const TVec& v : corners) piece.push_back(ToFloat(v));
+void AddPiece(TFlatContours& out, const TVec* corners, size_t count) {
+  const size_t first = out.Points.size();
+  for (size_t i = 0; i < count; ++i) out.Points.push_back(ToFloat(corners[i]));
+  const TFloatPoint* piece = out.Points.data() + first;
   double area = 0;
-  for (size_t i = 0, n = piece.size(); i < n; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     const TFloatPoint& a = piece[i];
-    const TFloatPoint& b = piece[(i + 1) % n];
+    const TFloatPoint& b = piece[i + 1 < count ? i + 1 : 0];
     area += double(a.X) * b.Y - double(b.X) * a.Y;
   }
-  if (area == 0 || !std::isfinite(area)) return;
-  if (area < 0) std::reverse(piece.begin(), piece.end());
-  out.push_back(std::move(piece));
+  if (area == 0 || !std::isfinite(area)) {
+    out.Points.resize(first);
+    return;
+  }
+  if (area < 0) std::reverse(out.Points.begin() + std::ptrdiff_t(first), out.Points.end());
+  out.Starts.push_back(first);
 }
 
-void AddPiece(TArrayOfArrayOfFloatPoint& out, std::initializer_list<TVec> corners) {
-  AddPiece(out, std::vector<TVec>(corners));
+void AddPiece(TFlatContours& out, const std::vector<TVec>& corners) { AddPiece(out, corners.data(), corners.size()); }
+
+void AddPiece(TFlatContours& out, std::initializer_list<TVec> corners) {
+  AddPiece(out, corners.begin(), corners.size());
 }
 
 // The end of a line at a, the line leaving in direction dir (a unit vector): for a
 // start pass dir, for an end its opposite.
-void AddCap(TArrayOfArrayOfFloatPoint& out, TVec a, TVec dir, double h, TLineCap cap) {
+void AddCap(TFlatContours& out, std::vector<TVec>& arc, TVec a, TVec dir, double h, TLineCap cap) {
   const TVec o{-dir.Y * h, dir.X * h};
   if (cap == lcSquare) {
     const TVec back = dir * -h;
     AddPiece(out, {a + o, a + o + back, a - o + back, a - o});
   } else if (cap == lcRound) {
-    std::vector<TVec> arc;
+    arc.clear();
     const double start = std::atan2(o.Y, o.X);
     AppendArc(arc, a, h, start, start + std::numbers::pi);
     AddPiece(out, arc);
   }
+}
+
+// The flat outline split into one vector per piece, for the callers that want those.
+void AppendSplit(TArrayOfArrayOfFloatPoint& outline, const TFlatContours& flat) {
+  for (size_t i = 0; i < flat.Count(); ++i)
+    outline.emplace_back(flat.Points.begin() + std::ptrdiff_t(flat.Begin(i)),
+                         flat.Points.begin() + std::ptrdiff_t(flat.End(i)));
 }
 
 }  // namespace
@@ -76,6 +88,18 @@ void AppendPolylineOutline(TArrayOfArrayOfFloatPoint& outline, const TFloatPoint
 
 void AppendPolylineOutline(TArrayOfArrayOfFloatPoint& outline, const TFloatPoint* points, size_t count, bool closed,
                            float width, const TStrokeStyle& style) {
+  TFlatContours flat;
+  AppendPolylineOutline(flat, points, count, closed, width, style);
+  AppendSplit(outline, flat);
+}
+
+void AppendPolylineOutline(TFlatContours& outline, const TFloatPoint* points, size_t count, bool closed, float width,
+                           float miterLimit) {
+  AppendPolylineOutline(outline, points, count, closed, width, TStrokeStyle{ljMiter, lcButt, miterLimit});
+}
+
+void AppendPolylineOutline(TFlatContours& outline, const TFloatPoint* points, size_t count, bool closed, float width,
+                           const TStrokeStyle& style) {
   const float miterLimit = style.MiterLimit;
   if (!(width > 0) || !std::isfinite(width) || count < 1) return;
   std::vector<TVec> p;
@@ -89,12 +113,12 @@ void AppendPolylineOutline(TArrayOfArrayOfFloatPoint& outline, const TFloatPoint
     while (p.size() > 1 && p.back().X == p.front().X && p.back().Y == p.front().Y) p.pop_back();
   const size_t n = p.size();
   const double h = width * 0.5;
+  std::vector<TVec> arc;  // the points of round pieces, one buffer for all of them
   if (n == 1 && !closed && style.Cap != lcButt) {  // a dot
     if (style.Cap == lcRound) {
-      std::vector<TVec> disc;
-      AppendArc(disc, p[0], h, 0, 2 * std::numbers::pi);
-      disc.pop_back();
-      AddPiece(outline, disc);
+      AppendArc(arc, p[0], h, 0, 2 * std::numbers::pi);
+      arc.pop_back();
+      AddPiece(outline, arc);
     } else {
       AddPiece(outline, {p[0] + TVec{-h, -h}, p[0] + TVec{h, -h}, p[0] + TVec{h, h}, p[0] + TVec{-h, h}});
     }
@@ -117,8 +141,8 @@ void AppendPolylineOutline(TArrayOfArrayOfFloatPoint& outline, const TFloatPoint
     AddPiece(outline, {a + o, b + o, b, b - o, a - o, a});
   }
   if (!closed && style.Cap != lcButt) {
-    AddCap(outline, p[0], dir[0], h, style.Cap);
-    AddCap(outline, p[n - 1], dir[segments - 1] * -1.0, h, style.Cap);
+    AddCap(outline, arc, p[0], dir[0], h, style.Cap);
+    AddCap(outline, arc, p[n - 1], dir[segments - 1] * -1.0, h, style.Cap);
   }
   // Joins fill the wedge on the outer side of each corner.
   const size_t firstJoin = closed ? 0 : 1, lastJoin = closed ? n : n - 1;
@@ -128,7 +152,7 @@ void AppendPolylineOutline(TArrayOfArrayOfFloatPoint& outline, const TFloatPoint
     const double turn = Cross(dir[in], dir[out]);
     if (turn == 0) {  // straight on, or straight back, which only a round join covers
       if (style.Join == ljRound && dir[in].X * dir[out].X + dir[in].Y * dir[out].Y < 0)
-        AddCap(outline, p[j], dir[out], h, lcRound);
+        AddCap(outline, arc, p[j], dir[out], h, lcRound);
       continue;
     }
     const double side = turn > 0 ? -1.0 : 1.0;
@@ -139,14 +163,14 @@ void AppendPolylineOutline(TArrayOfArrayOfFloatPoint& outline, const TFloatPoint
     // The mitre tip lies 2 / |n1 + n2| half-widths from the corner.
     if (style.Join == ljRound) {
       // The wedge from one edge's corner to the other's around the outer side.
-      std::vector<TVec> fan{b};
+      arc.assign(1, b);
       const double a0 = std::atan2(p1.Y - b.Y, p1.X - b.X);
       double a1 = std::atan2(p2.Y - b.Y, p2.X - b.X);
       double sweep = a1 - a0;
       while (sweep > std::numbers::pi) sweep -= 2 * std::numbers::pi;
       while (sweep < -std::numbers::pi) sweep += 2 * std::numbers::pi;
-      AppendArc(fan, b, h, a0, a0 + sweep);
-      AddPiece(outline, fan);
+      AppendArc(arc, b, h, a0, a0 + sweep);
+      AddPiece(outline, arc);
     } else if (style.Join == ljMiter && blen > 0 && 2.0 / blen <= limit) {
       const TVec tip = b + bisector * (side * h * 2.0 / (blen * blen));
       AddPiece(outline, {b, p1, tip, p2});
@@ -172,8 +196,10 @@ TArrayOfArrayOfFloatPoint BuildPolylineOutline(const TArrayOfFloatPoint& points,
 
 TArrayOfArrayOfFloatPoint BuildPolyPolylineOutline(const TArrayOfArrayOfFloatPoint& lines, bool closed, float width,
                                                    float miterLimit) {
+  TFlatContours flat;
+  for (const auto& line : lines) AppendPolylineOutline(flat, line.data(), line.size(), closed, width, miterLimit);
   TArrayOfArrayOfFloatPoint out;
-  for (const auto& line : lines) AppendPolylineOutline(out, line.data(), line.size(), closed, width, miterLimit);
+  AppendSplit(out, flat);
   return out;
 }
 

@@ -38,6 +38,12 @@ void AppendPolylineOutline(TArrayOfArrayOfFloatPoint& outline, const TFloatPoint
 // square of the width), as a pen with those ends draws it.
 void AppendPolylineOutline(TArrayOfArrayOfFloatPoint& outline, const TFloatPoint* points, size_t count, bool closed,
                            float width, const TStrokeStyle& style);
+// The same into one flat buffer of contours, the form the rasteriser takes fastest.
+void AppendPolylineOutline(TFlatContours& outline, const TFloatPoint* points, size_t count, bool closed, float width,
+                           float miterLimit = DefaultMiterLimit);
+void AppendPolylineOutline(TFlatContours& outline, const TFloatPoint* points, size_t count, bool closed, float width,
+                           const TStrokeStyle& style);
+
 TArrayOfArrayOfFloatPoint BuildPolylineOutline(const TArrayOfFloatPoint& points, bool closed, float width,
                                                float miterLimit = DefaultMiterLimit);
 TArrayOfArrayOfFloatPoint BuildPolylineOutline(const TArrayOfFloatPoint& points, bool closed, float width,

@@ -275,6 +275,36 @@ TEST(Rasterizer, FusedSpansEqualBlendSpanCoverage) {
   }
 }
 
+// Contours read in place from one buffer fill as the same contours added: the same
+// pixels, the same contours left out (too short, or with a coordinate that is no number).
+TEST(Rasterizer, ContoursInOneBufferFillAsAdded) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> coord(-5.0f, 65.0f);
+  for (int round = 0; round < 8; ++round) {
+    TFlatContours flat;
+    TPolygonRasterizer added;
+    for (int k = 0; k < 40; ++k) {
+      const size_t count = k % 9 == 4 ? 2 : 3 + size_t(rng() % 6);
+      flat.Starts.push_back(flat.Points.size());
+      for (size_t i = 0; i < count; ++i) flat.Points.push_back({coord(rng), coord(rng)});
+      if (k % 13 == 6) flat.Points.back().Y = std::numeric_limits<float>::quiet_NaN();
+      added.AddContour(flat.Points.data() + flat.Begin(size_t(k)), count);
+    }
+    const TPolyFillMode mode = round % 2 ? pfWinding : pfAlternate;
+    const TColor32 color = WithAlpha(rng(), round % 4 == 1 ? 255 : uint8_t(90 + round));
+    TBitmap32 a(60, 60), b(60, 60);
+    a.Clear(0xFF336699);
+    b.Clear(0xFF336699);
+    a.SetClipRect({3, 2, 57, 59});
+    b.SetClipRect({3, 2, 57, 59});
+    added.Fill(a, color, mode);
+    TPolygonRasterizer inPlace;
+    inPlace.FillContours(b, flat, color, mode);
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 60; ++x) ASSERT_EQ(b.Pixel(x, y), a.Pixel(x, y)) << round << ": " << x << "," << y;
+  }
+}
+
 TEST(Rasterizer, ContoursCombineByTheFillRule) {
   // A square with a square hole: the inner contour runs the same way (even-odd makes
   // the hole, non-zero fills it) or the other way (a hole under both rules).

@@ -34,18 +34,33 @@ TEST(RowWorkers, EmptyRangeCallsNothing) {
   EXPECT_EQ(calls, 0);
 }
 
-// The caller waits: the work itself runs on a pool thread, also with a single worker.
-TEST(RowWorkers, SingleWorkerStillRunsOffTheCallingThread) {
+// One worker, or one row, is the calling thread's own job: no hand-over to the pool and
+// no wait; the rows see it as a worker, so work they give runs inline, and an exception
+// still stops the rows and reaches the caller.
+TEST(RowWorkers, OneWorkerOrOneRowRunsOnTheCallingThread) {
+  struct Case { int workers; int32_t rows; } cases[] = {{1, 16}, {8, 1}};
+  for (const Case& c : cases) {
+    TRowWorkerCountScope scope(c.workers);
+    std::set<std::thread::id> ids;
+    int nested = 0;
+    ParallelRows(0, c.rows, [&](int32_t) {
+      ids.insert(std::this_thread::get_id());
+      EXPECT_TRUE(IsRowWorkerThread());
+      ParallelRows(0, 3, [&](int32_t) { ++nested; });
+    });
+    ASSERT_EQ(ids.size(), 1u) << c.workers;
+    EXPECT_EQ(*ids.begin(), std::this_thread::get_id()) << c.workers;
+    EXPECT_EQ(nested, 3 * c.rows) << c.workers;
+    EXPECT_FALSE(IsRowWorkerThread()) << c.workers;
+  }
   TRowWorkerCountScope scope(1);
-  std::set<std::thread::id> ids;
-  std::mutex m;
-  ParallelRows(0, 16, [&](int32_t) {
-    std::lock_guard lock(m);
-    ids.insert(std::this_thread::get_id());
-    EXPECT_TRUE(IsRowWorkerThread());
-  });
-  ASSERT_EQ(ids.size(), 1u);
-  EXPECT_NE(*ids.begin(), std::this_thread::get_id());
+  int ran = 0;
+  EXPECT_THROW(ParallelRows(0, 10, [&](int32_t row) {
+                 ++ran;
+                 if (row == 3) throw std::runtime_error("row 3");
+               }),
+               std::runtime_error);
+  EXPECT_EQ(ran, 4);
   EXPECT_FALSE(IsRowWorkerThread());
 }
 
