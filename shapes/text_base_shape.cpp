@@ -4,6 +4,7 @@
 
 #include "engine/document.h"
 #include "engine/edit/line_edit.h"
+#include "engine/text/font_manager.h"
 #include "engine/shape_properties.h"
 #include "engine/undo.h"
 #include "platform/rtl/numtext.h"
@@ -453,9 +454,7 @@ const TShapeTable& TdtpTextBaseShape::ClassProperties() {
           if (TXmlNode font = node.NodeByName(r.Name)) {
             s.FFontName = font.ReadString("Name", "");
             s.FFontColor = static_cast<TColor>(font.ReadColor("Color", 0));
-            s.FFontStyle = static_cast<uint8_t>((font.ReadBool("Bold") ? 1 : 0) | (font.ReadBool("Italic") ? 2 : 0) |
-                                                (font.ReadBool("Underline") ? 4 : 0) |
-                                                (font.ReadBool("Strikeout") ? 8 : 0));
+            s.FFontStyle = ReadFontStyleXml(font);
           } else {
             s.FFontName = "Arial";
             s.FFontColor = 0;
@@ -467,10 +466,7 @@ const TShapeTable& TdtpTextBaseShape::ClassProperties() {
           TXmlNode font = node.NodeNew(r.Name);
           font.WriteString("Name", s.FFontName);
           font.WriteColor("Color", ColorToRGB(s.FFontColor));
-          font.WriteBool("Bold", s.FFontStyle & 1);
-          font.WriteBool("Italic", s.FFontStyle & 2);
-          font.WriteBool("Underline", s.FFontStyle & 4);
-          font.WriteBool("Strikeout", s.FFontStyle & 8);
+          WriteFontStyleXml(font, s.FFontStyle);
         };
         return row;
       }(),

@@ -309,4 +309,23 @@ void TdtpFontManager::LoadFontCache(TStream& stream) {
   for (auto& font : read) FFonts.push_back(std::move(font));
 }
 
+namespace {
+struct TStyleElement {
+  const char* Name;
+  uint8_t Bit;
+} const StyleElements[] = {
+    {"Bold", fsBoldBit}, {"Italic", fsItalicBit}, {"Underline", fsUnderlineBit}, {"Strikeout", fsStrikeOutBit}};
+}  // namespace
+
+uint8_t ReadFontStyleXml(TXmlNode element) {
+  uint8_t style = 0;
+  for (const TStyleElement& e : StyleElements)
+    if (element.ReadBool(e.Name, false)) style |= e.Bit;
+  return style;
+}
+
+void WriteFontStyleXml(TXmlNode element, uint8_t style) {
+  for (const TStyleElement& e : StyleElements) element.WriteBool(e.Name, (style & e.Bit) != 0);
+}
+
 }  // namespace orv

@@ -12,6 +12,7 @@
 #include "platform/gfx/rasterizer.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/stream.h"
+#include "platform/xml/xml.h"
 
 namespace orv {
 
@@ -23,6 +24,9 @@ ORV_DECLARE_EXCEPTION(EFontError, Exception)
 
 // Font style bits, as the text shapes keep them.
 enum : uint8_t { fsBoldBit = 1, fsItalicBit = 2, fsUnderlineBit = 4, fsStrikeOutBit = 8 };
+// The style bits as the files keep them: one Boolean element each under element.
+uint8_t ReadFontStyleXml(TXmlNode element);
+void WriteFontStyleXml(TXmlNode element, uint8_t style);
 
 // One character of one font, in font units of the 1000-unit em.
 class TdtpGlyph {
