@@ -148,6 +148,7 @@ void TdtpFont::CreateFontHandle() {
 }
 
 TdtpGlyph* TdtpFont::GetGlyph(char16_t character) {
+  std::lock_guard<std::mutex> lock(FGlyphLock);
   if (TdtpGlyph* glyph = Glyphs.FindCharacter(character)) return glyph;
   CreateFontHandle();
   auto glyph = std::make_unique<TdtpGlyph>(this);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -81,13 +82,16 @@ public:
   // Opens the face when there is none yet; EFontError "Unable to create font with
   // name "%s"" when no scalable face can stand for it.
   void CreateFontHandle();
-  // The cached glyph, or one read from the face and cached.
+  // The cached glyph, or one read from the face and cached. Renders at once may ask
+  // (the screen and an export): the lookup and the face are taken one at a time, and
+  // a glyph, once cached, stays where it is.
   TdtpGlyph* GetGlyph(char16_t character);
   double GetLineHeight(double size) const { return (double(Ascent) + Descent) * size / 1000.0; }
   void LoadGlyph(TdtpGlyph& glyph);
 
 private:
   std::unique_ptr<TOutlineFace> FHandle;
+  std::mutex FGlyphLock;
 };
 
 class TdtpFontManager {
