@@ -94,24 +94,9 @@ void TdtpCMYKEffect::ApplyToRow(TBitmap32& bitmap, int32_t row) {
 void TdtpCMYKEffect::ReadEffectXml(TXmlNode node) {
   TdtpCmykFunctionEffect::ReadEffectXml(node);
   if (!node) return;
-  FSrcProfile = node.ReadString("srcprofile", "");
-  FDestProfile = node.ReadString("destprofile", "");
-  FIntent = node.ReadString("intentprofile", "");
-  FBlackComp = node.ReadBool("blackcomp", false);
-  FProofing = node.ReadBool("Proofing", true);
   FreeTransform();
   FTried = false;
   FError = false;
-}
-
-void TdtpCMYKEffect::WriteEffectXml(TXmlNode node) {
-  TdtpCmykFunctionEffect::WriteEffectXml(node);
-  if (!node) return;
-  node.WriteString("srcprofile", FSrcProfile);
-  node.WriteString("destprofile", FDestProfile);
-  node.WriteString("intentprofile", FIntent);
-  node.WriteBool("blackcomp", FBlackComp);
-  node.WriteBool("Proofing", FProofing);
 }
 
 }  // namespace orv

@@ -26,10 +26,12 @@ public:
   TdtpCMYKEffect();
   ~TdtpCMYKEffect() override;  // frees the transform and the LittleCMS context
   std::string ClassName() const override { return "TdtpCMYKEffect"; }
+  static const TEffectTable& Table();
+  const TEffectTable& Properties() const override { return Table(); }
   void BeginRows() override;
   void ApplyToRow(TBitmap32& bitmap, int32_t row) override;
+  // The table's rows; the settings read are tried afresh at the next render.
   void ReadEffectXml(TXmlNode node) override;
-  void WriteEffectXml(TXmlNode node) override;
 
   // Builds the transform from the stored settings: none when a name or the intent is
   // empty, or when LittleCMS reports an error (a missing or unreadable profile, a

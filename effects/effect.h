@@ -146,7 +146,7 @@ protected:
   // the value stored and kept as the start value of new effects of the class (when
   // startValue is given), derived values are recomputed and the change reported.
   // Values are never refused: ranges are the editors' business. This form is for a
-  // property the table's kinds do not hold (a text); the others take the row's steps.
+  // class without a table (the tests' own); the table's classes take the row's steps.
   template <class T, class Derive>
   bool SetProperty(T& field, const std::type_identity_t<T>& value, const char* name, unsigned steps,
                    std::type_identity_t<T>* startValue, Derive&& derive) {
@@ -172,7 +172,11 @@ protected:
     if (field == value) return false;
     const TEffectRow* row = Properties().FindField(*this, &field);
     if (row && row->Has(pfWidens)) InvalidateShape();
-    if (row && row->Has(pfUndo)) AddPropertyUndo(row->Name, PropertyUndoText(row->Kind, row->Get(*this)));
+    if (row && row->Has(pfUndo)) {
+      // A text row has no number value: the record keeps the text itself.
+      if constexpr (std::is_same_v<T, std::string>) AddPropertyUndo(row->Name, field);
+      else AddPropertyUndo(row->Name, PropertyUndoText(row->Kind, row->Get(*this)));
+    }
     field = value;
     if (row && row->StoreStart) row->StoreStart(row->Get(*this));
     derive();

@@ -1,16 +1,24 @@
 #include "effects/effect_properties.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "effects/border_effects.h"
+#include "effects/cmyk_effect.h"
 #include "effects/colour_effects.h"
 #include "effects/effect_registry.h"
 #include "effects/effect_values.h"
 #include "effects/filter_effects.h"
 #include "effects/frame_effect.h"
 #include "effects/gradient_effect.h"
+#include "effects/mask_effect.h"
+#include "effects/recorded_ops_effect.h"
 #include "effects/reflection_effect.h"
 #include "effects/shadow_effect.h"
 #include "effects/texture_effect.h"
 #include "effects/transparent_effect.h"
+#include "engine/resources/bitmap_resource.h"
+#include "engine/text/font_manager.h"
 #include "platform/ui/color.h"
 
 namespace orv {
@@ -331,6 +339,171 @@ const TEffectTable& TdtpPencilEffect::Table() {
           EffectRow<&C::FPencil, &C::SetPencil>("Pencil", pkInt, 0, pfRecorded)),
   };
   static const TEffectTable table = MakeTable("TdtpPencilEffect", TdtpEffect::Table(), rows);
+  return table;
+}
+
+// ---- hidden kinds -------------------------------------------------------------------
+
+// Only stored: the print and export dialogs set them, and nothing records or replays them.
+const TEffectTable& TdtpCMYKEffect::Table() {
+  using C = TdtpCMYKEffect;
+  using R = TEffectRows;
+  static const TEffectRow rows[] = {
+      R::Text<&C::FSrcProfile>("srcprofile"),
+      R::Text<&C::FDestProfile>("destprofile"),
+      // An absent intent reads empty, which builds no transform (a new effect has "0").
+      R::Text<&C::FIntent>("intentprofile"),
+      R::Field<&C::FBlackComp>("blackcomp", pkBool, 0, pfNoSet),
+      R::Field<&C::FProofing>("Proofing", pkBool, 1, pfNoSet),
+  };
+  static const TEffectTable table = MakeTable("TdtpCMYKEffect", TdtpEffect::Table(), rows);
+  return table;
+}
+
+// The recorded lines; an undo record holds the old text (SetValueByName takes it).
+const TEffectTable& TdtpImageEnEffect::Table() {
+  using C = TdtpImageEnEffect;
+  using R = TEffectRows;
+  static const TEffectRow rows[] = {
+      // Line breaks come back as CR LF or LF depending on who wrote the file; one form
+      // keeps a read effect writing what it read.
+      [] {
+        TEffectRow row = R::Text<&C::FImageEnEffect>("ImageEnEffect", pfRecorded);
+        row.ReadXml = [](const TEffectRow& r, TdtpEffect& e, TXmlNode node) {
+          std::string& text = static_cast<C&>(e).FImageEnEffect;
+          text = node.ReadString(r.Name, "");
+          for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+        };
+        return row;
+      }(),
+      // The resource writes itself into the element, always.
+      [] {
+        TEffectRow row{"DialogParams", pkInt, [](const TdtpEffect&) { return TPropertyValue(0); },
+                       [](TdtpEffect&, TPropertyValue) {}};
+        row.Flags = pfNoSet;
+        row.ReadXml = [](const TEffectRow& r, TdtpEffect& e, TXmlNode node) {
+          static_cast<C&>(e).FDialogParams->ReadResourceXml(node.NodeByName(r.Name));
+        };
+        row.WriteXml = [](const TEffectRow& r, const TdtpEffect& e, TXmlNode node) {
+          static_cast<const C&>(e).FDialogParams->WriteResourceXml(node.NodeFindOrCreate(r.Name));
+        };
+        return row;
+      }(),
+  };
+  static const TEffectTable table = MakeTable("TdtpImageEnEffect", TdtpEffect::Table(), rows);
+  return table;
+}
+
+// ---- masks --------------------------------------------------------------------------
+// Masks keep no undo records and are not set by name: their tables give the XML.
+
+namespace {
+
+using TMaskRows = TPropertyRows<TdtpMask>;
+
+// A fraction of the shape's rectangle read from a file: finite and within [lo, hi],
+// which keeps the pixel arithmetic far from overflowing; anything else reads the
+// default (an infinity too, which the generic bound would clamp).
+template <auto Member>
+TMaskRow FractionRow(const char* name, float xmlDefault, double lo = -1000) {
+  TMaskRow row = TMaskRows::Field<Member>(name, pkFloat, xmlDefault, pfBounded, lo, 1000);
+  row.ReadXml = [](const TMaskRow& r, TdtpMask& mask, TXmlNode node) {
+    const double v = node.ReadFloat(r.Name, r.XmlDefault);
+    r.Store(mask, std::isfinite(v) ? static_cast<float>(std::clamp(v, r.Lo, r.Hi)) : static_cast<float>(r.XmlDefault));
+  };
+  return row;
+}
+
+// A byte from a file: a whole number held to 0..255.
+template <auto Member>
+TMaskRow ByteRow(const char* name) {
+  return TMaskRows::Field<Member>(name, pkInt, 0, pfBounded, 0, 255);
+}
+
+template <size_t N>
+TMaskTable MakeMaskTable(const char* className, const TMaskTable* parent, const TMaskRow (&rows)[N]) {
+  return TMaskTable{className, parent, std::span<const TMaskRow>(rows, N)};
+}
+
+}  // namespace
+
+const TMaskTable& TdtpMask::Table() {
+  using C = TdtpMask;
+  static const TMaskRow rows[] = {
+      TMaskRows::Field<&C::FEnabled>("Enabled", pkBool, 0),
+      TMaskRows::Field<&C::FFlipAlphaChannel>("FlipAlphaChannel", pkBool, 0),
+      ByteRow<&C::FOperation>("Operation"),
+  };
+  static const TMaskTable table = MakeMaskTable("TdtpMask", nullptr, rows);
+  return table;
+}
+
+const TMaskTable& TdtpFeatherMask::Table() {
+  // No negative feather: it would grow the margins inwards.
+  static const TMaskRow rows[] = {FractionRow<&TdtpFeatherMask::Feather>("Feather", 0, 0)};
+  static const TMaskTable table = MakeMaskTable("TdtpFeatherMask", &TdtpMask::Table(), rows);
+  return table;
+}
+
+const TMaskTable& TdtpPositionMask::Table() {
+  using C = TdtpPositionMask;
+  static const TMaskRow rows[] = {
+      FractionRow<&C::Height>("Height", 1), FractionRow<&C::Left>("Left", 0), FractionRow<&C::Top>("Top", 0),
+      FractionRow<&C::Width>("Width", 1),   ByteRow<&C::Rotation>("Rotation"),
+  };
+  static const TMaskTable table = MakeMaskTable("TdtpPositionMask", &TdtpMask::Table(), rows);
+  return table;
+}
+
+const TMaskTable& TdtpBitmapMask::Table() {
+  using C = TdtpBitmapMask;
+  static const TMaskRow rows[] = {
+      TMaskRows::Field<&C::OutsideIsTransparent>("OutsideIsTransparent", pkBool, 0),
+      // The picture writes itself into the element, once it knows the document whose
+      // archive holds its bytes.
+      [] {
+        TMaskRow row{"Image", pkInt, [](const TdtpMask&) { return TPropertyValue(0); }, [](TdtpMask&, TPropertyValue) {}};
+        row.Flags = pfNoSet;
+        row.ReadXml = [](const TMaskRow& r, TdtpMask& m, TXmlNode node) {
+          C& mask = static_cast<C&>(m);
+          mask.AttachDocument();
+          mask.FImage->ReadResourceXml(node.NodeByName(r.Name));
+        };
+        row.WriteXml = [](const TMaskRow& r, const TdtpMask& m, TXmlNode node) {
+          const C& mask = static_cast<const C&>(m);
+          mask.AttachDocument();
+          mask.FImage->WriteResourceXml(node.NodeFindOrCreate(r.Name));
+        };
+        return row;
+      }(),
+  };
+  static const TMaskTable table = MakeMaskTable("TdtpBitmapMask", &TdtpPositionMask::Table(), rows);
+  return table;
+}
+
+const TMaskTable& TdtpPolygonMask::Table() {
+  using C = TdtpPolygonMask;
+  static const TMaskRow rows[] = {
+      TMaskRows::Text<&C::GlyphFontName>("GlyphFontName"),
+      ByteRow<&C::Shape>("Shape"),
+      // An absent style reads 0 (the contours given), not the new mask's 3.
+      ByteRow<&C::Style>("Style"),
+      // Four Booleans under one element, written only for a style with a bit set.
+      [] {
+        TMaskRow row = TMaskRows::Field<&C::GlyphFontStyle>("GlyphFontStyle", pkInt, 0, pfNoSet);
+        row.ReadXml = [](const TMaskRow& r, TdtpMask& m, TXmlNode node) {
+          const TXmlNode style = node.NodeByName(r.Name);
+          static_cast<C&>(m).GlyphFontStyle = style ? ReadFontStyleXml(style) : 0;
+        };
+        row.WriteXml = [](const TMaskRow& r, const TdtpMask& m, TXmlNode node) {
+          const uint8_t style = static_cast<const C&>(m).GlyphFontStyle;
+          if (style != 0) WriteFontStyleXml(node.NodeFindOrCreate(r.Name), style);
+        };
+        return row;
+      }(),
+      TMaskRows::Text<&C::GlyphText>("GlyphText"),
+  };
+  static const TMaskTable table = MakeMaskTable("TdtpPolygonMask", &TdtpPositionMask::Table(), rows);
   return table;
 }
 

@@ -209,11 +209,17 @@ void TdtpGradientEffect::BuildPalette() {
       FPalette[size_t(i)] = work[size_t(k)];
     }
   }
-  FPaletteBuilt = true;
+  FPaletteBuilt.store(true, std::memory_order_release);
+}
+
+void TdtpGradientEffect::EnsurePalette() {
+  if (FPaletteBuilt.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> lock(FPaletteLock);
+  if (!FPaletteBuilt.load(std::memory_order_relaxed)) BuildPalette();
 }
 
 void TdtpGradientEffect::Apply(TBitmap32& bitmap, TDeviceContext&) {
-  if (!FPaletteBuilt) BuildPalette();
+  EnsurePalette();
   const TBitmap32* source = GetSourceBitmap(bitmap);
   if (!source || bitmap.Empty() || source->Width() != bitmap.Width() || source->Height() != bitmap.Height()) return;
   const TDirectionPlan plan(FDirection, bitmap.Width(), bitmap.Height());
@@ -250,7 +256,7 @@ void TdtpGradientEffect::ReadEffectXml(TXmlNode node) {
       }
     }
   }
-  FPaletteBuilt = false;
+  FPaletteBuilt.store(false, std::memory_order_relaxed);
 }
 
 void TdtpGradientEffect::WriteEffectXml(TXmlNode node) {

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "effects/colour_stops.h"
@@ -92,7 +94,7 @@ public:
   std::string ClassName() const override { return "TdtpGradientEffect"; }
 
   void Apply(TBitmap32& bitmap, TDeviceContext& device) override;
-  void Prepare() override { FPaletteBuilt = false; }
+  void Prepare() override { FPaletteBuilt.store(false, std::memory_order_relaxed); }
   void ReadEffectXml(TXmlNode node) override;
   void WriteEffectXml(TXmlNode node) override;
 
@@ -102,7 +104,7 @@ public:
   int32_t FillMethod() const { return FFillMethod; }
   uint8_t PaletteMethod() const { return FPaletteMethod; }
   int32_t Preset() const { return FPreset; }
-  bool PaletteBuilt() const { return FPaletteBuilt; }
+  bool PaletteBuilt() const { return FPaletteBuilt.load(std::memory_order_acquire); }
   const TGradientTable& Palette() const { return FPalette; }
   TdtpColorStopList& ColorStops() { return FColorStops; }
   TdtpColorStopList& AlphaStops() { return FAlphaStops; }
@@ -122,7 +124,12 @@ private:
   TColor32 FColor2;
   int32_t FDirection;
   int32_t FFillMethod;
-  bool FPaletteBuilt = false;
+  // The palette is built at the first render after a change. Renders of one document
+  // may run at once (the screen and an export): the first builds it under the lock, the
+  // others wait for it, and from then on every render only reads it.
+  void EnsurePalette();
+  std::atomic<bool> FPaletteBuilt = false;
+  std::mutex FPaletteLock;
   TGradientTable FPalette{};
   uint8_t FPaletteMethod;
   int32_t FPreset;

@@ -28,17 +28,6 @@ inline int32_t RoundHalfEven(double v) {
   return int32_t(r);
 }
 
-// A fraction read from a document: finite, within a range that keeps pixel arithmetic
-// far from overflow.
-float ReadFraction(TXmlNode node, const char* name, double def) {
-  const double v = node.ReadFloat(name, def);
-  return std::isfinite(v) ? float(std::clamp(v, -1000.0, 1000.0)) : float(def);
-}
-
-uint8_t ReadByte(TXmlNode node, const char* name, int32_t def) {
-  return uint8_t(std::clamp(node.ReadInteger(name, def), 0, 255));
-}
-
 }  // namespace
 
 void CombineByteMaps(const TByteMap* a, const TByteMap* b, TByteMap* out, uint8_t operation) {
@@ -188,19 +177,12 @@ void TdtpMask::SetFlipAlphaChannel(bool value) {
   Changed();
 }
 
-void TdtpMask::ReadMaskXml(TXmlNode node) {
-  if (!node) return;
-  FEnabled = node.ReadBool("Enabled", false);
-  FFlipAlphaChannel = node.ReadBool("FlipAlphaChannel", false);
-  FOperation = ReadByte(node, "Operation", 0);
-}
+void TdtpMask::ReadMaskXml(TXmlNode node) { ReadTableXml(Properties(), *this, node); }
 
 void TdtpMask::WriteMaskXml(TXmlNode node) {
   if (!node) return;
   node.WriteString("ClassName", ClassName());
-  node.WriteBool("Enabled", FEnabled);
-  node.WriteBool("FlipAlphaChannel", FFlipAlphaChannel);
-  node.WriteInteger("Operation", FOperation);
+  WriteTableXml(Properties(), *this, node);
 }
 
 // ---- feather ------------------------------------------------------------------------
@@ -227,39 +209,7 @@ void TdtpFeatherMask::ExpandMargins(float& left, float& top, float& right, float
   bottom += grow;
 }
 
-void TdtpFeatherMask::ReadMaskXml(TXmlNode node) {
-  TdtpMask::ReadMaskXml(node);
-  if (!node) return;
-  Feather = std::max(0.0f, ReadFraction(node, "Feather", 0));
-}
-
-void TdtpFeatherMask::WriteMaskXml(TXmlNode node) {
-  TdtpMask::WriteMaskXml(node);
-  if (!node) return;
-  node.WriteFloat("Feather", Feather);
-}
-
 // ---- placed masks -------------------------------------------------------------------
-
-void TdtpPositionMask::ReadMaskXml(TXmlNode node) {
-  TdtpMask::ReadMaskXml(node);
-  if (!node) return;
-  Height = ReadFraction(node, "Height", 1);
-  Left = ReadFraction(node, "Left", 0);
-  Top = ReadFraction(node, "Top", 0);
-  Width = ReadFraction(node, "Width", 1);
-  Rotation = ReadByte(node, "Rotation", 0);
-}
-
-void TdtpPositionMask::WriteMaskXml(TXmlNode node) {
-  TdtpMask::WriteMaskXml(node);
-  if (!node) return;
-  node.WriteFloat("Height", Height);
-  node.WriteFloat("Left", Left);
-  node.WriteFloat("Top", Top);
-  node.WriteFloat("Width", Width);
-  node.WriteInteger("Rotation", Rotation);
-}
 
 TdtpBitmapMask::TdtpBitmapMask() : FImage(std::make_unique<TdtpBitmapResource>()) {
   FImage->OnChanged = [this](TdtpResource*) { Changed(); };
@@ -314,22 +264,6 @@ void TdtpBitmapMask::Render(TByteMap& map, const TByteMap& alphaMap, const TRect
 void TdtpBitmapMask::GetArchiveNames(std::vector<std::string>& names) const {
   AttachDocument();
   FImage->AddArchiveName(names);
-}
-
-void TdtpBitmapMask::ReadMaskXml(TXmlNode node) {
-  TdtpPositionMask::ReadMaskXml(node);
-  if (!node) return;
-  OutsideIsTransparent = node.ReadBool("OutsideIsTransparent", false);
-  AttachDocument();
-  FImage->ReadResourceXml(node.NodeByName("Image"));
-}
-
-void TdtpBitmapMask::WriteMaskXml(TXmlNode node) {
-  TdtpPositionMask::WriteMaskXml(node);
-  if (!node) return;
-  node.WriteBool("OutsideIsTransparent", OutsideIsTransparent);
-  AttachDocument();
-  FImage->WriteResourceXml(node.NodeFindOrCreate("Image"));
 }
 
 // ---- polygon mask -------------------------------------------------------------------
@@ -408,36 +342,8 @@ void TdtpPolygonMask::Render(TByteMap& map, const TByteMap& alphaMap, const TRec
 }
 
 void TdtpPolygonMask::ReadMaskXml(TXmlNode node) {
-  TdtpPositionMask::ReadMaskXml(node);
-  if (!node) return;
-  GlyphFontName = node.ReadString("GlyphFontName", "");
-  Shape = ReadByte(node, "Shape", 0);
-  Style = ReadByte(node, "Style", 0);
-  GlyphFontStyle = 0;
-  if (TXmlNode fs = node.NodeByName("GlyphFontStyle")) {
-    if (fs.ReadBool("Bold", false)) GlyphFontStyle |= 1;
-    if (fs.ReadBool("Italic", false)) GlyphFontStyle |= 2;
-    if (fs.ReadBool("Underline", false)) GlyphFontStyle |= 4;
-    if (fs.ReadBool("Strikeout", false)) GlyphFontStyle |= 8;
-  }
-  GlyphText = Utf8ToUtf16(node.ReadString("GlyphText", ""));
-  Rebuild = true;
-}
-
-void TdtpPolygonMask::WriteMaskXml(TXmlNode node) {
-  TdtpPositionMask::WriteMaskXml(node);
-  if (!node) return;
-  node.WriteString("GlyphFontName", GlyphFontName);
-  node.WriteInteger("Shape", Shape);
-  node.WriteInteger("Style", Style);
-  if (GlyphFontStyle != 0) {
-    TXmlNode fs = node.NodeFindOrCreate("GlyphFontStyle");
-    fs.WriteBool("Bold", GlyphFontStyle & 1);
-    fs.WriteBool("Italic", GlyphFontStyle & 2);
-    fs.WriteBool("Underline", GlyphFontStyle & 4);
-    fs.WriteBool("Strikeout", GlyphFontStyle & 8);
-  }
-  node.WriteString("GlyphText", Utf16ToUtf8(GlyphText));
+  TdtpMask::ReadMaskXml(node);
+  if (node) Rebuild = true;
 }
 
 // ---- mask registry ------------------------------------------------------------------

@@ -16,7 +16,13 @@
 namespace orv {
 
 class TdtpBitmapResource;
+class TdtpMask;
 class TdtpMaskEffect;
+
+// One row of a mask class's property table, and the table: the XML walks it (masks
+// keep no undo records and are not set by name).
+using TMaskRow = TPropertyRow<TdtpMask>;
+using TMaskTable = TPropertyTable<TdtpMask>;
 
 // Out := A op B per byte: 0 multiply, 1 add, 2 subtract, 3 replace, 4 max, 5 min,
 // 6 difference, 7 screen; any other operation leaves Out as it is. Raises EMaskError
@@ -40,12 +46,17 @@ public:
   TdtpMask& operator=(const TdtpMask&) = delete;
 
   virtual std::string ClassName() const { return "TdtpMask"; }
+  // The class's properties, its base's first; every class with properties of its own
+  // answers its table.
+  static const TMaskTable& Table();
+  virtual const TMaskTable& Properties() const { return Table(); }
   // Fills map (the size of alphaMap, cleared to 0 by the caller) for the shape's
   // rectangle rect in bitmap pixels; the base only inverts it when FlipAlphaChannel.
   virtual void Render(TByteMap& map, const TByteMap& alphaMap, const TRect& rect);
   virtual void Changed();
   virtual void ExpandMargins(float& /*left*/, float& /*top*/, float& /*right*/, float& /*bottom*/) const {}
   virtual void GetArchiveNames(std::vector<std::string>& /*names*/) const {}
+  // "ClassName", then the table's rows; an absent element reads the row's default.
   virtual void ReadMaskXml(TXmlNode node);
   virtual void WriteMaskXml(TXmlNode node);
 
@@ -71,10 +82,10 @@ class TdtpFeatherMask : public TdtpMask {
 public:
   TdtpFeatherMask();
   std::string ClassName() const override { return "TdtpFeatherMask"; }
+  static const TMaskTable& Table();
+  const TMaskTable& Properties() const override { return Table(); }
   void Render(TByteMap& map, const TByteMap& alphaMap, const TRect& rect) override;
   void ExpandMargins(float& left, float& top, float& right, float& bottom) const override;
-  void ReadMaskXml(TXmlNode node) override;
-  void WriteMaskXml(TXmlNode node) override;
 
   float Feather = 0.01f;
 };
@@ -83,8 +94,8 @@ public:
 class TdtpPositionMask : public TdtpMask {
 public:
   std::string ClassName() const override { return "TdtpPositionMask"; }
-  void ReadMaskXml(TXmlNode node) override;
-  void WriteMaskXml(TXmlNode node) override;
+  static const TMaskTable& Table();
+  const TMaskTable& Properties() const override { return Table(); }
 
   float Height = 1, Left = 0, Top = 0, Width = 1;
   uint8_t Rotation = 0;  // quarter turns: 1 counter-clockwise, 2 half, 3 clockwise
@@ -98,10 +109,10 @@ public:
   TdtpBitmapMask();
   ~TdtpBitmapMask() override;
   std::string ClassName() const override { return "TdtpBitmapMask"; }
+  static const TMaskTable& Table();
+  const TMaskTable& Properties() const override { return Table(); }
   void Render(TByteMap& map, const TByteMap& alphaMap, const TRect& rect) override;
   void GetArchiveNames(std::vector<std::string>& names) const override;
-  void ReadMaskXml(TXmlNode node) override;
-  void WriteMaskXml(TXmlNode node) override;
 
   TdtpBitmapResource& Image() const;
   bool OutsideIsTransparent = false;
@@ -119,9 +130,11 @@ class TdtpPolygonMask : public TdtpPositionMask {
 public:
   TdtpPolygonMask();
   std::string ClassName() const override { return "TdtpPolygonMask"; }
+  static const TMaskTable& Table();
+  const TMaskTable& Properties() const override { return Table(); }
   void Render(TByteMap& map, const TByteMap& alphaMap, const TRect& rect) override;
+  // The table's rows, then the contours are built again at the next render.
   void ReadMaskXml(TXmlNode node) override;
-  void WriteMaskXml(TXmlNode node) override;
 
   virtual void ClearContours() { FContours.clear(); }
   virtual void NewContour() { FContours.emplace_back(); }

@@ -4,26 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/raster/bitmap_utils.h"
 #include "engine/raster/graphics.h"
 #include "platform/gfx/blur.h"
 #include "platform/gfx/clamp.h"
 #include "platform/gfx/row_workers.h"
 
 namespace orv {
-
-namespace {
-
-// Replaces the bitmap's pixels by those of a picture of the given size.
-void TakePixels(TBitmap32& bitmap, const TBitmap32& picture) {
-  bitmap.BeginUpdate();
-  bitmap.SetSize(picture.Width(), picture.Height());
-  if (picture.PixelCount())
-    std::memcpy(bitmap.Bits(), picture.Bits(), size_t(picture.PixelCount()) * sizeof(TColor32));
-  bitmap.EndUpdate();
-  bitmap.Changed();
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- colour passes
 

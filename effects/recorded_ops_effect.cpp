@@ -152,31 +152,13 @@ TdtpImageEnEffect::~TdtpImageEnEffect() = default;
 
 void TdtpImageEnEffect::Apply(TBitmap32& bitmap, TDeviceContext&) { ReplayRecordedOperations(bitmap, FImageEnEffect); }
 
-void TdtpImageEnEffect::SetImageEnEffect(const std::string& text) {
-  SetProperty(FImageEnEffect, text, "ImageEnEffect", spUndo);
-}
+void TdtpImageEnEffect::SetImageEnEffect(const std::string& text) { SetProperty(FImageEnEffect, text); }
 
 void TdtpImageEnEffect::SetValueByName(const std::string& name, const std::string& value) {
-  if (name == "ImageEnEffect") SetImageEnEffect(value);
+  // A text is no number, so the table leaves its row to the class.
+  const TEffectRow* row = Properties().Find(name);
+  if (row && row->Field && row->Field(*this) == &FImageEnEffect) SetImageEnEffect(value);
   else TdtpEffect::SetValueByName(name, value);
-}
-
-void TdtpImageEnEffect::ReadEffectXml(TXmlNode node) {
-  TdtpEffect::ReadEffectXml(node);
-  if (!node) return;
-  // Line breaks come back as CR LF or LF depending on who wrote the file; one form
-  // keeps a read effect writing what it read.
-  FImageEnEffect = node.ReadString("ImageEnEffect", "");
-  for (size_t at = FImageEnEffect.find("\r\n"); at != std::string::npos; at = FImageEnEffect.find("\r\n", at))
-    FImageEnEffect.erase(at, 1);
-  FDialogParams->ReadResourceXml(node.NodeByName("DialogParams"));
-}
-
-void TdtpImageEnEffect::WriteEffectXml(TXmlNode node) {
-  TdtpEffect::WriteEffectXml(node);
-  if (!node) return;
-  node.WriteString("ImageEnEffect", FImageEnEffect);
-  FDialogParams->WriteResourceXml(node.NodeFindOrCreate("DialogParams"));
 }
 
 }  // namespace orv

@@ -25,10 +25,11 @@ public:
   TdtpImageEnEffect();
   ~TdtpImageEnEffect() override;
   std::string ClassName() const override { return "TdtpImageEnEffect"; }
+  static const TEffectTable& Table();
+  const TEffectTable& Properties() const override { return Table(); }
   void Apply(TBitmap32& bitmap, TDeviceContext& device) override;
+  // The recorded text goes to its setter; other names to the table.
   void SetValueByName(const std::string& name, const std::string& value) override;
-  void ReadEffectXml(TXmlNode node) override;
-  void WriteEffectXml(TXmlNode node) override;
 
   // The recorded lines, UTF-8.
   const std::string& ImageEnEffect() const { return FImageEnEffect; }

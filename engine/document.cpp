@@ -212,7 +212,7 @@ void TdtpDocument::ForgetShape(const TdtpShape* shape) {
     // that no tick or key finds it later. Accepted, so that its text stays as it is.
     TdtpShape* edited = FEditedShape;
     FEditedShape = nullptr;
-    if (FMouseState == 5) FMouseState = 0;  // nothing is edited any more
+    if (FMouseState == msEditing) FMouseState = msIdle;  // nothing is edited any more
     edited->EndEdit(true);
   }
   if (InTree(shape, FHitShape)) FHitShape = nullptr;

@@ -38,6 +38,15 @@ enum TdtpHZScrollingType { hzsNoScroll, hzsAlways, hzsWhenMouseDown };
 enum TdtpViewerModeType { vmBrowse, vmEdit, vmTextSelect, vmZoom, vmSlideshow };
 enum TMultiSelectMethodType { msmCtrl, msmSimple };
 enum TdtpDocPerformanceType { dpMemoryOverSpeed, dpSpeedOverMemory };
+// What a left press on the view has started, until its release (the file keeps none).
+enum TdtpMouseState : uint8_t {
+  msIdle,         // nothing under way
+  msDragging,     // the selection or a handle of it follows the pointer
+  msRubberBand,   // a selection rectangle is drawn
+  msInsertArmed,  // the next press places the shape given to BeginInsertShape
+  msInsertRect,   // the new shape's rectangle is dragged out
+  msEditing,      // a shape is edited in place and takes the mouse and the keys
+};
 enum TdtpTransStyleType { tmResizeMode, tmSkewMode };
 enum TdtpProgressType { ptLoad, ptSave, ptPrint, ptPrintFile, ptCreate, ptCreate2, ptLoadFile, ptSaveFile, ptWizard };
 
@@ -168,12 +177,10 @@ public:
   void ScrollBy(int32_t dx, int32_t dy) override;
 
   // ---- mouse and keyboard editing (document_mouse.cpp) ------------------------------
-  // Mouse states: 0 idle, 1 dragging shapes, 2 rubber band, 3 insertion armed,
-  // 4 insertion rectangle, 5 in-place editing.
-  uint8_t MouseState() const { return FMouseState; }
+  TdtpMouseState MouseState() const { return FMouseState; }
   // Ends the old state without applying it (a drag, a band, an insertion rectangle;
   // armed insertion and editing are not ended), then stores the new one.
-  void SetState(uint8_t value);
+  void SetState(TdtpMouseState value);
   // The shape and handle kind under a client pixel: a handle of a selected shape first,
   // then a body (kind 1), from the topmost shape down; nullptr and 0 for none (always
   // while ReadOnly).
@@ -608,6 +615,20 @@ protected:
   void RebuildSmartHitPoints();
   // SetMode and SetReadOnly leave no gesture, editing or insertion behind.
   void EndMouseStates();
+  // A left press and a move, one function for each state they act in
+  // (document_mouse.cpp).
+  void DoubleClickDown(TShiftState shift, int32_t x, int32_t y);
+  // True when the press stays the edited shape's.
+  bool EditingDown(TShiftState shift, int32_t x, int32_t y);
+  void InsertArmedDown();
+  void IdleDown(TShiftState shift, TFloatPoint docPoint);
+  void InsertRectMove(bool changed);
+  void HoverMove(TShiftState shift, int32_t x, int32_t y);
+  void RubberBandMove(bool changed);
+  // The button is down but nothing follows yet: a drag starts once the pointer has
+  // moved far enough.
+  void IdlePressedMove(TFloatPoint oldDelta);
+  void DraggingMove(TShiftState shift, int32_t x, int32_t y, bool changed, TFloatPoint current);
   template <class HandlesOf, class BodyOf>
   TdtpShape* HitTestWith(TPoint p, uint8_t& kind, HandlesOf handles, BodyOf body) const;
   // The glyph cache kept as "Fonts.dat". Saving keeps the fonts read from the stored
@@ -646,7 +667,7 @@ protected:
   std::vector<TPoint> FSmartHitPoints;
   IPrinter* FPrinter = nullptr;
   std::string FInternalClipboard;
-  uint8_t FMouseState = 0;
+  TdtpMouseState FMouseState = msIdle;
   // Gesture data: the hit handle kind, the drag origin (Y at the press marker -1000
   // until the press sets it) and delta in document mm, the outlines on the overlay and
   // the delta they were drawn for, the Alt state they were taken with.

@@ -22,7 +22,7 @@ std::unique_ptr<TdtpHandlePainter> TdtpDocument::CreateHandlePainter(TdtpShape* 
 
 void TdtpDocument::DoEditClose(bool accept) {
   if (FSilentUpdate) return;
-  if (FMouseState == 5) FMouseState = 0;
+  if (FMouseState == msEditing) FMouseState = msIdle;
   TdtpShape* shape = FEditedShape;
   if (!shape) return;
   DoShapeEditClosed(shape);

@@ -39,13 +39,13 @@ std::unique_ptr<TdtpShape> TdtpDocument::InsertShapeByDrag(std::unique_ptr<TdtpS
 
 void TdtpDocument::BeginInsertShape(std::unique_ptr<TdtpShape> shape, bool byDrag) {
   CheckNotWorking();
-  if (FMouseState == 5) DoEditClose(true);
+  if (FMouseState == msEditing) DoEditClose(true);
   CancelMouseOperation();
   DoInsertClose(false);
   if (!shape) return;
   FInsertedShape = std::move(shape);
   ClearSelection();
-  FMouseState = 3;
+  FMouseState = msInsertArmed;
   FInsertByDrag = byDrag;
   FHitKind = hkBottomRight;
   if (!FSilentUpdate && OnShapeInsertStart) OnShapeInsertStart(this, FInsertedShape.get());
@@ -90,8 +90,8 @@ void TdtpDocument::PlaceInsertedShape() {
 
 void TdtpDocument::DoInsertClose(bool accept) {
   if (FSilentUpdate) return;
-  if (FMouseState == 4 && FInsertFrameShown) DrawInsertRect(FInsertFrameDelta);
-  if (FMouseState == 3 || FMouseState == 4) FMouseState = 0;
+  if (FMouseState == msInsertRect && FInsertFrameShown) DrawInsertRect(FInsertFrameDelta);
+  if (FMouseState == msInsertArmed || FMouseState == msInsertRect) FMouseState = msIdle;
   FHitShape = nullptr;
   if (!FInsertedShape) return;
   const bool place = accept && CurrentPage();

@@ -33,16 +33,16 @@ template <class F> void ForDragged(const TdtpDocument& doc, F&& f) {
 
 // ---- state ----------------------------------------------------------------------------
 
-void TdtpDocument::SetState(uint8_t value) {
+void TdtpDocument::SetState(TdtpMouseState value) {
   if (value == FMouseState) return;
   CancelHint();
   switch (FMouseState) {
-    case 1:
+    case msDragging:
       DoDragEnd(false);
       EndHeldUndo();  // the drag's group ends with it, once
       break;
-    case 2: DoRubberBandClose(false); break;
-    case 4: DoInsertClose(false); break;
+    case msRubberBand: DoRubberBandClose(false); break;
+    case msInsertRect: DoInsertClose(false); break;
     default: break;  // an armed insertion and in-place editing go on
   }
   FMouseState = value;
@@ -70,7 +70,7 @@ void TdtpDocument::EndHeldUndo() {
 
 void TdtpDocument::CancelMouseOperation() {
   FDblClickPending = false;
-  if (FMouseState != 3 && FMouseState != 5) SetState(0);
+  if (FMouseState != msInsertArmed && FMouseState != msEditing) SetState(msIdle);
   // Marks left by a state that was entered oddly (a band drawn before a state change).
   if (FBandShown) DrawRubberBand(FBandDelta);
   if (FInsertFrameShown) DrawInsertRect(FInsertFrameDelta);
@@ -223,13 +223,13 @@ void TdtpDocument::DoDragStart(TFloatPoint oldDelta) {
     FHitKind = hkNone;
     return;
   }
-  FMouseState = 1;
+  FMouseState = msDragging;
   DrawDragOutlines(oldDelta);
 }
 
 void TdtpDocument::DoDragEnd(bool apply) {
-  if (FMouseState != 1) return;
-  FMouseState = 0;
+  if (FMouseState != msDragging) return;
+  FMouseState = msIdle;
   if (FOutlineShown) DrawDragOutlines(FOutlineDelta);
   if (apply) ApplyDragToSelection();
   FHitKind = hkNone;
@@ -257,9 +257,9 @@ void TdtpDocument::SelectInRubberBand() {
 
 void TdtpDocument::DoRubberBandClose(bool select) {
   if (FSilentUpdate) return;
-  if (FMouseState == 2) {
+  if (FMouseState == msRubberBand) {
     if (FBandShown) DrawRubberBand(FBandDelta);
-    FMouseState = 0;
+    FMouseState = msIdle;
   }
   if (select && FDragDelta.X * FDragDelta.Y != 0) SelectInRubberBand();
 }
@@ -268,7 +268,7 @@ void TdtpDocument::DoEditStart(TdtpShape* shape) {
   if (FSilentUpdate) return;
   FEditedShape = shape;
   if (!shape) return;
-  FMouseState = 5;
+  FMouseState = msEditing;
   shape->BeginEdit();
   if (FEditedShape == shape && OnShapeEditStart) OnShapeEditStart(this, shape);
 }
@@ -285,20 +285,7 @@ void TdtpDocument::MouseDown(TMouseButton button, TShiftState shift, int32_t x, 
   // A group still held (an arrow key's) is closed rather than left open for ever.
   EndHeldUndo();
   if (shift.Contains(ssDouble)) {  // the second press of a double click
-    FDblClickPending = true;
-    if (FMouseState == 5) {
-      if (FEditedShape) FEditedShape->MouseDblClick(button, shift, x, y);
-      return;
-    }
-    uint8_t kind = 0;
-    TdtpShape* shape = HitTestForDblClick({x, y}, kind);
-    if (!shape) return;
-    if (FReadOnly || !shape->AllowEdit) {
-      shape->DblClick();
-      FHitShape = nullptr;
-      return;
-    }
-    DoEditStart(shape);
+    DoubleClickDown(shift, x, y);
     return;
   }
   TdtpPage* page = CurrentPage();
@@ -309,11 +296,11 @@ void TdtpDocument::MouseDown(TMouseButton button, TShiftState shift, int32_t x, 
     return;
   }
   if (OnMouseDown) OnMouseDown(this, mbLeft, shift, x, y);
-  if (FMouseState == 4) return;
+  if (FMouseState == msInsertRect) return;
 
   FDragDelta = {0, 0};
   FDragOrigin = {0, kOriginMarker};
-  if (FMouseState == 3) {
+  if (FMouseState == msInsertArmed) {
     // Armed: the new shape's far corner is what snaps.
     FHitShape = nullptr;
     FHitKind = hkBottomRight;
@@ -323,24 +310,52 @@ void TdtpDocument::MouseDown(TMouseButton button, TShiftState shift, int32_t x, 
   const TFloatPoint docPoint = ScreenToDoc({float(x), float(y)});
   FDragOrigin = SnapDocPoint(docPoint, FSnapToGrid != FAltDown);
 
-  if (FMouseState == 5) {
-    TdtpShape* edited = FEditedShape;
-    if (edited) edited->MouseDown(mbLeft, shift, x, y);
-    // While the shape goes on editing (a drawing in progress) the press is its alone.
-    if (FHitShape == edited || FMouseState == 5) return;
-  }
-  if (FMouseState == 3) {
-    if (FInsertByDrag) {
-      FMouseState = 4;
-      DrawInsertRect({0, 0});
-    } else {
-      DoInsertClose(true);
-    }
+  // The edited shape may end its editing on the press (a click beside it), or arm an
+  // insertion; the press then goes on in the state it left.
+  if (FMouseState == msEditing && EditingDown(shift, x, y)) return;
+  if (FMouseState == msInsertArmed) {
+    InsertArmedDown();
     return;
   }
-  if (FMode != vmEdit) return;
+  if (FMode == vmEdit) IdleDown(shift, docPoint);
+}
+
+void TdtpDocument::DoubleClickDown(TShiftState shift, int32_t x, int32_t y) {
+  FDblClickPending = true;
+  if (FMouseState == msEditing) {
+    if (FEditedShape) FEditedShape->MouseDblClick(mbLeft, shift, x, y);
+    return;
+  }
+  uint8_t kind = 0;
+  TdtpShape* shape = HitTestForDblClick({x, y}, kind);
+  if (!shape) return;
+  if (FReadOnly || !shape->AllowEdit) {
+    shape->DblClick();
+    FHitShape = nullptr;
+    return;
+  }
+  DoEditStart(shape);
+}
+
+bool TdtpDocument::EditingDown(TShiftState shift, int32_t x, int32_t y) {
+  TdtpShape* edited = FEditedShape;
+  if (edited) edited->MouseDown(mbLeft, shift, x, y);
+  // While the shape goes on editing (a drawing in progress) the press is its alone.
+  return FHitShape == edited || FMouseState == msEditing;
+}
+
+void TdtpDocument::InsertArmedDown() {
+  if (FInsertByDrag) {
+    FMouseState = msInsertRect;
+    DrawInsertRect({0, 0});
+  } else {
+    DoInsertClose(true);
+  }
+}
+
+void TdtpDocument::IdleDown(TShiftState shift, TFloatPoint docPoint) {
   if (shift.Contains(ssCtrl) && FMultiSelectMethod == msmCtrl) {
-    FMouseState = 2;
+    FMouseState = msRubberBand;
     FDragOrigin = docPoint;
     DrawRubberBand(FDragDelta);
     return;
@@ -369,7 +384,7 @@ void TdtpDocument::MouseDown(TMouseButton button, TShiftState shift, int32_t x, 
     ChangeScreenCursor(Cursor());
   } else {
     if (FMultiSelectMethod == msmSimple) {
-      FMouseState = 2;
+      FMouseState = msRubberBand;
       FDragOrigin = docPoint;
       DrawRubberBand(FDragDelta);
     } else {
@@ -394,11 +409,11 @@ void TdtpDocument::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   ShowHairLines({x, y});
   if (guideDrag) return;
 
-  if (FMouseState == 5) {
+  if (FMouseState == msEditing) {
     if (FEditedShape) FEditedShape->MouseMove(shift, x, y);
     return;
   }
-  if (FMouseState == 3) {
+  if (FMouseState == msInsertArmed) {
     // Armed: a button held from before the arming starts nothing.
     if (!left && FInsertedShape) ChangeScreenCursor(FInsertedShape->InsertCursor);
     return;
@@ -415,57 +430,77 @@ void TdtpDocument::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   }
   const bool changed = FDragDelta.X != oldDelta.X || FDragDelta.Y != oldDelta.Y;
 
-  if (FMouseState == 4) {
-    if (changed) {
-      if (FInsertFrameShown) DrawInsertRect(FInsertFrameDelta);
-      DrawInsertRect(FDragDelta);
-    }
-    if (FInsertedShape) ChangeScreenCursor(FInsertedShape->InsertCursor);
+  // The insertion rectangle follows the pointer with the button up too.
+  if (FMouseState == msInsertRect) {
+    InsertRectMove(changed);
     return;
   }
   if (!left) {
-    // Hovering.
-    FHitShape = nullptr;
-    if (FMouseState == 2 || FMouseState == 1) CancelMouseOperation();  // the release was lost
-    if (shift.Contains(ssRight)) return;
-    uint8_t kind = 0;
-    TdtpShape* hit = HitTest({x, y}, kind);
-    switch (kind) {
-      case hkBody: ChangeScreenCursor(crHandPoint); break;
-      case hkRotate: ChangeScreenCursor(crDtpRotation); break;
-      case hkPoint: ChangeScreenCursor(crSizeAll); break;
-      default: ChangeScreenCursor(IsSideOrCorner(kind) ? HandleCursor(hit, kind) : Cursor()); break;
-    }
-    if (hit && kind == hkBody) {
-      if (hit->ShapeId() != FHintShapeId)
-        ShowShapeHint({x, y}, hit, HintShape() ? FHintShortPause : FHintPause);
-    } else {
-      FHintShapeId = 0;
-      CancelHint();
-    }
+    HoverMove(shift, x, y);
     return;
   }
-  if (FMouseState == 2) {
-    ChangeScreenCursor(Cursor());
-    if (changed) {
-      if (FBandShown) DrawRubberBand(FBandDelta);
-      DrawRubberBand(FDragDelta);
-    }
-    return;
+  switch (FMouseState) {
+    case msRubberBand: RubberBandMove(changed); return;
+    case msDragging: break;
+    default:
+      IdlePressedMove(oldDelta);
+      if (FMouseState != msDragging) return;
+      break;
   }
-  if (FMouseState != 1 && Focused()) {
-    const double sx = FDragDelta.X * FScreenDpm, sy = FDragDelta.Y * FScreenDpm;
-    if (sx * sx + sy * sy > 3) {
-      DoDragStart(oldDelta);
-      if (FHitKind == hkBody) {
-        ChangeScreenCursor(crSizeAll);
-        FResizeMark = false;
-      } else if (IsSideOrCorner(FHitKind)) {
-        FResizeMark = true;
-      }
-    }
+  DraggingMove(shift, x, y, changed, current);
+}
+
+void TdtpDocument::InsertRectMove(bool changed) {
+  if (changed) {
+    if (FInsertFrameShown) DrawInsertRect(FInsertFrameDelta);
+    DrawInsertRect(FDragDelta);
   }
-  if (FMouseState != 1) return;
+  if (FInsertedShape) ChangeScreenCursor(FInsertedShape->InsertCursor);
+}
+
+void TdtpDocument::HoverMove(TShiftState shift, int32_t x, int32_t y) {
+  FHitShape = nullptr;
+  if (FMouseState == msRubberBand || FMouseState == msDragging) CancelMouseOperation();  // the release was lost
+  if (shift.Contains(ssRight)) return;
+  uint8_t kind = 0;
+  TdtpShape* hit = HitTest({x, y}, kind);
+  switch (kind) {
+    case hkBody: ChangeScreenCursor(crHandPoint); break;
+    case hkRotate: ChangeScreenCursor(crDtpRotation); break;
+    case hkPoint: ChangeScreenCursor(crSizeAll); break;
+    default: ChangeScreenCursor(IsSideOrCorner(kind) ? HandleCursor(hit, kind) : Cursor()); break;
+  }
+  if (hit && kind == hkBody) {
+    if (hit->ShapeId() != FHintShapeId)
+      ShowShapeHint({x, y}, hit, HintShape() ? FHintShortPause : FHintPause);
+  } else {
+    FHintShapeId = 0;
+    CancelHint();
+  }
+}
+
+void TdtpDocument::RubberBandMove(bool changed) {
+  ChangeScreenCursor(Cursor());
+  if (changed) {
+    if (FBandShown) DrawRubberBand(FBandDelta);
+    DrawRubberBand(FDragDelta);
+  }
+}
+
+void TdtpDocument::IdlePressedMove(TFloatPoint oldDelta) {
+  if (!Focused()) return;
+  const double sx = FDragDelta.X * FScreenDpm, sy = FDragDelta.Y * FScreenDpm;
+  if (sx * sx + sy * sy <= 3) return;
+  DoDragStart(oldDelta);
+  if (FHitKind == hkBody) {
+    ChangeScreenCursor(crSizeAll);
+    FResizeMark = false;
+  } else if (IsSideOrCorner(FHitKind)) {
+    FResizeMark = true;
+  }
+}
+
+void TdtpDocument::DraggingMove(TShiftState shift, int32_t x, int32_t y, bool changed, TFloatPoint current) {
   if (FHitKind == hkBody && (x < 0 || x > Width() || y < 0 || y > Height())) {
     // Out of the control: a drag-and-drop takes over, and the release goes to it.
     FResizeMark = false;
@@ -532,17 +567,17 @@ void TdtpDocument::MouseUp(TMouseButton button, TShiftState shift, int32_t x, in
     return;
   }
   switch (FMouseState) {
-    case 5:
+    case msEditing:
       if (FEditedShape) FEditedShape->MouseUp(button, shift, x, y);
       break;
-    case 4:
+    case msInsertRect:
       if (FDragDelta.X != 0 || FDragDelta.Y != 0) DoInsertClose(true);
       break;
-    case 2:
+    case msRubberBand:
       ClearSelection();
       DoRubberBandClose(true);
       break;
-    case 1: {
+    case msDragging: {
       const bool copy = FHitKind == hkBody && shift.Contains(ssCtrl);
       const TFloatPoint delta = FDragDelta;
       DoDragEnd(false);
@@ -557,7 +592,7 @@ void TdtpDocument::MouseUp(TMouseButton button, TShiftState shift, int32_t x, in
         }
       }
       EndHeldUndo();
-      FMouseState = 0;
+      FMouseState = msIdle;
       if (TdtpShape* focused = FocusedShape()) DoShapeChanged(focused);
       break;
     }
@@ -610,14 +645,14 @@ void TdtpDocument::FocusChanged(bool focused) {
 // ---- keys -------------------------------------------------------------------------------
 
 void TdtpDocument::KeyDown(uint16_t& key, TShiftState shift) {
-  if (FMouseState == 5 && FEditedShape) {
+  if (FMouseState == msEditing && FEditedShape) {
     FEditedShape->KeyDown(key, shift);
     return;
   }
   switch (key) {
     case VK_ESCAPE:
       CancelMouseOperation();
-      if (FMouseState == 3) FMouseState = 0;
+      if (FMouseState == msInsertArmed) FMouseState = msIdle;
       DoInsertClose(false);
       ChangeScreenCursor(Cursor());
       break;
@@ -640,7 +675,7 @@ void TdtpDocument::KeyDown(uint16_t& key, TShiftState shift) {
 }
 
 void TdtpDocument::KeyPress(char16_t& key) {
-  if (FMouseState == 5 && FEditedShape) {
+  if (FMouseState == msEditing && FEditedShape) {
     FEditedShape->KeyPress(key);
     return;
   }
@@ -648,7 +683,7 @@ void TdtpDocument::KeyPress(char16_t& key) {
 }
 
 void TdtpDocument::KeyUp(uint16_t& key, TShiftState shift) {
-  if (FMouseState == 5 && FEditedShape) {
+  if (FMouseState == msEditing && FEditedShape) {
     FEditedShape->KeyUp(key, shift);
     return;
   }

@@ -161,7 +161,7 @@ void TdtpDocument::SetHotZoneScrolling(TdtpHZScrollingType v) {
 }
 
 void TdtpDocument::EndMouseStates() {
-  if (FMouseState == 5) DoEditClose(true);
+  if (FMouseState == msEditing) DoEditClose(true);
   CancelMouseOperation();
   DoInsertClose(false);
 }

@@ -47,7 +47,7 @@ void TdtpDocument::CancelHint() {
 // ---- the animation tick and thumbnails ------------------------------------------------
 
 bool TdtpDocument::MouseOperationInProgress() const {
-  if (FMouseState != 0 || MouseCapture()) return true;
+  if (FMouseState != msIdle || MouseCapture()) return true;
   for (const auto& page : FPages)
     if (page->DraggedGuide != -1 || page->GuideDragging) return true;
   return false;
@@ -115,7 +115,7 @@ void TdtpDocument::TimerFired(int32_t id) {
 // ---- hot zones ------------------------------------------------------------------------
 
 void TdtpDocument::DoHotZoneScroll() {
-  if (FMouseState == 4 || FMouseState == 5) return;
+  if (FMouseState == msInsertRect || FMouseState == msEditing) return;
   const uint32_t now = TimeSource().TickCount();
   const uint32_t dt = std::clamp<uint32_t>(TickDiff(FHotZoneLastTick, now), 1, 200);
   FHotZoneLastTick = now;

@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "platform/rtl/numtext.h"
+#include "platform/rtl/strings.h"
 #include "platform/xml/xml.h"
 
 namespace orv {
@@ -279,6 +280,30 @@ struct TPropertyRows {
   static constexpr TPropertyRow<Owner> Field(const char* name, TPropertyKind kind, TPropertyValue xmlDefault,
                                              unsigned flags = 0, TPropertyValue lo = 0, TPropertyValue hi = 0) {
     return Make<Member>(name, kind, xmlDefault, flags, lo, hi);
+  }
+
+  // A text field (UTF-8, or UTF-16 that the file keeps as UTF-8) in an element of its
+  // own, empty when absent. A text is no number: the walkers call its XML form, and
+  // SetValueByName leaves it to the class.
+  template <auto Member>
+  static TPropertyRow<Owner> Text(const char* name, unsigned flags = 0) {
+    using C = typename MemberOf<decltype(Member)>::Class;
+    using T = typename MemberOf<decltype(Member)>::Type;
+    static_assert(std::is_same_v<T, std::string> || std::is_same_v<T, std::u16string>);
+    TPropertyRow<Owner> row{name, pkInt, [](const Owner&) { return TPropertyValue(0); }, [](Owner&, TPropertyValue) {}};
+    row.Flags = flags | pfNoSet;
+    row.Field = [](const Owner& o) -> const void* { return &(static_cast<const C&>(o).*Member); };
+    row.ReadXml = [](const TPropertyRow<Owner>& r, Owner& o, TXmlNode node) {
+      std::string text = node.ReadString(r.Name, "");
+      if constexpr (std::is_same_v<T, std::u16string>) static_cast<C&>(o).*Member = Utf8ToUtf16(text);
+      else static_cast<C&>(o).*Member = std::move(text);
+    };
+    row.WriteXml = [](const TPropertyRow<Owner>& r, const Owner& o, TXmlNode node) {
+      const T& text = static_cast<const C&>(o).*Member;
+      if constexpr (std::is_same_v<T, std::u16string>) node.WriteString(r.Name, Utf16ToUtf8(text));
+      else node.WriteString(r.Name, text);
+    };
+    return row;
   }
 
 private:

@@ -284,6 +284,19 @@ void TdtpShape::AddFontStyleUndo(uint8_t kind, const std::string& propName, TFon
   AddPropertyUndo(kind, propName, FontStylesToText(oldValue));
 }
 
+void TdtpShape::AddRowUndo(const void* field) {
+  const TPropertyRow<TdtpShape>* row = Properties().FindField(*this, field);
+  if (!row) return;
+  const TPropertyValue v = row->Get(*this);
+  switch (row->Kind) {
+    case pkBool: AddBooleanUndo(ckPropertyValue, row->Name, v != 0); break;
+    case pkFloat:
+    case pkMm: AddFloatUndo(ckPropertyValue, row->Name, static_cast<float>(v)); break;
+    case pkColour: AddIntegerUndo(ckPropertyValue, row->Name, PropertyColourBits(v)); break;
+    default: AddIntegerUndo(ckPropertyValue, row->Name, static_cast<int64_t>(v)); break;
+  }
+}
+
 namespace {
 
 void CollectIds(const TdtpShape& shape, std::vector<int32_t>& ids) {

@@ -129,6 +129,10 @@ public:
   virtual void AddIntegerUndo(uint8_t kind, const std::string& propName, int64_t oldValue);
   virtual void AddBooleanUndo(uint8_t kind, const std::string& propName, bool oldValue);
   virtual void AddFontStyleUndo(uint8_t kind, const std::string& propName, TFontStyles oldValue);
+  // Records the old value of a field of the class's table, under its row's name and in
+  // its kind's undo text (a colour as its 32 bits), as a property change; nothing for
+  // a field no row holds. A setter calls it before it stores the new value.
+  void AddRowUndo(const void* field);
   virtual void AddShapeUndo(uint8_t kind, TdtpShape* child);
   virtual void SetValueByName(const std::string& propName, const std::string& valueText);
   virtual bool ExecuteCommand(const TdtpCommand& command);

@@ -147,7 +147,7 @@ TRect TdtpCropBitmap::FitCropRect() {
 
 void TdtpCropBitmap::SetImageRotate(int32_t value) {
   if (value == FImageRotate) return;
-  AddIntegerUndo(ckPropertyValue, "ImageRotate", FImageRotate);
+  AddRowUndo(&FImageRotate);
   FImageRotate = value;
   Changed();
 }

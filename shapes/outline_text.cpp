@@ -180,16 +180,18 @@ void TdtpPolygonText::DrawGlyphs(TBitmap32& bitmap, const TArrayOfArrayOfFixedPo
 
 void TdtpPolygonText::Paint(TBitmap32& bitmap, TDeviceContext& device) {
   if (!HasFont()) return;
-  FGlyphPolygon.clear();
+  // The glyphs at this pass's scale belong to the pass: two renders at once each draw
+  // their own.
+  TArrayOfArrayOfFixedPoint glyphs;
   TdtpFontRenderer renderer(FFont);
   SetupRenderer(renderer);
   const double k = device.PaintTransform.m00;
   const double ascent = GetAscent();
   for (const auto& span : FSpans) {
     const TFloatPoint o = device.TransformPoint({span->Left, static_cast<float>(span->Top + ascent)});
-    renderer.RenderTextToPolygon(span->Text(), FGlyphPolygon, o.X, o.Y, k);
+    renderer.RenderTextToPolygon(span->Text(), glyphs, o.X, o.Y, k);
   }
-  DrawGlyphs(bitmap, FGlyphPolygon, k);
+  DrawGlyphs(bitmap, glyphs, k);
 }
 
 TdtpPolygonMemo::TdtpPolygonMemo() {
@@ -276,7 +278,7 @@ std::vector<float> TdtpTransFormText::MeasureSpanChars(const TdtpTextSpan& span,
 
 void TdtpTransFormText::SetTransformMethod(uint8_t v) {
   if (v == FTransformMethod) return;
-  AddIntegerUndo(ckPropertyValue, "TransformMethod", FTransformMethod);
+  AddRowUndo(&FTransformMethod);
   FTransformMethod = v;
   FSubdividePoints = v == 0;
   Relayout();
@@ -330,7 +332,7 @@ TdtpCurvedText::TdtpCurvedText() {
 
 void TdtpCurvedText::SetCurveAngle(float v) {
   if (v == FCurveAngle) return;
-  AddFloatUndo(ckPropertyValue, "CurveAngle", FCurveAngle);
+  AddRowUndo(&FCurveAngle);
   FCurveAngle = v;
   Relayout();
 }

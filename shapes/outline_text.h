@@ -34,6 +34,8 @@ public:
 
   TdtpFont* Font() const { return FFont; }
   bool HasFont();
+  // The contours the transformed kinds build on every change (the plain kind builds
+  // its own at each paint and keeps none).
   const TArrayOfArrayOfFixedPoint& GlyphPolygon() const { return FGlyphPolygon; }
   virtual void SetupRenderer(TdtpFontRenderer& renderer);
   double GetAscent();

@@ -144,6 +144,7 @@ bool TdtpPolygonShape::IsEmpty() const {
 }
 
 void TdtpPolygonShape::RebuildFigure() const {
+  std::lock_guard<std::recursive_mutex> lock(FFigureLock);
   if (!FStorePoints) const_cast<TdtpPolygonShape*>(this)->BuildPoints();
 }
 
@@ -168,7 +169,7 @@ void TdtpPolygonShape::Redraw() {
 
 void TdtpPolygonShape::SetIsClosed(bool v) {
   if (v == FIsClosed) return;
-  AddBooleanUndo(ckPropertyValue, "IsClosed", FIsClosed);
+  AddRowUndo(&FIsClosed);
   FIsClosed = v;
   FPolygonDirty = true;
   Redraw();
@@ -179,7 +180,7 @@ void TdtpPolygonShape::SetOutlineWidth(float w) {
   // restore margins that something else changed.
   SetStoredCurb(std::max(w / 2, 0.1f));
   if (w == FOutlineWidth) return;
-  AddFloatUndo(ckPropertyValue, "OutlineWidth", FOutlineWidth);
+  AddRowUndo(&FOutlineWidth);
   Invalidate();
   FOutlineWidth = w;
   SetStoredCurb(std::max(w / 2, 0.1f));
@@ -189,21 +190,21 @@ void TdtpPolygonShape::SetOutlineWidth(float w) {
 
 void TdtpPolygonShape::SetFillAlpha(int v) {
   if (v == FFillAlpha) return;
-  AddFloatUndo(ckPropertyValue, "FillAlpha", static_cast<float>(FFillAlpha));
+  AddRowUndo(&FFillAlpha);
   FFillAlpha = v;
   Redraw();
 }
 
 void TdtpPolygonShape::SetFillColor(TColor v) {
   if (v == FFillColor) return;
-  AddIntegerUndo(ckPropertyValue, "FillColor", static_cast<uint32_t>(FFillColor));
+  AddRowUndo(&FFillColor);
   FFillColor = v;
   Redraw();
 }
 
 void TdtpPolygonShape::SetOutlineColor(TColor v) {
   if (v == FOutlineColor) return;
-  AddIntegerUndo(ckPropertyValue, "OutlineColor", static_cast<uint32_t>(FOutlineColor));
+  AddRowUndo(&FOutlineColor);
   FOutlineColor = v;
   Redraw();
 }
@@ -216,14 +217,14 @@ void TdtpPolygonShape::SetStippleSize(float v) {
 
 void TdtpPolygonShape::SetUseFill(bool v) {
   if (v == FUseFill) return;
-  AddBooleanUndo(ckPropertyValue, "UseFill", FUseFill);
+  AddRowUndo(&FUseFill);
   FUseFill = v;
   Redraw();
 }
 
 void TdtpPolygonShape::SetUseOutline(bool v) {
   if (v == FUseOutline) return;
-  AddBooleanUndo(ckPropertyValue, "UseOutline", FUseOutline);
+  AddRowUndo(&FUseOutline);
   Invalidate();  // the outline's area, before it goes
   FUseOutline = v;
   FPolygonDirty = true;
@@ -282,6 +283,7 @@ private:
 
 void TdtpPolygonShape::Paint(TBitmap32& bitmap, TDeviceContext& device) {
   // Built for every paint: the figure's arcs have as many points as its scale needs.
+  std::lock_guard<std::recursive_mutex> lock(FFigureLock);
   BuildRenderPolygon(device.PaintTransform);
   const float scale = GetPaintScale();
   // The fill and the outline sweep only the rows and columns the figure can reach,
@@ -521,14 +523,14 @@ void TdtpRoundRectShape::BuildPoints() {
 
 void TdtpRoundRectShape::SetCornerWidth(float v) {
   if (v == FCornerWidth) return;
-  AddFloatUndo(ckPropertyValue, "CornerWidth", FCornerWidth);
+  AddRowUndo(&FCornerWidth);
   FCornerWidth = v;
   Redraw();
 }
 
 void TdtpRoundRectShape::SetCornerHeight(float v) {
   if (v == FCornerHeight) return;
-  AddFloatUndo(ckPropertyValue, "CornerHeight", FCornerHeight);
+  AddRowUndo(&FCornerHeight);
   FCornerHeight = v;
   Redraw();
 }
@@ -620,21 +622,21 @@ void TdtpStarShape::BuildPoints() {
 
 void TdtpStarShape::SetStarOuter(float v) {
   if (v == FStarOuter) return;
-  AddFloatUndo(ckPropertyValue, "StarOuter", FStarOuter);
+  AddRowUndo(&FStarOuter);
   FStarOuter = v;
   Redraw();
 }
 
 void TdtpStarShape::SetStarInner(float v) {
   if (v == FStarInner) return;
-  AddFloatUndo(ckPropertyValue, "StarInner", FStarInner);
+  AddRowUndo(&FStarInner);
   FStarInner = v;
   Redraw();
 }
 
 void TdtpStarShape::SetStarRamiona(float v) {
   if (v == FStarRamiona) return;
-  AddFloatUndo(ckPropertyValue, "StarRamiona", FStarRamiona);
+  AddRowUndo(&FStarRamiona);
   FStarRamiona = v;
   Redraw();
 }

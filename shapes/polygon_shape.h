@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "effects/effect_shape.h"
@@ -100,6 +101,10 @@ protected:
 private:
   std::unique_ptr<TPolygon32Ex> FRenderPolygon;
   TdtpTransform FFigureTransform;  // the paint transform FRenderPolygon was built through
+  // A fixed figure's points follow the scale of the paint that asks for them, and the
+  // render polygon is built for it: two renders at once (the screen and an export)
+  // take the figure one at a time, and so do the const reads that rebuild it.
+  mutable std::recursive_mutex FFigureLock;
   bool FIsClosed = true;
   float FOutlineWidth = 0.5f;
   bool FPolygonDirty = false;

@@ -4,6 +4,7 @@
 
 #include "engine/document.h"
 #include "engine/edit/line_edit.h"
+#include "engine/text/font_manager.h"
 #include "engine/shape_properties.h"
 #include "engine/undo.h"
 #include "platform/rtl/numtext.h"
@@ -272,7 +273,7 @@ void TdtpTextBaseShape::SetFontName(const std::string& v) {
 
 void TdtpTextBaseShape::SetFontHeight(float v) {
   if (v == FFontHeight) return;
-  AddFloatUndo(ckPropertyValue, "FontHeight", FFontHeight);
+  AddRowUndo(&FFontHeight);
   FFontHeight = v;
   Relayout();
 }
@@ -286,7 +287,7 @@ void TdtpTextBaseShape::SetFontStyle(uint8_t v) {
 
 void TdtpTextBaseShape::SetFontColor(TColor v) {
   if (v == FFontColor) return;
-  AddIntegerUndo(ckPropertyValue, "FontColor", FFontColor);
+  AddRowUndo(&FFontColor);
   FFontColor = v;
   UpdateShape();
   Changed();
@@ -294,7 +295,7 @@ void TdtpTextBaseShape::SetFontColor(TColor v) {
 
 void TdtpTextBaseShape::SetFontUseOutline(bool v) {
   if (v == FFontUseOutline) return;
-  AddBooleanUndo(ckPropertyValue, "FontUseOutline", FFontUseOutline);
+  AddRowUndo(&FFontUseOutline);
   FFontUseOutline = v;
   SetBHandleEdgeColor(v ? FFontOutlineColor : FFontColor);
   UpdateShape();
@@ -303,7 +304,7 @@ void TdtpTextBaseShape::SetFontUseOutline(bool v) {
 
 void TdtpTextBaseShape::SetFontOutlineColor(TColor v) {
   if (v == FFontOutlineColor) return;
-  AddIntegerUndo(ckPropertyValue, "FontOutlineColor", FFontOutlineColor);
+  AddRowUndo(&FFontOutlineColor);
   FFontOutlineColor = v;
   SetBHandleEdgeColor(FFontUseOutline ? v : FFontColor);
   UpdateShape();
@@ -313,7 +314,7 @@ void TdtpTextBaseShape::SetFontOutlineColor(TColor v) {
 void TdtpTextBaseShape::SetFontOutlineWidth(float v) {
   SetStoredCurb(std::max(v / 2, 0.1f));
   if (v == FFontOutlineWidth) return;
-  AddFloatUndo(ckPropertyValue, "FontOutlineWidth", FFontOutlineWidth);
+  AddRowUndo(&FFontOutlineWidth);
   FFontOutlineWidth = v;
   SetStoredCurb(std::max(v / 2, 0.1f));
   UpdateShape();
@@ -322,7 +323,7 @@ void TdtpTextBaseShape::SetFontOutlineWidth(float v) {
 
 void TdtpTextBaseShape::SetAlignment(uint8_t v) {
   if (v == FAlignment) return;
-  AddIntegerUndo(ckPropertyValue, "Alignment", FAlignment);
+  AddRowUndo(&FAlignment);
   FAlignment = v;
   AlignSpans();
   UpdateShapeTree();
@@ -330,7 +331,7 @@ void TdtpTextBaseShape::SetAlignment(uint8_t v) {
 
 void TdtpTextBaseShape::SetVertAlign(uint8_t v) {
   if (v == FVertAlign) return;
-  AddIntegerUndo(ckPropertyValue, "VertAlign", FVertAlign);
+  AddRowUndo(&FVertAlign);
   FVertAlign = v;
   AlignSpans();
   UpdateShapeTree();
@@ -340,7 +341,7 @@ void TdtpTextBaseShape::SetVertAlign(uint8_t v) {
 void TdtpTextBaseShape::SetAutoSize(bool v) {
   if (v == FAutoSize) return;
   if (!v && FWordWrap) return;  // a wrapped text always follows its lines
-  AddBooleanUndo(ckPropertyValue, "AutoSize", FAutoSize);
+  AddRowUndo(&FAutoSize);
   Invalidate();
   FAutoSize = v;
   if (v) Relayout();
@@ -348,7 +349,7 @@ void TdtpTextBaseShape::SetAutoSize(bool v) {
 
 void TdtpTextBaseShape::SetWordWrap(bool v) {
   if (v == FWordWrap) return;
-  AddBooleanUndo(ckPropertyValue, "WordWrap", FWordWrap);
+  AddRowUndo(&FWordWrap);
   FWordWrap = v;
   if (v) {
     SetPreserveAspect(false);
@@ -361,21 +362,21 @@ void TdtpTextBaseShape::SetWordWrap(bool v) {
 
 void TdtpTextBaseShape::SetCharacterSpacing(float v) {
   if (v == FCharacterSpacing) return;
-  AddFloatUndo(ckPropertyValue, "CharacterSpacing", FCharacterSpacing);
+  AddRowUndo(&FCharacterSpacing);
   FCharacterSpacing = v;
   Relayout();
 }
 
 void TdtpTextBaseShape::SetWordSpacing(float v) {
   if (v == FWordSpacing) return;
-  AddFloatUndo(ckPropertyValue, "WordSpacing", FWordSpacing);
+  AddRowUndo(&FWordSpacing);
   FWordSpacing = v;
   Relayout();
 }
 
 void TdtpTextBaseShape::SetUseKerning(bool v) {
   if (v == FUseKerning) return;
-  AddBooleanUndo(ckPropertyValue, "UseKerning", FUseKerning);
+  AddRowUndo(&FUseKerning);
   FUseKerning = v;
   Relayout();
 }
@@ -453,9 +454,7 @@ const TShapeTable& TdtpTextBaseShape::ClassProperties() {
           if (TXmlNode font = node.NodeByName(r.Name)) {
             s.FFontName = font.ReadString("Name", "");
             s.FFontColor = static_cast<TColor>(font.ReadColor("Color", 0));
-            s.FFontStyle = static_cast<uint8_t>((font.ReadBool("Bold") ? 1 : 0) | (font.ReadBool("Italic") ? 2 : 0) |
-                                                (font.ReadBool("Underline") ? 4 : 0) |
-                                                (font.ReadBool("Strikeout") ? 8 : 0));
+            s.FFontStyle = ReadFontStyleXml(font);
           } else {
             s.FFontName = "Arial";
             s.FFontColor = 0;
@@ -467,10 +466,7 @@ const TShapeTable& TdtpTextBaseShape::ClassProperties() {
           TXmlNode font = node.NodeNew(r.Name);
           font.WriteString("Name", s.FFontName);
           font.WriteColor("Color", ColorToRGB(s.FFontColor));
-          font.WriteBool("Bold", s.FFontStyle & 1);
-          font.WriteBool("Italic", s.FFontStyle & 2);
-          font.WriteBool("Underline", s.FFontStyle & 4);
-          font.WriteBool("Strikeout", s.FFontStyle & 8);
+          WriteFontStyleXml(font, s.FFontStyle);
         };
         return row;
       }(),

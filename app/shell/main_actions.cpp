@@ -79,7 +79,7 @@ protected:
       return true;
     }
     // While a text is edited on the page its keys are the editor's, not the commands'.
-    if (event->type() == QEvent::ShortcutOverride && widget == Main.DocumentWidget && Main.Document.MouseState() == 5)
+    if (event->type() == QEvent::ShortcutOverride && widget == Main.DocumentWidget && Main.Document.MouseState() == msEditing)
       event->accept();
     return false;
   }

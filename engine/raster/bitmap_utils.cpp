@@ -14,7 +14,8 @@ namespace {
 
 std::string SizeText(int64_t w, int64_t h) { return std::to_string(w) + " x " + std::to_string(h); }
 
-// Replaces the bitmap's pixels by those of a picture of the given size.
+}  // namespace
+
 void TakePixels(TBitmap32& bitmap, const TBitmap32& picture) {
   bitmap.BeginUpdate();
   bitmap.SetSize(picture.Width(), picture.Height());
@@ -23,8 +24,6 @@ void TakePixels(TBitmap32& bitmap, const TBitmap32& picture) {
   bitmap.EndUpdate();
   bitmap.Changed();
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- compositing
 

@@ -13,6 +13,10 @@
 
 namespace orv {
 
+// Replaces the bitmap's pixels by a copy of the picture's, at the picture's size, in
+// one update bracket, so that listeners hear of one change.
+void TakePixels(TBitmap32& bitmap, const TBitmap32& picture);
+
 // ---- Compositing
 
 // F drawn over B with F's alpha scaled by the master alpha m (0..255), straight alpha,

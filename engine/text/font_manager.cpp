@@ -148,6 +148,7 @@ void TdtpFont::CreateFontHandle() {
 }
 
 TdtpGlyph* TdtpFont::GetGlyph(char16_t character) {
+  std::lock_guard<std::mutex> lock(FGlyphLock);
   if (TdtpGlyph* glyph = Glyphs.FindCharacter(character)) return glyph;
   CreateFontHandle();
   auto glyph = std::make_unique<TdtpGlyph>(this);
@@ -307,6 +308,25 @@ void TdtpFontManager::LoadFontCache(TStream& stream) {
     read.push_back(std::move(font));
   }
   for (auto& font : read) FFonts.push_back(std::move(font));
+}
+
+namespace {
+struct TStyleElement {
+  const char* Name;
+  uint8_t Bit;
+} const StyleElements[] = {
+    {"Bold", fsBoldBit}, {"Italic", fsItalicBit}, {"Underline", fsUnderlineBit}, {"Strikeout", fsStrikeOutBit}};
+}  // namespace
+
+uint8_t ReadFontStyleXml(TXmlNode element) {
+  uint8_t style = 0;
+  for (const TStyleElement& e : StyleElements)
+    if (element.ReadBool(e.Name, false)) style |= e.Bit;
+  return style;
+}
+
+void WriteFontStyleXml(TXmlNode element, uint8_t style) {
+  for (const TStyleElement& e : StyleElements) element.WriteBool(e.Name, (style & e.Bit) != 0);
 }
 
 }  // namespace orv

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/gfx/rasterizer.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/stream.h"
+#include "platform/xml/xml.h"
 
 namespace orv {
 
@@ -23,6 +25,9 @@ ORV_DECLARE_EXCEPTION(EFontError, Exception)
 
 // Font style bits, as the text shapes keep them.
 enum : uint8_t { fsBoldBit = 1, fsItalicBit = 2, fsUnderlineBit = 4, fsStrikeOutBit = 8 };
+// The style bits as the files keep them: one Boolean element each under element.
+uint8_t ReadFontStyleXml(TXmlNode element);
+void WriteFontStyleXml(TXmlNode element, uint8_t style);
 
 // One character of one font, in font units of the 1000-unit em.
 class TdtpGlyph {
@@ -77,13 +82,16 @@ public:
   // Opens the face when there is none yet; EFontError "Unable to create font with
   // name "%s"" when no scalable face can stand for it.
   void CreateFontHandle();
-  // The cached glyph, or one read from the face and cached.
+  // The cached glyph, or one read from the face and cached. Renders at once may ask
+  // (the screen and an export): the lookup and the face are taken one at a time, and
+  // a glyph, once cached, stays where it is.
   TdtpGlyph* GetGlyph(char16_t character);
   double GetLineHeight(double size) const { return (double(Ascent) + Descent) * size / 1000.0; }
   void LoadGlyph(TdtpGlyph& glyph);
 
 private:
   std::unique_ptr<TOutlineFace> FHandle;
+  std::mutex FGlyphLock;
 };
 
 class TdtpFontManager {

@@ -2,6 +2,8 @@
 // colour, each against worked examples of its geometry, its XML and its faults.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "effects/effect_defaults.h"
 #include "effects/frame_effect.h"
 #include "effects/gradient_effect.h"
@@ -264,6 +266,33 @@ TEST(GradientEffect, Palettes) {
   s.BuildPalette();
   EXPECT_EQ(s.Palette()[0], 0xFFFFFFFFu);
   EXPECT_EQ(s.Palette()[1023], 0x00000000u);  // faded out along the opacity stops
+  SetDefaultValues();
+}
+
+// Two renders at once (the screen and an export) of an effect whose palette is not
+// built yet make what one makes alone: one builds the palette, both read it.
+TEST(GradientEffect, TwoRendersAtOnceMakeWhatOneMakesAlone) {
+  SetDefaultValues();
+  for (const uint8_t method : {uint8_t(pmTwoColors), uint8_t(pmPreset)}) {
+    TdtpGradientEffect once, twice;
+    for (TdtpGradientEffect* g : {&once, &twice}) {
+      g->SetPaletteMethod(method);
+      g->SetPreset(8);
+      g->SetDirection(4);
+    }
+    TBitmap32 picture(301, 211);
+    test::FillRandom(picture, 7);
+    TDeviceContext device;
+    TBitmap32 alone, a, b;
+    for (TBitmap32* t : {&alone, &a, &b}) t->Assign(picture);
+    once.Apply(alone, device);
+    ASSERT_FALSE(twice.PaletteBuilt());
+    std::thread other([&] { twice.Apply(a, device); });
+    twice.Apply(b, device);
+    other.join();
+    EXPECT_TRUE(test::SamePixels(a, alone)) << int(method);
+    EXPECT_TRUE(test::SamePixels(b, alone)) << int(method);
+  }
   SetDefaultValues();
 }
 

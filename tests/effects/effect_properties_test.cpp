@@ -7,15 +7,20 @@
 
 #include <cmath>
 
+#include "effects/cmyk_effect.h"
 #include "effects/effect_registry.h"
+#include "effects/mask_effect.h"
+#include "effects/recorded_ops_effect.h"
 #include "engine/io/xml_factory.h"
+#include "engine/text/font_manager.h"
 #include "tests/support/effects/effects.h"
 
 namespace orv {
 namespace {
 
 // A value of the row's kind other than v, inside its bounds, that the file keeps as it is.
-TPropertyValue OtherValue(const TEffectRow& row, TPropertyValue v) {
+template <class Owner>
+TPropertyValue OtherValue(const TPropertyRow<Owner>& row, TPropertyValue v) {
   switch (row.Kind) {
     case pkBool: return v != 0 ? 0 : 1;
     case pkColour: return TPropertyValue((PropertyColourBits(v) ^ 0x123456) & (row.WriteAs ? 0x00FFFFFF : 0xFFFFFFFF));
@@ -30,7 +35,10 @@ TPropertyValue OtherValue(const TEffectRow& row, TPropertyValue v) {
   }
 }
 
-std::string Text(const TEffectRow& row, TPropertyValue v) { return PropertyUndoText(row.Kind, v); }
+template <class Owner>
+std::string Text(const TPropertyRow<Owner>& row, TPropertyValue v) {
+  return PropertyUndoText(row.Kind, v);
+}
 
 // Rows a conversion of the class's own overrides, and which step it overrides.
 struct TConverted {
@@ -130,6 +138,104 @@ TEST(EffectTable, NamesAreFoundThroughTheClassAndItsBase) {
   EXPECT_EQ(FindEffectTable("TdtpNoSuchEffect"), nullptr);
   // The vignette and the image border share the edge kinds' table.
   EXPECT_EQ(FindEffectTable("TdtpVignetteEffect"), FindEffectTable("TdtpImageBorderEffect"));
+}
+
+// The texts, which have no number value: each comes back as it was set, UTF-16 too,
+// and an element without them reads them empty.
+TEST(EffectTable, TextsComeBackAsTheyWereSet) {
+  TdtpCMYKEffect cmyk;
+  cmyk.SetSrcProfile("/tmp/s\xc3\xa9.icc");
+  cmyk.SetDestProfile("d & <e>.icc");
+  cmyk.SetIntentProfile("3");
+  TdtpImageEnEffect ops;
+  ops.SetImageEnEffect("RGB;1;2;3;\r\nbrak");  // a file written on another system
+  TdtpPolygonMask polygon;
+  polygon.GlyphFontName = "DejaVu Sans";
+  polygon.GlyphText = u"\u00e9\u4e2d";
+  polygon.GlyphFontStyle = fsBoldBit | fsUnderlineBit;
+
+  auto cmykXml = CreateXmlDocument("effect"), opsXml = CreateXmlDocument("effect"), maskXml = CreateXmlDocument("mask");
+  cmyk.WriteEffectXml(cmykXml->Root());
+  ops.WriteEffectXml(opsXml->Root());
+  polygon.WriteMaskXml(maskXml->Root());
+  TdtpCMYKEffect cmykBack;
+  TdtpImageEnEffect opsBack;
+  TdtpPolygonMask polygonBack;
+  cmykBack.ReadEffectXml(cmykXml->Root());
+  opsBack.ReadEffectXml(opsXml->Root());
+  polygonBack.ReadMaskXml(maskXml->Root());
+  EXPECT_EQ(cmykBack.SrcProfile(), cmyk.SrcProfile());
+  EXPECT_EQ(cmykBack.DestProfile(), cmyk.DestProfile());
+  EXPECT_EQ(cmykBack.IntentProfile(), "3");
+  EXPECT_EQ(opsBack.ImageEnEffect(), "RGB;1;2;3;\nbrak");
+  EXPECT_EQ(polygonBack.GlyphFontName, "DejaVu Sans");
+  EXPECT_EQ(polygonBack.GlyphText, u"\u00e9\u4e2d");
+  EXPECT_EQ(polygonBack.GlyphFontStyle, fsBoldBit | fsUnderlineBit);
+
+  // Absent: empty texts (a new CMYK effect's intent is "0", an absent one reads empty).
+  auto empty = CreateXmlDocument("effect");
+  empty->Root().WriteString("ClassName", "x");
+  cmykBack.ReadEffectXml(empty->Root());
+  opsBack.ReadEffectXml(empty->Root());
+  polygonBack.ReadMaskXml(empty->Root());
+  EXPECT_EQ(cmykBack.SrcProfile() + cmykBack.DestProfile() + cmykBack.IntentProfile(), "");
+  EXPECT_EQ(opsBack.ImageEnEffect(), "");
+  EXPECT_EQ(polygonBack.GlyphText, u"");
+  EXPECT_EQ(polygonBack.GlyphFontStyle, 0);
+
+  // A style without a bit set writes no element at all.
+  polygon.GlyphFontStyle = 0;
+  auto plain = CreateXmlDocument("mask");
+  polygon.WriteMaskXml(plain->Root());
+  EXPECT_FALSE(plain->Root().NodeByName("GlyphFontStyle"));
+}
+
+// Every mask class's rows: written and read back, and read from an element without them.
+TEST(MaskTable, EveryPropertyRoundTripsAndAnAbsentElementReadsTheXmlDefault) {
+  std::vector<TMaskClassHolder> classes = RegisteredMaskClasses();
+  classes.push_back({"TdtpPositionMask", [] { return TdtpMaskPtr(std::make_unique<TdtpPositionMask>()); }, false});
+  for (const TMaskClassHolder& h : classes) {
+    SCOPED_TRACE(h.Name);
+    TdtpMaskPtr mask = h.Create();
+    const TMaskTable& table = mask->Properties();
+    EXPECT_EQ(std::string(table.ClassName), h.Name);
+    table.ForEach([&](const TMaskRow& row) { row.Store(*mask, OtherValue(row, row.Get(*mask))); });
+    auto xml = CreateXmlDocument("mask");
+    mask->WriteMaskXml(xml->Root());
+    TdtpMaskPtr back = h.Create();
+    back->ReadMaskXml(xml->Root());
+    table.ForEach([&](const TMaskRow& row) {
+      EXPECT_EQ(Text(row, row.Get(*back)), Text(row, row.Get(*mask))) << row.Name << "\n" << xml->WriteToString();
+    });
+
+    auto empty = CreateXmlDocument("mask");
+    empty->Root().WriteString("ClassName", h.Name);
+    back->ReadMaskXml(empty->Root());
+    table.ForEach([&](const TMaskRow& row) { EXPECT_EQ(Text(row, row.Get(*back)), Text(row, row.XmlDefault)) << row.Name; });
+  }
+}
+
+// A fraction from a file stays finite and within what the pixel arithmetic can take;
+// the feather is never negative.
+TEST(MaskTable, FractionsFromAFileAreHeldInRange) {
+  struct Case {
+    const char* text;
+    float left, feather;
+  } const cases[] = {
+      {"0.25", 0.25f, 0.25f}, {"5000", 1000, 1000}, {"-5", -5, 0}, {"nan", 0, 0}, {"1e999", 0, 0}, {"x", 0, 0},
+  };
+  for (const Case& c : cases) {
+    auto xml = CreateXmlDocument("mask");
+    xml->Root().WriteString("Left", c.text);
+    xml->Root().WriteString("Feather", c.text);
+    TdtpBitmapMask placed;
+    TdtpFeatherMask feather;
+    placed.ReadMaskXml(xml->Root());
+    feather.ReadMaskXml(xml->Root());
+    EXPECT_EQ(placed.Left, c.left) << c.text;
+    EXPECT_EQ(feather.Feather, c.feather) << c.text;
+    EXPECT_EQ(placed.Width, 1) << c.text;  // absent: the default
+  }
 }
 
 std::vector<std::string> ClassNames() {

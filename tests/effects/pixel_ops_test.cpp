@@ -12,19 +12,6 @@
 
 namespace orv {
 
-namespace {
-
-// Pictures with every kind of pixel the routines branch on: transparent, opaque,
-// half transparent, greys.
-using test::FillRandomMixed;
-using test::BigH;
-using test::BigW;
-using test::MakeBitmap;
-using test::PixelsOf;
-using test::SameForAllWorkerCounts;
-
-}  // namespace
-
 // ------------------------------------------------------------------ colour passes
 
 TEST(ColourPasses, MatchPlainLoops) {

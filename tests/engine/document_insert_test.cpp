@@ -39,7 +39,7 @@ TEST_F(Placing, AClickPlacesTheShapeAtItsOwnSizeSelected) {
   auto shape = MakeEditShape(0, 0, 30, 20);
   TestEditShape* s = shape.get();
   EXPECT_EQ(doc.InsertShapeAtClick(std::move(shape)), nullptr);
-  EXPECT_EQ(doc.MouseState(), 3);
+  EXPECT_EQ(doc.MouseState(), msInsertArmed);
   const TPoint p = PagePx(50, 60);
   host.Move(p.X, p.Y);
   EXPECT_EQ(host.ShownCursor, s->InsertCursor);
@@ -53,7 +53,7 @@ TEST_F(Placing, AClickPlacesTheShapeAtItsOwnSizeSelected) {
   EXPECT_FLOAT_EQ(s->DocWidth(), 30);
   EXPECT_FLOAT_EQ(s->DocHeight(), 20);
   EXPECT_EQ(closed, (std::vector<TdtpShape*>{s}));
-  EXPECT_EQ(doc.MouseState(), 0);
+  EXPECT_EQ(doc.MouseState(), msIdle);
   EXPECT_EQ(doc.UndoCount(), 1);
   doc.Undo();
   EXPECT_EQ(doc.ShapeCount(), 0);
@@ -66,7 +66,7 @@ TEST_F(Placing, ARightToLeftAspectDragKeepsTheOriginCornerAndTheSmallerFactor) {
   doc.InsertShapeByDrag(std::move(shape));
   const TPoint from = PagePx(150, 40), to = PagePx(70, 100);  // 80 wide, 60 high
   host.Press(from.X, from.Y);
-  EXPECT_EQ(doc.MouseState(), 4);
+  EXPECT_EQ(doc.MouseState(), msInsertRect);
   host.Move(to.X, to.Y);
   EXPECT_FALSE(host.MarksEmpty());
   host.Release(to.X, to.Y);
@@ -85,11 +85,11 @@ TEST_F(Placing, AStillClickWhileDraggingOutChangesNothingALaterDragCompletes) {
   doc.InsertShapeByDrag(MakeEditShape(0, 0, 40, 20));
   const TPoint p = PagePx(50, 50);
   host.Click(p.X, p.Y);
-  EXPECT_EQ(doc.MouseState(), 4);
+  EXPECT_EQ(doc.MouseState(), msInsertRect);
   EXPECT_EQ(doc.ShapeCount(), 0);
   EXPECT_TRUE(closed.empty());
   host.Drag(p, {p.X + 30, p.Y + 20});
-  EXPECT_EQ(doc.MouseState(), 0);
+  EXPECT_EQ(doc.MouseState(), msIdle);
   EXPECT_EQ(doc.ShapeCount(), 1);
   EXPECT_TRUE(host.MarksEmpty());
 }
@@ -129,20 +129,20 @@ TEST_F(Placing, AShapeThatEditsOncePlacedIsEditedAtOnce) {
   TestEditShape* s = shape.get();
   doc.InsertShapeAtClick(std::move(shape));
   host.Click(PagePx(20, 20).X, PagePx(20, 20).Y);
-  EXPECT_EQ(doc.MouseState(), 5);
+  EXPECT_EQ(doc.MouseState(), msEditing);
   EXPECT_EQ(doc.EditedShape(), s);
   EXPECT_EQ(s->EditStarts, 1);
   // The press of a drawing stays the shape's, wherever it lands.
   host.Click(PagePx(150, 150).X, PagePx(150, 150).Y);
   EXPECT_EQ(s->Presses, 1);
-  EXPECT_EQ(doc.MouseState(), 5);
+  EXPECT_EQ(doc.MouseState(), msEditing);
 }
 
 TEST_F(Placing, UnderSilentUpdateTheShapeStaysWithTheCaller) {
   doc.SetSilentUpdate(true);
   auto back = doc.InsertShapeAtClick(MakeEditShape(0, 0, 10, 10));
   EXPECT_NE(back, nullptr);
-  EXPECT_EQ(doc.MouseState(), 0);
+  EXPECT_EQ(doc.MouseState(), msIdle);
   doc.SetSilentUpdate(false);
   doc.BeginWorking(crHourGlass);
   EXPECT_THROW(doc.BeginInsertShape(MakeEditShape(0, 0, 10, 10), false), EDocumentError);

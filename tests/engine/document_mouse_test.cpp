@@ -65,7 +65,7 @@ TEST_F(MouseEditing, ClickSelectsAndFocusesWithoutUndo) {
   EXPECT_FALSE(a->Selected());
   EXPECT_EQ(doc.FocusedShape(), b);
   EXPECT_EQ(doc.UndoCount(), 0);
-  EXPECT_EQ(doc.MouseState(), 0);
+  EXPECT_EQ(doc.MouseState(), msIdle);
   ExpectQuiet();
 }
 
@@ -80,7 +80,7 @@ TEST_F(MouseEditing, TwoPixelsStartADragOnePixelDoesNotAtAnyZoom) {
     const float left = a->DocLeft();
     host.Press(p.X, p.Y);
     host.Move(p.X, p.Y + c.px);
-    EXPECT_EQ(doc.MouseState(), c.drags ? 1 : 0) << c.dpm << " " << c.px;
+    EXPECT_EQ(doc.MouseState(), c.drags ? msDragging : msIdle) << c.dpm << " " << c.px;
     host.Release(p.X, p.Y + c.px);
     EXPECT_FLOAT_EQ(a->DocLeft(), left);
     EXPECT_EQ(doc.UndoCount() > 0, c.drags) << c.dpm << " " << c.px;
@@ -163,11 +163,11 @@ TEST_F(MouseEditing, EscErasesTheBandAndKeepsTheSelection) {
   const TPoint from = PagePx(90, 70);
   host.Press(from.X, from.Y);
   host.Move(from.X + 60, from.Y + 60);
-  EXPECT_EQ(doc.MouseState(), 2);
+  EXPECT_EQ(doc.MouseState(), msRubberBand);
   EXPECT_FALSE(host.MarksEmpty());
   host.Key(VK_ESCAPE);
   EXPECT_TRUE(host.MarksEmpty());
-  EXPECT_EQ(doc.MouseState(), 0);
+  EXPECT_EQ(doc.MouseState(), msIdle);
   host.Release(from.X + 60, from.Y + 60);
   EXPECT_TRUE(a->Selected());
   EXPECT_FALSE(b->Selected());
@@ -177,12 +177,12 @@ TEST_F(MouseEditing, EscErasesTheBandAndKeepsTheSelection) {
 TEST_F(MouseEditing, CtrlPressStartsABandUnderMsmCtrl) {
   doc.SetMultiSelectMethod(msmCtrl);
   host.Press(Centre(a).X, Centre(a).Y, mbLeft, ssCtrl);
-  EXPECT_EQ(doc.MouseState(), 2);
+  EXPECT_EQ(doc.MouseState(), msRubberBand);
   host.Release(Centre(a).X, Centre(a).Y, mbLeft, ssCtrl);
   // On empty space without Ctrl the selection goes and no band starts.
   doc.SelectAll();
   host.Press(PagePx(5, 5).X, PagePx(5, 5).Y);
-  EXPECT_EQ(doc.MouseState(), 0);
+  EXPECT_EQ(doc.MouseState(), msIdle);
   EXPECT_EQ(doc.SelectedCount(), 0);
   host.Release(PagePx(5, 5).X, PagePx(5, 5).Y);
   ExpectQuiet();
@@ -196,14 +196,14 @@ TEST_F(MouseEditing, DoubleClickEditsOrRaisesTheShapesDoubleClick) {
   host.DoubleClick(Centre(a).X, Centre(a).Y);
   EXPECT_EQ(dblClicks, 1);
   EXPECT_EQ(ups, 1);  // the first click's release only
-  EXPECT_EQ(doc.MouseState(), 0);
+  EXPECT_EQ(doc.MouseState(), msIdle);
   EXPECT_EQ(a->EditStarts, 0);
 
   a->AllowEdit = true;
   int keyEvents = 0;
   doc.OnKeyDown = [&](TControl*, uint16_t&, TShiftState) { ++keyEvents; };
   host.DoubleClick(Centre(a).X, Centre(a).Y);
-  EXPECT_EQ(doc.MouseState(), 5);
+  EXPECT_EQ(doc.MouseState(), msEditing);
   EXPECT_EQ(doc.EditedShape(), a);
   EXPECT_EQ(a->EditStarts, 1);
   host.Key(VK_A);
@@ -211,7 +211,7 @@ TEST_F(MouseEditing, DoubleClickEditsOrRaisesTheShapesDoubleClick) {
   EXPECT_EQ(a->Chars.size(), 1u);
   EXPECT_EQ(keyEvents, 0);
   host.Key(VK_RETURN);
-  EXPECT_EQ(doc.MouseState(), 0);
+  EXPECT_EQ(doc.MouseState(), msIdle);
   EXPECT_EQ(a->EditEnds, 1);
   EXPECT_TRUE(a->LastAccept);
 
@@ -258,7 +258,7 @@ TEST_F(MouseEditing, DraggingOutOfTheControlStartsOneDragAndDrop) {
   EXPECT_EQ(host.Drags, 1);
   host.Release(-40, p.Y);
   EXPECT_EQ(host.Drops, 1);
-  EXPECT_EQ(doc.MouseState(), 0);
+  EXPECT_EQ(doc.MouseState(), msIdle);
   ExpectQuiet();
   // The live moves before the drop are one step.
   doc.Undo();
@@ -355,7 +355,7 @@ TEST_F(MouseEditing, AGestureCutShortClosesItsUndoGroup) {
       {"focus lost", [](MouseEditing& t) { t.host.Blur(); }},
       {"SetMode", [](MouseEditing& t) { t.doc.SetMode(vmBrowse); }},
       {"SetReadOnly", [](MouseEditing& t) { t.doc.SetReadOnly(true); }},
-      {"SetState", [](MouseEditing& t) { t.doc.SetState(0); }},
+      {"SetState", [](MouseEditing& t) { t.doc.SetState(msIdle); }},
   };
   for (const auto& c : cases) {
     doc.SetReadOnly(false);
@@ -366,10 +366,10 @@ TEST_F(MouseEditing, AGestureCutShortClosesItsUndoGroup) {
     host.Press(p.X, p.Y);
     host.Move(p.X + 10, p.Y + 6);
     host.Move(p.X + 20, p.Y + 12);
-    ASSERT_EQ(doc.MouseState(), 1) << c.name;
+    ASSERT_EQ(doc.MouseState(), msDragging) << c.name;
     ASSERT_TRUE(doc.IsUndoing());
     c.cut(*this);
-    EXPECT_EQ(doc.MouseState(), 0) << c.name;
+    EXPECT_EQ(doc.MouseState(), msIdle) << c.name;
     ExpectQuiet();
     if (host.Buttons.Contains(ssLeft)) host.Release(p.X + 20, p.Y + 12);
     const std::string cut = test::DocumentXml(doc);

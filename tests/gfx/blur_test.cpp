@@ -16,13 +16,6 @@
 namespace orv {
 namespace {
 
-using test::BigH;
-using test::BigW;
-using test::FillRandom;
-using test::FillRandomMixed;
-using test::MakeBitmap;
-using test::PixelsOf;
-using test::SameForAllWorkerCounts;
 using test::SamePixels;
 
 // A white dot on opaque black.

@@ -9,6 +9,7 @@
 
 #include "platform/gfx/bitmap32.h"
 #include "platform/gfx/row_workers.h"
+#include "tests/support/pictures.h"
 
 namespace orv::test {
 
@@ -41,3 +42,18 @@ std::vector<TColor32> SameForAllWorkerCounts(const TBitmap32& picture, Op op) {
 constexpr int BigW = 211, BigH = 173;
 
 }  // namespace orv::test
+
+namespace orv {
+
+// The names every pass test uses, unqualified: pictures with every kind of pixel the
+// routines branch on (transparent, opaque, half transparent, greys), the pixel list
+// and the worker-count check.
+using test::BigH;
+using test::BigW;
+using test::FillRandom;
+using test::FillRandomMixed;
+using test::MakeBitmap;
+using test::PixelsOf;
+using test::SameForAllWorkerCounts;
+
+}  // namespace orv

@@ -10,19 +10,6 @@
 
 namespace orv {
 
-namespace {
-
-// Pictures with every kind of pixel the routines branch on: transparent, opaque,
-// half transparent, greys.
-using test::FillRandomMixed;
-using test::BigH;
-using test::BigW;
-using test::MakeBitmap;
-using test::PixelsOf;
-using test::SameForAllWorkerCounts;
-
-}  // namespace
-
 TEST(Transpose, WritesColumnsAsRowsAndChecksSizes) {
   TBitmap32 src, dst(2, 3);
   MakeBitmap(src, 3, 2, {1, 2, 3, 4, 5, 6});

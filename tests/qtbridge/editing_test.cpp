@@ -198,7 +198,7 @@ private slots:
     QCOMPARE(qtEdits, 1);
     QCOMPARE(fakeEdits, 1);
     QCOMPARE(qtDoc.ShapeCount(), 3);
-    QCOMPARE(qtDoc.MouseState(), 0);
+    QCOMPARE(qtDoc.MouseState(), msIdle);
     QCOMPARE(qtDoc.UndoGroupCount(), 0);
     QVERIFY(widget.Pixels().MarksEmpty());
     QCOMPARE(qtDoc.UndoCount(), fakeDoc.UndoCount());

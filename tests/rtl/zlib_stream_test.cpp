@@ -13,6 +13,7 @@
 
 #include "tests/support/errors.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/zlib_bomb.h"
 
 namespace orv {
 namespace {
@@ -56,30 +57,6 @@ int OpenDescriptors() {
   int n = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
   return n;
-}
-
-// count zero bytes, made as they are read.
-class TZeros : public TStream {
-public:
-  explicit TZeros(int64_t count) : FLeft(count) {}
-  int64_t Read(void* buffer, int64_t count) override {
-    const int64_t n = std::min(count, FLeft);
-    std::memset(buffer, 0, size_t(n));
-    FLeft -= n;
-    return n;
-  }
-  int64_t Write(const void*, int64_t) override { return 0; }
-  int64_t Seek(int64_t, TSeekOrigin) override { throw EStreamError("Stream seek error"); }
-
-private:
-  int64_t FLeft;
-};
-
-std::vector<uint8_t> ZeroBomb(int64_t count) {
-  TZeros zeros(count);
-  TMemoryStream packed;
-  ZlibCompress(zeros, packed, 9);
-  return packed.Bytes();
 }
 
 TEST(Zlib, RoundTripsAtEveryLevel) {
@@ -179,7 +156,7 @@ TEST(Zlib, SpillStreamAlone) {
 // A megabyte that claims a gigabyte: the cap ends it after 64 MiB at most, with nothing
 // left behind, and the bytes on the way never live in memory.
 TEST(Zlib, BombStopsAtTheCap) {
-  const std::vector<uint8_t> bomb = ZeroBomb(int64_t(1) << 30);
+  const std::vector<uint8_t> bomb = test::ZlibZeroBomb(int64_t(1) << 30);
   ASSERT_LT(bomb.size(), 1'200'000u);
   const int64_t cap = 64 << 20;
   const int before = OpenDescriptors();

@@ -14,6 +14,7 @@
 #include "platform/xml/xml.h"
 #include "shapes/projective_text.h"
 #include "shapes/shape_kinds.h"
+#include "tests/shapes/vector_shape_kit.h"
 #include "tests/support/files.h"
 #include "tests/support/golden.h"
 #include "tests/support/temp_dir.h"
@@ -64,6 +65,14 @@ protected:
   }
   TdtpDocument doc;
 };
+
+// The glyphs a paint draws are its own, and the font's cache is filled one glyph at a
+// time: paints at once, the first of them meeting no glyph cached yet, draw what each
+// draws alone.
+TEST_F(OutlineText, PaintsAtOnceMakeWhatEachMakesAlone) {
+  auto* text = AddText<TdtpPolygonText>(doc, u"Quartz glyph jinx");
+  EXPECT_TRUE(test::PaintsAtOnceAsAlone(*text, {3, 11.81f, 11.81f, 30}));
+}
 
 TEST_F(OutlineText, AStoredPolygonTextReturnsAsAStraightCurvedText) {
   AddText<TdtpPolygonText>(doc, u"Plain");

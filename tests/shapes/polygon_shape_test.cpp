@@ -254,6 +254,19 @@ TEST(PolygonPaint, DashesAndDotsRepeatByTheLineWidth) {
   }
 }
 
+// A figure's points follow the scale of each paint: two at once at other scales each
+// draw their own.
+TEST(PolygonPaint, PaintsAtOnceMakeWhatEachMakesAlone) {
+  TdtpEllipseShape ellipse;
+  ellipse.ResizeTo(60, 40);
+  TdtpStarShape star;
+  star.ResizeTo(30, 30);
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_TRUE(test::PaintsAtOnceAsAlone(ellipse, {2, 11.81f, 23.6f}));
+    EXPECT_TRUE(test::PaintsAtOnceAsAlone(star, {5, 5, 40}));
+  }
+}
+
 TEST(PolygonPaint, TheEvenOddHoleOfASelfCrossingPolygonIsNotHit) {
   RegisterShapeKinds();
   TdtpDocument doc;

@@ -436,7 +436,7 @@ TEST_F(TextEditing, RemovingTheEditedTextEndsItsEditingFirst) {
     }
     EXPECT_EQ(doc.ShapeCount(), 0) << way;
     EXPECT_EQ(doc.EditedShape(), nullptr) << way;
-    EXPECT_EQ(doc.MouseState(), 0) << way;
+    EXPECT_EQ(doc.MouseState(), msIdle) << way;
     EXPECT_TRUE(doc.AllowKeyInput()) << way;
     EXPECT_FALSE(host.TimerRunning(TdtpDocument::EditTimerId)) << way;
     // Nothing reaches the freed shape (the sanitizer builds watch this).

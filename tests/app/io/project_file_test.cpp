@@ -30,6 +30,7 @@
 #include "tests/support/pictures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/work_usage.h"
+#include "tests/support/zlib_bomb.h"
 
 namespace orv {
 namespace {
@@ -433,32 +434,10 @@ std::pair<std::string, double> Report(const std::string& file) {
   return {parts[0], std::stod(parts[1])};
 }
 
-// count zero bytes, made as they are read.
-class TZeros : public TStream {
-public:
-  explicit TZeros(int64_t count) : FLeft(count) {}
-  int64_t Read(void* buffer, int64_t count) override {
-    const int64_t n = std::min(count, FLeft);
-    std::memset(buffer, 0, size_t(n));
-    FLeft -= n;
-    return n;
-  }
-  int64_t Write(const void*, int64_t) override { return 0; }
-  int64_t Seek(int64_t, TSeekOrigin) override { throw EStreamError("Stream seek error"); }
-
-private:
-  int64_t FLeft;
-};
-
 // A megabyte that inflates to a gigabyte, as a whole file and as "pageor": refused at
 // the cap, with no spill file left and far less memory than the cap taken.
 TEST_F(ProjectFile, AZlibBombIsRefusedAtTheCap) {
-  TMemoryStream bomb;
-  {
-    TZeros zeros(int64_t(1) << 30);
-    ZlibCompress(zeros, bomb, 9);
-  }
-  const std::vector<uint8_t> packed = Bytes(bomb);
+  const std::vector<uint8_t> packed = test::ZlibZeroBomb(int64_t(1) << 30);
   ASSERT_LT(packed.size(), 1'200'000u);
   const std::string tmp = dir.File("tmp");
   fs::create_directory(tmp);

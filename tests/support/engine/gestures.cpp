@@ -120,7 +120,7 @@ void TGestureScene::Gesture() {
 std::string TGestureScene::AtRest() const {
   if (FDoc->UpdateCount() != 0) return "an update bracket is left open";
   if (FDoc->UndoGroupCount() != 0) return "an undo group is left open";
-  if (FDoc->MouseState() != 0 && FDoc->MouseState() != 5) return "mouse state " + std::to_string(FDoc->MouseState());
+  if (FDoc->MouseState() != msIdle && FDoc->MouseState() != msEditing) return "mouse state " + std::to_string(FDoc->MouseState());
   if (!FHost->MarksEmpty()) return "marks are left on the overlay";
   return {};
 }
@@ -135,7 +135,7 @@ std::string TGestureScene::Play(const uint8_t* data, size_t size, int maxGesture
     const std::string fault = AtRest();
     if (!fault.empty()) return "after gesture " + std::to_string(i) + ": " + fault;
   }
-  if (FDoc->MouseState() == 5) FDoc->DoEditClose(true);
+  if (FDoc->MouseState() == msEditing) FDoc->DoEditClose(true);
   FDoc->SetMode(vmEdit);
   UndoSteps = FDoc->UndoCount();
   while (FDoc->UndoCount() > 0) FDoc->Undo();

@@ -1,0 +1,13 @@
+// A zlib stream far smaller than what it inflates to, for the readers that must stop
+// at their cap without taking the memory the stream claims.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace orv::test {
+
+// count zero bytes packed at level 9: a gigabyte packs into about a megabyte.
+std::vector<uint8_t> ZlibZeroBomb(int64_t count);
+
+}  // namespace orv::test
