@@ -47,6 +47,7 @@ class TControlWidget;
 class TStatusBar;
 class TfrmProgress;
 class THistoryFiles;
+class TThumbnailView;
 
 class TfrmMain : public QMainWindow {
   Q_OBJECT
@@ -214,6 +215,15 @@ public:
   void DocumentProgress(TdtpProgressType type, float progress, int total, int current);
   // The project's file name in the caption and in panel 2 of the status bar.
   void RefreshTitle();
+
+  // ---- the libraries (app/library) ------------------------------------------------------
+  // Help > Templates: the maker's template page of the active language.
+  QAction* mniMoreTemplates = nullptr;
+  void mniMoreTemplatesClick();
+  // The skin's background, as a window of it shows at (100, 100), and its border colour.
+  void SkinThumbnailView(TThumbnailView& view);
+  // The template browser in a mode, modal; what it chose is in TemplateResults().
+  void ShowTemplateBrowser(const QString& mode);
 
   // ---- controls (by the names the language files use) ------------------------------
   QWidget* pnlLeft = nullptr;
