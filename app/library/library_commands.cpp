@@ -60,6 +60,7 @@ void TfrmMain::SkinThumbnailView(TThumbnailView& view) {
 void TfrmMain::ShowTemplateBrowser(const QString& mode) {
   TMainTemplateHost host(*this);
   TfrmTemplates browser(host, mode, this);
+  LanguageManager.Translate(&browser, "frmTemplates");
   browser.exec();
 }
 
