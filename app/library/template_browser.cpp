@@ -18,6 +18,7 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/io/project_file.h"

@@ -7,15 +7,22 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "app/io/recent_folders.h"
 
 namespace orv::fuzz {
 
 void FuzzRecentFolders(const uint8_t* data, size_t size) {
+  // One folder of its own for the run, gone at the end.
   static const std::string dir = [] {
     std::string d = (std::filesystem::temp_directory_path() / ("orvelle-recent-fuzz-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(d);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                      ("orvelle-recent-fuzz-" + std::to_string(getpid())), ec);
+    });
     return d;
   }();
   const std::string file = dir + "/sTabSheet1.ini";
