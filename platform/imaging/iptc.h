@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/imaging/image_format.h"  // EImageError
+
 namespace orv {
 
 // The "Iptc.Application2.Keywords" entries in file order; empty when there are none.
