@@ -288,6 +288,11 @@ void TfrmMain::acAboutExecute() {
   form.resize(TfrmSplash::FormWidth, TfrmSplash::AboutHeight);
   AddAboutLinks(form, {Constant("official"), Constant("template"), Constant("update"), Constant("officialsite"),
                        SkinManager.SkinName(), LanguageManager.ActiveIdentifier()});
+  // The caption of Help > Templates beside its link.
+  auto* templates = new QLabel(mniMoreTemplates ? mniMoreTemplates->text().remove('&') : QString(), &form);
+  templates->setObjectName("sLabel6");
+  templates->setGeometry(8, 282, 110, 20);
+  if (QWidget* link = form.findChild<QWidget*>("sWebLabel1")) link->setGeometry(120, 282, TfrmSplash::FormWidth - 128, 20);
   LanguageManager.Translate(&form);
   form.move(geometry().center() - QPoint(TfrmSplash::FormWidth / 2, TfrmSplash::AboutHeight / 2));
   form.exec();

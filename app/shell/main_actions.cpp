@@ -337,6 +337,9 @@ void TfrmMain::BuildCommands() {
 
   mniHelp1 = NewMenu(bar, "mniHelp1", "&Help");
   mniHelp1->addAction(acHelpContents);
+  mniMoreTemplates = mniHelp1->addAction("Templates");
+  mniMoreTemplates->setObjectName("mniMoreTemplates");
+  connect(mniMoreTemplates, &QAction::triggered, this, &TfrmMain::mniMoreTemplatesClick);
   mniHelp1->addSeparator();
   mniHelp1->addAction(acAbout);
 

@@ -52,6 +52,7 @@ class TfrmDatabase;
 class TStatusBar;
 class TfrmProgress;
 class THistoryFiles;
+class TThumbnailView;
 
 class TfrmMain : public QMainWindow {
   Q_OBJECT
@@ -262,6 +263,14 @@ public:
   // The web export's dialog over the window's bounds.
   void savebutton1Click();
   void BuildExportMenus();
+  // ---- the libraries (app/library) ------------------------------------------------------
+  // Help > Templates: the maker's template page of the active language.
+  QAction* mniMoreTemplates = nullptr;
+  void mniMoreTemplatesClick();
+  // The skin's background, as a window of it shows at (100, 100), and its border colour.
+  void SkinThumbnailView(TThumbnailView& view);
+  // The template browser in a mode, modal; what it chose is in TemplateResults().
+  void ShowTemplateBrowser(const QString& mode);
 
   // ---- controls (by the names the language files use) ------------------------------
   QWidget* pnlLeft = nullptr;

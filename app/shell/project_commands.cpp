@@ -153,12 +153,7 @@ void TfrmMain::acFileOpenExecute() {
   if (Document.IsLoading()) return;
   if (!SaveChangesFirst()) return;
   TemplateMode = "loadnew";
-  const std::unique_ptr<IPictureOpenDialog> dialog = PictureDialogs().CreatePictureOpenDialog();
-  if (!dialog) return;
-  dialog->Filters = {{"Orvelle", {"*.ort"}}};
-  const QString folder = Settings().spphoto.empty() ? ProjectsFolder : QString::fromStdString(Settings().spphoto);
-  const std::optional<std::string> file = dialog->Execute(folder.toStdString());
-  if (file) OpenProjectFile(QString::fromStdString(*file));
+  ShowTemplateBrowser(TemplateMode);  // a chosen project is opened by the browser
 }
 
 bool TfrmMain::acFileSaveExecute() {

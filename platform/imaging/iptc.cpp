@@ -6,6 +6,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include "platform/imaging/image_format.h"
+#include "platform/rtl/stream.h"
 #include "platform/rtl/strings.h"
 
 namespace orv {
@@ -43,7 +44,69 @@ bool KeywordContent(const uint8_t* data, size_t size) {
   return format == ifJpeg || format == ifTiff || (size >= 4 && std::memcmp(data, "8BPS", 4) == 0);
 }
 
+// Opens bytes for one of the readers below; exiv2's own errors, and the standard ones
+// it raises on some damaged files, become EImageError.
+template <class Read>
+auto ReadFrom(const uint8_t* data, size_t size, const char* what, Read read) {
+  QuietExiv2();
+  if (!data || size == 0) throw EImageError(std::string("Cannot read the ") + what + " of an empty picture");
+  try {
+    auto image = Exiv2::ImageFactory::open(data, long(size));
+    if (!image.get()) throw EImageError(std::string("Cannot read the ") + what + " of the picture");
+    image->readMetadata();
+    return read(*image);
+  } catch (const Exiv2::AnyError& e) {
+    throw EImageError(std::string("Cannot read the ") + what + " of the picture: " + e.what());
+  } catch (const EImageError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw EImageError(std::string("Cannot read the ") + what + " of the picture: " + e.what());
+  }
+}
+
+std::vector<TIptcEntry> IptcList(Exiv2::Image& image) {
+  std::vector<TIptcEntry> list;
+  for (const auto& datum : image.iptcData())
+    list.push_back({int(datum.record()), int(datum.tag()), ValidUtf8(datum.toString())});
+  return list;
+}
+
+int Orientation(Exiv2::Image& image) {
+  const Exiv2::ExifData& exif = image.exifData();
+  const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+  if (it == exif.end() || it->count() < 1) return 1;
+  const long value = it->toLong(0);
+  return value >= 1 && value <= 8 ? int(value) : 1;
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+  TMemoryStream stream;
+  try {
+    stream.LoadFromFile(path);
+  } catch (const Exception& e) {
+    throw EImageError("Cannot read \"" + path + "\": " + e.what());
+  }
+  const auto* p = static_cast<const uint8_t*>(stream.Memory());
+  return {p, p + stream.Size()};
+}
+
 }  // namespace
+
+std::vector<TIptcEntry> ReadIptcList(const uint8_t* data, size_t size) {
+  return ReadFrom(data, size, "IPTC data", IptcList);
+}
+
+std::vector<TIptcEntry> ReadIptcList(const std::string& path) {
+  const std::vector<uint8_t> bytes = FileBytes(path);
+  return ReadIptcList(bytes.data(), bytes.size());
+}
+
+int ReadExifOrientation(const uint8_t* data, size_t size) { return ReadFrom(data, size, "orientation", Orientation); }
+
+int ReadExifOrientation(const std::string& path) {
+  const std::vector<uint8_t> bytes = FileBytes(path);
+  return ReadExifOrientation(bytes.data(), bytes.size());
+}
 
 TIndexMetadata ReadIndexMetadata(const uint8_t* data, size_t size) {
   TIndexMetadata result;

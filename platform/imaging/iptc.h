@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/imaging/image_format.h"  // EImageError
+
 namespace orv {
 
 // The "Iptc.Application2.Keywords" entries in file order; empty when there are none.
@@ -31,6 +33,26 @@ struct TIndexMetadata {
 // never raises for damaged bytes.
 TIndexMetadata ReadIndexMetadata(const uint8_t* data, size_t size);
 std::string ReadIndexKeywords(const uint8_t* data, size_t size);
+
+// One entry of a picture's IPTC list: the photo browser's keyword grid puts each
+// keyword at the row of its position in the whole list, so nothing is filtered here.
+struct TIptcEntry {
+  int Record = 0;
+  int Dataset = 0;
+  std::string Text;  // valid UTF-8 (a stray byte becomes U+FFFD)
+  bool operator==(const TIptcEntry&) const = default;
+};
+
+// Every IPTC entry of the file in file order; empty when it has none. Raises
+// EImageError when the bytes or the file hold no picture exiv2 can read.
+std::vector<TIptcEntry> ReadIptcList(const uint8_t* data, size_t size);
+std::vector<TIptcEntry> ReadIptcList(const std::string& path);
+
+// The EXIF orientation, 1 to 8 (1: as stored; 6: turn a quarter clockwise to show it
+// upright); 1 when the tag is absent or holds anything else. Raises EImageError when
+// the bytes or the file hold no picture exiv2 can read.
+int ReadExifOrientation(const uint8_t* data, size_t size);
+int ReadExifOrientation(const std::string& path);
 bool HasExifThumbnail(const uint8_t* data, size_t size);
 
 }  // namespace orv

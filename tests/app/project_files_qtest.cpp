@@ -259,7 +259,11 @@ private slots:
             break;
           case aNo: steps = {Click("No")}; break;
         }
-        if (command == cOpen) FDialogs->Files.push_back(other.toStdString());
+        if (command == cOpen) {
+          FDialogs->Files.push_back(other.toStdString());
+          // Open goes on in the template browser, whose Load from file takes the project.
+          if (answer == aYesSaved || answer == aNo) steps.push_back(Click("lsb1"));
+        }
         bool closed = false;
         {
           TDialogScript script(steps);

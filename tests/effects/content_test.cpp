@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/imaging/image_codec.h"
 #include "platform/imaging/png_codec.h"
 
 namespace orv {
@@ -62,6 +63,39 @@ TEST(ShippedContent, TexturesWrapWithoutASeam) {
       wrap += step(511, i, 0, i) + step(i, 511, i, 0);
     }
     EXPECT_LE(wrap, 1.5 * inside + 512) << name << " inside " << inside << " wrap " << wrap;
+  }
+}
+
+// What the libraries offer: backgrounds at print size within their byte share, picture
+// cliparts cut out by their alpha, and the texture browser's JPEG tiles in folders.
+TEST(ShippedContent, LibraryPictures) {
+  struct Case { std::string file; int32_t width, height; uintmax_t maxBytes; bool cutOut; } cases[] = {
+      {"backgrounds/dawn.jpg", 3000, 2000, 400 * 1024, false},
+      {"backgrounds/meadow.jpg", 3000, 2000, 400 * 1024, false},
+      {"backgrounds/sea.jpg", 3000, 2000, 400 * 1024, false},
+      {"backgrounds/dusk.jpg", 3000, 2000, 400 * 1024, false},
+      {"cliparts/star.png", 512, 512, 100 * 1024, true},
+      {"cliparts/heart.png", 512, 512, 100 * 1024, true},
+      {"cliparts/ribbon.png", 512, 512, 100 * 1024, true},
+      {"cliparts/balloon.png", 512, 512, 100 * 1024, true},
+      {"textures/Paper/laid.jpg", 512, 512, 100 * 1024, false},
+      {"textures/Paper/recycled.jpg", 512, 512, 100 * 1024, false},
+      {"textures/Fabric/denim.jpg", 512, 512, 100 * 1024, false},
+      {"textures/Fabric/felt.jpg", 512, 512, 100 * 1024, false},
+  };
+  for (const Case& c : cases) {
+    std::ifstream in(Data / c.file, std::ios::binary);
+    ASSERT_TRUE(in) << c.file;
+    const std::vector<uint8_t> data{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_LE(data.size(), c.maxBytes) << c.file;
+    TBitmap32 b;
+    DecodeImage(data, b);
+    EXPECT_EQ(b.Width(), c.width) << c.file;
+    EXPECT_EQ(b.Height(), c.height) << c.file;
+    if (c.cutOut) {
+      EXPECT_EQ(b.Pixel(2, 2) >> 24, 0u) << c.file;          // a corner shows what is under it
+      EXPECT_EQ(b.Pixel(256, 256) >> 24, 255u) << c.file;    // the middle is the clipart
+    }
   }
 }
 

@@ -128,4 +128,82 @@ TEST(IndexMetadata, ExifThumbnailAndInvalidText) {
   EXPECT_TRUE(meta.HasExifThumbnail);
 }
 
+namespace {
+
+// A caption (2:120) ahead of two keywords, as another program may have written them,
+// and an orientation tag of the given value (none at 0).
+void AddCaptionAndOrientation(const std::string& path, uint16_t orientation) {
+  auto image = Exiv2::ImageFactory::open(path);
+  image->readMetadata();
+  Exiv2::IptcData iptc;
+  Exiv2::StringValue caption("At the shore"), beach("beach"), sea(" sea ");
+  iptc.add(Exiv2::IptcKey("Iptc.Application2.Caption"), &caption);
+  iptc.add(Exiv2::IptcKey("Iptc.Application2.Keywords"), &beach);
+  iptc.add(Exiv2::IptcKey("Iptc.Application2.Keywords"), &sea);
+  image->setIptcData(iptc);
+  if (orientation) image->exifData()["Exif.Image.Orientation"] = orientation;
+  image->writeMetadata();
+}
+
+}  // namespace
+
+TEST(IptcList, EntriesInFileOrderAndOrientation) {
+  test::TempDir dir;
+  TBitmap32 picture;
+  test::MakePicture(picture, 24, 16);
+  const std::string jpeg = dir.File("turned.jpg"), tiff = dir.File("scan.tif"), plain = dir.File("plain.jpg");
+  EncodeImageFile(picture, ifJpeg, jpeg);
+  AddCaptionAndOrientation(jpeg, 6);
+  EncodeImageFile(picture, ifTiff, tiff);
+  AddCaptionAndOrientation(tiff, 8);
+  EncodeImageFile(picture, ifJpeg, plain);
+
+  const std::vector<TIptcEntry> expected = {{2, 120, "At the shore"}, {2, 25, "beach"}, {2, 25, " sea "}};
+  EXPECT_EQ(ReadIptcList(jpeg), expected);
+  EXPECT_EQ(ReadIptcList(tiff), expected);
+  EXPECT_TRUE(ReadIptcList(plain).empty());
+  EXPECT_EQ(ReadExifOrientation(jpeg), 6);
+  EXPECT_EQ(ReadExifOrientation(tiff), 8);
+  EXPECT_EQ(ReadExifOrientation(plain), 1);
+
+  // Saving keywords keeps the caption where it was and appends the new ones (beside
+  // the character-set record, which goes in its own record 1).
+  WriteIptcKeywords(jpeg, {"Größe"});
+  std::vector<TIptcEntry> application;
+  for (const TIptcEntry& entry : ReadIptcList(jpeg))
+    if (entry.Record == 2) application.push_back(entry);
+  EXPECT_EQ(application, (std::vector<TIptcEntry>{{2, 120, "At the shore"}, {2, 25, "Größe"}}));
+
+  // An orientation outside 1..8 reads as upright.
+  auto image = Exiv2::ImageFactory::open(plain);
+  image->readMetadata();
+  image->exifData()["Exif.Image.Orientation"] = uint16_t(9);
+  image->writeMetadata();
+  EXPECT_EQ(ReadExifOrientation(plain), 1);
+}
+
+TEST(IptcList, DamagedBytesRaiseOrGiveEntries) {
+  test::TempDir dir;
+  EXPECT_THROW(ReadIptcList(dir.File("missing.jpg")), EImageError);
+  EXPECT_THROW(ReadExifOrientation(dir.File("missing.jpg")), EImageError);
+  const uint8_t text[] = "no picture here";
+  EXPECT_THROW(ReadIptcList(text, sizeof text), EImageError);
+  EXPECT_THROW(ReadExifOrientation(nullptr, 0), EImageError);
+
+  TBitmap32 picture;
+  test::MakePicture(picture, 24, 16);
+  const std::string jpeg = dir.File("cut.jpg");
+  EncodeImageFile(picture, ifJpeg, jpeg);
+  AddCaptionAndOrientation(jpeg, 3);
+  const std::vector<uint8_t> whole = ReadBytes(jpeg);
+  for (size_t cut = 0; cut < whole.size(); cut += 29) {
+    try {
+      const int orientation = ReadExifOrientation(whole.data(), cut);
+      EXPECT_TRUE(orientation == 1 || orientation == 3) << cut;
+      EXPECT_LE(ReadIptcList(whole.data(), cut).size(), 3u) << cut;
+    } catch (const EImageError&) {
+    }
+  }
+}
+
 }  // namespace orv

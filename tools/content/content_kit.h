@@ -13,6 +13,7 @@
 #include "engine/raster/bitmap_utils.h"
 #include "engine/raster/contours.h"
 #include "platform/gfx/bitmap32.h"
+#include "platform/imaging/image_codec.h"
 #include "platform/imaging/png_codec.h"
 #include "platform/rtl/stream.h"
 
@@ -95,6 +96,14 @@ inline void WritePng(const TBitmap32& bitmap, const std::filesystem::path& file)
   std::vector<uint8_t> bytes;
   imaging::EncodePng(bitmap, 9, pfAdaptive, bytes);
   TMemoryStream stream(std::move(bytes));
+  stream.SaveToFile(file.string());
+  std::printf("%s: %zu bytes\n", file.string().c_str(), size_t(stream.Size()));
+}
+
+inline void WriteJpeg(const TBitmap32& bitmap, const std::filesystem::path& file, int quality) {
+  TEncodeOptions options;
+  options.Quality = quality;
+  TMemoryStream stream(EncodeImage(bitmap, ifJpeg, options));
   stream.SaveToFile(file.string());
   std::printf("%s: %zu bytes\n", file.string().c_str(), size_t(stream.Size()));
 }

@@ -1,5 +1,7 @@
 // The textures of data/textures/: four 512 x 512 tiles of seeded noise that repeats
-// with the tile, so that they wrap without a seam. `textures_content <data folder>`.
+// with the tile, so that they wrap without a seam, and beside them the texture
+// browser's folders Paper/ and Fabric/ of two JPEG tiles each.
+// `textures_content <data folder>`.
 #include <cmath>
 
 #include "tools/content/content_kit.h"
@@ -60,5 +62,41 @@ int main(int argc, char** argv) {
     return Color32(Byte(176 + g), Byte(134 + g * 0.9), Byte(92 + g * 0.8));
   });
   WritePng(b, folder / "kraft.png");
+
+  // The browser's folders: what "textury" lists are JPEG tiles only.
+  std::filesystem::create_directories(folder / "Paper");
+  std::filesystem::create_directories(folder / "Fabric");
+  const auto laid = Octaves(4, 3, 501);
+  Tile(b, [&](double u, double v) {
+    // Laid paper: faint parallel lines of the mould every 8 px over soft clouds.
+    const double lines = std::pow(std::fabs(std::sin(v * 2 * Pi * 64)), 12) * 6;
+    const double g = (Turbulence(laid, u, v) - 0.5) * 14 - lines;
+    return Color32(Byte(240 + g), Byte(232 + g), Byte(212 + g));
+  });
+  WriteJpeg(b, folder / "Paper" / "laid.jpg", 90);
+  const auto flecks = Octaves(32, 2, 502);
+  const auto pulp = Octaves(4, 3, 503);
+  Tile(b, [&](double u, double v) {
+    // Recycled paper: grey pulp with dark flecks.
+    const double f = Turbulence(flecks, u, v);
+    const double g = (Turbulence(pulp, u, v) - 0.5) * 16 - (f > 0.68 ? (f - 0.68) * 260 : 0);
+    return Color32(Byte(214 + g), Byte(210 + g), Byte(198 + g));
+  });
+  WriteJpeg(b, folder / "Paper" / "recycled.jpg", 90);
+  const auto twill = Octaves(16, 2, 504);
+  Tile(b, [&](double u, double v) {
+    // Denim: a diagonal twill of blue threads on white.
+    const double diagonal = std::sin((u * 2 + v) * 2 * Pi * 48);
+    const double g = diagonal * 18 + (Turbulence(twill, u, v) - 0.5) * 26;
+    return Color32(Byte(58 + g * 0.6), Byte(84 + g * 0.8), Byte(132 + g));
+  });
+  WriteJpeg(b, folder / "Fabric" / "denim.jpg", 90);
+  const auto felt = Octaves(8, 4, 505);
+  Tile(b, [&](double u, double v) {
+    // Felt: matted red fibres without a weave.
+    const double g = (Turbulence(felt, u, v) - 0.5) * 40;
+    return Color32(Byte(168 + g), Byte(44 + g * 0.4), Byte(52 + g * 0.4));
+  });
+  WriteJpeg(b, folder / "Fabric" / "felt.jpg", 90);
   return 0;
 }

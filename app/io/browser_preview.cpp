@@ -1,0 +1,124 @@
+#include "app/io/browser_preview.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/raster/bitmap_utils.h"
+#include "engine/raster/reduce.h"
+#include "platform/imaging/iptc.h"
+#include "platform/imaging/jpeg_codec.h"
+#include "platform/rtl/stream.h"
+
+namespace orv {
+
+namespace {
+
+bool Turned(int orientation) { return orientation >= 5 && orientation <= 8; }
+
+int OrientationOf(const uint8_t* data, size_t size) {
+  try {
+    return ReadExifOrientation(data, size);
+  } catch (const EImageError&) {
+    return 1;  // the codec says whether the picture itself can be read
+  }
+}
+
+// Into preview at size, from a whole decoded picture.
+void Reduce(const TBitmap32& whole, TPoint size, TBitmap32& preview) {
+  if (size.X == whole.Width() && size.Y == whole.Height()) {
+    preview.Assign(whole);
+    return;
+  }
+  preview.SetSize(size.X, size.Y);
+  ReduceBitmap32Linear(whole, preview);
+}
+
+}  // namespace
+
+TPoint FittedSize(int32_t width, int32_t height, int32_t boxWidth, int32_t boxHeight) {
+  if (width <= 0 || height <= 0 || boxWidth <= 0 || boxHeight <= 0) return {width, height};
+  if (width <= boxWidth && height <= boxHeight) return {width, height};
+  const double scale = std::min(double(boxWidth) / width, double(boxHeight) / height);
+  auto side = [scale](int32_t v, int32_t box) {
+    return std::clamp(int32_t(std::nearbyint(v * scale)), int32_t(1), box);
+  };
+  return {side(width, boxWidth), side(height, boxHeight)};
+}
+
+void OrientBitmap(TBitmap32& bitmap, int orientation) {
+  switch (orientation) {
+    case 2: FlipHorizontal(bitmap); break;
+    case 3: Rotate180(bitmap); break;
+    case 4: FlipVertical(bitmap); break;
+    case 5: Rotate90CW(bitmap); FlipHorizontal(bitmap); break;   // transpose
+    case 6: Rotate90CW(bitmap); break;
+    case 7: Rotate90CCW(bitmap); FlipHorizontal(bitmap); break;  // transverse
+    case 8: Rotate90CCW(bitmap); break;
+    default: break;
+  }
+}
+
+TPreviewInfo DecodeUprightPreview(const uint8_t* data, size_t size, int32_t viewWidth, int32_t viewHeight,
+                                  TBitmap32& preview) {
+  TPreviewInfo result;
+  preview.SetSize(0, 0);
+  result.Orientation = OrientationOf(data, size);
+  const bool turned = Turned(result.Orientation);
+  const TImageInfo header = ReadImageInfo(data, size);
+
+  // The fitted size of the upright picture, then back in the stored picture's axes:
+  // the decoder and the reduction work before the turn, on the smaller bitmap.
+  TPoint upright = turned ? TPoint{header.Height, header.Width} : TPoint{header.Width, header.Height};
+  TPoint fitted = FittedSize(upright.X, upright.Y, viewWidth, viewHeight);
+  TPoint stored = turned ? TPoint{fitted.Y, fitted.X} : fitted;
+
+  if (header.Format == ifJpeg) {
+    imaging::TJpegBandReader reader(data, size);
+    TDecodeOptions options;
+    if (stored.X != header.Width || stored.Y != header.Height) {
+      options.TargetWidth = stored.X;
+      options.TargetHeight = stored.Y;
+    }
+    reader.Start(options);
+    const int32_t width = reader.Width(), height = reader.Height();
+    stored = {std::min(stored.X, width), std::min(stored.Y, height)};
+    preview.SetSize(stored.X, stored.Y);
+    try {
+      if (stored.X == width && stored.Y == height) {
+        if (reader.ReadRows(preview.Bits(), size_t(width), height) != height)
+          throw EImageError("The JPEG picture ends before its last row");
+      } else {
+        ReduceBands([&reader](TColor32* pixels, size_t stride, int32_t count) {
+          return reader.ReadRows(pixels, stride, count);
+        }, width, height, preview, true, true);
+      }
+    } catch (...) {
+      preview.SetSize(0, 0);
+      throw;
+    }
+    result.Info = reader.Info();
+  } else {
+    TBitmap32 whole;
+    result.Info = DecodeImage(data, size, whole);
+    // The decoded size is the true one; a header may have said otherwise.
+    upright = turned ? TPoint{whole.Height(), whole.Width()} : TPoint{whole.Width(), whole.Height()};
+    fitted = FittedSize(upright.X, upright.Y, viewWidth, viewHeight);
+    stored = turned ? TPoint{fitted.Y, fitted.X} : fitted;
+    Reduce(whole, stored, preview);
+  }
+  OrientBitmap(preview, result.Orientation);
+  return result;
+}
+
+TPreviewInfo DecodeUprightPreviewFile(const std::string& fileName, int32_t viewWidth, int32_t viewHeight,
+                                      TBitmap32& preview) {
+  TMemoryStream stream;
+  try {
+    stream.LoadFromFile(fileName);
+  } catch (const Exception& e) {
+    throw EImageError(std::string("Cannot read \"") + fileName + "\": " + e.what());
+  }
+  return DecodeUprightPreview(stream.Memory(), size_t(stream.Size()), viewWidth, viewHeight, preview);
+}
+
+}  // namespace orv
