@@ -75,7 +75,7 @@ awk -v eight="$(pick "$res" BM_BrightContr/8)" -v one="$(pick "$res" BM_BrightCo
 vips_case sepia '<=1.0' BM_Sepia "$work/in.v" "recomb $work/in.v $work/null.raw $work/sepia.mat"
 vips_case feather '<=0.5' BM_Feather "$work/alpha.v" "convsep $work/alpha.v $work/null.raw $work/box.mat --precision integer"
 vips_case sharpen '<=1.5' BM_Sharpen "$work/in.v" "conv $work/in.v $work/null.raw $work/sharpen.mat --precision integer"
-vips_case filter '<=1.5' BM_Filter "$work/in.v" "conv $work/in.v $work/null.raw $work/filter.mat --precision integer"
+vips_case filter '<=1.0' BM_Filter "$work/in.v" "conv $work/in.v $work/null.raw $work/filter.mat --precision integer"
 
 # wall_ms CMD...: the best wall time of COMPARE_RUNS runs.
 wall_ms() {

@@ -88,12 +88,13 @@ TEST(BlurLanes, MotionBlurMatchesThePlainLoops) {
 TEST(BlurLanes, BoxChainsMatchThePlainPasses) {
   TBitmap32 ints(613, 409);
   test::FillRandom(ints, 5);
-  for (auto [ahead, window] : {std::pair{0, 1}, {1, 3}, {2, 3}, {11, 24}, {12, 24}, {0, 101}, {100, 101}}) {
+  struct Pass { int ahead, window; } passes[] = {{0, 1}, {1, 3}, {2, 3}, {11, 24}, {12, 24}, {0, 101}, {100, 101}};
+  for (const Pass& p : passes) {
     ExpectLanesMatchPlain(ints, [&](TBitmap32& b) {
       TBitmap32 out(b.Width(), b.Height());
-      BoxPass(b, out, ahead, window);
+      BoxPass(b, out, p.ahead, p.window);
       b.Assign(out);
-    }, "box pass " + std::to_string(ahead) + "/" + std::to_string(window));
+    }, "box pass " + std::to_string(p.ahead) + "/" + std::to_string(p.window));
   }
   TBitmap32 alpha;
   test::MakePhotoLike(alpha, 613, 409, 9);
