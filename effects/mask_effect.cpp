@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "effects/effect_shape.h"
+#include "effects/mask_effect_lanes.h"
 #include "engine/document.h"
 #include "engine/raster/bitmap_utils.h"
 #include "engine/raster/contours.h"
 #include "engine/resources/bitmap_resource.h"
 #include "platform/gfx/blur.h"
 #include "platform/gfx/fast_paths.h"
+#include "platform/gfx/scratch_arena.h"
 #include "platform/imaging/image_ops.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/strings.h"
@@ -57,6 +59,12 @@ void CombineByteMaps(const TByteMap* a, const TByteMap* b, TByteMap* out, uint8_
 
 // ---- feather blur -------------------------------------------------------------------
 
+namespace mask_detail {
+namespace baseline {
+#include "effects/feather_kernels.inc"
+}  // namespace baseline
+}  // namespace mask_detail
+
 namespace {
 
 inline uint8_t Stretch(uint32_t v) { return v <= 127 ? 0 : uint8_t(2 * v - 255); }
@@ -75,6 +83,15 @@ void FeatherReference(const TByteMap& alpha, TByteMap& map, float radius) {
   for (int64_t i = 0, n = int64_t(map.Width()) * map.Height(); i < n; ++i) p[i] = Stretch(p[i]);
 }
 
+void FeatherRowBase(int32_t* sum, const int32_t* add, const int32_t* sub, uint8_t* out, int count, int32_t window) {
+  mask_detail::baseline::XFeatherRow(sum, add, sub, out, count, window);
+}
+
+// Windows up to this keep the row pass's sums (255 x window) in 16 bits, so that their
+// quotients come from a table, and the column pass's (65280 x window) below 2^24, where
+// the lanes' floats are exact.
+constexpr int32_t FeatherLaneWindow = 257;
+
 void FeatherStreamed(const TByteMap& alpha, TByteMap& map, int32_t window) {
   const int32_t W = alpha.Width(), H = alpha.Height();
   const int64_t n = int64_t(W) * H, c = window / 2;
@@ -85,9 +102,16 @@ void FeatherStreamed(const TByteMap& alpha, TByteMap& map, int32_t window) {
   }
   const uint8_t* a = alpha.Bits();
   const double inverse = 1.0 / window;
+  const bool lanes = FastPathOn(fpVectorLoops) && window <= FeatherLaneWindow;
+  // The row pass's quotients by the sum of the window's bytes: (sum x 256) div window.
+  std::vector<int32_t> quotient;
+  if (lanes) {
+    quotient.resize(size_t(255) * window + 1);
+    for (size_t k = 0; k < quotient.size(); ++k) quotient[k] = int32_t(DivideByInverse(int64_t(k) << 8, window, inverse));
+  }
   // Pass 1: rows, one run over the whole memory; chunks start sums of their own.
-  // Every value is written before it is read: no zeroing of the buffer first.
-  const std::unique_ptr<int32_t[]> h1(new int32_t[size_t(n)]);
+  // Every value is written before it is read: the arena's block is not cleared.
+  const TScratch<int32_t> h1{size_t(n)};
   constexpr int64_t Chunk = 1 << 16;
   const int32_t chunks = int32_t((n + Chunk - 1) / Chunk);
   auto v = [&](int64_t i) -> int64_t { return i >= 0 && i < n ? int64_t(a[i]) << 8 : 0; };
@@ -95,7 +119,26 @@ void FeatherStreamed(const TByteMap& alpha, TByteMap& map, int32_t window) {
     const int64_t begin = k * Chunk, end = std::min(n, begin + Chunk);
     int64_t sum = 0;
     for (int64_t t = begin - c; t <= begin + c; ++t) sum += v(t);
-    for (int64_t j = begin; j < end; ++j) {
+    int64_t j = begin;
+    if (lanes) {
+      // The sum of the bytes, not of the bytes x 256, indexes the table.
+      uint32_t bytes = uint32_t(sum >> 8);
+      const int64_t inner = std::min(end, n - c - 1);
+      for (; j < end && j - c < 0; ++j) {
+        h1[size_t(j)] = quotient[bytes];
+        bytes = uint32_t(int64_t(bytes) + ((v(j + c + 1) - v(j - c)) >> 8));
+      }
+      for (; j < inner; ++j) {
+        h1[size_t(j)] = quotient[bytes];
+        bytes += uint32_t(a[j + c + 1]) - a[j - c];
+      }
+      for (; j < end; ++j) {
+        h1[size_t(j)] = quotient[bytes];
+        bytes = uint32_t(int64_t(bytes) + ((v(j + c + 1) - v(j - c)) >> 8));
+      }
+      return;
+    }
+    for (; j < end; ++j) {
       h1[size_t(j)] = int32_t(DivideByInverse(sum, window, inverse));
       if (j - c >= 0 && j + c + 1 < n) sum += (int64_t(a[j + c + 1]) - a[j - c]) << 8;
       else sum += v(j + c + 1) - v(j - c);
@@ -108,6 +151,11 @@ void FeatherStreamed(const TByteMap& alpha, TByteMap& map, int32_t window) {
     dx = m >= 0 ? m / H : -((-m + H - 1) / H);
     row = m - dx * H;
   };
+  auto laneRow = FeatherRowBase;
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2 && FastPathOn(fpWideVectors)) laneRow = mask_detail::FeatherRowWide;
+#endif
   constexpr int32_t Band = 256;
   const int32_t bands = (W + Band - 1) / Band;
   ParallelRows(0, bands, [&](int32_t band) {
@@ -122,13 +170,38 @@ void FeatherStreamed(const TByteMap& alpha, TByteMap& map, int32_t window) {
       place(k, row, dx);
       for (int32_t x = x0; x < x1; ++x) sum[size_t(x - x0)] += at(row, dx, x);
     }
+    // The lanes take the band's columns in groups of 8; the rest, and every column of
+    // the rows whose window reaches past the picture's top or bottom, go the plain way.
+    const int32_t vec = lanes ? (x1 - x0) / 8 * 8 : 0;
+    thread_local std::vector<int32_t> sums, zeros;
+    if (vec > 0) {
+      sums.resize(size_t(vec)), zeros.assign(size_t(vec), 0);
+      for (int32_t i = 0; i < vec; ++i) sums[size_t(i)] = int32_t(sum[size_t(i)]);
+    }
     for (int32_t y = 0; y < H; ++y) {
       uint8_t* out = map.ScanLine(y);
-      for (int32_t x = x0; x < x1; ++x) out[x] = Stretch(BufferAlpha(DivideByInverse(sum[size_t(x - x0)], window, inverse)));
       int64_t rowIn, dxIn, rowOut, dxOut;
       place(y + c + 1, rowIn, dxIn);
       place(y - c, rowOut, dxOut);
-      for (int32_t x = x0; x < x1; ++x) sum[size_t(x - x0)] += at(rowIn, dxIn, x) - at(rowOut, dxOut, x);
+      const bool inside = dxIn == 0 && dxOut == 0;
+      if (vec > 0) {
+        if (inside) {
+          laneRow(sums.data(), h1.Data() + rowIn * W + x0, h1.Data() + rowOut * W + x0, out + x0, vec, window);
+        } else {
+          laneRow(sums.data(), zeros.data(), zeros.data(), out + x0, vec, window);
+          for (int32_t i = 0; i < vec; ++i)
+            sums[size_t(i)] += int32_t(at(rowIn, dxIn, x0 + i) - at(rowOut, dxOut, x0 + i));
+        }
+      }
+      for (int32_t x = x0 + vec; x < x1; ++x)
+        out[x] = Stretch(BufferAlpha(DivideByInverse(sum[size_t(x - x0)], window, inverse)));
+      if (inside) {
+        const int32_t* add = h1.Data() + rowIn * W;
+        const int32_t* sub = h1.Data() + rowOut * W;
+        for (int32_t x = x0 + vec; x < x1; ++x) sum[size_t(x - x0)] += int64_t(add[x]) - sub[x];
+      } else {
+        for (int32_t x = x0 + vec; x < x1; ++x) sum[size_t(x - x0)] += at(rowIn, dxIn, x) - at(rowOut, dxOut, x);
+      }
     }
   });
 }

@@ -9,12 +9,38 @@
 #include "engine/raster/bitmap_utils.h"
 #include "engine/raster/graphics.h"
 #include "platform/gfx/blur.h"
+#include "platform/gfx/fast_paths.h"
+#include "platform/gfx/row_workers.h"
 
 namespace orv {
 
 namespace {
 
 TShadowStartValues& Start() { return EffectStartValues().Shadow; }
+
+// The shadow's blur buffer in one pass on the row workers: the picture's alpha as the
+// blur buffers hold it (alpha x 256 x opacity), moved n pixels on through the memory,
+// 0 where nothing moved in; a move longer than the picture moves nothing. The same
+// values as a copy, AlphaToBlurBuffer and ShiftBitmap one after the other, without
+// the copy and the move on one thread.
+void ShadowBuffer(TBitmap32& shadow, const TBitmap32& bitmap, float opacity, int32_t dx, int32_t dy) {
+  shadow.SetSize(bitmap.Width(), bitmap.Height());
+  const int64_t count = bitmap.PixelCount();
+  int64_t n = int64_t(dx) + int64_t(dy) * bitmap.Width();
+  if (n > count || -n > count) n = 0;
+  const double scale = 256.0 * double(opacity);
+  TColor32 value[256];
+  for (int a = 0; a < 256; ++a) value[a] = static_cast<TColor32>(std::clamp(std::nearbyint(a * scale), 0.0, 2147483647.0));
+  const TColor32* src = bitmap.Bits();
+  TColor32* dst = shadow.Bits();
+  ForChunks(count, 65536, [&](int64_t begin, int64_t end) {
+    const int64_t lo = std::clamp(n, begin, end), hi = std::clamp(count + n, begin, end);  // where j - n is inside
+    std::fill(dst + begin, dst + lo, TColor32(0));
+    for (int64_t j = lo; j < hi; ++j) dst[j] = value[src[j - n] >> 24];
+    std::fill(dst + std::max(lo, hi), dst + end, TColor32(0));
+  });
+  shadow.Changed();
+}
 
 bool Untouched(const TShadowStartValues& s) {
   const TShadowStartValues initial;
@@ -76,9 +102,14 @@ void TdtpShadowEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
   if (bitmap.Empty()) return;
   const double p = device.Dpm;
   TBitmap32 shadow;
-  CopyPixels(shadow, bitmap);
-  AlphaToBlurBuffer(&shadow, FIntensity);
-  ShiftBitmap(shadow, RoundPixels(double(FDeltaS) * FDeltaX * p), RoundPixels(double(FDeltaS) * FDeltaY * p));
+  const int32_t dx = RoundPixels(double(FDeltaS) * FDeltaX * p), dy = RoundPixels(double(FDeltaS) * FDeltaY * p);
+  if (FastPathOn(fpEffectRows)) {
+    ShadowBuffer(shadow, bitmap, FIntensity, dx, dy);
+  } else {
+    CopyPixels(shadow, bitmap);
+    AlphaToBlurBuffer(&shadow, FIntensity);
+    ShiftBitmap(shadow, dx, dy);
+  }
   GaussianBlurBuffer(shadow, static_cast<float>(FBlur * p));
   BlurBufferToColor(&shadow, WinColorToColor32(FColor));
   BlendBitmapOver(bitmap, shadow, 255);

@@ -72,7 +72,7 @@ ratio_line bright_contrast_floor "$(pick "$res" BM_BrightContr/8)" "$(pick "$res
 vips_case sepia '<=1.0' BM_Sepia "$work/in.v" "recomb $work/in.v $work/null.raw $work/sepia.mat"
 vips_case feather '<=0.5' BM_Feather "$work/alpha.v" "convsep $work/alpha.v $work/null.raw $work/box.mat --precision integer"
 vips_case sharpen '<=1.5' BM_Sharpen "$work/in.v" "conv $work/in.v $work/null.raw $work/sharpen.mat --precision integer"
-vips_case filter '<=1.5' BM_Filter "$work/in.v" "conv $work/in.v $work/null.raw $work/filter.mat --precision integer"
+vips_case filter '<=1.0' BM_Filter "$work/in.v" "conv $work/in.v $work/null.raw $work/filter.mat --precision integer"
 
 ratio_line proof "$(pick "$res" BM_Proof/1)" "$(pick "$res" BM_ProofLcms)" '<=1.1' \
   "one thread each: 1 row worker, a cmsDoTransform per row, against one cmsDoTransform over the picture"

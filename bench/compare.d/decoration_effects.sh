@@ -4,7 +4,8 @@
 # against as many vips threads for the record):
 #   shadow      1 mm at 600 dpi (23.622 dots/mm): four box passes of a 24 px window on
 #               the alpha, sigma sqrt((24^2 - 1) / 3) = 13.844, beside `vips gaussblur`
-#               at that sigma (the shadow's copy, shift, colouring and blend on top);
+#               at that sigma of the alpha band alone, as ours blurs only the alpha
+#               (the shadow's copy, shift, colouring and blend on top);
 #   blur        radius 30: the fast blur reaches 1/255 of its Gaussian's peak at the
 #               radius, sigma = 30 / sqrt(2 ln 255) = 9.012, beside `vips gaussblur`;
 #               and radius 256 against radius 8 of our own (a running sum: the cost must
@@ -29,6 +30,7 @@ trap 'rm -rf "$work"' EXIT
 
 "$bench" --write-input="$work/in.raw"
 vips rawload "$work/in.raw" "$work/in.v" 6000 4000 4
+vips extract_band "$work/in.v" "$work/alpha.v" 3
 ln -s /dev/null "$work/null.raw"
 {
   echo "51 1 51 0"
@@ -37,13 +39,25 @@ ln -s /dev/null "$work/null.raw"
 } >"$work/line.mat"
 
 ours=$(gbench "$bench" --input="$work/in.raw")
-vips_lines shadow '<=0.5' "$ours" BM_Shadow "$work/in.v" "$work/null.raw" \
-  "gaussblur $work/in.v $work/null.raw 13.844"
-vips_lines blur '<=0.5' "$ours" BM_Blur/r30 "$work/in.v" "$work/null.raw" \
+
+# vips_case CASE GOAL BENCHMARK IN "OP ARGS": the two lines of vips_lines; where vips's
+# share vanishes in the time it takes to move the pixels at all (the one-band blur on a
+# busy machine), a comment says so instead of a ratio of noise, and the other cases
+# still run.
+vips_case() {
+  local lines
+  if lines=$(vips_lines "$1" "$2" "$ours" "$3" "$4" "$work/null.raw" "$5" 2>&1); then
+    echo "$lines"
+  else
+    echo "# $1: no ratio: $(echo "$lines" | head -1)"
+  fi
+}
+vips_case shadow '<=0.3' BM_Shadow "$work/alpha.v" "gaussblur $work/alpha.v $work/null.raw 13.844"
+vips_lines blur '<=0.4' "$ours" BM_Blur/r30 "$work/in.v" "$work/null.raw" \
   "gaussblur $work/in.v $work/null.raw 9.012"
 ratio_line blur_radius_256_vs_8 "$(pick "$ours" BM_Blur/r256/1)" "$(pick "$ours" BM_Blur/r8/1)" '<=1.5' \
   "ours at radius 256 against ours at radius 8, one row worker"
-vips_lines motion_blur '<=0.5' "$ours" BM_MotionBlur "$work/in.v" "$work/null.raw" \
+vips_lines motion_blur '<=0.4' "$ours" BM_MotionBlur "$work/in.v" "$work/null.raw" \
   "conv $work/in.v $work/null.raw $work/line.mat --precision integer"
 vips_lines vignette '<=0.25' "$ours" BM_Vignette "$work/in.v" "$work/null.raw" \
   "gaussblur $work/in.v $work/null.raw 26.02"

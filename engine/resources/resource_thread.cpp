@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "engine/resources/resource.h"
+#include "platform/gfx/scratch_arena.h"
 #include "platform/ui/time_source.h"
 
 namespace orv {
@@ -107,6 +108,7 @@ int TdtpResourceThread::TouchCount() const {
 
 void TdtpResourceThread::UnloadOldResources() {
   std::lock_guard guard(FLock);
+  ReleaseScratch();
   if (static_cast<int>(FResources.size()) <= MaxLoadedCount) return;
   // Unloading may encode a changed picture, which touches nothing in this list; the
   // walk still works on a copy so that no callback can pull the list from under it.
@@ -124,6 +126,15 @@ void TdtpResourceThread::UnloadOldResources() {
       kept += resource->GetMemorySize();
     }
   }
+}
+
+void TdtpResourceThread::ReleaseScratch() {
+  // The passes' working memory kept between them is the first to go where memory is
+  // favoured; where a document favours speed it stays, within the arena's idle limit.
+  const bool speed = std::any_of(FResources.begin(), FResources.end(), [](const TdtpResource* r) {
+    return r->Document() && r->Document()->KeepsDecodedResources();
+  });
+  if (!speed) ScratchArena().Release();
 }
 
 // ---- process-wide ------------------------------------------------------------------

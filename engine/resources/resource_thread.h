@@ -44,7 +44,8 @@ public:
   int TouchCount() const;
 
   // One pass: past the ten most recently used, or once those left loaded hold more
-  // than 512 MiB, every resource is unloaded (those in use excepted).
+  // than 512 MiB, every resource is unloaded (those in use excepted). Unless a listed
+  // resource's document favours speed, the scratch arena's idle blocks go too.
   void UnloadOldResources();
   // One cycle of the loop without its sleep: a pass when more than PassInterval ms
   // went by since the last timed one (tick counter, unsigned difference) and more
@@ -57,6 +58,7 @@ public:
 
 private:
   void Execute();
+  void ReleaseScratch();
 
   mutable std::recursive_mutex FLock;
   std::vector<TdtpResource*> FResources;  // most recently used first

@@ -11,9 +11,16 @@
 #include "platform/gfx/blur_lanes.h"
 #include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
+#include "platform/gfx/scratch_arena.h"
 #include "platform/gfx/transpose.h"
 
 namespace orv {
+
+namespace blur_detail {
+namespace baseline {
+#include "platform/gfx/blur_kernels.inc"
+}  // namespace baseline
+}  // namespace blur_detail
 
 namespace {
 
@@ -103,6 +110,72 @@ TRect Limit(const TBitmap32& bitmap, const TRect& r) {
           std::min(r.Bottom, bitmap.Height())};
 }
 
+bool UseWideVectors();
+
+void BoxPassLanesBase(const uint16_t* in, uint16_t* out, int n, int lanes, int r) {
+  blur_detail::baseline::KBoxPassLanes(in, out, n, lanes, r);
+}
+void BoxPassPixelsBase(const uint16_t* in, uint16_t* out, int n, int r) {
+  blur_detail::baseline::KBoxPassPixels(in, out, n, r);
+}
+void UnpremultiplyBase(const uint16_t* p, TColor32* dst, int count) {
+  blur_detail::baseline::KUnpremultiply(p, dst, count);
+}
+void RunningMeanPixelsBase(const uint16_t* in, uint16_t* out, int n, int w) {
+  blur_detail::baseline::KRunningMeanPixels(in, out, n, w);
+}
+
+// The fast blur's loops: the plain ones, or the vector lanes (AVX2 where the processor
+// has it and fpWideVectors is on, else the baseline's) that give the same bytes.
+struct TBlurLoops {
+  bool Vector = false;
+  void (*BoxLanes)(const uint16_t*, uint16_t*, int, int, int) = nullptr;
+  void (*BoxPixels)(const uint16_t*, uint16_t*, int, int) = nullptr;
+  void (*Unpremultiply)(const uint16_t*, TColor32*, int) = nullptr;
+  void (*RunningMean)(const uint16_t*, uint16_t*, int, int) = nullptr;
+};
+
+TBlurLoops ChooseBlurLoops() {
+  TBlurLoops loops;
+  if (!FastPathOn(fpVectorLoops)) return loops;
+  loops.Vector = true;
+#if defined(__x86_64__)
+  if (UseWideVectors()) {
+    loops.BoxLanes = blur_detail::BoxPassLanesWide;
+    loops.BoxPixels = blur_detail::BoxPassPixelsWide;
+    loops.Unpremultiply = blur_detail::UnpremultiplyWide;
+    loops.RunningMean = blur_detail::RunningMeanPixelsWide;
+    return loops;
+  }
+#endif
+  loops.BoxLanes = BoxPassLanesBase;
+  loops.BoxPixels = BoxPassPixelsBase;
+  loops.Unpremultiply = UnpremultiplyBase;
+  loops.RunningMean = RunningMeanPixelsBase;
+  return loops;
+}
+
+// The vector lanes hold the sums in floats, exact below 2^24, and divide exactly where
+// TDivider's multiply does: both hold for windows up to 255 (the blur's largest is 155).
+constexpr int kMaxVectorWindow = 255;
+
+// The passes over a line as BoxPasses does them, through the chosen loops.
+void BoxPassesWith(const TBlurLoops& loops, uint16_t* line, uint16_t* spare, int n, int lanes,
+                   const std::vector<int>& radii) {
+  const bool vector = loops.Vector && (lanes == 4 || lanes % 8 == 0) &&
+                      std::all_of(radii.begin(), radii.end(), [](int r) { return 2 * r + 1 <= kMaxVectorWindow; });
+  if (!vector) return BoxPasses(line, spare, n, lanes, radii);
+  uint16_t* a = line;
+  uint16_t* b = spare;
+  for (int r : radii) {
+    if (r <= 0) continue;
+    if (lanes == 4) loops.BoxPixels(a, b, n, r);
+    else loops.BoxLanes(a, b, n, lanes, r);
+    std::swap(a, b);
+  }
+  if (a != line) std::memcpy(line, a, size_t(n) * lanes * sizeof(uint16_t));
+}
+
 }  // namespace
 
 void FastBlur(TBitmap32& bitmap, float radius, const TRect& bounds) {
@@ -111,16 +184,18 @@ void FastBlur(TBitmap32& bitmap, float radius, const TRect& bounds) {
   if (b.IsEmpty()) return;
   const std::vector<int> radii = BoxRadii(std::min(radius, 256.0f));
   const int w = b.Width(), h = b.Height();
-  std::vector<uint16_t> work(size_t(w) * h * 4);
+  const TBlurLoops loops = ChooseBlurLoops();
+  // Every element is written by the row pass before the column pass reads it.
+  const TScratch<uint16_t> work(size_t(w) * h * 4);
 
   // Rows: premultiply and blur along x.
   ParallelRows(0, h, [&](int32_t y) {
     thread_local std::vector<uint16_t> spare;
     if (spare.size() < size_t(w) * 4) spare.resize(size_t(w) * 4);
-    uint16_t* line = work.data() + size_t(y) * w * 4;
+    uint16_t* line = work.Data() + size_t(y) * w * 4;
     const TColor32* src = bitmap.ScanLine(b.Top + y) + b.Left;
     for (int x = 0; x < w; ++x) Premultiply(src[x], line + size_t(x) * 4);
-    BoxPasses(line, spare.data(), w, 4, radii);
+    BoxPassesWith(loops, line, spare.data(), w, 4, radii);
   });
 
   // Columns, a strip of 16 at a time gathered into one contiguous block, then back to
@@ -131,12 +206,16 @@ void FastBlur(TBitmap32& bitmap, float radius, const TRect& bounds) {
     thread_local std::vector<uint16_t> block, spare;
     if (block.size() < size_t(h) * kMaxLanes) block.resize(size_t(h) * kMaxLanes), spare.resize(size_t(h) * kMaxLanes);
     for (int y = 0; y < h; ++y)
-      std::memcpy(block.data() + size_t(y) * lanes, work.data() + (size_t(y) * w + x0) * 4, size_t(lanes) * 2);
-    BoxPasses(block.data(), spare.data(), h, lanes, radii);
+      std::memcpy(block.data() + size_t(y) * lanes, work.Data() + (size_t(y) * w + x0) * 4, size_t(lanes) * 2);
+    BoxPassesWith(loops, block.data(), spare.data(), h, lanes, radii);
     for (int y = 0; y < h; ++y) {
       TColor32* dst = bitmap.ScanLine(b.Top + y) + b.Left + x0;
       const uint16_t* p = block.data() + size_t(y) * lanes;
-      for (int x = 0; x < sw; ++x) dst[x] = Unpremultiply(p + x * 4, dst[x]);
+      if (loops.Vector) {
+        loops.Unpremultiply(p, dst, sw);
+      } else {
+        for (int x = 0; x < sw; ++x) dst[x] = Unpremultiply(p + x * 4, dst[x]);
+      }
     }
   });
   bitmap.Changed();
@@ -186,16 +265,22 @@ void MotionBlur(TBitmap32& bitmap, float dist, float angleDeg, const TRect& boun
   // The pixels are read from a premultiplied copy, as every one of them feeds several
   // lines and the bitmap is written meanwhile.
   const int bw = b.Width();
-  std::vector<uint16_t> source(size_t(bw) * b.Height() * 4);
+  const TScratch<uint16_t> source(size_t(bw) * b.Height() * 4);  // every element written first
   ParallelRows(0, b.Height(), [&](int32_t y) {
     const TColor32* row = bitmap.ScanLine(b.Top + y) + b.Left;
-    for (int x = 0; x < bw; ++x) Premultiply(row[x], &source[(size_t(y) * bw + x) * 4]);
+    uint16_t* out = source.Data() + size_t(y) * bw * 4;
+    for (int x = 0; x < bw; ++x) Premultiply(row[x], out + size_t(x) * 4);
   });
+  const uint16_t* pixels = source.Data();
   auto at = [&](int u, int v) {
-    return &source[(horz ? size_t(v) * bw + u : size_t(u) * bw + v) * 4];
+    return pixels + (horz ? size_t(v) * bw + u : size_t(u) * bw + v) * 4;
   };
 
   const TDivider div(uint32_t(hi - lo + 1));
+  const TBlurLoops loops = ChooseBlurLoops();
+  // The lanes divide as TDivider does for odd windows up to kMaxVectorWindow.
+  const int window = hi - lo + 1;
+  const bool vectorMean = loops.Vector && window % 2 == 1 && window <= kMaxVectorWindow;
   // Line n sampled and box-filtered into out (ulen x 4 premultiplied lanes).
   // The line is held with its ends repeated outwards by the window's reach, so that the
   // running sum needs no bounds checks: entry i of the line sits at pad + i.
@@ -212,6 +297,7 @@ void MotionBlur(TBitmap32& bitmap, float dist, float angleDeg, const TRect& boun
     }
     for (int i = lo; i < 0; ++i) std::memcpy(line + i * 4, line, 4 * sizeof(uint16_t));
     for (int i = ulen; i <= ulen + hi; ++i) std::memcpy(line + size_t(i) * 4, line + size_t(ulen - 1) * 4, 4 * sizeof(uint16_t));
+    if (vectorMean) return loops.RunningMean(line + lo * 4, out.data(), ulen, window);
     uint32_t sum[4] = {0, 0, 0, 0};
     for (int j = lo; j <= hi; ++j)
       for (int l = 0; l < 4; ++l) sum[l] += line[j * 4 + l];
@@ -230,21 +316,47 @@ void MotionBlur(TBitmap32& bitmap, float dist, float angleDeg, const TRect& boun
   constexpr int kBlock = 16;
   const int blocks = (last - first + kBlock - 1) / kBlock;
   ParallelRows(0, blocks, [&](int32_t block) {
-    thread_local std::vector<uint16_t> in, below, above;
+    thread_local std::vector<uint16_t> in, below, above, mixed;
+    thread_local std::vector<TColor32> gathered;
     in.resize(padded * 4), below.resize(size_t(ulen) * 4), above.resize(size_t(ulen) * 4);
     const int a0 = first + block * kBlock, a1 = std::min(a0 + kBlock, last);
+    auto target = [&](int u, int v) {
+      return horz ? bitmap.ScanLine(b.Top + v) + b.Left + u : bitmap.ScanLine(b.Top + u) + b.Left + v;
+    };
     buildLine(a0, in, below);
     for (int a = a0; a < a1; ++a) {
       buildLine(a + 1, in, above);
-      for (int u = 0; u < ulen; ++u) {
-        const int v = a + 1 + off[size_t(u)];
-        if (v < 0 || v >= vlen) continue;
-        const uint32_t f = frac[size_t(u)];
-        uint16_t p[4];
-        for (int l = 0; l < 4; ++l)
-          p[l] = uint16_t((below[size_t(u) * 4 + l] * f + above[size_t(u) * 4 + l] * (256 - f) + 128) >> 8);
-        TColor32* target = horz ? bitmap.ScanLine(b.Top + v) + b.Left + u : bitmap.ScanLine(b.Top + u) + b.Left + v;
-        *target = Unpremultiply(p, *target);
+      if (loops.Vector) {
+        // The pixels this line pair reaches, mixed, gathered, turned back to straight
+        // alpha in lanes and put back.
+        mixed.resize(size_t(ulen) * 4), gathered.resize(size_t(ulen));
+        int count = 0;
+        for (int u = 0; u < ulen; ++u) {
+          const int v = a + 1 + off[size_t(u)];
+          if (v < 0 || v >= vlen) continue;
+          const uint32_t f = frac[size_t(u)];
+          for (int l = 0; l < 4; ++l)
+            mixed[size_t(count) * 4 + l] =
+                uint16_t((below[size_t(u) * 4 + l] * f + above[size_t(u) * 4 + l] * (256 - f) + 128) >> 8);
+          gathered[size_t(count++)] = *target(u, v);
+        }
+        loops.Unpremultiply(mixed.data(), gathered.data(), count);
+        count = 0;
+        for (int u = 0; u < ulen; ++u) {
+          const int v = a + 1 + off[size_t(u)];
+          if (v >= 0 && v < vlen) *target(u, v) = gathered[size_t(count++)];
+        }
+      } else {
+        for (int u = 0; u < ulen; ++u) {
+          const int v = a + 1 + off[size_t(u)];
+          if (v < 0 || v >= vlen) continue;
+          const uint32_t f = frac[size_t(u)];
+          uint16_t p[4];
+          for (int l = 0; l < 4; ++l)
+            p[l] = uint16_t((below[size_t(u) * 4 + l] * f + above[size_t(u) * 4 + l] * (256 - f) + 128) >> 8);
+          TColor32* t = target(u, v);
+          *t = Unpremultiply(p, *t);
+        }
       }
       std::swap(below, above);
     }
@@ -363,6 +475,86 @@ void BlurBufferToColor(TBitmap32* bitmap, TColor32 color) {
   });
 }
 
+namespace {
+
+// sum div window, truncated toward zero as C++ divides: the double quotient is within
+// one of it (sums below 2^62, quotients below 2^31), and an integer product says which.
+struct TExactDivider {
+  int64_t Window;
+  double Inverse;
+  explicit TExactDivider(int64_t window) : Window(window), Inverse(1.0 / double(window)) {}
+  int64_t Positive(int64_t s) const {
+    int64_t q = int64_t(double(s) * Inverse);
+    if (q * Window > s) --q;
+    else if ((q + 1) * Window <= s) ++q;
+    return q;
+  }
+  int32_t operator()(int64_t s) const { return int32_t(s >= 0 ? Positive(s) : -Positive(-s)); }
+};
+
+// One box pass over out's range [outLo, outHi) of the run [0, n), reading in, which
+// holds the run's range [inLo, inHi); values outside [0, n) count as 0 and the range
+// read must lie inside [inLo, inHi) where it lies inside [0, n).
+void BoxPassRange(const int32_t* in, int64_t inLo, int64_t inHi, int32_t* out, int64_t outLo, int64_t outHi, int64_t n,
+                  int64_t ahead, int64_t behind, const TExactDivider& div) {
+  const int64_t lo = std::max<int64_t>(inLo, 0), hi = std::min(inHi, n);
+  auto value = [&](int64_t t) -> int64_t { return t >= lo && t < hi ? in[t - inLo] : 0; };
+  int64_t sum = 0;
+  for (int64_t t = outLo - behind; t <= outLo + ahead; ++t) sum += value(t);
+  int64_t j = outLo;
+  // The stretch where both ends of the window are inside: no checks.
+  const int64_t fastEnd = std::min(outHi, hi - ahead - 1);
+  for (; j < outHi && j - behind < lo; ++j) {
+    out[j - outLo] = div(sum);
+    sum += value(j + ahead + 1) - value(j - behind);
+  }
+  if (j < fastEnd) {
+    const int32_t* add = in + (j + ahead + 1 - inLo);
+    const int32_t* sub = in + (j - behind - inLo);
+    for (; j < fastEnd; ++j) {
+      out[j - outLo] = div(sum);
+      sum += int64_t(*add++) - *sub++;
+    }
+  }
+  for (; j < outHi; ++j) {
+    out[j - outLo] = div(sum);
+    sum += value(j + ahead + 1) - value(j - behind);
+  }
+}
+
+constexpr int64_t BoxChunk = 65536;
+
+// Passes of one window with the given look-aheads chained over the run s[0, n) into
+// d, chunk by chunk: each chunk runs every pass over the reach the later ones read, so
+// the run is read and written once instead of once per pass. Integer sums keep every
+// split exact.
+void BoxPassChain(const int32_t* s, int32_t* d, int64_t n, int32_t window, const int32_t* aheads, int passes) {
+  const TExactDivider div(window);
+  ForChunks(n, BoxChunk, [&](int64_t begin, int64_t end) {
+    // Ranges from the last pass back to the first: pass k writes [lo[k], hi[k]).
+    int64_t lo[8], hi[8];
+    lo[passes - 1] = begin, hi[passes - 1] = end;
+    for (int k = passes - 1; k > 0; --k) {
+      const int64_t behind = int64_t(window) - 1 - aheads[k];
+      lo[k - 1] = std::max<int64_t>(lo[k] - behind, 0);
+      hi[k - 1] = std::min<int64_t>(hi[k] + aheads[k] + 1, n);
+    }
+    thread_local std::vector<int32_t> ping, pong;
+    const size_t most = size_t(hi[0] - lo[0]);
+    if (ping.size() < most) ping.resize(most), pong.resize(most);
+    const int32_t* in = s;
+    int64_t inLo = 0, inHi = n;
+    for (int k = 0; k < passes; ++k) {
+      const bool last = k == passes - 1;
+      int32_t* out = last ? d + begin : (k % 2 == 0 ? ping.data() : pong.data());
+      BoxPassRange(in, inLo, inHi, out, lo[k], hi[k], n, aheads[k], int64_t(window) - 1 - aheads[k], div);
+      in = out, inLo = lo[k], inHi = hi[k];
+    }
+  });
+}
+
+}  // namespace
+
 void BoxPass(const TBitmap32& src, TBitmap32& dst, int32_t ahead, int32_t window) {
   const int64_t n = src.PixelCount();
   if (n != dst.PixelCount() || window < 1 || n < window) return;
@@ -374,6 +566,7 @@ void BoxPass(const TBitmap32& src, TBitmap32& dst, int32_t ahead, int32_t window
   }
   const int32_t* s = IntBits(*from);
   int32_t* d = IntBits(dst);
+  if (FastPathOn(fpVectorLoops)) return BoxPassChain(s, d, n, window, &ahead, 1);
   const int64_t behind = int64_t(window) - 1 - ahead;
   auto value = [&](int64_t i) -> int64_t { return i >= 0 && i < n ? s[i] : 0; };
   // Each chunk starts its own sum; integer sums make that exact, whatever the split.
@@ -393,6 +586,21 @@ void GaussianBlurBuffer(TBitmap32& bitmap, float radius) {
   if (w == 2) w = 3;
   const int32_t c = w / 2, d = (w % 2 == 1) ? c : c - 1;
   const int32_t width = bitmap.Width(), height = bitmap.Height();
+  if (FastPathOn(fpVectorLoops)) {
+    // Too short a run for the window: every pass leaves its target as it was.
+    if (bitmap.PixelCount() < w) return;
+    const int64_t n = bitmap.PixelCount();
+    // One block beside the bitmap: each chain reads the bitmap whole before the
+    // transpose writes it back there.
+    const TScratch<int32_t> work{size_t(n)};
+    int32_t* a = work.Data();
+    const int32_t rows[4] = {c, d, c, d}, columns[4] = {d, c, d, c};
+    BoxPassChain(IntBits(bitmap), a, n, w, rows, 4);
+    TransposePixels(reinterpret_cast<const TColor32*>(a), bitmap.Bits(), width, height);
+    BoxPassChain(IntBits(bitmap), a, n, w, columns, 4);
+    TransposePixels(reinterpret_cast<const TColor32*>(a), bitmap.Bits(), height, width);
+    return;
+  }
   TBitmap32 temp(width, height);
   for (int k = 0; k < 2; ++k) {
     BoxPass(bitmap, temp, c, w);

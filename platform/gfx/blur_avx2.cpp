@@ -1,5 +1,5 @@
-// The 256-bit loops of GaussianBlur32, compiled for processors that have them and
-// chosen at run time.
+// The 256-bit loops of GaussianBlur32 and of the fast blur, compiled for processors
+// that have them and chosen at run time.
 #include "platform/gfx/blur_lanes.h"
 
 #if defined(__x86_64__)
@@ -81,6 +81,35 @@ __attribute__((target("avx2"))) void GaussLanesWide(TColor32* base, int32_t coun
     }
   }
 }
+
+// The fast blur's kernels under the AVX2 target: only the functions defined between
+// the pragmas get it, so no inline function of a header is compiled for it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+namespace wide {
+#include "platform/gfx/blur_kernels.inc"
+
+void BoxPassLanes(const uint16_t* in, uint16_t* out, int n, int lanes, int r) { KBoxPassLanes(in, out, n, lanes, r); }
+void BoxPassPixels(const uint16_t* in, uint16_t* out, int n, int r) { KBoxPassPixels(in, out, n, r); }
+void Unpremultiply(const uint16_t* p, TColor32* dst, int count) { KUnpremultiply(p, dst, count); }
+void RunningMeanPixels(const uint16_t* in, uint16_t* out, int n, int w) { KRunningMeanPixels(in, out, n, w); }
+}  // namespace wide
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+void BoxPassLanesWide(const uint16_t* in, uint16_t* out, int n, int lanes, int r) {
+  wide::BoxPassLanes(in, out, n, lanes, r);
+}
+void BoxPassPixelsWide(const uint16_t* in, uint16_t* out, int n, int r) { wide::BoxPassPixels(in, out, n, r); }
+void UnpremultiplyWide(const uint16_t* p, TColor32* dst, int count) { wide::Unpremultiply(p, dst, count); }
+void RunningMeanPixelsWide(const uint16_t* in, uint16_t* out, int n, int w) { wide::RunningMeanPixels(in, out, n, w); }
 
 }  // namespace orv::blur_detail
 

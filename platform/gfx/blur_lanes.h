@@ -18,6 +18,14 @@ constexpr int GaussStripLanes = 2;
 // aligned. The same bytes as the baseline loops.
 void GaussLanesWide(TColor32* base, int32_t count, size_t stride, int32_t n, int32_t w, int32_t aheadTotal,
                     float* ring);
+
+// The fast blur's box passes and un-premultiplying in 256-bit lanes (blur_kernels.inc):
+// a pass over n elements of `lanes` uint16 (a multiple of 8, at most 64) or of one pixel
+// each, and count pixels back to straight alpha.
+void BoxPassLanesWide(const uint16_t* in, uint16_t* out, int n, int lanes, int r);
+void BoxPassPixelsWide(const uint16_t* in, uint16_t* out, int n, int r);
+void UnpremultiplyWide(const uint16_t* p, TColor32* dst, int count);
+void RunningMeanPixelsWide(const uint16_t* in, uint16_t* out, int n, int w);
 #endif
 
 }  // namespace orv::blur_detail

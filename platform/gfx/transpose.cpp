@@ -23,8 +23,12 @@ void Transpose(const TBitmap32& src, TBitmap32& dst, int32_t width, int32_t heig
   if (&src == &dst) throw EInvalidArgument("Transpose needs two different bitmaps");
   if (src.PixelCount() < n || dst.PixelCount() < n)
     throw EInvalidArgument("Transpose of " + SizeText(width, height) + " pixels does not fit the bitmaps");
-  const TColor32* s = src.Bits();
-  TColor32* d = dst.Bits();
+  TransposePixels(src.Bits(), dst.Bits(), width, height);
+}
+
+void TransposePixels(const TColor32* s, TColor32* d, int32_t width, int32_t height) {
+  const int64_t n = int64_t(width) * height;
+  if (n <= 0) return;
   const int32_t bands = (width + TileSize - 1) / TileSize;  // bands of destination rows
   ForRows(bands, n, [&](int32_t band) {
     const int64_t x0 = int64_t(band) * TileSize, x1 = std::min<int64_t>(width, x0 + TileSize);

@@ -12,5 +12,7 @@ namespace orv {
 // y + x x height of dst's memory. Raises EInvalidArgument when either holds fewer than
 // width x height pixels or both are the same bitmap.
 void Transpose(const TBitmap32& src, TBitmap32& dst, int32_t width, int32_t height);
+// The same over raw memory of at least width x height pixels each, not overlapping.
+void TransposePixels(const TColor32* src, TColor32* dst, int32_t width, int32_t height);
 
 }  // namespace orv

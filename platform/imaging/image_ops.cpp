@@ -2,12 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
+#include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
+#include "platform/gfx/scratch_arena.h"
+#include "platform/imaging/image_ops_lanes.h"
 #include "platform/rtl/exception.h"
 
 namespace orv {
+
+namespace image_ops_detail {
+namespace baseline {
+#include "platform/imaging/filter_kernels.inc"
+}  // namespace baseline
+}  // namespace image_ops_detail
+
 namespace {
 
 inline uint32_t Clamp255(double v) {
@@ -133,6 +144,103 @@ void HSLvar(TBitmap32& bitmap, int32_t hue, int32_t saturation, int32_t lightnes
   });
 }
 
+namespace {
+
+// One filtered row from three padded rows (pixel x at rows[j][x + 1]), for kernels
+// whose sums do not fit the lanes' floats: the plain loop's arithmetic.
+void FilterRowPlain(const TColor32* const* rows, TColor32* out, int32_t w, const int32_t* k, int32_t den) {
+  const double inverse = 1.0 / den;
+  const int64_t half = den / 2, top = int64_t(256) * den;
+  auto divide = [&](int64_t sum) -> uint32_t {
+    const int64_t s = sum + half;
+    if (s <= 0) return 0;
+    if (s >= top) return 255;
+    return uint32_t(DivideByInverse(s, den, inverse));
+  };
+  for (int32_t x = 0; x < w; ++x) {
+    const TColor32 c = rows[1][x + 1];
+    if (c <= 0x00FFFFFFu) {
+      out[x] = c;
+      continue;
+    }
+    int32_t sr = 0, sg = 0, sb = 0;
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) {
+        const TColor32 p = rows[j][x + i];
+        const int32_t kk = k[j * 3 + i];
+        sr += kk * int32_t((p >> 16) & 0xFF);
+        sg += kk * int32_t((p >> 8) & 0xFF);
+        sb += kk * int32_t(p & 0xFF);
+      }
+    out[x] = WithChannels(c, divide(sr), divide(sg), divide(sb));
+  }
+}
+
+void FilterRowBase(const TColor32* const* rows, TColor32* out, int w, const float* k, float den, float half) {
+  image_ops_detail::baseline::FFilterRow(rows, out, w, k, den, half);
+}
+
+// The filter without a copy of the picture: the rows go to the workers in bands, and
+// each band first keeps the rows its neighbours still need (its first and last) before
+// any band writes; within a band a row is copied, padded at both ends, before it is
+// written, so the row below reads it as it was.
+void FilterInBands(TBitmap32& bitmap, const int32_t* k, int32_t den) {
+  const int32_t w = bitmap.Width(), h = bitmap.Height();
+  constexpr int32_t Band = 32;
+  const int32_t bands = (h + Band - 1) / Band;
+  const size_t padded = size_t(w) + 2;
+  // Every product, sum and quotient a whole number below 2^24: the float lanes are exact.
+  int64_t reach = den;
+  for (int i = 0; i < 9; ++i) reach += int64_t(std::abs(k[i])) * 255;
+  const bool lanes = reach < (int64_t(1) << 24) && den < 65536;
+  float kf[9];
+  for (int i = 0; i < 9; ++i) kf[i] = float(k[i]);
+  auto row = FilterRowBase;
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2 && FastPathOn(fpWideVectors)) row = image_ops_detail::FilterRowWide;
+#endif
+  auto pad = [&](const TColor32* src, TColor32* dst) {
+    dst[0] = src[0];
+    std::copy(src, src + w, dst + 1);
+    dst[w + 1] = src[w - 1];
+  };
+  // The first and the last row of each band as they were.
+  const TScratch<TColor32> edges(size_t(bands) * 2 * padded);
+  ParallelRows(0, bands, [&](int32_t b) {
+    const int32_t y0 = b * Band, y1 = std::min(h, y0 + Band);
+    pad(bitmap.ScanLine(y0), edges.Data() + size_t(b) * 2 * padded);
+    pad(bitmap.ScanLine(y1 - 1), edges.Data() + (size_t(b) * 2 + 1) * padded);
+  });
+  ParallelRows(0, bands, [&](int32_t b) {
+    const int32_t y0 = b * Band, y1 = std::min(h, y0 + Band);
+    thread_local std::vector<TColor32> ring;
+    ring.resize(3 * padded);
+    TColor32* slot[3] = {ring.data(), ring.data() + padded, ring.data() + 2 * padded};
+    const TColor32* firstOf = edges.Data() + size_t(b) * 2 * padded;
+    // Above the band: the last row of the one before, or the top row repeated.
+    const TColor32* above = b > 0 ? edges.Data() + (size_t(b - 1) * 2 + 1) * padded : firstOf;
+    const TColor32* cur = firstOf;
+    for (int32_t y = y0; y < y1; ++y) {
+      const TColor32* below;
+      if (y + 1 >= h) below = cur;  // the bottom row repeated
+      else if (y + 1 == y1) below = edges.Data() + size_t(b + 1) * 2 * padded;
+      else {
+        TColor32* next = slot[(y - y0) % 3];
+        pad(bitmap.ScanLine(y + 1), next);
+        below = next;
+      }
+      const TColor32* rows[3] = {above, cur, below};
+      if (lanes) row(rows, bitmap.ScanLine(y), w, kf, float(den), float(den / 2));
+      else FilterRowPlain(rows, bitmap.ScanLine(y), w, k, den);
+      above = cur, cur = below;
+    }
+  });
+  bitmap.Changed();
+}
+
+}  // namespace
+
 void ApplyFilter(TBitmap32& bitmap, const std::array<int32_t, 9>& kernel, int32_t divisor) {
   if (divisor == 0) throw EInvalidArgument("The filter's divisor is 0");
   if (bitmap.Empty()) return;
@@ -143,6 +251,7 @@ void ApplyFilter(TBitmap32& bitmap, const std::array<int32_t, 9>& kernel, int32_
   if (sign < 0)
     for (int32_t& v : k) v = -v;
   const int32_t w = bitmap.Width(), h = bitmap.Height();
+  if (FastPathOn(fpVectorLoops)) return FilterInBands(bitmap, k, den);
   const std::vector<TColor32> src(bitmap.Bits(), bitmap.Bits() + bitmap.PixelCount());
   const double inverse = 1.0 / den;
   const int64_t half = den / 2, top = int64_t(256) * den;

@@ -465,6 +465,39 @@ TEST(ReflectionEffect, OnlyTheBottomMarginGrows) {
 
 // ---- the plain loops against the row workers -------------------------------------
 
+// The shadow's buffer made in one pass on the workers against the copy, the alpha
+// conversion and the move one after the other: moves each way, past the picture,
+// opacities above 1 and below 0.
+TEST(DecorationRows, ShadowBufferMatchesThePlainSteps) {
+  SetDefaultValues();
+  struct Case { int32_t angle; float distance, intensity, blur; } cases[] = {
+      {135, 1, 0.5f, 1}, {-45, 2, 1, 0.5f}, {90, 0, 0.7f, 2}, {0, 40, 1, 1}, {180, 3, 3, 0}, {-135, 1, -0.5f, 1},
+  };
+  TBitmap32 picture(301, 157);
+  test::FillRandomMixed(picture, 21);
+  for (const Case& c : cases) {
+    auto render = [&](bool fast, int workers) {
+      TFastPathScope path(fpEffectRows, fast);
+      TRowWorkerCountScope count(workers);
+      TdtpShadowEffect shadow;
+      shadow.SetDeltaA(c.angle);
+      shadow.SetDeltaS(c.distance);
+      shadow.SetIntensity(c.intensity);
+      shadow.SetBlur(c.blur);
+      TDeviceContext device;
+      device.Dpm = device.OutputDpm = 5;
+      auto b = std::make_unique<TBitmap32>();
+      b->Assign(picture);
+      shadow.Apply(*b, device);
+      return b;
+    };
+    const auto plain = render(false, 1);
+    EXPECT_TRUE(test::SamePixels(*plain, *render(true, 1))) << c.angle << " " << c.distance;
+    EXPECT_TRUE(test::SamePixels(*plain, *render(true, 8))) << c.angle << " " << c.distance;
+  }
+  SetDefaultValues();
+}
+
 TEST(DecorationRows, RowWorkersMatchThePlainLoops) {
   SetDefaultValues();
   auto render = [](bool fast, int workers) {

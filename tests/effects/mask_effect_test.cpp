@@ -90,7 +90,10 @@ TEST(FeatherMask, SoftensAHardEdge) {
 TEST(FeatherMask, StreamedBlurMatchesTheBlurBuffersByteForByte) {
   struct Case { int w, h; float radius; } cases[] = {
     {300, 200, 31}, {301, 7, 30}, {64, 64, 1.4f}, {64, 64, 1.6f}, {9, 40, 25}, {5, 3, 9}, {3, 3, 11}, {1000, 2, 5},
+    {523, 61, 257}, {700, 30, 300},  // the widest window of the vector lanes, and one past them
   };
+  // The plain streamed loops, the baseline lanes and the AVX2 lanes (where there are).
+  struct Lanes { bool vector, wide; } lanes[] = {{false, false}, {true, false}, {true, true}};
   uint32_t seed = 1;
   for (const auto& c : cases) {
     TByteMap alpha(c.w, c.h);
@@ -106,15 +109,18 @@ TEST(FeatherMask, StreamedBlurMatchesTheBlurBuffersByteForByte) {
       TFastPathScope pass(fpEffectRows, false);
       FeatherAlphaMap(alpha, plain, c.radius);
     }
-    for (int workers : {1, 8}) {
-      TRowWorkerCountScope scope(workers);
-      FeatherAlphaMap(alpha, fast, c.radius);
-      ASSERT_EQ(fast.Width(), plain.Width());
-      ASSERT_EQ(fast.Height(), plain.Height());
-      for (int y = 0; y < c.h; ++y)
-        for (int x = 0; x < c.w; ++x)
-          ASSERT_EQ(fast.Value(x, y), plain.Value(x, y)) << c.w << "x" << c.h << " r" << c.radius << " at " << x << "," << y;
-    }
+    for (const Lanes& l : lanes)
+      for (int workers : {1, 8}) {
+        TRowWorkerCountScope scope(workers);
+        TFastPathScope vector(fpVectorLoops, l.vector), wide(fpWideVectors, l.wide);
+        FeatherAlphaMap(alpha, fast, c.radius);
+        ASSERT_EQ(fast.Width(), plain.Width());
+        ASSERT_EQ(fast.Height(), plain.Height());
+        for (int y = 0; y < c.h; ++y)
+          for (int x = 0; x < c.w; ++x)
+            ASSERT_EQ(fast.Value(x, y), plain.Value(x, y))
+                << c.w << "x" << c.h << " r" << c.radius << " at " << x << "," << y << " lanes " << l.vector << l.wide;
+      }
   }
 }
 

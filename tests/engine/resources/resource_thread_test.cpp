@@ -9,6 +9,7 @@
 #include "engine/resources/bitmap_resource.h"
 #include "engine/document.h"
 #include "engine/resources/resource.h"
+#include "platform/gfx/scratch_arena.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/ui/time_source.h"
 #include "tests/support/fake_host.h"
@@ -80,6 +81,21 @@ TEST_F(ResourceThreadTest, TwelveOf100MiBLeaveSixLoaded) {
   ResourceThread().UnloadOldResources();
   // Most recent first: the sixth passes 512 MiB and still stays; the rest go.
   EXPECT_EQ(States(list), (std::vector<int>{1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2}));
+}
+
+TEST_F(ResourceThreadTest, PassGivesBackTheScratchArenaUnlessADocumentFavoursSpeed) {
+  { const TScratch<uint8_t> block(4 * MiB); }
+  ASSERT_GE(ScratchArena().IdleBytes(), 4 * MiB);
+  TdtpDocument doc;
+  doc.SetPerformance(dpSpeedOverMemory);
+  auto list = Make(1, 1000);
+  list[0]->SetDocument(&doc);
+  ResourceThread().UnloadOldResources();
+  EXPECT_GE(ScratchArena().IdleBytes(), 4 * MiB);
+  doc.SetPerformance(dpMemoryOverSpeed);
+  ResourceThread().UnloadOldResources();
+  EXPECT_EQ(ScratchArena().IdleBytes(), 0);
+  list.clear();
 }
 
 TEST_F(ResourceThreadTest, ResourceInUseElsewhereIsSkipped) {
