@@ -152,10 +152,7 @@ void FeatherStreamed(const TByteMap& alpha, TByteMap& map, int32_t window) {
     row = m - dx * H;
   };
   auto laneRow = FeatherRowBase;
-#if defined(__x86_64__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2 && FastPathOn(fpWideVectors)) laneRow = mask_detail::FeatherRowWide;
-#endif
+  if (WideVectorsOn()) laneRow = mask_detail::FeatherRowWide;
   constexpr int32_t Band = 256;
   const int32_t bands = (W + Band - 1) / Band;
   ParallelRows(0, bands, [&](int32_t band) {

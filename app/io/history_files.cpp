@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/rtl/folders.h"
 #include "platform/rtl/ini_file.h"
 
 namespace orv {
@@ -25,11 +26,6 @@ std::string FolderOf(const std::string& fileName) {
 std::string NameOf(const std::string& fileName) {
   const auto slash = fileName.rfind('/');
   return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-}
-
-std::string WithoutTrailingSlash(std::string folder) {
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return folder;
 }
 
 // A menu shows "&x" as an underlined x: a name's own "&" is doubled to show as one.

@@ -51,11 +51,6 @@ bool WrongLayout(const EDatabaseError& e) { return (e.Code() & 0xFF) == SQLITE_E
 
 }  // namespace
 
-std::string WithTrailingSlash(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
-}
-
 std::vector<TFolderEntry> ListFolderEntries(const std::string& folder) {
   std::vector<TFolderEntry> entries;
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());

@@ -37,8 +37,6 @@ constexpr int64_t IndexThumbnailMaxPixels = 1000000;
 constexpr int64_t IndexThumbnailMinFileSize = 100000;
 constexpr int IndexThumbnailWidth = 60;
 
-// The folder with its trailing "/" (every walk keys its folders so).
-std::string WithTrailingSlash(std::string folder);
 
 // One entry of a folder as the walks see it: its time stamp and size from the listing.
 struct TFolderEntry {

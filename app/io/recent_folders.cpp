@@ -4,20 +4,12 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/rtl/folders.h"
 #include "platform/rtl/stream.h"
 
 namespace orv {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string WithoutTrailingSlash(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
-
-}  // namespace
 
 std::string TRecentFolders::FileFor(const std::string& folder, const std::string& tabName) {
   std::string result = folder;

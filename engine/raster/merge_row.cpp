@@ -40,16 +40,6 @@ inline TColor32 MergePixel(TColor32 f, TColor32 b, uint32_t masterAlpha) {
   return ra << 24 | ch(16) << 16 | ch(8) << 8 | ch(0);
 }
 
-bool UseAvx2() {
-#if defined(__x86_64__)
-  __builtin_cpu_init();
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2 && FastPathOn(fpWideVectors);
-#else
-  return false;
-#endif
-}
-
 #if defined(__SSE2__)
 // Four pixels over an opaque destination. There the merge's weights are fa and 255 - fa
 // exactly and its result alpha is 255, so each channel is (f fa + b (255 - fa) + 127) /
@@ -106,7 +96,7 @@ void MergeRowEx(const TColor32* f, TColor32* d, int32_t count, uint32_t masterAl
 #if defined(__SSE2__)
   if (FastPathOn(fpVectorLoops)) {
 #if defined(__x86_64__)
-    if (UseAvx2()) return merge_detail::MergeRowAvx2(f, d, count, masterAlpha);
+    if (WideVectorsOn()) return merge_detail::MergeRowAvx2(f, d, count, masterAlpha);
 #endif
     return MergeRowSse2(f, d, count, masterAlpha);
   }

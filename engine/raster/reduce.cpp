@@ -34,15 +34,6 @@ bool UseSse2() {
 #endif
 }
 
-bool UseAvx2() {
-#if defined(__x86_64__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2 && FastPathOn(fpWideVectors);
-#else
-  return false;
-#endif
-}
-
 TFilterAxis BuildAxis(int32_t sourceSize, int32_t targetSize) {
   TFilterAxis axis;
   axis.Taps.resize(size_t(targetSize));
@@ -156,7 +147,7 @@ void FilterDownPlain(const uint16_t* const* rows, const int32_t* weights, int32_
 class TReducer {
 public:
   TReducer(int32_t sourceWidth, int32_t sourceHeight, TBitmap32& target, int32_t ringRows)
-      : FTarget(target), FSourceWidth(sourceWidth), FSse2(UseSse2()), FAvx2(FSse2 && UseAvx2()),
+      : FTarget(target), FSourceWidth(sourceWidth), FSse2(UseSse2()), FAvx2(FSse2 && WideVectorsOn()),
         FX(BuildAxis(sourceWidth, target.Width())), FY(BuildAxis(sourceHeight, target.Height())) {
     if (FAvx2) FWide = BuildWideAxis(FX, sourceWidth);
     FRingRows = ringRows + FY.MaxTaps + 1;

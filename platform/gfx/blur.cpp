@@ -110,8 +110,6 @@ TRect Limit(const TBitmap32& bitmap, const TRect& r) {
           std::min(r.Bottom, bitmap.Height())};
 }
 
-bool UseWideVectors();
-
 void BoxPassLanesBase(const uint16_t* in, uint16_t* out, int n, int lanes, int r) {
   blur_detail::baseline::KBoxPassLanes(in, out, n, lanes, r);
 }
@@ -140,7 +138,7 @@ TBlurLoops ChooseBlurLoops() {
   if (!FastPathOn(fpVectorLoops)) return loops;
   loops.Vector = true;
 #if defined(__x86_64__)
-  if (UseWideVectors()) {
+  if (WideVectorsOn()) {
     loops.BoxLanes = blur_detail::BoxPassLanesWide;
     loops.BoxPixels = blur_detail::BoxPassPixelsWide;
     loops.Unpremultiply = blur_detail::UnpremultiplyWide;
@@ -754,17 +752,6 @@ V16f* GaussRing(int32_t w, int lanes) {
   return static_cast<V16f*>(std::align(64, floats * sizeof(float) - 64, p, space));
 }
 
-// The 256-bit loops where the processor has them and fpWideVectors is on; else the
-// baseline ones, which give the same bytes.
-bool UseWideVectors() {
-#if defined(__x86_64__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-#else
-  constexpr bool avx2 = false;
-#endif
-  return avx2 && FastPathOn(fpWideVectors);
-}
-
 }  // namespace
 
 void GaussianBlur32(TBitmap32& bitmap, float radius) {
@@ -773,7 +760,7 @@ void GaussianBlur32(TBitmap32& bitmap, float radius) {
   const int32_t c = w / 2, d = (w % 2 == 1) ? c : c - 1;
   const int32_t aheadTotal = 2 * c + 2 * d;  // look-ahead c, d, c, d
 #if defined(__x86_64__)
-  auto lanes = UseWideVectors() ? blur_detail::GaussLanesWide : GaussLanesBase;
+  auto lanes = WideVectorsOn() ? blur_detail::GaussLanesWide : GaussLanesBase;
 #else
   auto lanes = GaussLanesBase;
 #endif

@@ -23,6 +23,20 @@ inline std::atomic<bool> Off[fpCount] = {};
 
 inline bool FastPathOn(TFastPath path) { return !fast_path_detail::Off[path].load(std::memory_order_relaxed); }
 
+// Whether the 256-bit loops run: the processor has AVX2 and fpWideVectors is on. Else
+// the baseline loops run, which give the same bytes.
+inline bool WideVectorsOn() {
+#if defined(__x86_64__)
+  static const bool avx2 = [] {
+    __builtin_cpu_init();
+    return bool(__builtin_cpu_supports("avx2"));
+  }();
+  return avx2 && FastPathOn(fpWideVectors);
+#else
+  return false;
+#endif
+}
+
 // Sets a switch for a scope and restores the previous value on every way out of it,
 // so no test leaves a fast path off for the tests after it.
 class TFastPathScope {

@@ -196,10 +196,7 @@ void FilterInBands(TBitmap32& bitmap, const int32_t* k, int32_t den) {
   float kf[9];
   for (int i = 0; i < 9; ++i) kf[i] = float(k[i]);
   auto row = FilterRowBase;
-#if defined(__x86_64__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2 && FastPathOn(fpWideVectors)) row = image_ops_detail::FilterRowWide;
-#endif
+  if (WideVectorsOn()) row = image_ops_detail::FilterRowWide;
   auto pad = [&](const TColor32* src, TColor32* dst) {
     dst[0] = src[0];
     std::copy(src, src + w, dst + 1);

@@ -51,4 +51,14 @@ bool TVisitedFolders::Enter(const std::string& folder) {
   return FSeen.insert({uint64_t(info.st_dev), uint64_t(info.st_ino)}).second;
 }
 
+std::string WithTrailingSlash(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+std::string WithoutTrailingSlash(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
 }  // namespace orv

@@ -16,6 +16,11 @@ namespace orv {
 // that list "all folders" have always written it.
 bool MatchesMask(const std::string& name, const std::string& mask);
 
+// The folder with one trailing "/" added when it has none (every walk keys its folders
+// so), and without its trailing "/"s (the root "/" stays).
+std::string WithTrailingSlash(std::string folder);
+std::string WithoutTrailingSlash(std::string folder);
+
 // Appends, in name order, the name (without its folder) of every folder inside folder
 // that matches mask and does not begin with "."; a link to a folder counts as a folder.
 // A folder that is missing or cannot be read adds nothing.

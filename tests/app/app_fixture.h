@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -39,7 +40,8 @@ inline QString MakeProgramHome(const QTemporaryDir& home, const QString& dataFol
   return program;
 }
 
-// Runs action on the next modal dialog that shows while it lives (a few seconds at most).
+// Runs action on the next modal dialog that shows while it lives (within 30 s: a loaded
+// machine can take seconds to show one).
 class TDialogWatch {
 public:
   explicit TDialogWatch(std::function<void(QWidget*)> action) : FAction(std::move(action)) {
@@ -47,17 +49,18 @@ public:
       if (QWidget* dialog = QApplication::activeModalWidget()) {
         FTimer.stop();
         FAction(dialog);
-      } else if (++FTries > 300) {
+      } else if (FClock.hasExpired(30000)) {
         FTimer.stop();
       }
     });
+    FClock.start();
     FTimer.start(10);
   }
 
 private:
   std::function<void(QWidget*)> FAction;
   QTimer FTimer;
-  int FTries = 0;
+  QElapsedTimer FClock;
 };
 
 }  // namespace orv::test

@@ -18,18 +18,13 @@
 #include "panels/crop_dialog.h"
 #include "panels/picture_open_dialog.h"
 #include "platform/imaging/image_codec.h"
+#include "tests/app/app_fixture.h"
 #include "tests/qtbridge/document_window.h"
 #include "tests/support/pictures.h"
 
 namespace orv::test {
 
 namespace {
-
-void Spit(const QString& name, const QByteArray& bytes) {
-  QFile f(name);
-  QVERIFY(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
 
 QModelIndex FindRow(const QAbstractItemView& view, const QString& name) {
   for (int row = 0; row < view.model()->rowCount(view.rootIndex()); ++row) {
@@ -63,9 +58,13 @@ private slots:
     EncodeImageFile(picture, ifWebP, chosen.toStdString());
     TQtPictureDialogs dialogs;
     QStringList offered;
-    QTimer::singleShot(50, [&] {
-      auto* dialog = qobject_cast<TOpenImageEnDialog*>(QApplication::activeModalWidget());
-      QVERIFY(dialog);
+    // Answered when it shows, however long a loaded machine takes to show it.
+    TDialogWatch watch([&](QWidget* shown) {
+      auto* dialog = qobject_cast<TOpenImageEnDialog*>(shown);
+      if (!dialog) {
+        shown->close();
+        return;
+      }
       offered = dialog->nameFilters();
       dialog->selectFile(chosen);
       QMetaObject::invokeMethod(dialog, "accept");
