@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/io/bitmap_io.h"
 #include "engine/raster/bitmap_utils.h"
 #include "engine/raster/reduce.h"
 #include "platform/imaging/iptc.h"
@@ -74,28 +75,7 @@ TPreviewInfo DecodeUprightPreview(const uint8_t* data, size_t size, int32_t view
 
   if (header.Format == ifJpeg) {
     imaging::TJpegBandReader reader(data, size);
-    TDecodeOptions options;
-    if (stored.X != header.Width || stored.Y != header.Height) {
-      options.TargetWidth = stored.X;
-      options.TargetHeight = stored.Y;
-    }
-    reader.Start(options);
-    const int32_t width = reader.Width(), height = reader.Height();
-    stored = {std::min(stored.X, width), std::min(stored.Y, height)};
-    preview.SetSize(stored.X, stored.Y);
-    try {
-      if (stored.X == width && stored.Y == height) {
-        if (reader.ReadRows(preview.Bits(), size_t(width), height) != height)
-          throw EImageError("The JPEG picture ends before its last row");
-      } else {
-        ReduceBands([&reader](TColor32* pixels, size_t stride, int32_t count) {
-          return reader.ReadRows(pixels, stride, count);
-        }, width, height, preview, true, true);
-      }
-    } catch (...) {
-      preview.SetSize(0, 0);
-      throw;
-    }
+    DecodeJpegAtSize(reader, stored, preview);
     result.Info = reader.Info();
   } else {
     TBitmap32 whole;

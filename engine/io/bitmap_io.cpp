@@ -25,24 +25,7 @@ TPoint TargetPixels(float widthMM, float heightMM, float dpi) {
 
 void LoadJpeg(TBitmap32& bitmap, imaging::TJpegBandReader& reader, TPoint target) {
   const TImageInfo& header = reader.Info();
-  TPoint reduced = ReducedSize(header.Width, header.Height, target.X, target.Y);
-  TDecodeOptions options;
-  if (reduced.X != header.Width || reduced.Y != header.Height) {
-    // The DCT may bring the picture closer to its size already (never below it).
-    options.TargetWidth = reduced.X;
-    options.TargetHeight = reduced.Y;
-  }
-  reader.Start(options);
-  const int32_t width = reader.Width(), height = reader.Height();
-  reduced = {std::min(reduced.X, width), std::min(reduced.Y, height)};
-  bitmap.SetSize(reduced.X, reduced.Y);
-  if (reduced.X == width && reduced.Y == height) {
-    reader.ReadRows(bitmap.Bits(), size_t(width), height);
-    return;
-  }
-  ReduceBands([&reader](TColor32* pixels, size_t stride, int32_t count) {
-    return reader.ReadRows(pixels, stride, count);
-  }, width, height, bitmap, true, true);
+  DecodeJpegAtSize(reader, ReducedSize(header.Width, header.Height, target.X, target.Y), bitmap);
 }
 
 void LoadOther(TBitmap32& bitmap, const uint8_t* data, size_t size, TPoint target) {
@@ -66,6 +49,33 @@ void LoadOther(TBitmap32& bitmap, const uint8_t* data, size_t size, TPoint targe
 }
 
 }  // namespace
+
+void DecodeJpegAtSize(imaging::TJpegBandReader& reader, TPoint target, TBitmap32& bitmap) {
+  const TImageInfo& header = reader.Info();
+  TDecodeOptions options;
+  if (target.X != header.Width || target.Y != header.Height) {
+    // The DCT may bring the picture closer to its size already (never below it).
+    options.TargetWidth = target.X;
+    options.TargetHeight = target.Y;
+  }
+  reader.Start(options);
+  const int32_t width = reader.Width(), height = reader.Height();
+  target = {std::min(target.X, width), std::min(target.Y, height)};
+  bitmap.SetSize(target.X, target.Y);
+  try {
+    if (target.X == width && target.Y == height) {
+      if (reader.ReadRows(bitmap.Bits(), size_t(width), height) != height)
+        throw EImageError("The JPEG picture ends before its last row");
+    } else {
+      ReduceBands([&reader](TColor32* pixels, size_t stride, int32_t count) {
+        return reader.ReadRows(pixels, stride, count);
+      }, width, height, bitmap, true, true);
+    }
+  } catch (...) {
+    bitmap.SetSize(0, 0);
+    throw;
+  }
+}
 
 void LoadBitmap32FromStream(TBitmap32& bitmap, TStream& stream, float widthMM, float heightMM, float dpi) {
   if (!bitmap.Empty()) return;

@@ -15,6 +15,12 @@
 #include <functional>
 #include <memory>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace orv::test {
 
 inline void Spit(const QString& name, const QByteArray& bytes) {
@@ -38,6 +44,22 @@ inline QString MakeProgramHome(const QTemporaryDir& home, const QString& dataFol
       QFile::copy(dataFolder + "/" + folder + "/" + f, program + folder + "/" + f);
   }
   return program;
+}
+
+// Makes a file or folder unwritable even for root (immutable), or as an ordinary user
+// (mode); false when it cannot.
+inline bool MakeReadOnly(const QString& path, bool readOnly) {
+  if (geteuid() == 0) {
+    const int fd = open(path.toLocal8Bit().constData(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = readOnly ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return ok;
+  }
+  return chmod(path.toLocal8Bit().constData(), readOnly ? 0555 : 0755) == 0;
 }
 
 // Runs action on the next modal dialog that shows while it lives (within 30 s: a loaded

@@ -84,21 +84,6 @@ private:
   QTimer FTimer;
 };
 
-// Makes a folder unwritable even for root (immutable), or as an ordinary user (mode).
-bool MakeReadOnly(const QString& path, bool readOnly) {
-  if (geteuid() == 0) {
-    const int fd = open(path.toLocal8Bit().constData(), O_RDONLY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = readOnly ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return ok;
-  }
-  return chmod(path.toLocal8Bit().constData(), readOnly ? 0555 : 0755) == 0;
-}
-
 // An A4 card: a photo (opaque, 30..130 x 40..115 mm) and a line of text, white around.
 void MakeA4Card(TdtpDocument& doc) {
   doc.SetPageWidth(210);

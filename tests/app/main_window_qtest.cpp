@@ -65,21 +65,6 @@ const char* kPolish =
     "cbbResampleMethod.Items=Szybko|Średnio|Wysoko|Bardzo wysoko\n"
     "[Constants]\nstrStrona=Strona\nwarning=9\nstrImagePrompt=Zamienić?\nstrAskPrompt=Nie pytaj więcej\n";
 
-// Makes a folder unwritable even for root (immutable), or as an ordinary user (mode).
-bool MakeReadOnly(const QString& folder, bool readOnly) {
-  if (geteuid() == 0) {
-    const int fd = open(folder.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = readOnly ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return ok;
-  }
-  return chmod(folder.toLocal8Bit().constData(), readOnly ? 0555 : 0755) == 0;
-}
-
 }  // namespace
 
 class MainWindowTest : public QObject {

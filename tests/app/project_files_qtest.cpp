@@ -89,22 +89,6 @@ std::function<void(QWidget*)> Click(const char* button) {
 }
 const auto kOk = [](QWidget* d) { QTest::keyClick(d, Qt::Key_Return); };
 
-// Makes a file or folder unwritable even for root (immutable), or as an ordinary user
-// (mode).
-bool MakeReadOnly(const QString& path, bool readOnly) {
-  if (geteuid() == 0) {
-    const int fd = open(path.toLocal8Bit().constData(), O_RDONLY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = readOnly ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return ok;
-  }
-  return chmod(path.toLocal8Bit().constData(), readOnly ? 0555 : 0755) == 0;
-}
-
 TdtpCropBitmap* AddPhoto(TdtpDocument& doc, int w, int h, float left = 10, float top = 10) {
   auto created = std::make_unique<TdtpCropBitmap>();
   TdtpCropBitmap* photo = created.get();
