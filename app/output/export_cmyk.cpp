@@ -229,9 +229,13 @@ void TExportCMYK::FormShow() {
   FClosing = false;
   const TProgramSettings& s = FMain.Settings();
   // A kept profile that is gone selects nothing; with nothing kept yet (a first run)
-  // the first of each list stays chosen.
+  // the RGB list starts at the program's sRGB, what the page's colours are, and the
+  // CMYK list at its first profile.
   TQtProfileCombo rgb(*srgbprofil), cmyk(*scmykprofil);
-  if (!s.SourceRGBProfile.empty()) SelectItem(rgb, s.SourceRGBProfile);
+  if (!s.SourceRGBProfile.empty())
+    SelectItem(rgb, s.SourceRGBProfile);
+  else
+    SelectedFileByName(rgb);
   if (!s.DestCMYKProfile.empty()) SelectItem(cmyk, s.DestCMYKProfile);
   sintent->setCurrentIndex(s.IntentCMYK >= 0 && s.IntentCMYK < sintent->count() ? s.IntentCMYK : 0);
   sblackpoint->setChecked(s.BlackCompensation);

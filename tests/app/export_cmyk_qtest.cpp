@@ -194,6 +194,18 @@ private slots:
     QVERIFY(!dialog.sButton1->isEnabled());
   }
 
+  // A first run starts from our sRGB, what the page's colours are, even when another RGB
+  // profile is found before it.
+  void aFirstRunConvertsFromSRGB() {
+    QVERIFY(QFile::copy("/usr/share/color/icc/ghostscript/default_rgb.icc", Home("data/icc/other_rgb.icc")));
+    auto main = Start();
+    TExportCMYK& dialog = Shown(*main);
+    QCOMPARE(dialog.srgbprofil->count(), 2);
+    QCOMPARE(dialog.srgbprofil->currentData(Qt::UserRole).toString(),
+             QString(SRGBProfileDescription) + "=" + FProgram + "icc/sRGB.icc");
+    dialog.close();
+  }
+
   // The shipped language names only controls the dialog has; another language reaches
   // the dialog from its own section when the window's language changes.
   void theLanguageTexts() {
