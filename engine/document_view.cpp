@@ -63,7 +63,13 @@ void TdtpDocument::AutoUpdatePages() {
   // event loop from inside this walk (where a handler could free the pages).
   for (auto& page : FPages)
     if (page->ThumbnailDirty()) {
-      page->UpdateThumbnail();
+      try {
+        page->UpdateThumbnail();
+      } catch (const std::exception&) {
+        // A page with a shape that fails to draw has no thumbnail until it changes
+        // again, rather than failing out of the timer at every tick.
+        page->SetThumbnail(nullptr);
+      }
       return;
     }
 }

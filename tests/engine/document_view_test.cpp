@@ -249,6 +249,26 @@ TEST_F(Thumbnails, RebuiltAfterTheQuietIntervalOnePageATick) {
   EXPECT_EQ(host.ProcessMessagesCount, 0);
 }
 
+// A shape that fails to draw anywhere but on the screen.
+class TFailingPreviewShape : public TdtpShape {
+public:
+  void Paint(TBitmap32&, TDeviceContext& device) override {
+    if (device.DeviceType != dtScreen) throw Exception("the shape failed to draw");
+  }
+};
+
+TEST_F(Thumbnails, APageThatFailsToDrawIsLeftWithoutOneAndTheOthersStillComeBack) {
+  auto failing = std::make_unique<TFailingPreviewShape>();
+  failing->SetDocBounds(10, 10, 20, 20);
+  ASSERT_EQ(doc.CurrentPage(), doc.GetPages(0));
+  doc.ShapeAdd(std::move(failing));
+  for (int i = 0; i < 3; ++i) doc.GetPages(i)->SetModified(true);
+  // The failing page's tick passes without an error, and the next ticks rebuild the
+  // other two.
+  EXPECT_NO_THROW(host.Advance(2150));
+  EXPECT_EQ(Dirty(), 0);
+}
+
 TEST_F(Thumbnails, NeverDuringADrag) {
   doc.GetPages(1)->SetModified(true);
   host.Press(300, 200);
