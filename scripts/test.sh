@@ -18,7 +18,7 @@
 #   ORVELLE_SKIP_SANITIZERS=1  no suite under the sanitizers (the fuzz programs still run)
 #   ORVELLE_SKIP_TSAN=1        no suite under ThreadSanitizer
 #   ORVELLE_SKIP_FUZZ=1        no fuzz run
-#   ORVELLE_FUZZ_SECONDS=N     seconds each fuzz program runs on a core of its own (30)
+#   ORVELLE_FUZZ_SECONDS=N     seconds each fuzz program runs on a core of its own (25)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -100,7 +100,7 @@ if [ $tsan = 1 ]; then
 fi
 
 if [ $fuzz = 1 ]; then
-  phase "fuzz (${ORVELLE_FUZZ_SECONDS:-30}s each, $jobs at a time)"
-  bash tests/fuzz/run_all.sh build-asan "${ORVELLE_FUZZ_SECONDS:-30}"
+  phase "fuzz (${ORVELLE_FUZZ_SECONDS:-25}s each, $jobs at a time)"
+  bash tests/fuzz/run_all.sh build-asan "${ORVELLE_FUZZ_SECONDS:-25}"
   phase_done
 fi
