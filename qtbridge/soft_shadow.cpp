@@ -20,6 +20,11 @@ constexpr int PeakAlpha = 120;
 
 void DrawSoftShadow(QPainter& canvas, int x, int y, const QColor& colour, int width, int height) {
   if (width <= 0 || height <= 0) return;
+  canvas.drawImage(x - SoftShadowOffset, y - SoftShadowOffset, SoftShadowImage(colour, width, height));
+}
+
+QImage SoftShadowImage(const QColor& colour, int width, int height) {
+  if (width <= 0 || height <= 0) return {};
   const int pad = SoftShadowRadius;
   const int w = width + 15, h = height + 15;
   TBitmap32 shadow(w + 2 * pad, h + 2 * pad);
@@ -29,9 +34,8 @@ void DrawSoftShadow(QPainter& canvas, int x, int y, const QColor& colour, int wi
   shadow.FillRect({pad, pad, pad + w, pad + h}, ink);
   const int32_t W = shadow.Width(), H = shadow.Height();
   FastBlur(shadow, float(pad), {0, 0, W, H});
-  const QImage image(reinterpret_cast<const uchar*>(shadow.Bits()), W, H, int(W * sizeof(TColor32)),
-                     QImage::Format_ARGB32);
-  canvas.drawImage(x - 5 - pad, y - 5 - pad, image);
+  return QImage(reinterpret_cast<const uchar*>(shadow.Bits()), W, H, int(W * sizeof(TColor32)), QImage::Format_ARGB32)
+      .copy();
 }
 
 }  // namespace orv

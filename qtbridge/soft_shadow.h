@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 
 class QPainter;
 
@@ -18,5 +19,11 @@ constexpr int SoftShadowRadius = 10;
 // around that rectangle. Draw the picture over it afterwards. Nothing is drawn for an
 // empty size. colour's alpha scales the shadow (opaque black is the usual).
 void DrawSoftShadow(QPainter& canvas, int x, int y, const QColor& colour, int width, int height);
+
+// The shadow DrawSoftShadow draws, for a view that paints it often and keeps it: drawn
+// with its top left corner at (x - SoftShadowOffset, y - SoftShadowOffset). Null for an
+// empty size.
+constexpr int SoftShadowOffset = 5 + SoftShadowRadius;
+QImage SoftShadowImage(const QColor& colour, int width, int height);
 
 }  // namespace orv

@@ -48,6 +48,12 @@ public:
   TPreviewPane(const TBitmap32& picture, QWidget* parent) : QWidget(parent), FPicture(picture) {}
   void PictureChanged() {
     setFixedSize(FPicture.Width() + 2 * PreviewMargin + 15, FPicture.Height() + 2 * PreviewMargin + 15);
+    // The blurred shadow is made again only for a new size, not at every paint of a
+    // scrolled page-sized preview.
+    if (FShadow.isNull() || FShadowSize != QSize(FPicture.Width(), FPicture.Height())) {
+      FShadowSize = QSize(FPicture.Width(), FPicture.Height());
+      FShadow = SoftShadowImage(Qt::black, FShadowSize.width(), FShadowSize.height());
+    }
     update();
   }
 
@@ -56,7 +62,7 @@ protected:
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
     if (FPicture.Empty()) return;
-    DrawSoftShadow(painter, PreviewMargin, PreviewMargin, Qt::black, FPicture.Width(), FPicture.Height());
+    if (!FShadow.isNull()) painter.drawImage(PreviewMargin - SoftShadowOffset, PreviewMargin - SoftShadowOffset, FShadow);
     const QImage image(reinterpret_cast<const uchar*>(FPicture.Bits()), FPicture.Width(), FPicture.Height(),
                        int(FPicture.Width() * sizeof(TColor32)), QImage::Format_RGB32);
     painter.drawImage(PreviewMargin, PreviewMargin, image);
@@ -64,6 +70,8 @@ protected:
 
 private:
   const TBitmap32& FPicture;
+  QImage FShadow;
+  QSize FShadowSize;
 };
 
 }  // namespace
