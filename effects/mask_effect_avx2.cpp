@@ -2,18 +2,13 @@
 // time.
 #include "effects/mask_effect_lanes.h"
 
+#include "platform/gfx/wide_target.h"
+
 #if defined(__x86_64__)
 
 namespace orv::mask_detail {
 
-// Only the functions defined between the pragmas get the wider target, so no inline
-// function of a header is compiled for it.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+ORV_WIDE_TARGET_BEGIN
 namespace wide {
 #include "effects/feather_kernels.inc"
 
@@ -21,11 +16,7 @@ void FeatherRow(int32_t* sum, const int32_t* add, const int32_t* sub, uint8_t* o
   XFeatherRow(sum, add, sub, out, count, window);
 }
 }  // namespace wide
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+ORV_WIDE_TARGET_END
 
 void FeatherRowWide(int32_t* sum, const int32_t* add, const int32_t* sub, uint8_t* out, int count, int32_t window) {
   wide::FeatherRow(sum, add, sub, out, count, window);

@@ -2,6 +2,8 @@
 // that have them and chosen at run time.
 #include "platform/gfx/blur_lanes.h"
 
+#include "platform/gfx/wide_target.h"
+
 #if defined(__x86_64__)
 
 #include <cstring>
@@ -82,14 +84,7 @@ __attribute__((target("avx2"))) void GaussLanesWide(TColor32* base, int32_t coun
   }
 }
 
-// The fast blur's kernels under the AVX2 target: only the functions defined between
-// the pragmas get it, so no inline function of a header is compiled for it.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+ORV_WIDE_TARGET_BEGIN
 namespace wide {
 #include "platform/gfx/blur_kernels.inc"
 
@@ -98,11 +93,7 @@ void BoxPassPixels(const uint16_t* in, uint16_t* out, int n, int r) { KBoxPassPi
 void Unpremultiply(const uint16_t* p, TColor32* dst, int count) { KUnpremultiply(p, dst, count); }
 void RunningMeanPixels(const uint16_t* in, uint16_t* out, int n, int w) { KRunningMeanPixels(in, out, n, w); }
 }  // namespace wide
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+ORV_WIDE_TARGET_END
 
 void BoxPassLanesWide(const uint16_t* in, uint16_t* out, int n, int lanes, int r) {
   wide::BoxPassLanes(in, out, n, lanes, r);
