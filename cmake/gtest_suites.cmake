@@ -14,16 +14,26 @@ if(NOT status EQUAL 0)
 endif()
 
 string(REPLACE "\n" ";" lines "${listing}")
-set(script "")
+set(suites "")
 foreach(line IN LISTS lines)
   # A suite's line starts in the first column and ends in its dot, perhaps followed by
   # the type of a typed suite ("Stack/0.  # TypeParam = int"); its cases are indented.
   if(line MATCHES "^([^ #]+)\\.( .*)?$")
     set(suite "${CMAKE_MATCH_1}")
-    string(APPEND script
-      "add_test([==[${suite}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
-      "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
-      " TIMEOUT ${TIMEOUT} ENVIRONMENT [==[${ENVIRONMENT}]==])\n")
+    list(APPEND suites "${suite}")
+    set(cases_${suite} 0)
+  elseif(line MATCHES "^  [^ ]" AND DEFINED suite)
+    math(EXPR cases_${suite} "${cases_${suite}} + 1")
   endif()
+endforeach()
+
+# A cold run has no times of earlier runs to order its tests by: the suites with the most
+# cases start first, so that a long one does not start last and run on alone.
+set(script "")
+foreach(suite IN LISTS suites)
+  string(APPEND script
+    "add_test([==[${suite}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
+    "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
+    " TIMEOUT ${TIMEOUT} COST ${cases_${suite}} ENVIRONMENT [==[${ENVIRONMENT}]==])\n")
 endforeach()
 file(WRITE "${OUTPUT}" "${script}")
