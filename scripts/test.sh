@@ -54,7 +54,9 @@ tsan=$([ $sanitizers = 1 ] && [ "${ORVELLE_SKIP_TSAN:-0}" != 1 ] && echo 1 || ec
 fuzz=$([ "${ORVELLE_SKIP_FUZZ:-0}" != 1 ] && ls tests/fuzz/*_fuzz.cpp >/dev/null 2>&1 && echo 1 || echo 0)
 # Each GoogleTest suite runs as one CTest test, in one process, rather than each case in
 # a process of its own: a process start costs 0.05 s in the normal build and a quarter of a
-# second under the sanitizers, which over 1200 cases was 4 minutes of the run on two cores.
+# second under the sanitizers. On two cores the normal suite went from 3m50s to 2m24s
+# (with the longest test started first), and the engine's program under the sanitizers
+# from 419 s to 149 s on one core.
 common=(-G Ninja -DCMAKE_UNITY_BUILD=ON -DORVELLE_CTEST_PER_SUITE=ON)
 if command -v ld.lld >/dev/null; then
   common+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld)
