@@ -108,5 +108,34 @@ function(orvelle_test_folder name)
   target_compile_definitions(${name} PRIVATE
     ORVELLE_GOLDEN="${PROJECT_SOURCE_DIR}/tests/golden"
     ORVELLE_TEST_OUTPUT="${PROJECT_BINARY_DIR}/test-output")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  orvelle_discover_tests(${name} TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# The CTest tests of a GoogleTest program: one per case (gtest_discover_tests), or with
+# -DORVELLE_CTEST_PER_SUITE=ON, as CI builds, one per suite (cmake/gtest_suites.cmake
+# says why). A suite's time limit is the case's times four.
+option(ORVELLE_CTEST_PER_SUITE "One CTest test per GoogleTest suite rather than per case" OFF)
+set(ORVELLE_GTEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/gtest_suites.cmake)
+function(orvelle_discover_tests target)
+  cmake_parse_arguments(ARG "" "TIMEOUT;ENVIRONMENT" "" ${ARGN})
+  if(NOT ORVELLE_CTEST_PER_SUITE)
+    set(properties TIMEOUT ${ARG_TIMEOUT})
+    if(ARG_ENVIRONMENT)
+      list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+    return()
+  endif()
+  math(EXPR timeout "${ARG_TIMEOUT} * 4")
+  set(tests_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${target}> -D OUTPUT=${tests_file}
+      -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -D TIMEOUT=${timeout} -D "ENVIRONMENT=${ARG_ENVIRONMENT}"
+      -P ${ORVELLE_GTEST_SUITES_SCRIPT}
+    BYPRODUCTS ${tests_file} VERBATIM)
+  # Read by CTest, and only when the program has written it.
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake
+    "if(EXISTS [==[${tests_file}]==])\n  include([==[${tests_file}]==])\nelse()\n"
+    "  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
 endfunction()

@@ -8,7 +8,8 @@
 #   3. under ThreadSanitizer (gcc), the suites of the layers that start or share threads
 #      (row workers, the resource thread, the page painters): all but the Qt programs, the
 #      XML and metafile readers and the fuzz seeds;
-#   4. each fuzz program for a bounded time, one per core.
+#   4. each fuzz program for a bounded time, one per core, within a budget of wall time
+#      shared among them (tests/fuzz/run_all.sh).
 # The sanitizer builds use -O1 with line tables only (-g1): quicker to compile than -O2
 # with full debug information, and the tests and the fuzzers still run at a good speed
 # with file and line in every report. They build no benchmarks.
@@ -18,7 +19,8 @@
 #   ORVELLE_SKIP_SANITIZERS=1  no suite under the sanitizers (the fuzz programs still run)
 #   ORVELLE_SKIP_TSAN=1        no suite under ThreadSanitizer
 #   ORVELLE_SKIP_FUZZ=1        no fuzz run
-#   ORVELLE_FUZZ_SECONDS=N     seconds each fuzz program runs on a core of its own (25)
+#   ORVELLE_FUZZ_SECONDS=N     seconds each fuzz program runs on a core of its own
+#                              (without it they share ORVELLE_FUZZ_BUDGET seconds, 150)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -50,7 +52,12 @@ trap summary EXIT
 sanitizers=$([ "${ORVELLE_SKIP_SANITIZERS:-0}" = 1 ] && echo 0 || echo 1)
 tsan=$([ $sanitizers = 1 ] && [ "${ORVELLE_SKIP_TSAN:-0}" != 1 ] && echo 1 || echo 0)
 fuzz=$([ "${ORVELLE_SKIP_FUZZ:-0}" != 1 ] && ls tests/fuzz/*_fuzz.cpp >/dev/null 2>&1 && echo 1 || echo 0)
-common=(-G Ninja -DCMAKE_UNITY_BUILD=ON)
+# Each GoogleTest suite runs as one CTest test, in one process, rather than each case in
+# a process of its own: a process start costs 0.05 s in the normal build and a quarter of a
+# second under the sanitizers. On two cores the normal suite went from 3m50s to 2m24s
+# (with the longest test started first), and the engine's program under the sanitizers
+# from 419 s to 149 s on one core.
+common=(-G Ninja -DCMAKE_UNITY_BUILD=ON -DORVELLE_CTEST_PER_SUITE=ON)
 if command -v ld.lld >/dev/null; then
   common+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld)
 fi
@@ -100,7 +107,7 @@ if [ $tsan = 1 ]; then
 fi
 
 if [ $fuzz = 1 ]; then
-  phase "fuzz (${ORVELLE_FUZZ_SECONDS:-25}s each, $jobs at a time)"
-  bash tests/fuzz/run_all.sh build-asan "${ORVELLE_FUZZ_SECONDS:-25}"
+  phase "fuzz ($jobs at a time)"
+  bash tests/fuzz/run_all.sh build-asan ${ORVELLE_FUZZ_SECONDS:-}
   phase_done
 fi

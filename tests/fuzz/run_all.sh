@@ -5,9 +5,13 @@
 # ceil(programs / jobs) x seconds. Fails when any of them finds a crash, a leak, an
 # input over the time or memory limit, or a sanitizer report.
 #   run_all.sh BUILD_FOLDER [SECONDS_EACH]
+# Without SECONDS_EACH the run shares a budget of ORVELLE_FUZZ_BUDGET seconds of wall
+# time (150) among the programs, each getting between 5 and 25 s: on two cores 30
+# programs get 10 s each, and the run stays within its budget as programs are added
+# (down to 5 s each, then it grows). Their seeds are replayed in every test suite
+# already, so these seconds go to new inputs only; a long hunt gives SECONDS_EACH.
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
-seconds=${2:-60}
 jobs=${ORVELLE_FUZZ_JOBS:-$(nproc)}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -19,6 +23,13 @@ for src in "$here"/*_fuzz.cpp; do
   [ -x "$build/tests/fuzz/$name" ] || { echo "fuzz: $name was not built"; exit 1; }
   names+=("$name")
 done
+if [ -n "${2:-}" ]; then
+  seconds=$2
+else
+  rounds=$(( (${#names[@]} + jobs - 1) / jobs ))
+  seconds=$(( ${ORVELLE_FUZZ_BUDGET:-150} / (rounds > 0 ? rounds : 1) ))
+  seconds=$(( seconds < 5 ? 5 : seconds > 25 ? 25 : seconds ))
+fi
 echo "fuzz: ${#names[@]} programs, ${seconds}s each, $jobs at a time"
 
 fuzz_one() {
