@@ -1,5 +1,6 @@
 #include "panels/io/palette_file.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/rtl/strings.h"

@@ -1,8 +1,10 @@
 // Any bytes as a ".pal" file: decoded into at most 289 lines within the byte limit, and
 // every one of the 289 cells gets a colour, white past the last line.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "panels/io/palette_file.h"
 

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "panels/colour/color_shape.h"
 #include "panels/colour/colors_panel.h"
 #include "panels/colour/hsv_box.h"
