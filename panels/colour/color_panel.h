@@ -55,6 +55,10 @@ public:
   // The last pixel the eyedropper passed over.
   TColor LastPickColor() const { return FLastPickColor; }
 
+  // Its controls lie at fixed places: a layout gives it at least its own size.
+  QSize sizeHint() const override { return {233, 95}; }
+  QSize minimumSizeHint() const override { return {233, 95}; }
+
 signals:
   void OnChange();
   // The eyedropper is about to copy the screen; pending paints have run when it does.

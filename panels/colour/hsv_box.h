@@ -49,6 +49,8 @@ public:
   // Inverts the markers where they are now: twice leaves the picture as it was.
   void DrawMarkers();
 
+  QSize sizeHint() const override { return {105, 105}; }
+
 signals:
   // The user picked with the mouse.
   void OnChange();

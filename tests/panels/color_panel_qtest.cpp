@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QToolButton>
 
 #include "panels/colour/color_panel.h"
@@ -100,6 +101,19 @@ private slots:
     QCOMPARE(pal.ItemIndex(), -1);
     QCOMPARE(changes.count(), 2);
     QCOMPARE(panel.SelectedColor(), 0xFFFFFF);
+  }
+
+  // A frame places the panel in its layout; its controls lie at fixed places in it.
+  void keepsItsSizeInALayout() {
+    QWidget frame;
+    auto* layout = new QVBoxLayout(&frame);
+    auto* panel = new TsColorPanel;
+    layout->addWidget(panel);
+    layout->addStretch();
+    frame.resize(150, 60);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QVERIFY(panel->width() >= 233 && panel->height() >= 95);
   }
 
   void setColorInsideOnChangeLeavesTheControls() {
