@@ -82,6 +82,9 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // The colour controls a frame places take its host for their dialogs.
+  friend IPanelHost* FrameHostOf(const QWidget* widget);
+
   IPanelHost& FHost;
   QVBoxLayout* FContent = nullptr;
 };

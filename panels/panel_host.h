@@ -46,6 +46,10 @@ public:
     QWidget* DocumentPanel = nullptr;
   };
   virtual TSidePanelWidgets SidePanelWidgets() = 0;
+
+  // Whether the window is skinned; the colour choosers open the toolkit's own colour
+  // dialog for a host that is not. The main window always is.
+  virtual bool HasSkin() const { return true; }
 };
 
 }  // namespace orv

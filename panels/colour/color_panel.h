@@ -4,15 +4,21 @@
 #pragma once
 
 #include <QFrame>
+#include <QString>
 
 #include "platform/ui/color.h"
 
+class QLabel;
 class QLineEdit;
 class QToolButton;
 
 namespace orv {
 
+class IPanelHost;
+class THSVBoxEx;
+class TsColorDialogEx;
 class TsColorSelectEx;
+class TsColorsPanel;
 
 class TsColorPanel : public QFrame {
   Q_OBJECT
@@ -29,6 +35,29 @@ public:
   TsColorSelectEx* sColorSelect = nullptr;
   QLineEdit* sEditHex = nullptr;
   QToolButton* sSpeedButton1 = nullptr;  // the eyedropper
+  THSVBoxEx* ColorPanel = nullptr;
+  TsColorsPanel* MainPal = nullptr;      // 8 x 5 colours of our own
+  QFrame* SelectedPanel = nullptr;       // hidden
+  QLabel* lblHex = nullptr;
+
+  // As for the colour button: unset, the host of the frame the panel lies in.
+  void SetHost(IPanelHost* host);
+  IPanelHost* Host() const;
+  // A dialog of the owner's for the hex edit's double click; unset, one of its own.
+  void SetColorDialog(TsColorDialogEx* dialog) { FDialog = dialog; }
+
+  // The palette last chosen in a dialog opened from any panel, for the run; never stored.
+  static QString RememberedPalette();
+  static void SetRememberedPalette(const QString& name);
+  // The colours of MainPal, row by row.
+  static std::vector<TColor> MainPalColors();
+
+  // The last pixel the eyedropper passed over.
+  TColor LastPickColor() const { return FLastPickColor; }
+
+  // Its controls lie at fixed places: a layout gives it at least its own size.
+  QSize sizeHint() const override { return {233, 95}; }
+  QSize minimumSizeHint() const override { return {233, 95}; }
 
 signals:
   void OnChange();
@@ -37,7 +66,19 @@ signals:
   // The eyedropper closed; picked is false after Escape.
   void pickEnded(bool picked);
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+  void SetColorFromBox(TColor color);
+  void ApplyColor(TColor color, bool toBox);
+  void HexChanged(const QString& text);
+  void OpenDialog();
+  void RunEyedropper();
+
+  IPanelHost* FHost = nullptr;
+  TsColorDialogEx* FDialog = nullptr;
+  TColor FLastPickColor = clNone;
   bool FUpdating = false;
   bool FInChange = false;
 };

@@ -1,27 +1,26 @@
 #include "panels/colour/color_select.h"
 
-#include <QColorDialog>
+#include <memory>
+
+#include "panels/colour/color_dialog.h"
+#include "panels/colour/color_shape.h"
+#include "panels/frame_base.h"
 
 namespace orv {
 
-namespace {
-
-QColor ToQColor(TColor color) {
-  const auto rgb = static_cast<uint32_t>(ColorToRGB(color));
-  return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+IPanelHost* FrameHostOf(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget())
+    if (const auto* frame = qobject_cast<const TfrBase*>(w)) return &frame->Host();
+  return nullptr;
 }
-
-TColor FromQColor(const QColor& color) {
-  return static_cast<TColor>(color.red() | (color.green() << 8) | (color.blue() << 16));
-}
-
-}  // namespace
 
 TsColorSelectEx::TsColorSelectEx(QWidget* parent) : QToolButton(parent) {
   setAutoRaise(true);
   connect(this, &QToolButton::clicked, this, &TsColorSelectEx::Clicked);
   UpdateGlyph(false);
 }
+
+IPanelHost* TsColorSelectEx::Host() const { return FHost ? FHost : FrameHostOf(this); }
 
 void TsColorSelectEx::SetColorValue(TColor value) {
   if (value == FColorValue) return;
@@ -42,9 +41,16 @@ void TsColorSelectEx::SetImgHeight(int height) {
 }
 
 bool TsColorSelectEx::RunDialog(TColor& value) {
-  const QColor chosen = QColorDialog::getColor(ToQColor(value), this);
-  if (!chosen.isValid()) return false;
-  value = FromQColor(chosen);
+  std::unique_ptr<TsColorDialogEx> own;
+  TsColorDialogEx* dialog = FDialog;
+  if (!dialog) {
+    own = std::make_unique<TsColorDialogEx>(Host(), window());
+    own->SetStandardDlg(FStandardDlg);
+    dialog = own.get();
+  }
+  dialog->SetColor(value);
+  if (!dialog->Execute()) return false;
+  value = dialog->Color();
   return true;
 }
 
@@ -59,8 +65,12 @@ void TsColorSelectEx::Clicked() {
 
 void TsColorSelectEx::UpdateGlyph(bool repaint) {
   if (FImgWidth <= 0 || FImgHeight <= 0) return;
+  const QColor colour = ToQColor(FColorValue);
+  if (FGlyph.size() == QSize(FImgWidth, FImgHeight) && FGlyph.pixelColor(FImgWidth / 2, FImgHeight / 2) == colour)
+    return;
   FGlyph = QImage(FImgWidth, FImgHeight, QImage::Format_ARGB32);
-  FGlyph.fill(ToQColor(FColorValue));
+  FGlyph.fill(colour);
+  // Transparent corners round the swatch off a little.
   for (const QPoint corner : {QPoint(0, 0), QPoint(FImgWidth - 1, 0), QPoint(0, FImgHeight - 1),
                               QPoint(FImgWidth - 1, FImgHeight - 1)})
     FGlyph.setPixel(corner, 0);

@@ -3,11 +3,15 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QToolButton>
 
 #include "platform/ui/color.h"
 
 namespace orv {
+
+class IPanelHost;
+class TsColorDialogEx;
 
 class TsColorSelectEx : public QToolButton {
   Q_OBJECT
@@ -25,8 +29,16 @@ public:
   bool StandardDlg() const { return FStandardDlg; }
   void SetStandardDlg(bool standard) { FStandardDlg = standard; }
 
-  // The swatch the button shows (ImgWidth x ImgHeight).
+  // The swatch the button shows (ImgWidth x ImgHeight); its corners are transparent.
   const QImage& Glyph() const { return FGlyph; }
+
+  // The window whose folders, language and skin the dialog takes. Unset, it is the host
+  // of the property frame the button lies in, if any.
+  void SetHost(IPanelHost* host) { FHost = host; }
+  IPanelHost* Host() const;
+  // A dialog of the owner's that each click runs; unset, a click makes one for itself.
+  void SetColorDialog(TsColorDialogEx* dialog) { FDialog = dialog; }
+  TsColorDialogEx* ColorDialog() const { return FDialog; }
 
 signals:
   // The user chose a colour in the dialog (OK); runs before OnClick.
@@ -47,6 +59,11 @@ private:
   int FImgHeight = 15;
   bool FStandardDlg = false;
   QImage FGlyph;
+  IPanelHost* FHost = nullptr;
+  TsColorDialogEx* FDialog = nullptr;
 };
+
+// The host of the property frame that widget lies in; none outside a frame.
+IPanelHost* FrameHostOf(const QWidget* widget);
 
 }  // namespace orv

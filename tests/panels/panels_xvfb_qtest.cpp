@@ -1,9 +1,11 @@
 // The panels in the maximised main window on a real X server (Xvfb): what the server
 // shows is what the window drew. With ORVELLE_PANEL_SHOTS naming a folder, each picture
 // is written there under its name (shape-frame.png: a rectangle selected, its frame on
-// the Shape tab), which is how the pictures in docs/ are made. A later panel adds a
-// slot that sets its scene up and calls CheckAndShoot.
+// the Shape tab; colour-dialog.png: the colour dialog over the window), which is how the
+// pictures in docs/ are made. A later panel adds a slot that sets its scene up and calls
+// CheckAndShoot.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QScreen>
 #include <QSlider>
@@ -14,10 +16,12 @@
 
 #include "app/shell/main_window.h"
 #include "engine/page.h"
+#include "panels/colour/color_dialog.h"
 #include "panels/frame_base.h"
 #include "panels/shape_frame.h"
 #include "shapes/polygon_shape.h"
 #include "tests/app/app_test_main.h"
+#include "tests/panels/colour_kit.h"
 
 namespace orv::test {
 
@@ -76,6 +80,39 @@ private slots:
     QVERIFY(frame->trbAlpha->isVisible());
     QCOMPARE(frame->trbAlpha->value(), 200);
     CheckAndShoot(main, "shape-frame.png");
+    main.Document.SetModified(false);
+    QVERIFY(main.close());
+  }
+
+  // The colour dialog over the maximised window, with the palettes the program ships.
+  void theColourDialogOverTheWindow() {
+    TfrmMain main(ORVELLE_PROGRAM);
+    main.ShowMaximised();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TsColorDialogEx::SetRememberedPalette("");
+    TsColorDialogEx dialog(&main.PanelHost(), &main);
+    dialog.SetColor(0x3399FF);
+    bool shown = false;
+    WhenShown<TsColorDialogFormEx>([&](TsColorDialogFormEx* form) {
+      shown = true;
+      QTest::qWait(300);
+      QCOMPARE(form->scpal->currentText(), "HuesAndBrightnesses");
+      const QImage own = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      const QImage screen = Shown(main);
+      const QImage dialogShown = screen.copy(QRect(form->mapTo(&main, QPoint(0, 0)), form->size()));
+      int differ = 0;
+      for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x) differ += own.pixel(x, y) != dialogShown.pixel(x, y);
+      QVERIFY2(differ < own.width() * own.height() / 100, qPrintable(QString("%1 pixels differ").arg(differ)));
+      const QString folder = qEnvironmentVariable("ORVELLE_PANEL_SHOTS");
+      if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        QVERIFY(screen.save(folder + "/colour-dialog.png", "PNG"));
+      }
+      form->reject();
+    });
+    QVERIFY(!dialog.Execute());
+    QVERIFY(shown);
     main.Document.SetModified(false);
     QVERIFY(main.close());
   }

@@ -33,6 +33,7 @@ public:
   QString Caption(const QString& objectName) const override { return Captions.value(objectName); }
   // None unless the test sets them (the widgets stay the test's).
   TSidePanelWidgets SidePanelWidgets() override { return SidePanel; }
+  bool HasSkin() const override { return Skinned; }
 
   void SetProgramFolder(const std::string& folder);   // a "/" is added when missing
   void SetSettingsFolder(const std::string& folder);
@@ -57,6 +58,7 @@ public:
   std::vector<TMessage> Messages;
   std::vector<TTranslation> Translations;
   int DocumentChangedCount = 0;
+  bool Skinned = true;
 
   TdtpDocument Doc;
   TDisplayUnit Unit;
