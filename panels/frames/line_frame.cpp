@@ -23,13 +23,9 @@ using L = TdtpLineShape;
 L& Line(TdtpShape& s) { return static_cast<L&>(s); }
 const L& Line(const TdtpShape& s) { return static_cast<const L&>(s); }
 
-template <class W> W* Named(W* w, const char* name) {
-  w->setObjectName(name);
-  return w;
-}
-
 NumField* NewField(QWidget* parent, const char* name, double maximum) {
-  auto* edit = Named(new NumField(parent), name);
+  auto* edit = new NumField(parent);
+  edit->setObjectName(name);
   edit->SetRange(0, maximum);
   edit->SetIncrement(0.1);
   edit->SetDecimals(2);
@@ -43,9 +39,9 @@ TfrLineShape::TfrLineShape(IPanelHost& host, QWidget* parent) : TfrPolygonShape(
   chbPreserveAspect->hide();
   QWidget* inside = sPanel1->widget();
 
-  sGroupBox3 = Named(new QGroupBox(inside), "sGroupBox3");
+  sGroupBox3 = NamedControl(new QGroupBox(inside), "sGroupBox3");
   auto* grid = new QGridLayout(sGroupBox3);
-  Label11 = Named(new QLabel("Line width [mm]:", sGroupBox3), "Label11");
+  Label11 = NamedControl(new QLabel("Line width [mm]:", sGroupBox3), "Label11");
   edLineWidth = NewField(sGroupBox3, "edLineWidth", 20);
   grid->addWidget(Label11, 0, 0, 1, 2);
   grid->addWidget(edLineWidth, 0, 2, 1, 3);
@@ -53,19 +49,19 @@ TfrLineShape::TfrLineShape(IPanelHost& host, QWidget* parent) : TfrPolygonShape(
   for (auto [label, combo, labelName, comboName, caption] :
        {std::tuple{&Label12, &cbbArrow1Style, "Label12", "cbbArrow1Style", "Arrow 1"},
         std::tuple{&Label13, &cbbArrow2Style, "Label13", "cbbArrow2Style", "Arrow 2"}}) {
-    *label = Named(new QLabel(caption, sGroupBox3), labelName);
-    *combo = Named(new QComboBox(sGroupBox3), comboName);
+    *label = NamedControl(new QLabel(caption, sGroupBox3), labelName);
+    *combo = NamedControl(new QComboBox(sGroupBox3), comboName);
     FillArrowStyleList(*combo);
     grid->addWidget(*label, row, 0);
     grid->addWidget(*combo, row++, 1, 1, 4);
   }
-  Label14 = Named(new QLabel("W", sGroupBox3), "Label14");
+  Label14 = NamedControl(new QLabel("W", sGroupBox3), "Label14");
   edArrow1Width = NewField(sGroupBox3, "edArrow1Width", 10);
-  Label15 = Named(new QLabel("L", sGroupBox3), "Label15");
+  Label15 = NamedControl(new QLabel("L", sGroupBox3), "Label15");
   edArrow1Length = NewField(sGroupBox3, "edArrow1Length", 10);
-  Label16 = Named(new QLabel("W", sGroupBox3), "Label16");
+  Label16 = NamedControl(new QLabel("W", sGroupBox3), "Label16");
   edArrow2Width = NewField(sGroupBox3, "edArrow2Width", 10);
-  Label17 = Named(new QLabel("L", sGroupBox3), "Label17");
+  Label17 = NamedControl(new QLabel("L", sGroupBox3), "Label17");
   edArrow2Length = NewField(sGroupBox3, "edArrow2Length", 10);
   grid->addWidget(Label14, row, 1);
   grid->addWidget(edArrow1Width, row, 2);

@@ -46,11 +46,6 @@ constexpr TKindTitle kKindTitles[] = {
     {"TdtpStarShape", "acShapeAddStar"}, {"TdtpLineShape", "acShapeAddLine"},
 };
 
-template <class W> W* Named(W* w, const char* name) {
-  w->setObjectName(name);
-  return w;
-}
-
 }  // namespace
 
 TfrPolygonShape::TfrPolygonShape(IPanelHost& host, QWidget* parent) : TfrShape(host, parent) {
@@ -58,21 +53,21 @@ TfrPolygonShape::TfrPolygonShape(IPanelHost& host, QWidget* parent) : TfrShape(h
   QWidget* inside = sPanel1->widget();
   TdtpDocument& document = host.Document();
 
-  chbUseFill = Named(new QCheckBox("Polygon Fill", inside), "chbUseFill");
+  chbUseFill = NamedControl(new QCheckBox("Polygon Fill", inside), "chbUseFill");
   AddControl(chbUseFill);
-  sColorPanel2 = Named(new TsColorPanel(inside), "sColorPanel2");
+  sColorPanel2 = NamedControl(new TsColorPanel(inside), "sColorPanel2");
   AddControl(sColorPanel2);
 
-  sGroupBox2 = Named(new QGroupBox(inside), "sGroupBox2");
+  sGroupBox2 = NamedControl(new QGroupBox(inside), "sGroupBox2");
   {
     auto* row = new QHBoxLayout(sGroupBox2);
-    Label10 = Named(new QLabel("Fill Alpha", sGroupBox2), "Label10");
-    trbFillAlpha = Named(new QSlider(Qt::Horizontal, sGroupBox2), "trbFillAlpha");
+    Label10 = NamedControl(new QLabel("Fill Alpha", sGroupBox2), "Label10");
+    trbFillAlpha = NamedControl(new QSlider(Qt::Horizontal, sGroupBox2), "trbFillAlpha");
     trbFillAlpha->setRange(0, 255);
     trbFillAlpha->setTickPosition(QSlider::NoTicks);
     trbFillAlpha->setPageStep(16);
     new TDragUndoGroup(trbFillAlpha, document);
-    lbFillAlpha = Named(new QLabel("255", sGroupBox2), "lbFillAlpha");
+    lbFillAlpha = NamedControl(new QLabel("255", sGroupBox2), "lbFillAlpha");
     lbFillAlpha->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbFillAlpha->setMinimumWidth(lbFillAlpha->fontMetrics().horizontalAdvance("0000"));
     row->addWidget(Label10);
@@ -81,20 +76,20 @@ TfrPolygonShape::TfrPolygonShape(IPanelHost& host, QWidget* parent) : TfrShape(h
   }
   AddControl(sGroupBox2);
 
-  chbUseOutline = Named(new QCheckBox("Polygon Outline", inside), "chbUseOutline");
+  chbUseOutline = NamedControl(new QCheckBox("Polygon Outline", inside), "chbUseOutline");
   AddControl(chbUseOutline);
-  sColorPanel1 = Named(new TsColorPanel(inside), "sColorPanel1");
+  sColorPanel1 = NamedControl(new TsColorPanel(inside), "sColorPanel1");
   AddControl(sColorPanel1);
 
-  sGroupBox5 = Named(new QGroupBox(inside), "sGroupBox5");
+  sGroupBox5 = NamedControl(new QGroupBox(inside), "sGroupBox5");
   {
     auto* row = new QHBoxLayout(sGroupBox5);
-    Label7 = Named(new QLabel("Width:", sGroupBox5), "Label7");
-    edOutlineWidth = Named(new NumField(sGroupBox5), "edOutlineWidth");
+    Label7 = NamedControl(new QLabel("Width:", sGroupBox5), "Label7");
+    edOutlineWidth = NamedControl(new NumField(sGroupBox5), "edOutlineWidth");
     edOutlineWidth->SetRange(0, 10);
     edOutlineWidth->SetIncrement(0.1);
     edOutlineWidth->SetDecimals(2);
-    sOutlineStyle1 = Named(new QComboBox(sGroupBox5), "sOutlineStyle1");
+    sOutlineStyle1 = NamedControl(new QComboBox(sGroupBox5), "sOutlineStyle1");
     FillOutlineStyleList(sOutlineStyle1);
     row->addWidget(Label7);
     row->addWidget(edOutlineWidth);
@@ -102,7 +97,7 @@ TfrPolygonShape::TfrPolygonShape(IPanelHost& host, QWidget* parent) : TfrShape(h
   }
   AddControl(sGroupBox5);
 
-  chbPreserveAspect = Named(new QCheckBox("Preserve aspect ratio", inside), "chbPreserveAspect");
+  chbPreserveAspect = NamedControl(new QCheckBox("Preserve aspect ratio", inside), "chbPreserveAspect");
   AddControl(chbPreserveAspect);
 
   // The table: one line per control. None of them blanks for several shapes: they show

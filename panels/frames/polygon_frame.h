@@ -63,6 +63,11 @@ protected:
   // Gives the control's value to every bound shape its binding concerns, in one edit;
   // nothing while the controls are filled or when the control holds no value.
   void ApplyBinding(const QObject* control);
+  // w, given its name (the language file finds it by it).
+  template <class W> static W* NamedControl(W* w, const char* name) {
+    w->setObjectName(name);
+    return w;
+  }
   // Adds a control to the scroll box, below those there already.
   void AddControl(QWidget* control);
   // A field whose changes apply at once: handler runs on each typed change (finished

@@ -85,8 +85,9 @@ private slots:
     QCOMPARE(frame->parentWidget(), main.tsShape);
     QCOMPARE(frame->GetShapes(0), first);
     QCOMPARE(frame->sPanel1->property("skinSection").toString(), QString("WEBBUTTON"));
-    QVERIFY(frame->lblTitle->text().endsWith(" (1 items)"));
-    QVERIFY(frame->lblTitle->text().startsWith("Shape"));
+    // A rectangle's own frame, titled by the command that adds one.
+    QCOMPARE(std::string(frame->FrameClassName()), std::string("TfrPolygonShape"));
+    QCOMPARE(frame->lblTitle->text(), QString("Rectangle"));
 
     // The frame's width entry changes the rectangle, in one undo step.
     main.pcEdit->setCurrentWidget(main.tsShape);
