@@ -117,7 +117,7 @@ TfrLineShape::TfrLineShape(IPanelHost& host, QWidget* parent) : TfrPolygonShape(
   }
 
   for (NumField* edit : {edLineWidth, edArrow1Width, edArrow1Length, edArrow2Width, edArrow2Length})
-    WireField(edit, [this, edit](bool finished) { ApplyField(edit, finished); });
+    WireField(CompactField(edit), [this, edit](bool finished) { ApplyField(edit, finished); });
   connect(cbbArrow1Style, &QComboBox::currentIndexChanged, this, [this] { cbbArrow1StyleChange(); });
   connect(cbbArrow2Style, &QComboBox::currentIndexChanged, this, [this] { cbbArrow2StyleChange(); });
   Translate();

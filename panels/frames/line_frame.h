@@ -1,6 +1,6 @@
 // The frame of a line: its width and the style, width and length of each of its two
-// ends, over the polygon frame's fill and outline. Lines keep their own style: what is
-// chosen here becomes no default of new shapes.
+// ends, over the polygon frame's fill and outline. A new line is given no default style,
+// so the line's own controls write none.
 #pragma once
 
 #include "panels/frames/polygon_frame.h"

@@ -157,6 +157,7 @@ TfrPolygonShape::TfrPolygonShape(IPanelHost& host, QWidget* parent) : TfrShape(h
   connect(sOutlineStyle1, &QComboBox::currentIndexChanged, this, [this] { sOutlineStyle1Change(); });
   FWired.insert(FWired.end(), {chbUseFill, chbUseOutline, chbPreserveAspect, sColorPanel1, sColorPanel2, trbFillAlpha,
                                sOutlineStyle1});
+  CompactField(edOutlineWidth);
   WireField(edOutlineWidth, [this](bool finished) {
     if (FUpdating || FWidthGuard) return;
     TRestore guard(FWidthGuard, true);
@@ -174,6 +175,12 @@ TfrPolygonShape::~TfrPolygonShape() {
 void TfrPolygonShape::AddControl(QWidget* control) {
   // Before the stretch that keeps the controls at the top.
   Content()->insertWidget(std::max(0, Content()->count() - 1), control);
+}
+
+NumField* TfrPolygonShape::CompactField(NumField* edit) {
+  edit->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000.00")) + 28);
+  return edit;
 }
 
 void TfrPolygonShape::WireField(NumField* edit, std::function<void(bool)> handler) {

@@ -68,6 +68,8 @@ protected:
     w->setObjectName(name);
     return w;
   }
+  // A numeric field that yields its room to the labels beside it: the side panel is narrow.
+  static NumField* CompactField(NumField* edit);
   // Adds a control to the scroll box, below those there already.
   void AddControl(QWidget* control);
   // A field whose changes apply at once: handler runs on each typed change (finished

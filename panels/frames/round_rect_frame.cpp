@@ -58,8 +58,8 @@ TfrRoundRectShape::TfrRoundRectShape(IPanelHost& host, QWidget* parent) : TfrPol
                  },
                  {}, [this] { return !spHeight->Blank(); },
                  [this](TdtpShape& s) { Round(s).SetCornerHeight(static_cast<float>(*spHeight->Value())); }, {}});
-  WireField(spWidth, [this](bool finished) { spwidthChange(finished); });
-  WireField(spHeight, [this](bool finished) { spheightChange(finished); });
+  WireField(CompactField(spWidth), [this](bool finished) { spwidthChange(finished); });
+  WireField(CompactField(spHeight), [this](bool finished) { spheightChange(finished); });
   Translate();
 }
 

@@ -64,8 +64,8 @@ TfrStarShape::TfrStarShape(IPanelHost& host, QWidget* parent) : TfrPolygonShape(
                  },
                  {}, [this] { return !spHeight->Blank(); },
                  [this](TdtpShape& s) { Star(s).SetStarInner(static_cast<float>(*spHeight->Value())); }, {}});
-  WireField(spWidth, [this](bool finished) { spwidthChange(finished); });
-  WireField(spHeight, [this](bool finished) { spheightChange(finished); });
+  WireField(CompactField(spWidth), [this](bool finished) { spwidthChange(finished); });
+  WireField(CompactField(spHeight), [this](bool finished) { spheightChange(finished); });
   Translate();
 }
 

@@ -335,7 +335,7 @@ private slots:
     QCOMPARE(b->GetArrows(1)->Length(), 3.0f);
     QCOMPARE(a->LineWidth(), 1.0f);
     QCOMPARE(b->LineWidth(), 2.0f);
-    // A line's choices are no default of new polygons.
+    // The line's own controls write no default style.
     QCOMPARE(DefaultPolygonStyle::RunDefaults().StippleSize, 2);
   }
 
