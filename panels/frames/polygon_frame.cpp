@@ -187,11 +187,10 @@ void TfrPolygonShape::WireField(NumField* edit, std::function<void(bool)> handle
   new TDragUndoGroup(edit, Host().Document());  // a held arrow is one undo step
   auto pending = [edit] { return edit->Value() && *edit->Value() < edit->Minimum(); };
   connect(edit, &NumField::changed, this, [handler] { handler(false); });
-  connect(edit, &NumField::keyDown, this, [edit, handler, pending](int key) {
+  connect(edit, &NumField::keyDown, this, [handler, pending](int key) {
     // Up and Down have stepped the field already; Enter ends an entry held below the
     // minimum (the rest applied as it was typed).
     if (key == NumField::KeyUp || key == NumField::KeyDown || (key == NumField::KeyEnter && pending())) handler(true);
-    (void)edit;
   });
   connect(edit, &NumField::exited, this, [handler, pending] {
     if (pending()) handler(true);

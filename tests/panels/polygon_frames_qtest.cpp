@@ -206,15 +206,17 @@ private slots:
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<float>("value");
-    QTest::newRow("outline 12") << 0 << "edOutlineWidth" << "12" << "10.00" << 10.0f;
-    QTest::newRow("outline 0.75") << 0 << "edOutlineWidth" << "0.75" << "0.75" << 0.75f;
-    QTest::newRow("sides 25") << 1 << "spWidth" << "25" << "20" << 20.0f;
-    QTest::newRow("sides 12") << 1 << "spWidth" << "12" << "12" << 12.0f;
-    QTest::newRow("indent 0") << 1 << "spHeight" << "0" << "1" << 1.0f;
-    QTest::newRow("indent 150") << 1 << "spHeight" << "150" << "99" << 99.0f;
-    QTest::newRow("corner 45 of 30") << 2 << "spWidth" << "45" << "30" << 30.0f;
-    QTest::newRow("corner 7") << 2 << "spHeight" << "7" << "7" << 7.0f;
-    QTest::newRow("line width 25") << 3 << "edLineWidth" << "25" << "20.00" << 20.0f;
+    QTest::addColumn<bool>("enter");  // the entry ends with Enter, else with Tab
+    QTest::newRow("outline 12") << 0 << "edOutlineWidth" << "12" << "10.00" << 10.0f << false;
+    QTest::newRow("outline 0.75") << 0 << "edOutlineWidth" << "0.75" << "0.75" << 0.75f << true;
+    QTest::newRow("sides 25") << 1 << "spWidth" << "25" << "20" << 20.0f << true;
+    QTest::newRow("sides 12") << 1 << "spWidth" << "12" << "12" << 12.0f << false;
+    QTest::newRow("indent 0, Tab") << 1 << "spHeight" << "0" << "1" << 1.0f << false;
+    QTest::newRow("indent 0, Enter") << 1 << "spHeight" << "0" << "1" << 1.0f << true;
+    QTest::newRow("indent 150") << 1 << "spHeight" << "150" << "99" << 99.0f << false;
+    QTest::newRow("corner 45 of 30") << 2 << "spWidth" << "45" << "30" << 30.0f << false;
+    QTest::newRow("corner 7") << 2 << "spHeight" << "7" << "7" << 7.0f << true;
+    QTest::newRow("line width 25") << 3 << "edLineWidth" << "25" << "20.00" << 20.0f << false;
   }
   void entriesAreClampedAndWrittenBack() {
     QFETCH(int, kind);
@@ -222,6 +224,7 @@ private slots:
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QFETCH(float, value);
+    QFETCH(bool, enter);
     std::unique_ptr<TPanelScene> scene;
     TfrPolygonShape* frame = nullptr;
     std::function<float()> read;
@@ -266,8 +269,12 @@ private slots:
     QVERIFY(edit);
     const std::string before = s->Xml();
     TypeInto(edit, typed);
-    QTest::keyClick(edit, Qt::Key_Tab);
-    QTRY_VERIFY(!edit->hasFocus());
+    if (enter) {
+      QTest::keyClick(edit, Qt::Key_Return);
+    } else {
+      QTest::keyClick(edit, Qt::Key_Tab);
+      QTRY_VERIFY(!edit->hasFocus());
+    }
     QCOMPARE(edit->text(), shown);
     QCOMPARE(read(), value);
     QCOMPARE(s->Doc().UndoGroupCount(), 0);
