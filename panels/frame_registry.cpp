@@ -3,6 +3,10 @@
 #include <utility>
 
 #include "panels/frame_base.h"
+#include "panels/frames/line_frame.h"
+#include "panels/frames/polygon_frame.h"
+#include "panels/frames/round_rect_frame.h"
+#include "panels/frames/star_frame.h"
 #include "panels/shape_frame.h"
 
 namespace orv {
@@ -48,6 +52,19 @@ std::vector<std::string> RegisteredFrameClasses() {
 void RegisterPanelFrames() {
   RegisterFrameClass(TfrShape::ClassName, [](IPanelHost& host, QWidget* parent) {
     return std::make_unique<TfrShape>(host, parent);
+  });
+  // The polygon shapes' frames.
+  RegisterFrameClass(TfrPolygonShape::ClassName, [](IPanelHost& host, QWidget* parent) {
+    return std::make_unique<TfrPolygonShape>(host, parent);
+  });
+  RegisterFrameClass(TfrLineShape::ClassName, [](IPanelHost& host, QWidget* parent) {
+    return std::make_unique<TfrLineShape>(host, parent);
+  });
+  RegisterFrameClass(TfrRoundRectShape::ClassName, [](IPanelHost& host, QWidget* parent) {
+    return std::make_unique<TfrRoundRectShape>(host, parent);
+  });
+  RegisterFrameClass(TfrStarShape::ClassName, [](IPanelHost& host, QWidget* parent) {
+    return std::make_unique<TfrStarShape>(host, parent);
   });
 }
 

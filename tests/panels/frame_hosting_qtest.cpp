@@ -16,6 +16,10 @@
 #include "panels/num_field.h"
 #include "panels/shape_frame.h"
 #include "qtbridge/control_widget.h"
+#include "shapes/bitmap_shape.h"
+#include "shapes/freehand_shape.h"
+#include "shapes/group_shape.h"
+#include "shapes/line_shape.h"
 #include "shapes/outline_text.h"
 #include "shapes/polygon_shape.h"
 #include "shapes/text_shape.h"
@@ -41,10 +45,10 @@ template <class T> T* AddTo(TdtpDocument& doc, float left, float top, float widt
 }
 
 // A frame class of the tests' own, so that a kind's own frame can be told from the plain one.
-class TfrStarTest : public TfrShape {
+class TfrBitmapTest : public TfrShape {
 public:
   using TfrShape::TfrShape;
-  const char* FrameClassName() const override { return "TfrStarShape"; }
+  const char* FrameClassName() const override { return "TfrBitmapShape"; }
 };
 
 }  // namespace
@@ -81,8 +85,9 @@ private slots:
     QCOMPARE(frame->parentWidget(), main.tsShape);
     QCOMPARE(frame->GetShapes(0), first);
     QCOMPARE(frame->sPanel1->property("skinSection").toString(), QString("WEBBUTTON"));
-    QVERIFY(frame->lblTitle->text().endsWith(" (1 items)"));
-    QVERIFY(frame->lblTitle->text().startsWith("Shape"));
+    // A rectangle's own frame, titled by the command that adds one.
+    QCOMPARE(std::string(frame->FrameClassName()), std::string("TfrPolygonShape"));
+    QCOMPARE(frame->lblTitle->text(), QString("Rectangle"));
 
     // The frame's width entry changes the rectangle, in one undo step.
     main.pcEdit->setCurrentWidget(main.tsShape);
@@ -115,25 +120,25 @@ private slots:
   // Each step of the table answers the kind's own frame once it is registered, and the
   // plain shape frame until then; a frame of another class replaces the one shown.
   void frameClassFollowsTheRegistry() {
-    const TdtpRectangleShape rectangle;
-    const TdtpStarShape star;
+    const TdtpGroupShape group;
+    const TdtpBitmapShape bitmap;
     const TdtpMemoShape memo;
     const TdtpWavyText wavy;
     QCOMPARE(TfrmMain::ShapeFrameClass(nullptr), std::string());
-    for (const TdtpShape* s : std::initializer_list<const TdtpShape*>{&rectangle, &star, &memo, &wavy})
+    for (const TdtpShape* s : std::initializer_list<const TdtpShape*>{&group, &bitmap, &memo, &wavy})
       QCOMPARE(TfrmMain::ShapeFrameClass(s), std::string("TfrShape"));
-    RegisterFrameClass("TfrStarShape", [](IPanelHost& host, QWidget* parent) {
-      return std::make_unique<TfrStarTest>(host, parent);
+    RegisterFrameClass("TfrBitmapShape", [](IPanelHost& host, QWidget* parent) {
+      return std::make_unique<TfrBitmapTest>(host, parent);
     });
-    QCOMPARE(TfrmMain::ShapeFrameClass(&star), std::string("TfrStarShape"));
-    QCOMPARE(TfrmMain::ShapeFrameClass(&rectangle), std::string("TfrShape"));
+    QCOMPARE(TfrmMain::ShapeFrameClass(&bitmap), std::string("TfrBitmapShape"));
+    QCOMPARE(TfrmMain::ShapeFrameClass(&group), std::string("TfrShape"));
 
     TfrmMain main(FProgram);
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     TdtpDocument& doc = main.Document;
-    auto* r = AddTo<TdtpRectangleShape>(doc, 20, 20, 40, 30);
-    auto* s = AddTo<TdtpStarShape>(doc, 90, 20, 30, 30);
+    auto* r = AddTo<TdtpGroupShape>(doc, 20, 20, 40, 30);
+    auto* s = AddTo<TdtpBitmapShape>(doc, 90, 20, 30, 30);
     r->SetSelected(true);
     doc.SetFocusedShape(r);
     QPointer<TfrBase> plain = main.ShapeFrame();
@@ -142,8 +147,46 @@ private slots:
     s->SetSelected(true);
     doc.SetFocusedShape(s);
     QVERIFY(!plain);
-    QCOMPARE(std::string(main.ShapeFrame()->FrameClassName()), std::string("TfrStarShape"));
+    QCOMPARE(std::string(main.ShapeFrame()->FrameClassName()), std::string("TfrBitmapShape"));
     QCOMPARE(main.ShapeFrame()->GetShapes(0), s);
+    main.Document.SetModified(false);
+    QVERIFY(main.close());
+  }
+
+  // The polygon kinds on the Shape tab: each gets its frame, and a second shape of the
+  // same frame class keeps the frame object.
+  void polygonKindsGetTheirFrames() {
+    TfrmMain main(FProgram);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TdtpDocument& doc = main.Document;
+    struct Row {
+      TdtpShape* Shape;
+      const char* Frame;
+    };
+    const Row rows[] = {
+        {AddTo<TdtpEllipseShape>(doc, 10, 10, 20, 20), "TfrPolygonShape"},
+        {AddTo<TdtpTriangleShape>(doc, 40, 10, 20, 20), "TfrPolygonShape"},
+        {AddTo<TdtpFreehandShape>(doc, 70, 10, 20, 20), "TfrPolygonShape"},
+        {AddTo<TdtpLineShape>(doc, 10, 40, 20, 20), "TfrLineShape"},
+        {AddTo<TdtpLineShape>(doc, 40, 40, 20, 20), "TfrLineShape"},
+        {AddTo<TdtpRoundRectShape>(doc, 70, 40, 20, 20), "TfrRoundRectShape"},
+        {AddTo<TdtpStarShape>(doc, 10, 70, 20, 20), "TfrStarShape"},
+        {AddTo<TdtpGroupShape>(doc, 40, 70, 20, 20), "TfrShape"},
+    };
+    QPointer<TfrBase> last;
+    for (const Row& row : rows) {
+      doc.ClearSelection();
+      row.Shape->SetSelected(true);
+      doc.SetFocusedShape(row.Shape);
+      TfrBase* frame = main.ShapeFrame();
+      QVERIFY2(frame, row.Frame);
+      QCOMPARE(std::string(frame->FrameClassName()), std::string(row.Frame));
+      QCOMPARE(frame->parentWidget(), main.tsShape);
+      QCOMPARE(frame->GetShapes(0), row.Shape);
+      if (last && std::string(last->FrameClassName()) == row.Frame) QCOMPARE(frame, last.data());
+      last = frame;
+    }
     main.Document.SetModified(false);
     QVERIFY(main.close());
   }

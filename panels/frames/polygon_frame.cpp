@@ -1,0 +1,275 @@
+#include "panels/frames/polygon_frame.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/document.h"
+#include "panels/colour/color_panel.h"
+#include "panels/colour/color_select.h"
+#include "panels/drag_undo.h"
+#include "panels/frames/default_polygon_style.h"
+#include "panels/frames/style_pictures.h"
+#include "panels/num_field.h"
+#include "panels/panel_host.h"
+#include "platform/rtl/scope.h"
+#include "shapes/polygon_shape.h"
+
+namespace orv {
+
+namespace {
+
+using P = TdtpPolygonShape;
+P& Poly(TdtpShape& s) { return static_cast<P&>(s); }
+const P& Poly(const TdtpShape& s) { return static_cast<const P&>(s); }
+DefaultPolygonStyle& Defaults() { return DefaultPolygonStyle::RunDefaults(); }
+
+// The command whose caption names a shape kind in the title, by the kind's exact class.
+struct TKindTitle {
+  const char* ShapeClass;
+  const char* Action;
+};
+constexpr TKindTitle kKindTitles[] = {
+    {"TdtpEllipseShape", "acShapeAddEllipse"}, {"TdtpRectangleShape", "acShapeAddRectangle"},
+    {"TdtpRoundRectShape", "acShapeAddRoundRect"}, {"TdtpTriangleShape", "acShapeAddTriangle"},
+    {"TdtpStarShape", "acShapeAddStar"}, {"TdtpLineShape", "acShapeAddLine"},
+};
+
+}  // namespace
+
+TfrPolygonShape::TfrPolygonShape(IPanelHost& host, QWidget* parent) : TfrShape(host, parent) {
+  setObjectName("frPolygonShape");
+  QWidget* inside = sPanel1->widget();
+  TdtpDocument& document = host.Document();
+
+  chbUseFill = NamedControl(new QCheckBox("Polygon Fill", inside), "chbUseFill");
+  AddControl(chbUseFill);
+  sColorPanel2 = NamedControl(new TsColorPanel(inside), "sColorPanel2");
+  AddControl(sColorPanel2);
+
+  sGroupBox2 = NamedControl(new QGroupBox(inside), "sGroupBox2");
+  {
+    auto* row = new QHBoxLayout(sGroupBox2);
+    Label10 = NamedControl(new QLabel("Fill Alpha", sGroupBox2), "Label10");
+    trbFillAlpha = NamedControl(new QSlider(Qt::Horizontal, sGroupBox2), "trbFillAlpha");
+    trbFillAlpha->setRange(0, 255);
+    trbFillAlpha->setTickPosition(QSlider::NoTicks);
+    trbFillAlpha->setPageStep(16);
+    new TDragUndoGroup(trbFillAlpha, document);
+    lbFillAlpha = NamedControl(new QLabel("255", sGroupBox2), "lbFillAlpha");
+    lbFillAlpha->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lbFillAlpha->setMinimumWidth(lbFillAlpha->fontMetrics().horizontalAdvance("0000"));
+    row->addWidget(Label10);
+    row->addWidget(trbFillAlpha, 1);
+    row->addWidget(lbFillAlpha);
+  }
+  AddControl(sGroupBox2);
+
+  chbUseOutline = NamedControl(new QCheckBox("Polygon Outline", inside), "chbUseOutline");
+  AddControl(chbUseOutline);
+  sColorPanel1 = NamedControl(new TsColorPanel(inside), "sColorPanel1");
+  AddControl(sColorPanel1);
+
+  sGroupBox5 = NamedControl(new QGroupBox(inside), "sGroupBox5");
+  {
+    auto* row = new QHBoxLayout(sGroupBox5);
+    Label7 = NamedControl(new QLabel("Width:", sGroupBox5), "Label7");
+    edOutlineWidth = NamedControl(new NumField(sGroupBox5), "edOutlineWidth");
+    edOutlineWidth->SetRange(0, 10);
+    edOutlineWidth->SetIncrement(0.1);
+    edOutlineWidth->SetDecimals(2);
+    sOutlineStyle1 = NamedControl(new QComboBox(sGroupBox5), "sOutlineStyle1");
+    FillOutlineStyleList(sOutlineStyle1);
+    row->addWidget(Label7);
+    row->addWidget(edOutlineWidth);
+    row->addWidget(sOutlineStyle1, 1);
+  }
+  AddControl(sGroupBox5);
+
+  chbPreserveAspect = NamedControl(new QCheckBox("Preserve aspect ratio", inside), "chbPreserveAspect");
+  AddControl(chbPreserveAspect);
+
+  // The table: one line per control. None of them blanks for several shapes: they show
+  // shape 0's values.
+  FBindings.Add({chbUseFill, &IsShape<P>, [this](const TdtpShape& s) { chbUseFill->setChecked(Poly(s).UseFill()); },
+                 {}, {}, [this](TdtpShape& s) { Poly(s).SetUseFill(chbUseFill->isChecked()); },
+                 [this] { Defaults().UseFill = chbUseFill->isChecked(); }});
+  FBindings.Add({chbUseOutline, &IsShape<P>,
+                 [this](const TdtpShape& s) { chbUseOutline->setChecked(Poly(s).UseOutline()); }, {}, {},
+                 [this](TdtpShape& s) { Poly(s).SetUseOutline(chbUseOutline->isChecked()); },
+                 [this] { Defaults().UseOutline = chbUseOutline->isChecked(); }});
+  FBindings.Add({edOutlineWidth, &IsShape<P>,
+                 [this](const TdtpShape& s) {
+                   if (!FWidthGuard) ShowValue(edOutlineWidth, Poly(s).OutlineWidth());
+                 },
+                 {}, [this] { return !edOutlineWidth->Blank(); },
+                 [this](TdtpShape& s) { Poly(s).SetOutlineWidth(static_cast<float>(*edOutlineWidth->Value())); },
+                 [this] { Defaults().OutlineWidth = static_cast<float>(*edOutlineWidth->Value()); }});
+  FBindings.Add({sColorPanel1, &IsShape<P>, [this](const TdtpShape& s) { sColorPanel1->SetColor(Poly(s).OutlineColor()); },
+                 {}, {}, [this](TdtpShape& s) { Poly(s).SetOutlineColor(sColorPanel1->sColorSelect->ColorValue()); },
+                 [this] { Defaults().OutlineColor = sColorPanel1->sColorSelect->ColorValue(); }});
+  FBindings.Add({sColorPanel2, &IsShape<P>, [this](const TdtpShape& s) { sColorPanel2->SetColor(Poly(s).FillColor()); },
+                 {}, {}, [this](TdtpShape& s) { Poly(s).SetFillColor(sColorPanel2->sColorSelect->ColorValue()); },
+                 [this] { Defaults().FillColor = sColorPanel2->sColorSelect->ColorValue(); }});
+  FBindings.Add({trbFillAlpha, &IsShape<P>,
+                 [this](const TdtpShape& s) {
+                   trbFillAlpha->setValue(Poly(s).FillAlpha());
+                   lbFillAlpha->setText(QString::number(Poly(s).FillAlpha()));
+                 },
+                 {}, {},
+                 [this](TdtpShape& s) {
+                   // Within a drag one record per shape is enough; the drag's group makes
+                   // the whole drag one undo step.
+                   s.MergeNextUndo();
+                   Poly(s).SetFillAlpha(trbFillAlpha->value());
+                 },
+                 [this] { Defaults().FillAlpha = trbFillAlpha->value(); }});
+  FBindings.Add({chbPreserveAspect, &IsShape<P>,
+                 [this](const TdtpShape& s) { chbPreserveAspect->setChecked(s.PreserveAspect()); }, {}, {},
+                 [this](TdtpShape& s) { s.SetPreserveAspect(chbPreserveAspect->isChecked()); }, {}});
+  FBindings.Add({sOutlineStyle1, &IsShape<P>,
+                 [this](const TdtpShape& s) {
+                   const float stipple = Poly(s).StippleSize();
+                   const int item = std::isfinite(stipple) ? static_cast<int>(std::nearbyint(stipple)) : -1;
+                   sOutlineStyle1->setCurrentIndex(item >= 0 && item < sOutlineStyle1->count() ? item : -1);
+                 },
+                 {}, [this] { return sOutlineStyle1->currentIndex() >= 0; },
+                 [this](TdtpShape& s) { Poly(s).SetStippleSize(static_cast<float>(sOutlineStyle1->currentIndex())); },
+                 [this] { Defaults().StippleSize = sOutlineStyle1->currentIndex(); }});
+
+  connect(chbUseFill, &QCheckBox::toggled, this, [this] { chbUseFillClick(); });
+  connect(chbUseOutline, &QCheckBox::toggled, this, [this] { chbUseOutlineClick(); });
+  connect(chbPreserveAspect, &QCheckBox::toggled, this, [this] { chbPreserveAspectClick(); });
+  connect(sColorPanel1, &TsColorPanel::OnChange, this, [this] { sColorPanel1Change(); });
+  connect(sColorPanel2, &TsColorPanel::OnChange, this, [this] { sColorPanel2Change(); });
+  connect(trbFillAlpha, &QSlider::valueChanged, this, [this] { trbFillAlphaChange(); });
+  connect(sOutlineStyle1, &QComboBox::currentIndexChanged, this, [this] { sOutlineStyle1Change(); });
+  FWired.insert(FWired.end(), {chbUseFill, chbUseOutline, chbPreserveAspect, sColorPanel1, sColorPanel2, trbFillAlpha,
+                               sOutlineStyle1});
+  CompactField(edOutlineWidth);
+  WireField(edOutlineWidth, [this](bool finished) {
+    if (FUpdating || FWidthGuard) return;
+    TRestore guard(FWidthGuard, true);
+    if (EntryValue(edOutlineWidth, finished)) ApplyOutlineWidth();
+  });
+  Translate();
+}
+
+TfrPolygonShape::~TfrPolygonShape() {
+  // The widgets outlive this part of the frame: what they report while they are torn
+  // down (a field losing the focus) must not reach the handlers.
+  for (QObject* control : FWired) disconnect(control, nullptr, this, nullptr);
+}
+
+void TfrPolygonShape::AddControl(QWidget* control) {
+  // Before the stretch that keeps the controls at the top.
+  Content()->insertWidget(std::max(0, Content()->count() - 1), control);
+}
+
+NumField* TfrPolygonShape::CompactField(NumField* edit) {
+  edit->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000.00")) + 28);
+  return edit;
+}
+
+void TfrPolygonShape::WireField(NumField* edit, std::function<void(bool)> handler) {
+  new TDragUndoGroup(edit, Host().Document());  // a held arrow is one undo step
+  auto pending = [edit] { return edit->Value() && *edit->Value() < edit->Minimum(); };
+  connect(edit, &NumField::changed, this, [handler] { handler(false); });
+  connect(edit, &NumField::keyDown, this, [handler, pending](int key) {
+    // Up and Down have stepped the field already; Enter ends an entry held below the
+    // minimum (the rest applied as it was typed).
+    if (key == NumField::KeyUp || key == NumField::KeyDown || (key == NumField::KeyEnter && pending())) handler(true);
+  });
+  connect(edit, &NumField::exited, this, [handler, pending] {
+    if (pending()) handler(true);
+  });
+  connect(edit, &NumField::stepClicked, this, [edit, handler](int direction) {
+    // A blank field stands for several values: there is nothing to step from.
+    if (!edit->Value()) return;
+    {
+      const QSignalBlocker quiet(edit);
+      edit->SetValue(std::clamp(*edit->Value() + direction * edit->Increment(), edit->Minimum(), edit->Maximum()));
+    }
+    handler(true);
+  });
+  FWired.push_back(edit);
+}
+
+std::optional<double> TfrPolygonShape::EntryValue(NumField* edit, bool finished) {
+  const std::optional<double> v = edit->Value();
+  if (!v) return std::nullopt;
+  if (*v < edit->Minimum() && !finished) return std::nullopt;
+  const double clamped = std::clamp(*v, edit->Minimum(), edit->Maximum());
+  if (clamped != *v) {
+    const QSignalBlocker quiet(edit);
+    edit->SetValue(clamped);
+  }
+  return clamped;
+}
+
+void TfrPolygonShape::ShowValue(NumField* edit, double value) {
+  // Rewriting the text under the user's cursor would turn "1" into "1.00" before the
+  // next digit arrives.
+  if (edit->hasFocus() && edit->Value() && static_cast<float>(*edit->Value()) == static_cast<float>(value)) return;
+  edit->SetValue(value);
+}
+
+void TfrPolygonShape::ApplyBinding(const QObject* control) {
+  const TControlBinding* binding = FBindings.Find(control);
+  if (!binding || FUpdating) return;
+  if (binding->HasValue && !binding->HasValue()) return;
+  if (binding->Remember) binding->Remember();
+  const std::vector<TdtpShape*> shapes = LiveShapes();  // a refresh inside the edit rebinds
+  if (shapes.empty()) return;
+  ShapeEditScope edit = BeginShapeEdit();
+  for (TdtpShape* s : shapes)
+    if (binding->Concerns(*s)) binding->Apply(*s);
+  edit.Close();
+}
+
+void TfrPolygonShape::RefreshControls() {
+  TfrShape::RefreshControls();
+  if (ShapeCount() == 0) return;
+  const std::string kind = FShapes[0]->ClassName();
+  QString text = " ";
+  for (const TKindTitle& t : kKindTitles)
+    if (kind == t.ShapeClass) text = Host().Caption(t.Action).remove('&');
+  lblTitle->setText(ShapeCount() == 1 ? text : QString("%1 (%2)").arg(text).arg(ShapeCount()));
+  FBindings.Refresh(FShapes);
+}
+
+void TfrPolygonShape::chbUseFillClick() { ApplyBinding(chbUseFill); }
+void TfrPolygonShape::chbUseOutlineClick() { ApplyBinding(chbUseOutline); }
+void TfrPolygonShape::chbPreserveAspectClick() { ApplyBinding(chbPreserveAspect); }
+void TfrPolygonShape::sOutlineStyle1Change() { ApplyBinding(sOutlineStyle1); }
+void TfrPolygonShape::sColorPanel1Change() { ApplyBinding(sColorPanel1); }
+void TfrPolygonShape::sColorPanel2Change() { ApplyBinding(sColorPanel2); }
+
+void TfrPolygonShape::trbFillAlphaChange() {
+  if (FUpdating) return;
+  // The label follows the drag: the frame is bound again only when the drag ends.
+  lbFillAlpha->setText(QString::number(trbFillAlpha->value()));
+  ApplyBinding(trbFillAlpha);
+}
+
+void TfrPolygonShape::edOutlineWidthChange() {
+  if (FUpdating || FWidthGuard) return;
+  TRestore guard(FWidthGuard, true);
+  if (EntryValue(edOutlineWidth, true)) ApplyOutlineWidth();
+}
+
+void TfrPolygonShape::ApplyOutlineWidth() { ApplyBinding(edOutlineWidth); }
+
+}  // namespace orv
