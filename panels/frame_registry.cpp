@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "panels/frame_base.h"
+#include "panels/frames/text_frame.h"
+#include "panels/frames/text_path_frames.h"
 #include "panels/shape_frame.h"
 
 namespace orv {
@@ -49,6 +51,12 @@ void RegisterPanelFrames() {
   RegisterFrameClass(TfrShape::ClassName, [](IPanelHost& host, QWidget* parent) {
     return std::make_unique<TfrShape>(host, parent);
   });
+  // The text frames.
+  RegisterFrameClass(TfrTextShape::ClassName, [](IPanelHost& h, QWidget* p) { return std::make_unique<TfrTextShape>(h, p); });
+  RegisterFrameClass(TfrMemoShape::ClassName, [](IPanelHost& h, QWidget* p) { return std::make_unique<TfrMemoShape>(h, p); });
+  RegisterFrameClass(TfrPolygonText::ClassName, [](IPanelHost& h, QWidget* p) { return std::make_unique<TfrPolygonText>(h, p); });
+  RegisterFrameClass(TfrCurvedText::ClassName, [](IPanelHost& h, QWidget* p) { return std::make_unique<TfrCurvedText>(h, p); });
+  RegisterFrameClass(TfrWavyText::ClassName, [](IPanelHost& h, QWidget* p) { return std::make_unique<TfrWavyText>(h, p); });
 }
 
 }  // namespace orv
