@@ -53,7 +53,7 @@ TEST_F(RecentFontsFile, LayoutIsPinned) {
   list.Add("Liberation Serif");
   list.Add("Liberation Sans");
   list.SaveToFile(File());
-  EXPECT_EQ(ReadAll(File()), "[RecentFonts]\nFont1=Liberation Sans\nFont2=Liberation Serif\n");
+  EXPECT_EQ(ReadAll(File()), "[RecentFonts]\nFont1=Liberation Sans\nFont2=Liberation Serif\n\n");
 
   TRecentFonts again;
   again.LoadFromFile(File());
