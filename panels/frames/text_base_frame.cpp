@@ -67,6 +67,21 @@ uint8_t StyleBit(const TfrTextBaseShape& f, const QToolButton* b) {
   return fsStrikeOut;
 }
 
+// Lines of text set left (0), right (1) or centred (2).
+QIcon AlignmentIcon(int alignment) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setPen(QPen(QColor(60, 60, 60), 2));
+  const int widths[] = {14, 9, 12, 7};
+  for (int i = 0; i < 4; ++i) {
+    const int w = widths[i];
+    const int x = alignment == 0 ? 1 : alignment == 1 ? 15 - w : (16 - w) / 2;
+    p.drawLine(x, 2 + i * 4, x + w - 1, 2 + i * 4);
+  }
+  return QIcon(pixmap);
+}
+
 // The swatch of a preset: the font colour, framed in the outline colour when it is on.
 QIcon PresetSwatch(const TdtpTextBaseShape& s) {
   QPixmap pixmap(14, 14);
@@ -115,6 +130,7 @@ TfrTextBaseShape::TfrTextBaseShape(IPanelHost& host, QWidget* parent) : TfrShape
   cbbFontName->setMinimumContentsLength(12);
   connect(cbbFontName, &QComboBox::currentIndexChanged, this, [this] { cbbFontNameChange(); });
   edFontHeightPts = newEdit(block, "edFontHeightPts", kMinSize, kMaxSize, 1);
+  edFontHeightPts->setMaximumWidth(76);
   fontRow->addWidget(Label7);
   fontRow->addWidget(cbbFontName, 1);
   fontRow->addWidget(edFontHeightPts);
@@ -128,17 +144,35 @@ TfrTextBaseShape::TfrTextBaseShape(IPanelHost& host, QWidget* parent) : TfrShape
   sBitstrike = NewToggle(block, "sBitstrike", "S");
   for (QToolButton* b : {sBitBold, sBitItal, sBitUnder, sBitstrike}) {
     connect(b, &QToolButton::clicked, this, [this, b] { StyleClick(b); });
+    b->setFixedSize(26, 24);
     styleRow->addWidget(b);
   }
-  styleRow->addSpacing(12);
+  {
+    QFont f = sBitBold->font();
+    f.setBold(true);
+    sBitBold->setFont(f);
+    f = sBitItal->font();
+    f.setItalic(true);
+    sBitItal->setFont(f);
+    f = sBitUnder->font();
+    f.setUnderline(true);
+    sBitUnder->setFont(f);
+    f = sBitstrike->font();
+    f.setStrikeOut(true);
+    sBitstrike->setFont(f);
+  }
+  styleRow->addStretch(1);
   sBitleft = NewToggle(block, "sBitleft", "Left");
   sBitcenter = NewToggle(block, "sBitcenter", "Centre");
   sBitright = NewToggle(block, "sBitright", "Right");
   for (QToolButton* b : {sBitleft, sBitcenter, sBitright}) {
     connect(b, &QToolButton::clicked, this, [this, b] { sBitcenterClick(b); });
+    b->setIcon(AlignmentIcon(b == sBitleft ? 0 : b == sBitright ? 1 : 2));
+    b->setToolTip(b->text());
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    b->setFixedSize(26, 24);
     styleRow->addWidget(b);
   }
-  styleRow->addStretch(1);
   lines->addLayout(styleRow);
 
   // The font colour.
@@ -210,7 +244,11 @@ TfrTextBaseShape::TfrTextBaseShape(IPanelHost& host, QWidget* parent) : TfrShape
   FRecentFontsFile = host.SettingsFolder() + TRecentFonts::FileName;
   FRecentFonts.LoadFromFile(FRecentFontsFile);
   FillFontBox();
-  Translate();
+  TranslateText();
+}
+
+void TfrTextBaseShape::TranslateText(const QStringList& keepOut) {
+  Host().Translate(this, LanguageSection(), LanguageIgnoreList() + QStringList{"symbolbutton*"} + keepOut);
 }
 
 TfrTextBaseShape::~TfrTextBaseShape() {

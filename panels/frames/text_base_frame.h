@@ -78,6 +78,9 @@ public:
 protected:
   void RefreshControls() override;
   QString LanguageSection() const override { return "frtextbaseshape"; }
+  // Translates the frame's own section; the text frames' sections never translate the
+  // symbol button, and a frame may keep more of its controls out (the wave edits' numbers).
+  void TranslateText(const QStringList& keepOut = {});
   // A frame's own controls go above the font controls.
   QVBoxLayout* OwnControls() const { return FOwnControls; }
   // The character of the dialog's code, for the frame that takes it.

@@ -78,7 +78,7 @@ TfrTextShape::TfrTextShape(IPanelHost& host, QWidget* parent) : TfrTextBaseShape
   chbAutoSize = NewCheck(owner, "chbAutoSize", "AutoSize");
   connect(chbAutoSize, &QCheckBox::clicked, this, [this] { chbAutoSizeClick(); });
   OwnControls()->addWidget(chbAutoSize);
-  Translate();
+  TranslateText();
 }
 
 TfrTextShape::~TfrTextShape() {
@@ -165,7 +165,7 @@ TfrMemoShape::TfrMemoShape(IPanelHost& host, QWidget* parent) : TfrTextBaseShape
   row->addStretch(1);
   row->addWidget(sLineHeightEdit1);
   OwnControls()->addLayout(row);
-  Translate();
+  TranslateText();
 }
 
 TfrMemoShape::~TfrMemoShape() {

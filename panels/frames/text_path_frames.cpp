@@ -51,7 +51,7 @@ TfrPolygonText::TfrPolygonText(IPanelHost& host, QWidget* parent) : TfrTextBaseS
   // Typed changes only: the refresh writes the edit too.
   connect(edText, &QLineEdit::textEdited, this, [this] { edTextChange(); });
   OwnControls()->addWidget(edText);
-  Translate();
+  TranslateText();
 }
 
 TfrPolygonText::~TfrPolygonText() {
@@ -156,7 +156,7 @@ TfrCurvedText::TfrCurvedText(IPanelHost& host, QWidget* parent) : TfrPolygonText
   grid->addWidget(sTrackBar1, 1, 0, 1, 2);
   grid->addWidget(chbPerspective, 2, 0, 1, 2);
   OwnControls()->addWidget(sGroupBox4);
-  Translate();
+  TranslateText();
 }
 
 TfrCurvedText::~TfrCurvedText() {
@@ -277,7 +277,7 @@ TfrWavyText::TfrWavyText(IPanelHost& host, QWidget* parent) : TfrPolygonText(hos
     grid->addWidget(upDown, i % 3 + 1, column + 1);
   }
   OwnControls()->addWidget(sGroupBox4);
-  Translate();
+  TranslateText({"ed*"});
 }
 
 TfrWavyText::~TfrWavyText() {
