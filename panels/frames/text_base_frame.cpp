@@ -278,9 +278,11 @@ void TfrTextBaseShape::FillFontBox() {
 }
 
 void TfrTextBaseShape::SelectFont(const QString& name) {
+  const std::vector<std::string> before = FRecentFonts.Items();
   FRecentFonts.Add(name.toStdString());
   const QSignalBlocker quiet(cbbFontName);
-  FillFontBox();
+  // The box is filled again only when its top changed: a refresh runs after every edit.
+  if (FRecentFonts.Items() != before || cbbFontName->findText(name, Qt::MatchExactly) < 0) FillFontBox();
   cbbFontName->setCurrentIndex(cbbFontName->findText(name, Qt::MatchExactly));
 }
 
@@ -292,8 +294,9 @@ void TfrTextBaseShape::cbbFontNameChange() {
   if (FUpdating || cbbFontName->currentIndex() < 0) return;
   const QString name = cbbFontName->currentText();
   TextRunDefaults().DefaultTextFontName = name.toStdString();
-  FRecentFonts.Add(name.toStdString());
   ApplyToEach<TdtpTextBaseShape>([&](TdtpTextBaseShape& s) { s.SetFontName(name.toStdString()); });
+  // On top of the box, also when no shape changed and so no refresh put it there.
+  SelectFont(name);
 }
 
 // ---- the spin edits ------------------------------------------------------------------
@@ -460,7 +463,9 @@ void TfrTextBaseShape::RefreshControls() {
     SetStyleButtons(*first);
     SetAlignmentButtons(first->Alignment());
     SelectFont(QString::fromStdString(first->GetFontName()));
-    sPreset1->setVisible(FDocument && DocumentHasTextShape(*FDocument));
+    // Shape 0 is a text on the current page, so the document has a preset to offer;
+    // the entries themselves are gathered when the menu opens, not at every refresh.
+    sPreset1->setVisible(true);
   }
   for (int i = 1; i < ShapeCount(); ++i)
     if (const auto* s = dynamic_cast<const TdtpTextBaseShape*>(FShapes[static_cast<size_t>(i)]);

@@ -206,7 +206,7 @@ TUpDown::TUpDown(QWidget* parent) : QWidget(parent) {
     *button = new QToolButton(this);
     (*button)->setArrowType(arrow);
     (*button)->setFixedSize(16, 11);
-    (*button)->setAutoRepeat(true);
+    // One step per click: a held arrow would hand each repeat on as a release.
     const int d = direction;
     connect(*button, &QToolButton::pressed, this, [this, d] { emit stepped(d); });
     connect(*button, &QToolButton::released, this, [this] { emit released(); });

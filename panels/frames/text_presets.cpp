@@ -64,15 +64,6 @@ std::vector<TTextPreset> CollectTextPresets(const TdtpDocument& document) {
   return presets;
 }
 
-bool DocumentHasTextShape(const TdtpDocument& document) {
-  bool found = false;
-  ForEachPageShape(document, [&](TdtpShape* shape) {
-    found = dynamic_cast<TdtpTextBaseShape*>(shape) != nullptr;
-    return !found;
-  });
-  return found;
-}
-
 bool ShapeOnSomePage(const TdtpDocument& document, const TdtpShape* shape) {
   bool found = false;
   ForEachPageShape(document, [&](TdtpShape* s) {

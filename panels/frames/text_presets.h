@@ -26,8 +26,6 @@ std::string TextPresetKey(const TdtpTextBaseShape& shape);
 // Every page's top-level text shapes, one preset per key, sorted by key without regard
 // to case; the first shape of a key wins.
 std::vector<TTextPreset> CollectTextPresets(const TdtpDocument& document);
-// Whether any page of the document holds a text shape (the presets button shows then).
-bool DocumentHasTextShape(const TdtpDocument& document);
 // Whether shape is still a top-level shape of one of the document's pages: a preset
 // taken from a menu opened earlier is used only then.
 bool ShapeOnSomePage(const TdtpDocument& document, const TdtpShape* shape);

@@ -203,6 +203,10 @@ private slots:
     Enter(s.Frame->soutlinewidth, "4");
     QCOMPARE(s.Frame->soutlinewidth->text(), QString("3.00"));
     QCOMPARE(t->FontOutlineWidth(), 3.0f);
+    ClickArrow(s.Frame->soutlinewidth, -1);  // the arrows step by 0.05
+    QCOMPARE(t->FontOutlineWidth(), 2.95f);
+    ClickArrow(s.Frame->edFontHeightPts, 1);  // and the size's by 1
+    QCOMPARE(s.Frame->edFontHeightPts->text(), QString("35.02"));
     Enter(s.Frame->sSpinEdit1, "6");
     QCOMPARE(s.Frame->sSpinEdit1->text(), QString("5.00"));
     QCOMPARE(t->CharacterSpacing(), 5.0f);
@@ -288,6 +292,10 @@ private slots:
     s.Bind();
     QCOMPARE(s.Frame->edText->text(), QString());
     QCOMPARE(s.Frame->lblTitle->text(), QString("Text Shapes (2 items)"));
+    QCOMPARE(s.Frame->FontBoxText(), QString("Liberation Sans"));
+    b->SetFontName("DejaVu Serif");
+    s.Settle();
+    QCOMPARE(s.Frame->FontBoxText(), QString(" "));  // fonts that differ show a blank
     s.Frame->edText->setFocus();
     QTRY_VERIFY(s.Frame->edText->hasFocus());
     QTest::keyClick(s.Frame->edText, Qt::Key_Tab);
