@@ -55,6 +55,13 @@ template <class Owner> class TUndoDisabled : public TBracket<Owner, &Owner::Disa
 };
 template <class Owner> TUndoDisabled(Owner&) -> TUndoDisabled<Owner>;
 
+// PauseRecording / ResumeRecording: nothing filed in the undo or the redo list.
+template <class Owner>
+class TRecordingPaused : public TBracket<Owner, &Owner::PauseRecording, &Owner::ResumeRecording> {
+  using TBracket<Owner, &Owner::PauseRecording, &Owner::ResumeRecording>::TBracket;
+};
+template <class Owner> TRecordingPaused(Owner&) -> TRecordingPaused<Owner>;
+
 // BeginWorking (Cursor) / EndWorking: the cursor shows until the outermost one ends.
 template <class Owner> class TWorkingBracket : public TBracket<Owner, &Owner::BeginWorking, &Owner::EndWorking> {
   using TBracket<Owner, &Owner::BeginWorking, &Owner::EndWorking>::TBracket;

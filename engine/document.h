@@ -78,6 +78,9 @@ public:
   void EndUndo();
   void DisableUndo() { ++FUndoDisableCount; }
   void EnableUndo() { if (FUndoDisableCount > 0) --FUndoDisableCount; }  // never below 0
+  // Neither list files anything meanwhile, also inside Undo (see TdtpUndoLists::Paused).
+  void PauseRecording() { ++FUndo.Paused; }
+  void ResumeRecording() { if (FUndo.Paused > 0) --FUndo.Paused; }
   void BeginPrinting() { ++FPrintingCount; }
   void EndPrinting();
   void BeginWorking(TCursor cursor);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <typeinfo>
 
 #include "engine/brackets.h"
@@ -334,6 +335,25 @@ void TdtpShape::AddShapeUndo(uint8_t kind, TdtpShape* child) {
     FDocument->AddRedo(std::move(command));
 }
 
+// The record of a shape overwritten in place: its blob, then the ids of its descendants
+// in tree order, which the blob does not carry.
+void TdtpShape::AddReplaceUndo() {
+  if (!(UndoEnabled() || RedoRecording())) return;
+  auto stream = std::make_unique<TMemoryStream>();
+  const std::string blob = ShapeToBlob();
+  stream->WriteValue<int32_t>(static_cast<int32_t>(blob.size()));
+  stream->WriteBuffer(blob.data(), static_cast<int64_t>(blob.size()));
+  std::vector<int32_t> ids;
+  for (int i = 0; i < GetShapeCount(); ++i) CollectIds(*GetShapes(i), ids);
+  stream->WriteValue<int32_t>(static_cast<int32_t>(ids.size()));
+  for (int32_t id : ids) stream->WriteValue<int32_t>(id);
+  auto command = std::make_unique<TdtpCommand>(ckShapeReplaced, FShapeId, "ClassName", ClassName(), std::move(stream));
+  if (UndoEnabled())
+    FDocument->AddUndo(std::move(command));
+  else
+    FDocument->AddRedo(std::move(command));
+}
+
 bool TdtpShape::TextToBool(const std::string& s) {
   return !s.empty() && (s[0] == 'T' || s[0] == 't' || s[0] == 'Y' || s[0] == 'y');
 }
@@ -403,6 +423,35 @@ bool TdtpShape::ExecuteCommand(const TdtpCommand& command) {
       shape->SetShapeId(id);
       size_t next = 0;
       for (int i = 0; i < shape->GetShapeCount(); ++i) RestoreIds(*shape->GetShapes(i), ids, next);
+      break;
+    }
+    case ckShapeReplaced: {
+      if (!command.Stream) break;
+      TMemoryStream& s = *command.Stream;
+      s.SetPosition(0);
+      const int32_t length = s.ReadValue<int32_t>();
+      if (length < 0 || length > s.Size() - s.Position()) throw EReadError("Stream read error");
+      std::string blob(static_cast<size_t>(length), '\0');
+      s.ReadBuffer(blob.data(), length);
+      std::vector<int32_t> ids;
+      const int32_t count = s.ReadValue<int32_t>();
+      if (count < 0 || count > (s.Size() - s.Position()) / 4) throw EReadError("Stream read error");
+      ids.resize(static_cast<size_t>(count));
+      for (auto& v : ids) v = s.ReadValue<int32_t>();
+      // The inverse first, from the state about to go, so that Redo brings it back.
+      AddReplaceUndo();
+      const int32_t id = FShapeId;
+      {
+        std::optional<TRecordingPaused<TdtpDocument>> paused;
+        if (FDocument) paused.emplace(*FDocument);
+        Clear();
+        ShapeFromBlob(blob);
+      }
+      FShapeId = id;
+      size_t next = 0;
+      for (int i = 0; i < GetShapeCount(); ++i) RestoreIds(*GetShapes(i), ids, next);
+      Invalidate();
+      Changed();
       break;
     }
     case ckChildrenExchanged: {

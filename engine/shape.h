@@ -134,6 +134,9 @@ public:
   // a field no row holds. A setter calls it before it stores the new value.
   void AddRowUndo(const void* field);
   virtual void AddShapeUndo(uint8_t kind, TdtpShape* child);
+  // Records the whole present state of this shape, so that an Assign or any other
+  // overwrite that records nothing itself can be undone; call it before the overwrite.
+  void AddReplaceUndo();
   virtual void SetValueByName(const std::string& propName, const std::string& valueText);
   virtual bool ExecuteCommand(const TdtpCommand& command);
 

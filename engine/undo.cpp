@@ -40,7 +40,7 @@ void TdtpUndoLists::MarkGrouped(TdtpCommand& command) {
 }
 
 void TdtpUndoLists::AddUndo(TdtpCommandPtr command, bool undoEnabled) {
-  if (!undoEnabled || !command) return;
+  if (!undoEnabled || !command || Paused > 0) return;
   MarkGrouped(*command);
   const TdtpCommand* previous = FRedo.empty() && !FUndo.empty() ? FUndo.back().get() : nullptr;
   if (previous && command->Kind == ckPropertyValue && previous->Kind == command->Kind &&
@@ -58,7 +58,7 @@ void TdtpUndoLists::AddUndo(TdtpCommandPtr command, bool undoEnabled) {
 }
 
 void TdtpUndoLists::AddRedo(TdtpCommandPtr command) {
-  if (!Undoing || !command) return;
+  if (!Undoing || !command || Paused > 0) return;
   MarkGrouped(*command);
   FRedo.push_back(std::move(command));
 }

@@ -25,6 +25,9 @@ enum : uint8_t {
   ckEffectsExchanged = 7,   // PropValue "I,J": two effects swapped in the chain
   ckPictureTurned = 8,      // PropValue "1" or "-1": a photo's pixels were turned a quarter
                             // clockwise or back; replayed as the opposite turn
+  ckShapeReplaced = 9,      // Stream: the shape's whole former state as its blob, for a
+                            // shape overwritten in place (Assign); replayed as Clear and
+                            // ShapeFromBlob on the shape of that id
 };
 
 class TdtpCommand {
@@ -80,6 +83,9 @@ public:
   bool MergeNextPending() const { return FMergeNext; }
   bool Undoing = false;
   bool Redoing = false;
+  // While above 0 nothing is filed in either list: a shape rebuilt from one record
+  // replays its own setters, whose records would only repeat it.
+  int Paused = 0;
 
 private:
   void MarkGrouped(TdtpCommand& command);

@@ -7,6 +7,8 @@
 #include "panels/frames/polygon_frame.h"
 #include "panels/frames/round_rect_frame.h"
 #include "panels/frames/star_frame.h"
+#include "panels/frames/text_frame.h"
+#include "panels/frames/text_path_frames.h"
 #include "panels/shape_frame.h"
 
 namespace orv {
@@ -66,6 +68,12 @@ void RegisterPanelFrames() {
   RegisterFrameClass(TfrStarShape::ClassName, [](IPanelHost& host, QWidget* parent) {
     return std::make_unique<TfrStarShape>(host, parent);
   });
+  // The text frames.
+  RegisterFrameClass(TfrTextShape::ClassName, [](IPanelHost& h, QWidget* p) { return std::make_unique<TfrTextShape>(h, p); });
+  RegisterFrameClass(TfrMemoShape::ClassName, [](IPanelHost& h, QWidget* p) { return std::make_unique<TfrMemoShape>(h, p); });
+  RegisterFrameClass(TfrPolygonText::ClassName, [](IPanelHost& h, QWidget* p) { return std::make_unique<TfrPolygonText>(h, p); });
+  RegisterFrameClass(TfrCurvedText::ClassName, [](IPanelHost& h, QWidget* p) { return std::make_unique<TfrCurvedText>(h, p); });
+  RegisterFrameClass(TfrWavyText::ClassName, [](IPanelHost& h, QWidget* p) { return std::make_unique<TfrWavyText>(h, p); });
 }
 
 }  // namespace orv

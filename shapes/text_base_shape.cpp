@@ -382,6 +382,8 @@ void TdtpTextBaseShape::SetUseKerning(bool v) {
 }
 
 void TdtpTextBaseShape::SetLineHeight(float v) {
+  if (v == FLineHeight) return;
+  AddFloatUndo(ckPropertyValue, "LineHeight", FLineHeight);
   FLineHeight = v;
   Relayout();
 }
@@ -400,12 +402,14 @@ void TdtpTextBaseShape::SetSelected(bool v) {
   if (!v && FText.empty() && FDocument) FDocument->PostDeleteShape(this);
 }
 
-// The text, the font's name and its style replay from their own text forms.
+// The text, the font's name, its style and the line height (a row set by no name)
+// replay from their own text forms.
 void TdtpTextBaseShape::SetValueByName(const std::string& name, const std::string& value) {
   TdtpEffectShape::SetValueByName(name, value);
   if (SameText(name, "Text")) SetText(Utf8ToUtf16(value));
   else if (SameText(name, "FontName")) SetFontName(value);
   else if (SameText(name, "FontStyle")) SetFontStyle(TextToFontStyles(value));
+  else if (SameText(name, "LineHeight")) SetLineHeight(TextToFloat(value));
 }
 
 const TShapeTable& TdtpTextBaseShape::Properties() const { return ClassProperties(); }

@@ -2,6 +2,7 @@
 // the frame of its class, bound to it; another shape of the same frame class binds the
 // same frame again; no selection, no frame. The frame's entries reach the shape.
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -13,6 +14,7 @@
 #include "app/shell/main_window.h"
 #include "engine/page.h"
 #include "panels/frame_registry.h"
+#include "panels/frames/text_frame.h"
 #include "panels/num_field.h"
 #include "panels/shape_frame.h"
 #include "qtbridge/control_widget.h"
@@ -21,6 +23,7 @@
 #include "shapes/group_shape.h"
 #include "shapes/line_shape.h"
 #include "shapes/outline_text.h"
+#include "shapes/projective_text.h"
 #include "shapes/polygon_shape.h"
 #include "shapes/text_shape.h"
 #include "tests/app/app_fixture.h"
@@ -122,10 +125,8 @@ private slots:
   void frameClassFollowsTheRegistry() {
     const TdtpGroupShape group;
     const TdtpBitmapShape bitmap;
-    const TdtpMemoShape memo;
-    const TdtpWavyText wavy;
     QCOMPARE(TfrmMain::ShapeFrameClass(nullptr), std::string());
-    for (const TdtpShape* s : std::initializer_list<const TdtpShape*>{&group, &bitmap, &memo, &wavy})
+    for (const TdtpShape* s : std::initializer_list<const TdtpShape*>{&group, &bitmap})
       QCOMPARE(TfrmMain::ShapeFrameClass(s), std::string("TfrShape"));
     RegisterFrameClass("TfrBitmapShape", [](IPanelHost& host, QWidget* parent) {
       return std::make_unique<TfrBitmapTest>(host, parent);
@@ -149,6 +150,50 @@ private slots:
     QVERIFY(!plain);
     QCOMPARE(std::string(main.ShapeFrame()->FrameClassName()), std::string("TfrBitmapShape"));
     QCOMPARE(main.ShapeFrame()->GetShapes(0), s);
+    main.Document.SetModified(false);
+    QVERIFY(main.close());
+  }
+
+  // The text kinds get their own frames; a second text of the same class keeps the frame.
+  void textKindsGetTheirFrames() {
+    RegisterPanelFrames();
+    const TdtpTextShape text;
+    const TdtpMemoShape rasterMemo;
+    const TdtpPolygonMemo memo;
+    const TdtpPolygonText pathText;
+    const TdtpCurvedText curved;
+    const TdtpProjectiveText projective;
+    const TdtpWavyText wavy;
+    const TdtpGroupShape group;
+    const struct {
+      const TdtpShape* Shape;
+      const char* Frame;
+    } cases[] = {{&text, "TfrTextShape"},       {&rasterMemo, "TfrMemoShape"}, {&memo, "TfrMemoShape"},
+                 {&pathText, "TfrCurvedText"},  {&curved, "TfrCurvedText"},    {&projective, "TfrPolygonText"},
+                 {&wavy, "TfrWavyText"},        {&group, "TfrShape"}};
+    for (const auto& c : cases) QCOMPARE(TfrmMain::ShapeFrameClass(c.Shape), std::string(c.Frame));
+
+    TfrmMain main(FProgram);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TdtpDocument& doc = main.Document;
+    auto* a = AddTo<TdtpTextShape>(doc, 20, 20, 40, 10);
+    auto* b = AddTo<TdtpTextShape>(doc, 20, 60, 40, 10);
+    a->SetText(u"first");
+    b->SetText(u"second");
+    a->SetSelected(true);
+    doc.SetFocusedShape(a);
+    auto* frame = qobject_cast<TfrTextShape*>(main.ShapeFrame());
+    QVERIFY(frame);
+    QCOMPARE(frame->edText->text(), QString("first"));
+    QPointer<TfrBase> same = frame;
+    // Never without a focused selected shape in between, which frees the frame.
+    b->SetSelected(true);
+    doc.SetFocusedShape(b);
+    a->SetSelected(false);
+    QVERIFY(same);
+    QCOMPARE(main.ShapeFrame(), same.data());
+    QCOMPARE(frame->edText->text(), QString("second"));
     main.Document.SetModified(false);
     QVERIFY(main.close());
   }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
@@ -18,8 +19,10 @@
 #include "engine/page.h"
 #include "panels/colour/color_dialog.h"
 #include "panels/frame_base.h"
+#include "panels/frames/text_frame.h"
 #include "panels/shape_frame.h"
 #include "shapes/polygon_shape.h"
+#include "shapes/text_shape.h"
 #include "tests/app/app_test_main.h"
 #include "tests/panels/colour_kit.h"
 
@@ -113,6 +116,32 @@ private slots:
     });
     QVERIFY(!dialog.Execute());
     QVERIFY(shown);
+    main.Document.SetModified(false);
+    QVERIFY(main.close());
+  }
+
+  // text-frame.png: a text selected, its frame on the Shape tab.
+  void theTextFrameOnTheShapeTab() {
+    TfrmMain main(ORVELLE_PROGRAM);
+    main.ShowMaximised();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TdtpDocument& doc = main.Document;
+    auto shape = std::make_unique<TdtpTextShape>();
+    shape->SetDocBounds(40, 50, 120, 30);
+    TdtpTextShape* text = shape.get();
+    doc.CurrentPage()->AddShape(std::move(shape));
+    text->SetFontName("DejaVu Serif");
+    text->SetFontSizePt(48);
+    text->SetFontColor(0x2050C0);
+    text->SetText(u"Happy birthday");
+    text->SetSelected(true);
+    doc.SetFocusedShape(text);
+    main.pcEdit->setCurrentWidget(main.tsShape);
+    auto* frame = qobject_cast<TfrTextShape*>(main.ShapeFrame());
+    QVERIFY(frame);
+    QTRY_VERIFY(frame->isVisible());
+    QCOMPARE(frame->edText->text(), QString("Happy birthday"));
+    CheckAndShoot(main, "text-frame.png");
     main.Document.SetModified(false);
     QVERIFY(main.close());
   }

@@ -1,0 +1,541 @@
+#include "panels/frames/text_base_frame.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <initializer_list>
+#include <optional>
+
+#include "engine/brackets.h"
+#include "engine/document.h"
+#include "panels/colour/color_panel.h"
+#include "panels/colour/color_select.h"
+#include "panels/drag_undo.h"
+#include "panels/frames/text_default_style.h"
+#include "panels/frames/text_symbol_dialog.h"
+#include "panels/num_field.h"
+#include "panels/panel_host.h"
+#include "platform/rtl/exception.h"
+#include "platform/ui/canvas.h"
+#include "shapes/text_base_shape.h"
+
+namespace orv {
+
+namespace {
+
+constexpr double kMinSize = 1, kMaxSize = 250;
+constexpr double kMaxOutline = 3, kMinOutline = 0;
+constexpr double kMaxSpacing = 5, kMinSpacing = -1;
+constexpr double kFineStep = 0.05;
+
+QColor ToQColor(TColor c) {
+  const uint32_t bgr = ColorToRGB(c);
+  return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+QToolButton* NewToggle(QWidget* parent, const char* name, const QString& text) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(name);
+  b->setText(text);
+  b->setCheckable(true);
+  b->setAutoRaise(true);
+  return b;
+}
+
+QLabel* NewLabel(QWidget* parent, const char* name, const char* text) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  return label;
+}
+
+// The bit of a style button: bold, italic, underline, strikeout.
+uint8_t StyleBit(const TfrTextBaseShape& f, const QToolButton* b) {
+  if (b == f.sBitBold) return fsBold;
+  if (b == f.sBitItal) return fsItalic;
+  if (b == f.sBitUnder) return fsUnderline;
+  return fsStrikeOut;
+}
+
+// Lines of text set left (0), right (1) or centred (2).
+QIcon AlignmentIcon(int alignment) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setPen(QPen(QColor(60, 60, 60), 2));
+  const int widths[] = {14, 9, 12, 7};
+  for (int i = 0; i < 4; ++i) {
+    const int w = widths[i];
+    const int x = alignment == 0 ? 1 : alignment == 1 ? 15 - w : (16 - w) / 2;
+    p.drawLine(x, 2 + i * 4, x + w - 1, 2 + i * 4);
+  }
+  return QIcon(pixmap);
+}
+
+// The swatch of a preset: the font colour, framed in the outline colour when it is on.
+QIcon PresetSwatch(const TdtpTextBaseShape& s) {
+  QPixmap pixmap(14, 14);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setBrush(ToQColor(s.GetFontColor()));
+  p.setPen(s.FontUseOutline() ? QPen(ToQColor(s.FontOutlineColor()), 2) : QPen(Qt::NoPen));
+  p.drawRect(QRectF(1, 1, 12, 12));
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+TfrTextBaseShape::TfrTextBaseShape(IPanelHost& host, QWidget* parent) : TfrShape(host, parent) {
+  setObjectName("frTextBaseShape");
+  QWidget* inside = sPanel1->widget();
+  auto* block = new QWidget(inside);
+  block->setObjectName("TextControls");
+  auto* lines = new QVBoxLayout(block);
+  lines->setContentsMargins(0, 0, 0, 0);
+  FOwnControls = new QVBoxLayout;
+  lines->addLayout(FOwnControls);
+
+  auto newEdit = [&](QWidget* owner, const char* name, double minimum, double maximum, double increment) {
+    auto* edit = new NumField(owner);
+    edit->setObjectName(name);
+    edit->SetRange(minimum, maximum);
+    edit->SetIncrement(increment);
+    edit->SetDecimals(2);
+    new TDragUndoGroup(edit, host.Document());
+    connect(edit, &NumField::changed, this, [this, edit] { ApplyTextEdit(edit); });
+    connect(edit, &NumField::exited, this, [this, edit] { TextEditExit(edit); });
+    connect(edit, &NumField::keyDown, this, [this, edit](int key) { TextEditKeyDown(edit, key); });
+    connect(edit, &NumField::stepClicked, this, [this, edit](int direction) { TextStep(edit, direction); });
+    return edit;
+  };
+
+  // Font and size.
+  auto* fontRow = new QHBoxLayout;
+  Label7 = NewLabel(block, "Label7", "Font :");
+  cbbFontName = new QComboBox(block);
+  cbbFontName->setObjectName("cbbFontName");
+  cbbFontName->setEditable(false);  // an editable box would apply each partial name
+  cbbFontName->setPlaceholderText(" ");
+  cbbFontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  cbbFontName->setMinimumContentsLength(12);
+  connect(cbbFontName, &QComboBox::currentIndexChanged, this, [this] { cbbFontNameChange(); });
+  edFontHeightPts = newEdit(block, "edFontHeightPts", kMinSize, kMaxSize, 1);
+  edFontHeightPts->setMaximumWidth(76);
+  fontRow->addWidget(Label7);
+  fontRow->addWidget(cbbFontName, 1);
+  fontRow->addWidget(edFontHeightPts);
+  lines->addLayout(fontRow);
+
+  // Styles and alignment.
+  auto* styleRow = new QHBoxLayout;
+  sBitBold = NewToggle(block, "sBitBold", "B");
+  sBitItal = NewToggle(block, "sBitItal", "I");
+  sBitUnder = NewToggle(block, "sBitUnder", "U");
+  sBitstrike = NewToggle(block, "sBitstrike", "S");
+  for (QToolButton* b : {sBitBold, sBitItal, sBitUnder, sBitstrike}) {
+    connect(b, &QToolButton::clicked, this, [this, b] { StyleClick(b); });
+    b->setFixedSize(26, 24);
+    styleRow->addWidget(b);
+  }
+  {
+    QFont f = sBitBold->font();
+    f.setBold(true);
+    sBitBold->setFont(f);
+    f = sBitItal->font();
+    f.setItalic(true);
+    sBitItal->setFont(f);
+    f = sBitUnder->font();
+    f.setUnderline(true);
+    sBitUnder->setFont(f);
+    f = sBitstrike->font();
+    f.setStrikeOut(true);
+    sBitstrike->setFont(f);
+  }
+  styleRow->addStretch(1);
+  sBitleft = NewToggle(block, "sBitleft", "Left");
+  sBitcenter = NewToggle(block, "sBitcenter", "Centre");
+  sBitright = NewToggle(block, "sBitright", "Right");
+  for (QToolButton* b : {sBitleft, sBitcenter, sBitright}) {
+    connect(b, &QToolButton::clicked, this, [this, b] { sBitcenterClick(b); });
+    b->setIcon(AlignmentIcon(b == sBitleft ? 0 : b == sBitright ? 1 : 2));
+    b->setToolTip(b->text());
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    b->setFixedSize(26, 24);
+    styleRow->addWidget(b);
+  }
+  lines->addLayout(styleRow);
+
+  // The font colour.
+  sColorPanel1 = new TsColorPanel(block);
+  sColorPanel1->setObjectName("sColorPanel1");
+  connect(sColorPanel1, &TsColorPanel::OnChange, this, [this] { sColorPanel1Change(); });
+  lines->addWidget(sColorPanel1);
+
+  // The outline.
+  sGroutline = new QGroupBox("Outline", block);
+  sGroutline->setObjectName("sGroutline");
+  auto* outline = new QGridLayout(sGroutline);
+  sBitoutline = NewToggle(sGroutline, "sBitoutline", "Outline");
+  connect(sBitoutline, &QToolButton::clicked, this, [this] { sBitoutlineClick(); });
+  sLabel2 = NewLabel(sGroutline, "sLabel2", "Color");
+  sLabel3 = NewLabel(sGroutline, "sLabel3", "Width");
+  soutlinecolor = new TsColorSelectEx(sGroutline);
+  soutlinecolor->setObjectName("soutlinecolor");
+  soutlinecolor->SetImgWidth(50);
+  soutlinecolor->SetImgHeight(12);
+  soutlinecolor->SetColorValue(clBlack);
+  connect(soutlinecolor, &TsColorSelectEx::OnChange, this, [this] { soutlinecolorChange(); });
+  soutlinewidth = newEdit(sGroutline, "soutlinewidth", kMinOutline, kMaxOutline, kFineStep);
+  outline->addWidget(sBitoutline, 0, 0, 2, 1);
+  outline->addWidget(sLabel2, 0, 1);
+  outline->addWidget(soutlinecolor, 0, 2);
+  outline->addWidget(sLabel3, 1, 1);
+  outline->addWidget(soutlinewidth, 1, 2);
+  lines->addWidget(sGroutline);
+
+  // Character spacing.
+  sGroupBox3 = new QGroupBox(block);
+  sGroupBox3->setObjectName("sGroupBox3");
+  auto* spacing = new QHBoxLayout(sGroupBox3);
+  sLabel1 = NewLabel(sGroupBox3, "sLabel1", "Character spacing:");
+  sSpinEdit1 = newEdit(sGroupBox3, "sSpinEdit1", kMinSpacing, kMaxSpacing, kFineStep);
+  spacing->addWidget(sLabel1);
+  spacing->addWidget(sSpinEdit1);
+  lines->addWidget(sGroupBox3);
+
+  // The presets and the symbol button.
+  auto* lastRow = new QHBoxLayout;
+  sPreset1 = new QToolButton(block);
+  sPreset1->setObjectName("sPreset1");
+  sPreset1->setText("Presets");
+  sPreset1->setPopupMode(QToolButton::InstantPopup);
+  PresetMenu1 = new QMenu(sPreset1);
+  PresetMenu1->setObjectName("PresetMenu1");
+  sPreset1->setMenu(PresetMenu1);
+  sPreset1->hide();
+  // Built when it opens: entries never outlive their shapes, and no refresh walks the pages.
+  connect(PresetMenu1, &QMenu::aboutToShow, this, [this] { BuildPresetMenu(); });
+  symbolbutton = new QToolButton(block);
+  symbolbutton->setObjectName("symbolbutton");
+  symbolbutton->setText("Symbol");
+  connect(symbolbutton, &QToolButton::clicked, this, [this] { symbolbuttonClick(); });
+  lastRow->addWidget(sPreset1);
+  lastRow->addStretch(1);
+  lastRow->addWidget(symbolbutton);
+  lines->addLayout(lastRow);
+
+  mxSymbolDlg1 = new TSymbolDialog(this);
+  connect(mxSymbolDlg1, &TSymbolDialog::insertSymbol, this,
+          [this](uint8_t code) { InsertSymbol(QChar(TSymbolDialog::CharOfCode(code))); });
+
+  Content()->insertWidget(0, block);
+
+  FFamilies = QFontDatabase::families();
+  FRecentFontsFile = host.SettingsFolder() + TRecentFonts::FileName;
+  FRecentFonts.LoadFromFile(FRecentFontsFile);
+  FillFontBox();
+  TranslateText();
+}
+
+void TfrTextBaseShape::TranslateText(const QStringList& keepOut) {
+  Host().Translate(this, LanguageSection(), LanguageIgnoreList() + QStringList{"symbolbutton*"} + keepOut);
+}
+
+TfrTextBaseShape::~TfrTextBaseShape() {
+  try {
+    FRecentFonts.SaveToFile(FRecentFontsFile);
+  } catch (const Exception&) {
+    // The list is a convenience; a settings folder that cannot be written loses it only.
+  }
+  for (QObject* control : std::initializer_list<QObject*>{
+           cbbFontName, edFontHeightPts, sBitBold, sBitItal, sBitUnder, sBitstrike, sBitleft, sBitcenter, sBitright,
+           sColorPanel1, sBitoutline, soutlinecolor, soutlinewidth, sSpinEdit1, PresetMenu1, symbolbutton, mxSymbolDlg1})
+    disconnect(control, nullptr, this, nullptr);
+}
+
+// ---- the font box --------------------------------------------------------------------
+
+void TfrTextBaseShape::FillFontBox() {
+  const QSignalBlocker quiet(cbbFontName);
+  const QString current = FontBoxText();
+  QStringList items;
+  for (const std::string& name : FRecentFonts.Items()) items << QString::fromStdString(name);
+  for (const QString& family : FFamilies)
+    if (!items.contains(family)) items << family;
+  cbbFontName->clear();
+  cbbFontName->addItems(items);
+  cbbFontName->setCurrentIndex(cbbFontName->findText(current, Qt::MatchExactly));
+}
+
+void TfrTextBaseShape::SelectFont(const QString& name) {
+  const std::vector<std::string> before = FRecentFonts.Items();
+  FRecentFonts.Add(name.toStdString());
+  const QSignalBlocker quiet(cbbFontName);
+  // The box is filled again only when its top changed: a refresh runs after every edit.
+  if (FRecentFonts.Items() != before || cbbFontName->findText(name, Qt::MatchExactly) < 0) FillFontBox();
+  cbbFontName->setCurrentIndex(cbbFontName->findText(name, Qt::MatchExactly));
+}
+
+QString TfrTextBaseShape::FontBoxText() const {
+  return cbbFontName->currentIndex() < 0 ? QString(" ") : cbbFontName->currentText();
+}
+
+void TfrTextBaseShape::cbbFontNameChange() {
+  if (FUpdating || cbbFontName->currentIndex() < 0) return;
+  const QString name = cbbFontName->currentText();
+  TextRunDefaults().DefaultTextFontName = name.toStdString();
+  ApplyToEach<TdtpTextBaseShape>([&](TdtpTextBaseShape& s) { s.SetFontName(name.toStdString()); });
+  // On top of the box, also when no shape changed and so no refresh put it there.
+  SelectFont(name);
+}
+
+// ---- the spin edits ------------------------------------------------------------------
+
+void TfrTextBaseShape::ApplyTextEdit(NumField* edit) {
+  if (edit == edFontHeightPts) edFontHeightPtsChange();
+  else if (edit == soutlinewidth) soutlinewidthChange();
+  else if (edit == sSpinEdit1) sSpinEdit1Change();
+}
+
+void TfrTextBaseShape::TextEditKeyDown(NumField* edit, int key) {
+  if (key == NumField::KeyUp || key == NumField::KeyDown || key == NumField::KeyEnter) {
+    FTextTyping = false;
+    ApplyTextEdit(edit);
+  } else {
+    FTextTyping = true;
+  }
+}
+
+void TfrTextBaseShape::TextEditExit(NumField* edit) {
+  if (FTextTyping) {
+    // As in the shape frame: typed digits wait for Enter, Up or Down; left without them
+    // the edit shows the shapes' value again.
+    FTextTyping = false;
+    if (ShapeCount() > 0) BindDocument(FDocument);
+    return;
+  }
+  ApplyTextEdit(edit);
+}
+
+void TfrTextBaseShape::TextStep(NumField* edit, int direction) {
+  if (ShapeCount() == 0 || !edit->Value()) return;
+  const double step = edit == edFontHeightPts ? 1 : kFineStep;
+  {
+    const QSignalBlocker quiet(edit);
+    edit->SetValue(*edit->Value() + direction * step);
+  }
+  ApplyTextEdit(edit);
+}
+
+namespace {
+
+// The entry inside its bounds, written back into the edit when it was not.
+std::optional<double> Clamped(NumField* edit, double minimum, double maximum) {
+  std::optional<double> v = edit->Value();
+  if (!v) return v;
+  const double c = std::clamp(*v, minimum, maximum);
+  if (c != *v) {
+    const QSignalBlocker quiet(edit);
+    edit->SetValue(c);
+  }
+  return c;
+}
+
+}  // namespace
+
+void TfrTextBaseShape::edFontHeightPtsChange() {
+  if (FUpdating || FTextTyping || ShapeCount() == 0) return;
+  const std::optional<double> v = Clamped(edFontHeightPts, kMinSize, kMaxSize);
+  if (!v) return;
+  const float size = static_cast<float>(*v);
+  TextRunDefaults().DefaultTextFontSize = size;
+  ApplyToEach<TdtpTextBaseShape>([&](TdtpTextBaseShape& s) { s.SetFontSizePt(size); });
+}
+
+void TfrTextBaseShape::soutlinewidthChange() {
+  if (FUpdating || FTextTyping || ShapeCount() == 0) return;
+  const std::optional<double> v = Clamped(soutlinewidth, kMinOutline, kMaxOutline);
+  if (!v) return;
+  ApplyToEach<TdtpTextBaseShape>([&](TdtpTextBaseShape& s) { s.SetFontOutlineWidth(static_cast<float>(*v)); });
+}
+
+void TfrTextBaseShape::sSpinEdit1Change() {
+  if (FUpdating || FTextTyping || ShapeCount() == 0) return;
+  const std::optional<double> v = Clamped(sSpinEdit1, kMinSpacing, kMaxSpacing);
+  if (!v) return;
+  ApplyToEach<TdtpTextBaseShape>([&](TdtpTextBaseShape& s) { s.SetCharacterSpacing(static_cast<float>(*v)); });
+}
+
+// ---- buttons and colours -------------------------------------------------------------
+
+void TfrTextBaseShape::StyleClick(QToolButton* button) {
+  const uint8_t bit = StyleBit(*this, button);
+  const bool on = button->isChecked();
+  // Each shape keeps its other styles.
+  ApplyToEach<TdtpTextBaseShape>([&](TdtpTextBaseShape& s) {
+    s.SetFontStyle(static_cast<uint8_t>(on ? (s.GetFontStyle() | bit) : (s.GetFontStyle() & ~bit)));
+  });
+  sPanel1->setFocus();
+}
+
+void TfrTextBaseShape::SetAlignmentButtons(int alignment) {
+  sBitleft->setChecked(alignment == 0);
+  sBitright->setChecked(alignment == 1);
+  sBitcenter->setChecked(alignment == 2);
+}
+
+void TfrTextBaseShape::sBitcenterClick(QToolButton* button) {
+  const uint8_t alignment = button == sBitleft ? 0 : button == sBitright ? 1 : 2;
+  if (FUpdating || Bound<TdtpTextBaseShape>().empty()) {
+    // Nothing to align: the buttons keep what they showed.
+    button->setChecked(!button->isChecked());
+    return;
+  }
+  SetAlignmentButtons(alignment);
+  ApplyToEach<TdtpTextBaseShape>([&](TdtpTextBaseShape& s) { s.SetAlignment(alignment); });
+  sPanel1->setFocus();
+}
+
+void TfrTextBaseShape::sColorPanel1Change() {
+  const TColor color = sColorPanel1->sColorSelect->ColorValue();
+  ApplyToEach<TdtpTextBaseShape>([&](TdtpTextBaseShape& s) { s.SetFontColor(color); });
+}
+
+void TfrTextBaseShape::sBitoutlineClick() {
+  const bool on = sBitoutline->isChecked();
+  if (!FUpdating) {
+    soutlinecolor->setEnabled(on);
+    soutlinewidth->setEnabled(on);
+  }
+  ApplyToEach<TdtpTextBaseShape>([&](TdtpTextBaseShape& s) { s.SetFontUseOutline(on); });
+  sPanel1->setFocus();
+}
+
+void TfrTextBaseShape::soutlinecolorChange() {
+  if (FTextTyping) return;
+  // The shape's setter also gives its transparent edge pixels the outline colour.
+  const TColor color = soutlinecolor->ColorValue();
+  ApplyToEach<TdtpTextBaseShape>([&](TdtpTextBaseShape& s) { s.SetFontOutlineColor(color); });
+}
+
+// ---- refresh -------------------------------------------------------------------------
+
+void TfrTextBaseShape::SetStyleButtons(const TdtpTextBaseShape& shape) {
+  for (QToolButton* b : {sBitBold, sBitItal, sBitUnder, sBitstrike})
+    b->setChecked((shape.GetFontStyle() & StyleBit(*this, b)) != 0);
+}
+
+void TfrTextBaseShape::RefreshControls() {
+  TfrShape::RefreshControls();
+  if (ShapeCount() == 0) return;
+  const auto caption = [this](QWidget* w, const char* constant) {
+    const QString text = Host().Constant(constant);
+    if (text.isEmpty()) return;
+    if (auto* group = qobject_cast<QGroupBox*>(w)) group->setTitle(text);
+    else if (auto* label = qobject_cast<QLabel*>(w)) label->setText(text);
+  };
+  caption(sGroutline, "dlgoutline");
+  caption(sLabel2, "dlgcolor");
+  caption(sLabel3, "dlgwidth");
+  mxSymbolDlg1->SetTexts(Host().Constant("SymCaption"), Host().Constant("symInsert"), Host().Constant("strBtnOk"));
+
+  const auto* first = dynamic_cast<const TdtpTextBaseShape*>(FShapes[0]);
+  if (first) {
+    if (ShapeCount() == 1) sColorPanel1->SetColor(first->GetFontColor());
+    else sColorPanel1->sColorSelect->SetColorValue(first->GetFontColor());
+    soutlinecolor->SetColorValue(first->FontOutlineColor());
+    soutlinecolor->setEnabled(first->FontUseOutline());
+    soutlinewidth->setEnabled(first->FontUseOutline());
+    soutlinewidth->SetValue(first->FontOutlineWidth());
+    edFontHeightPts->SetValue(first->GetFontSizePt());
+    sSpinEdit1->SetValue(first->CharacterSpacing());
+    sBitoutline->setChecked(first->FontUseOutline());
+    SetStyleButtons(*first);
+    SetAlignmentButtons(first->Alignment());
+    SelectFont(QString::fromStdString(first->GetFontName()));
+    // Shape 0 is a text on the current page, so the document has a preset to offer;
+    // the entries themselves are gathered when the menu opens, not at every refresh.
+    sPreset1->setVisible(true);
+  }
+  for (int i = 1; i < ShapeCount(); ++i)
+    if (const auto* s = dynamic_cast<const TdtpTextBaseShape*>(FShapes[static_cast<size_t>(i)]);
+        s && QString::fromStdString(s->GetFontName()) != FontBoxText()) {
+      const QSignalBlocker quiet(cbbFontName);
+      cbbFontName->setCurrentIndex(-1);  // shows the single blank
+    }
+}
+
+// ---- presets -------------------------------------------------------------------------
+
+void TfrTextBaseShape::BuildPresetMenu() {
+  FPresets.clear();
+  PresetMenu1->clear();
+  try {
+    if (FDocument) FPresets = CollectTextPresets(*FDocument);
+    for (size_t i = 0; i < FPresets.size(); ++i) {
+      QAction* item = PresetMenu1->addAction(PresetSwatch(*FPresets[i].Shape),
+                                             QString::fromStdString(FPresets[i].Caption));
+      item->setObjectName(QString("PresetMenu%1").arg(i));
+      item->setData(static_cast<int>(i));
+      const int index = static_cast<int>(i);
+      connect(item, &QAction::triggered, this, [this, index] { ApplyPreset(index); });
+    }
+  } catch (const Exception&) {
+    // A menu that cannot be built is only an empty menu.
+  }
+  sPreset1->setVisible(!FPresets.empty());
+}
+
+void TfrTextBaseShape::ApplyPreset(int index) {
+  if (FUpdating || FTextTyping || !FDocument || index < 0 || index >= static_cast<int>(FPresets.size())) return;
+  TdtpTextBaseShape* source = FPresets[static_cast<size_t>(index)].Shape;
+  if (!ShapeOnSomePage(*FDocument, source)) return;
+  // The preset's own shape is skipped: copying it onto itself would copy a cleared shape.
+  std::vector<TdtpTextBaseShape*> targets;
+  for (TdtpTextBaseShape* s : Bound<TdtpTextBaseShape>())
+    if (s != source) targets.push_back(s);
+  if (targets.empty() || FUpdating) return;
+  ShapeEditScope edit = BeginShapeEdit();
+  for (TdtpTextBaseShape* t : targets) {
+    const std::u16string text = t->Text();
+    const float left = t->DocLeft(), top = t->DocTop(), angle = t->DocAngle();
+    // The copy records nothing of its own: the whole former state is the record.
+    t->AddReplaceUndo();
+    {
+      const TRecordingPaused<TdtpDocument> paused(*FDocument);
+      t->Assign(*source);
+    }
+    t->SetText(text);
+    t->SetDocLeft(left);
+    t->SetDocTop(top);
+    t->SetDocAngle(angle);
+    try {
+      if (TdtpShape* parent = t->Parent()) parent->UpdateShapeTree();
+    } catch (const Exception&) {
+      // The parent's tree is drawn again at the next paint anyway.
+    }
+  }
+  edit.Close();
+}
+
+// ---- the symbol dialog ---------------------------------------------------------------
+
+void TfrTextBaseShape::symbolbuttonClick() {
+  const auto* first = dynamic_cast<const TdtpTextBaseShape*>(GetShapes(0));
+  mxSymbolDlg1->SetFontName(QString::fromStdString(first ? first->GetFontName()
+                                                         : TextRunDefaults().DefaultTextFontName));
+  mxSymbolDlg1->show();
+  mxSymbolDlg1->raise();
+}
+
+}  // namespace orv
