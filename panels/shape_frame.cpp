@@ -20,6 +20,7 @@
 #include "panels/drag_undo.h"
 #include "panels/io/decimal_round.h"
 #include "panels/io/display_unit.h"
+#include "panels/named_widgets.h"
 #include "panels/num_field.h"
 #include "panels/panel_host.h"
 #include "shapes/polygon_shape.h"
@@ -37,12 +38,6 @@ constexpr float kMinSide = 0.1f;
 
 // The name the program gives a page's background shape.
 constexpr char kBackgroundName[] = "tlo";
-
-QLabel* NewLabel(QWidget* parent, const char* name, const char* text) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  return label;
-}
 
 }  // namespace
 

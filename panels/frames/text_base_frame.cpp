@@ -24,6 +24,7 @@
 #include "panels/drag_undo.h"
 #include "panels/frames/text_default_style.h"
 #include "panels/frames/text_symbol_dialog.h"
+#include "panels/named_widgets.h"
 #include "panels/num_field.h"
 #include "panels/panel_host.h"
 #include "platform/rtl/exception.h"
@@ -51,12 +52,6 @@ QToolButton* NewToggle(QWidget* parent, const char* name, const QString& text) {
   b->setCheckable(true);
   b->setAutoRaise(true);
   return b;
-}
-
-QLabel* NewLabel(QWidget* parent, const char* name, const char* text) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  return label;
 }
 
 // The bit of a style button: bold, italic, underline, strikeout.

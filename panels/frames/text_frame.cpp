@@ -16,6 +16,7 @@
 #include <initializer_list>
 
 #include "engine/document.h"
+#include "panels/named_widgets.h"
 #include "panels/num_field.h"
 #include "panels/panel_host.h"
 #include "platform/rtl/scope.h"
@@ -28,9 +29,6 @@ namespace {
 
 constexpr double kMinLineStep = -3, kMaxLineStep = 10;
 
-QString ToQ(const std::u16string& s) {
-  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
 std::u16string ToU16(const QString& s) { return s.toStdU16String(); }
 
 // A shape's text as the memo edit holds it: lines ended by LF alone.

@@ -21,6 +21,7 @@
 
 #include "engine/document.h"
 #include "panels/drag_undo.h"
+#include "panels/named_widgets.h"
 #include "panels/num_field.h"
 #include "panels/panel_host.h"
 #include "shapes/outline_text.h"
@@ -32,7 +33,6 @@ namespace {
 constexpr double kCurveLimit = 179;
 constexpr double kWaveMin = 0, kWaveMax = 100;
 
-QString ToQ(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
 QString Title(IPanelHost& host, const QString& action, int count) {
   const QString caption = host.Caption(action);
