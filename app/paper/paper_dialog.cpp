@@ -167,8 +167,14 @@ void TPaperUnitsDelegate::updateEditorGeometry(QWidget* editor, const QStyleOpti
 
 void TPaperGrid::PostEditor() {
   if (state() != EditingState) return;
+  // The editor has the focus, or (in a window that is not active) is the one shown on
+  // the viewport.
   QWidget* editor = QApplication::focusWidget();
   while (editor && editor->parentWidget() != viewport()) editor = editor->parentWidget();
+  if (!editor) {
+    for (QWidget* child : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (child->isVisible()) editor = child;
+  }
   if (!editor) return;
   commitData(editor);
   closeEditor(editor, QAbstractItemDelegate::NoHint);

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -199,7 +200,19 @@ QWidget* TfrmMain::AddEditTab(const char* name, const char* caption) {
 }
 
 void TfrmMain::BuildSettingsTab() {
-  auto* form = new QVBoxLayout(tsUser);
+  // The settings scroll when the window is lower than they are tall.
+  auto* outer = new QVBoxLayout(tsUser);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(tsUser);
+  scroll->setObjectName("sbSettings");
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* inner = new QWidget;
+  inner->setObjectName("pnlSettings");
+  scroll->setWidget(inner);
+  outer->addWidget(scroll);
+  auto* form = new QVBoxLayout(inner);
   BuildPaperControls(form);
 
   auto* resampleLabel = new QLabel("Resample method:", tsUser);

@@ -3,6 +3,7 @@
 // unit, the paper keys of projects (with and without them), and the paper dialog.
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QRadioButton>
@@ -310,9 +311,8 @@ private slots:
       // Add: a new row with its name typed into the grid.
       dialog->nbInsert->click();
       QCOMPARE(model->rowCount(), 4);
-      QWidget* editor = QApplication::focusWidget();
-      QVERIFY(editor && editor != dialog->DBGrid1);
-      QTest::keyClicks(editor, "Mine");
+      QTRY_VERIFY(dialog->DBGrid1->viewport()->findChild<QLineEdit*>());
+      QTest::keyClicks(dialog->DBGrid1->viewport()->findChild<QLineEdit*>(), "Mine");
       dialog->nbPost->click();
       QCOMPARE(model->Record(3).Paper, std::optional<std::string>("Mine"));
       QVERIFY(model->setData(model->index(3, TPaperModel::colWidth), "12,5"));
