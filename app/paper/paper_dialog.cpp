@@ -4,7 +4,9 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLayout>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -239,9 +241,13 @@ void TfrmPaper::FormCreate() {
   for (int c : {TPaperModel::colWidth, TPaperModel::colHeight, TPaperModel::colUnits}) DBGrid1->setColumnWidth(c, 125);
   if (!FMain.Constant("dlgaddformat").isEmpty()) setWindowTitle(FMain.Constant("dlgaddformat"));
   if (!FMain.Constant("dlgclose").isEmpty()) sBitBtn1->setText(FMain.Constant("dlgclose"));
-  // A fixed border: as wide as the four columns, the indicator and the scroll bar.
-  const int width = 320 + 3 * 125 + DBGrid1->verticalHeader()->sizeHint().width() + 40;
-  setFixedSize(width, 360);
+  // A fixed border: as wide as the four columns, the indicator, the scroll bar, the
+  // grid's frame and the margins around it.
+  const QMargins margins = layout()->contentsMargins();
+  const int width = 320 + 3 * 125 + DBGrid1->verticalHeader()->sizeHint().width() +
+                    style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * DBGrid1->frameWidth() + margins.left() +
+                    margins.right() + 4;
+  setFixedSize(width, 330);
 }
 
 void TfrmPaper::showEvent(QShowEvent* event) {
