@@ -240,6 +240,17 @@ private slots:
       c.button->click();
       QCOMPARE(main->sLPaperName->text(), c.caption);
     }
+
+    // Saved with the custom paper named, and opened again on it.
+    const QString file = FHome->path() + "/custom.ort";
+    QVERIFY(main->SaveProjectFile(file));
+    main->sformat1->click();
+    QVERIFY(main->FPaperCustomName.empty());
+    main->OpenProjectFile(file);
+    QCOMPARE(QString::fromStdString(main->FPaperSizeName), QString("sformat7"));
+    QCOMPARE(QString::fromStdString(main->FPaperCustomName), QString("Letter"));
+    QVERIFY(main->sformat7->isChecked());
+    QVERIFY(Near(main->Document.PageWidth(), 215.9) && Near(main->Document.PageHeight(), 279.4));
   }
 
   void projectKeys() {
