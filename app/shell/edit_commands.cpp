@@ -2,6 +2,7 @@
 // picture as a photo, send shapes to the back or the front, align and fit on the page,
 // the zoom of print pixels, lock and unlock, delete pages, the ruler corner's units,
 // help and the About box.
+#include <QRadioButton>
 #include <QScreen>
 
 #include <cmath>
@@ -211,24 +212,25 @@ void TfrmMain::acZoomWidthExecute() {
 }
 
 void TfrmMain::rsrCornerClick() {
-  TRulerUnit next = ruMilli;
-  TDisplayUnitKind kind = duMillimetre;
+  // Millimetres, centimetres, inches and round again. The unit button is set and its
+  // handler run, so that rulers, lengths in the panels, captions and the stored choice
+  // agree.
+  QRadioButton* next = sRadioButton2;
+  void (TfrmMain::*handler)() = &TfrmMain::sRadioButton2Click;
   switch (Document.RulerUnits()) {
     case ruMilli:
-      next = ruCenti;
-      kind = duCentimetre;
+      next = sRadioButton3;
+      handler = &TfrmMain::sRadioButton3Click;
       break;
     case ruCenti:
-      next = ruInch;
-      kind = duInch;
+      next = sRadioButton1;
+      handler = &TfrmMain::sRadioButton1Click;
       break;
     default:
       break;
   }
-  // Rulers, lengths in the panels and the stored choice agree.
-  Document.SetRulerUnits(next);
-  FDisplayUnit.SetKind(kind);
-  Settings().CMorINCH = next == ruInch;
+  next->setChecked(true);
+  (this->*handler)();
 }
 
 // ---- lock and unlock ------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -199,7 +200,20 @@ QWidget* TfrmMain::AddEditTab(const char* name, const char* caption) {
 }
 
 void TfrmMain::BuildSettingsTab() {
-  auto* form = new QVBoxLayout(tsUser);
+  // The settings scroll when the window is lower than they are tall.
+  auto* outer = new QVBoxLayout(tsUser);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(tsUser);
+  scroll->setObjectName("sbSettings");
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* inner = new QWidget;
+  inner->setObjectName("pnlSettings");
+  scroll->setWidget(inner);
+  outer->addWidget(scroll);
+  auto* form = new QVBoxLayout(inner);
+  BuildPaperControls(form);
 
   auto* resampleLabel = new QLabel("Resample method:", tsUser);
   resampleLabel->setObjectName("lbResampleMethod");
@@ -549,8 +563,13 @@ void TfrmMain::ActivateStoredSkin() {
 
 void TfrmMain::SetStoredDisplayUnit() {
   // Centimetres, or inches when stored; millimetres are not remembered.
-  FDisplayUnit.SetKind(Settings().CMorINCH ? duInch : duCentimetre);
-  Document.SetRulerUnits(Settings().CMorINCH ? ruInch : ruCenti);
+  const bool inches = Settings().CMorINCH;
+  sRadioButton3->setChecked(true);
+  sRadioButton3Click();
+  if (inches) {
+    sRadioButton1->setChecked(true);
+    sRadioButton1Click();
+  }
 }
 
 void TfrmMain::ShowStoredSettings() {
@@ -605,10 +624,10 @@ void TfrmMain::showEvent(QShowEvent* event) {
 
 void TfrmMain::FormShow() {
   LayoutDocument();
+  PaperFormShow();
   if (ProjectFilesShow()) return;
-  // As applying the paper format ends: the pages shown and fitted.
-  Document.SetPagesVisible(true);
-  Document.ZoomToFit();
+  // The stored paper; an empty name is the first photo format at the start.
+  ApplyPaperFormat(true);
   Document.SetModified(false);
   RefreshMainWindow();
 }
@@ -633,6 +652,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 bool TfrmMain::FormCloseQuery() {
   if (FClosed) return true;
   if (!ProjectFilesCloseQuery()) return false;
+  ClosePaperTable();
   Document.ClearSelection();
   // The reset puts the document back to 150 dpi; the file keeps what the session ran at.
   FClosingRenderDPI = Document.RenderDPI();
@@ -683,7 +703,8 @@ void TfrmMain::CollectSettings() {
   s.AutoPageUpdate = true;
   s.HUE = sTrackBar1->value();
   s.Saturation = sTrackBar2->value();
-  // CMorINCH, ThumbnailSize and SnapGrid have no controls yet: they go back as read.
+  s.CMorINCH = sRadioButton1->isChecked();
+  // ThumbnailSize and SnapGrid have no controls yet: they go back as read.
   Document.SetHelperMethod(s.ShowGrid ? hmGrid : hmNone);
   Document.SetDefaultGridSize(s.GridSize);
   s.PaperSizeName = FPaperSizeName;
@@ -859,6 +880,8 @@ void TfrmMain::DocumentKeyUp(uint16_t& key, TShiftState shift) {
 // ---- the paper keys of a project ----------------------------------------------------------
 
 void TfrmMain::DocumentSaveAdditionalInfo(TXmlNode node) {
+  // The custom paper is named only while it is the chosen format.
+  FPaperCustomName = sformat7->isChecked() ? sPaperName->currentText().toStdString() : std::string();
   node.WriteString("PaperSizeName", FPaperSizeName);
   node.WriteString("PaperOrientation", FPaperOrientation);
   node.WriteString("PaperCustomName", FPaperCustomName);

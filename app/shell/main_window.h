@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/io/options_manager.h"
+#include "app/io/paper_table.h"
 #include "app/io/program_settings.h"
 #include "app/shell/app_services.h"
 #include "app/shell/instance_lock.h"
@@ -35,8 +36,11 @@ class QDoubleSpinBox;
 class QGroupBox;
 class QLineEdit;
 class QMenu;
+class QBoxLayout;
+class QLabel;
 class QProgressBar;
 class QPushButton;
+class QRadioButton;
 class QSlider;
 class QTabWidget;
 class QToolBar;
@@ -272,6 +276,44 @@ public:
   // The template browser in a mode, modal; what it chose is in TemplateResults().
   void ShowTemplateBrowser(const QString& mode);
 
+  // ---- paper sizes and the display unit (app/paper) ----------------------------------
+  // The custom paper's size in millimetres.
+  float FCustomPaperWidth = 0, FCustomPaperHeight = 0;
+  // "paper.adb" in DataFolder, connected from the first showing to the close.
+  std::unique_ptr<TPaperTable> PaperTable;
+  // The first page of tcpaper: the six photo formats, the custom one with its paper
+  // combo and the paper dialog's button, the orientations, the size labels; beside them
+  // the unit buttons inch, mm and cm.
+  QTabWidget* tcpaper = nullptr;
+  QToolButton *sformat1 = nullptr, *sformat2 = nullptr, *sformat3 = nullptr, *sformat4 = nullptr,
+              *sformat5 = nullptr, *sformat6 = nullptr, *sformat7 = nullptr, *sori1 = nullptr, *sori2 = nullptr;
+  QComboBox* sPaperName = nullptr;
+  QPushButton* sBitBtn2 = nullptr;
+  QLabel *sLPaperName = nullptr, *sLabHeight1 = nullptr;
+  QRadioButton *sRadioButton1 = nullptr, *sRadioButton2 = nullptr, *sRadioButton3 = nullptr;
+  // The table rows behind sPaperName's entries, in the same order.
+  std::vector<int64_t> FPaperIds;
+  // Applies the chosen format and orientation to every page; loading false also scales
+  // every shape to the new size. Nothing of it is recorded for undo.
+  void ApplyPaperFormat(bool loading);
+  // The format buttons' captions and the custom size in the display unit.
+  void UpdatePaperCaptions();
+  // The handlers of the seven format buttons and of the two orientations: a button
+  // other than the chosen one is chosen and applied; anything else changes nothing.
+  void sformat1Click(QObject* sender);
+  void sori1Click(QObject* sender);
+  void sPaperNameChange();
+  // The paper dialog, then the list again.
+  void sBitBtn2Click();
+  void ShowPaperEditor();
+  // The display unit with the rulers and the captions: inch, mm, cm.
+  void sRadioButton1Click();
+  void sRadioButton2Click();
+  void sRadioButton3Click();
+  // The table seeded when empty, its incomplete papers deleted and sPaperName filled
+  // with the rest, the first chosen.
+  void RefreshPaperList();
+
   // ---- controls (by the names the language files use) ------------------------------
   QWidget* pnlLeft = nullptr;
   QTabWidget* pcEdit = nullptr;
@@ -386,6 +428,13 @@ private:
   bool FormCloseQuery();
   void mxOneInstanceInstanceExists();
   void LayoutDocument();
+  // ---- paper: the settings tab's controls, the first showing, a loaded project
+  void BuildPaperControls(QBoxLayout* form);
+  void PaperFormShow();
+  void ApplyProjectPaperFormat();
+  void ClosePaperTable();
+  void SetPaperButtonShown(QToolButton* button, bool chosen);
+  bool FProjectPaper = false;  // the apply runs for a loaded project's keys
   // ---- project files: the window's creation, first showing and close
   void SetUpHistoryFiles();
   bool ProjectFilesShow();

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/io/project_file.h"
 #include "app/shell/history_files.h"
@@ -207,6 +208,10 @@ void TfrmMain::OpenProjectFile(const QString& fileName) {
 
 bool TfrmMain::LoadProjectFile(const QString& fileName) {
   pcEdit->setCurrentWidget(tsUser);
+  tcpaper->setCurrentIndex(0);
+  // The paper keys are the project's: a project without them must not take the last one's.
+  const std::string sizeName = std::exchange(FPaperSizeName, {}), orientation = std::exchange(FPaperOrientation, {}),
+                    customName = std::exchange(FPaperCustomName, {});
   bool read = true;
   try {
     orv::LoadProjectFile(Document, fileName.toStdString());
@@ -221,6 +226,9 @@ bool TfrmMain::LoadProjectFile(const QString& fileName) {
     Document.SetPageCount(1);
     if (TdtpPage* first = Document.GetPages(0)) first->SetName((Constant("strStrona") + " 1").toStdString());
     FProjectFileName.clear();
+    FPaperSizeName = sizeName;
+    FPaperOrientation = orientation;
+    FPaperCustomName = customName;
   }
   // The loaded project's resolution goes into the settings, which the document then
   // takes back, before the preparation puts it to print resolution.
@@ -234,6 +242,10 @@ bool TfrmMain::LoadProjectFile(const QString& fileName) {
   preparation.StorageExternal = Settings().Storage;
   preparation.PlaceholderText = Constant("strplaceimage").toStdU16String();
   PrepareLoadedDocument(Document, preparation);
+  // The project's paper, after its page size became the default page size.
+  ApplyProjectPaperFormat();
+  UpdatePaperCaptions();
+  Document.ClearUndo();
   Document.SetModified(false);
   return read;
 }

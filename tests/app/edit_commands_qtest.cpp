@@ -185,6 +185,9 @@ private slots:
   void fitToPageAndZoomWidth() {
     auto main = Start();
     TdtpDocument& doc = main->Document;
+    // An A4 page, standing: the start's paper is a landscape photo format.
+    doc.CurrentPage()->SetPageWidth(210);
+    doc.CurrentPage()->SetPageHeight(297);
     doc.CurrentPage()->AddShape(Photo(30, 30, 60, 40));
     auto* photo = static_cast<TdtpCropBitmap*>(doc.GetShapes(0));
     QCOMPARE(photo->CropRect(), (TRect{0, 0, 600, 400}));
