@@ -154,6 +154,7 @@ void TfrmMain::BuildControls() {
   BuildStatusBar();
   BuildCommands();
   BuildExportMenus();
+  BuildPrintCommands();
 }
 
 void TfrmMain::BuildMenus() {
@@ -620,6 +621,7 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 
 void TfrmMain::FormResize() {
   SizeToolBar();
+  UpdatePrintCommands();
   if (!FShown) return;
   LayoutDocument();
   Document.ZoomToFit();

@@ -117,7 +117,11 @@ void LoadPrinterSetup(const std::string& fileName, IPrinterSetupTarget& printer,
     throw EReadError("Cannot read " + fileName);
   TPrinterDeviceMode mode = DecodePrinterSetup(fileName, bytes.data(), bytes.size());
   if (!expectedDevice.empty() && mode.Device != expectedDevice) Invalid(fileName);
-  printer.SetPrinter(mode);
+  try {
+    printer.SetPrinter(mode);
+  } catch (const EPrinterSetup&) {
+    Invalid(fileName);  // a block the printer cannot take: the file is not this printer's
+  }
 }
 
 std::vector<uint8_t> EncodePrinterMode(const TPrinterModeRecord& r) {

@@ -66,7 +66,7 @@ void LoadPrinterSetup(const std::string& fileName, IPrinterSetupTarget& printer,
 struct TPrinterModeRecord {
   static constexpr uint32_t Version = 1;
   static constexpr size_t Size = 48;
-  int32_t PageSizeId = 0;                        // the toolkit's page size id; 0: custom
+  int32_t PageSizeId = 0;                        // the toolkit's page size id (its own one for custom)
   double PageWidthMm = 0, PageHeightMm = 0;      // upright, > 0
   int32_t Orientation = 0;                       // 0 portrait, 1 landscape
   int32_t Duplex = 0;                            // 0 none, 1 auto, 2 long side, 3 short side
