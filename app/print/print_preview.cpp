@@ -352,6 +352,9 @@ void TfrmPrint::BuildControls() {
   sBitBtn1->setObjectName("sBitBtn1");
   sBitBtn1->hide();
   connect(sBitBtn1, &QPushButton::clicked, this, &QDialog::close);
+  // Return prints; no other button of the window takes it.
+  for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
+  sBitBtn6->setDefault(true);
   side->addWidget(sSpeedButton3);
   side->addWidget(sBitBtn6);
   side->addWidget(sBitBtn1);
