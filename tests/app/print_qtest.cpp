@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -34,6 +35,7 @@
 #include "platform/ui/printer_setup.h"
 #include "platform/xml/xml.h"
 #include "qtbridge/printer_list.h"
+#include "qtbridge/qt_printer_list.h"
 #include "shapes/polygon_shape.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
@@ -391,6 +393,42 @@ private slots:
     QCOMPARE(runs, 2);
     QVERIFY(list.Last->Printer->Aborted());
     check("failed");
+  }
+
+  // A QPrinter's settings survive the record, and the PDF entry's survive its file: the
+  // sheet of a fresh entry that reads it is A5 across.
+  void qtPrinterSettingsThroughTheFile() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A5));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setDuplex(QPrinter::DuplexLongSide);
+    printer.setColorMode(QPrinter::GrayScale);
+    printer.setResolution(600);
+    const TPrinterModeRecord record = PrinterModeOf(printer);
+    QCOMPARE(record.PageSizeId, int(QPageSize::A5));
+    QCOMPARE(record.Orientation, 1);
+    QPrinter other(QPrinter::HighResolution);
+    other.setOutputFormat(QPrinter::PdfFormat);
+    ApplyPrinterMode(other, record);
+    QCOMPARE(PrinterModeOf(other), record);
+
+    std::unique_ptr<IPrintTarget> entry = OpenPrintToFile();
+    TPageSetupSettings a5{"", "A5", 148, 210, poLandscape};
+    entry->ApplyPageSetup(a5);
+    const std::string file = Home("printer.dat").toStdString();
+    SavePrinterSetup(file, *entry);
+    std::unique_ptr<IPrintTarget> fresh = OpenPrintToFile();
+    QVERIFY(fresh->Device().PhysicalHeight() > 3000);  // A4 upright
+    LoadPrinterSetup(file, *fresh, PrintToFileName);
+    QCOMPARE(fresh->Device().PhysicalWidth(), entry->Device().PhysicalWidth());
+    QCOMPARE(fresh->Device().PhysicalHeight(), entry->Device().PhysicalHeight());
+    QVERIFY(fresh->Device().PhysicalHeight() < 1800);  // A5 across: 148 mm high at 300 dpi
+    // A block that is no record of ours leaves the entry as it was.
+    TPrinterDeviceMode damaged = fresh->GetPrinter();
+    damaged.DevMode.resize(10);
+    QVERIFY_THROWS_EXCEPTION(EPrinterSetup, fresh->SetPrinter(damaged));
+    QCOMPARE(fresh->Device().PhysicalHeight(), entry->Device().PhysicalHeight());
   }
 
   // Undo is off while the window is open and back on once it is gone.
