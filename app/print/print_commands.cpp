@@ -31,7 +31,7 @@ void TfrmMain::BuildPrintCommands() {
   }
   if (ToolBar1) {
     ToolButton21 = TActionLink::Button(ToolBar1, acPrintPreview, "ToolButton21");
-    ToolBar1->addWidget(ToolButton21);
+    ToolButton21Place = ToolBar1->addWidget(ToolButton21);
   }
   if (tsUser && tsUser->layout()) {
     ssprint1 = new QPushButton(acPrintPreview->text(), tsUser);
@@ -49,7 +49,7 @@ void TfrmMain::UpdatePrintCommands() {
   acPrintPreview->setEnabled(printers);
   if (ssprint1) ssprint1->setEnabled(printers);
   // The tool bar keeps the preview in reach where the side panel's button is squeezed.
-  if (ToolButton21) ToolButton21->setVisible(width() <= 825);
+  if (ToolButton21Place) ToolButton21Place->setVisible(width() <= 825);
 }
 
 void TfrmMain::TranslatePrintCommands() {

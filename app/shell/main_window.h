@@ -266,6 +266,7 @@ public:
   // ---- printing (app/print) ----------------------------------------------------------
   QAction *acPrintPreview = nullptr, *acPrintPage = nullptr;
   QToolButton* ToolButton21 = nullptr;
+  QAction* ToolButton21Place = nullptr;  // the tool bar shows and hides the button through it
   QPushButton* ssprint1 = nullptr;
   void BuildPrintCommands();
   // Enabled while the printer list is not empty; the tool button only on narrow windows.

@@ -431,6 +431,27 @@ private slots:
     QCOMPARE(fresh->Device().PhysicalHeight(), entry->Device().PhysicalHeight());
   }
 
+  // The tool bar's preview button shows on narrow windows only; the settings tab's
+  // button opens the preview too.
+  void theCommandsInTheMainWindow() {
+    TScriptedList list({});
+    auto main = Start(1);
+    main->show();
+    main->resize(800, 600);
+    QTRY_VERIFY(main->ToolButton21->isVisible());
+    main->resize(1200, 800);
+    QTRY_VERIFY(!main->ToolButton21->isVisible());
+    QVERIFY(main->ssprint1->isEnabled());
+    bool opened = false;
+    TDialogWatch watch([&](QWidget* dialog) {
+      opened = qobject_cast<TfrmPrint*>(dialog) != nullptr;
+      dialog->close();
+    });
+    main->ssprint1->click();
+    QVERIFY(opened);
+    main->Document.SetModified(false);
+  }
+
   // Undo is off while the window is open and back on once it is gone.
   void undoComesBackAfterTheWindow() {
     TScriptedList list({{"Office", 30, 0}});
