@@ -44,7 +44,8 @@ TPreviewLayout PreviewLayout(const TPrintDevice& dev, const TPrintPlacement& p) 
   if (p.Fit) {
     const double dx = p.MarginX * dpi / 25.4, dy = p.MarginY * dpi / 25.4;
     l.Target = {Round((dx + dev.OffsetX) / D), Round((dy + dev.OffsetY) / D),
-                Round((dev.PrintableWidth + dev.OffsetX + dx) / D), Round((dev.PrintableHeight + dev.OffsetY + dy) / D)};
+                Round((dev.PrintableWidth + dev.OffsetX + dx) / D),
+                Round((dev.PrintableHeight + dev.OffsetY + dy) / D)};
     const TRect& t = l.Target;
     double s = 0;
     if (p.PageWidth > 0 && p.PageHeight > 0) s = std::min(t.Width() / p.PageWidth, t.Height() / p.PageHeight);

@@ -3,7 +3,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -80,7 +82,7 @@ const char* UnitName(TDisplayUnitKind kind) {
 
 TPrintColourRun::TPrintColourRun(TdtpDocument& document, const std::string& intent, const std::string& sourceProfile,
                                  const std::string& destProfile)
-    : FDocument(document) {
+    : FDocument(document), FWasModified(document.Modified()) {
   FDocument.DisableUndo();
   try {
     ForEachEffectShape(FDocument, [&](TdtpEffectShape& shape) {
@@ -115,6 +117,8 @@ void TPrintColourRun::Restore() {
   FAdded.clear();
   for (TdtpEffect* effect : FSwitchedOff) effect->SetEnabled(true);
   FSwitchedOff.clear();
+  // The run leaves the project as it found it, so it asks for no save.
+  FDocument.SetModified(FWasModified);
   FDocument.EnableUndo();
 }
 
@@ -144,7 +148,8 @@ void TPrintSheetView::paintEvent(QPaintEvent*) {
   if (FSheet.isNull()) return;
   // Room for the dimension lines on every side.
   constexpr int Room = 60;
-  const double scale = std::min(double(width() - 2 * Room) / FSheet.width(), double(height() - 2 * Room) / FSheet.height());
+  const double scale =
+      std::min(double(width() - 2 * Room) / FSheet.width(), double(height() - 2 * Room) / FSheet.height());
   if (scale <= 0) return;
   const int w = int(FSheet.width() * scale), h = int(FSheet.height() * scale);
   const int x = (width() - w) / 2, y = (height() - h) / 2;
@@ -487,8 +492,9 @@ void TfrmPrint::RenderPreview() {
     page->PaintPreview(canvas, layout.Target, float(device.Dpi / double(layout.Divisor) / 25.4), true);
   }
   const TDisplayUnit& unit = FMain.DisplayUnit();
-  impreview1->SetSheet(ImageOf(sheet), layout,
-                       DimensionCaptions(device, placement, layout, unit.Factor(), unit.Decimals(), UnitName(unit.Kind())));
+  const TDimensionCaptions captions =
+      DimensionCaptions(device, placement, layout, unit.Factor(), unit.Decimals(), UnitName(unit.Kind()));
+  impreview1->SetSheet(ImageOf(sheet), layout, captions);
   impreview1->show();
   sg1->setValue(80);
   sg1->setValue(0);
@@ -556,7 +562,12 @@ void TfrmPrint::btnPrintClick() {
   settings.MaxPage = settings.ToPage = std::max(1, document.PageCount());
   settings.FromPage = 1;
   settings.PrintToFile = FTarget->IsFile();
-  if (settings.PrintToFile) settings.OutputFile = (FMain.DocumentsFolder + "Orvelle.pdf").toStdString();
+  if (settings.PrintToFile) {
+    // Named after the project, beside the user's documents, as the exports propose theirs.
+    const QString project = FMain.ProjectFileName();
+    const QString base = project.isEmpty() ? QString("Orvelle") : QFileInfo(project).completeBaseName();
+    settings.OutputFile = QDir(FMain.DocumentsFolder).filePath(base + ".pdf").toStdString();
+  }
   std::unique_ptr<IPrintDialog> dialog = PictureDialogs().CreatePrintDialog();
   if (!dialog || !dialog->Execute(settings)) return;
   if (FTarget->IsFile()) {

@@ -67,6 +67,7 @@ public:
 private:
   void Restore();
   TdtpDocument& FDocument;
+  bool FWasModified;
   bool FRestored = false;
   std::vector<std::pair<TdtpEffectShape*, TdtpEffect*>> FAdded;
   std::vector<TdtpEffect*> FSwitchedOff;

@@ -113,7 +113,9 @@ private:
 // The fake printers, then the real PDF entry.
 class TScriptedList : public IPrinterList {
 public:
-  explicit TScriptedList(std::vector<TScriptedPrinter> printers) : Printers(std::move(printers)) { SetPrinterList(this); }
+  explicit TScriptedList(std::vector<TScriptedPrinter> printers) : Printers(std::move(printers)) {
+    SetPrinterList(this);
+  }
   ~TScriptedList() override { SetPrinterList(nullptr); }
   std::vector<std::string> Names() const override {
     std::vector<std::string> names;
@@ -343,6 +345,7 @@ private slots:
     TdtpRectangleShape* plain = AddMark(page, "plain", 60, 60, 10);
     main->Settings().EnableColorMgmt = true;
     main->Settings().printerdefault = 0;
+    main->Document.SetModified(false);
 
     TfrmPrint window(*main);
     window.show();
@@ -371,6 +374,7 @@ private slots:
       QCOMPARE(EffectXml(*effect), ownXml);
       QCOMPARE(CMYKEffects(*plain), 0);
       QCOMPARE(CMYKEffects(*backdrop), 0);
+      QVERIFY(!main->Document.Modified());
     };
 
     watch();
