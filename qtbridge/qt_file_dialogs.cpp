@@ -101,6 +101,10 @@ bool TQtPrintDialog::Execute(TPrintDialogSettings& settings) {
   QPrinter printer;
   SelectPrinter(printer, settings.Printer);
   printer.setCopyCount(std::max(1, settings.Copies));
+  if (settings.PrintToFile) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(Q(settings.OutputFile));
+  }
   QPrintDialog dialog(&printer);
   dialog.setOption(QAbstractPrintDialog::PrintPageRange);
   const int minPage = std::max(1, settings.MinPage), maxPage = std::max(minPage, settings.MaxPage);
@@ -112,6 +116,8 @@ bool TQtPrintDialog::Execute(TPrintDialogSettings& settings) {
   if (dialog.exec() != QDialog::Accepted) return false;
   settings.Printer = printer.printerName().toStdString();
   settings.Copies = printer.copyCount();
+  settings.PrintToFile = printer.outputFormat() == QPrinter::PdfFormat;
+  settings.OutputFile = settings.PrintToFile ? printer.outputFileName().toStdString() : std::string();
   settings.AllPages = dialog.printRange() != QAbstractPrintDialog::PageRange;
   if (!settings.AllPages) {
     settings.FromPage = printer.fromPage();

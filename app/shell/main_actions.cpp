@@ -527,6 +527,7 @@ void TfrmMain::TranslateCommands(bool atStart) {
   // whose page is its own drops it.
   const QString caption = mniHelp1->title();
   acHelpContents->setText(!atStart && language == kOwnHelpLanguage ? caption : caption + " (english)");
+  TranslatePrintCommands();
 }
 
 void TfrmMain::SizeToolBar() {

@@ -155,6 +155,7 @@ void TfrmMain::BuildControls() {
   BuildStatusBar();
   BuildCommands();
   BuildExportMenus();
+  BuildPrintCommands();
 }
 
 void TfrmMain::BuildMenus() {
@@ -639,6 +640,7 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 
 void TfrmMain::FormResize() {
   SizeToolBar();
+  UpdatePrintCommands();
   if (!FShown) return;
   LayoutDocument();
   Document.ZoomToFit();

@@ -267,6 +267,15 @@ public:
   // The web export's dialog over the window's bounds.
   void savebutton1Click();
   void BuildExportMenus();
+  // ---- printing (app/print) ----------------------------------------------------------
+  QAction *acPrintPreview = nullptr, *acPrintPage = nullptr;
+  QToolButton* ToolButton21 = nullptr;
+  QAction* ToolButton21Place = nullptr;  // the tool bar shows and hides the button through it
+  QPushButton* ssprint1 = nullptr;
+  void BuildPrintCommands();
+  // Enabled while the printer list is not empty; the tool button only on narrow windows.
+  void UpdatePrintCommands();
+  void TranslatePrintCommands();
   // ---- the libraries (app/library) ------------------------------------------------------
   // Help > Templates: the maker's template page of the active language.
   QAction* mniMoreTemplates = nullptr;

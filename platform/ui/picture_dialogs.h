@@ -107,6 +107,9 @@ struct TPrintDialogSettings {
   int MinPage = 1, MaxPage = 1;   // the pages there are
   bool AllPages = true;           // else FromPage..ToPage
   int FromPage = 1, ToPage = 1;
+  // Printing to a PDF file in place of a printer, and the file the user named for it.
+  bool PrintToFile = false;
+  std::string OutputFile;
 };
 
 class IPrintDialog {

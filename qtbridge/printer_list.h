@@ -1,0 +1,58 @@
+// The printers the print preview offers: the system's, in its order, then one entry
+// that prints to a PDF file, so that the list is never empty. Each is opened as a print
+// target: a job with its device, and its settings as one record the printer settings
+// file keeps. The program installs the system list; tests script printers of their own.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/picture_dialogs.h"
+#include "platform/ui/printer.h"
+#include "platform/ui/printer_setup.h"
+
+namespace orv {
+
+// The name of the entry that prints to a PDF file, as Linux print dialogs offer it.
+inline constexpr const char* PrintToFileName = "Print to File (PDF)";
+
+class IPrintTarget : public IPrinterSetupTarget {
+public:
+  virtual std::string Name() const = 0;
+  // The entry that prints to a file: the print dialog then names the file.
+  virtual bool IsFile() const = 0;
+  virtual IPrinter& Job() = 0;
+  IDevice& Device() { return Job().Device(); }
+  // Back to the printer's own defaults, as a fresh printer of that name starts.
+  virtual void ResetDeviceMode() = 0;
+  virtual void SetPortrait(bool portrait) = 0;
+  // The paper and orientation the driver's dialog starts with, and what it confirmed.
+  virtual TPageSetupSettings PageSetup() const = 0;
+  virtual void ApplyPageSetup(const TPageSetupSettings& settings) = 0;
+  // Where the file entry writes its next job.
+  virtual void SetOutputFile(const std::string& fileName) = 0;
+};
+
+class IPrinterList {
+public:
+  virtual ~IPrinterList() = default;
+  // The system's printers, then PrintToFileName.
+  virtual std::vector<std::string> Names() const = 0;
+  // How many of Names() are the system's (all but the last).
+  virtual int SystemCount() const = 0;
+  // The system's current printer; the file entry when the system has none.
+  virtual int DefaultIndex() const = 0;
+  // nullptr for an index outside Names().
+  virtual std::unique_ptr<IPrintTarget> Open(int index) = 0;
+};
+
+// The installed list, else the system's through Qt.
+IPrinterList& PrinterList();
+// Installs a list (nullptr restores the system's). The caller keeps ownership.
+void SetPrinterList(IPrinterList* list);
+
+// The file entry on its own, a PDF at 300 dpi: for lists that script the others.
+std::unique_ptr<IPrintTarget> OpenPrintToFile();
+
+}  // namespace orv
