@@ -11,7 +11,6 @@ namespace orv {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QPageSize PageSizeOf(const TPrinterModeRecord& r) {
   if (r.PageSizeId >= 0 && r.PageSizeId <= int(QPageSize::LastPageSize) && r.PageSizeId != int(QPageSize::Custom))
@@ -36,7 +35,7 @@ public:
       FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
       FPrinter->setOutputFormat(QPrinter::PdfFormat);
       FPrinter->setResolution(300);
-      FPrinter->setOutputFileName(Q(FOutputFile));
+      FPrinter->setOutputFileName(QString::fromStdString(FOutputFile));
     }
     FJob = std::make_unique<TQtPrinter>(*FPrinter);
   }
@@ -75,7 +74,7 @@ public:
   void ApplyPageSetup(const TPageSetupSettings& s) override {
     QPageSize size;
     for (int id = 0; id <= int(QPageSize::LastPageSize) && !size.isValid(); ++id)
-      if (QPageSize::PageSizeId(id) != QPageSize::Custom && QPageSize::key(QPageSize::PageSizeId(id)) == Q(s.Paper))
+      if (QPageSize::PageSizeId(id) != QPageSize::Custom && QPageSize::key(QPageSize::PageSizeId(id)) == QString::fromStdString(s.Paper))
         size = QPageSize(QPageSize::PageSizeId(id));
     if (!size.isValid() && s.PaperWidth > 0 && s.PaperHeight > 0)
       size = QPageSize(QSizeF(s.PaperWidth, s.PaperHeight), QPageSize::Millimeter);
@@ -85,7 +84,7 @@ public:
 
   void SetOutputFile(const std::string& fileName) override {
     FOutputFile = fileName;
-    FPrinter->setOutputFileName(Q(fileName));
+    FPrinter->setOutputFileName(QString::fromStdString(fileName));
   }
 
 private:
