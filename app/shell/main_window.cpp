@@ -154,6 +154,7 @@ void TfrmMain::BuildControls() {
   BuildStatusBar();
   BuildCommands();
   BuildExportMenus();
+  BuildBrowserMenu();
 }
 
 void TfrmMain::BuildMenus() {
@@ -324,17 +325,8 @@ void TfrmMain::BuildDocumentArea(QWidget* parent) {
   Document.SetRulerCorner(&RulerCorner);
   panel->OnLayout = [this] { LayoutDocument(); };
 
-  // The library tabs sit below the document, as wide as it; they stay hidden until the
-  // libraries give them pages, and the panel then takes no height.
-  Panel3 = new QWidget(parent);
-  Panel3->setObjectName("Panel3");
-  auto* libraries = new QVBoxLayout(Panel3);
-  libraries->setContentsMargins(0, 0, 0, 0);
-  sPageControl1 = new QTabWidget(Panel3);
-  sPageControl1->setObjectName("sPageControl1");
-  sPageControl1->hide();
-  libraries->addWidget(sPageControl1);
-  lines->addWidget(Panel3);
+  // The library panel sits below the document, as wide as it (app/library).
+  BuildLibraryPanel(parent, lines);
 }
 
 void TfrmMain::BuildStatusBar() {
@@ -412,6 +404,7 @@ void TfrmMain::FormCreate() {
   RefreshSkin();
   SetStoredDisplayUnit();
   ShowStoredSettings();
+  ShowStoredThumbnailSize();
   SetDefaultValues();  // the engine's start values of new effects
   RegisterPanelFrames();
   FServices = std::make_unique<TAppServices>(Settings());
@@ -605,12 +598,15 @@ void TfrmMain::showEvent(QShowEvent* event) {
 
 void TfrmMain::FormShow() {
   LayoutDocument();
-  if (ProjectFilesShow()) return;
-  // As applying the paper format ends: the pages shown and fitted.
-  Document.SetPagesVisible(true);
-  Document.ZoomToFit();
-  Document.SetModified(false);
-  RefreshMainWindow();
+  if (!ProjectFilesShow()) {
+    // As applying the paper format ends: the pages shown and fitted.
+    Document.SetPagesVisible(true);
+    Document.ZoomToFit();
+    Document.SetModified(false);
+    RefreshMainWindow();
+  }
+  // A picture argument's folder, and the library tabs rooted on every start.
+  LibraryPanelShow();
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {
@@ -620,6 +616,7 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 
 void TfrmMain::FormResize() {
   SizeToolBar();
+  LibraryPanelResize();
   if (!FShown) return;
   LayoutDocument();
   Document.ZoomToFit();
@@ -632,6 +629,11 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 
 bool TfrmMain::FormCloseQuery() {
   if (FClosed) return true;
+  // In browser mode a close only leaves it.
+  if (BrowserMode()) {
+    showbrowser1Click();
+    return false;
+  }
   if (!ProjectFilesCloseQuery()) return false;
   Document.ClearSelection();
   // The reset puts the document back to 150 dpi; the file keeps what the session ran at.
@@ -683,7 +685,8 @@ void TfrmMain::CollectSettings() {
   s.AutoPageUpdate = true;
   s.HUE = sTrackBar1->value();
   s.Saturation = sTrackBar2->value();
-  // CMorINCH, ThumbnailSize and SnapGrid have no controls yet: they go back as read.
+  s.ThumbnailSize = stbthumb1->value();
+  // CMorINCH and SnapGrid have no controls yet: they go back as read.
   Document.SetHelperMethod(s.ShowGrid ? hmGrid : hmNone);
   Document.SetDefaultGridSize(s.GridSize);
   s.PaperSizeName = FPaperSizeName;
