@@ -111,6 +111,8 @@ void TfrmMain::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) {
   Panel3 = new QWidget(row);
   Panel3->setObjectName("Panel3");
   Panel3->setFixedHeight(kPanelHeight);
+  // The window's width is the page's to decide: the panel's rows shrink with it.
+  Panel3->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   across->addWidget(Panel3, 1);
   lines->addWidget(row);
 
