@@ -424,8 +424,15 @@ void TfrmMain::LayoutLibraryPanel() {
     FLibraryBody->setVisible(StripState != 48);
   }
   LibraryPanelResize();
-  if (lines) lines->activate();
+  // The page takes its new area at once, so that it is fitted to it: the row first,
+  // which hands its new size to the column.
+  if (Panel3->layout()) Panel3->layout()->activate();
   if (row->layout()) row->layout()->activate();
+  row->updateGeometry();
+  if (lines) {
+    lines->invalidate();
+    lines->activate();
+  }
 }
 
 void TfrmMain::LibraryPanelResize() {
