@@ -48,9 +48,9 @@ std::vector<std::string> SplitSearchWords(const std::string& text) {
     if (text[i] == '"' || text[i] == '\'') {
       const size_t close = text.find(text[i], i + 1);
       i = close == std::string::npos ? text.size() : close + 1;
-    } else {
-      while (i < text.size() && !IsSeparator(text[i])) ++i;
     }
+    // Past the quotes (or without them) the piece runs to the next separator.
+    while (i < text.size() && !IsSeparator(text[i])) ++i;
     words.push_back(text.substr(start, i - start));
   }
   return words;
