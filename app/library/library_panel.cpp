@@ -141,15 +141,21 @@ void TfrmMain::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) {
   tabs->addWidget(sSpeedButton2);
   panel->addLayout(tabs);
 
+  // The tree beside the strip, and the search row under them both, so that its buttons
+  // keep their captions in a narrow window.
   FLibraryBody = new QWidget(Panel3);
-  FLibraryBody->setObjectName("pnlLibraryBody");
-  auto* body = new QHBoxLayout(FLibraryBody);
+  auto* bodyLines = new QVBoxLayout(FLibraryBody);
+  bodyLines->setContentsMargins(0, 0, 0, 2);
+  bodyLines->setSpacing(2);
+  auto* treeAndStrip = new QWidget(FLibraryBody);
+  bodyLines->addWidget(treeAndStrip, 1);
+  auto* body = new QHBoxLayout(treeAndStrip);
   body->setContentsMargins(0, 0, 0, 0);
   body->setSpacing(0);
   FShellModel = new QFileSystemModel(this);
   FShellModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
   FShellModel->setReadOnly(true);
-  sShellTreeView1 = new QTreeView(FLibraryBody);
+  sShellTreeView1 = new QTreeView(treeAndStrip);
   sShellTreeView1->setObjectName("sShellTreeView1");
   sShellTreeView1->setModel(FShellModel);
   for (int c = 1; c < FShellModel->columnCount(); ++c) sShellTreeView1->hideColumn(c);
@@ -174,7 +180,7 @@ void TfrmMain::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) {
   auto* column = new QVBoxLayout;
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
-  ImageEnMView1 = new TThumbnailView(FLibraryBody);
+  ImageEnMView1 = new TThumbnailView(treeAndStrip);
   ImageEnMView1->setObjectName("ImageEnMView1");
   ImageEnMView1->SetSelectionWidth(3);
   ImageEnMView1->SetCacheLimit(50);
@@ -196,6 +202,7 @@ void TfrmMain::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) {
   connect(CloseBrowser1, &QPushButton::clicked, this, &TfrmMain::CloseBrowser1Click);
   sEdit1 = new QLineEdit(FLibraryBody);
   sEdit1->setObjectName("sEdit1");
+  sEdit1->setMinimumWidth(80);
   sEdit1->setMaximumWidth(160);
   sBitBtn1 = new QToolButton(FLibraryBody);
   sBitBtn1->setObjectName("sBitBtn1");
@@ -228,15 +235,16 @@ void TfrmMain::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) {
   stbthumb1->setSingleStep(10);
   stbthumb1->setPageStep(10);
   stbthumb1->setTickInterval(10);
-  stbthumb1->setFixedWidth(100);
+  stbthumb1->setMinimumWidth(50);
+  stbthumb1->setMaximumWidth(100);
   connect(stbthumb1, &QSlider::valueChanged, this, &TfrmMain::stbthumb1Change);
   for (QWidget* w : std::initializer_list<QWidget*>{sselfolder1, showbrowser1, CloseBrowser1, sEdit1, sBitBtn1,
                                                      sSpdel1, spgbimage1})
     search->addWidget(w);
   search->addWidget(LabelDir, 1);
   search->addWidget(stbthumb1);
-  column->addLayout(search);
   body->addLayout(column, 1);
+  bodyLines->addLayout(search);
   panel->addWidget(FLibraryBody, 1);
 
   // Beside the panel in browser mode: the preview and the keyword editor.
@@ -414,11 +422,13 @@ void TfrmMain::LayoutLibraryPanel() {
   if (BrowserMode()) {
     Panel3->setMinimumHeight(0);
     Panel3->setMaximumHeight(QWIDGETSIZE_MAX);
+    Panel3->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     if (lines) lines->setStretchFactor(row, 1);
     FLibraryBody->show();
   } else {
     Panel3->setMinimumWidth(0);
     Panel3->setMaximumWidth(QWIDGETSIZE_MAX);
+    Panel3->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     if (lines) lines->setStretchFactor(row, 0);
     Panel3->setFixedHeight(StripState == 48 ? kCollapsedHeight : kPanelHeight);
     FLibraryBody->setVisible(StripState != 48);
