@@ -226,7 +226,9 @@ void TfrmMain::WalkTemplates(TThumbnailView* view, const std::string& folder) {
     } catch (const std::exception&) {
     }
     if (!opened) {
-      view->AppendFile(NoImageFileName(), {}, name);
+      // The placeholder still names its template, so that choosing it opens the file and
+      // tells what is wrong with it rather than doing nothing.
+      view->AppendFile(NoImageFileName(), "none", name, path);
     } else if (hasPreview) {
       const QImage image = DecodeSmallPicture(preview);
       // A preview that does not decode is shown as the placeholder, with the

@@ -327,6 +327,9 @@ void TfrmMain::sPageControl1Change() {
   const QString sheet = ActiveLibrarySheet();
   auto rootTree = [this](const QString& root, const QString& select) {
     const QString path = Clean(root);
+    // A root that is not there (a library folder not installed) shows no tree at all,
+    // rather than the tree of the whole disk an unknown root would give.
+    sShellTreeView1->viewport()->setVisible(QDir(path).exists());
     FShellModel->setRootPath(path);
     sShellTreeView1->setRootIndex(FShellModel->index(path));
     if (select.isEmpty()) sShellTreeView1->selectionModel()->clearCurrentIndex();

@@ -317,6 +317,7 @@ private slots:
     QVERIFY(!view.Thumbnail(0).isNull());
     QCOMPARE(view.FileName(1), main->NoImageFileName());  // damaged.ort
     QCOMPARE(view.BottomText(1), QString("damaged.ort"));
+    QCOMPARE(view.InfoText(1), folder + "damaged.ort");  // choosing it tells why it does not open
   }
 
   void useCountsFollowTheDocument() {
