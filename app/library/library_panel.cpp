@@ -75,7 +75,7 @@ QString Clean(const QString& folder) {
 // entering and keys, the grid's keys.
 class TLibraryEvents : public QObject {
 public:
-  explicit TLibraryEvents(TfrmMain& main) : QObject(&main), FMain(main) {}
+  explicit TLibraryEvents(TfrmMain& main) : FMain(main) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == FMain.sPageControl1->tabBar() && event->type() == QEvent::MouseButtonRelease) {
       FMain.sPageControl1MouseUp();
@@ -277,6 +277,7 @@ void TfrmMain::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) {
   pnlBrowser->hide();
 
   auto* events = new TLibraryEvents(*this);
+  FLibraryEvents.reset(events);
   events->StripKey = [this](int key, Qt::KeyboardModifiers modifiers) { return StripKeyDown(key, modifiers); };
   sPageControl1->tabBar()->installEventFilter(events);
   ImageEnMView1->installEventFilter(events);

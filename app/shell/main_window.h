@@ -466,6 +466,9 @@ private:
   bool FLibraryHandlerInstalled = false, FTreeHandlerAttached = false, FBrowserMode = false;
   QWidget* FLibraryBody = nullptr;  // the tree, the strip and the search row
   QList<QAction*> FEditorMenus;     // the menu bar's menus shown before browser mode
+  // The panel's event hooks, gone with the window's fields, before its widgets are torn
+  // down, so that no event of theirs reaches a window half destroyed.
+  std::unique_ptr<QObject> FLibraryEvents;
   // ---- the image index: the window's creation and end, the walks
   void BuildIndexCommands(QMenu* tools);
   void InstallNoImage();
