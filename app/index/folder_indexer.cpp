@@ -131,6 +131,7 @@ bool TfrmMain::PumpFill() {
 }
 
 void TfrmMain::FillImage(TThumbnailView* view, const QString& folder, const QString& mode) {
+  if (OnFillImage) OnFillImage(folder, mode);
   if (auto* label = findChild<QLabel*>("LabelDir")) label->setText(folder);
   const std::string path = folder.toStdString();
   if (mode == "check") {
@@ -225,7 +226,9 @@ void TfrmMain::WalkTemplates(TThumbnailView* view, const std::string& folder) {
     } catch (const std::exception&) {
     }
     if (!opened) {
-      view->AppendFile(NoImageFileName(), {}, name);
+      // The placeholder still names its template, so that choosing it opens the file and
+      // tells what is wrong with it rather than doing nothing.
+      view->AppendFile(NoImageFileName(), "none", name, path);
     } else if (hasPreview) {
       const QImage image = DecodeSmallPicture(preview);
       // A preview that does not decode is shown as the placeholder, with the
@@ -242,7 +245,7 @@ void TfrmMain::WalkTemplates(TThumbnailView* view, const std::string& folder) {
 // ---- the use counts ------------------------------------------------------------------------
 
 void TfrmMain::UpdateUseCounters() {
-  auto* strip = findChild<TThumbnailView*>("ImageEnMView1");
+  TThumbnailView* strip = ImageEnMView1;
   if (!strip) return;
   // The pictures the document uses, once for all items: the photos' own, or on the
   // Masks tab the bitmap masks of their mask effects.

@@ -219,7 +219,7 @@ void TImageIndex::PrepareStatements() {
   // a few thousand of them saves reading their pages from the file on every listing.
   FDb.Execute("PRAGMA cache_size = -16384");
   FStatements.reset(new TStatements{
-      FDb.Prepare("SELECT ID, Modify, Thumb FROM Pliki WHERE Path = ? ORDER BY ID LIMIT 1"),
+      FDb.Prepare("SELECT ID, Modify, Thumb, Keywords FROM Pliki WHERE Path = ? ORDER BY ID LIMIT 1"),
       FDb.Prepare("INSERT INTO Pliki(Path, Modify, Keywords, Thumb, TableID) VALUES(?, ?, ?, ?, ?)"),
       FDb.Prepare("UPDATE Pliki SET Modify = ?, Keywords = ?, Thumb = ? WHERE ID = ?"),
       FDb.Prepare("SELECT TableID FROM Foldery WHERE TableName = ? ORDER BY ID LIMIT 1"),
@@ -309,9 +309,11 @@ TIndexedFile TImageIndex::IndexFile(const std::string& folder, const std::string
       result.Id = find.Int64(0);
       storedModify = find.Int64(1);
       result.Thumb = find.Blob(2);
+      result.Keywords = find.Text(3);
     }
     find.Reset();
-    if ((result.Known && storedModify == modifyMs) || !Writable()) return result;
+    result.Unchanged = result.Known && storedModify == modifyMs;
+    if (result.Unchanged || !Writable()) return result;
 
     // New or changed: its keywords and thumbnail, read before the transaction opens.
     ++FileReads;
@@ -347,6 +349,7 @@ TIndexedFile TImageIndex::IndexFile(const std::string& folder, const std::string
       throw;
     }
     result.Thumb = thumb;
+    result.Keywords = meta.Keywords;
     result.Written = true;
   } catch (const Exception& e) {
     Log("The image index did not take \"" + path + "\": " + e.Message());

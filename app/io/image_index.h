@@ -78,6 +78,10 @@ struct TIndexedFile {
   std::string Thumb;
   int64_t Id = 0;        // the record's ID; 0 when none was written
   bool Written = false;  // this step inserted or updated the record
+  // The record's time stamp equals the listing's: the file was not opened.
+  bool Unchanged = false;
+  // The keywords the record holds after the step (the stored ones for an unchanged file).
+  std::string Keywords;
 };
 
 class TImageIndex {

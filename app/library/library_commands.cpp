@@ -27,6 +27,11 @@ public:
   }
   void OpenProjectFile(const QString& fileName) override { FMain.OpenProjectFile(fileName); }
   void SkinThumbnailView(TThumbnailView& view) override { FMain.SkinThumbnailView(view); }
+  // Through the folder indexer, as the libraries fill their views.
+  void FillTemplates(TThumbnailView& view, const QString& folder) override {
+    FMain.FStopFill = false;
+    FMain.FillImage(&view, folder, "templates");
+  }
 
 private:
   TfrmMain& FMain;

@@ -506,6 +506,8 @@ void TfrmMain::pmPopupEditPopup() {
 void TfrmMain::ApplicationEventsActivate() { acPaste->setEnabled(PasteAvailable()); }
 
 bool TfrmMain::FormKeyPress(int key, Qt::KeyboardModifiers modifiers) {
+  // Esc stops a listing or a search of the library panel.
+  LibraryKeyPress(key);
   // The background is neither copied nor pasted over from the keyboard.
   if ((key != Qt::Key_C && key != Qt::Key_V) || (modifiers & ~Qt::KeypadModifier) != Qt::ControlModifier) return true;
   const TdtpShape* focused = Document.FocusedShape();

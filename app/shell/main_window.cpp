@@ -156,6 +156,7 @@ void TfrmMain::BuildControls() {
   BuildCommands();
   BuildExportMenus();
   BuildPrintCommands();
+  BuildBrowserMenu();
 }
 
 void TfrmMain::BuildMenus() {
@@ -339,17 +340,8 @@ void TfrmMain::BuildDocumentArea(QWidget* parent) {
   Document.SetRulerCorner(&RulerCorner);
   panel->OnLayout = [this] { LayoutDocument(); };
 
-  // The library tabs sit below the document, as wide as it; they stay hidden until the
-  // libraries give them pages, and the panel then takes no height.
-  Panel3 = new QWidget(parent);
-  Panel3->setObjectName("Panel3");
-  auto* libraries = new QVBoxLayout(Panel3);
-  libraries->setContentsMargins(0, 0, 0, 0);
-  sPageControl1 = new QTabWidget(Panel3);
-  sPageControl1->setObjectName("sPageControl1");
-  sPageControl1->hide();
-  libraries->addWidget(sPageControl1);
-  lines->addWidget(Panel3);
+  // The library panel sits below the document, as wide as it (app/library).
+  BuildLibraryPanel(parent, lines);
 }
 
 void TfrmMain::BuildStatusBar() {
@@ -427,6 +419,7 @@ void TfrmMain::FormCreate() {
   RefreshSkin();
   SetStoredDisplayUnit();
   ShowStoredSettings();
+  ShowStoredThumbnailSize();
   SetDefaultValues();  // the engine's start values of new effects
   RegisterPanelFrames();
   FServices = std::make_unique<TAppServices>(Settings());
@@ -626,11 +619,14 @@ void TfrmMain::showEvent(QShowEvent* event) {
 void TfrmMain::FormShow() {
   LayoutDocument();
   PaperFormShow();
-  if (ProjectFilesShow()) return;
-  // The stored paper; an empty name is the first photo format at the start.
-  ApplyPaperFormat(true);
-  Document.SetModified(false);
-  RefreshMainWindow();
+  if (!ProjectFilesShow()) {
+    // The stored paper; an empty name is the first photo format at the start.
+    ApplyPaperFormat(true);
+    Document.SetModified(false);
+    RefreshMainWindow();
+  }
+  // A picture argument's folder, and the library tabs rooted on every start.
+  LibraryPanelShow();
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {
@@ -641,6 +637,7 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 void TfrmMain::FormResize() {
   SizeToolBar();
   UpdatePrintCommands();
+  LibraryPanelResize();
   if (!FShown) return;
   LayoutDocument();
   Document.ZoomToFit();
@@ -653,6 +650,11 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 
 bool TfrmMain::FormCloseQuery() {
   if (FClosed) return true;
+  // In browser mode a close only leaves it.
+  if (BrowserMode()) {
+    showbrowser1Click();
+    return false;
+  }
   if (!ProjectFilesCloseQuery()) return false;
   ClosePaperTable();
   Document.ClearSelection();
@@ -706,7 +708,8 @@ void TfrmMain::CollectSettings() {
   s.HUE = sTrackBar1->value();
   s.Saturation = sTrackBar2->value();
   s.CMorINCH = sRadioButton1->isChecked();
-  // ThumbnailSize and SnapGrid have no controls yet: they go back as read.
+  s.ThumbnailSize = stbthumb1->value();
+  // SnapGrid has no control yet: it goes back as read.
   Document.SetHelperMethod(s.ShowGrid ? hmGrid : hmNone);
   Document.SetDefaultGridSize(s.GridSize);
   s.PaperSizeName = FPaperSizeName;

@@ -8,6 +8,8 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +47,12 @@ class QSlider;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
+class QFileSystemModel;
+class QLabel;
+class QMimeData;
+class QTableWidget;
+class QTreeView;
+class QVBoxLayout;
 
 namespace orv {
 
@@ -52,6 +60,8 @@ class TControlWidget;
 class TfrBase;
 class TImageIndex;
 class TThumbnailView;
+class TBrowserView;
+class TfrmSlideShow;
 class TfrmDatabase;
 class TStatusBar;
 class TfrmProgress;
@@ -323,6 +333,74 @@ public:
   // with the rest, the first chosen.
   void RefreshPaperList();
 
+  // ---- the library panel under the page (app/library) ---------------------------------
+  // The six tabs of sPageControl1 (sTabSheet1, 3, 4, 5, 6, 8) over the folder tree and the
+  // strip, the search row, the size bar; in browser mode Panel3 stands at the left of the
+  // window beside the preview Browser1 and the keyword editor.
+  QTreeView* sShellTreeView1 = nullptr;  // folders only, read-only
+  QFileSystemModel* FShellModel = nullptr;
+  TThumbnailView* ImageEnMView1 = nullptr;
+  QPushButton *sselfolder1 = nullptr, *showbrowser1 = nullptr, *CloseBrowser1 = nullptr;
+  QLineEdit* sEdit1 = nullptr;
+  QToolButton* sBitBtn1 = nullptr;  // Search, with the menu of the two below
+  QAction *mniSearchAll = nullptr, *mniSearchCurrent = nullptr;
+  QToolButton *sSpdel1 = nullptr, *sSpeedButton2 = nullptr;
+  QLabel* LabelDir = nullptr;
+  QProgressBar* spgbimage1 = nullptr;
+  QSlider* stbthumb1 = nullptr;  // 0 .. 80: thumbnails of position + 60 pixels
+  QWidget* pnlBrowser = nullptr;  // the preview and the keyword editor beside Panel3
+  TBrowserView* Browser1 = nullptr;
+  QGroupBox* sKeywords1 = nullptr;
+  QTableWidget* skeywordsBox1 = nullptr;
+  QPushButton* skeywordsbtn1 = nullptr;
+  QMenu* mmBrowser = nullptr;  // the menu bar's only menu in browser mode
+  QAction* Exit1 = nullptr;
+  TfrmSlideShow* frmSlideShow = nullptr;
+  // The picture index of sSpeedButton2, which is the strip's state: 47 open, 48 collapsed
+  // (editor mode), 81 thumbnails only, 82 with the preview (browser mode).
+  int StripState = 47;
+  // The thumbnail dragged or double-clicked last, or -1; the shape a dropped item goes
+  // to, 1000 for the focused one.
+  int FDragIndex = -1, FDropTarget = 0;
+  // Where a double-click on the strip or the preview hands its item over, with the view
+  // and the point (0, 0): the document's drop handling, which is not built yet.
+  std::function<void(QObject* source, const QPoint& at)> OnDocumentDragDrop;
+  // Runs the drag of the strip's data; QDrag's own loop when empty.
+  std::function<void(QMimeData* data)> OnStripDrag;
+  // Told at the start of every FillImage.
+  std::function<void(const QString& folder, const QString& mode)> OnFillImage;
+
+  bool BrowserMode() const;
+  void sPageControl1Change();
+  void sPageControl1MouseUp();
+  void ShellTreeChange();
+  void sShellTreeView1Click();
+  void sselfolder1Click();
+  void showbrowser1Click();
+  void CloseBrowser1Click() { showbrowser1Click(); }
+  void Exit1Click() { showbrowser1Click(); }
+  void sSpeedButton2Click();
+  void sSpdel1Click();
+  // The keyword search over every folder below the tree's root ("All") or below its
+  // selected folder ("Current Folder").
+  void sBitBtn1Click(bool all);
+  void stbthumb1Change();
+  void ImageEnMView1ImageSelect(int index);
+  void ImageEnMView1DblClick();
+  // The drag of the strip's selected item: its record, no file list.
+  QMimeData* StripDragData(int index) const;
+  void ImageEnMView1StartDrag(int index);
+  // The picture of a strip item: its file, or its info text when it has none.
+  QString StripItemFile(int index) const;
+  // The selected strip item in the preview (state 82) or only its facts (81), the
+  // keyword editor shown for JPEG and TIFF, the grid filled.
+  void LoadBrowserPicture();
+  void FillKeywordGrid();
+  bool skeywordsBox1KeyDown(int key, Qt::KeyboardModifiers modifiers);
+  void skeywordsbtn1Click();
+  void Panel3Resize();
+  void DocumentDragDrop(QObject* source, const QPoint& at);
+
   // ---- controls (by the names the language files use) ------------------------------
   QWidget* pnlLeft = nullptr;
   QTabWidget* pcEdit = nullptr;
@@ -424,6 +502,24 @@ private:
 
   void FormShow();
   void FormResize();
+  // ---- the library panel: its building, the start, the search's walk
+  void BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines);
+  void BuildBrowserMenu();
+  void LibraryPanelShow();
+  void LibraryPanelResize();
+  void LayoutLibraryPanel();
+  void SetStripState(int state);
+  bool LibraryKeyPress(int key);
+  bool StripKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  void SearchFolder(const std::string& folder, bool current, const std::vector<std::string>& words);
+  void ShowStoredThumbnailSize();
+  QString SelectedTreeFolder() const;
+  bool FLibraryHandlerInstalled = false, FTreeHandlerAttached = false, FBrowserMode = false;
+  QWidget* FLibraryBody = nullptr;  // the tree, the strip and the search row
+  QList<QAction*> FEditorMenus;     // the menu bar's menus shown before browser mode
+  // The panel's event hooks, gone with the window's fields, before its widgets are torn
+  // down, so that no event of theirs reaches a window half destroyed.
+  std::unique_ptr<QObject> FLibraryEvents;
   // ---- the image index: the window's creation and end, the walks
   void BuildIndexCommands(QMenu* tools);
   void InstallNoImage();

@@ -114,16 +114,10 @@ private:
     main->resize(1000, 700);
     return main;
   }
-  // Stand-in library tabs, the one named current.
+  // The library tab named current (the first one without a name).
   static void AddSheets(TfrmMain& main, const QString& current = {}) {
-    const char* sheets[][2] = {{"sTabSheet1", "Photos"}, {"sTabSheet3", "Frames"}, {"sTabSheet4", "Backgrounds"},
-                               {"sTabSheet5", "Masks"},  {"sTabSheet6", "Clip art"}};
-    for (const auto& [name, caption] : sheets) {
-      auto* sheet = new QWidget;
-      sheet->setObjectName(name);
-      main.sPageControl1->addTab(sheet, caption);
-      if (current == name) main.sPageControl1->setCurrentWidget(sheet);
-    }
+    for (int i = 0; i < main.sPageControl1->count(); ++i)
+      if (main.sPageControl1->widget(i)->objectName() == current) main.sPageControl1->setCurrentIndex(i);
   }
   static void Fill(TfrmMain& main, TThumbnailView* view, const QString& folder, const QString& mode) {
     if (view) view->Clear();
@@ -158,8 +152,7 @@ private slots:
         {six, "sTabSheet3", {3, 6}},         // the Frames tab repaints every third entry
     };
     for (const Case& c : cases) {
-      main->sPageControl1->clear();
-      if (!c.sheet.isEmpty()) AddSheets(*main, c.sheet);
+      AddSheets(*main, c.sheet.isEmpty() ? "sTabSheet1" : c.sheet);
       view.WaitForLoads();
       view.Clear();
       QTest::qWait(50);  // the last fill's loads delivered and painted
@@ -324,12 +317,12 @@ private slots:
     QVERIFY(!view.Thumbnail(0).isNull());
     QCOMPARE(view.FileName(1), main->NoImageFileName());  // damaged.ort
     QCOMPARE(view.BottomText(1), QString("damaged.ort"));
+    QCOMPARE(view.InfoText(1), folder + "damaged.ort");  // choosing it tells why it does not open
   }
 
   void useCountsFollowTheDocument() {
     auto main = Start();
-    auto* strip = new TThumbnailView(main->Panel3);
-    strip->setObjectName("ImageEnMView1");
+    TThumbnailView* strip = main->ImageEnMView1;
     for (const char* path : {"/pics/a.jpg", "/pics/A.jpg", "/pics/mask.png"}) strip->AppendFile(path, {}, {}, path);
     const auto addPhoto = [&](const char* file, const char* maskFile) {
       auto shape = std::make_unique<TdtpBitmapShape>();
@@ -381,7 +374,7 @@ private slots:
     main->mniBuildIndex->trigger();
     QCOMPARE(stages, (QStringList{"Build Image Index (1/5): Photos", "Build Image Index (2/5): Frames",
                                   "Build Image Index (3/5): Backgrounds", "Build Image Index (4/5): Masks",
-                                  "Build Image Index (5/5): Clip art"}));
+                                  "Build Image Index (5/5): Cliparts"}));
     // a: 3 pictures and b, b: 1 picture; 4 pictures in 5 entries.
     QVERIFY(counters.contains("4 / 5"));
     QCOMPARE(Rows(*main->dbDatabase, "SELECT count(*) FROM Pliki"), QStringList{"16"});

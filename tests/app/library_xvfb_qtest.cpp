@@ -1,21 +1,30 @@
-// The template browser on a real X server (Xvfb), as File > Open shows it over a folder
-// of projects: the picture the server shows holds the projects' previews (written to
-// ORVELLE_TEMPLATE_BROWSER_SHOT when that names a file, which is how
-// docs/template-browser.png is made).
+// The libraries on a real X server (Xvfb): the template browser as File > Open shows it
+// over a folder of projects, the library panel under the page on its backgrounds tab, and
+// the photo browser with its preview and keywords. Each picture the server shows is
+// written to the file its variable names (ORVELLE_TEMPLATE_BROWSER_SHOT,
+// ORVELLE_LIBRARY_PANEL_SHOT, ORVELLE_PHOTO_BROWSER_SHOT), which is how
+// docs/template-browser.png, docs/library-panel.png and docs/photo-browser.png are made.
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
 #include <QSet>
+#include <QTemporaryDir>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "app/io/project_file.h"
+#include "app/library/photo_browser.h"
 #include "app/library/template_browser.h"
 #include "app/shell/main_window.h"
 #include "engine/page.h"
+#include "platform/imaging/image_codec.h"
+#include "platform/imaging/iptc.h"
 #include "qtbridge/thumbnail_view.h"
 #include "shapes/crop_bitmap.h"
 #include "shapes/text_shape.h"
@@ -47,6 +56,49 @@ void WriteProject(const QString& file, TColor32 a, TColor32 b, const std::u16str
   doc.ShapeAdd(std::move(text));
   QDir().mkpath(QFileInfo(file).path());
   SaveProjectFile(doc, file.toStdString());
+}
+
+// A photo of our own: a sky over hills in the given colours, with a sun.
+void WritePhoto(const QString& file, int w, int h, TColor32 sky, TColor32 hill, double sun) {
+  TBitmap32 picture(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double ridge = h * (0.62 + 0.08 * std::sin(x * 0.012 + sun) + 0.04 * std::sin(x * 0.041));
+      const double t = double(y) / h;
+      auto channel = [&](int shift, TColor32 c, double k) {
+        return std::clamp(int(((c >> shift) & 0xFF) * k), 0, 255) << shift;
+      };
+      TColor32 colour;
+      if (y > ridge) colour = 0xFF000000u | channel(16, hill, 1.1 - 0.5 * t) | channel(8, hill, 1.1 - 0.5 * t) |
+                             channel(0, hill, 1.1 - 0.5 * t);
+      else colour = 0xFF000000u | channel(16, sky, 0.7 + 0.5 * t) | channel(8, sky, 0.7 + 0.5 * t) |
+                    channel(0, sky, 0.8 + 0.3 * t);
+      if (std::hypot(x - w * (0.2 + 0.1 * sun), y - h * 0.25) < h * 0.08) colour = Color32(255, 236, 170);
+      picture.SetPixel(x, y, colour);
+    }
+  QDir().mkpath(QFileInfo(file).path());
+  EncodeImageFile(picture, ifJpeg, file.toStdString());
+}
+
+// What the X server shows of a window.
+QImage Grab(QWidget& window) {
+  const QRect area(window.mapToGlobal(QPoint(0, 0)), window.size());
+  return QGuiApplication::primaryScreen()
+      ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+int Colours(const QImage& shown) {
+  QSet<QRgb> colours;
+  for (int y = 0; y < shown.height(); y += 3)
+    for (int x = 0; x < shown.width(); x += 3) colours.insert(shown.pixel(x, y));
+  return int(colours.size());
+}
+
+void SaveShot(const QImage& shown, const char* variable) {
+  const QByteArray shot = qgetenv(variable);
+  if (!shot.isEmpty()) QVERIFY(shown.save(QString::fromLocal8Bit(shot), "PNG"));
 }
 
 }  // namespace
@@ -100,6 +152,48 @@ private slots:
     for (int y = 0; y < shown.height(); y += 3)
       for (int x = 0; x < shown.width(); x += 3) colours.insert(shown.pixel(x, y));
     QVERIFY2(colours.size() > 200, qPrintable(QString("%1 colours").arg(colours.size())));
+    QVERIFY(main.close());
+  }
+
+  void theLibraryPanelUnderThePage() {
+    TfrmMain main(ORVELLE_PROGRAM);
+    main.resize(1000, 700);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    main.sPageControl1->setCurrentIndex(2);  // the backgrounds
+    QTRY_VERIFY(main.ImageEnMView1->Count() >= 4);
+    QTRY_VERIFY(main.ImageEnMView1->Loaded(0));
+    QTest::qWait(400);
+    const QImage shown = Grab(main);
+    SaveShot(shown, "ORVELLE_LIBRARY_PANEL_SHOT");
+    QVERIFY2(Colours(shown) > 200, qPrintable(QString("%1 colours").arg(Colours(shown))));
+    QVERIFY(main.close());
+  }
+
+  void thePhotoBrowserWithItsKeywords() {
+    QTemporaryDir photos;
+    const QString folder = photos.path() + "/Summer/";
+    WritePhoto(folder + "lake.jpg", 1200, 800, Color32(90, 150, 220), Color32(40, 110, 60), 0.0);
+    WritePhoto(folder + "dunes.jpg", 1200, 800, Color32(120, 170, 230), Color32(210, 170, 100), 1.0);
+    WritePhoto(folder + "evening.jpg", 1200, 800, Color32(230, 130, 90), Color32(70, 60, 90), 2.0);
+    WritePhoto(folder + "meadow.jpg", 1200, 800, Color32(150, 190, 240), Color32(110, 160, 50), 3.0);
+    WriteIptcKeywords((folder + "lake.jpg").toStdString(), {"lake", "summer", "hills"});
+    TfrmMain main(ORVELLE_PROGRAM);
+    main.Arguments = {folder + "lake.jpg"};
+    main.resize(1000, 700);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QTRY_COMPARE(main.ImageEnMView1->Count(), 4);
+    main.showbrowser1Click();
+    for (int i = 0; i < main.ImageEnMView1->Count(); ++i)
+      if (main.StripItemFile(i).endsWith("lake.jpg")) main.ImageEnMView1->SetSelectedIndex(i);
+    QTRY_VERIFY(!main.Browser1->Picture().isNull());
+    QCOMPARE(main.skeywordsBox1->rowCount(), 4);  // the character set's record first
+    QTest::qWait(500);
+    const QImage shown = Grab(main);
+    SaveShot(shown, "ORVELLE_PHOTO_BROWSER_SHOT");
+    QVERIFY2(Colours(shown) > 200, qPrintable(QString("%1 colours").arg(Colours(shown))));
+    QVERIFY(!main.close());  // leaves browser mode
     QVERIFY(main.close());
   }
 };

@@ -362,12 +362,11 @@ private slots:
     }
     QVERIFY(main->sTabSheet7->findChildren<QWidget*>().isEmpty());
     QVERIFY(main->tsUser->isAncestorOf(main->best));
-    // The library tabs: below the document, empty and hidden, taking no height.
+    // The library tabs: below the document, in their row beside the browser's preview.
     QVERIFY(main->Panel3->isAncestorOf(main->sPageControl1));
-    QCOMPARE(main->sPageControl1->count(), 0);
-    QVERIFY(main->sPageControl1->isHidden());
-    QCOMPARE(main->Panel3->parentWidget(), main->pnlDocument->parentWidget());
-    QVERIFY(main->Panel3->y() >= main->pnlDocument->geometry().bottom());
+    QCOMPARE(main->sPageControl1->count(), 6);
+    QCOMPARE(main->Panel3->parentWidget()->parentWidget(), main->pnlDocument->parentWidget());
+    QVERIFY(main->Panel3->parentWidget()->y() >= main->pnlDocument->geometry().bottom());
     // The status bar: the running operation in panel 1, the others untouched.
     QCOMPARE(main->sbMain->PanelCount(), 3);
     main->SetStatusText("Saving page 2");

@@ -1,0 +1,545 @@
+// The library panel under the page: the six library tabs with their roots, the folder
+// tree that lists a folder 100 ms after it is chosen, the strip of thumbnails with its
+// drag, double-click and full-screen preview, the search row and the size bar.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDrag>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "app/library/path_dialog.h"
+#include "app/library/photo_browser.h"
+#include "app/library/slide_show.h"
+#include "app/shell/main_window.h"
+#include "engine/shape.h"
+#include "platform/ui/drag_record.h"
+#include "qtbridge/control_widget.h"
+#include "qtbridge/thumbnail_view.h"
+
+namespace orv {
+
+namespace {
+
+constexpr int kPanelHeight = 182, kCollapsedHeight = 28, kBrowserPanelWidth = 430, kTreeWidth = 211;
+
+// The five folder tabs with their remembered root and folder, and the folder beside the
+// program that is their root when none is remembered (empty: the pictures folder).
+struct TLibraryTab {
+  const char* Sheet;
+  const char* Caption;
+  std::string TProgramSettings::*Root;
+  std::string TProgramSettings::*Path;
+  const char* ProgramSub;
+};
+constexpr TLibraryTab kFolderTabs[] = {
+    {"sTabSheet1", "Photos", &TProgramSettings::srphoto, &TProgramSettings::spphoto, ""},
+    {"sTabSheet3", "Frames", &TProgramSettings::srframe, &TProgramSettings::spframe, "frames"},
+    {"sTabSheet4", "Backgrounds", &TProgramSettings::srback, &TProgramSettings::spback, "backgrounds"},
+    {"sTabSheet5", "Masks", &TProgramSettings::srmask, &TProgramSettings::spmask, "masks"},
+    {"sTabSheet6", "Cliparts", &TProgramSettings::srclip, &TProgramSettings::spclip, "cliparts"}};
+constexpr const char* kTextFxSheet = "sTabSheet8";
+
+const TLibraryTab* FolderTab(const QString& sheet) {
+  for (const TLibraryTab& tab : kFolderTabs)
+    if (sheet == tab.Sheet) return &tab;
+  return nullptr;
+}
+
+bool FolderExists(const std::string& folder) { return !folder.empty() && QDir(QString::fromStdString(folder)).exists(); }
+
+QString Clean(const QString& folder) {
+  QString path = QDir::cleanPath(folder);
+  return path;
+}
+
+// The window's hooks on the panel's controls: the tab bar's clicks, the strip's
+// entering and keys, the grid's keys.
+class TLibraryEvents : public QObject {
+public:
+  explicit TLibraryEvents(TfrmMain& main) : FMain(main) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == FMain.sPageControl1->tabBar() && event->type() == QEvent::MouseButtonRelease) {
+      FMain.sPageControl1MouseUp();
+    } else if (watched == FMain.ImageEnMView1 && event->type() == QEvent::Enter) {
+      // The strip takes the keys the moment the pointer is over it (the full-screen
+      // preview is asked for from the keyboard).
+      FMain.ImageEnMView1->setFocus(Qt::MouseFocusReason);
+    } else if (watched == FMain.ImageEnMView1 && event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (StripKey(key->key(), key->modifiers())) return true;
+    } else if (watched == FMain.skeywordsBox1 && event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (FMain.skeywordsBox1KeyDown(key->key(), key->modifiers())) return true;
+    }
+    return false;
+  }
+  std::function<bool(int, Qt::KeyboardModifiers)> StripKey;
+
+private:
+  TfrmMain& FMain;
+};
+
+}  // namespace
+
+// ---- building ------------------------------------------------------------------------------
+
+void TfrmMain::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) {
+  auto* row = new QWidget(parent);
+  row->setObjectName("pnlLibrary");
+  auto* across = new QHBoxLayout(row);
+  across->setContentsMargins(0, 0, 0, 0);
+  across->setSpacing(0);
+  Panel3 = new QWidget(row);
+  Panel3->setObjectName("Panel3");
+  Panel3->setFixedHeight(kPanelHeight);
+  // The window's width is the page's to decide: the panel's rows shrink with it.
+  Panel3->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  across->addWidget(Panel3, 1);
+  lines->addWidget(row);
+
+  auto* panel = new QVBoxLayout(Panel3);
+  panel->setContentsMargins(0, 0, 0, 0);
+  panel->setSpacing(0);
+  auto* tabs = new QHBoxLayout;
+  tabs->setSpacing(2);
+  sPageControl1 = new QTabWidget(Panel3);
+  sPageControl1->setObjectName("sPageControl1");
+  sPageControl1->setDocumentMode(true);
+  for (const TLibraryTab& tab : kFolderTabs) {
+    auto* sheet = new QWidget;
+    sheet->setObjectName(tab.Sheet);
+    sPageControl1->addTab(sheet, tab.Caption);
+  }
+  auto* textFx = new QWidget;
+  textFx->setObjectName(kTextFxSheet);
+  sPageControl1->addTab(textFx, "Text FX");
+  sPageControl1->setFixedHeight(std::min(kCollapsedHeight, sPageControl1->tabBar()->sizeHint().height()));
+  tabs->addWidget(sPageControl1, 1);
+  sSpeedButton2 = new QToolButton(Panel3);
+  sSpeedButton2->setObjectName("sSpeedButton2");
+  sSpeedButton2->setAutoRaise(true);
+  connect(sSpeedButton2, &QToolButton::clicked, this, &TfrmMain::sSpeedButton2Click);
+  tabs->addWidget(sSpeedButton2);
+  panel->addLayout(tabs);
+
+  // The tree beside the strip, and the search row under them both, so that its buttons
+  // keep their captions in a narrow window.
+  FLibraryBody = new QWidget(Panel3);
+  auto* bodyLines = new QVBoxLayout(FLibraryBody);
+  bodyLines->setContentsMargins(0, 0, 0, 2);
+  bodyLines->setSpacing(2);
+  auto* treeAndStrip = new QWidget(FLibraryBody);
+  bodyLines->addWidget(treeAndStrip, 1);
+  auto* body = new QHBoxLayout(treeAndStrip);
+  body->setContentsMargins(0, 0, 0, 0);
+  body->setSpacing(0);
+  FShellModel = new QFileSystemModel(this);
+  FShellModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+  FShellModel->setReadOnly(true);
+  sShellTreeView1 = new QTreeView(treeAndStrip);
+  sShellTreeView1->setObjectName("sShellTreeView1");
+  sShellTreeView1->setModel(FShellModel);
+  for (int c = 1; c < FShellModel->columnCount(); ++c) sShellTreeView1->hideColumn(c);
+  sShellTreeView1->setHeaderHidden(true);
+  sShellTreeView1->setRootIsDecorated(false);
+  sShellTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  sShellTreeView1->setFixedWidth(kTreeWidth);
+  body->addWidget(sShellTreeView1);
+  // The tree tells its new folder once the choice has rested 100 ms, so that keys run
+  // through folders without listing each one; a tab change chooses while it is detached.
+  auto* treeDelay = new QTimer(this);
+  treeDelay->setObjectName("ShellTreeDelay");
+  treeDelay->setSingleShot(true);
+  treeDelay->setInterval(100);
+  connect(treeDelay, &QTimer::timeout, this, [this] {
+    if (FTreeHandlerAttached) ShellTreeChange();
+  });
+  connect(sShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, treeDelay,
+          qOverload<>(&QTimer::start));
+  connect(sShellTreeView1, &QTreeView::clicked, this, [this] { sShellTreeView1Click(); });
+
+  auto* column = new QVBoxLayout;
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
+  ImageEnMView1 = new TThumbnailView(treeAndStrip);
+  ImageEnMView1->setObjectName("ImageEnMView1");
+  ImageEnMView1->SetSelectionWidth(3);
+  ImageEnMView1->SetCacheLimit(50);
+  connect(ImageEnMView1, &TThumbnailView::SelectionChanged, this, &TfrmMain::ImageEnMView1ImageSelect);
+  connect(ImageEnMView1, &TThumbnailView::ItemActivated, this, [this] { ImageEnMView1DblClick(); });
+  connect(ImageEnMView1, &TThumbnailView::DragStarted, this, &TfrmMain::ImageEnMView1StartDrag);
+  column->addWidget(ImageEnMView1, 1);
+  auto* search = new QHBoxLayout;
+  search->setSpacing(4);
+  sselfolder1 = new QPushButton("Change folder", FLibraryBody);
+  sselfolder1->setObjectName("sselfolder1");
+  connect(sselfolder1, &QPushButton::clicked, this, &TfrmMain::sselfolder1Click);
+  showbrowser1 = new QPushButton("Browser", FLibraryBody);
+  showbrowser1->setObjectName("showbrowser1");
+  connect(showbrowser1, &QPushButton::clicked, this, &TfrmMain::showbrowser1Click);
+  CloseBrowser1 = new QPushButton("Close", FLibraryBody);
+  CloseBrowser1->setObjectName("CloseBrowser1");
+  CloseBrowser1->hide();
+  connect(CloseBrowser1, &QPushButton::clicked, this, &TfrmMain::CloseBrowser1Click);
+  sEdit1 = new QLineEdit(FLibraryBody);
+  sEdit1->setObjectName("sEdit1");
+  sEdit1->setMinimumWidth(80);
+  sEdit1->setMaximumWidth(160);
+  sBitBtn1 = new QToolButton(FLibraryBody);
+  sBitBtn1->setObjectName("sBitBtn1");
+  sBitBtn1->setText("Search");
+  sBitBtn1->setPopupMode(QToolButton::InstantPopup);
+  auto* searchMenu = new QMenu(sBitBtn1);
+  mniSearchAll = searchMenu->addAction("All");
+  mniSearchAll->setObjectName("mniSearchAll");
+  mniSearchCurrent = searchMenu->addAction("Current Folder");
+  mniSearchCurrent->setObjectName("mniSearchCurrent");
+  connect(mniSearchAll, &QAction::triggered, this, [this] { sBitBtn1Click(true); });
+  connect(mniSearchCurrent, &QAction::triggered, this, [this] { sBitBtn1Click(false); });
+  sBitBtn1->setMenu(searchMenu);
+  sSpdel1 = new QToolButton(FLibraryBody);
+  sSpdel1->setObjectName("sSpdel1");
+  sSpdel1->setText("Stop");
+  connect(sSpdel1, &QToolButton::clicked, this, &TfrmMain::sSpdel1Click);
+  spgbimage1 = new QProgressBar(FLibraryBody);
+  spgbimage1->setObjectName("spgbimage1");
+  spgbimage1->setTextVisible(false);
+  spgbimage1->setMaximumWidth(120);
+  spgbimage1->hide();
+  LabelDir = new QLabel(FLibraryBody);
+  LabelDir->setObjectName("LabelDir");
+  LabelDir->setMinimumWidth(1);
+  LabelDir->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  stbthumb1 = new QSlider(Qt::Horizontal, FLibraryBody);
+  stbthumb1->setObjectName("stbthumb1");
+  stbthumb1->setRange(0, 80);
+  stbthumb1->setSingleStep(10);
+  stbthumb1->setPageStep(10);
+  stbthumb1->setTickInterval(10);
+  stbthumb1->setMinimumWidth(50);
+  stbthumb1->setMaximumWidth(100);
+  connect(stbthumb1, &QSlider::valueChanged, this, &TfrmMain::stbthumb1Change);
+  for (QWidget* w : std::initializer_list<QWidget*>{sselfolder1, showbrowser1, CloseBrowser1, sEdit1, sBitBtn1,
+                                                     sSpdel1, spgbimage1})
+    search->addWidget(w);
+  search->addWidget(LabelDir, 1);
+  search->addWidget(stbthumb1);
+  body->addLayout(column, 1);
+  bodyLines->addLayout(search);
+  panel->addWidget(FLibraryBody, 1);
+
+  // Beside the panel in browser mode: the preview and the keyword editor.
+  pnlBrowser = new QWidget(row);
+  pnlBrowser->setObjectName("pnlBrowser");
+  auto* browser = new QHBoxLayout(pnlBrowser);
+  browser->setContentsMargins(4, 4, 4, 4);
+  Browser1 = new TBrowserView(pnlBrowser);
+  connect(Browser1, &TBrowserView::DoubleClicked, this, [this] { ImageEnMView1DblClick(); });
+  browser->addWidget(Browser1, 1);
+  sKeywords1 = new QGroupBox("Edit Keywords", pnlBrowser);
+  sKeywords1->setObjectName("sKeywords1");
+  sKeywords1->setFixedWidth(200);
+  auto* keywords = new QVBoxLayout(sKeywords1);
+  skeywordsBox1 = new QTableWidget(1, 1, sKeywords1);
+  skeywordsBox1->setObjectName("skeywordsBox1");
+  skeywordsBox1->horizontalHeader()->hide();
+  skeywordsBox1->horizontalHeader()->setStretchLastSection(true);
+  skeywordsBox1->verticalHeader()->hide();
+  skeywordsBox1->verticalHeader()->setDefaultSectionSize(18);
+  skeywordsBox1->setTabKeyNavigation(false);
+  keywords->addWidget(skeywordsBox1, 1);
+  skeywordsbtn1 = new QPushButton("Save Changes", sKeywords1);
+  skeywordsbtn1->setObjectName("skeywordsbtn1");
+  connect(skeywordsbtn1, &QPushButton::clicked, this, &TfrmMain::skeywordsbtn1Click);
+  keywords->addWidget(skeywordsbtn1);
+  sKeywords1->hide();
+  browser->addWidget(sKeywords1);
+  across->addWidget(pnlBrowser, 1);
+  pnlBrowser->hide();
+
+  auto* events = new TLibraryEvents(*this);
+  FLibraryEvents.reset(events);
+  events->StripKey = [this](int key, Qt::KeyboardModifiers modifiers) { return StripKeyDown(key, modifiers); };
+  sPageControl1->tabBar()->installEventFilter(events);
+  ImageEnMView1->installEventFilter(events);
+  skeywordsBox1->installEventFilter(events);
+  frmSlideShow = new TfrmSlideShow(this);
+  SetStripState(47);
+}
+
+// ---- the start -------------------------------------------------------------------------------
+
+void TfrmMain::ShowStoredThumbnailSize() {
+  const QSignalBlocker quiet(stbthumb1);
+  stbthumb1->setValue(std::clamp(Settings().ThumbnailSize, 0, 80));
+  ImageEnMView1->SetThumbnailSize(stbthumb1->value() + 60);
+}
+
+void TfrmMain::LibraryPanelShow() {
+  // A picture named on the command line: its folder is the photos' root and folder.
+  if (!Arguments.isEmpty() && QFileInfo(Arguments.first()).suffix().toLower() != "ort" &&
+      ActiveLibrarySheet() == "sTabSheet1") {
+    const QString folder = QFileInfo(Arguments.first()).absolutePath();
+    Settings().srphoto = folder.toStdString();
+    Settings().spphoto = (folder.endsWith('/') ? folder : folder + "/").toStdString();
+  }
+  // On every start, whatever the command line held: without it no tab would ever be
+  // rooted, and a tab change would do nothing for the whole run.
+  if (!FLibraryHandlerInstalled) {
+    FLibraryHandlerInstalled = true;
+    connect(sPageControl1, &QTabWidget::currentChanged, this, [this] { sPageControl1Change(); });
+  }
+  sPageControl1Change();
+}
+
+// ---- the tabs and the tree -----------------------------------------------------------------
+
+void TfrmMain::sPageControl1Change() {
+  FTreeHandlerAttached = false;
+  TProgramSettings& s = Settings();
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  for (const TLibraryTab& tab : kFolderTabs) {
+    std::string& root = s.*tab.Root;
+    if (FolderExists(root)) continue;
+    root = (*tab.ProgramSub ? ProgramFolder + tab.ProgramSub : pictures).toStdString();
+  }
+  sselfolder1->show();
+  ImageEnMView1->SetShowCaptions(true);
+  showbrowser1->setVisible(!BrowserMode());
+  const QString sheet = ActiveLibrarySheet();
+  auto rootTree = [this](const QString& root, const QString& select) {
+    const QString path = Clean(root);
+    // A root that is not there (a library folder not installed) shows no tree at all,
+    // rather than the tree of the whole disk an unknown root would give.
+    sShellTreeView1->viewport()->setVisible(QDir(path).exists());
+    FShellModel->setRootPath(path);
+    sShellTreeView1->setRootIndex(FShellModel->index(path));
+    if (select.isEmpty()) sShellTreeView1->selectionModel()->clearCurrentIndex();
+    else sShellTreeView1->setCurrentIndex(FShellModel->index(Clean(select)));
+  };
+  if (const TLibraryTab* tab = FolderTab(sheet)) {
+    const std::string& folder = s.*tab->Path;
+    const QString root = QString::fromStdString(s.*tab->Root);
+    // A folder never chosen lists the root; one that was chosen and is gone lists
+    // nothing, so the strip keeps what it shows.
+    QString select;
+    if (folder.empty()) select = root;
+    else if (FolderExists(folder)) select = QString::fromStdString(folder);
+    rootTree(root, select);
+  } else if (sheet == kTextFxSheet) {
+    ImageEnMView1->SetShowCaptions(false);
+    sselfolder1->hide();
+    showbrowser1->hide();
+    const QString textFx = ProgramFolder + "textfx";
+    rootTree(textFx, textFx);
+  }
+  if (StripState == 48) sSpeedButton2Click();
+  FTreeHandlerAttached = true;
+}
+
+void TfrmMain::sPageControl1MouseUp() {
+  if (StripState == 48) sSpeedButton2Click();
+}
+
+QString TfrmMain::SelectedTreeFolder() const {
+  const QModelIndex current = sShellTreeView1->currentIndex();
+  return current.isValid() ? FShellModel->filePath(current) : QString();
+}
+
+void TfrmMain::ShellTreeChange() {
+  FStopFill = true;  // a running listing stops at its next check
+  const QString folder = SelectedTreeFolder();
+  if (folder.isEmpty() || !QDir(folder).exists()) return;
+  FStopFill = false;
+  ImageEnMView1->Clear();
+  ImageEnMView1->LockPaint();
+  FillImage(ImageEnMView1, folder, "viewdir");
+  ImageEnMView1->UnlockPaint();
+  if (ImageEnMView1->Count() > 0 && ImageEnMView1->SelectedIndex() < 0) ImageEnMView1->SetSelectedIndex(0);
+  if (BrowserMode()) LoadBrowserPicture();
+}
+
+void TfrmMain::sShellTreeView1Click() {
+  if (const TLibraryTab* tab = FolderTab(ActiveLibrarySheet())) {
+    Settings().*tab->Root = FShellModel->filePath(sShellTreeView1->rootIndex()).toStdString();
+    const QString folder = SelectedTreeFolder();
+    Settings().*tab->Path = (folder.isEmpty() || folder.endsWith('/') ? folder : folder + "/").toStdString();
+  }
+}
+
+void TfrmMain::sselfolder1Click() {
+  const TLibraryTab* tab = FolderTab(ActiveLibrarySheet());
+  if (tab) {
+    const QString root = FShellModel->filePath(sShellTreeView1->rootIndex());
+    TFolderChoice choice{sselfolder1->text(),
+                         sPageControl1->tabText(sPageControl1->currentIndex()),
+                         Constant("dlgok"),
+                         Constant("dlgcancel"),
+                         QString::fromStdString(TRecentFolders::FileFor(DataFolder.toStdString(), tab->Sheet)),
+                         root};
+    QDir().mkpath(DataFolder);
+    if (const std::optional<QString> chosen = ChooseLibraryFolder(choice, this)) {
+      if (Clean(*chosen) != Clean(root)) {
+        // The new root is listed as its own folder, as a first visit of a tab lists its root.
+        FShellModel->setRootPath(Clean(*chosen));
+        sShellTreeView1->setRootIndex(FShellModel->index(Clean(*chosen)));
+        sShellTreeView1->setCurrentIndex(FShellModel->index(Clean(*chosen)));
+      }
+    }
+    activateWindow();
+  }
+  sShellTreeView1Click();
+}
+
+// ---- the strip -------------------------------------------------------------------------------
+
+void TfrmMain::SetStripState(int state) {
+  StripState = state;
+  sSpeedButton2->setProperty("ImageIndex", state);
+  sSpeedButton2->setArrowType(state == 48 ? Qt::UpArrow : state == 47 ? Qt::DownArrow
+                                          : state == 81                ? Qt::LeftArrow
+                                                                       : Qt::RightArrow);
+}
+
+void TfrmMain::LayoutLibraryPanel() {
+  auto* lines = qobject_cast<QVBoxLayout*>(Panel3->parentWidget()->parentWidget()->layout());
+  QWidget* row = Panel3->parentWidget();
+  if (BrowserMode()) {
+    Panel3->setMinimumHeight(0);
+    Panel3->setMaximumHeight(QWIDGETSIZE_MAX);
+    Panel3->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    if (lines) lines->setStretchFactor(row, 1);
+    FLibraryBody->show();
+  } else {
+    Panel3->setMinimumWidth(0);
+    Panel3->setMaximumWidth(QWIDGETSIZE_MAX);
+    Panel3->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    if (lines) lines->setStretchFactor(row, 0);
+    Panel3->setFixedHeight(StripState == 48 ? kCollapsedHeight : kPanelHeight);
+    FLibraryBody->setVisible(StripState != 48);
+  }
+  LibraryPanelResize();
+  // The page takes its new area at once, so that it is fitted to it: the row first,
+  // which hands its new size to the column.
+  if (Panel3->layout()) Panel3->layout()->activate();
+  if (row->layout()) row->layout()->activate();
+  row->updateGeometry();
+  if (lines) {
+    lines->invalidate();
+    lines->activate();
+  }
+}
+
+void TfrmMain::LibraryPanelResize() {
+  if (!Panel3 || !BrowserMode()) return;
+  const int width = StripState == 82 ? kBrowserPanelWidth : std::max(this->width() - 16, 1);
+  Panel3->setFixedWidth(width);
+  // The preview is covered in state 81: its column gives way to the thumbnails.
+  pnlBrowser->setVisible(StripState == 82);
+}
+
+void TfrmMain::Panel3Resize() { LibraryPanelResize(); }
+
+void TfrmMain::stbthumb1Change() { ImageEnMView1->SetThumbnailSize(stbthumb1->value() + 60); }
+
+QString TfrmMain::StripItemFile(int index) const {
+  if (index < 0 || index >= ImageEnMView1->Count()) return {};
+  const QString file = ImageEnMView1->FileName(index);
+  return file.isEmpty() ? ImageEnMView1->InfoText(index) : file;
+}
+
+void TfrmMain::ImageEnMView1ImageSelect(int index) {
+  FDragIndex = index;
+  if (index < 0) return;
+  LabelDir->setText(StripItemFile(index));
+  if (BrowserMode()) LoadBrowserPicture();
+}
+
+QMimeData* TfrmMain::StripDragData(int index) const {
+  TDragRecord record;
+  record.Source = ImageEnMView1->objectName().toStdString();
+  record.Kind = dikThumbnail;
+  record.Index = index;
+  record.File = StripItemFile(index).toStdString();
+  // The record alone: a library item is no file for another program, and the page list
+  // must not take it for a file manager's drop.
+  auto* data = new QMimeData;
+  data->setData(TControlWidget::DragSourceMimeType, QByteArray::fromStdString(SerializeDragRecord(record)));
+  return data;
+}
+
+void TfrmMain::ImageEnMView1StartDrag(int index) {
+  FDragIndex = index;
+  if (index < 0 || BrowserMode()) return;
+  ImageEnMView1->LockPaint();
+  pcEdit->setCurrentWidget(tsShape);
+  QMimeData* data = StripDragData(index);
+  if (OnStripDrag) {
+    OnStripDrag(data);
+    delete data;
+  } else {
+    auto* drag = new QDrag(ImageEnMView1);
+    drag->setMimeData(data);
+    const QImage thumb = ImageEnMView1->Thumbnail(index);
+    if (!thumb.isNull()) drag->setPixmap(QPixmap::fromImage(thumb.scaled(64, 64, Qt::KeepAspectRatio)));
+    drag->exec(Qt::CopyAction);
+  }
+  // The end of the drag, wherever it was dropped.
+  ImageEnMView1->UnlockPaint();
+}
+
+void TfrmMain::ImageEnMView1DblClick() {
+  FDropTarget = 1000;
+  if (ActiveLibrarySheet() == "sTabSheet3" && Document.SelectedCount() == 1) {
+    // A frame double-clicked over one photo or clipart becomes a shape of its own
+    // rather than the frame of that one.
+    const TdtpShape* focused = Document.FocusedShape();
+    if (focused && (focused->Name() == "Photo" || focused->Name() == "Clipart")) Document.ClearSelection();
+  }
+  if (FDragIndex >= 0) DocumentDragDrop(ImageEnMView1, QPoint(0, 0));
+}
+
+void TfrmMain::DocumentDragDrop(QObject* source, const QPoint& at) {
+  if (OnDocumentDragDrop) OnDocumentDragDrop(source, at);
+}
+
+bool TfrmMain::StripKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  QStringList files;
+  for (int i = 0; i < ImageEnMView1->Count(); ++i) files << StripItemFile(i);
+  return frmSlideShow->StripKeyDown(key, modifiers, files, ImageEnMView1->SelectedIndex());
+}
+
+bool TfrmMain::LibraryKeyPress(int key) {
+  if (key != Qt::Key_Escape || FStopFill) return false;
+  FStopFill = true;
+  ImageEnMView1->UnlockPaint();
+  return true;
+}
+
+void TfrmMain::sSpdel1Click() {
+  if (FStopFill) ShellTreeChange();
+  FStopFill = true;
+  ImageEnMView1->SetPaintLockCount(0);
+  spgbimage1->hide();
+}
+
+}  // namespace orv
