@@ -377,6 +377,12 @@ private slots:
     QVERIFY(main);
     QCOMPARE(main->StripState, 47);
     QCOMPARE(main->Panel3->height(), 182);
+    // An A4 page, standing, whose fit follows the area's height: the start's paper is a
+    // landscape photo format.
+    main->Document.CurrentPage()->SetPageWidth(210);
+    main->Document.CurrentPage()->SetPageHeight(297);
+    main->Document.ZoomToFit();
+    main->Document.SetModified(false);
     const float zoom = main->Document.ScreenDpm();
     const int height = main->DocumentWidget->height();
     main->sSpeedButton2->click();
