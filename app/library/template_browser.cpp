@@ -23,6 +23,7 @@
 
 #include "app/io/project_file.h"
 #include "app/shell/message_dialog.h"
+#include "app/shell/qt_helpers.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/folders.h"
@@ -34,11 +35,6 @@
 namespace orv {
 
 namespace {
-
-QString WithSlash(QString folder) {
-  if (!folder.isEmpty() && !folder.endsWith('/')) folder += '/';
-  return folder;
-}
 
 // A JPEG as a tile takes it: at half its size by the DCT, decoded at once.
 QImage HalfScaleJpeg(const QString& fileName) {

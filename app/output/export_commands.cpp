@@ -21,6 +21,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/message_dialog.h"
 #include "app/shell/progress_window.h"
+#include "app/shell/qt_helpers.h"
 #include "engine/brackets.h"
 #include "engine/page.h"
 #include "qtbridge/control_widget.h"
@@ -64,13 +65,6 @@ private:
   TUndoDisabled<TdtpDocument> FUndo;
   std::optional<TPrintingBracket<TdtpDocument>> FPrinting;
 };
-
-void WaitProcessing(int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < ms)
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, std::max<int>(1, ms - int(clock.elapsed())));
-}
 
 QString TooLargeText(TfrmMain& main) {
   const QString text = main.Constant("strexporttoolarge");

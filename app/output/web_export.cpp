@@ -22,6 +22,7 @@
 #include "app/output/image_export.h"
 #include "app/shell/main_window.h"
 #include "app/shell/message_dialog.h"
+#include "app/shell/qt_helpers.h"
 #include "engine/page.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/rtl/stream.h"
@@ -32,15 +33,6 @@ namespace orv {
 namespace {
 
 constexpr int PreviewMargin = 24;  // room for the shadow around the picture
-
-// The hourglass for as long as it lives.
-class TWaitCursor {
-public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 // The preview on the window's colour with its soft shadow, at 100 %.
 class TPreviewPane : public QWidget {

@@ -38,6 +38,7 @@
 #include "app/shell/history_files.h"
 #include "app/shell/message_dialog.h"
 #include "app/shell/progress_window.h"
+#include "app/shell/qt_helpers.h"
 #include "app/shell/status_bar.h"
 #include "effects/effect_defaults.h"
 #include "engine/edit/key_nudge.h"
@@ -49,11 +50,6 @@
 namespace orv {
 
 namespace {
-
-QString WithSlash(QString folder) {
-  if (!folder.endsWith('/')) folder += '/';
-  return folder;
-}
 
 // The per-user data folder, as the XDG base directories name it.
 QString XdgDataHome() {

@@ -27,6 +27,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/message_dialog.h"
 #include "app/shell/progress_window.h"
+#include "app/shell/qt_helpers.h"
 #include "app/shell/status_bar.h"
 #include "engine/page.h"
 #include "platform/rtl/scope.h"
@@ -37,30 +38,12 @@ namespace orv {
 
 namespace {
 
-// Waits with the event loop running, as the progress window's pauses do; what the user
-// does meanwhile waits too, so that no command starts in the middle of another.
-void WaitProcessing(int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < ms)
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, std::max<int>(1, ms - int(clock.elapsed())));
-}
-
 // A caption without its accelerator marks and trailing dots.
 QString PlainCaption(QString text) {
   text.remove('&');
   while (text.endsWith('.')) text.chop(1);
   return text;
 }
-
-// The hourglass for as long as it lives.
-class TWaitCursor {
-public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 }  // namespace
 
