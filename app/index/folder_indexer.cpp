@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "app/index/database_dialog.h"
+#include "app/index/small_picture.h"
 #include "app/io/image_index.h"
 #include "app/io/project_file.h"
 #include "app/shell/exception_log.h"
@@ -31,10 +32,6 @@
 
 namespace orv {
 
-namespace {
-
-// A stored thumbnail or a template's preview as a picture for the view; null when the
-// bytes do not decode within the cap, whatever their header claims.
 QImage DecodeSmallPicture(const std::string& bytes) {
   try {
     TDecodeOptions options;
@@ -46,6 +43,8 @@ QImage DecodeSmallPicture(const std::string& bytes) {
     return {};
   }
 }
+
+namespace {
 
 // The view's cursor back and its painting resumed on every way out of a walk, also when
 // the view went away while the window ran.

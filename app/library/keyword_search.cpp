@@ -12,6 +12,7 @@
 
 #include <cmath>
 
+#include "app/index/small_picture.h"
 #include "app/io/image_index.h"
 #include "app/io/keyword_search.h"
 #include "app/shell/main_window.h"
@@ -23,18 +24,6 @@
 namespace orv {
 
 namespace {
-
-QImage DecodeStoredThumbnail(const std::string& bytes) {
-  try {
-    TDecodeOptions options;
-    options.MaxPixels = IndexThumbnailMaxPixels;
-    TBitmap32 picture;
-    DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), picture, options);
-    return PictureToQImage(picture);
-  } catch (const Exception&) {
-    return {};
-  }
-}
 
 // The keywords of a file the index did not read (old mode, or no index): its IPTC and
 // EXIF Windows keywords, nothing for a file that cannot be read.
@@ -102,7 +91,7 @@ void TfrmMain::SearchFolder(const std::string& folder, bool current, const std::
     const std::string keywords = indexed.Unchanged || indexed.Written ? indexed.Keywords : FileKeywords(path);
     if (byTens && i % 10 == 9) spgbimage1->setValue(spgbimage1->value() + 1);
     if (!MatchesSearchWords(words, keywords, entry.Name)) continue;
-    const QImage stored = indexed.Known && !indexed.Thumb.empty() ? DecodeStoredThumbnail(indexed.Thumb) : QImage();
+    const QImage stored = indexed.Known && !indexed.Thumb.empty() ? DecodeSmallPicture(indexed.Thumb) : QImage();
     if (!stored.isNull()) ImageEnMView1->AppendImage(stored, "0", name, path);
     else ImageEnMView1->AppendFile(path, "0", name, path);
     // The strip shows what it has every hundred finds.
