@@ -13,6 +13,7 @@
 #include "app/shell/main_window.h"
 #include "tests/app/app_test_main.h"
 #include "tests/app/card.h"
+#include "tests/support/screen_shot.h"
 
 namespace orv::test {
 
@@ -34,11 +35,7 @@ private slots:
     form.squ1->setValue(80);
     QTest::qWait(300);
 
-    const QRect area(form.mapToGlobal(QPoint(0, 0)), form.size());
-    const QImage shown = QGuiApplication::primaryScreen()
-                             ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
+    const QImage shown = ShownOnScreen(form);
     const QByteArray shot = qgetenv("ORVELLE_WEB_EXPORT_SHOT");
     if (!shot.isEmpty()) QVERIFY(shown.save(QString::fromLocal8Bit(shot), "PNG"));
 

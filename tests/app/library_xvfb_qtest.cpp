@@ -30,6 +30,7 @@
 #include "shapes/text_shape.h"
 #include "tests/app/app_test_main.h"
 #include "tests/app/card.h"
+#include "tests/support/screen_shot.h"
 
 namespace orv::test {
 
@@ -80,15 +81,6 @@ void WritePhoto(const QString& file, int w, int h, TColor32 sky, TColor32 hill, 
   EncodeImageFile(picture, ifJpeg, file.toStdString());
 }
 
-// What the X server shows of a window.
-QImage Grab(QWidget& window) {
-  const QRect area(window.mapToGlobal(QPoint(0, 0)), window.size());
-  return QGuiApplication::primaryScreen()
-      ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-      .toImage()
-      .convertToFormat(QImage::Format_RGB32);
-}
-
 int Colours(const QImage& shown) {
   QSet<QRgb> colours;
   for (int y = 0; y < shown.height(); y += 3)
@@ -135,11 +127,7 @@ private slots:
       if (!QTest::qWaitForWindowExposed(browser)) return;
       QTest::qWait(400);
       items = browser->ImageEnMView1->Count();
-      const QRect area(browser->mapToGlobal(QPoint(0, 0)), browser->size());
-      shown = QGuiApplication::primaryScreen()
-                  ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                  .toImage()
-                  .convertToFormat(QImage::Format_RGB32);
+      shown = ShownOnScreen(*browser);
       browser->reject();
     });
     poll.start(20);
@@ -164,7 +152,7 @@ private slots:
     QTRY_VERIFY(main.ImageEnMView1->Count() >= 4);
     QTRY_VERIFY(main.ImageEnMView1->Loaded(0));
     QTest::qWait(400);
-    const QImage shown = Grab(main);
+    const QImage shown = ShownOnScreen(main);
     SaveShot(shown, "ORVELLE_LIBRARY_PANEL_SHOT");
     QVERIFY2(Colours(shown) > 200, qPrintable(QString("%1 colours").arg(Colours(shown))));
     QVERIFY(main.close());
@@ -190,7 +178,7 @@ private slots:
     QTRY_VERIFY(!main.Browser1->Picture().isNull());
     QCOMPARE(main.skeywordsBox1->rowCount(), 4);  // the character set's record first
     QTest::qWait(500);
-    const QImage shown = Grab(main);
+    const QImage shown = ShownOnScreen(main);
     SaveShot(shown, "ORVELLE_PHOTO_BROWSER_SHOT");
     QVERIFY2(Colours(shown) > 200, qPrintable(QString("%1 colours").arg(Colours(shown))));
     QVERIFY(!main.close());  // leaves browser mode

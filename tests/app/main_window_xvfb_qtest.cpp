@@ -23,6 +23,7 @@
 #include "tests/app/app_test_main.h"
 #include "tests/app/card.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/screen_shot.h"
 
 namespace orv::test {
 
@@ -44,15 +45,6 @@ std::unique_ptr<TdtpCropBitmap> BandedPhoto(float left, float top, float width, 
   return photo;
 }
 
-// The window as the server shows it.
-QImage Shown(QWidget& window) {
-  const QRect area(window.mapToGlobal(QPoint(0, 0)), window.size());
-  return QGuiApplication::primaryScreen()
-      ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-      .toImage()
-      .convertToFormat(QImage::Format_RGB32);
-}
-
 }  // namespace
 
 class MainWindowOnAnXServer : public QObject {
@@ -67,10 +59,7 @@ private slots:
     QVERIFY(main.width() >= 800);
     QCOMPARE(QString::fromStdString(main.Document.GetPages(0)->GetName()), QString("Page 1"));
     const QImage own = main.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRect area(main.mapToGlobal(QPoint(0, 0)), main.size());
-    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
+    const QImage shown = ShownOnScreen(main);
     const QByteArray shot = qgetenv("ORVELLE_MAIN_WINDOW_SHOT");
     if (!shot.isEmpty()) QVERIFY(shown.save(QString::fromLocal8Bit(shot), "PNG"));
     QCOMPARE(shown.size(), own.size());
@@ -135,7 +124,7 @@ private slots:
     QCOMPARE(main.windowTitle(), QString("Orvelle [ card.ort ]"));
     QCOMPARE(main.Document.CurrentPage()->GetShapeCount(), 2);
     QTest::qWait(500);  // the fade-in is over
-    const QImage shown = Shown(main);
+    const QImage shown = ShownOnScreen(main);
     const QByteArray shot = qgetenv("ORVELLE_CARD_SHOT");
     if (!shot.isEmpty()) QVERIFY(shown.save(QString::fromLocal8Bit(shot), "PNG"));
     // The photo's colours are on the screen, inside the document.

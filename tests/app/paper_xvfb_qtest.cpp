@@ -12,6 +12,7 @@
 #include "app/shell/main_window.h"
 #include "tests/app/app_test_main.h"
 #include "tests/app/card.h"
+#include "tests/support/screen_shot.h"
 
 namespace orv::test {
 
@@ -37,11 +38,7 @@ private slots:
     QCOMPARE(dialog.Model()->rowCount(), 10);
     QTest::qWait(400);
 
-    const QRect area(main.mapToGlobal(QPoint(0, 0)), main.size());
-    const QImage shown = QGuiApplication::primaryScreen()
-                             ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
+    const QImage shown = ShownOnScreen(main);
     const QByteArray shot = qgetenv("ORVELLE_PAPER_SHOT");
     if (!shot.isEmpty()) QVERIFY(shown.save(QString::fromLocal8Bit(shot), "PNG"));
 

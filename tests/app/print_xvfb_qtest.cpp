@@ -13,6 +13,7 @@
 #include "shapes/crop_bitmap.h"
 #include "tests/app/app_test_main.h"
 #include "tests/support/pictures.h"
+#include "tests/support/screen_shot.h"
 
 namespace orv::test {
 
@@ -70,11 +71,7 @@ private slots:
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTest::qWait(300);
 
-    const QRect area(form.mapToGlobal(QPoint(0, 0)), form.size());
-    const QImage shown = QGuiApplication::primaryScreen()
-                             ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
+    const QImage shown = ShownOnScreen(form);
     const QByteArray shot = qgetenv("ORVELLE_PRINT_PREVIEW_SHOT");
     if (!shot.isEmpty()) QVERIFY(shown.save(QString::fromLocal8Bit(shot), "PNG"));
 

@@ -25,21 +25,9 @@
 #include "shapes/text_shape.h"
 #include "tests/app/app_test_main.h"
 #include "tests/panels/colour_kit.h"
+#include "tests/support/screen_shot.h"
 
 namespace orv::test {
-
-namespace {
-
-// The window as the server shows it.
-QImage Shown(QWidget& window) {
-  const QRect area(window.mapToGlobal(QPoint(0, 0)), window.size());
-  return QGuiApplication::primaryScreen()
-      ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-      .toImage()
-      .convertToFormat(QImage::Format_RGB32);
-}
-
-}  // namespace
 
 class PanelsOnAnXServer : public QObject {
   Q_OBJECT
@@ -49,7 +37,7 @@ class PanelsOnAnXServer : public QObject {
   void CheckAndShoot(QWidget& window, const QString& name) {
     QTest::qWait(300);
     const QImage own = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage shown = Shown(window);
+    const QImage shown = ShownOnScreen(window);
     QCOMPARE(shown.size(), own.size());
     int differ = 0;
     for (int y = 0; y < own.height(); ++y)
@@ -101,7 +89,7 @@ private slots:
       QTest::qWait(300);
       QCOMPARE(form->scpal->currentText(), "HuesAndBrightnesses");
       const QImage own = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
-      const QImage screen = Shown(main);
+      const QImage screen = ShownOnScreen(main);
       const QImage dialogShown = screen.copy(QRect(form->mapTo(&main, QPoint(0, 0)), form->size()));
       int differ = 0;
       for (int y = 0; y < own.height(); ++y)
