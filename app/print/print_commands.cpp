@@ -48,6 +48,10 @@ void TfrmMain::UpdatePrintCommands() {
   const bool printers = !PrinterList().Names().empty();
   acPrintPreview->setEnabled(printers);
   if (ssprint1) ssprint1->setEnabled(printers);
+  PrintButtonsResize();
+}
+
+void TfrmMain::PrintButtonsResize() {
   // The tool bar keeps the preview in reach where the side panel's button is squeezed.
   if (ToolButton21Place) ToolButton21Place->setVisible(width() <= 825);
 }

@@ -632,7 +632,7 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 
 void TfrmMain::FormResize() {
   SizeToolBar();
-  UpdatePrintCommands();
+  PrintButtonsResize();
   LibraryPanelResize();
   if (!FShown) return;
   LayoutDocument();

@@ -285,6 +285,9 @@ public:
   void BuildPrintCommands();
   // Enabled while the printer list is not empty; the tool button only on narrow windows.
   void UpdatePrintCommands();
+  // At each resize: only the tool button's rule, without asking the print system for its
+  // printers.
+  void PrintButtonsResize();
   void TranslatePrintCommands();
   // ---- the libraries (app/library) ------------------------------------------------------
   // Help > Templates: the maker's template page of the active language.
