@@ -17,6 +17,7 @@ namespace orv {
 
 class TdtpDocument;
 class TDisplayUnit;
+class TThumbnailView;
 
 class IPanelHost {
 public:
@@ -50,6 +51,18 @@ public:
   // Whether the window is skinned; the colour choosers open the toolkit's own colour
   // dialog for a host that is not. The main window always is.
   virtual bool HasSkin() const { return true; }
+
+  // The skin's colours on a thumbnail view; a host without a skin leaves it as it is.
+  virtual void SkinThumbnailView(TThumbnailView& /*view*/) {}
+  // The texture library's browser: whether the host has one, and the file of the
+  // texture chosen there (empty when none was chosen).
+  virtual bool HasTextureBrowser() const { return false; }
+  virtual QString ChooseTexture() { return {}; }
+  // Switches the Effect tab between the style view and the effect chain.
+  virtual void SwitchStyleView() {}
+  // Progress of a long task, passed to the window's progress display: type carries the
+  // document's TdtpProgressType, progress is the fraction done; current == total closes it.
+  virtual void DocumentProgress(int /*type*/, float /*progress*/, int /*total*/, int /*current*/) {}
 };
 
 }  // namespace orv

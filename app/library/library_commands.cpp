@@ -69,4 +69,12 @@ void TfrmMain::ShowTemplateBrowser(const QString& mode) {
   browser.exec();
 }
 
+QString TfrmMain::ChooseTexture() {
+  TemplateResults().ChosenTexture.clear();
+  ShowTemplateBrowser("textury");
+  return TemplateResults().ChosenTexture;
+}
+
+void TfrmMain::SwitchStyleView() {}
+
 }  // namespace orv

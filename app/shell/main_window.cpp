@@ -43,6 +43,7 @@
 #include "effects/effect_defaults.h"
 #include "engine/edit/key_nudge.h"
 #include "panels/frame_base.h"
+#include "panels/effects/inlay_classes.h"
 #include "panels/frame_registry.h"
 #include "platform/ui/clipboard.h"
 #include "qtbridge/control_widget.h"
@@ -94,6 +95,13 @@ public:
   TDisplayUnit& DisplayUnit() override { return FMain.FDisplayUnit; }
   QString Caption(const QString& objectName) const override { return FMain.Caption(objectName); }
   TSidePanelWidgets SidePanelWidgets() override { return {&FMain, FMain.pnlLeft, FMain.Panel3, FMain.pnlDocument}; }
+  void SkinThumbnailView(TThumbnailView& view) override { FMain.SkinThumbnailView(view); }
+  bool HasTextureBrowser() const override { return true; }
+  QString ChooseTexture() override { return FMain.ChooseTexture(); }
+  void SwitchStyleView() override { FMain.SwitchStyleView(); }
+  void DocumentProgress(int type, float progress, int total, int current) override {
+    FMain.DocumentProgress(static_cast<TdtpProgressType>(type), progress, total, current);
+  }
 
 private:
   TfrmMain& FMain;
@@ -418,6 +426,7 @@ void TfrmMain::FormCreate() {
   ShowStoredThumbnailSize();
   SetDefaultValues();  // the engine's start values of new effects
   RegisterPanelFrames();
+  RegisterEffectInlays();
   FServices = std::make_unique<TAppServices>(Settings());
   SetAppServices(FServices.get());
   ConnectDocumentEvents();

@@ -297,6 +297,11 @@ public:
   void SkinThumbnailView(TThumbnailView& view);
   // The template browser in a mode, modal; what it chose is in TemplateResults().
   void ShowTemplateBrowser(const QString& mode);
+  // The texture library's browser; the file of the texture chosen there, or empty.
+  QString ChooseTexture();
+  // The Effect tab between the style view and the effect chain; nothing until the tab
+  // has a style view.
+  void SwitchStyleView();
 
   // ---- paper sizes and the display unit (app/paper) ----------------------------------
   // The custom paper's size in millimetres.
@@ -403,6 +408,18 @@ public:
   void skeywordsbtn1Click();
   void Panel3Resize();
   void DocumentDragDrop(QObject* source, const QPoint& at);
+
+  // ---- saved objects, styles and picture replacement (style_files.cpp) -------------
+  // Each reader takes the name of a file beside the one it reads (usually its preview),
+  // puts its own extension in place of the last four characters and does nothing when
+  // that file is missing. Styles go to the shape FDropTarget names.
+  void acSaveShapeToFileExecute();
+  void LoadObjectFile(const QString& fileName);
+  void ApplyStyleFile(const QString& fileName);
+  void ApplyTextEffectFile(const QString& fileName);
+  void acLoadFromFileExecute();
+  // Set while an object, style or text-effect file is applied.
+  bool FLoadingStyle = false;
 
   // ---- controls (by the names the language files use) ------------------------------
   QWidget* pnlLeft = nullptr;

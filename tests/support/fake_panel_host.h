@@ -34,6 +34,17 @@ public:
   // None unless the test sets them (the widgets stay the test's).
   TSidePanelWidgets SidePanelWidgets() override { return SidePanel; }
   bool HasSkin() const override { return Skinned; }
+  void SkinThumbnailView(TThumbnailView& /*view*/) override { ++SkinnedViews; }
+  // A browser only when the test gives the texture it answers with (TextureBrowser set).
+  bool HasTextureBrowser() const override { return TextureBrowser; }
+  QString ChooseTexture() override {
+    ++TextureBrowserShown;
+    return ChosenTexture;
+  }
+  void SwitchStyleView() override { ++StyleViewSwitches; }
+  void DocumentProgress(int type, float progress, int total, int current) override {
+    Progress.push_back({type, progress, total, current});
+  }
 
   void SetProgramFolder(const std::string& folder);   // a "/" is added when missing
   void SetSettingsFolder(const std::string& folder);
@@ -59,6 +70,17 @@ public:
   std::vector<TTranslation> Translations;
   int DocumentChangedCount = 0;
   bool Skinned = true;
+  int SkinnedViews = 0;
+  bool TextureBrowser = false;
+  QString ChosenTexture;
+  int TextureBrowserShown = 0;
+  int StyleViewSwitches = 0;
+  struct TProgress {
+    int Type;
+    float Fraction;
+    int Total, Current;
+  };
+  std::vector<TProgress> Progress;
 
   TdtpDocument Doc;
   TDisplayUnit Unit;

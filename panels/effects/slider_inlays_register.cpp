@@ -1,0 +1,7 @@
+#include "panels/effects/inlay_classes.h"
+
+namespace orv {
+
+void RegisterSliderInlays() {}
+
+}  // namespace orv
