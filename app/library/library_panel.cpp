@@ -518,10 +518,6 @@ void TfrmMain::ImageEnMView1DblClick() {
   if (FDragIndex >= 0) DocumentDragDrop(ImageEnMView1, QPoint(0, 0));
 }
 
-void TfrmMain::DocumentDragDrop(QObject* source, const QPoint& at) {
-  if (OnDocumentDragDrop) OnDocumentDragDrop(source, at);
-}
-
 bool TfrmMain::StripKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   QStringList files;
   for (int i = 0; i < ImageEnMView1->Count(); ++i) files << StripItemFile(i);

@@ -486,6 +486,19 @@ void TfrmMain::UpdateActionStates() {
     SetImageIndex(acAlign, ImageIndex(FLastAlignAction));
     acAlign->setToolTip(FLastAlignAction->toolTip());
   }
+
+  // ---- adding shapes: the swap only with two pictures to exchange, the Effect tab's
+  // Advanced button with a selection, the Efekty entries with one shape, and the shape
+  // button showing the figure it repeats.
+  if (acSwapImage) acSwapImage->setVisible(CanSwapImages());
+  if (auto* advanced = findChild<QWidget*>("sAdvanced1")) advanced->setVisible(s > 0);
+  if (auto* efekty = findChild<QMenu*>("Efekty"))
+    for (QAction* entry : efekty->actions()) entry->setEnabled(s == 1);
+  if (FLastShapeAction && acShape) {
+    acShape->setToolTip(FLastShapeAction->toolTip());
+    SetImageIndex(acShape, ImageIndex(FLastShapeAction));
+    if (slmen4) slmen4->setIcon(FLastShapeAction->icon());
+  }
 }
 
 void TfrmMain::RefreshMainWindow() {

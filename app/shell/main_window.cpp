@@ -160,6 +160,7 @@ void TfrmMain::BuildControls() {
   BuildCommands();
   BuildExportMenus();
   BuildPrintCommands();
+  BuildAddCommands();
   BuildBrowserMenu();
 }
 
@@ -592,20 +593,29 @@ void TfrmMain::ConnectDocumentEvents() {
   Document.OnProgress = [this](TdtpDocument*, TdtpProgressType type, int count, int total, float progress) {
     DocumentProgress(type, progress, total, count);
   };
-  // The property frames follow the focus, the selection and every change of a shape,
-  // after what was connected to them before.
+  // The edit tab, the property frames and the commands follow the focus, the selection
+  // and every change of a shape, after what was connected to them before.
   Document.OnFocusShape = [this, before = std::move(Document.OnFocusShape)](TdtpDocument* d, TdtpShape* s) {
     if (before) before(d, s);
-    UpdateFrames();
+    DocumentFocusShape(s);
   };
   Document.OnSelectionChanged = [this, before = std::move(Document.OnSelectionChanged)](TdtpDocument* d) {
     if (before) before(d);
-    UpdateFrames();
+    DocumentSelectionChanged();
   };
   Document.OnShapeChanged = [this, before = std::move(Document.OnShapeChanged)](TdtpDocument* d, TdtpShape* s) {
     if (before) before(d, s);
-    UpdateFrames();
+    DocumentShapeChanged(s);
   };
+  Document.OnDocumentChanged = [this](TdtpDocument*) { DocumentChanged(); };
+  Document.OnMouseDown = [this](TControl*, TMouseButton b, TShiftState s, int32_t x, int32_t y) {
+    DocumentMouseDown(b, s, x, y);
+  };
+  Document.OnMouseMove = [this](TControl*, TShiftState s, int32_t x, int32_t y) { DocumentMouseMove(s, x, y); };
+  Document.OnMouseUp = [this](TControl*, TMouseButton b, TShiftState s, int32_t x, int32_t y) {
+    DocumentMouseUp(b, s, x, y);
+  };
+  ConnectDocumentDrops();
 }
 
 void TfrmMain::ShowMaximised() {
@@ -643,6 +653,7 @@ void TfrmMain::FormResize() {
   SizeToolBar();
   PrintButtonsResize();
   LibraryPanelResize();
+  LayoutAddButtons();
   if (!FShown) return;
   LayoutDocument();
   Document.ZoomToFit();

@@ -368,11 +368,8 @@ public:
   // (editor mode), 81 thumbnails only, 82 with the preview (browser mode).
   int StripState = 47;
   // The thumbnail dragged or double-clicked last, or -1; the shape a dropped item goes
-  // to, 1000 for the focused one.
-  int FDragIndex = -1, FDropTarget = 0;
-  // Where a double-click on the strip or the preview hands its item over, with the view
-  // and the point (0, 0): the document's drop handling, which is not built yet.
-  std::function<void(QObject* source, const QPoint& at)> OnDocumentDragDrop;
+  // to: its index, 1000 for the focused one, -1 for none (index 0 is a shape).
+  int FDragIndex = -1, FDropTarget = -1;
   // Runs the drag of the strip's data; QDrag's own loop when empty.
   std::function<void(QMimeData* data)> OnStripDrag;
   // Told at the start of every FillImage.
@@ -407,7 +404,76 @@ public:
   bool skeywordsBox1KeyDown(int key, Qt::KeyboardModifiers modifiers);
   void skeywordsbtn1Click();
   void Panel3Resize();
+
+  // ---- adding shapes (add_shapes.cpp) ---------------------------------------------
+  // One command per kind of shape, the two backgrounds and the swap of two photos'
+  // pictures; under Insert, the Add button's menu and the side panel's Add buttons.
+  QAction *acShapeAddPolygonText = nullptr, *acShapeAddCurvedText = nullptr, *acShapeAddWavyText = nullptr,
+          *acShapeAddProjectiveText = nullptr, *acShapeAddText = nullptr, *acShapeAddMemo = nullptr,
+          *acShapeAddPolyline = nullptr, *acShapeAddFreehand = nullptr, *acShapeAddLine = nullptr,
+          *acShapeAddEllipse = nullptr, *acShapeAddRectangle = nullptr, *acShapeAddTriangle = nullptr,
+          *acShapeAddRoundRect = nullptr, *acShapeAddStar = nullptr, *acShapeAddBitmap = nullptr,
+          *acShapeAddMeta = nullptr, *acShapeAddCropBitmap = nullptr, *acshapeaddbackground = nullptr,
+          *acAddColorBackground = nullptr, *acSwapImage = nullptr, *acShape = nullptr;
+  QMenu *mniInsert1 = nullptr, *pmShapeAdd = nullptr, *pmInsertText = nullptr, *pmInsertImage = nullptr,
+        *pmInsertShape = nullptr, *pmInsertBackground = nullptr;
+  QToolButton* tbAdd = nullptr;
+  QWidget* Panel5 = nullptr;  // the side panel's Add buttons
+  QToolButton *slmen1 = nullptr, *slmen2 = nullptr, *slmen3 = nullptr, *slmen4 = nullptr, *slmen5 = nullptr,
+              *slmen6 = nullptr;
+  // The geometric command the shape button repeats; nullptr until one ran.
+  QAction* FLastShapeAction = nullptr;
+  QString FDefaultText = "Text tekst Testo", FDefaultMemoText = "memo text Text tekst Testo";
+  void BuildAddCommands();
+  void acShapeAddBitmapExecute();
+  void acshapeaddbackgroundExecute();
+  void acAddColorBackgroundExecute();
+  void acSwapImageExecute();
+  // Whether the swap has two pictures to exchange: two selected crop bitmaps of one
+  // Name, both holding a picture, the focused one among them.
+  bool CanSwapImages();
+  // Exchanges the pictures of two crop bitmaps in one undo step, each cut to its own
+  // proportion; the file names and quarter turns go with them.
+  void SwapImages(TdtpShape* a, TdtpShape* b);
+  void DocumentShapeInsertClosed(TdtpShape* shape);
+  void DocumentShapeEditClosed(TdtpShape* shape);
+  // The side buttons' height from the panel's; they stack with 2 px between them.
+  void LayoutAddButtons();
+
+  // ---- document events and the right button (document_events.cpp) -----------------
+  bool FReplaceMode = false, FDropAsClipart = false, FPanning = false, FToolbarShown = false;
+  TPoint FPanStart, FPanLast;
+  TRect FPanCropRect;
+  // What a drag of a shape from the page carries, for the page list.
+  int FDragSourceIndex = -1;
+  // The document's popup menu, which a right-button pan takes away until its release.
+  TPopupMenu* FEditPopupMenu = nullptr;
+  void DocumentFocusShape(TdtpShape* shape);
+  void DocumentSelectionChanged();
+  void DocumentShapeChanged(TdtpShape* shape);
+  void DocumentChanged();
+  void DocumentMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void DocumentMouseMove(TShiftState shift, int x, int y);
+  void DocumentMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  void DocumentStartDrag();
+  // Panel 0: the pointer on the page in the display unit; empty without a page.
+  void ShowPointerPosition(int x, int y);
+  // Each selected shape on the grid, as a shape change with SnapToGrid on does it.
+  void SnapSelectionToGrid();
+
+  // ---- drops on the page (document_drops.cpp) -------------------------------------
+  // A library item over the page: whether it is taken there; shows its target.
+  bool DocumentDragOver(const QString& sourceName, const QString& file, TPoint at);
+  // A library item placed or applied: from a drop at a client point, or from a
+  // double-click with (0, 0).
   void DocumentDragDrop(QObject* source, const QPoint& at);
+  void DropLibraryItem(const QString& sourceName, const QString& file, TPoint at, bool doubleClick);
+  // Files from the file manager: the first one, a picture or a ".txt".
+  void WMDropFiles(const std::vector<std::string>& files, TPoint at);
+  // The document's drag and drop events to the handlers above.
+  void ConnectDocumentDrops();
+  // The picture of item index of the view named sourceName, or its info text.
+  QString ThumbnailFile(const QString& sourceName, int index) const;
 
   // ---- saved objects, styles and picture replacement (style_files.cpp) -------------
   // Each reader takes the name of a file beside the one it reads (usually its preview),

@@ -280,17 +280,14 @@ private slots:
     QVERIFY(main->close());
   }
 
+  // The double-click hands its item to the drop for the focused shape; a frame over one
+  // photo becomes a frame shape of its own rather than that photo's frame.
   void aDoubleClickHandsTheItemToTheDrop() {
     auto main = Start();
     QVERIFY(main);
     ShowTab(*main, "sTabSheet3");
     TThumbnailView* strip = main->ImageEnMView1;
     QTRY_VERIFY(strip->Count() > 0);
-    QList<QPoint> drops;
-    main->OnDocumentDragDrop = [&](QObject* source, const QPoint& at) {
-      QCOMPARE(source, static_cast<QObject*>(strip));
-      drops << at;
-    };
     TdtpDocument& doc = main->Document;
     const auto addShape = [&](const char* name) {
       auto shape = std::make_unique<TdtpBitmapShape>();
@@ -304,24 +301,27 @@ private slots:
     TdtpShape* other = addShape("Text");
     struct Case {
       std::vector<TdtpShape*> selected;
-      int selectedAfter;
-    } cases[] = {{{photo}, 0}, {{photo, other}, 2}, {{other}, 1}};
+    } cases[] = {{{photo}}, {{other}}};
     for (const Case& c : cases) {
       doc.ClearSelection();
       for (TdtpShape* s : c.selected) s->SetSelected(true);
       doc.SetFocusedShape(c.selected.front());
-      drops.clear();
       QTest::mouseDClick(strip->viewport(), Qt::LeftButton, {}, strip->ItemRect(0).center());
-      QCOMPARE(doc.SelectedCount(), c.selectedAfter);
-      QCOMPARE(drops, QList<QPoint>{QPoint(0, 0)});
       QCOMPARE(main->FDropTarget, 1000);
+      TdtpShape* top = doc.GetShapes(doc.ShapeCount() - 1);
+      QCOMPARE(QString::fromStdString(top->Name()), QString("Frame"));
+      QVERIFY(top->Selected());
     }
+    // One frame shape: the second replaced the first.
+    int frames = 0;
+    for (int i = 0; i < doc.ShapeCount(); ++i) frames += doc.GetShapes(i)->Name() == "Frame";
+    QCOMPARE(frames, 1);
     // An empty strip hands nothing over.
     strip->Clear();
     QCOMPARE(main->FDragIndex, -1);
-    drops.clear();
+    const int count = doc.ShapeCount();
     main->ImageEnMView1DblClick();
-    QVERIFY(drops.isEmpty());
+    QCOMPARE(doc.ShapeCount(), count);
     main->Document.SetModified(false);
     QVERIFY(main->close());
   }

@@ -1,0 +1,447 @@
+// The add commands: one per kind of shape, each building its shape with the kind's
+// defaults and arming its placement (by a drag or at the next click); the two
+// backgrounds that go under everything; the swap of two photos' pictures. Reached from
+// the Insert menu, the Add button's menu and the side panel's Add buttons.
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "app/shell/action_link.h"
+#include "app/shell/main_window.h"
+#include "app/shell/status_bar.h"
+#include "engine/brackets.h"
+#include "engine/page.h"
+#include "engine/resources/bitmap_resource.h"
+#include "panels/frames/default_polygon_style.h"
+#include "panels/frames/text_default_style.h"
+#include "platform/ui/picture_dialogs.h"
+#include "qtbridge/control_widget.h"
+#include "shapes/crop_bitmap.h"
+#include "shapes/freehand_shape.h"
+#include "shapes/line_shape.h"
+#include "shapes/metafile_shape.h"
+#include "shapes/outline_text.h"
+#include "shapes/polygon_shape.h"
+#include "shapes/projective_text.h"
+#include "shapes/text_shape.h"
+
+namespace orv {
+
+namespace {
+
+QAction* AddAction(TfrmMain* main, const char* name, const char* caption) {
+  auto* action = new QAction(caption, main);
+  action->setObjectName(name);
+  main->addAction(action);
+  return action;
+}
+
+QMenu* AddMenu(QWidget* parent, const char* name, const char* title, const QList<QAction*>& actions) {
+  auto* menu = new QMenu(title, parent);
+  menu->setObjectName(name);
+  menu->addActions(actions);
+  return menu;
+}
+
+QToolButton* SideButton(QWidget* parent, const char* name, const char* caption, QMenu* menu) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setText(caption);
+  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  if (menu) {
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+  }
+  return button;
+}
+
+// The picture the user picks in the open dialog, starting in folder; empty when
+// cancelled, when no dialog can be shown, or when the file is not there.
+QString ChoosePicture(const QString& folder) {
+  const std::unique_ptr<IPictureOpenDialog> dialog = PictureDialogs().CreatePictureOpenDialog();
+  if (!dialog) return {};
+  const std::optional<std::string> chosen = dialog->Execute(folder.toStdString());
+  if (!chosen) return {};
+  const QString file = QString::fromStdString(*chosen);
+  return QFileInfo::exists(file) ? file : QString();
+}
+
+bool IsMetafileName(const QString& file) {
+  const QString ext = QFileInfo(file).suffix().toLower();
+  return ext == "wmf" || ext == "emf";
+}
+
+template <class T> std::unique_ptr<T> WithText(const QString& text) {
+  auto shape = std::make_unique<T>();
+  shape->SetText(text.toStdU16String());
+  return shape;
+}
+
+}  // namespace
+
+void TfrmMain::BuildAddCommands() {
+  acShapeAddPolygonText = AddAction(this, "acShapeAddPolygonText", "Add Text");
+  acShapeAddCurvedText = AddAction(this, "acShapeAddCurvedText", "Add Curved Text");
+  acShapeAddWavyText = AddAction(this, "acShapeAddWavyText", "Add Wavy Text");
+  acShapeAddProjectiveText = AddAction(this, "acShapeAddProjectiveText", "Add Projective Text");
+  acShapeAddText = AddAction(this, "acShapeAddText", "Add Text Shape");
+  acShapeAddMemo = AddAction(this, "acShapeAddMemo", "Add Memo Shape");
+  acShapeAddPolyline = AddAction(this, "acShapeAddPolyline", "Add Polyline");
+  acShapeAddFreehand = AddAction(this, "acShapeAddFreehand", "Add Freehand");
+  acShapeAddLine = AddAction(this, "acShapeAddLine", "Add Line Shape");
+  acShapeAddEllipse = AddAction(this, "acShapeAddEllipse", "Add Ellipse");
+  acShapeAddRectangle = AddAction(this, "acShapeAddRectangle", "Add Rectangle");
+  acShapeAddTriangle = AddAction(this, "acShapeAddTriangle", "Add Triangle");
+  acShapeAddRoundRect = AddAction(this, "acShapeAddRoundRect", "Add Rounded Rectangle");
+  acShapeAddStar = AddAction(this, "acShapeAddStar", "Add Star");
+  acShapeAddBitmap = AddAction(this, "acShapeAddBitmap", "Add Image");
+  acShapeAddMeta = AddAction(this, "acShapeAddMeta", "Add Metafile");
+  acShapeAddCropBitmap = AddAction(this, "acShapeAddCropBitmap", "Add Crop Bitmap");
+  acshapeaddbackground = AddAction(this, "acshapeaddbackground", "Back ground");
+  acAddColorBackground = AddAction(this, "acAddColorBackground", "Color");
+  acSwapImage = AddAction(this, "acSwapImage", "Swap Image");
+  acShape = AddAction(this, "acShape", "Add Rectangle");
+  // "Add Image" covers metafiles: this one has no command of its own.
+  acShapeAddMeta->setEnabled(false);
+
+  // Each add command marks the next focus change, which then shows the Shape tab.
+  auto add = [this](QAction* action, auto make, bool byDrag) {
+    connect(action, &QAction::triggered, this, [this, make, byDrag] {
+      FJustAdded = true;
+      std::unique_ptr<TdtpShape> shape = make();
+      if (byDrag) Document.InsertShapeByDrag(std::move(shape));
+      else Document.InsertShapeAtClick(std::move(shape));
+    });
+  };
+  // The five figures: the shape button repeats the last of them.
+  auto figure = [this, add](QAction* action, auto make) {
+    add(action, make, true);
+    connect(action, &QAction::triggered, this, [this, action] {
+      FLastShapeAction = action;
+      UpdateActionStates();
+    });
+  };
+  auto polygonStyled = [](auto shape) {
+    ApplyDefaultPolygonStyle(shape.get());
+    return shape;
+  };
+  auto textStyled = [](auto shape) {
+    ApplyDefaultTextStyle(shape.get());
+    return shape;
+  };
+
+  add(acShapeAddPolygonText, [this, textStyled] {
+    auto shape = WithText<TdtpCurvedText>(FDefaultText);
+    shape->SetCurveAngle(0);
+    return std::unique_ptr<TdtpShape>(textStyled(std::move(shape)));
+  }, false);
+  add(acShapeAddCurvedText, [this, textStyled] {
+    auto shape = WithText<TdtpCurvedText>(FDefaultText);
+    shape->SetCurveAngle(10);
+    return std::unique_ptr<TdtpShape>(textStyled(std::move(shape)));
+  }, false);
+  add(acShapeAddWavyText, [this, textStyled] {
+    auto shape = WithText<TdtpWavyText>(FDefaultText);
+    shape->WaveX().SetWaveLength(20);
+    shape->WaveX().SetAmplitude(2);
+    return std::unique_ptr<TdtpShape>(textStyled(std::move(shape)));
+  }, false);
+  add(acShapeAddProjectiveText, [this, textStyled] {
+    auto shape = textStyled(WithText<TdtpProjectiveText>(FDefaultText));
+    // After the style, which would give it the text frames' size.
+    shape->SetFontSizePt(24);
+    shape->SetDocHeight(20);
+    shape->SetDocWidth(90);
+    return std::unique_ptr<TdtpShape>(std::move(shape));
+  }, false);
+  add(acShapeAddText, [this, textStyled] {
+    auto shape = WithText<TdtpTextShape>(FDefaultText);
+    shape->SetShowHint(true);
+    return std::unique_ptr<TdtpShape>(textStyled(std::move(shape)));
+  }, false);
+  add(acShapeAddMemo, [this, textStyled] {
+    auto shape = WithText<TdtpPolygonMemo>(FDefaultMemoText);
+    shape->SetShowHint(true);
+    return std::unique_ptr<TdtpShape>(textStyled(std::move(shape)));
+  }, false);
+  add(acShapeAddPolyline, [polygonStyled] {
+    return std::unique_ptr<TdtpShape>(polygonStyled(std::make_unique<TdtpPolygonShape>()));
+  }, false);
+  add(acShapeAddFreehand, [this, polygonStyled] {
+    auto shape = polygonStyled(std::make_unique<TdtpFreehandShape>());
+    shape->SetUseFill(false);
+    shape->SetCapturing(true);
+    SetStatusText("[Enter] = Terminate, [Space] = Close + Terminate, [Esc] = Cancel");
+    return std::unique_ptr<TdtpShape>(std::move(shape));
+  }, false);
+  add(acShapeAddLine, [] { return std::unique_ptr<TdtpShape>(std::make_unique<TdtpLineShape>()); }, true);
+  figure(acShapeAddEllipse, [polygonStyled] {
+    return std::unique_ptr<TdtpShape>(polygonStyled(std::make_unique<TdtpEllipseShape>()));
+  });
+  figure(acShapeAddRectangle, [polygonStyled] {
+    return std::unique_ptr<TdtpShape>(polygonStyled(std::make_unique<TdtpRectangleShape>()));
+  });
+  figure(acShapeAddTriangle, [polygonStyled] {
+    return std::unique_ptr<TdtpShape>(polygonStyled(std::make_unique<TdtpTriangleShape>()));
+  });
+  figure(acShapeAddRoundRect, [polygonStyled] {
+    auto shape = std::make_unique<TdtpRoundRectShape>();
+    shape->SetCornerWidth(3);
+    shape->SetCornerHeight(3);
+    return std::unique_ptr<TdtpShape>(polygonStyled(std::move(shape)));
+  });
+  figure(acShapeAddStar, [polygonStyled] {
+    auto shape = std::make_unique<TdtpStarShape>();
+    // A square: the aspect locks at 1, so the dragged rectangle gives its shorter side.
+    shape->SetDocWidth(1);
+    shape->SetDocHeight(1);
+    shape->SetPreserveAspect(true);
+    shape->SetUseOutline(false);
+    return std::unique_ptr<TdtpShape>(polygonStyled(std::move(shape)));
+  });
+  connect(acShapeAddBitmap, &QAction::triggered, this, &TfrmMain::acShapeAddBitmapExecute);
+  connect(acshapeaddbackground, &QAction::triggered, this, &TfrmMain::acshapeaddbackgroundExecute);
+  connect(acAddColorBackground, &QAction::triggered, this, &TfrmMain::acAddColorBackgroundExecute);
+  connect(acSwapImage, &QAction::triggered, this, &TfrmMain::acSwapImageExecute);
+  connect(acShape, &QAction::triggered, this, [this] { (FLastShapeAction ? FLastShapeAction : acShapeAddRectangle)->trigger(); });
+
+  Document.OnShapeInsertClosed = [this](TdtpDocument*, TdtpShape* shape) { DocumentShapeInsertClosed(shape); };
+  Document.OnShapeEditClosed = [this](TdtpDocument*, TdtpShape* shape) { DocumentShapeEditClosed(shape); };
+
+  // ---- the menus
+  const QList<QAction*> texts = {acShapeAddPolygonText, acShapeAddCurvedText, acShapeAddWavyText,
+                                 acShapeAddProjectiveText, acShapeAddText, acShapeAddMemo};
+  const QList<QAction*> images = {acShapeAddBitmap, acShapeAddMeta};
+  const QList<QAction*> figures = {acShapeAddEllipse, acShapeAddRectangle, acShapeAddTriangle, acShapeAddRoundRect,
+                                   acShapeAddStar, acShapeAddPolyline, acShapeAddFreehand, acShapeAddLine};
+  const QList<QAction*> backgrounds = {acshapeaddbackground, acAddColorBackground};
+  mniInsert1 = AddMenu(menuBar(), "mniInsert1", "&Insert", texts);
+  mniInsert1->addSeparator();
+  mniInsert1->addActions(images);
+  mniInsert1->addSeparator();
+  mniInsert1->addActions(figures);
+  mniInsert1->addSeparator();
+  mniInsert1->addActions(backgrounds);
+  mniInsert1->addSeparator();
+  mniInsert1->addAction(acSwapImage);
+  connect(mniInsert1, &QMenu::aboutToShow, this, &TfrmMain::UpdateActionStates);
+  // After Edit and Shape, before View.
+  const QList<QAction*> bar = menuBar()->actions();
+  QAction* before = nullptr;
+  for (QAction* a : bar)
+    if (a->menu() && a->menu()->objectName() == "mniView1") before = a;
+  menuBar()->insertMenu(before, mniInsert1);
+
+  pmShapeAdd = AddMenu(this, "pmShapeAdd", "", texts);
+  pmShapeAdd->addSeparator();
+  pmShapeAdd->addActions(images);
+  pmShapeAdd->addSeparator();
+  pmShapeAdd->addActions(figures);
+  pmShapeAdd->addSeparator();
+  pmShapeAdd->addActions(backgrounds);
+  pmInsertText = AddMenu(this, "pmInsertText", "", texts);
+  pmInsertImage = AddMenu(this, "pmInsertImage", "", images);
+  pmInsertShape = AddMenu(this, "pmInsertShape", "",
+                          {acShapeAddEllipse, acShapeAddRectangle, acShapeAddTriangle, acShapeAddRoundRect,
+                           acShapeAddStar, acShapeAddPolyline, acShapeAddFreehand});
+  pmInsertBackground = AddMenu(this, "pmInsertBackground", "", backgrounds);
+
+  // ---- the Add button on the main tool bar: its menu, not a command
+  tbAdd = new QToolButton(ToolBar1);
+  tbAdd->setObjectName("tbAdd");
+  tbAdd->setText("Add");
+  tbAdd->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  tbAdd->setMenu(pmShapeAdd);
+  tbAdd->setPopupMode(QToolButton::InstantPopup);
+  ToolBar1->addSeparator();
+  ToolBar1->addWidget(tbAdd);
+
+  // ---- the side panel's Add buttons, under the edit tabs
+  Panel5 = new QWidget(pnlLeft);
+  Panel5->setObjectName("Panel5");
+  slmen1 = SideButton(Panel5, "slmen1", "Text", pmInsertText);
+  slmen2 = SideButton(Panel5, "slmen2", "Memo", nullptr);
+  slmen3 = SideButton(Panel5, "slmen3", "Image", pmInsertImage);
+  slmen4 = SideButton(Panel5, "slmen4", "Shape", pmInsertShape);
+  slmen5 = SideButton(Panel5, "slmen5", "Line", nullptr);
+  slmen6 = SideButton(Panel5, "slmen6", "Background", pmInsertBackground);
+  connect(slmen1, &QToolButton::clicked, acShapeAddPolygonText, &QAction::trigger);
+  connect(slmen2, &QToolButton::clicked, acShapeAddMemo, &QAction::trigger);
+  connect(slmen3, &QToolButton::clicked, acShapeAddBitmap, &QAction::trigger);
+  connect(slmen4, &QToolButton::clicked, acShape, &QAction::trigger);
+  connect(slmen5, &QToolButton::clicked, acShapeAddLine, &QAction::trigger);
+  connect(slmen6, &QToolButton::clicked, acshapeaddbackground, &QAction::trigger);
+  auto* lines = new QVBoxLayout(Panel5);
+  lines->setContentsMargins(2, 2, 2, 2);
+  lines->setSpacing(2);
+  for (QToolButton* b : {slmen1, slmen2, slmen3, slmen4, slmen5, slmen6}) lines->addWidget(b);
+  if (auto* layout = qobject_cast<QVBoxLayout*>(pnlLeft->layout())) layout->addWidget(Panel5);
+  LayoutAddButtons();
+}
+
+void TfrmMain::LayoutAddButtons() {
+  if (!Panel5) return;
+  // round(min(88, (panel height / 380 + 1) x 32)) - 32: a low panel gives flat buttons.
+  const double grown = std::min(88.0, (double(Panel5->height()) / 380 + 1) * 32);
+  const int height = std::max(1, int(std::nearbyint(grown)) - 32);
+  for (QToolButton* b : {slmen1, slmen2, slmen3, slmen4, slmen5, slmen6}) b->setFixedHeight(height);
+}
+
+void TfrmMain::acShapeAddBitmapExecute() {
+  FJustAdded = true;
+  const QString file = ChoosePicture(LastImageFolder);
+  if (file.isEmpty()) return;
+  LastImageFolder = QFileInfo(file).absolutePath();
+  if (IsMetafileName(file)) {
+    auto shape = std::make_unique<TdtpExposedMetafile>();
+    shape->SetName("Clipart");
+    shape->Resource().LoadFromFile(file.toStdString(), 0, 0, 600);
+    Document.InsertShapeByDrag(std::move(shape));
+    return;
+  }
+  const TdtpPage* page = Document.CurrentPage();
+  if (!page) return;
+  auto shape = std::make_unique<TdtpCropBitmap>();
+  shape->SetPreserveAspect(true);
+  const float dpi = Document.RenderDPI() * 2 / float(Settings().ResampleDivisor());
+  if (!shape->LoadImageFile(file.toStdString(), page->DocWidth(), page->DocHeight(), dpi)) return;
+  const int32_t w = shape->ImageWidth(), h = shape->ImageHeight();
+  shape->SetCropRect({0, 0, w, h});
+  shape->SetName("Photo");
+  // Only the proportion matters: the user drags the size out.
+  shape->ResizeTo(float(w) / 1000, float(h) / 1000);
+  shape->LockAspectRatio();
+  shape->SetPreserveAspect(true);
+  Document.InsertShapeByDrag(std::move(shape));
+}
+
+namespace {
+
+// A background in place of the page's bottom one, under everything; the removal and
+// the insertion are two undo steps.
+void PutBackground(TfrmMain& main, std::unique_ptr<TdtpShape> shape) {
+  TdtpDocument& doc = main.Document;
+  if (doc.ShapeCount() > 0 && doc.GetShapes(0)->Name() == "BackGr") doc.ShapeRemove(doc.GetShapes(0));
+  TdtpShape* raw = shape.get();
+  doc.ShapeInsert(0, std::move(shape));
+  raw->Rerender();
+  doc.ClearSelection();
+  main.DocumentShapeInsertClosed(raw);
+}
+
+void LockBackground(TdtpShape& shape, const TdtpPage& page) {
+  shape.SetDocBounds(0, 0, page.DocWidth(), page.DocHeight());
+  shape.SetName("BackGr");
+  shape.SetAllowSelect(true);
+  shape.AllowResize = false;
+  shape.AllowMove = false;
+  shape.AllowRotate = false;
+}
+
+}  // namespace
+
+void TfrmMain::acshapeaddbackgroundExecute() {
+  FJustAdded = true;
+  if (FUpdatingFrames) return;
+  Document.ClearSelection();
+  const QString file = ChoosePicture(FBackgroundFolder);
+  const TdtpPage* page = Document.CurrentPage();
+  if (file.isEmpty() || !page) return;
+  auto shape = std::make_unique<TdtpCropBitmap>();
+  const float dpi = Document.RenderDPI() * 2 / float(Settings().ResampleDivisor());
+  if (!shape->LoadImageFile(file.toStdString(), page->DocWidth(), page->DocHeight(), dpi)) return;
+  LockBackground(*shape, *page);
+  shape->SetCropRect(shape->FitCropRect());
+  FBackgroundFolder = QFileInfo(file).absolutePath();
+  PutBackground(*this, std::move(shape));
+}
+
+void TfrmMain::acAddColorBackgroundExecute() {
+  if (FUpdatingFrames) return;
+  const TdtpPage* page = Document.CurrentPage();
+  if (!page) return;
+  FJustAdded = true;
+  Document.ClearSelection();
+  auto shape = std::make_unique<TdtpRectangleShape>();
+  LockBackground(*shape, *page);
+  shape->SetOutlineWidth(0);
+  shape->SetUseOutline(false);
+  PutBackground(*this, std::move(shape));
+}
+
+bool TfrmMain::CanSwapImages() {
+  if (Document.SelectedCount() != 2) return false;
+  auto* a = dynamic_cast<TdtpCropBitmap*>(Document.GetSelection(0));
+  auto* b = dynamic_cast<TdtpCropBitmap*>(Document.GetSelection(1));
+  TdtpShape* focused = Document.FocusedShape();
+  // A placeholder without a picture has none to give; a metafile clipart is no crop
+  // bitmap at all, whatever its Name says.
+  return a && b && a->Name() == b->Name() && (focused == a || focused == b) && !a->HasNoImage() && !b->HasNoImage();
+}
+
+void TfrmMain::acSwapImageExecute() {
+  if (!CanSwapImages()) return;
+  SwapImages(Document.GetSelection(0), Document.GetSelection(1));
+  DocumentWidget->update();
+}
+
+void TfrmMain::SwapImages(TdtpShape* first, TdtpShape* second) {
+  auto* a = dynamic_cast<TdtpCropBitmap*>(first);
+  auto* b = dynamic_cast<TdtpCropBitmap*>(second);
+  if (!a || !b || a == b || a->HasNoImage() || b->HasNoImage()) return;
+  TUpdateBracket<TdtpDocument> update(Document);
+  TUndoGroup<TdtpDocument> group(Document);
+  // The pictures record nothing themselves: each shape's whole state goes first.
+  a->AddReplaceUndo();
+  b->AddReplaceUndo();
+  TBitmap32 pictureOfA;
+  {
+    TdtpBitmapAccess picture = a->Resource().Bitmap();
+    if (picture) pictureOfA.Assign(*picture);
+  }
+  const std::string fileOfA = a->Resource().Filename();
+  const int32_t rotateOfA = a->ImageRotate();
+  auto take = [](TdtpCropBitmap& shape, const TBitmap32& picture, const std::string& file, int32_t rotate) {
+    const TFloatRect rect = shape.GetDocRect();
+    shape.SetSecondRect({-1, -1, -1, -1});
+    shape.Resource().BeginAccess();
+    shape.Resource().SetBitmap(&picture);
+    shape.Resource().EndAccess();
+    shape.SetDocRect(rect);
+    shape.SetCropRect(shape.FitCropRect());
+    shape.LockAspectRatio();
+    shape.Rerender();
+    if (!shape.NeedsCache()) shape.SetAlwaysCache(true);
+    // The file and its quarter turns travel together, so that an External picture
+    // reloads the way it was shown.
+    shape.Resource().SetFilename(file);
+    shape.SetImageRotate(rotate);
+  };
+  {
+    TBitmap32 pictureOfB;
+    {
+      TdtpBitmapAccess picture = b->Resource().Bitmap();
+      if (picture) pictureOfB.Assign(*picture);
+    }
+    take(*a, pictureOfB, b->Resource().Filename(), b->ImageRotate());
+  }
+  take(*b, pictureOfA, fileOfA, rotateOfA);
+}
+
+void TfrmMain::DocumentShapeInsertClosed(TdtpShape* shape) {
+  if (shape) RefreshMainWindow();
+  else SetStatusText({});
+}
+
+void TfrmMain::DocumentShapeEditClosed(TdtpShape*) {
+  // The freehand instructions go when the drawing ends.
+  SetStatusText({});
+}
+
+}  // namespace orv
