@@ -297,6 +297,7 @@ void TfrmMain::DropLibraryItem(const QString& sourceName, const QString& file, T
       FReplaceMode = false;
       const int answer = AskReplaceImage();
       if (answer == 6) {
+        focused->AddReplaceUndo();
         Document.InsertImageOfKind(file.toStdString(), screen, kind, true, divisor);
         Document.ClearSelection();
         if (focused) {
@@ -307,6 +308,7 @@ void TfrmMain::DropLibraryItem(const QString& sourceName, const QString& file, T
         if (Document.InsertImageOfKind(file.toStdString(), screen, kind, false, divisor)) takeInserted();
       }
     } else {
+      if (focused) focused->AddReplaceUndo();
       Document.InsertImageOfKind(file.toStdString(), screen, kind, true, divisor);
       Document.ClearSelection();
       if (focused) {
@@ -366,6 +368,8 @@ void TfrmMain::WMDropFiles(const std::vector<std::string>& files, TPoint at) {
       const bool loaded = !image || !image->HasNoImage();
       replace = !(FAskReplace && loaded) || AskReplaceImage() == 6;
     }
+    // A picture put in place records nothing itself: the shape's state goes first.
+    if (replace) hit->AddReplaceUndo();
     if (!Document.InsertImageOfKind(file.toStdString(), screen, kind, replace, divisor)) return;
     if (kind == "Photo") {
       ConvertBitmapShapesToCropBitmaps(Document);

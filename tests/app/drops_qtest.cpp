@@ -1,0 +1,399 @@
+// Drops on the page in the main window under the offscreen platform: the library
+// strip's records through the document's drag events, the strip's double-click, and
+// files from the file manager (pictures and text), with the replace question, masks and
+// frames, the targets of text effects and styles, and their undo steps.
+#include <QCheckBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <memory>
+
+#include "app/shell/main_window.h"
+#include "effects/frame_effect.h"
+#include "effects/mask_effect.h"
+#include "engine/handles.h"
+#include "engine/page.h"
+#include "platform/imaging/image_codec.h"
+#include "qtbridge/control_widget.h"
+#include "qtbridge/thumbnail_view.h"
+#include "shapes/bitmap_shape.h"
+#include "shapes/crop_bitmap.h"
+#include "shapes/outline_text.h"
+#include "shapes/polygon_shape.h"
+#include "tests/app/app_fixture.h"
+#include "tests/app/app_test_main.h"
+#include "tests/support/pictures.h"
+
+namespace orv::test {
+
+namespace {
+
+void WriteJpeg(const QString& file, int w, int h) {
+  QDir().mkpath(QFileInfo(file).path());
+  TBitmap32 picture;
+  MakePicture(picture, w, h);
+  EncodeImageFile(picture, ifJpeg, file.toStdString());
+}
+
+void WritePng(const QString& file, int w, int h) {
+  QDir().mkpath(QFileInfo(file).path());
+  TBitmap32 picture;
+  MakePicture(picture, w, h, akRamp);
+  EncodeImageFile(picture, ifPng, file.toStdString());
+}
+
+TPoint CentreOf(const TdtpShape* s) {
+  const TRect r = s->GetScreenRect();
+  return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+}
+
+TPoint At(TdtpDocument& doc, float x, float y) {
+  const TFloatPoint p = doc.CurrentPage()->LocalToScreen({x, y});
+  return {int(std::lround(p.X)), int(std::lround(p.Y))};
+}
+
+TdtpShape* Top(TdtpDocument& doc) { return doc.ShapeCount() ? doc.GetShapes(doc.ShapeCount() - 1) : nullptr; }
+
+QStringList Names(TdtpDocument& doc) {
+  QStringList names;
+  for (int i = 0; i < doc.ShapeCount(); ++i) names << QString::fromStdString(doc.GetShapes(i)->Name());
+  return names;
+}
+
+template <class T> int CountEffects(const TdtpShape* shape) {
+  const auto* s = dynamic_cast<const TdtpEffectShape*>(shape);
+  int n = 0;
+  for (int i = 0; s && i < s->EffectCount(); ++i) n += dynamic_cast<T*>(s->GetEffects(i)) != nullptr;
+  return n;
+}
+
+}  // namespace
+
+class DropsTest : public QObject {
+  Q_OBJECT
+
+private:
+  std::unique_ptr<QTemporaryDir> FHome;
+  QString FProgram, FFiles;
+
+  std::unique_ptr<TfrmMain> Start() {
+    auto main = std::make_unique<TfrmMain>(FProgram);
+    main->resize(1200, 800);
+    main->show();
+    if (!QTest::qWaitForWindowExposed(main.get())) qWarning("the window was not shown");
+    main->Document.EnableUndo();
+    main->Document.ZoomToFit();
+    return main;
+  }
+  static void Close(TfrmMain& main) {
+    main.Document.SetModified(false);
+    QVERIFY(main.close());
+  }
+  // The tab, with the strip holding only file.
+  static void ShowTab(TfrmMain& main, const char* sheet, const QString& file) {
+    for (int i = 0; i < main.sPageControl1->count(); ++i)
+      if (main.sPageControl1->widget(i)->objectName() == sheet) main.sPageControl1->setCurrentIndex(i);
+    if (auto* delay = main.findChild<QTimer*>("ShellTreeDelay")) QTRY_VERIFY(!delay->isActive());
+    QTest::qWait(10);
+    main.ImageEnMView1->Clear();
+    main.ImageEnMView1->AppendFile(file);
+    main.FDragIndex = 0;
+  }
+  // The strip's own record of its item 0, as a drag carries it, over the client point.
+  static TDragInfo Record(TfrmMain& main, TPoint at, TShiftState shift = {}) {
+    std::unique_ptr<QMimeData> mime(main.StripDragData(0));
+    TDragInfo info;
+    if (!TControlWidget::ReadDragData(mime.get(), info)) qWarning("the strip's record did not read");
+    info.Point = at;
+    info.Shift = shift;
+    main.FDragIndex = 0;
+    return info;
+  }
+  static bool Over(TfrmMain& main, const TDragInfo& info) {
+    TDragInfo copy = info;
+    return main.Document.DispatchDragOver(copy, dsDragMove);
+  }
+  static bool DragAndDrop(TfrmMain& main, TPoint at) {
+    TDragInfo info = Record(main, at);
+    if (!Over(main, info)) return false;
+    main.Document.DispatchDragDrop(info);
+    return true;
+  }
+  static void DropFiles(TfrmMain& main, const QString& file, TPoint at, TShiftState shift = {}) {
+    TDragInfo info;
+    info.Files = {file.toStdString()};
+    info.Point = at;
+    info.Shift = shift;
+    main.Document.DispatchDragOver(info, dsDragMove);
+    main.Document.DispatchDragDrop(info);
+  }
+  static TdtpCropBitmap* AddPhoto(TdtpDocument& doc, float l, float t, int pw = 300, int ph = 200) {
+    auto photo = std::make_unique<TdtpCropBitmap>();
+    photo->SetDocBounds(l, t, 40, 30);
+    photo->SetName("Photo");
+    TBitmap32 picture;
+    MakePicture(picture, pw, ph);
+    photo->Resource().LoadFromBitmap(&picture, ".png");
+    photo->SetCropRect(photo->FitCropRect());
+    auto* raw = photo.get();
+    doc.ShapeAdd(std::move(photo));
+    return raw;
+  }
+
+private slots:
+  void init() {
+    FHome = std::make_unique<QTemporaryDir>();
+    FProgram = MakeProgramHome(*FHome, ORVELLE_DATA);
+    FFiles = FHome->path() + "/files/";
+    WriteJpeg(FFiles + "photo.jpg", 320, 240);
+    WritePng(FFiles + "frame.png", 200, 280);
+    WritePng(FFiles + "masked frame.png", 200, 280);
+    WritePng(FFiles + "mask.png", 100, 100);
+    QFile::copy(FFiles + "mask.png", FFiles + "masked frame.msk");
+    Spit(FFiles + "broken.jpg", QByteArray("\xFF\xD8\xFF\xE0 not a picture at all", 25));
+  }
+  void cleanup() { FHome.reset(); }
+
+  // A photo on empty space becomes a selected, focused "Photo" tagged 0.
+  void aPhotoOnEmptySpaceIsSelected() {
+    auto main = Start();
+    TdtpDocument& doc = main->Document;
+    ShowTab(*main, "sTabSheet1", FFiles + "photo.jpg");
+    QVERIFY(DragAndDrop(*main, At(doc, 30, 30)));
+    QCOMPARE(doc.ShapeCount(), 1);
+    TdtpShape* photo = doc.GetShapes(0);
+    QCOMPARE(QString::fromStdString(photo->Name()), QString("Photo"));
+    QVERIFY(photo->Selected());
+    QCOMPARE(doc.FocusedShape(), photo);
+    QCOMPARE(photo->Tag(), 0);
+    Close(*main);
+  }
+
+  // A photo on a loaded "Photo" asks first; Yes replaces it. With the box ticked the
+  // next one replaces unasked.
+  void aPhotoOnAPhotoAsksThenReplaces() {
+    auto main = Start();
+    TdtpDocument& doc = main->Document;
+    TdtpCropBitmap* photo = AddPhoto(doc, 20, 20);
+    ShowTab(*main, "sTabSheet1", FFiles + "photo.jpg");
+    int asked = 0;
+    auto answerYes = [&](bool tick) {
+      return std::make_unique<TDialogWatch>([&, tick](QWidget* d) {
+        ++asked;
+        if (tick) d->findChild<QCheckBox*>("AskAgain")->setChecked(true);
+        QTest::mouseClick(d->findChild<QPushButton*>("Yes"), Qt::LeftButton);
+      });
+    };
+    {
+      auto watch = answerYes(true);
+      QVERIFY(DragAndDrop(*main, CentreOf(photo)));
+    }
+    QCOMPARE(asked, 1);
+    QCOMPARE(doc.ShapeCount(), 1);
+    QCOMPARE(photo->ImageWidth(), 320);
+    QVERIFY(!main->FAskReplace);
+    WriteJpeg(FFiles + "photo.jpg", 160, 240);
+    QVERIFY(DragAndDrop(*main, CentreOf(photo)));
+    QCOMPARE(asked, 1);
+    QCOMPARE(doc.ShapeCount(), 1);
+    QCOMPARE(photo->ImageWidth(), 160);
+    Close(*main);
+  }
+
+  // A frame with its ".msk" on a selected photo: a mask effect, then the frame, two
+  // undo steps. A frame on one selected photo becomes (or reloads) its frame effect.
+  // Without a selection a second frame replaces the top one.
+  void framesAndMasks() {
+    auto main = Start();
+    TdtpDocument& doc = main->Document;
+    TdtpCropBitmap* photo = AddPhoto(doc, 20, 20);
+    doc.ClearSelection();
+    photo->SetSelected(true);
+    doc.SetFocusedShape(photo);
+    ShowTab(*main, "sTabSheet3", FFiles + "masked frame.png");
+    QVERIFY(DragAndDrop(*main, CentreOf(photo)));
+    QCOMPARE(CountEffects<TdtpMaskEffect>(photo), 1);
+    QCOMPARE(CountEffects<TdtpFrameEffect>(photo), 1);
+    doc.Undo();
+    photo = static_cast<TdtpCropBitmap*>(doc.GetShapes(0));
+    QCOMPARE(CountEffects<TdtpFrameEffect>(photo), 0);
+    QCOMPARE(CountEffects<TdtpMaskEffect>(photo), 1);
+    doc.Undo();
+    photo = static_cast<TdtpCropBitmap*>(doc.GetShapes(0));
+    QCOMPARE(CountEffects<TdtpMaskEffect>(photo), 0);
+
+    // The frame effect: added with the picture frame fill, then reloaded.
+    doc.ClearSelection();
+    photo->SetSelected(true);
+    doc.SetFocusedShape(photo);
+    ShowTab(*main, "sTabSheet3", FFiles + "frame.png");
+    QVERIFY(DragAndDrop(*main, CentreOf(photo)));
+    QCOMPARE(CountEffects<TdtpFrameEffect>(photo), 1);
+    auto* frame = static_cast<TdtpFrameEffect*>(photo->GetEffects(photo->EffectCount() - 1));
+    QCOMPARE(frame->FillMethod(), fmPictureFrame);
+    photo->SetSelected(true);
+    doc.SetFocusedShape(photo);
+    QVERIFY(DragAndDrop(*main, CentreOf(photo)));
+    QCOMPARE(CountEffects<TdtpFrameEffect>(photo), 1);
+    QCOMPARE(doc.ShapeCount(), 1);
+
+    // Frame shapes: the second replaces the first.
+    doc.ClearSelection();
+    QVERIFY(DragAndDrop(*main, At(doc, 90, 70)));
+    doc.ClearSelection();
+    QVERIFY(DragAndDrop(*main, At(doc, 90, 70)));
+    QCOMPARE(Names(doc), (QStringList{"Photo", "Frame"}));
+    Close(*main);
+  }
+
+  // A text effect needs a text: refused over empty space, taken over a text with it as
+  // the target. A style over a handle has no target and is refused, where it used to
+  // go to shape 0.
+  void textEffectsAndStylesNeedATarget() {
+    auto main = Start();
+    TdtpDocument& doc = main->Document;
+    TdtpCropBitmap* photo = AddPhoto(doc, 20, 20);
+    auto text = std::make_unique<TdtpCurvedText>();
+    text->SetText(u"effect");
+    text->SetDocBounds(70, 60, 60, 20);
+    TdtpShape* raw = text.get();
+    doc.ShapeAdd(std::move(text));
+    ShowTab(*main, "sTabSheet8", FFiles + "frame.png");
+    QVERIFY(!Over(*main, Record(*main, At(doc, 30, 80))));
+    QCOMPARE(main->FDropTarget, -1);
+    QVERIFY(Over(*main, Record(*main, CentreOf(raw))));
+    QCOMPARE(main->FDropTarget, 1);
+
+    // The style view's record over a handle of the selected photo.
+    ShowTab(*main, "sTabSheet1", FFiles + "frame.png");
+    doc.ClearSelection();
+    photo->SetSelected(true);
+    doc.SetFocusedShape(photo);
+    const TRect r = photo->GetScreenRect();
+    TPoint handle{r.Left, r.Top};
+    uint8_t kind = hkNone;
+    for (int d = -2; d <= 2 && kind <= hkBody; ++d) {
+      handle = {r.Left + d, r.Top + d};
+      doc.HitTest(handle, kind);
+    }
+    QVERIFY(kind > hkBody);
+    TDragInfo style = Record(*main, handle);
+    style.Record->Source = "ImageEnMView2";
+    QVERIFY(!Over(*main, style));
+    QCOMPARE(main->FDropTarget, -1);
+    TDragInfo onBody = Record(*main, CentreOf(photo));
+    onBody.Record->Source = "ImageEnMView2";
+    QVERIFY(Over(*main, onBody));
+    QCOMPARE(main->FDropTarget, 0);
+    Close(*main);
+  }
+
+  // The double-click: a mask goes to the focused shape; a frame while one photo is
+  // focused becomes a frame shape; after a drag over a photo that was not dropped, a
+  // photo is inserted, not put in place of the picture.
+  void doubleClicks() {
+    auto main = Start();
+    TdtpDocument& doc = main->Document;
+    TdtpCropBitmap* photo = AddPhoto(doc, 20, 20);
+    doc.ClearSelection();
+    photo->SetSelected(true);
+    doc.SetFocusedShape(photo);
+    ShowTab(*main, "sTabSheet5", FFiles + "mask.png");
+    main->ImageEnMView1DblClick();
+    QCOMPARE(CountEffects<TdtpMaskEffect>(photo), 1);
+    QCOMPARE(doc.ShapeCount(), 1);
+
+    main->FAskReplace = false;
+    ShowTab(*main, "sTabSheet1", FFiles + "photo.jpg");
+    QVERIFY(Over(*main, Record(*main, CentreOf(photo))));
+    QVERIFY(main->FReplaceMode);
+    main->ImageEnMView1DblClick();
+    QCOMPARE(Names(doc), (QStringList{"Photo", "Photo"}));
+    QCOMPARE(photo->ImageWidth(), 300);
+
+    doc.ClearSelection();
+    photo->SetSelected(true);
+    doc.SetFocusedShape(photo);
+    ShowTab(*main, "sTabSheet3", FFiles + "frame.png");
+    main->ImageEnMView1DblClick();
+    QCOMPARE(Names(doc), (QStringList{"Photo", "Photo", "Frame"}));
+    QCOMPARE(CountEffects<TdtpFrameEffect>(photo), 0);
+    Close(*main);
+  }
+
+  // Files from the file manager: a text (UTF-8, else Latin-1) becomes a memo on top, an
+  // empty one nothing; a picture that does not decode changes nothing; Shift makes a
+  // clipart; over a photo with the question silenced the picture is replaced unasked,
+  // and one undo takes it back with the conversion.
+  void filesFromTheFileManager() {
+    auto main = Start();
+    TdtpDocument& doc = main->Document;
+    const TPoint p = At(doc, 40, 40);
+    struct Case {
+      const char* name;
+      QByteArray bytes;
+      std::u16string text;
+    } cases[] = {
+        {"utf8.txt", QByteArray("Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\nline"), u"Zażółć\r\nline"},
+        {"latin.TXT", QByteArray("caf\xE9\r\n"), u"café"},
+        {"empty.txt", QByteArray(), u""},
+    };
+    for (const Case& c : cases) {
+      Spit(FFiles + c.name, c.bytes);
+      const int before = doc.ShapeCount();
+      DropFiles(*main, FFiles + c.name, p);
+      if (c.text.empty()) {
+        QCOMPARE(doc.ShapeCount(), before);
+        continue;
+      }
+      auto* memo = dynamic_cast<TdtpPolygonMemo*>(Top(doc));
+      QVERIFY2(memo, c.name);
+      QVERIFY2(memo->Text() == c.text, c.name);
+    }
+
+    doc.SelectAll();
+    const std::string xml = doc.SelectionToXml();
+    DropFiles(*main, FFiles + "broken.jpg", p);
+    doc.SelectAll();
+    QCOMPARE(doc.SelectionToXml(), xml);
+
+    DropFiles(*main, FFiles + "photo.jpg", At(doc, 90, 70), ssShift);
+    QCOMPARE(QString::fromStdString(Top(doc)->Name()), QString("Clipart"));
+
+    while (doc.ShapeCount() > 0) doc.ShapeDelete(0);
+    TdtpCropBitmap* photo = AddPhoto(doc, 20, 20);
+    // A plain bitmap, which the drop's conversion turns into a crop bitmap.
+    auto plain = std::make_unique<TdtpBitmapShape>();
+    plain->SetDocBounds(70, 20, 20, 20);
+    TBitmap32 pixels;
+    MakePicture(pixels, 40, 40);
+    plain->Resource().LoadFromBitmap(&pixels, ".png");
+    doc.ShapeAdd(std::move(plain));
+    main->FAskReplace = false;
+    DropFiles(*main, FFiles + "photo.jpg", CentreOf(photo));
+    QCOMPARE(doc.ShapeCount(), 2);
+    photo = static_cast<TdtpCropBitmap*>(doc.GetShapes(0));
+    QCOMPARE(photo->ImageWidth(), 320);
+    QVERIFY(dynamic_cast<TdtpCropBitmap*>(doc.GetShapes(1)));
+    doc.Undo();
+    QCOMPARE(doc.ShapeCount(), 2);
+    photo = dynamic_cast<TdtpCropBitmap*>(doc.GetShapes(0));
+    QVERIFY(photo);
+    QCOMPARE(photo->ImageWidth(), 300);
+    QVERIFY(!dynamic_cast<TdtpCropBitmap*>(doc.GetShapes(1)));
+    doc.Redo();
+    QVERIFY(dynamic_cast<TdtpCropBitmap*>(doc.GetShapes(1)));
+    Close(*main);
+  }
+};
+
+}  // namespace orv::test
+
+int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::DropsTest>(argc, argv); }
+
+#include "drops_qtest.moc"
