@@ -3,6 +3,7 @@
 // backgrounds that go under everything; the swap of two photos' pictures. Reached from
 // the Insert menu, the Add button's menu and the side panel's Add buttons.
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -280,6 +281,14 @@ void TfrmMain::BuildAddCommands() {
   auto* lines = new QVBoxLayout(Panel5);
   lines->setContentsMargins(2, 2, 2, 2);
   lines->setSpacing(2);
+  // The panel's title, which the Insert menu and the Add button's hint copy, and the
+  // colour background's caption, which its command copies.
+  auto* title = new QLabel("Insert", Panel5);
+  title->setObjectName("sLabel1");
+  lines->addWidget(title);
+  auto* colour = new QLabel("Color", Panel5);
+  colour->setObjectName("Label15");
+  colour->hide();
   for (QToolButton* b : {slmen1, slmen2, slmen3, slmen4, slmen5, slmen6}) lines->addWidget(b);
   if (auto* layout = qobject_cast<QVBoxLayout*>(pnlLeft->layout())) layout->addWidget(Panel5);
   LayoutAddButtons();

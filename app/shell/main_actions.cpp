@@ -4,6 +4,7 @@
 // the clipboard allows when the program becomes active.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -135,11 +136,15 @@ const TCaptionCopy kCaptionCopies[] = {
   {"ToolButton13", "Hint", "mniacZoomMinus"},
   {"ToolButton14", "Hint", "mniacZoomPlus"},
   {"mniAlign3", "Caption", "mniAlign2"},
+  {"tbAdd", "Hint", "sLabel1"},
+  {"acAddColorBackground", "Caption", "Label15"},
+  {"mniInsert1", "Caption", "sLabel1"},
 };
 
 QString CaptionOf(const QObject* object) {
   if (const auto* action = qobject_cast<const QAction*>(object)) return action->text();
   if (const auto* menu = qobject_cast<const QMenu*>(object)) return menu->title();
+  if (const auto* label = qobject_cast<const QLabel*>(object)) return label->text();
   return {};
 }
 
