@@ -2,6 +2,7 @@
 // defaults and arming its placement (by a drag or at the next click); the two
 // backgrounds that go under everything; the swap of two photos' pictures. Reached from
 // the Insert menu, the Add button's menu and the side panel's Add buttons.
+#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -49,12 +50,28 @@ QMenu* AddMenu(QWidget* parent, const char* name, const char* title, const QList
   return menu;
 }
 
+// Runs a handler after each resize of the watched widget.
+class TResizeWatch : public QObject {
+public:
+  TResizeWatch(QObject* parent, std::function<void()> onResize) : QObject(parent), FOnResize(std::move(onResize)) {}
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) FOnResize();
+    return false;
+  }
+
+private:
+  std::function<void()> FOnResize;
+};
+
 QToolButton* SideButton(QWidget* parent, const char* name, const char* caption, QMenu* menu) {
   auto* button = new QToolButton(parent);
   button->setObjectName(name);
   button->setText(caption);
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  button->setMinimumWidth(60);
   if (menu) {
     button->setMenu(menu);
     button->setPopupMode(QToolButton::MenuButtonPopup);
@@ -264,7 +281,7 @@ void TfrmMain::BuildAddCommands() {
   ToolBar1->addWidget(tbAdd);
 
   // ---- the side panel's Add buttons, under the edit tabs
-  Panel5 = new QWidget(pnlLeft);
+  Panel5 = new QWidget(centralWidget());
   Panel5->setObjectName("Panel5");
   slmen1 = SideButton(Panel5, "slmen1", "Text", pmInsertText);
   slmen2 = SideButton(Panel5, "slmen2", "Memo", nullptr);
@@ -290,7 +307,11 @@ void TfrmMain::BuildAddCommands() {
   colour->setObjectName("Label15");
   colour->hide();
   for (QToolButton* b : {slmen1, slmen2, slmen3, slmen4, slmen5, slmen6}) lines->addWidget(b);
-  if (auto* layout = qobject_cast<QVBoxLayout*>(pnlLeft->layout())) layout->addWidget(Panel5);
+  lines->addStretch(1);
+  // A column of its own at the window's left edge, beside the edit tabs.
+  Panel5->setFixedWidth(92);
+  if (auto* row = qobject_cast<QBoxLayout*>(centralWidget()->layout())) row->insertWidget(0, Panel5);
+  Panel5->installEventFilter(new TResizeWatch(Panel5, [this] { LayoutAddButtons(); }));
   LayoutAddButtons();
 }
 
