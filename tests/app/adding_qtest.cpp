@@ -513,6 +513,22 @@ private slots:
     Close(*main);
   }
 
+  // The side buttons grow with their panel up to 56 pixels, and stack 2 pixels apart.
+  void theSideButtonsFollowThePanel() {
+    auto main = Start();
+    for (int height : {480, 700, 1000}) {
+      main->resize(1200, height);
+      QTRY_VERIFY(main->Panel5->height() > 0);
+      QTest::qWait(20);
+      const int expected = int(std::nearbyint(std::min(88.0, (main->Panel5->height() / 380.0 + 1) * 32))) - 32;
+      QCOMPARE(main->slmen1->height(), expected);
+      QCOMPARE(main->slmen2->y() - main->slmen1->y(), expected + 2);
+    }
+    QCOMPARE(main->tbAdd->menu(), main->pmShapeAdd);
+    QCOMPARE(main->acShapeAddStar->text(), QString("Add Star"));
+    Close(*main);
+  }
+
   // Panel 0 shows the pointer on the page in the display unit.
   void thePointerPositionIsInTheUnit() {
     auto main = Start();
