@@ -58,7 +58,7 @@ bool Inside(const TdtpDocument& doc, TPoint p) {
   return p.X >= r.Left && p.Y >= r.Top && p.X < r.Right && p.Y < r.Bottom;
 }
 
-bool Named(const TdtpShape* shape, std::initializer_list<const char*> names) {
+bool HasName(const TdtpShape* shape, std::initializer_list<const char*> names) {
   if (!shape) return false;
   for (const char* n : names)
     if (shape->Name() == n) return true;
@@ -141,17 +141,17 @@ bool TfrmMain::DocumentDragOver(const QString& sourceName, const QString& file, 
   if (Inside(Document, at)) {
     const bool free = body && !s->Selected() && dynamic_cast<TdtpCropBitmap*>(s);
     bool target = false, clear = false;
-    if (free && library && cliparts && Named(s, {"Clipart"})) target = true;
-    else if (free && library && photos && Named(s, {"Photo"})) target = true;
-    else if (free && library && frames && Named(s, {"Frame", "Photo", "Clipart"})) target = true;
-    else if (free && library && backgrounds && Named(s, {"BackGr"})) target = true;
+    if (free && library && cliparts && HasName(s, {"Clipart"})) target = true;
+    else if (free && library && photos && HasName(s, {"Photo"})) target = true;
+    else if (free && library && frames && HasName(s, {"Frame", "Photo", "Clipart"})) target = true;
+    else if (free && library && backgrounds && HasName(s, {"BackGr"})) target = true;
     else if (body && !s->Selected() && masks) target = true;
     else if (k == hkNone) clear = true;
     else if (body && textFx && !dynamic_cast<TdtpPolygonText*>(s)) clear = true;
-    else if (body && photos && !Named(s, {"Photo"})) clear = true;
-    else if (body && frames && !Named(s, {"Frame", "Clipart", "Photo"})) clear = true;
-    else if (body && backgrounds && !Named(s, {"BackGr"})) clear = true;
-    else if (body && cliparts && !Named(s, {"Clipart"})) clear = true;
+    else if (body && photos && !HasName(s, {"Photo"})) clear = true;
+    else if (body && frames && !HasName(s, {"Frame", "Clipart", "Photo"})) clear = true;
+    else if (body && backgrounds && !HasName(s, {"BackGr"})) clear = true;
+    else if (body && cliparts && !HasName(s, {"Clipart"})) clear = true;
     if (target) {
       Document.ClearSelection();
       Document.SetFocusedShape(s);
@@ -159,7 +159,7 @@ bool TfrmMain::DocumentDragOver(const QString& sourceName, const QString& file, 
     } else if (clear) {
       Document.ClearSelection();
     }
-    if (body && ((cliparts && Named(s, {"Clipart"})) || (photos && Named(s, {"Photo"})))) FReplaceMode = true;
+    if (body && ((cliparts && HasName(s, {"Clipart"})) || (photos && HasName(s, {"Photo"})))) FReplaceMode = true;
     if (body && (frames || masks || styleView)) {
       FDropTarget = s->GetIndex();
       accept = true;
@@ -256,7 +256,7 @@ void TfrmMain::DropLibraryItem(const QString& sourceName, const QString& file, T
   std::string kind;
   TdtpShape* focused = Document.FocusedShape();
   if (frames) {
-    if (Document.SelectedCount() == 0 || !Named(focused, {"Photo", "Clipart"})) {
+    if (Document.SelectedCount() == 0 || !HasName(focused, {"Photo", "Clipart"})) {
       const int n = Document.ShapeCount();
       if (n > 0 && Document.GetShapes(n - 1)->Name() == "Frame") Document.ShapeRemove(Document.GetShapes(n - 1));
       kind = "Frame";
@@ -316,7 +316,7 @@ void TfrmMain::DropLibraryItem(const QString& sourceName, const QString& file, T
         focused->SetSelected(true);
       }
     }
-  } else if (frames && Document.SelectedCount() == 1 && Named(Document.GetSelection(0), {"Photo", "Clipart"})) {
+  } else if (frames && Document.SelectedCount() == 1 && HasName(Document.GetSelection(0), {"Photo", "Clipart"})) {
     auto* shape = dynamic_cast<TdtpEffectShape*>(Document.GetSelection(0));
     if (!shape) return;
     TdtpFrameEffect* frame = nullptr;
