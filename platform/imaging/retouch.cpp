@@ -150,8 +150,9 @@ int DabStep(int radius, bool largeSteps) {
 int OpacityToTransparency(int opacityPercent) { return (100 - std::clamp(opacityPercent, 0, 100)) * 255 / 100; }
 
 uint8_t MixChannel(int c, int t, int w) {
-  const int d = (t - c) * w;
-  return static_cast<uint8_t>(Clamp255(c + (d >= 0 ? (d + 127) / 255 : (d - 127) / 255)));
+  // c + round((t - c) w / 255) with halves away from zero is exactly this, which has no
+  // sign to test and divides a non-negative number by a constant.
+  return static_cast<uint8_t>((c * (255 - w) + t * w + 127) / 255);
 }
 
 // ---- Selection ----------------------------------------------------------------------
@@ -471,6 +472,26 @@ void TRetouchStroke::Dab(int32_t x, int32_t y) {
                                                std::clamp(area.Top - 1 + by, 0, FPicture.Height() - 1)));
     from = &before;
     fromOffset = {1 - area.Left, 1 - area.Top};
+  }
+  if (FSettings.Tool == rtPaint && FSettings.Blend == pbNormal && !FSettings.PaintOnce) {
+    // The common stroke: one colour over the picture, each dab over the last.
+    const TColor32 paint = FSettings.Color;
+    const int tr = RedComponent(paint), tg = GreenComponent(paint), tb = BlueComponent(paint);
+    const bool alpha = FSettings.AlphaEditing;
+    for (int32_t py = area.Top; py < area.Bottom; ++py) {
+      TColor32* row = FPicture.ScanLine(py);
+      const uint8_t* cov = FCoverage.data() + size_t(py - y + r) * FCoverageSize + (area.Left - x + r);
+      for (int32_t px = area.Left; px < area.Right; ++px) {
+        const int w = cov[px - area.Left];
+        if (!w) continue;
+        const TColor32 c = row[px];
+        const int a = AlphaComponent(c);
+        row[px] = (TColor32(alpha ? MixChannel(a, 255, w) : a) << 24) | (TColor32(MixChannel(RedComponent(c), tr, w)) << 16) |
+                  (TColor32(MixChannel(GreenComponent(c), tg, w)) << 8) | MixChannel(BlueComponent(c), tb, w);
+      }
+    }
+    FChanged = Grow(FChanged, area);
+    return;
   }
   for (int32_t py = area.Top; py < area.Bottom; ++py) {
     TColor32* row = FPicture.ScanLine(py);
