@@ -160,7 +160,7 @@ void TRDWorkshop::BuildControls() {
   int column = 0;
   for (const auto& [index, caption] : toolCaptions) {
     FToolButtons[index] = ToolButton(tools, QString("tbtn_%1").arg(index), caption, nullptr);
-    tl->addWidget(FToolButtons[index], column / 4, column % 4);
+    tl->addWidget(FToolButtons[index], column / 2, column % 2);
     ++column;
     const int button = index;
     connect(FToolButtons[index], &QToolButton::clicked, this, [this, button] {
@@ -184,13 +184,13 @@ void TRDWorkshop::BuildControls() {
       ->addWidget(new QLabel("Ctrl or Alt + click sets the source; then paint.", FToolClone));
   FToolErase = group("ToolErase", "Erase");
   {
-    auto* l = new QHBoxLayout(FToolErase);
+    auto* l = new QGridLayout(FToolErase);
     auto* g = new QButtonGroup(FToolErase);
     FEraseButtons.assign(6, nullptr);
     const char* hints[6] = {"", "Magic Wand", "Lasso", "Brush", "Rectangle", "Circle"};
     for (int i = 1; i <= 5; ++i) {
       FEraseButtons[i] = ToolButton(FToolErase, QString("tbtn_er%1").arg(i), hints[i], g);
-      l->addWidget(FEraseButtons[i]);
+      l->addWidget(FEraseButtons[i], (i - 1) / 3, (i - 1) % 3);
       connect(FEraseButtons[i], &QToolButton::clicked, this, [this, i] { DownERButton(i); });
     }
     FEraseButtons[3]->setChecked(true);
@@ -202,7 +202,7 @@ void TRDWorkshop::BuildControls() {
     FRetouchButtons.assign(9, nullptr);
     for (int i = 1; i <= 8; ++i) {
       FRetouchButtons[i] = ToolButton(FToolRetouch, QString("tbtn_rt%1").arg(i), RetouchNames[i], g);
-      l->addWidget(FRetouchButtons[i], (i - 1) / 4, (i - 1) % 4);
+      l->addWidget(FRetouchButtons[i], (i - 1) / 2, (i - 1) % 2);
       connect(FRetouchButtons[i], &QToolButton::clicked, this, [this, i] { DownRTButton(i); });
     }
   }
@@ -261,6 +261,8 @@ void TRDWorkshop::BuildControls() {
     blendLabel->setObjectName("LabelBlend");
     FBlend = new QComboBox(FRowBlend);
     FBlend->setObjectName("ComboBlend");
+    FBlend->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    FBlend->setMinimumContentsLength(8);
     FBlend->addItems({"Normal", "Average", "Colorize", "Overlay", "Hardlight", "Multiply", "Screen", "Difference"});
     bl->addWidget(blendLabel);
     bl->addWidget(FBlend, 1);
@@ -336,14 +338,14 @@ void TRDWorkshop::BuildControls() {
     FZoomBar->setSingleStep(50);
     FZoomBar->setPageStep(50);
     FZoomBar->setValue(100);
-    l->addWidget(FZoomBar, 0, 0, 1, 4);
+    l->addWidget(FZoomBar, 0, 0, 1, 2);
     const std::pair<const char*, const char*> zb[] = {{"Zoom1001", "1:1"}, {"ZoomIn1", "ZoomIn"}, {"ZoomOut1", "ZoomOut"},
                                                       {"ZoomFit1", "ZoomPage"}};
     QPushButton* made[4];
     for (int i = 0; i < 4; ++i) {
       made[i] = new QPushButton(zb[i].second, zoom);
       made[i]->setObjectName(zb[i].first);
-      l->addWidget(made[i], 1, i);
+      l->addWidget(made[i], 1 + i / 2, i % 2);
     }
     connect(FZoomBar, &QSlider::valueChanged, this, [this](int v) {
       if (v != FView->Zoom()) SetZoom(v);
@@ -435,7 +437,9 @@ void TRDWorkshop::LayoutPanel() {
   // widens by the scroll bar.
   const bool tall = height() > 740;
   FPanel1->setFixedWidth(tall ? 270 : 290);
-  FPanel1->setVerticalScrollBarPolicy(tall ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+  // Our settings are taller than a window of 740 pixels holds at every font size, so
+  // a tall window still scrolls them when they do not fit rather than squeeze them.
+  FPanel1->setVerticalScrollBarPolicy(tall ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOn);
 }
 
 void TRDWorkshop::closeEvent(QCloseEvent* event) {

@@ -88,6 +88,15 @@ private slots:
     // Fill: the tolerance only.
     QTest::mouseClick(Child<QToolButton>(w, "tbtn_9"), Qt::LeftButton);
     QVERIFY(Child<QWidget>(w, "RowTolerance")->isVisibleTo(&w));
+    // With ORVELLE_PANEL_SHOTS naming a folder, the workshop's picture goes there.
+    if (const QByteArray shots = qgetenv("ORVELLE_PANEL_SHOTS"); !shots.isEmpty()) {
+      w.resize(1000, 760);
+      QTest::mouseClick(Child<QToolButton>(w, "tbtn_8"), Qt::LeftButton);
+      Click(w, 40, 30);
+      QApplication::processEvents();
+      w.grab().save(QString::fromUtf8(shots) + "/workshop.png");
+      QTest::mouseClick(Child<QToolButton>(w, "tbtn_9"), Qt::LeftButton);
+    }
     for (const char* hidden : {"RowFeather2", "MagicWandMaxFilter1", "sSpeedButton1", "sBitBtn1", "sBitBtn3", "IEMagicWandMode1"})
       QVERIFY2(!Child<QWidget>(w, hidden)->isVisibleTo(&w), hidden);
   }
