@@ -110,7 +110,12 @@ TRDWorkshop::TRDWorkshop(IPanelHost& host, QWidget* parent) : QDialog(parent), F
   LayoutPanel();
 }
 
-TRDWorkshop::~TRDWorkshop() = default;
+TRDWorkshop::~TRDWorkshop() { EndStroke(); }
+
+void TRDWorkshop::done(int result) {
+  EndStroke();
+  QDialog::done(result);
+}
 
 void TRDWorkshop::BuildControls() {
   auto* outer = new QVBoxLayout(this);
@@ -416,6 +421,8 @@ void TRDWorkshop::showEvent(QShowEvent* event) {
 }
 
 void TRDWorkshop::FormShow() {
+  // No stroke can be running in a workshop just opened, whatever the last one left.
+  WorkshopState().EngineIdle = true;
   CopyPixels(FLayer1, FStart);
   FCloneSnapshot.Delete();
   FCloneSource = {-1, -1};

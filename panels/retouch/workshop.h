@@ -68,6 +68,9 @@ public:
 
   // Runs modally, maximised; true when the user pressed OK.
   bool Execute();
+  // OK and Exit end a stroke still running, so its step is recorded and the idle flag
+  // is back for the next opening.
+  void done(int result) override;
 
   TRetouchHistory& History() { return FHistory; }
   const TSelectionMask& Selection() const { return FMask; }

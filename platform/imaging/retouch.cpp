@@ -166,7 +166,7 @@ void TSelectionMask::SetSize(int32_t width, int32_t height) {
 
 void TSelectionMask::Activate() {
   if (FMask.Width() != FWidth || FMask.Height() != FHeight) FMask.SetSize(FWidth, FHeight);
-  FMask.Clear(0);
+  if (!FMask.Empty()) FMask.Clear(0);
   FActive = true;
 }
 
