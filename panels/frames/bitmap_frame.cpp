@@ -99,7 +99,7 @@ TfrBitmapShape::TfrBitmapShape(IPanelHost& host, QWidget* parent) : TfrShape(hos
     sBitBtn1 = Named(new QToolButton(Shape1), "sBitBtn1");
     sBitBtn1->setText("...");
     sBitBtn1->setToolTip("Replace the picture");
-    sBitBtn1->setGeometry(kThumbWidth - 22, kThumbHeight - 20, 22, 20);
+    sBitBtn1->setGeometry(kThumbWidth - 28, kThumbHeight - 22, 28, 22);
     box->addWidget(Shape1);
     auto* buttons = new QVBoxLayout;
     stnij1 = Named(new QPushButton("Crop", sGroupBox2), "stnij1");
@@ -119,6 +119,8 @@ TfrBitmapShape::TfrBitmapShape(IPanelHost& host, QWidget* parent) : TfrShape(hos
   auto* tools = Named(new QWidget(inside), "pnlTools");
   auto* grid = new QGridLayout(tools);
   grid->setContentsMargins(0, 0, 0, 0);
+  grid->setColumnStretch(0, 1);
+  grid->setColumnStretch(1, 1);
   AddToolGroup(sGroupBox7, "sGroupBox7", "Eye", tbtn_1, "tbtn_1", "Red Eye", 1);
   AddToolGroup(sGroupBox4, "sGroupBox4", "Stamp", tbtn_2, "tbtn_2", "Clone Tool", 2);
   AddToolGroup(sGroupBox6, "sGroupBox6", "Retouch", tbtn_4, "tbtn_4", "Retouch Tools", 4);
@@ -197,7 +199,10 @@ void TfrBitmapShape::AddToolGroup(QGroupBox*& group, const char* groupName, cons
   group = Named(new QGroupBox(caption, sPanel1->widget()), groupName);
   auto* row = new QHBoxLayout(group);
   button = Named(new QToolButton(group), buttonName);
-  button->setText(QString::number(number));
+  // The tool's name on its button; the number tells the workshop which tool to press.
+  button->setText(hint);
+  button->setProperty("workshopTool", number);
+  button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   button->setToolTip(hint);
   row->addWidget(button);
 }

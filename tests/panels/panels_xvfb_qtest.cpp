@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
@@ -145,7 +147,7 @@ private slots:
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     TdtpDocument& doc = main.Document;
     auto shape = std::make_unique<TdtpCropBitmap>();
-    shape->SetDocBounds(40, 40, 120, 80);
+    shape->SetDocBounds(20, 20, 90, 60);
     TdtpCropBitmap* photo = shape.get();
     doc.CurrentPage()->AddShape(std::move(shape));
     TBitmap32 picture;
