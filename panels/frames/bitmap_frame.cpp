@@ -236,6 +236,22 @@ bool TfrBitmapShape::CopyPicture(TBitmap32& out) const {
   return true;
 }
 
+bool TfrBitmapShape::HasPicture() const {
+  TdtpBitmapShape* photo = Photo();
+  if (!photo) return false;
+  try {
+    const TdtpBitmapAccess picture = photo->Resource().Bitmap();
+    return picture && !picture->Empty();
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+void TfrBitmapShape::TakeWorkLines(TdtpBitmapShape& photo) {
+  const auto* adjust = dynamic_cast<const TdtpImageEnEffect*>(photo.GetEffects(0));
+  ImageEnView1.Lines = adjust ? adjust->ImageEnEffect() : std::string();
+}
+
 void TfrBitmapShape::EnableAllControls() {
   for (QWidget* w : sPanel1->widget()->findChildren<QWidget*>()) w->setEnabled(true);
 }
@@ -252,8 +268,7 @@ void TfrBitmapShape::RefreshControls() {
   const QString caption = Host().Caption("acShapeAddBitmap").remove('&');
   lblTitle->setText(ShapeCount() == 1 ? caption : QString("%1 (%2)").arg(caption).arg(ShapeCount()));
 
-  TBitmap32 probe;
-  if (CopyPicture(probe)) EnableAllControls();
+  if (HasPicture()) EnableAllControls();
   else DisableAllControls();
 
   TdtpCropBitmap* crop = Crop();
@@ -292,9 +307,14 @@ void TfrBitmapShape::RefreshThumbnail(TdtpBitmapShape* photo) {
   const TThumbnailKey key{&resource, photo->ShapeId(), resource.ChangeCount()};
   if (key == FThumbnailKey) return;
   QPixmap thumb = Chessboard();
-  TBitmap32 picture;
-  if (CopyPicture(picture)) {
-    const QImage image = PictureToQImage(picture);
+  QImage image;
+  try {
+    const TdtpBitmapAccess picture = resource.Bitmap();
+    if (picture && !picture->Empty()) image = PictureToQImage(*picture);
+  } catch (const Exception&) {
+    // A picture that does not decode shows as none.
+  }
+  if (!image.isNull()) {
     // Shrunk to fit, never enlarged.
     const QImage shown = image.width() > kThumbWidth || image.height() > kThumbHeight
                              ? image.scaled(kThumbWidth, kThumbHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation)
@@ -474,6 +494,8 @@ void TfrBitmapShape::tbtn_1Click(int button) {
 
 void TfrBitmapShape::sEfect1Click() {
   if (FUpdating) return;
+  // The lines are the photo's own, whatever photo the frame showed before.
+  if (TdtpBitmapShape* photo = Photo()) TakeWorkLines(*photo);
   ShapeEditScope edit = BeginShapeEdit();
   ApplyColorAdjust();
   edit.Close();
@@ -512,8 +534,8 @@ void TfrBitmapShape::sBitBtn2Click() {
   }
   if (!CopyPicture(ImageEnView1.Picture)) return;
   ImageEnView1.Params = {};
+  TakeWorkLines(*photo);
   if (auto* adjust = dynamic_cast<TdtpImageEnEffect*>(photo->GetEffects(0))) {
-    ImageEnView1.Lines = adjust->ImageEnEffect();
     TdtpResource& stored = adjust->DialogParams();
     stored.BeginAccess();
     TScopeExit end([&stored] { stored.EndAccess(); });

@@ -103,6 +103,9 @@ private:
   TdtpBitmapShape* Photo() const;
   TdtpCropBitmap* Crop() const;
   void RefreshThumbnail(TdtpBitmapShape* photo);
+  bool HasPicture() const;
+  // The work area's lines := those of photo's colour adjustments, none without them.
+  void TakeWorkLines(TdtpBitmapShape& photo);
   // Copies shape 0's picture; false without one.
   bool CopyPicture(TBitmap32& out) const;
   // Loads the chosen file into photo through a scratch resource; false, photo unchanged,

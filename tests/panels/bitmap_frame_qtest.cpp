@@ -410,6 +410,27 @@ private slots:
     QCOMPARE(adjust->ImageEnEffect(), std::string("brak"));
   }
 
+  // A plain bitmap shape shown after an adjusted photo gets adjustments of its own.
+  void adjustmentsStayWithTheirPhoto() {
+    TFrameScene<TfrBitmapShape> s;
+    TdtpCropBitmap* adjusted = s.Photo(10, 10, 48, 32);
+    static_cast<TdtpImageEnEffect*>(adjusted->InsertEffectOfClass(0, EffectClassOf<TdtpImageEnEffect>(), true))
+        ->SetImageEnEffect("HSV;1;2;3;\nbrak");
+    s.Bind();
+    QCOMPARE(s.Frame->ImageEnView1.Lines, std::string("HSV;1;2;3;\nbrak"));
+    adjusted->SetSelected(false);
+    auto* plain = s.Add<TdtpBitmapShape>(80, 10, 30, 20);
+    TBitmap32 picture;
+    MakePhotoLike(picture, 20, 20, 4);
+    plain->Resource().LoadFromBitmap(&picture, ".png");
+    s.Bind();
+    QCOMPARE(s.Frame->GetShapes(0), plain);
+    QTest::mouseClick(s.Frame->sEfect1, Qt::LeftButton);
+    auto* own = dynamic_cast<TdtpImageEnEffect*>(plain->GetEffects(0));
+    QVERIFY(own);
+    QCOMPARE(own->ImageEnEffect(), std::string("brak"));
+  }
+
   void twoEmbeddedPhotosShowTheirOwnPictures() {
     TFrameScene<TfrBitmapShape> s;
     TdtpCropBitmap* a = s.Photo(10, 10, 48, 32, 1);
