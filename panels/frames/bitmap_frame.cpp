@@ -44,7 +44,7 @@ namespace {
 
 constexpr int kThumbWidth = 105, kThumbHeight = 75;
 constexpr int kChessSquare = 8;
-constexpr char kBackgroundName[] = "tlo";
+constexpr char kPageBackgroundName[] = "tlo";
 // The message dialog's error type (TMsgDlgType mtError) and its OK button.
 constexpr int kMtError = 1;
 constexpr uint16_t kMbOK = 4;
@@ -442,7 +442,7 @@ void TfrBitmapShape::chbPreserveAspectClick() {
   for (TdtpShape* s : shapes)
     if (dynamic_cast<TdtpBitmapShape*>(s))
       // A page's background fills the page: it never keeps an aspect of its own.
-      s->SetPreserveAspect(s->GetName() != kBackgroundName && chbPreserveAspect->isChecked());
+      s->SetPreserveAspect(s->GetName() != kPageBackgroundName && chbPreserveAspect->isChecked());
   edit.Close();
 }
 

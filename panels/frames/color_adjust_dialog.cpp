@@ -22,7 +22,7 @@ namespace orv {
 
 namespace {
 
-QSpinBox* NewSpin(QWidget* parent, const char* name, int min, int max, int value) {
+QSpinBox* NewValueSpin(QWidget* parent, const char* name, int min, int max, int value) {
   auto* spin = new QSpinBox(parent);
   spin->setObjectName(name);
   spin->setRange(min, max);
@@ -30,14 +30,14 @@ QSpinBox* NewSpin(QWidget* parent, const char* name, int min, int max, int value
   return spin;
 }
 
-QCheckBox* NewCheck(QWidget* parent, const char* name, const char* text, bool checked) {
+QCheckBox* NewGammaCheck(QWidget* parent, const char* name, const char* text, bool checked) {
   auto* box = new QCheckBox(text, parent);
   box->setObjectName(name);
   box->setChecked(checked);
   return box;
 }
 
-QPixmap Shown(const TBitmap32& b) { return QPixmap::fromImage(PictureToQImage(b)); }
+QPixmap PreviewPixmap(const TBitmap32& b) { return QPixmap::fromImage(PictureToQImage(b)); }
 
 }  // namespace
 
@@ -84,25 +84,25 @@ TColorAdjustDialog::TColorAdjustDialog(const TBitmap32& picture, const TColorAdj
     forms[page]->addRow(label, w);
   };
   auto owner = [&](TAdjustPage page) { return forms[page]->parentWidget(); };
-  seContrast = NewSpin(owner(apContrast), "seContrast", -100, 100, params.Contrast);
-  seBrightness = NewSpin(owner(apContrast), "seBrightness", -255, 255, params.Brightness);
+  seContrast = NewValueSpin(owner(apContrast), "seContrast", -100, 100, params.Contrast);
+  seBrightness = NewValueSpin(owner(apContrast), "seBrightness", -255, 255, params.Brightness);
   add(apContrast, "Contrast", "Contrast", seContrast);
   add(apContrast, "Brightness", "Brightness", seBrightness);
-  seHsvHue = NewSpin(owner(apHSV), "seHsvHue", -180, 180, params.HsvHue);
-  seHsvSaturation = NewSpin(owner(apHSV), "seHsvSaturation", -100, 100, params.HsvSaturation);
-  seHsvValue = NewSpin(owner(apHSV), "seHsvValue", -100, 100, params.HsvValue);
+  seHsvHue = NewValueSpin(owner(apHSV), "seHsvHue", -180, 180, params.HsvHue);
+  seHsvSaturation = NewValueSpin(owner(apHSV), "seHsvSaturation", -100, 100, params.HsvSaturation);
+  seHsvValue = NewValueSpin(owner(apHSV), "seHsvValue", -100, 100, params.HsvValue);
   add(apHSV, "HsvHue", "Hue", seHsvHue);
   add(apHSV, "HsvSaturation", "Saturation", seHsvSaturation);
   add(apHSV, "HsvValue", "Value", seHsvValue);
-  seHslHue = NewSpin(owner(apHSL), "seHslHue", -180, 180, params.HslHue);
-  seHslSaturation = NewSpin(owner(apHSL), "seHslSaturation", -100, 100, params.HslSaturation);
-  seHslLightness = NewSpin(owner(apHSL), "seHslLightness", -100, 100, params.HslLightness);
+  seHslHue = NewValueSpin(owner(apHSL), "seHslHue", -180, 180, params.HslHue);
+  seHslSaturation = NewValueSpin(owner(apHSL), "seHslSaturation", -100, 100, params.HslSaturation);
+  seHslLightness = NewValueSpin(owner(apHSL), "seHslLightness", -100, 100, params.HslLightness);
   add(apHSL, "HslHue", "Hue", seHslHue);
   add(apHSL, "HslSaturation", "Saturation", seHslSaturation);
   add(apHSL, "HslLightness", "Lightness", seHslLightness);
-  seRed = NewSpin(owner(apRGB), "seRed", -255, 255, params.Red);
-  seGreen = NewSpin(owner(apRGB), "seGreen", -255, 255, params.Green);
-  seBlue = NewSpin(owner(apRGB), "seBlue", -255, 255, params.Blue);
+  seRed = NewValueSpin(owner(apRGB), "seRed", -255, 255, params.Red);
+  seGreen = NewValueSpin(owner(apRGB), "seGreen", -255, 255, params.Green);
+  seBlue = NewValueSpin(owner(apRGB), "seBlue", -255, 255, params.Blue);
   add(apRGB, "Red", "Red", seRed);
   add(apRGB, "Green", "Green", seGreen);
   add(apRGB, "Blue", "Blue", seBlue);
@@ -113,16 +113,16 @@ TColorAdjustDialog::TColorAdjustDialog(const TBitmap32& picture, const TColorAdj
   seGamma->setSingleStep(0.1);
   seGamma->setValue(params.Gamma);
   add(apGammaCorrection, "Gamma", "Gamma", seGamma);
-  chbGammaRed = NewCheck(owner(apGammaCorrection), "chbGammaRed", "Red", params.GammaRed);
-  chbGammaGreen = NewCheck(owner(apGammaCorrection), "chbGammaGreen", "Green", params.GammaGreen);
-  chbGammaBlue = NewCheck(owner(apGammaCorrection), "chbGammaBlue", "Blue", params.GammaBlue);
+  chbGammaRed = NewGammaCheck(owner(apGammaCorrection), "chbGammaRed", "Red", params.GammaRed);
+  chbGammaGreen = NewGammaCheck(owner(apGammaCorrection), "chbGammaGreen", "Green", params.GammaGreen);
+  chbGammaBlue = NewGammaCheck(owner(apGammaCorrection), "chbGammaBlue", "Blue", params.GammaBlue);
   for (QCheckBox* box : {chbGammaRed, chbGammaGreen, chbGammaBlue}) forms[apGammaCorrection]->addRow(box);
   cbNeighbourhood = new QComboBox(owner(apSharpen));
   cbNeighbourhood->setObjectName("cbNeighbourhood");
   cbNeighbourhood->addItem("4", 4);
   cbNeighbourhood->addItem("8", 8);
   cbNeighbourhood->setCurrentIndex(params.SharpenNeighbourhood == 8 ? 1 : 0);
-  seSharpen = NewSpin(owner(apSharpen), "seSharpen", 1, 100, params.SharpenIntensity);
+  seSharpen = NewValueSpin(owner(apSharpen), "seSharpen", 1, 100, params.SharpenIntensity);
   add(apSharpen, "Neighbourhood", "Neighbours", cbNeighbourhood);
   add(apSharpen, "Sharpen", "Intensity", seSharpen);
 
@@ -180,8 +180,8 @@ void TColorAdjustDialog::UpdatePreview() {
   } catch (const Exception&) {
     // The values come from bounded controls; a line that still fails shows unchanged.
   }
-  Before[size_t(page)]->setPixmap(Shown(FSmall));
-  After[size_t(page)]->setPixmap(Shown(after));
+  Before[size_t(page)]->setPixmap(PreviewPixmap(FSmall));
+  After[size_t(page)]->setPixmap(PreviewPixmap(after));
 }
 
 }  // namespace orv

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "panels/io/dialog_params.h"
 #include "platform/gfx/bitmap32.h"
