@@ -3,7 +3,9 @@
 #include <utility>
 
 #include "panels/frame_base.h"
+#include "panels/frames/bitmap_frame.h"
 #include "panels/frames/line_frame.h"
+#include "panels/frames/metafile_frame.h"
 #include "panels/frames/polygon_frame.h"
 #include "panels/frames/round_rect_frame.h"
 #include "panels/frames/star_frame.h"
@@ -74,6 +76,11 @@ void RegisterPanelFrames() {
   RegisterFrameClass(TfrPolygonText::ClassName, [](IPanelHost& h, QWidget* p) { return std::make_unique<TfrPolygonText>(h, p); });
   RegisterFrameClass(TfrCurvedText::ClassName, [](IPanelHost& h, QWidget* p) { return std::make_unique<TfrCurvedText>(h, p); });
   RegisterFrameClass(TfrWavyText::ClassName, [](IPanelHost& h, QWidget* p) { return std::make_unique<TfrWavyText>(h, p); });
+  // The photo and clipart frames.
+  RegisterFrameClass(TfrBitmapShape::ClassName, [](IPanelHost& h, QWidget* p) { return std::make_unique<TfrBitmapShape>(h, p); });
+  RegisterFrameClass(TfrExposedMetafile::ClassName, [](IPanelHost& h, QWidget* p) {
+    return std::make_unique<TfrExposedMetafile>(h, p);
+  });
 }
 
 }  // namespace orv

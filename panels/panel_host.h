@@ -63,6 +63,13 @@ public:
   // Progress of a long task, passed to the window's progress display: type carries the
   // document's TdtpProgressType, progress is the fraction done; current == total closes it.
   virtual void DocumentProgress(int /*type*/, float /*progress*/, int /*total*/, int /*current*/) {}
+  // The folder the window's Add Image command starts in; the photo frame makes it the
+  // folder of a picture the user chose.
+  virtual QString LastImageFolder() const { return {}; }
+  virtual void SetLastImageFolder(const QString& /*folder*/) {}
+  // The position of the library panel's progress bar (spgbimage1), which a long picture
+  // task under a frame advances.
+  virtual void SetImageProgress(int /*position*/) {}
 };
 
 }  // namespace orv

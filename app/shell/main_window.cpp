@@ -102,6 +102,15 @@ public:
   void DocumentProgress(int type, float progress, int total, int current) override {
     FMain.DocumentProgress(static_cast<TdtpProgressType>(type), progress, total, current);
   }
+  QString LastImageFolder() const override { return FMain.LastImageFolder; }
+  void SetLastImageFolder(const QString& folder) override { FMain.LastImageFolder = folder; }
+  // The photo frame's hand-back steps 0 to 5; the bar shows while a step runs.
+  void SetImageProgress(int position) override {
+    if (!FMain.spgbimage1) return;
+    FMain.spgbimage1->setRange(0, 5);
+    FMain.spgbimage1->setValue(position);
+    FMain.spgbimage1->setVisible(position > 0);
+  }
 
 private:
   TfrmMain& FMain;

@@ -14,14 +14,18 @@
 #include "app/shell/main_window.h"
 #include "engine/page.h"
 #include "panels/frame_registry.h"
+#include "panels/frames/bitmap_frame.h"
+#include "panels/frames/metafile_frame.h"
 #include "panels/frames/text_frame.h"
 #include "panels/num_field.h"
 #include "panels/shape_frame.h"
 #include "qtbridge/control_widget.h"
 #include "shapes/bitmap_shape.h"
+#include "shapes/crop_bitmap.h"
 #include "shapes/freehand_shape.h"
 #include "shapes/group_shape.h"
 #include "shapes/line_shape.h"
+#include "shapes/metafile_shape.h"
 #include "shapes/outline_text.h"
 #include "shapes/projective_text.h"
 #include "shapes/polygon_shape.h"
@@ -46,13 +50,6 @@ template <class T> T* AddTo(TdtpDocument& doc, float left, float top, float widt
   doc.CurrentPage()->AddShape(std::move(shape));
   return s;
 }
-
-// A frame class of the tests' own, so that a kind's own frame can be told from the plain one.
-class TfrBitmapTest : public TfrShape {
-public:
-  using TfrShape::TfrShape;
-  const char* FrameClassName() const override { return "TfrBitmapShape"; }
-};
 
 }  // namespace
 
@@ -120,26 +117,27 @@ private slots:
     QVERIFY(main.close());
   }
 
-  // Each step of the table answers the kind's own frame once it is registered, and the
-  // plain shape frame until then; a frame of another class replaces the one shown.
-  void frameClassFollowsTheRegistry() {
+  // A focused photo shows the photo frame on the Shape tab and a clipart the clipart's;
+  // a kind without a frame of its own keeps the plain shape frame.
+  void photoAndClipartGetTheirFrames() {
+    RegisterPanelFrames();
     const TdtpGroupShape group;
     const TdtpBitmapShape bitmap;
+    const TdtpCropBitmap photo;
+    const TdtpExposedMetafile clipart;
     QCOMPARE(TfrmMain::ShapeFrameClass(nullptr), std::string());
-    for (const TdtpShape* s : std::initializer_list<const TdtpShape*>{&group, &bitmap})
-      QCOMPARE(TfrmMain::ShapeFrameClass(s), std::string("TfrShape"));
-    RegisterFrameClass("TfrBitmapShape", [](IPanelHost& host, QWidget* parent) {
-      return std::make_unique<TfrBitmapTest>(host, parent);
-    });
-    QCOMPARE(TfrmMain::ShapeFrameClass(&bitmap), std::string("TfrBitmapShape"));
     QCOMPARE(TfrmMain::ShapeFrameClass(&group), std::string("TfrShape"));
+    QCOMPARE(TfrmMain::ShapeFrameClass(&bitmap), std::string("TfrBitmapShape"));
+    QCOMPARE(TfrmMain::ShapeFrameClass(&photo), std::string("TfrBitmapShape"));
+    QCOMPARE(TfrmMain::ShapeFrameClass(&clipart), std::string("TfrExposedMetafile"));
 
     TfrmMain main(FProgram);
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     TdtpDocument& doc = main.Document;
     auto* r = AddTo<TdtpGroupShape>(doc, 20, 20, 40, 30);
-    auto* s = AddTo<TdtpBitmapShape>(doc, 90, 20, 30, 30);
+    auto* s = AddTo<TdtpCropBitmap>(doc, 90, 20, 30, 30);
+    auto* m = AddTo<TdtpExposedMetafile>(doc, 20, 80, 30, 30);
     r->SetSelected(true);
     doc.SetFocusedShape(r);
     QPointer<TfrBase> plain = main.ShapeFrame();
@@ -148,8 +146,17 @@ private slots:
     s->SetSelected(true);
     doc.SetFocusedShape(s);
     QVERIFY(!plain);
-    QCOMPARE(std::string(main.ShapeFrame()->FrameClassName()), std::string("TfrBitmapShape"));
-    QCOMPARE(main.ShapeFrame()->GetShapes(0), s);
+    auto* photoFrame = qobject_cast<TfrBitmapShape*>(main.ShapeFrame());
+    QVERIFY(photoFrame);
+    QCOMPARE(photoFrame->parentWidget(), main.tsShape);
+    QCOMPARE(photoFrame->GetShapes(0), s);
+    doc.ClearSelection();
+    m->SetSelected(true);
+    doc.SetFocusedShape(m);
+    auto* clipFrame = qobject_cast<TfrExposedMetafile*>(main.ShapeFrame());
+    QVERIFY(clipFrame);
+    QCOMPARE(clipFrame->parentWidget(), main.tsShape);
+    QCOMPARE(clipFrame->GetShapes(0), m);
     main.Document.SetModified(false);
     QVERIFY(main.close());
   }

@@ -1,13 +1,16 @@
 // The panels in the maximised main window on a real X server (Xvfb): what the server
 // shows is what the window drew. With ORVELLE_PANEL_SHOTS naming a folder, each picture
 // is written there under its name (shape-frame.png: a rectangle selected, its frame on
-// the Shape tab; colour-dialog.png: the colour dialog over the window), which is how the
+// the Shape tab; colour-dialog.png: the colour dialog over the window; photo-frame.png: a
+// photo selected, its frame on the Shape tab), which is how the
 // pictures in docs/ are made. A later panel adds a slot that sets its scene up and calls
 // CheckAndShoot.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
@@ -19,12 +22,15 @@
 #include "engine/page.h"
 #include "panels/colour/color_dialog.h"
 #include "panels/frame_base.h"
+#include "panels/frames/bitmap_frame.h"
 #include "panels/frames/text_frame.h"
 #include "panels/shape_frame.h"
+#include "shapes/crop_bitmap.h"
 #include "shapes/polygon_shape.h"
 #include "shapes/text_shape.h"
 #include "tests/app/app_test_main.h"
 #include "tests/panels/colour_kit.h"
+#include "tests/support/pictures.h"
 #include "tests/support/screen_shot.h"
 
 namespace orv::test {
@@ -130,6 +136,33 @@ private slots:
     QTRY_VERIFY(frame->isVisible());
     QCOMPARE(frame->edText->text(), QString("Happy birthday"));
     CheckAndShoot(main, "text-frame.png");
+    main.Document.SetModified(false);
+    QVERIFY(main.close());
+  }
+
+  // A photo selected: its thumbnail, turn, crop, tools and transparency on the Shape tab.
+  void thePhotoFrameOnTheShapeTab() {
+    TfrmMain main(ORVELLE_PROGRAM);
+    main.ShowMaximised();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TdtpDocument& doc = main.Document;
+    auto shape = std::make_unique<TdtpCropBitmap>();
+    shape->SetDocBounds(20, 20, 90, 60);
+    TdtpCropBitmap* photo = shape.get();
+    doc.CurrentPage()->AddShape(std::move(shape));
+    TBitmap32 picture;
+    MakePhotoLike(picture, 600, 400, 3);
+    photo->Resource().LoadFromBitmap(&picture, ".png");
+    photo->SetCropRect(photo->FitCropRect());
+    photo->SetSelected(true);
+    doc.SetFocusedShape(photo);
+    main.pcEdit->setCurrentWidget(main.tsShape);
+    auto* frame = qobject_cast<TfrBitmapShape*>(main.ShapeFrame());
+    QVERIFY(frame);
+    QTRY_VERIFY(frame->isVisible());
+    QVERIFY(frame->srotate1->isEnabled());
+    QVERIFY(!frame->ImageEnView2->pixmap().isNull());
+    CheckAndShoot(main, "photo-frame.png");
     main.Document.SetModified(false);
     QVERIFY(main.close());
   }

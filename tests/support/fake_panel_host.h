@@ -46,6 +46,10 @@ public:
     Progress.push_back({type, progress, total, current});
   }
 
+  QString LastImageFolder() const override { return ImageFolder; }
+  void SetLastImageFolder(const QString& folder) override { ImageFolder = folder; }
+  void SetImageProgress(int position) override { ImageProgress.push_back(position); }
+
   void SetProgramFolder(const std::string& folder);   // a "/" is added when missing
   void SetSettingsFolder(const std::string& folder);
 
@@ -81,6 +85,8 @@ public:
     int Total, Current;
   };
   std::vector<TProgress> Progress;
+  QString ImageFolder;
+  std::vector<int> ImageProgress;  // every position the image progress bar was given
 
   TdtpDocument Doc;
   TDisplayUnit Unit;

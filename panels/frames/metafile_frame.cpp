@@ -1,0 +1,60 @@
+#include "panels/frames/metafile_frame.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "engine/document.h"
+#include "panels/panel_host.h"
+#include "shapes/metafile_shape.h"
+
+namespace orv {
+
+TfrExposedMetafile::TfrExposedMetafile(IPanelHost& host, QWidget* parent) : TfrShape(host, parent) {
+  setObjectName("frExposedMetafile");
+  QWidget* inside = sPanel1->widget();
+  auto add = [&](const char* name, const char* text) {
+    auto* box = new QCheckBox(text, inside);
+    box->setObjectName(name);
+    // Before the stretch that keeps the controls at the top.
+    Content()->insertWidget(std::max(0, Content()->count() - 1), box);
+    return box;
+  };
+  chbPreserveAspect = add("chbPreserveAspect", "Preserve aspect ratio");
+  chbOverridePen = add("chbOverridePen", "Override pen");
+  chbOverrideBrush = add("chbOverrideBrush", "Override brush");
+  for (QCheckBox* hidden : {chbOverridePen, chbOverrideBrush}) {
+    hidden->hide();
+    hidden->setEnabled(false);
+  }
+  connect(chbPreserveAspect, &QCheckBox::clicked, this, [this] { chbPreserveAspectClick(); });
+  Translate();
+}
+
+void TfrExposedMetafile::RefreshControls() {
+  TfrShape::RefreshControls();
+  if (ShapeCount() == 0) return;
+  const QString caption = Host().Caption("acShapeAddMeta").remove('&');
+  lblTitle->setText(ShapeCount() == 1 ? caption : QString("%1 (%2)").arg(caption).arg(ShapeCount()));
+  if (const auto* clipart = dynamic_cast<const TdtpExposedMetafile*>(FShapes[0])) {
+    chbPreserveAspect->setChecked(clipart->PreserveAspect());
+    chbOverridePen->setChecked(clipart->OverridePen());
+    chbOverrideBrush->setChecked(clipart->OverrideBrush());
+  }
+}
+
+void TfrExposedMetafile::chbPreserveAspectClick() {
+  if (FUpdating || ShapeCount() == 0) return;
+  const bool keep = chbPreserveAspect->isChecked();
+  const std::vector<TdtpShape*> shapes = LiveShapes();
+  if (shapes.empty()) return;
+  ShapeEditScope edit = BeginShapeEdit();
+  for (TdtpShape* s : shapes)
+    if (auto* clipart = dynamic_cast<TdtpExposedMetafile*>(s)) clipart->SetPreserveAspect(keep);
+  edit.Close();
+}
+
+}  // namespace orv
