@@ -305,5 +305,34 @@ TEST_F(StyleWriter, TheFaceIsCopiedToTheSettingsFolderWhenMissing) {
   EXPECT_EQ(PrepareFacePicture(Dir.File("elsewhere"), Dir.File("nothing")), "");
 }
 
+
+// The shipped libraries: four kinds of two effect styles and three text styles, each a
+// nameless root of effects with its 102 x 102 preview beside it.
+TEST(ShippedStyles, EachFolderHoldsStylesWithTheirPreviews) {
+  struct Case {
+    std::string Folder;
+    TStyleKind Kind;
+    size_t Count;
+  } cases[] = {{"styles/Frames", skEffectStyle, 2},   {"styles/Gradients", skEffectStyle, 2},
+               {"styles/Textures", skEffectStyle, 2}, {"styles/Image effect", skEffectStyle, 2},
+               {"textfx", skTextStyle, 3}};
+  for (const Case& c : cases) {
+    size_t found = 0;
+    for (const auto& entry : fs::directory_iterator(std::string(ORVELLE_DATA) + "/" + c.Folder)) {
+      if (entry.path().extension() != StyleExtension(c.Kind)) continue;
+      ++found;
+      const std::string file = entry.path().string();
+      const TStyleContent content = ReadStyle(file);
+      EXPECT_EQ(content.RootName, "") << file;
+      EXPECT_FALSE(content.Effects.empty()) << file;
+      int w = 0, h = 0;
+      PreviewPixel(StylePreviewName(file, c.Kind), 0, 0, &w, &h);
+      EXPECT_EQ(w, 102) << file;
+      EXPECT_EQ(h, 102) << file;
+    }
+    EXPECT_EQ(found, c.Count) << c.Folder;
+  }
+}
+
 }  // namespace
 }  // namespace orv
