@@ -17,6 +17,7 @@
 #include "effects/colour_effects.h"
 #include "engine/handles.h"
 #include "engine/page.h"
+#include "panels/histogram_dialog.h"
 #include "qtbridge/control_widget.h"
 #include "qtbridge/qt_popup_menu.h"
 #include "shapes/bitmap_shape.h"
@@ -338,6 +339,16 @@ void TfrmMain::BuildCommands() {
 
   QMenu* tools = NewMenu(bar, "mniTools1", "&Tools");
   tools->addAction(acToolAutoLevels);
+  // The histogram of the focused shape: a modal dialog of no owner, freed when closed.
+  acToolHistogram = NewAction(this, "acToolHistogram", "Histogram");
+  on(acToolHistogram, [this] {
+    TdtpShape* focused = Document.FocusedShape();
+    if (!focused) return;
+    TfmHistogram dialog(&PanelHost());
+    dialog.AnalyzeShape(focused);
+    dialog.exec();
+  });
+  tools->addAction(acToolHistogram);
   BuildIndexCommands(tools);
 
   mniHelp1 = NewMenu(bar, "mniHelp1", "&Help");
@@ -472,6 +483,7 @@ void TfrmMain::UpdateActionStates() {
   acHotZoneMouseDown->setChecked(Document.HotZoneScrolling() == hzsWhenMouseDown);
   acViewEditpane->setChecked(!pnlLeft->isHidden());
   acToolAutoLevels->setEnabled(s > 0);
+  acToolHistogram->setEnabled(s > 0);
   acRenderAtScreenRes->setChecked(Document.RenderAtScreenRes());
   mniLockShape1->setEnabled(s == 1);
 

@@ -153,6 +153,7 @@ public:
           *acSnapToGrid = nullptr, *acStepRotation = nullptr;
   QAction *acHotZoneNever = nullptr, *acHotZoneAlways = nullptr, *acHotZoneMouseDown = nullptr, *acHandlesWK = nullptr;
   QAction *acViewEditpane = nullptr, *acViewToolBar = nullptr, *acToolAutoLevels = nullptr;
+  QAction* acToolHistogram = nullptr;
   QAction *acHelpContents = nullptr, *acAbout = nullptr;
   QAction *mniLockShape1 = nullptr, *mniUnlockShape1 = nullptr;
   QMenu *mniHelp1 = nullptr, *mniAlign2 = nullptr, *mniAlign3 = nullptr, *pmPopupEdit = nullptr;
