@@ -481,7 +481,7 @@ private slots:
   // ---- in the main window -----------------------------------------------------------
 
   // The editor on the Effect tab, bound to the focused photo's effect as the chain
-  // editor binds it: a drag of its slider is one Undo away.
+  // editor binds it, in the shipped language: a drag of its slider is one Undo away.
   void dragOnTheEffectTab() {
     QTemporaryDir home;
     TfrmMain main(MakeProgramHome(home, ORVELLE_DATA));
@@ -505,6 +505,10 @@ private slots:
     std::unique_ptr<TfrInlay> editor = CreateInlay(InlayClassForEffect(vignette), main.PanelHost(), main.tsEffect);
     QCOMPARE(std::string(editor->InlayClassName()), std::string("TfrVignetteInlay"));
     editor->BindEffect(static_cast<TdtpEffectShape*>(main.FFocusedEffectShape)->GetEffects(0));
+    // Its texts are the shipped language's, the title with its two blanks.
+    QCOMPARE(editor->pnlEffectName->text(), QString("  Vignette"));
+    QCOMPARE(editor->findChild<QLabel*>("Label1")->text(), QString("Softness"));
+    QCOMPARE(editor->lbEnabled->text(), QString("On"));
     editor->resize(main.tsEffect->size());
     editor->show();
     QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
