@@ -1,7 +1,5 @@
 #include "panels/effects/inlay_conventions.h"
 
-#include <QAbstractSlider>
-#include <QAbstractSpinBox>
 #include <QEvent>
 #include <QLocale>
 #include <QWidget>
@@ -100,9 +98,7 @@ bool TAdjustWhileHeld::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-void HoldAsOneStep(QAbstractSlider* slider, TfrInlay& inlay) { new TDragUndoGroup(slider, inlay.PanelHost().Document()); }
-
-void HoldAsOneStep(QAbstractSpinBox* spin, TfrInlay& inlay) { new TDragUndoGroup(spin, inlay.PanelHost().Document()); }
+void HoldAsOneStep(QWidget* control, TfrInlay& inlay) { new TDragUndoGroup(control, inlay.PanelHost().Document()); }
 
 TPickWithEffectOff::TPickWithEffectOff(TsColorPanel* panel, TfrInlay& inlay) : QObject(panel), FInlay(inlay) {
   connect(panel, &TsColorPanel::pickStarted, this, [this] {

@@ -12,8 +12,6 @@
 
 #include "panels/drag_undo.h"
 
-class QAbstractSlider;
-class QAbstractSpinBox;
 class QWidget;
 
 namespace orv {
@@ -79,11 +77,10 @@ private:
   TdtpEffect* FEffect = nullptr;  // the effect whose owner was switched on
 };
 
-// One undo step per drag of a slider or a spin box's held arrow, on the host's
+// One undo step per drag of a slider, a knob or a spin box's held arrow, on the host's
 // document: every step of the drag records its own entry, since effect records never
 // fold, and the group makes them one.
-void HoldAsOneStep(QAbstractSlider* slider, TfrInlay& inlay);
-void HoldAsOneStep(QAbstractSpinBox* spin, TfrInlay& inlay);
+void HoldAsOneStep(QWidget* control, TfrInlay& inlay);
 
 // A colour panel's screen pick with the editor's bound effect switched off, so that
 // the colour picked is that of the picture the effect works on. At the pick's start
