@@ -112,7 +112,7 @@ private:
   QRadioButton* sRadioColor1 = nullptr;
 };
 
-template <class T> std::unique_ptr<TInlayHook> Make() { return std::make_unique<T>(); }
+template <class T> std::unique_ptr<TInlayHook> MakeHook() { return std::make_unique<T>(); }
 
 // ---- tables -----------------------------------------------------------------------
 
@@ -218,11 +218,11 @@ std::span<const TInlaySpec> SliderInlaySpecs() {
       {"TfrHslAdjustInlay", "frhsladjustinlay", "HSL Adjustment", EffectClassOf<TdtpHSLAdjustEffect>(), kHsl},
       {"TfrSepiaInlay", "frsepiainlay", "Sepia", EffectClassOf<TdtpSepiaEffect>(), kSepia},
       {"TfrReflectInlay", "frreflectinlay", "Reflection", EffectClassOf<TdtpReflectionEffect>(), kReflect, {},
-       nullptr, Make<TReflectionRangeHook>},
-      {"TfrMaskInlay", "frMaskinlay", "Mask", EffectClassOf<TdtpMaskEffect>(), {}, {}, nullptr, Make<TMaskHook>},
+       nullptr, MakeHook<TReflectionRangeHook>},
+      {"TfrMaskInlay", "frMaskinlay", "Mask", EffectClassOf<TdtpMaskEffect>(), {}, {}, nullptr, MakeHook<TMaskHook>},
       {"TfrBlurInlay", "frBlurinlay", "Blur", EffectClassOf<TdtpBlurEffect>(), kBlur},
       {"TfrWhiteInlay", "frwhiteinlay", "White Balanced", EffectClassOf<TdtpWhiteBalanceEffect>(), {}, {},
-       &kWhiteColour, Make<TWhiteBalanceHook>},
+       &kWhiteColour, MakeHook<TWhiteBalanceHook>},
       {"TfrNoiseInlay", "frnoiseinlay", "Noise", EffectClassOf<TdtpNoiseEffect>(), kNoise, kNoiseChecks},
       {"TfrSharpenInlay", "frSharpeninlay", "Sharpen", EffectClassOf<TdtpSharpenEffect>(), kSharpen},
       {"TfrVignetteInlay", "frVignetteinlay", "Vignette", EffectClassOf<TdtpVignetteEffect>(), kVignette, {},

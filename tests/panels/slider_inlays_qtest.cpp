@@ -148,17 +148,26 @@ private slots:
   // bound again to the same effect it writes nothing, however the effect is set.
   void rebindWritesNothing_data() {
     QTest::addColumn<QString>("inlay");
-    for (const TInlaySpec& spec : SliderInlaySpecs()) QTest::newRow(spec.ClassName) << QString(spec.ClassName);
+    QTest::addColumn<bool>("nan");
+    for (const TInlaySpec& spec : SliderInlaySpecs()) {
+      QTest::addRow("%s", spec.ClassName) << QString(spec.ClassName) << false;
+      QTest::addRow("%s, NaN", spec.ClassName) << QString(spec.ClassName) << true;
+    }
   }
   void rebindWritesNothing() {
     QFETCH(QString, inlay);
+    QFETCH(bool, nan);
     TEditorScene scene(inlay.toLatin1().constData());
     QCOMPARE(std::string(scene.Editor->InlayClassName()), inlay.toStdString());
     QCOMPARE(InlayClassForEffect(scene.Effect), inlay.toStdString());
-    // Values off the sliders' grid and outside their ranges, as a file may hold them.
+    // Values off the sliders' grid and outside their ranges, or floats that are no
+    // number, as a file may hold them.
     for (const char* name : {"Brightness", "Contrast", "Hue", "Depth", "Blur", "Sharpen", "Amount", "Pencil",
                              "DeltaY", "DeltaX", "DeltaZ", "Coverage", "Rounded", "Intensity", "Range"}) {
-      if (const TEffectRow* row = scene.Effect->Properties().Find(name)) row->Store(*scene.Effect, 1.3e4 + 0.37);
+      const TEffectRow* row = scene.Effect->Properties().Find(name);
+      if (!row) continue;
+      if (!nan) row->Store(*scene.Effect, 1.3e4 + 0.37);
+      else if (row->Kind == pkFloat || row->Kind == pkMm) row->Store(*scene.Effect, std::nan(""));
     }
     scene.Effect->SetEnabled(false);
     scene.Settle();
