@@ -11,6 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 #include "panels/colour/color_panel.h"
 #include "panels/colour/color_select.h"
 #include "panels/colour/colors_panel.h"

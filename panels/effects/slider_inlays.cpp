@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <memory>
 
 #include "effects/border_effects.h"
 #include "effects/colour_effects.h"
