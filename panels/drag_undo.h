@@ -36,6 +36,8 @@ class TDragUndoGroup : public QObject {
 public:
   TDragUndoGroup(QAbstractSlider* slider, TdtpDocument& document);
   TDragUndoGroup(QAbstractSpinBox* spinBox, TdtpDocument& document);
+  // Any other control turned by a held mouse button, such as a knob.
+  TDragUndoGroup(QWidget* control, TdtpDocument& document);
   ~TDragUndoGroup() override;  // a drag still open ends here
 
   bool Dragging() const { return FGroup.has_value(); }
@@ -44,7 +46,6 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  TDragUndoGroup(QWidget* control, TdtpDocument& document);
   void Begin();
   void End();
 

@@ -32,6 +32,7 @@ public:
   void BindEffect(TdtpEffect* effect);
   TdtpEffect* Effect() const { return FEffect; }
   bool Updating() const { return FUpdating; }
+  IPanelHost& PanelHost() const { return FHost; }
 
   // Controls of the base form.
   QLabel* pnlEffectName = nullptr;  // the title panel; its text is the effect's title
@@ -49,6 +50,9 @@ protected:
   void Translate();
 
   IPanelHost& Host() const { return FHost; }
+  // The bound effect when it is of class T (or derived from it), else nullptr: the
+  // controls of an editor fill from and write to an effect of their class only.
+  template <class T> T* BoundAs() const { return dynamic_cast<T*>(FEffect); }
   // Where a derived editor adds its controls, inside the scroll box.
   QVBoxLayout* Content() const { return FContent; }
 

@@ -1,0 +1,239 @@
+#include "panels/effects/inlay_editor.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <initializer_list>
+
+#include "panels/colour/color_panel.h"
+#include "panels/colour/color_select.h"
+#include "panels/colour/colors_panel.h"
+#include "panels/colour/hsv_box.h"
+#include "panels/effects/inlay_conventions.h"
+#include "panels/named_widgets.h"
+#include "panels/panel_host.h"
+
+namespace orv {
+
+double EffectValue(const TdtpEffect& effect, const char* property) {
+  const TEffectRow* row = effect.Properties().Find(property);
+  return row ? row->Get(effect) : 0;
+}
+
+void SetEffectValue(TdtpEffect& effect, const char* property, double value) {
+  const TEffectRow* row = effect.Properties().Find(property);
+  if (!row) return;
+  if (row->Set) row->Set(effect, value);
+  else SetPropertyValue(*row, effect, value);
+}
+
+InlayEditor::InlayEditor(IPanelHost& host, const TInlaySpec& spec, QWidget* parent)
+    : TfrInlay(host, parent), FSpec(spec) {
+  setObjectName(QString::fromLatin1(spec.ClassName).mid(1));  // "frBlurInlay"
+  pnlEffectName->setText(spec.Title);
+  QWidget* inside = Inside();
+
+  FSliders.resize(spec.Sliders.size());
+  QHBoxLayout* line = nullptr;
+  for (int i = 0; i < int(spec.Sliders.size()); ++i) BuildSlider(i, inside, line);
+
+  for (int i = 0; i < int(spec.Checks.size()); ++i) {
+    const TInlayCheck& c = spec.Checks[i];
+    auto* box = new QCheckBox(c.Text, inside);
+    box->setObjectName(c.Name);
+    // clicked, not toggled: a refresh that ticks the box must not write back.
+    connect(box, &QCheckBox::clicked, this, [this, i] { CheckClick(i); });
+    FChecks.push_back(box);
+    AddRow(box);
+  }
+
+  if (spec.MakeHook) {
+    FHook = spec.MakeHook();
+    FHook->Build(*this);
+  }
+
+  if (spec.Colour) {
+    sColorPanel1 = new TsColorPanel(inside);
+    sColorPanel1->setObjectName("sColorPanel1");
+    sColorPanel1->SetHost(&host);
+    if (spec.Colour->Parts != cpWhole) {
+      for (QWidget* w : std::initializer_list<QWidget*>{sColorPanel1->ColorPanel, sColorPanel1->MainPal,
+                                                         sColorPanel1->sEditHex, sColorPanel1->lblHex})
+        w->hide();
+    }
+    if (spec.Colour->Parts == cpPickerOnly) sColorPanel1->sColorSelect->hide();
+    connect(sColorPanel1, &TsColorPanel::OnChange, this, [this] { ColourChange(); });
+    if (spec.Colour->Pick) new TPickWithEffectOff(sColorPanel1, *this);
+    AddRow(sColorPanel1);
+  }
+  Translate();
+}
+
+InlayEditor::~InlayEditor() {
+  // The controls outlive this part of the editor: what they report while they are
+  // torn down must not reach the handlers.
+  for (const TSliderControls& c : FSliders) {
+    disconnect(c.Slider, nullptr, this, nullptr);
+    if (c.Spin) disconnect(c.Spin, nullptr, this, nullptr);
+  }
+  if (sColorPanel1) disconnect(sColorPanel1, nullptr, this, nullptr);
+}
+
+QWidget* InlayEditor::Inside() const { return sPanel1->widget(); }
+
+void InlayEditor::AddRow(QWidget* control) { Content()->insertWidget(Content()->count() - 1, control); }
+
+void InlayEditor::BuildSlider(int row, QWidget* inside, QHBoxLayout*& line) {
+  const TInlaySlider& s = FSpec.Sliders[row];
+  TSliderControls& c = FSliders[row];
+  if (s.Caption.Name) AddRow(NewLabel(inside, s.Caption.Name, s.Caption.Text));
+  if (!line || !(s.Flags & ifSameRow)) {
+    line = new QHBoxLayout;
+    Content()->insertLayout(Content()->count() - 1, line);
+  }
+  if (s.LeftEnd.Name) line->addWidget(NewLabel(inside, s.LeftEnd.Name, s.LeftEnd.Text));
+
+  c.Slider = new QSlider(Qt::Horizontal, inside);
+  c.Slider->setObjectName(s.Name);
+  c.Slider->setRange(s.Min, s.Max);
+  c.Slider->setSingleStep(s.Line);
+  c.Slider->setPageStep(s.Page);
+  c.Slider->setTickInterval(s.Ticks);
+  c.Slider->setTickPosition(s.Ticks > 0 ? QSlider::TicksBelow : QSlider::NoTicks);
+  c.Slider->setValue(s.Initial);
+  HoldAsOneStep(c.Slider, *this);
+  if (s.Flags & ifAdj) new TAdjustWhileHeld(c.Slider, *this);
+  if (s.Flags & ifRelease) {
+    // The position shows in the spin edit while the slider is held; the value is set
+    // once, on release. Keys still set it at once.
+    c.Slider->setTracking(false);
+    connect(c.Slider, &QSlider::sliderMoved, this, [this, row](int pos) { SliderMoved(row, pos); });
+  }
+  connect(c.Slider, &QSlider::valueChanged, this, [this, row] { SliderChange(row); });
+  line->addWidget(c.Slider, 1);
+
+  if (s.RightEnd.Name) line->addWidget(NewLabel(inside, s.RightEnd.Name, s.RightEnd.Text));
+  if (s.ValueLabel.Name) {
+    c.Value = NewLabel(inside, s.ValueLabel.Name, "");
+    c.Value->setMinimumWidth(c.Value->fontMetrics().horizontalAdvance("-200.000") + 4);
+    c.Value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    line->addWidget(c.Value);
+  }
+  if (s.Spin.Name) {
+    c.Spin = new QDoubleSpinBox(inside);
+    c.Spin->setObjectName(s.Spin.Name);
+    c.Spin->setDecimals(s.Spin.Decimals);
+    c.Spin->setRange(s.Spin.Min, s.Spin.Max);
+    c.Spin->setSingleStep(s.Spin.Increment);
+    c.Spin->setValue(s.Spin.Initial);
+    HoldAsOneStep(c.Spin, *this);
+    connect(c.Spin, &QDoubleSpinBox::valueChanged, this, [this, row] { SpinChange(row); });
+    line->addWidget(c.Spin);
+  }
+}
+
+TdtpEffect* InlayEditor::BoundEffect() const {
+  return FEffect && FSpec.EffectClass->Includes(*FEffect) ? FEffect : nullptr;
+}
+
+double InlayEditor::SliderValue(int row, int32_t pos) const {
+  const TInlaySlider& s = FSpec.Sliders[row];
+  return s.ToValue ? s.ToValue(pos) : pos;
+}
+
+int32_t InlayEditor::SliderPos(int row, double value) const {
+  const TInlaySlider& s = FSpec.Sliders[row];
+  return s.ToPos ? s.ToPos(value) : RoundHalfEven(value);
+}
+
+double InlayEditor::SpinOf(int row, double value, int32_t pos) const {
+  return FSpec.Sliders[row].Flags & ifSpinShowsPos ? pos : value;
+}
+
+void InlayEditor::ShowValue(int row, double value, int32_t pos) {
+  const TSliderControls& c = FSliders[row];
+  if (c.Value) c.Value->setText(InlayNumberText(FSpec.Sliders[row].ValueLabel.Text, value));
+  // The value being typed is not overwritten by the change it causes.
+  if (c.Spin && !FSyncing) {
+    const QSignalBlocker quiet(c.Spin);
+    c.Spin->setValue(SpinOf(row, value, pos));
+  }
+}
+
+void InlayEditor::SliderChange(int row) {
+  const TInlaySlider& s = FSpec.Sliders[row];
+  QSlider* slider = FSliders[row].Slider;
+  TdtpEffect* effect = BoundEffect();
+  if (FUpdating || !effect) return;
+  if ((s.Flags & ifRelease) && slider->isSliderDown()) return;  // applied on release
+  const int32_t pos = slider->value();
+  const double value = SliderValue(row, pos);
+  if (s.Flags & ifMerge) effect->MergeNextUndo();
+  SetEffectValue(*effect, s.Property, value);
+  // The setter's change may have bound the editor again, to this effect or another.
+  if (effect == BoundEffect()) ShowValue(row, EffectValue(*effect, s.Property), pos);
+}
+
+void InlayEditor::SliderMoved(int row, int32_t pos) {
+  if (FUpdating) return;
+  ShowValue(row, SliderValue(row, pos), pos);
+}
+
+void InlayEditor::SpinChange(int row) {
+  const TInlaySlider& s = FSpec.Sliders[row];
+  const TSliderControls& c = FSliders[row];
+  if (FUpdating || FSyncing || !BoundEffect()) return;
+  if ((s.Flags & ifRelease) && c.Slider->isSliderDown()) return;  // the drag shows in it
+  const double typed = c.Spin->value();
+  const int32_t pos = s.Flags & ifSpinShowsPos ? RoundHalfEven(typed) : SliderPos(row, typed);
+  FSyncing = true;
+  c.Slider->setValue(pos);  // its change handler applies the value
+  FSyncing = false;
+}
+
+void InlayEditor::CheckClick(int row) {
+  const TInlayCheck& c = FSpec.Checks[row];
+  TdtpEffect* effect = BoundEffect();
+  if (FUpdating || !effect) return;
+  if (c.Merge) effect->MergeNextUndo();
+  SetEffectValue(*effect, c.Property, FChecks[row]->isChecked() ? c.Checked : c.Unchecked);
+}
+
+void InlayEditor::ColourChange() {
+  TdtpEffect* effect = BoundEffect();
+  if (FUpdating || !effect) return;
+  SetEffectValue(*effect, FSpec.Colour->Property, sColorPanel1->Color());
+}
+
+void InlayEditor::RefreshControls() {
+  TfrInlay::RefreshControls();
+  if (FHook) FHook->BeforeClassTest(*this);
+  TdtpEffect* effect = BoundEffect();
+  if (!effect) return;
+  for (int i = 0; i < int(FSliders.size()); ++i) {
+    const TInlaySlider& s = FSpec.Sliders[i];
+    QSlider* slider = FSliders[i].Slider;
+    if ((s.Flags & ifRelease) && slider->isSliderDown()) continue;  // a held slider keeps its place
+    const double value = EffectValue(*effect, s.Property);
+    slider->setValue(SliderPos(i, value));
+    ShowValue(i, value, slider->value());
+  }
+  for (int i = 0; i < int(FChecks.size()); ++i)
+    FChecks[i]->setChecked(EffectValue(*effect, FSpec.Checks[i].Property) == FSpec.Checks[i].Checked);
+  if (sColorPanel1) {
+    uint32_t bits = PropertyColourBits(EffectValue(*effect, FSpec.Colour->Property));
+    if (FSpec.Colour->HueOnly) bits &= 0x00FFFFFFu;
+    sColorPanel1->SetColor(TColorFromBits(bits));
+  }
+  if (FHook) FHook->Refresh(*this, *effect);
+}
+
+}  // namespace orv
