@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "panels/chain/effect_frame.h"
 #include "panels/frame_base.h"
 #include "panels/frames/line_frame.h"
 #include "panels/frames/polygon_frame.h"
@@ -74,6 +75,9 @@ void RegisterPanelFrames() {
   RegisterFrameClass(TfrPolygonText::ClassName, [](IPanelHost& h, QWidget* p) { return std::make_unique<TfrPolygonText>(h, p); });
   RegisterFrameClass(TfrCurvedText::ClassName, [](IPanelHost& h, QWidget* p) { return std::make_unique<TfrCurvedText>(h, p); });
   RegisterFrameClass(TfrWavyText::ClassName, [](IPanelHost& h, QWidget* p) { return std::make_unique<TfrWavyText>(h, p); });
+  // The Effect tab's frames.
+  RegisterFrameClass(TfrEffectBase::ClassName, [](IPanelHost& h, QWidget* p) { return std::make_unique<TfrEffectBase>(h, p); });
+  RegisterFrameClass(TfrEffect::ClassName, [](IPanelHost& h, QWidget* p) { return std::make_unique<TfrEffect>(h, p); });
 }
 
 }  // namespace orv
