@@ -247,6 +247,10 @@ public:
   void UpdateFrames();
   TfrBase* ShapeFrame() const { return FShapeFrame.get(); }
   TdtpShape* FFocusedEffectShape = nullptr;
+  // The class of the Effect tab's frame: the chain editor for a shape with an effect
+  // chain, the mirror and flip frame for any other shape; empty for no shape.
+  static std::string EffectFrameClass(const TdtpShape* shape);
+  TfrBase* EffectFrame() const { return FEffectFrame.get(); }
   // ---- the image index and the folder indexer (app/index) ----------------------------
   // "images.adb" in SettingsFolder, open from the window's creation to its end.
   std::unique_ptr<TImageIndex> dbDatabase;
@@ -577,6 +581,10 @@ private:
   std::unique_ptr<TPanelHost> FPanelHost;
   // After the unit and the host, which the frame uses until it is gone.
   std::unique_ptr<TfrBase> FShapeFrame;
+  std::unique_ptr<TfrBase> FEffectFrame;
+  // The Effect tab's frame for the focused shape, made, bound and shown as the Shape
+  // tab's is; none without a focused selected shape.
+  void UpdateEffectFrame();
   bool FDestroying = false;  // no frame is made while the window is torn down
   TInstanceLock FOneInstance;
   bool FShown = false, FClosed = false;
