@@ -242,8 +242,8 @@ public:
   // The class of the frame that edits a shape on the Shape tab (the plain shape frame
   // while a kind's own frame does not exist); empty for no shape.
   static std::string ShapeFrameClass(const TdtpShape* shape);
-  // The Shape tab's frame for the focused shape, when it is selected: a new frame when
-  // the class changes, else the same one bound again; none without such a shape.
+  // The Shape and Effect tabs' frames for the focused shape, when it is selected: a new
+  // frame when the class changes, else the same one bound again; none without such a shape.
   void UpdateFrames();
   TfrBase* ShapeFrame() const { return FShapeFrame.get(); }
   TdtpShape* FFocusedEffectShape = nullptr;

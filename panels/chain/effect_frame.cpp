@@ -211,6 +211,8 @@ TfrEffect::TfrEffect(IPanelHost& host, QWidget* parent) : TfrEffectBase(host, pa
   connect(savetext1, &QPushButton::clicked, this, [this] { savetext1Click(); });
 
   Translate();
+  // The title bar keeps the base's section; its Close button is this frame's.
+  Host().Translate(sAdvanced1, LanguageSection(), LanguageIgnoreList());
   FillAvailableList();
   // The text style's button says what the effect style's does, in any language.
   savetext1->setText(styles->text());
@@ -236,21 +238,27 @@ bool TfrEffect::eventFilter(QObject* watched, QEvent* event) {
   return handled;
 }
 
-TdtpEffect* TfrEffect::GetEffects(int index) const { return FEffectShape ? FEffectShape->GetEffects(index) : nullptr; }
+TdtpEffect* TfrEffect::GetEffects(int index) const {
+  const TdtpEffectShape* shape = LiveEffectShape();
+  return shape ? shape->GetEffects(index) : nullptr;
+}
 
-int TfrEffect::EffectCount() const { return FEffectShape ? FEffectShape->EffectCount() : 0; }
+int TfrEffect::EffectCount() const {
+  const TdtpEffectShape* shape = LiveEffectShape();
+  return shape ? shape->EffectCount() : 0;
+}
 
 TdtpEffect* TfrEffect::RowEffect(const QListWidgetItem* item) {
   return static_cast<TdtpEffect*>(const_cast<void*>(DataPointer(item)));
 }
 
 TdtpEffect* TfrEffect::SelectedEffect() const {
-  if (!FEffectShape) return nullptr;
+  const TdtpEffectShape* shape = LiveEffectShape();
   const QList<QListWidgetItem*> selected = clbInstalled->selectedItems();
-  if (selected.isEmpty()) return nullptr;
+  if (!shape || selected.isEmpty()) return nullptr;
   TdtpEffect* effect = RowEffect(selected.front());
   // Compared, not followed: a row is only as good as the chain still holding its effect.
-  return FEffectShape->IndexOfEffect(effect) >= 0 ? effect : nullptr;
+  return shape->IndexOfEffect(effect) >= 0 ? effect : nullptr;
 }
 
 TdtpEffectShape* TfrEffect::LiveEffectShape() const {
@@ -259,8 +267,6 @@ TdtpEffectShape* TfrEffect::LiveEffectShape() const {
     if (s == FEffectShape) return FEffectShape;
   return nullptr;
 }
-
-TdtpEffect* TfrEffect::LiveSelectedEffect() const { return LiveEffectShape() ? SelectedEffect() : nullptr; }
 
 QListWidgetItem* TfrEffect::RowOf(const TdtpEffect* effect) const {
   if (!effect) return nullptr;
@@ -377,7 +383,7 @@ void TfrEffect::ShowEffectEditor() {
 
 void TfrEffect::clbInstalledClick() {
   if (FUpdating || FMoving) return;
-  if (TdtpEffect* effect = SelectedEffect()) FSelectedIndex = FEffectShape->IndexOfEffect(effect);
+  if (TdtpEffect* effect = SelectedEffect()) FSelectedIndex = LiveEffectShape()->IndexOfEffect(effect);
   else FSelectedIndex = -1;
   ShowEffectEditor();
 }
@@ -434,7 +440,7 @@ void TfrEffect::btnAddEffectsClick() {
 void TfrEffect::btnRemovesEffectClick() {
   if (FUpdating) return;
   TdtpEffectShape* shape = LiveEffectShape();
-  TdtpEffect* effect = LiveSelectedEffect();
+  TdtpEffect* effect = SelectedEffect();
   if (!shape || !effect) return;
   ShapeEditScope edit = BeginShapeEdit();
   shape->DeleteEffect(shape->IndexOfEffect(effect));
@@ -449,7 +455,7 @@ void TfrEffect::btnEffectDn2Click() { Move(1); }
 void TfrEffect::Move(int direction) {
   if (FUpdating) return;
   TdtpEffectShape* shape = LiveEffectShape();
-  TdtpEffect* moved = LiveSelectedEffect();
+  TdtpEffect* moved = SelectedEffect();
   if (!shape || !moved) return;
   const int row = clbInstalled->row(RowOf(moved));
   // The neighbour is the next listed effect: a hidden one between them stays in place.

@@ -49,9 +49,11 @@ public:
   ~TfrEffect() override;
   const char* FrameClassName() const override { return ClassName; }
 
-  // The effect at a chain index of the bound shape; nullptr without one or outside.
+  // The effect at a chain index of the bound shape; nullptr without one, outside the
+  // chain, or once the shape has left the page (it is compared, never followed, then).
   TdtpEffect* GetEffects(int index) const;
-  // The effect of the selected installed row; nullptr with no row or no bound shape.
+  // The effect of the selected installed row while the chain holds it; nullptr with no
+  // row or no bound shape.
   TdtpEffect* SelectedEffect() const;
   int EffectCount() const;
   TdtpEffectShape* EffectShape() const { return FEffectShape; }
@@ -103,8 +105,6 @@ private:
   TdtpEffectShape* LiveEffectShape() const;
   // The row of an effect, nullptr when it is not listed.
   QListWidgetItem* RowOf(const TdtpEffect* effect) const;
-  // The effect of the selected row, when it is still in the live shape's chain.
-  TdtpEffect* LiveSelectedEffect() const;
   void SelectRowOf(const TdtpEffect* effect);
   void Move(int direction);
   void SaveStyle(bool textStyle);

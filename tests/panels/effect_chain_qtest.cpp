@@ -264,6 +264,30 @@ private slots:
     QCOMPARE(s.Xml(), before);
   }
 
+  // A shape freed with its page before the frame is bound again (a document cleared):
+  // its rows are there, but no handler follows them.
+  void freedShapesAreLeftAlone() {
+    TChainScene s;
+    auto* r = s.Add<TdtpRectangleShape>(10, 10, 40, 30);
+    Put<TdtpBlurEffect>(r);
+    Put<TdtpSepiaEffect>(r);
+    s.Show();
+    s.Bind();
+    ClickRow(s.F->clbInstalled, 1);
+    s.Doc().CurrentPage()->FreeShapes();
+    s.Settle();
+    ClickRow(s.F->clbInstalled, 0);
+    QCOMPARE(s.F->SelectedEffect(), nullptr);
+    QCOMPARE(s.F->EffectCount(), 0);
+    s.F->clbInstalled->item(0)->setCheckState(Qt::Unchecked);
+    ChooseAvailable(*s.F, "Blur");
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{s.F->btnAddEffect, s.F->btnRemoveEffect,
+                                                                      s.F->btnEffectUp, s.F->btnEffectDn, s.F->styles})
+      b->click();
+    QCOMPARE(s.Doc().UndoCount(), 0);
+    QCOMPARE(s.Doc().UpdateCount(), 0);
+  }
+
   // Up and Down swap a row with the next listed one, the hidden effects staying where
   // they are; the selection and the editor follow the moved effect; the swap is one
   // undo step. The first row up and the last row down do nothing.

@@ -305,6 +305,7 @@ private slots:
     frame->btnAddEffect->click();
     auto* shadow = photo->FindEffectOfClass<TdtpShadowEffect>();
     QVERIFY(shadow);
+    QCOMPARE(doc.UndoCount(), 1);
     QCOMPARE(main.EffectFrame(), frame);  // bound again, not made anew
     QCOMPARE(frame->clbInstalled->count(), 1);
     QCOMPARE(frame->Editor()->Effect(), static_cast<TdtpEffect*>(shadow));
@@ -314,6 +315,7 @@ private slots:
 
     doc.Undo();
     QVERIFY(!photo->FindEffectOfClass<TdtpShadowEffect>());
+    QCOMPARE(doc.UndoCount(), 0);
     QCOMPARE(ModelXml(doc), xml);
     QCOMPARE(frame->clbInstalled->count(), 0);
     QCOMPARE(frame->Editor()->Effect(), nullptr);
@@ -331,6 +333,7 @@ private slots:
     QCOMPARE(asked, main.Constant("efects"));
     QVERIFY(!asked.isEmpty());
     QCOMPARE(ModelXml(doc), xml);
+    QCOMPARE(doc.UndoCount(), 0);
 
     // A kind without a chain replaces the frame; no selection frees it.
     QPointer<TfrBase> chain = frame;
