@@ -17,8 +17,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "effects/cmyk_effect.h"
 #include "effects/colour_effects.h"
