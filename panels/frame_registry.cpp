@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "panels/chain/effect_frame.h"
 #include "panels/frame_base.h"
 #include "panels/frames/bitmap_frame.h"
 #include "panels/frames/line_frame.h"
@@ -81,6 +82,9 @@ void RegisterPanelFrames() {
   RegisterFrameClass(TfrExposedMetafile::ClassName, [](IPanelHost& h, QWidget* p) {
     return std::make_unique<TfrExposedMetafile>(h, p);
   });
+  // The Effect tab's frames.
+  RegisterFrameClass(TfrEffectBase::ClassName, [](IPanelHost& h, QWidget* p) { return std::make_unique<TfrEffectBase>(h, p); });
+  RegisterFrameClass(TfrEffect::ClassName, [](IPanelHost& h, QWidget* p) { return std::make_unique<TfrEffect>(h, p); });
 }
 
 }  // namespace orv

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -46,6 +47,8 @@ QString TTranslator::Current(QObject* object, const QString& property) {
     QStringList items;
     if (combo)
       for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+    if (auto* list = qobject_cast<QListWidget*>(object))
+      for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
     return items.join('|');
   }
   if (auto* action = qobject_cast<QAction*>(object)) return action->text();
@@ -72,6 +75,10 @@ void TTranslator::Apply(QObject* object, const QString& property, const QString&
       const QSignalBlocker quiet(combo);
       combo->clear();
       combo->addItems(text.split('|'));
+    } else if (auto* list = qobject_cast<QListWidget*>(object)) {
+      const QSignalBlocker quiet(list);
+      list->clear();
+      list->addItems(text.split('|'));
     }
     return;
   }

@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 #include "app/shell/main_window.h"
+#include "effects/effect_shape.h"
+#include "panels/chain/effect_frame.h"
 #include "panels/frame_base.h"
 #include "panels/frame_registry.h"
 #include "panels/shape_frame.h"
@@ -74,6 +76,7 @@ void TfrmMain::UpdateFrames() {
   if (FDestroying) return;
   TdtpShape* focused = Document.FocusedShape();
   FFocusedEffectShape = focused && focused->Selected() ? focused : nullptr;
+  UpdateEffectFrame();
   if (!FFocusedEffectShape) {
     FShapeFrame.reset();
     return;
@@ -93,6 +96,39 @@ void TfrmMain::UpdateFrames() {
   if (tsShape->layout()->indexOf(FShapeFrame.get()) < 0) tsShape->layout()->addWidget(FShapeFrame.get());
   FShapeFrame->sPanel1->setProperty("skinSection", QString("WEBBUTTON"));
   FShapeFrame->show();
+}
+
+// ---- the Effect tab ------------------------------------------------------------------
+
+std::string TfrmMain::EffectFrameClass(const TdtpShape* shape) {
+  if (!shape) return {};
+  return Is<TdtpEffectShape>(shape) ? TfrEffect::ClassName : TfrEffectBase::ClassName;
+}
+
+void TfrmMain::UpdateEffectFrame() {
+  if (!FFocusedEffectShape) {
+    FEffectFrame.reset();
+    return;
+  }
+  const std::string frameClass = EffectFrameClass(FFocusedEffectShape);
+  if (!FEffectFrame || frameClass != FEffectFrame->FrameClassName()) {
+    FEffectFrame.reset();
+    FEffectFrame = CreateFrame(frameClass, PanelHost(), tsEffect);
+  }
+  if (!FEffectFrame) return;
+  // Bound again after every change, so that the chain's rows follow it; an editor of
+  // the same class stays, so a drag on it survives the re-bind its own change causes.
+  FEffectFrame->BindDocument(&Document);
+  if (!tsEffect->layout()) {
+    auto* fill = new QVBoxLayout(tsEffect);
+    fill->setContentsMargins(0, 0, 0, 0);
+  }
+  if (FEffectFrame->parentWidget() != tsEffect) FEffectFrame->setParent(tsEffect);
+  if (tsEffect->layout()->indexOf(FEffectFrame.get()) < 0) tsEffect->layout()->addWidget(FEffectFrame.get());
+  FEffectFrame->sPanel1->setProperty("skinSection", QString("WEBBUTTON"));
+  // The style view shares the tab: the frame shows while its kind box is hidden.
+  const QWidget* styleKinds = tsEffect->findChild<QWidget*>("sComboEF1");
+  FEffectFrame->setVisible(!styleKinds || styleKinds->isHidden());
 }
 
 }  // namespace orv

@@ -136,6 +136,7 @@ TfrmMain::TfrmMain(const QString& programFolder, TProgramSettings* settings, QWi
 TfrmMain::~TfrmMain() {
   FDestroying = true;
   FShapeFrame.reset();
+  FEffectFrame.reset();
   // Destruction saves again; nothing happens when the close already freed the store.
   if (FOptions) SaveSettings();
   SetAppServices(nullptr);

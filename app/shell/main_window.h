@@ -243,11 +243,15 @@ public:
   // The class of the frame that edits a shape on the Shape tab (the plain shape frame
   // while a kind's own frame does not exist); empty for no shape.
   static std::string ShapeFrameClass(const TdtpShape* shape);
-  // The Shape tab's frame for the focused shape, when it is selected: a new frame when
-  // the class changes, else the same one bound again; none without such a shape.
+  // The Shape and Effect tabs' frames for the focused shape, when it is selected: a new
+  // frame when the class changes, else the same one bound again; none without such a shape.
   void UpdateFrames();
   TfrBase* ShapeFrame() const { return FShapeFrame.get(); }
   TdtpShape* FFocusedEffectShape = nullptr;
+  // The class of the Effect tab's frame: the chain editor for a shape with an effect
+  // chain, the mirror and flip frame for any other shape; empty for no shape.
+  static std::string EffectFrameClass(const TdtpShape* shape);
+  TfrBase* EffectFrame() const { return FEffectFrame.get(); }
   // ---- the image index and the folder indexer (app/index) ----------------------------
   // "images.adb" in SettingsFolder, open from the window's creation to its end.
   std::unique_ptr<TImageIndex> dbDatabase;
@@ -644,6 +648,10 @@ private:
   std::unique_ptr<TPanelHost> FPanelHost;
   // After the unit and the host, which the frame uses until it is gone.
   std::unique_ptr<TfrBase> FShapeFrame;
+  std::unique_ptr<TfrBase> FEffectFrame;
+  // The Effect tab's frame for the focused shape, made, bound and shown as the Shape
+  // tab's is; none without a focused selected shape.
+  void UpdateEffectFrame();
   bool FDestroying = false;  // no frame is made while the window is torn down
   TInstanceLock FOneInstance;
   bool FShown = false, FClosed = false;

@@ -1,8 +1,12 @@
 // The Shape tab of the main window (offscreen): a shape selected on the document gets
 // the frame of its class, bound to it; another shape of the same frame class binds the
-// same frame again; no selection, no frame. The frame's entries reach the shape.
+// same frame again; no selection, no frame. The frame's entries reach the shape. The
+// Effect tab holds the chain editor of the focused shape in the same way.
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -10,9 +14,14 @@
 #include <QTest>
 
 #include <memory>
+#include <regex>
 
 #include "app/shell/main_window.h"
+#include "effects/shadow_effect.h"
 #include "engine/page.h"
+#include "panels/chain/effect_frame.h"
+#include "panels/effects/inlay.h"
+#include "panels/effects/inlay_classes.h"
 #include "panels/frame_registry.h"
 #include "panels/frames/bitmap_frame.h"
 #include "panels/frames/metafile_frame.h"
@@ -33,6 +42,7 @@
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
 #include "tests/panels/panel_kit.h"
+#include "tests/support/engine/shapes.h"
 
 namespace orv::test {
 
@@ -49,6 +59,22 @@ template <class T> T* AddTo(TdtpDocument& doc, float left, float top, float widt
   T* s = shape.get();
   doc.CurrentPage()->AddShape(std::move(shape));
   return s;
+}
+
+// The document as XML without the resolution its caches were last drawn at, which
+// painting changes.
+std::string ModelXml(TdtpDocument& doc) {
+  static const std::regex cache("<CacheDPM>[^<]*</CacheDPM>");
+  return std::regex_replace(DocumentXml(doc), cache, "");
+}
+
+// Pixels that differ between two grabs of the document, outside a rectangle.
+int ChangedOutside(const QImage& a, const QImage& b, const QRect& inside) {
+  int changed = 0;
+  for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+    for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+      changed += !inside.contains(x, y) && a.pixel(x, y) != b.pixel(x, y);
+  return changed;
 }
 
 }  // namespace
@@ -239,6 +265,96 @@ private slots:
       if (last && std::string(last->FrameClassName()) == row.Frame) QCOMPARE(frame, last.data());
       last = frame;
     }
+    main.Document.SetModified(false);
+    QVERIFY(main.close());
+  }
+
+  // The Effect tab: a focused photo gets the chain editor there; a shadow added with it
+  // shows its editor and the shadow on the page, and one Undo takes it away. Add with
+  // no kind chosen asks through the message dialog. Another focused kind without a
+  // chain gets the mirror and flip frame; no selection, no frame.
+  void effectTabHoldsTheFocusedShapesChain() {
+    const TestFillShape plain;
+    const TdtpCropBitmap photoKind;
+    QCOMPARE(TfrmMain::EffectFrameClass(nullptr), std::string());
+    QCOMPARE(TfrmMain::EffectFrameClass(&plain), std::string("TfrEffectBase"));
+    QCOMPARE(TfrmMain::EffectFrameClass(&photoKind), std::string("TfrEffect"));
+
+    TfrmMain main(FProgram);
+    main.resize(1100, 800);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TdtpDocument& doc = main.Document;
+    auto* photo = AddTo<TdtpCropBitmap>(doc, 40, 30, 60, 45);
+    TBitmap32 picture(120, 90);
+    picture.Clear(0xFF3060C0);
+    photo->Resource().LoadFromBitmap(&picture, ".png");
+    doc.ClearUndo();
+    QCOMPARE(main.EffectFrame(), nullptr);
+    photo->SetSelected(true);
+    doc.SetFocusedShape(photo);
+    auto* frame = qobject_cast<TfrEffect*>(main.EffectFrame());
+    QVERIFY(frame);
+    QCOMPARE(frame->parentWidget(), main.tsEffect);
+    QCOMPARE(frame->GetShapes(0), static_cast<TdtpShape*>(photo));
+    main.pcEdit->setCurrentWidget(main.tsEffect);
+    QTRY_VERIFY(frame->isVisible());
+    QCOMPARE(frame->lbAvailable->item(4)->text(), QString("Shadow"));  // the language file's row
+
+    const QRect shapeRect = [&] {
+      const TRect r = photo->GetScreenRect();
+      return QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)).adjusted(-1, -1, 1, 1);
+    }();
+    const QImage before = main.DocumentWidget->grab().toImage();
+    const std::string xml = ModelXml(doc);
+    frame->lbAvailable->setCurrentRow(4, QItemSelectionModel::ClearAndSelect);
+    frame->btnAddEffect->click();
+    auto* shadow = photo->FindEffectOfClass<TdtpShadowEffect>();
+    QVERIFY(shadow);
+    QCOMPARE(doc.UndoCount(), 1);
+    QCOMPARE(main.EffectFrame(), frame);  // bound again, not made anew
+    QCOMPARE(frame->clbInstalled->count(), 1);
+    QCOMPARE(frame->Editor()->Effect(), static_cast<TdtpEffect*>(shadow));
+    const std::string editorClass = InlayClassRegistered("TfrShadowInlay") ? "TfrShadowInlay" : "TfrInlay";
+    QCOMPARE(std::string(frame->Editor()->InlayClassName()), editorClass);
+    QTRY_VERIFY(ChangedOutside(before, main.DocumentWidget->grab().toImage(), shapeRect) > 0);
+
+    doc.Undo();
+    QVERIFY(!photo->FindEffectOfClass<TdtpShadowEffect>());
+    QCOMPARE(doc.UndoCount(), 0);
+    QCOMPARE(ModelXml(doc), xml);
+    QCOMPARE(frame->clbInstalled->count(), 0);
+    QCOMPARE(frame->Editor()->Effect(), nullptr);
+    QTRY_COMPARE(ChangedOutside(before, main.DocumentWidget->grab().toImage(), shapeRect), 0);
+
+    frame->lbAvailable->clearSelection();
+    QString asked;
+    {
+      TDialogWatch watch([&](QWidget* d) {
+        if (auto* message = d->findChild<QLabel*>("Message")) asked = message->text();
+        QTest::mouseClick(d->findChild<QPushButton*>("Yes"), Qt::LeftButton);
+      });
+      frame->btnAddEffect->click();
+    }
+    QCOMPARE(asked, main.Constant("efects"));
+    QVERIFY(!asked.isEmpty());
+    QCOMPARE(ModelXml(doc), xml);
+    QCOMPARE(doc.UndoCount(), 0);
+
+    // A kind without a chain replaces the frame; no selection frees it.
+    QPointer<TfrBase> chain = frame;
+    auto fill = MakeFill(120, 30, 30, 30);
+    TdtpShape* other = fill.get();
+    doc.CurrentPage()->AddShape(std::move(fill));
+    doc.ClearSelection();
+    other->SetSelected(true);
+    doc.SetFocusedShape(other);
+    QVERIFY(!chain);
+    QCOMPARE(std::string(main.EffectFrame()->FrameClassName()), std::string("TfrEffectBase"));
+    QCOMPARE(main.EffectFrame()->parentWidget(), main.tsEffect);
+    doc.ClearSelection();
+    QCOMPARE(main.EffectFrame(), nullptr);
+    QVERIFY(main.tsEffect->findChildren<TfrBase*>().isEmpty());
     main.Document.SetModified(false);
     QVERIFY(main.close());
   }

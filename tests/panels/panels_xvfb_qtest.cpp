@@ -2,7 +2,8 @@
 // shows is what the window drew. With ORVELLE_PANEL_SHOTS naming a folder, each picture
 // is written there under its name (shape-frame.png: a rectangle selected, its frame on
 // the Shape tab; colour-dialog.png: the colour dialog over the window; photo-frame.png: a
-// photo selected, its frame on the Shape tab), which is how the
+// photo selected, its frame on the Shape tab; effect-chain.png: a photo's effects on the
+// Effect tab with the selected one's editor), which is how the
 // pictures in docs/ are made. A later panel adds a slot that sets its scene up and calls
 // CheckAndShoot.
 #include <QApplication>
@@ -11,15 +12,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QListWidget>
 #include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 #include "app/shell/main_window.h"
+#include "effects/colour_effects.h"
+#include "effects/shadow_effect.h"
 #include "engine/page.h"
+#include "panels/chain/effect_frame.h"
+#include "panels/effects/inlay.h"
 #include "panels/colour/color_dialog.h"
 #include "panels/frame_base.h"
 #include "panels/frames/bitmap_frame.h"
@@ -163,6 +170,49 @@ private slots:
     QVERIFY(frame->srotate1->isEnabled());
     QVERIFY(!frame->ImageEnView2->pixmap().isNull());
     CheckAndShoot(main, "photo-frame.png");
+    main.Document.SetModified(false);
+    QVERIFY(main.close());
+  }
+
+  // effect-chain.png: a photo with a shadow and a colour effect, the shadow selected on
+  // the Effect tab with its editor below the lists.
+  void theEffectChainOnTheEffectTab() {
+    TfrmMain main(ORVELLE_PROGRAM);
+    main.ShowMaximised();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TdtpDocument& doc = main.Document;
+    // A picture of our own: a sky over hills, drawn here.
+    TBitmap32 picture(480, 320);
+    for (int32_t y = 0; y < 320; ++y)
+      for (int32_t x = 0; x < 480; ++x) {
+        const int hill = 200 + int(40 * std::sin(x / 70.0)) + int(15 * std::sin(x / 23.0 + 1));
+        picture.SetPixel(x, y, y < hill ? Color32(uint8_t(120 + y / 4), uint8_t(170 + y / 6), 235)
+                                        : Color32(uint8_t(60 + (y - hill) / 3), uint8_t(130 - (y - hill) / 4), 50));
+      }
+    auto shape = std::make_unique<TdtpCropBitmap>();
+    TdtpCropBitmap* photo = shape.get();
+    doc.CurrentPage()->AddShape(std::move(shape));
+    photo->Resource().LoadFromBitmap(&picture, ".png");
+    photo->SetDocBounds(20, 14, 105, 70);
+    auto shadow = std::make_unique<TdtpShadowEffect>();
+    shadow->SetDeltaS(4);
+    shadow->SetBlur(3);
+    photo->AddEffect(std::move(shadow));
+    photo->AddEffect(std::make_unique<TdtpSepiaEffect>());
+    doc.ClearUndo();
+    main.pcEdit->setCurrentWidget(main.tsEffect);
+    photo->SetSelected(true);
+    doc.SetFocusedShape(photo);
+    auto* frame = qobject_cast<TfrEffect*>(main.EffectFrame());
+    QVERIFY(frame);
+    // The shadow's row, as the effect command selects it.
+    frame->slabefekt1->setText("0");
+    main.UpdateFrames();
+    QTRY_VERIFY(frame->isVisible());
+    QCOMPARE(frame->clbInstalled->currentRow(), 0);
+    QVERIFY(frame->Editor() && frame->Editor()->isVisible());
+    QCOMPARE(frame->Editor()->Effect(), photo->GetEffects(0));
+    CheckAndShoot(main, "effect-chain.png");
     main.Document.SetModified(false);
     QVERIFY(main.close());
   }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -17,7 +18,7 @@ namespace {
 
 const char* kLanguage =
     "[Language]\nIdentifier=1045\n"
-    "[Properties]\nfrmMain.Caption=Okno\nLabel1.Caption=M\ncbMethod.Items=Szybko|Wolno\n"
+    "[Properties]\nfrmMain.Caption=Okno\nLabel1.Caption=M\ncbMethod.Items=Szybko|Wolno\nlbKinds.Items=Maska|Rozmycie\n"
     "[frBase]\nLabel1.Caption=A\n"
     "[frShape]\nLabel1.Caption=B\nLabel1.Hint=Podpowiedz\n";
 
@@ -52,6 +53,9 @@ private slots:
     auto* combo = new QComboBox(&main);
     combo->setObjectName("cbMethod");
     combo->addItems({"Fast", "Slow"});
+    auto* list = new QListWidget(&main);  // a list box's rows, as a combo box's
+    list->setObjectName("lbKinds");
+    list->addItems({"Mask", "Blur"});
     QWidget* base = AddFrame(&main, "frBase");
     QWidget* shape = AddFrame(&main, "frShape");
     QWidget* plain = AddFrame(&main, "frPlain");  // a frame the file has no section for
@@ -68,6 +72,8 @@ private slots:
     QCOMPARE(main.windowTitle(), QString("Okno"));
     QCOMPARE(mainLabel->text(), QString("M"));
     QCOMPARE(combo->itemText(1), QString("Wolno"));
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->item(1)->text(), QString("Rozmycie"));
     QCOMPARE(baseLabel->text(), QString("A"));
     QCOMPARE(shapeLabel->text(), QString("B"));
     QCOMPARE(shapeLabel->toolTip(), QString("Podpowiedz"));
@@ -86,6 +92,7 @@ private slots:
     QCOMPARE(main.windowTitle(), QString("Orvelle"));
     QCOMPARE(mainLabel->text(), QString("main's own"));
     QCOMPARE(combo->itemText(1), QString("Slow"));
+    QCOMPARE(list->item(1)->text(), QString("Blur"));
     QCOMPARE(baseLabel->text(), QString("base's own"));
     QCOMPARE(shapeLabel->text(), QString("shape's own"));
     QCOMPARE(shapeLabel->toolTip(), QString("shape's hint"));
