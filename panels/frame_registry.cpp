@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "panels/chain/effect_frame.h"
+#include "panels/class_registry.h"
 #include "panels/frame_base.h"
 #include "panels/frames/bitmap_frame.h"
 #include "panels/frames/line_frame.h"
@@ -18,41 +19,25 @@ namespace orv {
 
 namespace {
 
-struct TFrameClass {
-  std::string Name;
-  TFrameFactory Create;
-};
-
-std::vector<TFrameClass>& Classes() {
-  static std::vector<TFrameClass> classes;
-  return classes;
-}
-
-const TFrameClass* Find(const std::string& name) {
-  for (const TFrameClass& c : Classes())
-    if (c.Name == name) return &c;
-  return nullptr;
+TClassRegistry<TFrameFactory>& Frames() {
+  static TClassRegistry<TFrameFactory> frames;
+  return frames;
 }
 
 }  // namespace
 
 void RegisterFrameClass(const std::string& className, TFrameFactory factory) {
-  if (Find(className) || !factory) return;
-  Classes().push_back({className, std::move(factory)});
+  Frames().Add(className, std::move(factory));
 }
 
-bool FrameClassRegistered(const std::string& className) { return Find(className) != nullptr; }
+bool FrameClassRegistered(const std::string& className) { return Frames().Find(className) != nullptr; }
 
 std::unique_ptr<TfrBase> CreateFrame(const std::string& className, IPanelHost& host, QWidget* parent) {
-  const TFrameClass* c = Find(className);
-  return c ? c->Create(host, parent) : nullptr;
+  const TFrameFactory* create = Frames().Find(className);
+  return create ? (*create)(host, parent) : nullptr;
 }
 
-std::vector<std::string> RegisteredFrameClasses() {
-  std::vector<std::string> names;
-  for (const TFrameClass& c : Classes()) names.push_back(c.Name);
-  return names;
-}
+std::vector<std::string> RegisteredFrameClasses() { return Frames().Names(); }
 
 void RegisterPanelFrames() {
   RegisterFrameClass(TfrShape::ClassName, [](IPanelHost& host, QWidget* parent) {

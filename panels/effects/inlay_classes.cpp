@@ -1,7 +1,6 @@
 #include "panels/effects/inlay_classes.h"
 
 #include <utility>
-#include <vector>
 
 #include "effects/border_effects.h"
 #include "effects/colour_effects.h"
@@ -12,6 +11,7 @@
 #include "effects/reflection_effect.h"
 #include "effects/shadow_effect.h"
 #include "effects/texture_effect.h"
+#include "panels/class_registry.h"
 #include "panels/effects/inlay.h"
 
 namespace orv {
@@ -39,20 +39,9 @@ constexpr TInlayRow kInlayRows[] = {
     {Is<TdtpPencilEffect>, "TfrPencilInlay"},
 };
 
-struct TInlayClass {
-  std::string Name;
-  TInlayFactory Create;
-};
-
-std::vector<TInlayClass>& Classes() {
-  static std::vector<TInlayClass> classes;
-  return classes;
-}
-
-const TInlayClass* Find(const std::string& name) {
-  for (const TInlayClass& c : Classes())
-    if (c.Name == name) return &c;
-  return nullptr;
+TClassRegistry<TInlayFactory>& Inlays() {
+  static TClassRegistry<TInlayFactory> inlays;
+  return inlays;
 }
 
 }  // namespace
@@ -65,14 +54,13 @@ std::string InlayClassForEffect(const TdtpEffect* effect) {
 }
 
 void RegisterInlayClass(const std::string& className, TInlayFactory factory) {
-  if (Find(className) || !factory) return;
-  Classes().push_back({className, std::move(factory)});
+  Inlays().Add(className, std::move(factory));
 }
 
-bool InlayClassRegistered(const std::string& className) { return Find(className) != nullptr; }
+bool InlayClassRegistered(const std::string& className) { return Inlays().Find(className) != nullptr; }
 
 std::unique_ptr<TfrInlay> CreateInlay(const std::string& className, IPanelHost& host, QWidget* parent) {
-  if (const TInlayClass* c = Find(className)) return c->Create(host, parent);
+  if (const TInlayFactory* create = Inlays().Find(className)) return (*create)(host, parent);
   return std::make_unique<TfrInlay>(host, parent);
 }
 
