@@ -9,6 +9,7 @@
 #include "panels/frame_base.h"
 #include "panels/frame_registry.h"
 #include "panels/shape_frame.h"
+#include "platform/rtl/scope.h"
 #include "shapes/bitmap_shape.h"
 #include "shapes/crop_bitmap.h"
 #include "shapes/line_shape.h"
@@ -72,6 +73,21 @@ std::string TfrmMain::ShapeFrameClass(const TdtpShape* shape) {
 
 void TfrmMain::UpdateFrames() {
   if (FDestroying) return;
+  // The pages' thumbnails follow each change only while the Page tab shows them.
+  Document.SetAutoPageUpdate(pcEdit && pcEdit->currentWidget() == sTabSheet7);
+  // The settings controls are written below: their handlers keep still meanwhile, and
+  // the flag drops however the frames' building ends.
+  TRestore updating(FUpdatingFrames, true);
+  BindShapeFrame();
+  RefreshFrameSettings();
+}
+
+void TfrmMain::RefreshFrameSettings() {
+  RefreshSettingsControls();
+  if (acSnapToGrid) acSnapToGrid->setChecked(Document.SnapToGrid());
+}
+
+void TfrmMain::BindShapeFrame() {
   TdtpShape* focused = Document.FocusedShape();
   FFocusedEffectShape = focused && focused->Selected() ? focused : nullptr;
   if (!FFocusedEffectShape) {

@@ -161,6 +161,7 @@ void TfrmMain::BuildControls() {
   BuildExportMenus();
   BuildPrintCommands();
   BuildBrowserMenu();
+  BuildStyleView();
 }
 
 void TfrmMain::BuildMenus() {
@@ -420,6 +421,7 @@ void TfrmMain::FormCreate() {
   ActivateStoredLanguage();
   ActivateStoredSkin();
   TranslateCommands(true);
+  BuildEffectsMenu(true, true, true, false);
   RefreshSkin();
   SetStoredDisplayUnit();
   ShowStoredSettings();
@@ -596,6 +598,7 @@ void TfrmMain::ConnectDocumentEvents() {
   // after what was connected to them before.
   Document.OnFocusShape = [this, before = std::move(Document.OnFocusShape)](TdtpDocument* d, TdtpShape* s) {
     if (before) before(d, s);
+    EditTabsFollowFocus();
     UpdateFrames();
   };
   Document.OnSelectionChanged = [this, before = std::move(Document.OnSelectionChanged)](TdtpDocument* d) {
@@ -816,6 +819,7 @@ void TfrmMain::cbLanguageChange() {
     cbbResampleMethod->setCurrentIndex(resample);
   }
   TranslateCommands(false);
+  BuildEffectsMenu(false, true, true, false);
   RefreshTitle();
   RefreshSkin();
   cbLanguage->setEnabled(true);
