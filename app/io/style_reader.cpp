@@ -1,5 +1,7 @@
 #include "app/io/style_reader.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
@@ -160,11 +162,18 @@ std::vector<uint8_t> ObjectFileBytes(TdtpShape& shape) {
 }
 
 std::unique_ptr<TBitmap32> ObjectPreview(TdtpShape& shape) {
-  std::unique_ptr<TBitmap32> rendered = shape.RenderToBitmap(ObjectPreviewSize, ObjectPreviewSize, ObjectPreviewMargin, dtScreen);
+  const float w = shape.DocWidth(), h = shape.DocHeight();
+  if (!(w > 0) || !(h > 0)) return nullptr;
+  // The rendering stretches the shape's rectangle over the bitmap it is given: that
+  // bitmap takes the shape's proportions, and the square centres it.
+  const int32_t width = w >= h ? ObjectPreviewSize : std::max(1, static_cast<int32_t>(std::lround(ObjectPreviewSize * w / h)));
+  const int32_t height = h >= w ? ObjectPreviewSize : std::max(1, static_cast<int32_t>(std::lround(ObjectPreviewSize * h / w)));
+  std::unique_ptr<TBitmap32> rendered = shape.RenderToBitmap(width, height, ObjectPreviewMargin, dtScreen);
   if (!rendered) return nullptr;
-  auto preview = std::make_unique<TBitmap32>(rendered->Width(), rendered->Height());
+  const int32_t side = ObjectPreviewSize + 2 * ObjectPreviewMargin;
+  auto preview = std::make_unique<TBitmap32>(side, side);
   preview->Clear(clWhite32);
-  preview->Draw(0, 0, *rendered);
+  preview->Draw((side - rendered->Width()) / 2, (side - rendered->Height()) / 2, *rendered);
   return preview;
 }
 
