@@ -126,6 +126,8 @@ TfrmMain::TfrmMain(const QString& programFolder, TProgramSettings* settings, QWi
 
 TfrmMain::~TfrmMain() {
   FDestroying = true;
+  // The tabs' change handler reads the document, which goes before the tabs do.
+  if (pcEdit) pcEdit->disconnect(this);
   FShapeFrame.reset();
   // Destruction saves again; nothing happens when the close already freed the store.
   if (FOptions) SaveSettings();

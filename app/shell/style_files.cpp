@@ -6,6 +6,7 @@
 
 #include "app/io/style_reader.h"
 #include "app/shell/main_window.h"
+#include "app/shell/message_dialog.h"
 #include "effects/effect_shape.h"
 #include "engine/app_services.h"
 #include "engine/brackets.h"
@@ -34,11 +35,15 @@ TdtpEffectShape* TfrmMain::DropTargetShape() const {
 }
 
 void TfrmMain::acSaveShapeToFileExecute() {
-  auto report = [this](int step) {
+  bool shown = false;
+  auto report = [this, &shown](int step) {
+    shown = true;
     DocumentProgress(ptSaveFile, static_cast<float>(step) / 10, 10, step);
   };
-  // The progress display closes however the save ends.
-  TScopeExit closeProgress([&report] { report(10); });
+  // The progress display closes however the save ends; a cancelled one never showed it.
+  TScopeExit closeProgress([this, &shown] {
+    if (shown) DocumentProgress(ptSaveFile, 1, 10, 10);
+  });
   if (Document.SelectedCount() == 0) return;
   const std::unique_ptr<ISaveDialog> dialog = PictureDialogs().CreateSaveDialog();
   if (!dialog) return;
@@ -54,8 +59,13 @@ void TfrmMain::acSaveShapeToFileExecute() {
   Document.SetFocusedShape(Document.GetSelection(0));
   TdtpShape* shape = Document.FocusedShape();
   if (!shape) return;
-  report(0);
-  WriteObjectFiles(*shape, chosen->FileName, report);
+  try {
+    WriteObjectFiles(*shape, chosen->FileName, report);
+  } catch (const Exception& e) {
+    // Both files are written beside the old ones: a failure leaves those as they were.
+    closeProgress.Close();
+    MessageDlgLang(QString::fromStdString(e.Message()), mtError, mbOK, 0, WarningRow());
+  }
 }
 
 void TfrmMain::LoadObjectFile(const QString& fileName) {
