@@ -75,6 +75,4 @@ QString TfrmMain::ChooseTexture() {
   return TemplateResults().ChosenTexture;
 }
 
-void TfrmMain::SwitchStyleView() {}
-
 }  // namespace orv

@@ -40,12 +40,7 @@ TdtpCropBitmap* PhotoAt(const TdtpDocument& doc, TPoint p) {
 
 void TfrmMain::DocumentFocusShape(TdtpShape* shape) {
   FToolbarShown = false;
-  // While an object or style is applied its shapes come and go: the tabs stay.
-  if (shape && !FLoadingStyle) {
-    QWidget* current = pcEdit->currentWidget();
-    if ((current != tsLayer && current != tsEffect) || FJustAdded) pcEdit->setCurrentWidget(tsShape);
-  }
-  FJustAdded = false;
+  EditTabsFollowFocus();
   UpdateFrames();
   UpdateActionStates();
 }

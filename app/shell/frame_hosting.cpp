@@ -1,6 +1,7 @@
 // The property frame on the Shape tab: which frame a shape is edited with, and when the
 // frame is made anew or only bound again.
 #include <QAction>
+#include <QLabel>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -11,6 +12,7 @@
 #include "panels/frame_base.h"
 #include "panels/frame_registry.h"
 #include "panels/shape_frame.h"
+#include "platform/rtl/scope.h"
 #include "shapes/bitmap_shape.h"
 #include "shapes/crop_bitmap.h"
 #include "shapes/line_shape.h"
@@ -74,9 +76,24 @@ std::string TfrmMain::ShapeFrameClass(const TdtpShape* shape) {
 
 void TfrmMain::UpdateFrames() {
   if (FDestroying) return;
+  // The pages' thumbnails follow each change only while the Page tab shows them.
+  Document.SetAutoPageUpdate(pcEdit && pcEdit->currentWidget() == sTabSheet7);
+  // The settings controls are written below: their handlers keep still meanwhile, and
+  // the flag drops however the frames' building ends.
+  TRestore updating(FUpdatingFrames, true);
+  BindShapeFrame();
+  UpdateEffectFrame();
+  RefreshFrameSettings();
+}
+
+void TfrmMain::RefreshFrameSettings() {
+  RefreshSettingsControls();
+  if (acSnapToGrid) acSnapToGrid->setChecked(Document.SnapToGrid());
+}
+
+void TfrmMain::BindShapeFrame() {
   TdtpShape* focused = Document.FocusedShape();
   FFocusedEffectShape = focused && focused->Selected() ? focused : nullptr;
-  UpdateEffectFrame();
   if (!FFocusedEffectShape) {
     FShapeFrame.reset();
     return;
@@ -116,6 +133,11 @@ void TfrmMain::UpdateEffectFrame() {
     FEffectFrame = CreateFrame(frameClass, PanelHost(), tsEffect);
   }
   if (!FEffectFrame) return;
+  // The effect the Efekty menu chose last is selected once.
+  if (FSelectedEffectIndex != 1000 && FEffectFrame->slabefekt1) {
+    FEffectFrame->slabefekt1->setText(QString::number(FSelectedEffectIndex));
+    FSelectedEffectIndex = 1000;
+  }
   // Bound again after every change, so that the chain's rows follow it; an editor of
   // the same class stays, so a drag on it survives the re-bind its own change causes.
   FEffectFrame->BindDocument(&Document);
@@ -126,9 +148,8 @@ void TfrmMain::UpdateEffectFrame() {
   if (FEffectFrame->parentWidget() != tsEffect) FEffectFrame->setParent(tsEffect);
   if (tsEffect->layout()->indexOf(FEffectFrame.get()) < 0) tsEffect->layout()->addWidget(FEffectFrame.get());
   FEffectFrame->sPanel1->setProperty("skinSection", QString("WEBBUTTON"));
-  // The style view shares the tab: the frame shows while its kind box is hidden.
-  const QWidget* styleKinds = tsEffect->findChild<QWidget*>("sComboEF1");
-  FEffectFrame->setVisible(!styleKinds || styleKinds->isHidden());
+  // The style view shares the tab: the frame shows while the view is hidden.
+  FEffectFrame->setVisible(!StyleViewShown());
 }
 
 }  // namespace orv

@@ -508,9 +508,9 @@ void TfrmMain::UpdateActionStates() {
   // Advanced button with a selection, the Efekty entries with one shape, and the shape
   // button showing the figure it repeats.
   if (acSwapImage) acSwapImage->setVisible(CanSwapImages());
-  if (auto* advanced = findChild<QWidget*>("sAdvanced1")) advanced->setVisible(s > 0);
-  if (auto* efekty = findChild<QMenu*>("Efekty"))
-    for (QAction* entry : efekty->actions()) entry->setEnabled(s == 1);
+  if (sAdvanced1) sAdvanced1->setVisible(s > 0);
+  if (mniEfekty)
+    for (QAction* entry : mniEfekty->actions()) entry->setEnabled(s == 1);
   if (FLastShapeAction && acShape) {
     acShape->setToolTip(FLastShapeAction->toolTip());
     SetImageIndex(acShape, ImageIndex(FLastShapeAction));

@@ -135,6 +135,8 @@ TfrmMain::TfrmMain(const QString& programFolder, TProgramSettings* settings, QWi
 
 TfrmMain::~TfrmMain() {
   FDestroying = true;
+  // The tabs' change handler reads the document, which goes before the tabs do.
+  if (pcEdit) pcEdit->disconnect(this);
   FShapeFrame.reset();
   FEffectFrame.reset();
   // Destruction saves again; nothing happens when the close already freed the store.
@@ -172,6 +174,7 @@ void TfrmMain::BuildControls() {
   BuildPrintCommands();
   BuildAddCommands();
   BuildBrowserMenu();
+  BuildStyleView();
 }
 
 void TfrmMain::BuildMenus() {
@@ -431,6 +434,7 @@ void TfrmMain::FormCreate() {
   ActivateStoredLanguage();
   ActivateStoredSkin();
   TranslateCommands(true);
+  BuildEffectsMenu(true, true, true, false);
   RefreshSkin();
   SetStoredDisplayUnit();
   ShowStoredSettings();
@@ -837,6 +841,7 @@ void TfrmMain::cbLanguageChange() {
     cbbResampleMethod->setCurrentIndex(resample);
   }
   TranslateCommands(false);
+  BuildEffectsMenu(false, true, true, false);
   RefreshTitle();
   RefreshSkin();
   cbLanguage->setEnabled(true);

@@ -57,6 +57,7 @@ class QVBoxLayout;
 namespace orv {
 
 class TControlWidget;
+class TdtpEffectShape;
 class TfrBase;
 class TImageIndex;
 class TThumbnailView;
@@ -246,6 +247,9 @@ public:
   // The Shape and Effect tabs' frames for the focused shape, when it is selected: a new
   // frame when the class changes, else the same one bound again; none without such a shape.
   void UpdateFrames();
+  // The steps of UpdateFrames: the Shape tab's frame, then the settings controls.
+  void BindShapeFrame();
+  void RefreshFrameSettings();
   TfrBase* ShapeFrame() const { return FShapeFrame.get(); }
   TdtpShape* FFocusedEffectShape = nullptr;
   // The class of the Effect tab's frame: the chain editor for a shape with an effect
@@ -304,8 +308,7 @@ public:
   void ShowTemplateBrowser(const QString& mode);
   // The texture library's browser; the file of the texture chosen there, or empty.
   QString ChooseTexture();
-  // The Effect tab between the style view and the effect chain; nothing until the tab
-  // has a style view.
+  // The Effect tab between the style view and the effect chain (style_view.cpp).
   void SwitchStyleView();
 
   // ---- paper sizes and the display unit (app/paper) ----------------------------------
@@ -489,8 +492,43 @@ public:
   void ApplyStyleFile(const QString& fileName);
   void ApplyTextEffectFile(const QString& fileName);
   void acLoadFromFileExecute();
+  // One effect per "Effect" child of node appended to shape, each recorded for undo.
+  void AddEffectsFromXml(TXmlNode node, TdtpEffectShape& shape);
+  // The shape FDropTarget names: the focused one for 1000, else the one at that index on
+  // the current page; nullptr for -1, an index past the page or a shape without effects.
+  TdtpEffectShape* DropTargetShape() const;
   // Set while an object, style or text-effect file is applied.
   bool FLoadingStyle = false;
+
+  // ---- the Effect tab's style view, the edit tabs, the Efekty menu (style_view.cpp) -----
+  // The kinds of styles (the folders under ProgramFolder + "styles"), their previews and
+  // the switch to the effect chain; while sComboEF1 is shown the chain's frame is not.
+  QComboBox* sComboEF1 = nullptr;
+  TThumbnailView* ImageEnMView2 = nullptr;
+  QPushButton* sAdvanced1 = nullptr;
+  // Hidden: its items caption the effect entries by position.
+  QComboBox* sListBox2 = nullptr;
+  QMenu* mniEfekty = nullptr;
+  QAction *acSelectEffects = nullptr, *AddMoreObject = nullptr;
+  // The effect the chain's frame is to select on the Effect tab; 1000 for none.
+  int FSelectedEffectIndex = 1000;
+  bool StyleViewShown() const;
+  void pcEditChange();
+  // After a focus change: the Shape tab, unless the Layers or Effect tab shows (and no
+  // shape was just added) or a style is being applied; FJustAdded is cleared.
+  void EditTabsFollowFocus();
+  void sComboEF1Change();
+  void ImageEnMView2ImageSelect(int index);
+  void ImageEnMView2StartDrag(int index);
+  void ImageEnMView2DblClick();
+  void sAdvanced1Click();
+  // The caption of visible effect index: sListBox2's item, "effekt<index>" past its end.
+  QString EffectDisplayName(int index) const;
+  void BuildEffectsMenu(bool build, bool recaption, bool enableBySelection, bool toToolbar);
+  // sender: the menu item named after the effect's class.
+  void acSelectEffectsExecute(QObject* sender);
+  // The template browser over the saved objects; the chosen one is placed at the next click.
+  void AddMoreObjectClick();
 
   // ---- controls (by the names the language files use) ------------------------------
   QWidget* pnlLeft = nullptr;
@@ -596,6 +634,8 @@ private:
   // ---- the library panel: its building, the start, the search's walk
   void BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines);
   void BuildBrowserMenu();
+  void BuildStyleView();
+  QWidget* FStyleView = nullptr;
   void LibraryPanelShow();
   void LibraryPanelResize();
   void LayoutLibraryPanel();

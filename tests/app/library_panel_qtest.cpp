@@ -176,7 +176,8 @@ private slots:
     main->OnFillImage = [&](const QString& folder, const QString&) { fills << folder; };
     ShowTab(*main, "sTabSheet3");
     QCOMPARE(fills, QStringList{FProgram + "frames"});
-    QCOMPARE(StripFiles(*main), QDir(FProgram + "frames").entryList(QDir::Files, QDir::Name));
+    // The frames' pictures; a ".msk" beside a frame is its mask, no item of the strip.
+    QCOMPARE(StripFiles(*main), QDir(FProgram + "frames").entryList({"*.png"}, QDir::Files, QDir::Name));
     QVERIFY(main->ImageEnMView1->ShowCaptions());
 
     // Text FX: no captions, no folder or browser button; going back restores them.

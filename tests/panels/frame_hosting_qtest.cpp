@@ -2,21 +2,28 @@
 // the frame of its class, bound to it; another shape of the same frame class binds the
 // same frame again; no selection, no frame. The frame's entries reach the shape. The
 // Effect tab holds the chain editor of the focused shape in the same way.
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
-#include <QToolButton>
+#include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 #include <regex>
 
 #include "app/shell/main_window.h"
+#include "effects/cmyk_effect.h"
+#include "effects/effect_shape.h"
 #include "effects/shadow_effect.h"
 #include "engine/page.h"
 #include "panels/chain/effect_frame.h"
@@ -29,6 +36,7 @@
 #include "panels/num_field.h"
 #include "panels/shape_frame.h"
 #include "qtbridge/control_widget.h"
+#include "qtbridge/thumbnail_view.h"
 #include "shapes/bitmap_shape.h"
 #include "shapes/crop_bitmap.h"
 #include "shapes/freehand_shape.h"
@@ -36,8 +44,8 @@
 #include "shapes/line_shape.h"
 #include "shapes/metafile_shape.h"
 #include "shapes/outline_text.h"
-#include "shapes/projective_text.h"
 #include "shapes/polygon_shape.h"
+#include "shapes/projective_text.h"
 #include "shapes/text_shape.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
@@ -357,6 +365,143 @@ private slots:
     QVERIFY(main.tsEffect->findChildren<TfrBase*>().isEmpty());
     main.Document.SetModified(false);
     QVERIFY(main.close());
+  }
+
+  // ---- the tabs around the frames: the page tab's updates, the Effect tab's style view,
+  // the Efekty menu and the captions of its entries
+private slots:
+  void curvedTextKeepsItsFrameUntilAWavyOne() {
+    TfrmMain main(FProgram);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TdtpDocument& doc = main.Document;
+    TdtpShape* shapes[] = {AddTo<TdtpCurvedText>(doc, 10, 10, 40, 20), AddTo<TdtpCurvedText>(doc, 10, 40, 40, 20),
+                           AddTo<TdtpWavyText>(doc, 10, 70, 40, 20)};
+    std::vector<TfrBase*> frames;
+    for (TdtpShape* s : shapes) {
+      doc.ClearSelection();
+      s->SetSelected(true);
+      doc.SetFocusedShape(s);
+      QVERIFY(main.ShapeFrame());
+      QCOMPARE(main.ShapeFrame()->GetShapes(0), s);
+      frames.push_back(main.ShapeFrame());
+    }
+    QCOMPARE(frames[1], frames[0]);
+    QCOMPARE(std::string(frames[2]->FrameClassName()), std::string("TfrWavyText"));
+    main.Document.SetModified(false);
+    QVERIFY(main.close());
+  }
+
+  void styleViewListsTheKindsAndSwitchesWithTheChain() {
+    for (const char* file : {"Frames/gold.jpg", "Frames/mat.jpg", "Textures/paper.jpg", "Gone/x.jpg"}) {
+      QImage picture(102, 102, QImage::Format_RGB32);
+      picture.fill(Qt::darkCyan);
+      QDir().mkpath(QFileInfo(FProgram + "styles/" + file).path());
+      QVERIFY(picture.save(FProgram + "styles/" + file));
+    }
+    TfrmMain main(FProgram);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TdtpDocument& doc = main.Document;
+    auto* rect = AddTo<TdtpRectangleShape>(doc, 20, 20, 40, 30);
+
+    main.pcEdit->setCurrentWidget(main.sTabSheet7);
+    QVERIFY(doc.AutoPageUpdate());
+    main.UpdateFrames();
+    QVERIFY(doc.AutoPageUpdate());
+    main.pcEdit->setCurrentWidget(main.tsUser);
+    QVERIFY(!doc.AutoPageUpdate());
+    main.UpdateFrames();
+    QVERIFY(!doc.AutoPageUpdate());
+
+    rect->SetSelected(true);
+    doc.SetFocusedShape(rect);
+    main.pcEdit->setCurrentWidget(main.tsEffect);
+    QCOMPARE(main.pcEdit->currentWidget(), main.tsEffect);
+    QStringList kinds;
+    for (int i = 0; i < main.sComboEF1->count(); ++i) kinds << main.sComboEF1->itemText(i);
+    QCOMPARE(kinds, QStringList({"Frames", "Gone", "Textures"}));
+    QCOMPARE(main.ImageEnMView2->Count(), 2);
+    QVERIFY(main.StyleViewShown());
+    QVERIFY(main.sAdvanced1->isVisibleTo(main.tsEffect));
+
+    // A kind whose folder went leaves the previews as they were.
+    QVERIFY(QDir(FProgram + "styles/Gone").removeRecursively());
+    main.sComboEF1->setCurrentIndex(1);
+    QCOMPARE(main.ImageEnMView2->Count(), 2);
+    main.sComboEF1->setCurrentIndex(2);
+    QCOMPARE(main.ImageEnMView2->Count(), 1);
+
+    // A double-click hands the preview to the drop handling, for the focused shape.
+    QObject* source = nullptr;
+    main.OnDocumentDragDrop = [&](QObject* s, const QPoint&) { source = s; };
+    main.FDropTarget = -1;
+    main.ImageEnMView2->SetSelectedIndex(0);
+    main.ImageEnMView2DblClick();
+    QCOMPARE(source, static_cast<QObject*>(main.ImageEnMView2));
+    QCOMPARE(main.FDropTarget, 1000);
+
+    // Advanced and the chain frame's switch turn the tab between the two.
+    QTest::mouseClick(main.sAdvanced1, Qt::LeftButton);
+    QVERIFY(!main.StyleViewShown());
+    QVERIFY(main.ImageEnMView2->isHidden());
+    main.PanelHost().SwitchStyleView();
+    QVERIFY(main.StyleViewShown());
+    QVERIFY(!main.ImageEnMView2->isHidden());
+    main.Document.SetModified(false);
+    QVERIFY(main.close());
+  }
+
+  // "Shadow" twice gives one shadow, put before a CMYK preview that ends the chain, and
+  // the chain's frame is to show it selected; one Undo takes it away.
+  void efektyAddsAnEffectOnceAndSelectsItAfter() {
+    TfrmMain main(FProgram);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TdtpDocument& doc = main.Document;
+    auto* rect = AddTo<TdtpRectangleShape>(doc, 20, 20, 40, 30);
+    rect->AddEffectOfClass(EffectClassOf<TdtpCMYKEffect>(), true);
+    rect->SetSelected(true);
+    doc.SetFocusedShape(rect);
+    doc.ClearUndo();
+    QAction* shadow = main.mniEfekty->findChild<QAction*>("TdtpShadowEffect");
+    QVERIFY(shadow);
+    emit main.mniEfekty->aboutToShow();
+    QVERIFY(shadow->isEnabled());
+    shadow->trigger();
+    shadow->trigger();
+    QCOMPARE(rect->EffectCount(), 2);
+    QCOMPARE(rect->GetEffects(0)->ClassName(), std::string("TdtpShadowEffect"));
+    QCOMPARE(rect->GetEffects(1)->ClassName(), std::string("TdtpCMYKEffect"));
+    QCOMPARE(main.FSelectedEffectIndex, 0);
+    QCOMPARE(main.pcEdit->currentWidget(), main.tsEffect);
+    QVERIFY(!main.StyleViewShown());
+    QCOMPARE(doc.UndoCount(), 1);
+    doc.Undo();
+    QCOMPARE(rect->EffectCount(), 1);
+
+    doc.ClearSelection();
+    emit main.mniEfekty->aboutToShow();
+    QVERIFY(!shadow->isEnabled());
+    main.Document.SetModified(false);
+    QVERIFY(main.close());
+  }
+
+  // The built-in language captions fifteen effects and numbers the rest; english.lng
+  // names all nineteen.
+  void effectEntriesTakeTheLanguagesNames() {
+    TfrmMain main(FProgram);
+    const QList<QAction*> items = main.mniEfekty->actions();
+    QCOMPARE(items.size(), 19);
+    QCOMPARE(main.LanguageManager.FileName(main.LanguageManager.ActiveIndex()).section('/', -1), QString("english.lng"));
+    QCOMPARE(items[4]->text(), QString("Shadow"));
+    QCOMPARE(items[18]->text(), QString("Pencil"));
+    main.LanguageManager.SetActiveIndex(0);
+    main.LanguageManager.Translate(&main);
+    main.BuildEffectsMenu(false, true, false, false);
+    QCOMPARE(items[0]->text(), QString("Mask"));
+    QCOMPARE(items[14]->text(), QString("Sharpen"));
+    for (int i = 15; i < 19; ++i) QCOMPARE(items[i]->text(), QString("effekt%1").arg(i));
   }
 };
 

@@ -36,6 +36,16 @@ void Mat(TBitmap32& b, float radius) {
   CutWindow(b, m, top, W - 2 * m, H - top - bottom, radius);
 }
 
+// The mask that goes with the rounded mat: white where its window is, black under the
+// board, so that a photo given both is cut to the window's round corners.
+void RoundedMatMask(TBitmap32& b) {
+  b.Clear(Color32(0, 0, 0));
+  b.SetCombineMode(cmMerge);
+  TArrayOfArrayOfFloatPoint window;
+  AddRoundRectPoints(window, 180, 160, W - 360, H - 360, 120, 120, 1);
+  PointsToPolygon32(window, TdtpTransform(), true)->Draw(b, 0, Color32(255, 255, 255), 0, false, false, true);
+}
+
 // A gilded moulding: bands of gold whose light follows the distance from the outer edge,
 // lit from the top left, round a plain window.
 void GoldBevel(TBitmap32& b) {
@@ -75,6 +85,8 @@ int main(int argc, char** argv) {
   WritePng(b, folder / "mat.png");
   Mat(b, 120);
   WritePng(b, folder / "rounded mat.png");
+  RoundedMatMask(b);
+  WritePng(b, folder / "rounded mat.msk");
   GoldBevel(b);
   WritePng(b, folder / "gold bevel.png");
   InstantPhoto(b);

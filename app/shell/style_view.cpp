@@ -1,0 +1,277 @@
+// The Effect tab's style view (the kinds of ready-made styles beside the program, their
+// previews, the switch to the effect chain), the edit tabs' change, the "Efekty" menu
+// that adds an effect or selects the one a shape has, and "more objects...".
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QDrag>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/library/template_browser.h"
+#include "app/shell/main_window.h"
+#include "effects/cmyk_effect.h"
+#include "effects/effect_registry.h"
+#include "effects/effect_shape.h"
+#include "engine/brackets.h"
+#include "platform/imaging/image_format.h"
+#include "platform/rtl/folders.h"
+#include "platform/ui/drag_record.h"
+#include "qtbridge/control_widget.h"
+#include "qtbridge/thumbnail_view.h"
+
+namespace orv {
+
+namespace {
+
+// The captions of the visible effects by position, as the built-in language has them;
+// the language files may name more.
+const char* const kEffectNames[] = {"Mask",   "Brightness/Contrast", "HSL Adjustment", "Sepia",   "Shadow",
+                                    "Frame",  "Gradient",            "Texture",        "Reflection", "Blur",
+                                    "WhiteBalance", "Noise",         "Bevel",          "MotionBlur", "Sharpen"};
+
+}  // namespace
+
+void TfrmMain::BuildStyleView() {
+  FStyleView = new QWidget(tsEffect);
+  FStyleView->setObjectName("pnlStyles");
+  auto* lines = new QVBoxLayout(FStyleView);
+  lines->setContentsMargins(4, 4, 4, 4);
+  sComboEF1 = new QComboBox(FStyleView);
+  sComboEF1->setObjectName("sComboEF1");
+  connect(sComboEF1, &QComboBox::currentIndexChanged, this, [this] { sComboEF1Change(); });
+  lines->addWidget(sComboEF1);
+  ImageEnMView2 = new TThumbnailView(FStyleView);
+  ImageEnMView2->setObjectName("ImageEnMView2");
+  ImageEnMView2->SetSpacing(8);
+  ImageEnMView2->SetSelectionWidth(4);
+  ImageEnMView2->SetShowCaptions(false);
+  connect(ImageEnMView2, &TThumbnailView::SelectionChanged, this, &TfrmMain::ImageEnMView2ImageSelect);
+  connect(ImageEnMView2, &TThumbnailView::ItemActivated, this, [this] { ImageEnMView2DblClick(); });
+  connect(ImageEnMView2, &TThumbnailView::DragStarted, this, &TfrmMain::ImageEnMView2StartDrag);
+  lines->addWidget(ImageEnMView2, 1);
+  sAdvanced1 = new QPushButton("Advanced", FStyleView);
+  sAdvanced1->setObjectName("sAdvanced1");
+  sAdvanced1->hide();
+  connect(sAdvanced1, &QPushButton::clicked, this, &TfrmMain::sAdvanced1Click);
+  lines->addWidget(sAdvanced1);
+  // Only its items are used: the captions of the effect entries, which the language
+  // files translate.
+  sListBox2 = new QComboBox(FStyleView);
+  sListBox2->setObjectName("sListBox2");
+  sListBox2->hide();
+  for (const char* name : kEffectNames) sListBox2->addItem(name);
+
+  auto* fill = tsEffect->layout() ? qobject_cast<QVBoxLayout*>(tsEffect->layout()) : new QVBoxLayout(tsEffect);
+  if (fill) {
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(FStyleView);
+  }
+  connect(pcEdit, &QTabWidget::currentChanged, this, [this] { pcEditChange(); });
+
+  // ---- the "Efekty" menu, the fourth of the menu bar
+  acSelectEffects = new QAction(this);
+  acSelectEffects->setObjectName("acSelectEffects");
+  mniEfekty = new QMenu(this);
+  mniEfekty->setObjectName("mniEfekty");
+  const QList<QAction*> menus = menuBar()->actions();
+  menuBar()->insertMenu(menus.size() > 3 ? menus[3] : nullptr, mniEfekty);
+  connect(mniEfekty, &QMenu::aboutToShow, this, [this] { BuildEffectsMenu(false, false, true, false); });
+
+  AddMoreObject = new QAction("more objects...", this);
+  AddMoreObject->setObjectName("AddMoreObject");
+  connect(AddMoreObject, &QAction::triggered, this, &TfrmMain::AddMoreObjectClick);
+}
+
+bool TfrmMain::StyleViewShown() const { return sComboEF1 && !sComboEF1->isHidden(); }
+
+// ---- the edit tabs ---------------------------------------------------------------------
+
+void TfrmMain::pcEditChange() {
+  if (!pcEdit || FDestroying) return;
+  QWidget* active = pcEdit->currentWidget();
+  if ((active == tsShape || active == tsEffect) && Document.SelectedCount() > 0) {
+    // The focus handler may turn to another tab; the one the user chose stays.
+    Document.SetFocusedShape(Document.GetSelection(0));
+    if (pcEdit->currentWidget() != active) {
+      const QSignalBlocker quiet(pcEdit);
+      pcEdit->setCurrentWidget(active);
+    }
+  }
+  Document.SetAutoPageUpdate(active == sTabSheet7);
+  if (active == tsEffect && sComboEF1) {
+    const QString remembered = sComboEF1->currentText();
+    std::vector<std::string> kinds;
+    ListSubFolders((ProgramFolder + "styles").toStdString(), "*.*", kinds);
+    {
+      const QSignalBlocker quiet(sComboEF1);
+      sComboEF1->clear();
+      for (const std::string& kind : kinds) sComboEF1->addItem(QString::fromStdString(kind));
+      const int again = remembered.isEmpty() ? -1 : sComboEF1->findText(remembered);
+      sComboEF1->setCurrentIndex(again >= 0 ? again : (sComboEF1->count() > 0 ? 0 : -1));
+    }
+    sAdvanced1->setVisible(Document.SelectedCount() > 0);
+    sComboEF1Change();
+    SkinThumbnailView(*ImageEnMView2);
+  }
+}
+
+void TfrmMain::EditTabsFollowFocus() {
+  // A style being applied changes the focus on its way; the user's tab stays then.
+  if (Document.FocusedShape() && !FLoadingStyle && pcEdit) {
+    QWidget* active = pcEdit->currentWidget();
+    if ((active != tsLayer && active != tsEffect) || FJustAdded) pcEdit->setCurrentWidget(tsShape);
+  }
+  FJustAdded = false;
+}
+
+// ---- the style view --------------------------------------------------------------------
+
+void TfrmMain::sComboEF1Change() {
+  if (!ImageEnMView2) return;
+  SkinThumbnailView(*ImageEnMView2);
+  const QString kind = sComboEF1->currentText();
+  const QDir folder(ProgramFolder + "styles/" + kind);
+  // A kind without its folder leaves the previews as they are.
+  if (kind.isEmpty() || !folder.exists()) return;
+  ImageEnMView2->Clear();
+  ImageEnMView2->LockPaint();
+  for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
+    const QString file = folder.filePath(name);
+    if (ImageFormatFromFileName(file.toStdString()).Format != ifUnknown) ImageEnMView2->AppendFile(file);
+  }
+  ImageEnMView2->UnlockPaint();
+  if (ImageEnMView2->Count() > 0) ImageEnMView2->SetSelectedIndex(0);
+}
+
+void TfrmMain::ImageEnMView2ImageSelect(int index) { FDragIndex = index; }
+
+void TfrmMain::ImageEnMView2StartDrag(int index) {
+  FDragIndex = index;
+  if (index < 0) return;
+  ImageEnMView2->LockPaint();
+  TDragRecord record;
+  record.Source = ImageEnMView2->objectName().toStdString();
+  record.Kind = dikThumbnail;
+  record.Index = index;
+  record.File = ImageEnMView2->FileName(index).toStdString();
+  auto* data = new QMimeData;
+  data->setData(TControlWidget::DragSourceMimeType, QByteArray::fromStdString(SerializeDragRecord(record)));
+  if (OnStripDrag) {
+    OnStripDrag(data);
+    delete data;
+  } else {
+    auto* drag = new QDrag(ImageEnMView2);
+    drag->setMimeData(data);
+    const QImage thumb = ImageEnMView2->Thumbnail(index);
+    if (!thumb.isNull()) drag->setPixmap(QPixmap::fromImage(thumb.scaled(64, 64, Qt::KeepAspectRatio)));
+    drag->exec(Qt::CopyAction);
+  }
+  ImageEnMView2->UnlockPaint();
+}
+
+void TfrmMain::ImageEnMView2DblClick() {
+  // The style goes to the focused shape.
+  FDropTarget = 1000;
+  if (FDragIndex >= 0) DocumentDragDrop(ImageEnMView2, QPoint(0, 0));
+}
+
+void TfrmMain::sAdvanced1Click() {
+  const bool styles = StyleViewShown();
+  ImageEnMView2->setVisible(!styles);
+  sComboEF1->setVisible(!styles);
+  UpdateFrames();
+}
+
+void TfrmMain::SwitchStyleView() {
+  if (sComboEF1) sAdvanced1Click();
+}
+
+// ---- the "Efekty" menu -----------------------------------------------------------------
+
+QString TfrmMain::EffectDisplayName(int index) const {
+  if (sListBox2 && index >= 0 && index < sListBox2->count()) return sListBox2->itemText(index);
+  return QString("effekt%1").arg(index);
+}
+
+void TfrmMain::BuildEffectsMenu(bool build, bool recaption, bool enableBySelection, bool toToolbar) {
+  if (!mniEfekty) return;
+  const QString tabCaption = Caption("tsEffect").trimmed();
+  if (build) {
+    const std::vector<TEffectClassHolder> classes = ListEffectClasses();
+    mniEfekty->setTitle(tabCaption);
+    if (!toToolbar) {
+      mniEfekty->clear();
+      for (size_t i = 0; i < classes.size(); ++i) {
+        QAction* item = mniEfekty->addAction(QString::fromStdString(classes[i].Name));
+        item->setObjectName(QString::fromStdString(classes[i].Name));
+        connect(item, &QAction::triggered, this, [this, item] { acSelectEffectsExecute(item); });
+      }
+    }
+    // The floating image tool bar's list comes with that tool bar.
+  }
+  if (enableBySelection) {
+    const bool one = Document.SelectedCount() == 1;
+    for (QAction* item : mniEfekty->actions()) item->setEnabled(one);
+  }
+  if (recaption) {
+    mniEfekty->setTitle(tabCaption);
+    const QList<QAction*> items = mniEfekty->actions();
+    for (int i = 0; i < items.size(); ++i) items[i]->setText(EffectDisplayName(i));
+  }
+}
+
+void TfrmMain::acSelectEffectsExecute(QObject* sender) {
+  if (!sender) return;
+  const std::string name = sender->objectName().toStdString();
+  auto* shape = dynamic_cast<TdtpEffectShape*>(Document.FocusedShape());
+  int p = -1;
+  if (shape) {
+    TUndoGroup group(Document);
+    TUpdateBracket update(Document);
+    for (int i = 0; i < shape->EffectCount(); ++i)
+      if (shape->GetEffects(i)->ClassName() == name) p = i;
+    if (p < 0) {
+      const TdtpEffectClass effectClass = FindEffectClass(name);
+      const int count = shape->EffectCount();
+      // A CMYK preview shows the whole chain as it prints: it stays the last.
+      if (count > 0 && EffectClassOf<TdtpCMYKEffect>()->Includes(*shape->GetEffects(count - 1))) {
+        shape->InsertEffectOfClass(count - 1, effectClass, true);
+        p = count - 1;
+      } else {
+        shape->AddEffectOfClass(effectClass, true);
+        p = shape->EffectCount() - 1;
+      }
+    }
+    group.Close();
+    update.Close();
+  }
+  FSelectedEffectIndex = p < 0 ? 1000 : p;
+  if (!shape) {
+    UpdateFrames();
+    return;
+  }
+  // The chain with the effect chosen, on the Effect tab.
+  if (sComboEF1) {
+    sComboEF1->hide();
+    ImageEnMView2->hide();
+  }
+  pcEdit->setCurrentWidget(tsEffect);
+  UpdateFrames();
+}
+
+// ---- more objects ----------------------------------------------------------------------
+
+void TfrmMain::AddMoreObjectClick() {
+  TemplateResults().ChosenObject.clear();
+  ShowTemplateBrowser("style");
+  const QString chosen = TemplateResults().ChosenObject;
+  if (!chosen.isEmpty()) LoadObjectFile(chosen);
+}
+
+}  // namespace orv
