@@ -1,7 +1,21 @@
 #include "panels/effects/inlay_classes.h"
 
+#include <memory>
+
+#include "panels/effects/shadow_inlay.h"
+
 namespace orv {
 
-void RegisterKnobInlays() {}
+namespace {
+
+template <class T> void RegisterKnobInlay() {
+  RegisterInlayClass(T::ClassName, [](IPanelHost& host, QWidget* parent) -> std::unique_ptr<TfrInlay> {
+    return std::make_unique<T>(host, parent);
+  });
+}
+
+}  // namespace
+
+void RegisterKnobInlays() { RegisterKnobInlay<TfrShadowInlay>(); }
 
 }  // namespace orv
