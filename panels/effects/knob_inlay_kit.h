@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -59,15 +60,28 @@ inline QSlider* NewSlider(QWidget* parent, const char* name, int min, int max, i
   return slider;
 }
 
+// A spin edit of a range and step; its arrows step the value within the range (the
+// field itself only reports them), which then reports its change.
 inline NumField* NewSpin(QWidget* parent, const char* name, double min, double max, double increment,
-                         int decimals) {
+                         int decimals, bool arrowsStep = true) {
   auto* spin = new NumField(parent);
   spin->setObjectName(name);
   spin->SetRange(min, max);
   spin->SetIncrement(increment);
   spin->SetDecimals(decimals);
   spin->SetValue(min > 0 ? min : 0);
+  if (arrowsStep)
+    QObject::connect(spin, &NumField::stepClicked, spin, [spin](int direction) {
+      const double from = spin->Value().value_or(0);
+      spin->SetValue(std::clamp(from + direction * spin->Increment(), spin->Minimum(), spin->Maximum()));
+    });
   return spin;
+}
+
+// A refresh shows the value, unless the edit holds it already: then what the user is
+// typing ("2." on the way to "2.5") stays as it is.
+inline void ShowValue(NumField* spin, double value) {
+  if (spin->Value() != value) spin->SetValue(value);
 }
 
 // The integer a spin edit without decimals shows.

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "panels/effects/bevel_motion_inlays.h"
+#include "panels/effects/picture_inlays.h"
 #include "panels/effects/shadow_inlay.h"
 
 namespace orv {
@@ -16,6 +18,12 @@ template <class T> void RegisterKnobInlay() {
 
 }  // namespace
 
-void RegisterKnobInlays() { RegisterKnobInlay<TfrShadowInlay>(); }
+void RegisterKnobInlays() {
+  RegisterKnobInlay<TfrShadowInlay>();
+  RegisterKnobInlay<TfrBevelInlay>();
+  RegisterKnobInlay<TfrMotionBlurInlay>();
+  RegisterKnobInlay<TfrFrameInlay>();
+  RegisterKnobInlay<TfrTextureInlay>();
+}
 
 }  // namespace orv

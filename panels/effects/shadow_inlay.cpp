@@ -39,7 +39,7 @@ TfrShadowInlay::TfrShadowInlay(IPanelHost& host, QWidget* parent) : TfrInlay(hos
   TdtpDocument& document = host.Document();
 
   sLabel1 = NewLabel(Body, "sLabel1", "Depth");
-  shsize = NewSpin(Body, "shsize", 0, 50, 1, 0);
+  shsize = NewSpin(Body, "shsize", 0, 50, 1, 0, false);  // its arrows are SizeUpClick and SizeDownClick
   new TDragUndoGroup(shsize, document);  // a held arrow is one undo step
   sLabel2 = NewLabel(Body, "sLabel2", "Shadow Color");
   cpbColor = new TsColorSelectEx(Body);
