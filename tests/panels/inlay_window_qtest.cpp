@@ -18,7 +18,7 @@
 #include "platform/rtl/numtext.h"
 #include "panels/effects/inlay_classes.h"
 #include "panels/effects/shadow_inlay.h"
-#include "shapes/bitmap_shape.h"
+#include "shapes/crop_bitmap.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
 #include "tests/panels/panel_kit.h"
@@ -56,12 +56,12 @@ private slots:
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     TdtpDocument& doc = main.Document;
-    auto shape = std::make_unique<TdtpBitmapShape>();
+    auto shape = std::make_unique<TdtpCropBitmap>();
     TBitmap32 picture;
     MakePhotoLike(picture, 120, 80);
-    shape->Resource().LoadFromBitmap(&picture, ".png");
     shape->SetDocBounds(30, 30, 80, 55);
-    TdtpBitmapShape* photo = shape.get();
+    shape->Resource().LoadFromBitmap(&picture, ".png");
+    TdtpCropBitmap* photo = shape.get();
     doc.CurrentPage()->AddShape(std::move(shape));
     auto* shadow = static_cast<TdtpShadowEffect*>(photo->AddEffectOfClass(EffectClassOf<TdtpShadowEffect>(), true));
     shadow->SetBlur(3);

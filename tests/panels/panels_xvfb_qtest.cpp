@@ -1,7 +1,8 @@
 // The panels in the maximised main window on a real X server (Xvfb): what the server
 // shows is what the window drew. With ORVELLE_PANEL_SHOTS naming a folder, each picture
 // is written there under its name (shape-frame.png: a rectangle selected, its frame on
-// the Shape tab; colour-dialog.png: the colour dialog over the window), which is how the
+// the Shape tab; colour-dialog.png: the colour dialog over the window; effect-editor.png:
+// a photo's shadow editor on the Effect tab), which is how the
 // pictures in docs/ are made. A later panel adds a slot that sets its scene up and calls
 // CheckAndShoot.
 #include <QApplication>
@@ -12,19 +13,26 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 
 #include "app/shell/main_window.h"
 #include "engine/page.h"
+#include "effects/shadow_effect.h"
 #include "panels/colour/color_dialog.h"
+#include "panels/effects/inlay_classes.h"
+#include "panels/effects/knob.h"
+#include "panels/effects/shadow_inlay.h"
 #include "panels/frame_base.h"
 #include "panels/frames/text_frame.h"
 #include "panels/shape_frame.h"
+#include "shapes/crop_bitmap.h"
 #include "shapes/polygon_shape.h"
 #include "shapes/text_shape.h"
 #include "tests/app/app_test_main.h"
 #include "tests/panels/colour_kit.h"
+#include "tests/support/pictures.h"
 #include "tests/support/screen_shot.h"
 
 namespace orv::test {
@@ -130,6 +138,42 @@ private slots:
     QTRY_VERIFY(frame->isVisible());
     QCOMPARE(frame->edText->text(), QString("Happy birthday"));
     CheckAndShoot(main, "text-frame.png");
+    main.Document.SetModified(false);
+    QVERIFY(main.close());
+  }
+
+  // effect-editor.png: a photo with a shadow selected, the shadow's editor with its knob
+  // on the Effect tab, put there as the chain editor will.
+  void theShadowEditorOnTheEffectTab() {
+    TfrmMain main(ORVELLE_PROGRAM);
+    main.ShowMaximised();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TdtpDocument& doc = main.Document;
+    auto shape = std::make_unique<TdtpCropBitmap>();
+    TBitmap32 picture;
+    MakePhotoLike(picture, 600, 400, 7);
+    shape->SetDocBounds(30, 30, 90, 60);
+    shape->Resource().LoadFromBitmap(&picture, ".png");
+    TdtpCropBitmap* photo = shape.get();
+    doc.CurrentPage()->AddShape(std::move(shape));
+    auto* shadow = static_cast<TdtpShadowEffect*>(photo->AddEffectOfClass(EffectClassOf<TdtpShadowEffect>(), true));
+    shadow->SetDeltaA(135);
+    shadow->SetDeltaS(4);
+    shadow->SetBlur(3);
+    photo->SetSelected(true);
+    doc.SetFocusedShape(photo);
+    main.pcEdit->setCurrentWidget(main.tsEffect);
+    auto* lines = new QVBoxLayout(main.tsEffect);
+    lines->setContentsMargins(0, 0, 0, 0);
+    std::unique_ptr<TfrInlay> editor = CreateInlay(InlayClassForEffect(shadow), main.PanelHost(), main.tsEffect);
+    lines->addWidget(editor.get());
+    editor->BindEffect(shadow);
+    auto* inlay = qobject_cast<TfrShadowInlay*>(editor.get());
+    QVERIFY(inlay);
+    QTRY_VERIFY(inlay->mKnob1->isVisible());
+    QCOMPARE(inlay->mKnob1->Position(), 135);
+    CheckAndShoot(main, "effect-editor.png");
+    editor.reset();
     main.Document.SetModified(false);
     QVERIFY(main.close());
   }
