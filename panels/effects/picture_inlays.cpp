@@ -374,6 +374,7 @@ void TfrTextureInlay::ShowTiled(bool tiled) {
 
 void TfrTextureInlay::RefreshControls() {
   TfrInlay::RefreshControls();
+  sBitBtn1->setEnabled(Host().HasTextureBrowser());
   if (sComboBox1->count() == 0) {
     QStringList names;
     ListSubFolders(TextureFolder() + "*.*", names);
