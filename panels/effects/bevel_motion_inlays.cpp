@@ -17,7 +17,7 @@
 
 namespace orv {
 
-using namespace knob_inlays;
+namespace kit = knob_inlays;
 
 // ---- the shared part ------------------------------------------------------------------
 
@@ -39,11 +39,11 @@ void TfrReleaseKnobInlay::BuildDepthAndKnob(const char* depthCaption, int depthM
                                             int knobMax) {
   TdtpDocument& document = Host().Document();
   sLabel1 = NewLabel(Body, "sLabel1", depthCaption);
-  trbDepth = NewSlider(Body, "trbDepth", 0, depthMax, depthStep, depthStep, depthStep);
+  trbDepth = kit::NewSlider(Body, "trbDepth", 0, depthMax, depthStep, depthStep, depthStep);
   // Applied when the handle is let go; the spin edit shows the position meanwhile.
   trbDepth->setTracking(false);
   new TDragUndoGroup(trbDepth, document);
-  DSEBlur = NewSpin(Body, "DSEBlur", 0, depthMax, 1, 0);
+  DSEBlur = kit::NewSpin(Body, "DSEBlur", 0, depthMax, 1, 0);
   connect(trbDepth, &QSlider::sliderPressed, this, [this] { FDragging = true; });
   connect(trbDepth, &QSlider::sliderMoved, this, [this](int position) {
     FDragging = true;
@@ -80,13 +80,13 @@ void TfrReleaseKnobInlay::RefreshControls() {
   TfrInlay::RefreshControls();
   Body->setVisible(Bound());
   if (!Bound() || FDragging) return;
-  TGuard filling(FDragging);
+  kit::TGuard filling(FDragging);
   FillControls();
 }
 
 void TfrReleaseKnobInlay::ApplyKnob() {
   if (FDragging) return;
-  TGuard applying(FDragging);
+  kit::TGuard applying(FDragging);
   if (FUpdating || !Bound()) return;
   FEffect->MergeNextUndo();
   SetKnob(mKnob1->Position());
@@ -94,7 +94,7 @@ void TfrReleaseKnobInlay::ApplyKnob() {
 
 void TfrReleaseKnobInlay::DepthChange() {
   if (FDragging || FUpdating || !Bound()) return;
-  TGuard applying(FDragging);
+  kit::TGuard applying(FDragging);
   FEffect->MergeNextUndo();
   SetDepth(trbDepth->value());
   DSEBlur->SetValue(trbDepth->value());
@@ -102,15 +102,15 @@ void TfrReleaseKnobInlay::DepthChange() {
 
 void TfrReleaseKnobInlay::DepthSpinChange() {
   if (FDragging || FUpdating || !Bound() || !DSEBlur->Value()) return;
-  trbDepth->setValue(SpinInt(DSEBlur));
+  trbDepth->setValue(kit::SpinInt(DSEBlur));
 }
 
 // ---- bevel ------------------------------------------------------------------------------
 
 namespace {
 
-TdtpBevelEffect* BevelOf(TdtpEffect* effect) { return dynamic_cast<TdtpBevelEffect*>(effect); }
-TdtpMotionBlurEffect* MotionOf(TdtpEffect* effect) { return dynamic_cast<TdtpMotionBlurEffect*>(effect); }
+TdtpBevelEffect* BevelEffectOf(TdtpEffect* effect) { return dynamic_cast<TdtpBevelEffect*>(effect); }
+TdtpMotionBlurEffect* MotionBlurEffectOf(TdtpEffect* effect) { return dynamic_cast<TdtpMotionBlurEffect*>(effect); }
 
 }  // namespace
 
@@ -123,13 +123,13 @@ TfrBevelInlay::TfrBevelInlay(IPanelHost& host, QWidget* parent) : TfrReleaseKnob
   lbDepth = NewLabel(Body, "lbDepth", "0");
   lbDepth->hide();
   sLabel3 = NewLabel(Body, "sLabel3", "Depth:");
-  sDepth1 = NewSlider(Body, "sDepth1", 0, 10, 1, 1, 0);
+  sDepth1 = kit::NewSlider(Body, "sDepth1", 0, 10, 1, 1, 0);
   new TDragUndoGroup(sDepth1, document);
-  DSEDepth = NewSpin(Body, "DSEDepth", 0, 10, 1, 0);
+  DSEDepth = kit::NewSpin(Body, "DSEDepth", 0, 10, 1, 0);
   sLabel4 = NewLabel(Body, "sLabel4", "Smooth");
-  sElevation1 = NewSlider(Body, "sElevation1", 0, 10, 1, 1, 0);
+  sElevation1 = kit::NewSlider(Body, "sElevation1", 0, 10, 1, 1, 0);
   new TDragUndoGroup(sElevation1, document);
-  DSEElev = NewSpin(Body, "DSEElev", 0, 10, 1, 0);
+  DSEElev = kit::NewSpin(Body, "DSEElev", 0, 10, 1, 0);
 
   auto* grid = new QGridLayout(Body);
   grid->setContentsMargins(0, 0, 0, 0);
@@ -150,23 +150,23 @@ TfrBevelInlay::TfrBevelInlay(IPanelHost& host, QWidget* parent) : TfrReleaseKnob
   connect(sDepth1, &QSlider::valueChanged, this, &TfrBevelInlay::BevelDepthChange);
   connect(sElevation1, &QSlider::valueChanged, this, &TfrBevelInlay::ElevationChange);
   connect(DSEDepth, &NumField::changed, this, [this] {
-    if (!FDragging && !FUpdating && DSEDepth->Value()) sDepth1->setValue(SpinInt(DSEDepth));
+    if (!FDragging && !FUpdating && DSEDepth->Value()) sDepth1->setValue(kit::SpinInt(DSEDepth));
   });
   connect(DSEElev, &NumField::changed, this, [this] {
-    if (!FDragging && !FUpdating && DSEElev->Value()) sElevation1->setValue(SpinInt(DSEElev));
+    if (!FDragging && !FUpdating && DSEElev->Value()) sElevation1->setValue(kit::SpinInt(DSEElev));
   });
   Translate();
 }
 
-bool TfrBevelInlay::Bound() const { return BevelOf(FEffect) != nullptr; }
+bool TfrBevelInlay::Bound() const { return BevelEffectOf(FEffect) != nullptr; }
 
 void TfrBevelInlay::SetDepth(int value) {
-  BevelOf(FEffect)->SetBlur(value);
+  BevelEffectOf(FEffect)->SetBlur(value);
   lbDepth->setText(QString::number(value));
 }
 
 void TfrBevelInlay::SetKnob(int position) {
-  BevelOf(FEffect)->SetAzimuth(static_cast<float>(position));
+  BevelEffectOf(FEffect)->SetAzimuth(static_cast<float>(position));
   sLabAng1->setText(QString::number(position));
 }
 
@@ -174,28 +174,28 @@ void TfrBevelInlay::ShowKnobValue(int position) { sLabAng1->setText(QString::num
 
 void TfrBevelInlay::BevelDepthChange() {
   if (FDragging || FUpdating || !Bound()) return;
-  TGuard applying(FDragging);
+  kit::TGuard applying(FDragging);
   FEffect->MergeNextUndo();
-  BevelOf(FEffect)->SetDepth(sDepth1->value());
+  BevelEffectOf(FEffect)->SetDepth(sDepth1->value());
   DSEDepth->SetValue(sDepth1->value());
 }
 
 void TfrBevelInlay::ElevationChange() {
   if (FDragging || FUpdating || !Bound()) return;
-  TGuard applying(FDragging);
+  kit::TGuard applying(FDragging);
   FEffect->MergeNextUndo();
-  BevelOf(FEffect)->SetElevation(static_cast<float>(sElevation1->value()));
+  BevelEffectOf(FEffect)->SetElevation(static_cast<float>(sElevation1->value()));
   DSEElev->SetValue(sElevation1->value());
 }
 
 void TfrBevelInlay::FillControls() {
-  TdtpBevelEffect* bevel = BevelOf(FEffect);
+  TdtpBevelEffect* bevel = BevelEffectOf(FEffect);
   lbDepth->setText(QString::number(bevel->Blur()));
   trbDepth->setValue(bevel->Blur());
-  const int elevation = RoundEven(bevel->Elevation());
+  const int elevation = kit::RoundEven(bevel->Elevation());
   sElevation1->setValue(elevation);
   sDepth1->setValue(bevel->Depth());
-  mKnob1->SetPosition(RoundEven(bevel->Azimuth()));
+  mKnob1->SetPosition(kit::RoundEven(bevel->Azimuth()));
   sLabAng1->setText(QString::number(mKnob1->Position()));
   mKnob1->UpdatePositionAngle();
   DSEBlur->SetValue(bevel->Blur());
@@ -210,7 +210,7 @@ TfrMotionBlurInlay::TfrMotionBlurInlay(IPanelHost& host, QWidget* parent) : TfrR
   pnlEffectName->setText("MotionBLur");
   Body->setObjectName("pnlMotionBlur");
   BuildDepthAndKnob("Depth:", 20, 5, -200, 200);
-  sDecimalSpinEdit1 = NewSpin(Body, "sDecimalSpinEdit1", -180, 180, 1, 0);
+  sDecimalSpinEdit1 = kit::NewSpin(Body, "sDecimalSpinEdit1", -180, 180, 1, 0);
   sDecimalSpinEdit1->hide();
 
   auto* grid = new QGridLayout(Body);
@@ -225,18 +225,18 @@ TfrMotionBlurInlay::TfrMotionBlurInlay(IPanelHost& host, QWidget* parent) : TfrR
   Translate();
 }
 
-bool TfrMotionBlurInlay::Bound() const { return MotionOf(FEffect) != nullptr; }
+bool TfrMotionBlurInlay::Bound() const { return MotionBlurEffectOf(FEffect) != nullptr; }
 
-void TfrMotionBlurInlay::SetDepth(int value) { MotionOf(FEffect)->SetBlur(value); }
+void TfrMotionBlurInlay::SetDepth(int value) { MotionBlurEffectOf(FEffect)->SetBlur(value); }
 
 void TfrMotionBlurInlay::SetKnob(int position) {
-  TdtpMotionBlurEffect* motion = MotionOf(FEffect);
+  TdtpMotionBlurEffect* motion = MotionBlurEffectOf(FEffect);
   const int angle = AngleOf(position);
   sDecimalSpinEdit1->SetValue(angle);
   {
     // Two properties from one release: one undo step.
     std::optional<TUndoGroup<TdtpDocument>> step;
-    if (TdtpDocument* document = DocumentOf(motion)) step.emplace(*document);
+    if (TdtpDocument* document = kit::DocumentOf(motion)) step.emplace(*document);
     motion->SetAzimuth(angle);
     motion->MergeNextUndo();
     motion->SetAzimuthK(position);
@@ -251,7 +251,7 @@ void TfrMotionBlurInlay::ShowKnobValue(int position) {
 }
 
 void TfrMotionBlurInlay::FillControls() {
-  TdtpMotionBlurEffect* motion = MotionOf(FEffect);
+  TdtpMotionBlurEffect* motion = MotionBlurEffectOf(FEffect);
   trbDepth->setValue(motion->Blur());
   sDecimalSpinEdit1->SetValue(motion->Azimuth());
   mKnob1->SetPosition(motion->AzimuthK());

@@ -15,7 +15,7 @@ namespace {
 
 constexpr double kSpan = 7;  // radians the whole range turns through
 
-int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+int KnobRound(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 }  // namespace
 
@@ -94,8 +94,8 @@ void TmKnob::DrawMark() {
   QPainter p(&FPicture);
   p.setPen(QPen(QColor(255, 0, 0), 2, Qt::SolidLine, Qt::FlatCap));
   if (FMarkStyle == msLine) {
-    const int x = RoundEven(cx + std::sin(a) * (cx - (width() - 4) / 9));
-    const int y = RoundEven(cy - std::cos(a) * (cy - (height() - 4) / 9));
+    const int x = KnobRound(cx + std::sin(a) * (cx - (width() - 4) / 9));
+    const int y = KnobRound(cy - std::cos(a) * (cy - (height() - 4) / 9));
     p.drawLine(cx, cy, x, y);
   } else {
     // A disc 6 pixels across at the centre, outlined by the red pen.
@@ -117,7 +117,7 @@ void TmKnob::SetPositionFromPoint(int x, int y) {
       a = std::asin((cx - x) / d);
       a += x > cx ? std::numbers::pi : -std::numbers::pi;
     }
-    SetPosition(RoundEven((FMax - FMin) * a / kSpan + (FMin + FMax) / 2.0));
+    SetPosition(KnobRound((FMax - FMin) * a / kSpan + (FMin + FMax) / 2.0));
   }
   DrawMark();
 }

@@ -37,15 +37,15 @@
 
 namespace orv {
 
-using namespace knob_inlays;
+namespace kit = knob_inlays;
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // The message dialog's error type and its OK button.
-constexpr int kErrorMessage = 1;
-constexpr uint16_t kOkButton = 1 << 2;
+constexpr int kPictureErrorType = 1;
+constexpr uint16_t kPictureOkButton = 1 << 2;
 
 enum TGlyph { glClearPicture, glBrowse };
 
@@ -85,29 +85,29 @@ QIcon PictureGlyph(TGlyph kind) {
   return QIcon(QPixmap::fromImage(image));
 }
 
-bool FileExists(const std::string& file) {
+bool PictureFileExists(const std::string& file) {
   std::error_code error;
   return !file.empty() && fs::is_regular_file(file, error);
 }
 
-bool FolderExists(const std::string& folder) {
+bool TextureFolderExists(const std::string& folder) {
   std::error_code error;
   return fs::is_directory(folder, error);
 }
 
 // Loading reads the file's bytes; a file that cannot be read is reported, and the
 // picture the effect had stays.
-bool LoadPicture(IPanelHost& host, TdtpBitmapResource& resource, const std::string& file) {
+bool LoadEffectPicture(IPanelHost& host, TdtpBitmapResource& resource, const std::string& file) {
   try {
     resource.LoadFromFile(file, 0, 0, 0);
     return true;
   } catch (const Exception& e) {
-    host.MessageDlgLang(QString::fromStdString(e.what()), kErrorMessage, kOkButton);
+    host.MessageDlgLang(QString::fromStdString(e.what()), kPictureErrorType, kPictureOkButton);
     return false;
   }
 }
 
-NumField* FrameSpin(QWidget* parent, const char* name) { return NewSpin(parent, name, 0, 15, 0.5, 2); }
+NumField* FrameLengthSpin(QWidget* parent, const char* name) { return kit::NewSpin(parent, name, 0, 15, 0.5, 2); }
 
 }  // namespace
 
@@ -130,9 +130,9 @@ TfrFrameInlay::TfrFrameInlay(IPanelHost& host, QWidget* parent) : TfrInlay(host,
     cpbFrameColor = new TsColorSelectEx(sGroupBox1);
     cpbFrameColor->setObjectName("cpbFrameColor");
     cpbFrameColor->SetHost(&host);
-    edFrameWidth = FrameSpin(sGroupBox1, "edFrameWidth");
-    edFrameSpacing = FrameSpin(sGroupBox1, "edFrameSpacing");
-    edFrameRadius = FrameSpin(sGroupBox1, "edFrameRadius");
+    edFrameWidth = FrameLengthSpin(sGroupBox1, "edFrameWidth");
+    edFrameSpacing = FrameLengthSpin(sGroupBox1, "edFrameSpacing");
+    edFrameRadius = FrameLengthSpin(sGroupBox1, "edFrameRadius");
     grid->addWidget(NewLabel(sGroupBox1, "sLabel1", "Color:"), 0, 0);
     grid->addWidget(cpbFrameColor, 0, 1);
     grid->addWidget(NewLabel(sGroupBox1, "sLabel2", "Width:"), 1, 0);
@@ -154,7 +154,7 @@ TfrFrameInlay::TfrFrameInlay(IPanelHost& host, QWidget* parent) : TfrInlay(host,
     cpbFillColor = new TsColorSelectEx(sGroupBox2);
     cpbFillColor->setObjectName("cpbFillColor");
     cpbFillColor->SetHost(&host);
-    trbFillAlpha = NewSlider(sGroupBox2, "trbFillAlpha", 0, 255, 1, 50, 0);
+    trbFillAlpha = kit::NewSlider(sGroupBox2, "trbFillAlpha", 0, 255, 1, 50, 0);
     new TDragUndoGroup(trbFillAlpha, document);
     lbFillAlpha = NewLabel(sGroupBox2, "lbFillAlpha", "0");
     lbFillAlpha->setMinimumWidth(lbFillAlpha->fontMetrics().horizontalAdvance("0000"));
@@ -212,9 +212,9 @@ void TfrFrameInlay::RefreshControls() {
   TdtpFrameEffect* frame = Frame();
   Body->setVisible(frame != nullptr);
   if (!frame) return;
-  ShowValue(edFrameWidth, frame->FrameWidth());
-  ShowValue(edFrameSpacing, frame->FrameSpacing());
-  ShowValue(edFrameRadius, frame->FrameRadius());
+  kit::ShowValue(edFrameWidth, frame->FrameWidth());
+  kit::ShowValue(edFrameSpacing, frame->FrameSpacing());
+  kit::ShowValue(edFrameRadius, frame->FrameRadius());
   cpbFrameColor->SetColorValue(frame->FrameColor());
   cpbFillColor->SetColorValue(frame->FillColor());
   trbFillAlpha->setValue(frame->FillAlpha());
@@ -227,8 +227,8 @@ void TfrFrameInlay::btnChangeClick() {
   const std::optional<std::string> file = AppServices().OpenPicture(AppServices().FolderForRole("Frame"));
   // The dialog may have closed the editor's effect's shape: look again.
   TdtpFrameEffect* frame = Frame();
-  if (!frame || !file || !FileExists(*file)) return;
-  if (!LoadPicture(Host(), frame->Frame(), *file)) return;
+  if (!frame || !file || !PictureFileExists(*file)) return;
+  if (!LoadEffectPicture(Host(), frame->Frame(), *file)) return;
   frame->SetFillMethod(fmPictureFrame);
 }
 
@@ -303,9 +303,9 @@ TfrTextureInlay::TfrTextureInlay(IPanelHost& host, QWidget* parent) : TfrInlay(h
   chbTiled->setObjectName("chbTiled");
   grid->addWidget(chbTiled, 4, 0, 1, 4);
   sLabel3 = NewLabel(Body, "sLabel3", "Offset X");
-  edOffsetX = NewSpin(Body, "edOffsetX", -1000, 1000, 1, 2);
+  edOffsetX = kit::NewSpin(Body, "edOffsetX", -1000, 1000, 1, 2);
   sLabel4 = NewLabel(Body, "sLabel4", "Offset Y");
-  edOffsetY = NewSpin(Body, "edOffsetY", -1000, 1000, 1, 2);
+  edOffsetY = kit::NewSpin(Body, "edOffsetY", -1000, 1000, 1, 2);
   sLabel5 = NewLabel(Body, "sLabel5", "Texture DPI");
   edTextureDpi = new QLineEdit(Body);
   edTextureDpi->setObjectName("edTextureDpi");
@@ -395,16 +395,16 @@ void TfrTextureInlay::RefreshControls() {
   chbTiled->setChecked(texture->Tiled());
   ShowTiled(texture->Tiled());
   if (texture->Tiled()) {
-    ShowValue(edOffsetX, texture->OffsetX());
-    ShowValue(edOffsetY, texture->OffsetY());
-    edTextureDpi->setText(QString::number(RoundEven(double(texture->RenderDpm()) * 25.4)));
+    kit::ShowValue(edOffsetX, texture->OffsetX());
+    kit::ShowValue(edOffsetY, texture->OffsetY());
+    edTextureDpi->setText(QString::number(kit::RoundEven(double(texture->RenderDpm()) * 25.4)));
   }
 }
 
 void TfrTextureInlay::LoadTexture(const std::string& file) {
   TdtpTextureEffect* texture = Texture();
-  if (!texture || !FileExists(file)) return;
-  if (LoadPicture(Host(), texture->Texture(), file)) edFileName->setText(QString::fromStdString(file));
+  if (!texture || !PictureFileExists(file)) return;
+  if (LoadEffectPicture(Host(), texture->Texture(), file)) edFileName->setText(QString::fromStdString(file));
 }
 
 void TfrTextureInlay::ThumbnailChosen(int index) {
@@ -440,7 +440,7 @@ void TfrTextureInlay::btnChangeClick() {
 void TfrTextureInlay::sComboBox1Change() {
   const std::string folder = TextureFolder() + sComboBox1->currentText().toStdString();
   // A folder gone since the list was made leaves the view as it was.
-  if (!FolderExists(folder)) return;
+  if (!TextureFolderExists(folder)) return;
   ImageEnMTexture2->Clear();
   FillView(folder);
 }

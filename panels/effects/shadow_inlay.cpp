@@ -19,12 +19,12 @@
 
 namespace orv {
 
-using namespace knob_inlays;
+namespace kit = knob_inlays;
 
 namespace {
 
-int ShadowBlurPos(double blur) { return RoundEven(blur / 15 * 1000); }
-int ShadowIntensityPos(double intensity) { return RoundEven(intensity / 2 * 1000); }
+int ShadowBlurPos(double blur) { return kit::RoundEven(blur / 15 * 1000); }
+int ShadowIntensityPos(double intensity) { return kit::RoundEven(intensity / 2 * 1000); }
 
 }  // namespace
 
@@ -39,7 +39,7 @@ TfrShadowInlay::TfrShadowInlay(IPanelHost& host, QWidget* parent) : TfrInlay(hos
   TdtpDocument& document = host.Document();
 
   sLabel1 = NewLabel(Body, "sLabel1", "Depth");
-  shsize = NewSpin(Body, "shsize", 0, 50, 1, 0, false);  // its arrows are SizeUpClick and SizeDownClick
+  shsize = kit::NewSpin(Body, "shsize", 0, 50, 1, 0, false);  // its arrows are SizeUpClick and SizeDownClick
   new TDragUndoGroup(shsize, document);  // a held arrow is one undo step
   sLabel2 = NewLabel(Body, "sLabel2", "Shadow Color");
   cpbColor = new TsColorSelectEx(Body);
@@ -59,17 +59,17 @@ TfrShadowInlay::TfrShadowInlay(IPanelHost& host, QWidget* parent) : TfrInlay(hos
   mKnob1->SetFaceColor(clRed);
   mKnob1->SetTickColor(clMaroon);
   mKnob1->SetPicture(TmKnob::DrawFace(88, QColor(0xB0, 0xB4, 0xBC)));
-  sDecimalSpinEdit1 = NewSpin(Body, "sDecimalSpinEdit1", -180, 180, 1, 0);
+  sDecimalSpinEdit1 = kit::NewSpin(Body, "sDecimalSpinEdit1", -180, 180, 1, 0);
   sLabAng1 = NewLabel(Body, "sLabAng1", "0");
   grid->addWidget(mKnob1, 1, 0, 3, 2, Qt::AlignCenter);
   grid->addWidget(sDecimalSpinEdit1, 1, 2);
   grid->addWidget(sLabAng1, 2, 2);
 
   sLabel3 = NewLabel(Body, "sLabel3", "Blur radius [mm]");
-  trbBlur = NewSlider(Body, "trbBlur", 1, 1000, 10, 50, 50);
+  trbBlur = kit::NewSlider(Body, "trbBlur", 1, 1000, 10, 50, 50);
   trbBlur->setValue(200);
   new TDragUndoGroup(trbBlur, document);
-  DSEBlur = NewSpin(Body, "DSEBlur", 0, 15, 0.5, 3);
+  DSEBlur = kit::NewSpin(Body, "DSEBlur", 0, 15, 0.5, 3);
   DSEBlur->SetValue(1);
   new TDragUndoGroup(DSEBlur, document);
   lbBlur = NewLabel(Body, "lbBlur", "3.0");
@@ -79,10 +79,10 @@ TfrShadowInlay::TfrShadowInlay(IPanelHost& host, QWidget* parent) : TfrInlay(hos
   grid->addWidget(DSEBlur, 5, 3);
 
   sLabel4 = NewLabel(Body, "sLabel4", "Intensity (%)");
-  trbIntensity = NewSlider(Body, "trbIntensity", 0, 1000, 10, 50, 50);
+  trbIntensity = kit::NewSlider(Body, "trbIntensity", 0, 1000, 10, 50, 50);
   trbIntensity->setValue(700);
   new TDragUndoGroup(trbIntensity, document);
-  DSEIntensity = NewSpin(Body, "DSEIntensity", 0, 200, 10, 3);
+  DSEIntensity = kit::NewSpin(Body, "DSEIntensity", 0, 200, 10, 3);
   new TDragUndoGroup(DSEIntensity, document);
   lbIntensity = NewLabel(Body, "lbIntensity", "140.0%");
   grid->addWidget(sLabel4, 6, 0, 1, 2);
@@ -104,7 +104,7 @@ TfrShadowInlay::TfrShadowInlay(IPanelHost& host, QWidget* parent) : TfrInlay(hos
   mKnob1->OnChange = [this](TmKnob*, int position) { KnobChange(position); };
   // The knob sets the angle at every position it passes: the whole drag is one step.
   mKnob1->OnMouseDown = [this](TmKnob*, Qt::MouseButton, Qt::MouseButtons, int, int) {
-    if (Shadow() && !FUpdating) FKnobDrag.Begin(DocumentOf(FEffect));
+    if (Shadow() && !FUpdating) FKnobDrag.Begin(kit::DocumentOf(FEffect));
   };
   mKnob1->OnMouseUp = [this](TmKnob*, Qt::MouseButton, Qt::MouseButtons, int, int) { FKnobDrag.End(); };
   connect(sDecimalSpinEdit1, &NumField::changed, this, &TfrShadowInlay::AngleChange);
@@ -134,34 +134,34 @@ void TfrShadowInlay::RefreshControls() {
   ShowBlur(shadow->Blur());
   ShowIntensity(shadow->Intensity());
   if (FSyncing) return;  // the value being typed stays as it is
-  shsize->SetValue(RoundEven(double(shadow->DeltaS()) * 10));
+  shsize->SetValue(kit::RoundEven(double(shadow->DeltaS()) * 10));
   mKnob1->SetPosition(shadow->DeltaA());
-  const int angle = WrapAngle(90 - mKnob1->Position());
+  const int angle = kit::WrapAngle(90 - mKnob1->Position());
   sDecimalSpinEdit1->SetValue(angle);
   sLabAng1->setText(QString::number(angle));
   mKnob1->UpdatePositionAngle();
 }
 
 void TfrShadowInlay::ShowBlur(float blur) {
-  lbBlur->setText(FixedText(blur, 3, 1));
+  lbBlur->setText(kit::FixedText(blur, 3, 1));
   {
     const QSignalBlocker quiet(trbBlur);  // showing a value applies nothing
     trbBlur->setValue(ShadowBlurPos(blur));
   }
   if (!FSyncing) {
-    TGuard sync(FSyncing);
+    kit::TGuard sync(FSyncing);
     DSEBlur->SetValue(blur);
   }
 }
 
 void TfrShadowInlay::ShowIntensity(float intensity) {
-  lbIntensity->setText(FixedText(double(intensity) * 100, 3, 1) + "%");
+  lbIntensity->setText(kit::FixedText(double(intensity) * 100, 3, 1) + "%");
   {
     const QSignalBlocker quiet(trbIntensity);
     trbIntensity->setValue(ShadowIntensityPos(intensity));
   }
   if (!FSyncing) {
-    TGuard sync(FSyncing);
+    kit::TGuard sync(FSyncing);
     DSEIntensity->SetValue(double(intensity) * 100);
   }
 }
@@ -169,17 +169,17 @@ void TfrShadowInlay::ShowIntensity(float intensity) {
 void TfrShadowInlay::ApplySize() {
   TdtpShadowEffect* shadow = Shadow();
   if (!shadow || FUpdating || FSyncing || !shsize->Value()) return;
-  const int size = SpinInt(shsize);
+  const int size = kit::SpinInt(shsize);
   // Leaving the edit as it shows the stored distance changes nothing, also where the
   // stored distance has a finer step than the edit shows.
-  if (size == RoundEven(double(shadow->DeltaS()) * 10)) return;
-  TGuard sync(FSyncing);
+  if (size == kit::RoundEven(double(shadow->DeltaS()) * 10)) return;
+  kit::TGuard sync(FSyncing);
   shadow->SetDeltaS(static_cast<float>(size) / 10);
 }
 
 void TfrShadowInlay::StepSize(int delta) {
   if (!Shadow() || FUpdating || shsize->objectName() != "shsize") return;
-  const int size = std::clamp(SpinInt(shsize) + delta, 0, 50);
+  const int size = std::clamp(kit::SpinInt(shsize) + delta, 0, 50);
   shsize->SetValue(size);  // its change applies it
   ApplySize();
 }
@@ -190,8 +190,8 @@ void TfrShadowInlay::SizeDownClick() { StepSize(-1); }
 void TfrShadowInlay::KnobChange(int position) {
   TdtpShadowEffect* shadow = Shadow();
   if (!shadow || FUpdating || FSyncing) return;
-  TGuard sync(FSyncing);
-  const int angle = WrapAngle(90 - position);
+  kit::TGuard sync(FSyncing);
+  const int angle = kit::WrapAngle(90 - position);
   sDecimalSpinEdit1->SetValue(angle);
   shadow->SetDeltaA(position);
   sLabAng1->setText(QString::number(angle));
@@ -200,9 +200,9 @@ void TfrShadowInlay::KnobChange(int position) {
 void TfrShadowInlay::AngleChange() {
   TdtpShadowEffect* shadow = Shadow();
   if (!shadow || FUpdating || FSyncing || !sDecimalSpinEdit1->Value()) return;
-  TGuard sync(FSyncing);
-  const int angle = SpinInt(sDecimalSpinEdit1);
-  mKnob1->SetPosition(WrapAngle(90 - angle));
+  kit::TGuard sync(FSyncing);
+  const int angle = kit::SpinInt(sDecimalSpinEdit1);
+  mKnob1->SetPosition(kit::WrapAngle(90 - angle));
   shadow->SetDeltaA(mKnob1->Position());
   sLabAng1->setText(QString::number(angle));
   mKnob1->UpdatePositionAngle();
@@ -220,7 +220,7 @@ void TfrShadowInlay::BlurChange() {
 
 void TfrShadowInlay::BlurSpinChange() {
   if (!Shadow() || FUpdating || FSyncing || !DSEBlur->Value()) return;
-  TGuard sync(FSyncing);
+  kit::TGuard sync(FSyncing);
   trbBlur->setValue(ShadowBlurPos(*DSEBlur->Value()));
 }
 
@@ -234,8 +234,8 @@ void TfrShadowInlay::IntensityChange() {
 
 void TfrShadowInlay::IntensitySpinChange() {
   if (!Shadow() || FUpdating || FSyncing || !DSEIntensity->Value()) return;
-  TGuard sync(FSyncing);
-  trbIntensity->setValue(RoundEven(*DSEIntensity->Value() / 2 / 100 * 1000));
+  kit::TGuard sync(FSyncing);
+  trbIntensity->setValue(kit::RoundEven(*DSEIntensity->Value() / 2 / 100 * 1000));
 }
 
 void TfrShadowInlay::ColorChange() {
