@@ -84,6 +84,9 @@ private slots:
     editor->BindEffect(shadow);
     QTRY_VERIFY(inlay->trbBlur->isVisible());
     QCOMPARE(inlay->trbBlur->value(), 200);
+    // Its texts come from the shipped language's section.
+    QCOMPARE(inlay->trbBlur->toolTip(), QString("How soft the shadow's edge is"));
+    QCOMPARE(inlay->pnlEffectName->text(), QString("  Shadow"));
 
     const std::string before = EffectXml(*photo);
     QVERIFY(before.find("<Blur>3</Blur>") != std::string::npos);
