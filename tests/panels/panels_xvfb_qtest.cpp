@@ -3,7 +3,8 @@
 // is written there under its name (shape-frame.png: a rectangle selected, its frame on
 // the Shape tab; colour-dialog.png: the colour dialog over the window; photo-frame.png: a
 // photo selected, its frame on the Shape tab; effect-chain.png: a photo's effects on the
-// Effect tab with the selected one's editor), which is how the
+// Effect tab with the selected one's editor; effect-editor.png: a photo's shadow editor
+// with its knob on the Effect tab), which is how the
 // pictures in docs/ are made. A later panel adds a slot that sets its scene up and calls
 // CheckAndShoot.
 #include <QApplication>
@@ -11,23 +12,28 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <memory>
 
 #include "app/shell/main_window.h"
+#include "effects/border_effects.h"
 #include "effects/colour_effects.h"
 #include "effects/shadow_effect.h"
 #include "engine/page.h"
 #include "panels/chain/effect_frame.h"
-#include "panels/effects/inlay.h"
 #include "panels/colour/color_dialog.h"
+#include "panels/effects/inlay.h"
+#include "panels/effects/inlay_classes.h"
+#include "panels/effects/knob.h"
+#include "panels/effects/shadow_inlay.h"
 #include "panels/frame_base.h"
 #include "panels/frames/bitmap_frame.h"
 #include "panels/frames/text_frame.h"
@@ -174,8 +180,8 @@ private slots:
     QVERIFY(main.close());
   }
 
-  // effect-chain.png: a photo with a shadow and a colour effect, the shadow selected on
-  // the Effect tab with its editor below the lists.
+  // effect-chain.png: a photo with a shadow, a colour effect and a vignette, the
+  // vignette selected on the Effect tab with its editor below the lists.
   void theEffectChainOnTheEffectTab() {
     TfrmMain main(ORVELLE_PROGRAM);
     main.ShowMaximised();
@@ -199,20 +205,57 @@ private slots:
     shadow->SetBlur(3);
     photo->AddEffect(std::move(shadow));
     photo->AddEffect(std::make_unique<TdtpSepiaEffect>());
+    photo->AddEffect(std::make_unique<TdtpVignetteEffect>());
     doc.ClearUndo();
     main.pcEdit->setCurrentWidget(main.tsEffect);
     photo->SetSelected(true);
     doc.SetFocusedShape(photo);
     auto* frame = qobject_cast<TfrEffect*>(main.EffectFrame());
     QVERIFY(frame);
-    // The shadow's row, as the effect command selects it.
+    // The vignette's row, as the effect command selects it.
+    frame->slabefekt1->setText("2");
+    main.UpdateFrames();
+    QTRY_VERIFY(frame->isVisible());
+    QCOMPARE(frame->clbInstalled->currentRow(), 2);
+    QVERIFY(frame->Editor() && frame->Editor()->isVisible());
+    QCOMPARE(frame->Editor()->Effect(), photo->GetEffects(2));
+    CheckAndShoot(main, "effect-chain.png");
+    main.Document.SetModified(false);
+    QVERIFY(main.close());
+  }
+
+  // effect-editor.png: a photo with a shadow selected, the shadow's editor with its knob
+  // below the chain on the Effect tab.
+  void theShadowEditorOnTheEffectTab() {
+    TfrmMain main(ORVELLE_PROGRAM);
+    main.ShowMaximised();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TdtpDocument& doc = main.Document;
+    auto shape = std::make_unique<TdtpCropBitmap>();
+    TBitmap32 picture;
+    MakePhotoLike(picture, 600, 400, 7);
+    shape->SetDocBounds(30, 30, 90, 60);
+    shape->Resource().LoadFromBitmap(&picture, ".png");
+    TdtpCropBitmap* photo = shape.get();
+    doc.CurrentPage()->AddShape(std::move(shape));
+    auto* shadow = static_cast<TdtpShadowEffect*>(photo->AddEffectOfClass(EffectClassOf<TdtpShadowEffect>(), true));
+    shadow->SetDeltaA(135);
+    shadow->SetDeltaS(4);
+    shadow->SetBlur(3);
+    doc.ClearUndo();
+    main.pcEdit->setCurrentWidget(main.tsEffect);
+    photo->SetSelected(true);
+    doc.SetFocusedShape(photo);
+    auto* frame = qobject_cast<TfrEffect*>(main.EffectFrame());
+    QVERIFY(frame);
     frame->slabefekt1->setText("0");
     main.UpdateFrames();
     QTRY_VERIFY(frame->isVisible());
-    QCOMPARE(frame->clbInstalled->currentRow(), 0);
-    QVERIFY(frame->Editor() && frame->Editor()->isVisible());
-    QCOMPARE(frame->Editor()->Effect(), photo->GetEffects(0));
-    CheckAndShoot(main, "effect-chain.png");
+    auto* inlay = qobject_cast<TfrShadowInlay*>(frame->Editor());
+    QVERIFY(inlay);
+    QTRY_VERIFY(inlay->mKnob1->isVisible());
+    QCOMPARE(inlay->mKnob1->Position(), 135);
+    CheckAndShoot(main, "effect-editor.png");
     main.Document.SetModified(false);
     QVERIFY(main.close());
   }

@@ -1,0 +1,448 @@
+#include "panels/effects/picture_inlays.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <vector>
+
+#include "effects/frame_effect.h"
+#include "effects/texture_effect.h"
+#include "engine/app_services.h"
+#include "panels/colour/color_select.h"
+#include "panels/drag_undo.h"
+#include "panels/named_widgets.h"
+#include "panels/num_field.h"
+#include "panels/panel_host.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/folders.h"
+#include "qtbridge/thumbnail_view.h"
+
+namespace orv {
+
+namespace kit = knob_inlays;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The message dialog's error type and its OK button.
+constexpr int kPictureErrorType = 1;
+constexpr uint16_t kPictureOkButton = 1 << 2;
+
+enum TGlyph { glClearPicture, glBrowse };
+
+// The glyphs of the two picture buttons, drawn here: a picture crossed out (back to a
+// drawn frame) and a stack of tiles (the texture library).
+QIcon PictureGlyph(TGlyph kind) {
+  QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink(0x40, 0x48, 0x58);
+  if (kind == glClearPicture) {
+    p.setPen(QPen(ink, 1.4));
+    p.setBrush(QColor(0xD8, 0xE4, 0xF0));
+    p.drawRect(QRectF(3.5, 4.5, 13, 11));
+    p.setBrush(QColor(0x60, 0x90, 0x50));
+    QPainterPath hill;
+    hill.moveTo(4, 15);
+    hill.lineTo(9, 9);
+    hill.lineTo(12, 12);
+    hill.lineTo(16, 8);
+    hill.lineTo(16, 15);
+    hill.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.drawPath(hill);
+    p.setPen(QPen(QColor(0xC8, 0x20, 0x20), 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(3, 3), QPointF(17, 17));
+    p.drawLine(QPointF(17, 3), QPointF(3, 17));
+  } else {
+    p.setPen(QPen(ink, 1.2));
+    const QColor tiles[] = {QColor(0xE8, 0xD8, 0xB0), QColor(0xC0, 0xA8, 0x80), QColor(0xF4, 0xF0, 0xE6)};
+    for (int i = 0; i < 3; ++i) {
+      p.setBrush(tiles[i]);
+      p.drawRect(QRectF(2.5 + i * 3, 8.5 - i * 3, 10, 9));
+    }
+  }
+  return QIcon(QPixmap::fromImage(image));
+}
+
+bool PictureFileExists(const std::string& file) {
+  std::error_code error;
+  return !file.empty() && fs::is_regular_file(file, error);
+}
+
+bool TextureFolderExists(const std::string& folder) {
+  std::error_code error;
+  return fs::is_directory(folder, error);
+}
+
+// Loading reads the file's bytes; a file that cannot be read is reported, and the
+// picture the effect had stays.
+bool LoadEffectPicture(IPanelHost& host, TdtpBitmapResource& resource, const std::string& file) {
+  try {
+    resource.LoadFromFile(file, 0, 0, 0);
+    return true;
+  } catch (const Exception& e) {
+    host.MessageDlgLang(QString::fromStdString(e.what()), kPictureErrorType, kPictureOkButton);
+    return false;
+  }
+}
+
+NumField* FrameLengthSpin(QWidget* parent, const char* name) { return kit::NewSpin(parent, name, 0, 15, 0.5, 2); }
+
+}  // namespace
+
+// ---- frame ------------------------------------------------------------------------------
+
+TfrFrameInlay::TfrFrameInlay(IPanelHost& host, QWidget* parent) : TfrInlay(host, parent) {
+  setObjectName("frFrameInlay");
+  pnlEffectName->setText("Frame");
+  Body = new QWidget(sPanel1->widget());
+  Body->setObjectName("pnlFrame");
+  Content()->insertWidget(0, Body);
+  auto* lines = new QVBoxLayout(Body);
+  lines->setContentsMargins(0, 0, 0, 0);
+  TdtpDocument& document = host.Document();
+
+  sGroupBox1 = new QGroupBox("Frame properties", Body);
+  sGroupBox1->setObjectName("sGroupBox1");
+  {
+    auto* grid = new QGridLayout(sGroupBox1);
+    cpbFrameColor = new TsColorSelectEx(sGroupBox1);
+    cpbFrameColor->setObjectName("cpbFrameColor");
+    cpbFrameColor->SetHost(&host);
+    edFrameWidth = FrameLengthSpin(sGroupBox1, "edFrameWidth");
+    edFrameSpacing = FrameLengthSpin(sGroupBox1, "edFrameSpacing");
+    edFrameRadius = FrameLengthSpin(sGroupBox1, "edFrameRadius");
+    grid->addWidget(NewLabel(sGroupBox1, "sLabel1", "Color:"), 0, 0);
+    grid->addWidget(cpbFrameColor, 0, 1);
+    grid->addWidget(NewLabel(sGroupBox1, "sLabel2", "Width:"), 1, 0);
+    grid->addWidget(edFrameWidth, 1, 1);
+    grid->addWidget(NewLabel(sGroupBox1, "sLabel3", "Spacing:"), 2, 0);
+    grid->addWidget(edFrameSpacing, 2, 1);
+    grid->addWidget(NewLabel(sGroupBox1, "sLabel4", "Radius:"), 3, 0);
+    grid->addWidget(edFrameRadius, 3, 1);
+    grid->setColumnStretch(2, 1);
+    for (NumField* edit : {edFrameWidth, edFrameSpacing, edFrameRadius})
+      new TDragUndoGroup(edit, document);  // a held arrow is one undo step
+  }
+  lines->addWidget(sGroupBox1);
+
+  sGroupBox2 = new QGroupBox("Fill properties", Body);
+  sGroupBox2->setObjectName("sGroupBox2");
+  {
+    auto* grid = new QGridLayout(sGroupBox2);
+    cpbFillColor = new TsColorSelectEx(sGroupBox2);
+    cpbFillColor->setObjectName("cpbFillColor");
+    cpbFillColor->SetHost(&host);
+    trbFillAlpha = kit::NewSlider(sGroupBox2, "trbFillAlpha", 0, 255, 1, 50, 0);
+    new TDragUndoGroup(trbFillAlpha, document);
+    lbFillAlpha = NewLabel(sGroupBox2, "lbFillAlpha", "0");
+    lbFillAlpha->setMinimumWidth(lbFillAlpha->fontMetrics().horizontalAdvance("0000"));
+    grid->addWidget(NewLabel(sGroupBox2, "sLabel5", "Color:"), 0, 0);
+    grid->addWidget(cpbFillColor, 0, 1);
+    grid->addWidget(NewLabel(sGroupBox2, "sLabel6", "Alpha"), 1, 0);
+    grid->addWidget(trbFillAlpha, 1, 1, 1, 2);
+    grid->addWidget(lbFillAlpha, 1, 3);
+    grid->setColumnStretch(2, 1);
+  }
+  lines->addWidget(sGroupBox2);
+
+  {
+    auto* row = new QHBoxLayout;
+    btnChange = new QPushButton("Load Frame", Body);
+    btnChange->setObjectName("btnChange");
+    sSpeedButton1 = new QToolButton(Body);
+    sSpeedButton1->setObjectName("sSpeedButton1");
+    sSpeedButton1->setIcon(PictureGlyph(glClearPicture));
+    sSpeedButton1->setAutoRaise(true);
+    row->addWidget(btnChange);
+    row->addWidget(sSpeedButton1);
+    row->addStretch();
+    lines->addLayout(row);
+  }
+
+  connect(cpbFrameColor, &TsColorSelectEx::OnChange, this, [this] {
+    if (Frame() && !FUpdating) Frame()->SetFrameColor(cpbFrameColor->ColorValue());
+  });
+  connect(cpbFillColor, &TsColorSelectEx::OnChange, this, [this] {
+    if (Frame() && !FUpdating) Frame()->SetFillColor(cpbFillColor->ColorValue());
+  });
+  const auto spinSetter = [this](NumField* edit, void (TdtpFrameEffect::*set)(float)) {
+    connect(edit, &NumField::changed, this, [this, edit, set] {
+      if (Frame() && !FUpdating && edit->Value()) (Frame()->*set)(static_cast<float>(*edit->Value()));
+    });
+  };
+  spinSetter(edFrameWidth, &TdtpFrameEffect::SetFrameWidth);
+  spinSetter(edFrameSpacing, &TdtpFrameEffect::SetFrameSpacing);
+  spinSetter(edFrameRadius, &TdtpFrameEffect::SetFrameRadius);
+  connect(trbFillAlpha, &QSlider::valueChanged, this, [this](int value) {
+    lbFillAlpha->setText(QString::number(value));
+    if (Frame() && !FUpdating) Frame()->SetFillAlpha(value);
+  });
+  connect(btnChange, &QPushButton::clicked, this, &TfrFrameInlay::btnChangeClick);
+  connect(sSpeedButton1, &QToolButton::clicked, this, &TfrFrameInlay::sSpeedButton1Click);
+  Body->hide();
+  Translate();
+}
+
+TdtpFrameEffect* TfrFrameInlay::Frame() const { return dynamic_cast<TdtpFrameEffect*>(FEffect); }
+
+void TfrFrameInlay::RefreshControls() {
+  TfrInlay::RefreshControls();
+  TdtpFrameEffect* frame = Frame();
+  Body->setVisible(frame != nullptr);
+  if (!frame) return;
+  kit::ShowValue(edFrameWidth, frame->FrameWidth());
+  kit::ShowValue(edFrameSpacing, frame->FrameSpacing());
+  kit::ShowValue(edFrameRadius, frame->FrameRadius());
+  cpbFrameColor->SetColorValue(frame->FrameColor());
+  cpbFillColor->SetColorValue(frame->FillColor());
+  trbFillAlpha->setValue(frame->FillAlpha());
+  lbFillAlpha->setText(QString::number(frame->FillAlpha()));
+}
+
+void TfrFrameInlay::btnChangeClick() {
+  if (!Frame() || FUpdating) return;
+  // The frames folder the user last took a frame from.
+  const std::optional<std::string> file = AppServices().OpenPicture(AppServices().FolderForRole("Frame"));
+  // The dialog may have closed the editor's effect's shape: look again.
+  TdtpFrameEffect* frame = Frame();
+  if (!frame || !file || !PictureFileExists(*file)) return;
+  if (!LoadEffectPicture(Host(), frame->Frame(), *file)) return;
+  frame->SetFillMethod(fmPictureFrame);
+}
+
+void TfrFrameInlay::sSpeedButton1Click() {
+  TdtpFrameEffect* frame = Frame();
+  if (!frame || FUpdating) return;
+  frame->Frame().Clear();
+  frame->SetFillMethod(fmDrawnFrame);
+}
+
+// ---- texture ----------------------------------------------------------------------------
+
+TfrTextureInlay::TfrTextureInlay(IPanelHost& host, QWidget* parent) : TfrInlay(host, parent) {
+  setObjectName("frTextureInlay");
+  pnlEffectName->setText("Texture");
+  Body = new QWidget(sPanel1->widget());
+  Body->setObjectName("pnlTexture");
+  Content()->insertWidget(0, Body);
+  auto* grid = new QGridLayout(Body);
+  grid->setContentsMargins(0, 0, 0, 0);
+
+  {
+    auto* row = new QHBoxLayout;
+    row->addWidget(NewLabel(Body, "sLabel1", "Replace:"));
+    FReplace = new QButtonGroup(this);
+    const char* names[] = {"rbRed", "rbGreen", "rbBlue", "rbAlpha", "rbAny"};
+    const char* captions[] = {"R", "G", "B", "Alpha", "Any"};
+    QRadioButton* buttons[5];
+    for (int i = 0; i < 5; ++i) {
+      buttons[i] = new QRadioButton(captions[i], Body);
+      buttons[i]->setObjectName(names[i]);
+      FReplace->addButton(buttons[i], i);
+      row->addWidget(buttons[i]);
+    }
+    rbRed = buttons[0];
+    rbGreen = buttons[1];
+    rbBlue = buttons[2];
+    rbAlpha = buttons[3];
+    rbAny = buttons[4];
+    rbAny->hide();
+    row->addStretch();
+    grid->addLayout(row, 0, 0, 1, 4);
+  }
+  {
+    auto* row = new QHBoxLayout;
+    row->addWidget(NewLabel(Body, "sLabel2", "Load texture :"));
+    sBitBtn1 = new QToolButton(Body);
+    sBitBtn1->setObjectName("sBitBtn1");
+    sBitBtn1->setIcon(PictureGlyph(glBrowse));
+    btnChange = new QPushButton("Other location", Body);
+    btnChange->setObjectName("btnChange");
+    row->addWidget(sBitBtn1);
+    row->addWidget(btnChange);
+    row->addStretch();
+    grid->addLayout(row, 1, 0, 1, 4);
+  }
+  sComboBox1 = new QComboBox(Body);
+  sComboBox1->setObjectName("sComboBox1");
+  grid->addWidget(sComboBox1, 2, 0, 1, 4);
+  ImageEnMTexture2 = new TThumbnailView(Body);
+  ImageEnMTexture2->setObjectName("ImageEnMTexture2");
+  ImageEnMTexture2->SetThumbnailSize(36);
+  ImageEnMTexture2->SetSpacing(8);
+  ImageEnMTexture2->SetSelectionWidth(4);
+  ImageEnMTexture2->SetShowCaptions(false);
+  ImageEnMTexture2->SetMultiSelect(false);
+  ImageEnMTexture2->setMinimumHeight(120);
+  ImageEnMTexture2->viewport()->installEventFilter(this);
+  grid->addWidget(ImageEnMTexture2, 3, 0, 1, 4);
+
+  chbTiled = new QCheckBox("Tiled", Body);
+  chbTiled->setObjectName("chbTiled");
+  grid->addWidget(chbTiled, 4, 0, 1, 4);
+  sLabel3 = NewLabel(Body, "sLabel3", "Offset X");
+  edOffsetX = kit::NewSpin(Body, "edOffsetX", -1000, 1000, 1, 2);
+  sLabel4 = NewLabel(Body, "sLabel4", "Offset Y");
+  edOffsetY = kit::NewSpin(Body, "edOffsetY", -1000, 1000, 1, 2);
+  sLabel5 = NewLabel(Body, "sLabel5", "Texture DPI");
+  edTextureDpi = new QLineEdit(Body);
+  edTextureDpi->setObjectName("edTextureDpi");
+  edTextureDpi->setEnabled(false);  // shown, never typed
+  edFileName = new QLineEdit(Body);
+  edFileName->setObjectName("edFileName");
+  edFileName->hide();
+  grid->addWidget(sLabel3, 5, 0);
+  grid->addWidget(edOffsetX, 5, 1);
+  grid->addWidget(sLabel4, 5, 2);
+  grid->addWidget(edOffsetY, 5, 3);
+  grid->addWidget(sLabel5, 6, 0);
+  grid->addWidget(edTextureDpi, 6, 1);
+  grid->setColumnStretch(3, 1);
+  new TDragUndoGroup(edOffsetX, host.Document());
+  new TDragUndoGroup(edOffsetY, host.Document());
+
+  connect(FReplace, &QButtonGroup::idClicked, this, [this](int id) {
+    if (Texture() && !FUpdating) Texture()->SetReplace(static_cast<uint8_t>(id));
+  });
+  connect(sBitBtn1, &QToolButton::clicked, this, &TfrTextureInlay::sBitBtn1Click);
+  connect(btnChange, &QPushButton::clicked, this, &TfrTextureInlay::btnChangeClick);
+  connect(sComboBox1, &QComboBox::currentIndexChanged, this, &TfrTextureInlay::sComboBox1Change);
+  connect(chbTiled, &QCheckBox::toggled, this, [this](bool tiled) {
+    if (!Texture() || FUpdating) return;
+    Texture()->SetTiled(tiled);
+    ShowTiled(tiled);
+  });
+  connect(edOffsetX, &NumField::changed, this, [this] {
+    if (Texture() && !FUpdating && edOffsetX->Value()) Texture()->SetOffsetX(static_cast<float>(*edOffsetX->Value()));
+  });
+  connect(edOffsetY, &NumField::changed, this, [this] {
+    if (Texture() && !FUpdating && edOffsetY->Value()) Texture()->SetOffsetY(static_cast<float>(*edOffsetY->Value()));
+  });
+  sBitBtn1->setEnabled(host.HasTextureBrowser());
+  Body->hide();
+  Translate();
+}
+
+TdtpTextureEffect* TfrTextureInlay::Texture() const { return dynamic_cast<TdtpTextureEffect*>(FEffect); }
+
+std::string TfrTextureInlay::TextureFolder() const { return Host().ProgramFolder() + "textures/"; }
+
+void TfrTextureInlay::ListSubFolders(const std::string& pattern, QStringList& names) {
+  const fs::path path(pattern);
+  std::vector<std::string> found;
+  orv::ListSubFolders(path.parent_path().string(), path.filename().string(), found);
+  for (const std::string& name : found) names << QString::fromStdString(name);
+}
+
+void TfrTextureInlay::FillView(const std::string& folder) {
+  TThumbnailView& view = *ImageEnMTexture2;
+  view.LockPaint();
+  const QDir dir(QString::fromStdString(folder));
+  const QStringList pictures = dir.entryList({"*.png", "*.jpg", "*.jpeg", "*.bmp", "*.gif", "*.tif", "*.tiff",
+                                              "*.webp", "*.PNG", "*.JPG", "*.JPEG", "*.BMP"},
+                                             QDir::Files | QDir::Readable, QDir::Name);
+  for (const QString& name : pictures) view.AppendFile(dir.filePath(name));
+  view.UnlockPaint();
+}
+
+void TfrTextureInlay::ShowTiled(bool tiled) {
+  for (QWidget* w : std::initializer_list<QWidget*>{sLabel3, edOffsetX, sLabel4, edOffsetY, sLabel5, edTextureDpi})
+    w->setVisible(tiled);
+}
+
+void TfrTextureInlay::RefreshControls() {
+  TfrInlay::RefreshControls();
+  sBitBtn1->setEnabled(Host().HasTextureBrowser());
+  if (sComboBox1->count() == 0) {
+    QStringList names;
+    ListSubFolders(TextureFolder() + "*.*", names);
+    const QSignalBlocker quiet(sComboBox1);  // the view is filled below, once
+    sComboBox1->addItems(names);
+    if (!names.isEmpty()) sComboBox1->setCurrentIndex(0);
+  }
+  TdtpTextureEffect* texture = Texture();
+  Body->setVisible(texture != nullptr);
+  if (!texture) return;
+  if (ImageEnMTexture2->Count() == 0) {
+    FillView(TextureFolder() + sComboBox1->currentText().toStdString());
+  }
+  Host().SkinThumbnailView(*ImageEnMTexture2);
+  const int replace = texture->Replace();
+  if (QAbstractButton* button = FReplace->button(replace < 4 ? replace : 4)) button->setChecked(true);
+  edFileName->setText(QString::fromStdString(texture->Texture().Filename()));
+  chbTiled->setChecked(texture->Tiled());
+  ShowTiled(texture->Tiled());
+  if (texture->Tiled()) {
+    kit::ShowValue(edOffsetX, texture->OffsetX());
+    kit::ShowValue(edOffsetY, texture->OffsetY());
+    edTextureDpi->setText(QString::number(kit::RoundEven(double(texture->RenderDpm()) * 25.4)));
+  }
+}
+
+void TfrTextureInlay::LoadTexture(const std::string& file) {
+  TdtpTextureEffect* texture = Texture();
+  if (!texture || !PictureFileExists(file)) return;
+  if (LoadEffectPicture(Host(), texture->Texture(), file)) edFileName->setText(QString::fromStdString(file));
+}
+
+void TfrTextureInlay::ThumbnailChosen(int index) {
+  if (!Texture() || FUpdating || index < 0 || index >= ImageEnMTexture2->Count()) return;
+  SelectedTextureIndex = index;
+  LoadTexture(ImageEnMTexture2->FileName(index).toStdString());
+}
+
+bool TfrTextureInlay::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ImageEnMTexture2->viewport() && event->type() == QEvent::MouseButtonPress) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton) {
+      const int index = ImageEnMTexture2->ItemAt(mouse->position().toPoint());
+      if (index >= 0) {
+        ImageEnMTexture2->SetSelectedIndex(index);
+        ThumbnailChosen(index);
+      }
+    }
+  }
+  return TfrInlay::eventFilter(watched, event);
+}
+
+void TfrTextureInlay::sBitBtn1Click() {
+  if (!Texture() || FUpdating || !Host().HasTextureBrowser()) return;
+  LoadTexture(Host().ChooseTexture().toStdString());
+}
+
+void TfrTextureInlay::btnChangeClick() {
+  if (!Texture() || FUpdating) return;
+  if (const std::optional<std::string> file = AppServices().OpenPicture(TextureFolder())) LoadTexture(*file);
+}
+
+void TfrTextureInlay::sComboBox1Change() {
+  const std::string folder = TextureFolder() + sComboBox1->currentText().toStdString();
+  // A folder gone since the list was made leaves the view as it was.
+  if (!TextureFolderExists(folder)) return;
+  ImageEnMTexture2->Clear();
+  FillView(folder);
+}
+
+}  // namespace orv

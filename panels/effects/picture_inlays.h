@@ -1,0 +1,115 @@
+// The editors of the two effects that carry a picture: the frame (a drawn frame with
+// its colours and widths, or a picture frame loaded from a file) and the texture (a
+// tile from the texture library's folders, from the template browser or from any file,
+// laid over the shape tiled at a resolution or stretched once).
+#pragma once
+
+#include <QStringList>
+
+#include "panels/effects/inlay.h"
+#include "panels/effects/knob_inlay_kit.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QToolButton;
+
+namespace orv {
+
+class NumField;
+class TdtpFrameEffect;
+class TdtpTextureEffect;
+class TThumbnailView;
+class TsColorSelectEx;
+
+class TfrFrameInlay : public TfrInlay {
+  Q_OBJECT
+public:
+  static constexpr const char* ClassName = "TfrFrameInlay";
+  explicit TfrFrameInlay(IPanelHost& host, QWidget* parent = nullptr);
+  const char* InlayClassName() const override { return ClassName; }
+
+  QWidget* Body = nullptr;  // every control but the title; shown only for a frame
+  QGroupBox* sGroupBox1 = nullptr;  // "Frame properties"
+  TsColorSelectEx* cpbFrameColor = nullptr;
+  NumField* edFrameWidth = nullptr;
+  NumField* edFrameSpacing = nullptr;
+  NumField* edFrameRadius = nullptr;
+  QGroupBox* sGroupBox2 = nullptr;  // "Fill properties"
+  TsColorSelectEx* cpbFillColor = nullptr;
+  QSlider* trbFillAlpha = nullptr;
+  QLabel* lbFillAlpha = nullptr;
+  QPushButton* btnChange = nullptr;     // "Load Frame"
+  QToolButton* sSpeedButton1 = nullptr;  // back to a drawn frame
+
+  void btnChangeClick();
+  void sSpeedButton1Click();
+
+protected:
+  void RefreshControls() override;
+  QString LanguageSection() const override { return "frframeinlay"; }
+
+private:
+  TdtpFrameEffect* Frame() const;
+};
+
+class TfrTextureInlay : public TfrInlay {
+  Q_OBJECT
+public:
+  static constexpr const char* ClassName = "TfrTextureInlay";
+  explicit TfrTextureInlay(IPanelHost& host, QWidget* parent = nullptr);
+  const char* InlayClassName() const override { return ClassName; }
+
+  QWidget* Body = nullptr;  // every control but the title; shown only for a texture
+  QRadioButton* rbRed = nullptr;
+  QRadioButton* rbGreen = nullptr;
+  QRadioButton* rbBlue = nullptr;
+  QRadioButton* rbAlpha = nullptr;
+  QRadioButton* rbAny = nullptr;  // hidden: Replace 4
+  QToolButton* sBitBtn1 = nullptr;   // the template browser
+  QPushButton* btnChange = nullptr;  // "Other location"
+  QComboBox* sComboBox1 = nullptr;   // the library's sub-folders
+  TThumbnailView* ImageEnMTexture2 = nullptr;
+  QCheckBox* chbTiled = nullptr;
+  QLabel* sLabel3 = nullptr;  // "Offset X"
+  NumField* edOffsetX = nullptr;
+  QLabel* sLabel4 = nullptr;  // "Offset Y"
+  NumField* edOffsetY = nullptr;
+  QLabel* sLabel5 = nullptr;  // "Texture DPI"
+  QLineEdit* edTextureDpi = nullptr;
+  QLineEdit* edFileName = nullptr;  // hidden: the texture's file
+
+  int SelectedTextureIndex = -1;
+
+  // Appends the names of the folders inside the folder of pattern ("textures/*.*")
+  // that match its name part, without the hidden ones, in name order.
+  static void ListSubFolders(const std::string& pattern, QStringList& names);
+  // The texture library's folder under the program's folder, ending with "/".
+  std::string TextureFolder() const;
+
+  void ThumbnailChosen(int index);
+  void sBitBtn1Click();
+  void btnChangeClick();
+  void sComboBox1Change();
+
+protected:
+  void RefreshControls() override;
+  QString LanguageSection() const override { return "frtextureinlay"; }
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  TdtpTextureEffect* Texture() const;
+  void LoadTexture(const std::string& file);
+  void FillView(const std::string& folder);
+  void ShowTiled(bool tiled);
+
+  QButtonGroup* FReplace = nullptr;
+};
+
+}  // namespace orv
