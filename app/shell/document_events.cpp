@@ -38,7 +38,7 @@ TdtpCropBitmap* PhotoAt(const TdtpDocument& doc, TPoint p) {
 
 }  // namespace
 
-void TfrmMain::DocumentFocusShape(TdtpShape* shape) {
+void TfrmMain::DocumentFocusShape(TdtpShape* /*shape*/) {
   FToolbarShown = false;
   EditTabsFollowFocus();
   UpdateFrames();

@@ -432,14 +432,14 @@ private slots:
     main.sComboEF1->setCurrentIndex(2);
     QCOMPARE(main.ImageEnMView2->Count(), 1);
 
-    // A double-click hands the preview to the drop handling, for the focused shape.
-    QObject* source = nullptr;
-    main.OnDocumentDragDrop = [&](QObject* s, const QPoint&) { source = s; };
+    // A double-click hands the preview to the drop handling, for the focused shape (the
+    // drop tests apply real styles this way); a preview without its style changes nothing.
     main.FDropTarget = -1;
+    const std::string before = DocumentXml(doc);
     main.ImageEnMView2->SetSelectedIndex(0);
     main.ImageEnMView2DblClick();
-    QCOMPARE(source, static_cast<QObject*>(main.ImageEnMView2));
     QCOMPARE(main.FDropTarget, 1000);
+    QCOMPARE(DocumentXml(doc), before);
 
     // Advanced and the chain frame's switch turn the tab between the two.
     QTest::mouseClick(main.sAdvanced1, Qt::LeftButton);
