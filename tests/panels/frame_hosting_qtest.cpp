@@ -121,7 +121,7 @@ private slots:
     QCOMPARE(frame->sPanel1->property("skinSection").toString(), QString("WEBBUTTON"));
     // A rectangle's own frame, titled by the command that adds one.
     QCOMPARE(std::string(frame->FrameClassName()), std::string("TfrPolygonShape"));
-    QCOMPARE(frame->lblTitle->text(), QString("Rectangle"));
+    QCOMPARE(frame->lblTitle->text(), QString("Add Rectangle"));
 
     // The frame's width entry changes the rectangle, in one undo step.
     main.pcEdit->setCurrentWidget(main.tsShape);
@@ -306,6 +306,8 @@ private slots:
     QCOMPARE(frame->parentWidget(), main.tsEffect);
     QCOMPARE(frame->GetShapes(0), static_cast<TdtpShape*>(photo));
     main.pcEdit->setCurrentWidget(main.tsEffect);
+    // The chain in place of the style view, as Advanced shows it.
+    if (main.StyleViewShown()) QTest::mouseClick(main.sAdvanced1, Qt::LeftButton);
     QTRY_VERIFY(frame->isVisible());
     QCOMPARE(frame->lbAvailable->item(4)->text(), QString("Shadow"));  // the language file's row
 
@@ -473,9 +475,13 @@ private slots:
     QCOMPARE(rect->EffectCount(), 2);
     QCOMPARE(rect->GetEffects(0)->ClassName(), std::string("TdtpShadowEffect"));
     QCOMPARE(rect->GetEffects(1)->ClassName(), std::string("TdtpCMYKEffect"));
-    QCOMPARE(main.FSelectedEffectIndex, 0);
     QCOMPARE(main.pcEdit->currentWidget(), main.tsEffect);
     QVERIFY(!main.StyleViewShown());
+    // The chain shows the shadow selected, with its editor.
+    auto* frame = qobject_cast<TfrEffect*>(main.EffectFrame());
+    QVERIFY(frame && frame->isVisible());
+    QCOMPARE(frame->clbInstalled->currentRow(), 0);
+    QCOMPARE(frame->Editor()->Effect(), rect->GetEffects(0));
     QCOMPARE(doc.UndoCount(), 1);
     doc.Undo();
     QCOMPARE(rect->EffectCount(), 1);

@@ -1,14 +1,14 @@
 // An effect editor in the main window (offscreen): a photo with a shadow is focused and
-// the shadow's editor is put on the Effect tab, bound again after every change as the
-// chain editor binds it. A drag of its blur slider reaches the shape's XML, and the
-// window's Undo takes the whole drag back.
+// the chain editor on the Effect tab shows the shadow's editor, bound again after every
+// change. A drag of its blur slider reaches the shape's XML, and the window's Undo takes
+// the whole drag back.
 #include <QAction>
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -16,7 +16,7 @@
 #include "effects/shadow_effect.h"
 #include "engine/page.h"
 #include "platform/rtl/numtext.h"
-#include "panels/effects/inlay_classes.h"
+#include "panels/chain/effect_frame.h"
 #include "panels/effects/shadow_inlay.h"
 #include "shapes/crop_bitmap.h"
 #include "tests/app/app_fixture.h"
@@ -69,19 +69,15 @@ private slots:
     doc.SetFocusedShape(photo);
     doc.ClearUndo();
 
+    // The chain in place of the style view, as Advanced shows it, with the shadow's row.
     main.pcEdit->setCurrentWidget(main.tsEffect);
-    auto* lines = new QVBoxLayout(main.tsEffect);
-    lines->setContentsMargins(0, 0, 0, 0);
-    std::unique_ptr<TfrInlay> editor = CreateInlay(InlayClassForEffect(shadow), main.PanelHost(), main.tsEffect);
-    lines->addWidget(editor.get());
-    auto* inlay = qobject_cast<TfrShadowInlay*>(editor.get());
+    if (main.StyleViewShown()) QTest::mouseClick(main.sAdvanced1, Qt::LeftButton);
+    auto* frame = qobject_cast<TfrEffect*>(main.EffectFrame());
+    QVERIFY(frame);
+    frame->slabefekt1->setText("0");
+    main.UpdateFrames();
+    auto* inlay = qobject_cast<TfrShadowInlay*>(frame->Editor());
     QVERIFY(inlay);
-    const auto windowsOwn = doc.OnShapeChanged;
-    doc.OnShapeChanged = [&](TdtpDocument* d, TdtpShape* s) {
-      if (windowsOwn) windowsOwn(d, s);
-      if (editor) editor->BindEffect(editor->Effect());
-    };
-    editor->BindEffect(shadow);
     QTRY_VERIFY(inlay->trbBlur->isVisible());
     QCOMPARE(inlay->trbBlur->value(), 200);
     // Its texts come from the shipped language's section.
@@ -111,8 +107,6 @@ private slots:
     QCOMPARE(shadow->Blur(), 3.0f);
     QCOMPARE(inlay->trbBlur->value(), 200);  // bound again after the undo
 
-    doc.OnShapeChanged = windowsOwn;
-    editor.reset();
     main.Document.SetModified(false);
     QVERIFY(main.close());
   }

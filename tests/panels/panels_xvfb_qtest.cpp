@@ -208,6 +208,8 @@ private slots:
     photo->AddEffect(std::make_unique<TdtpVignetteEffect>());
     doc.ClearUndo();
     main.pcEdit->setCurrentWidget(main.tsEffect);
+    // The chain in place of the style view, as Advanced shows it.
+    if (main.StyleViewShown()) QTest::mouseClick(main.sAdvanced1, Qt::LeftButton);
     photo->SetSelected(true);
     doc.SetFocusedShape(photo);
     auto* frame = qobject_cast<TfrEffect*>(main.EffectFrame());
@@ -244,6 +246,8 @@ private slots:
     shadow->SetBlur(3);
     doc.ClearUndo();
     main.pcEdit->setCurrentWidget(main.tsEffect);
+    // The chain in place of the style view, as Advanced shows it.
+    if (main.StyleViewShown()) QTest::mouseClick(main.sAdvanced1, Qt::LeftButton);
     photo->SetSelected(true);
     doc.SetFocusedShape(photo);
     auto* frame = qobject_cast<TfrEffect*>(main.EffectFrame());
