@@ -123,6 +123,8 @@ std::string TfrmMain::EffectFrameClass(const TdtpShape* shape) {
 }
 
 void TfrmMain::UpdateEffectFrame() {
+  // The style view and the chain share the tab: the one hidden gives the other its room.
+  if (FStyleView) FStyleView->setVisible(StyleViewShown());
   if (!FFocusedEffectShape) {
     FEffectFrame.reset();
     return;
@@ -146,7 +148,10 @@ void TfrmMain::UpdateEffectFrame() {
     fill->setContentsMargins(0, 0, 0, 0);
   }
   if (FEffectFrame->parentWidget() != tsEffect) FEffectFrame->setParent(tsEffect);
-  if (tsEffect->layout()->indexOf(FEffectFrame.get()) < 0) tsEffect->layout()->addWidget(FEffectFrame.get());
+  if (tsEffect->layout()->indexOf(FEffectFrame.get()) < 0) {
+    if (auto* lines = qobject_cast<QVBoxLayout*>(tsEffect->layout())) lines->addWidget(FEffectFrame.get(), 1);
+    else tsEffect->layout()->addWidget(FEffectFrame.get());
+  }
   FEffectFrame->sPanel1->setProperty("skinSection", QString("WEBBUTTON"));
   // The style view shares the tab: the frame shows while the view is hidden.
   FEffectFrame->setVisible(!StyleViewShown());
