@@ -192,10 +192,10 @@ void TfrBevelInlay::FillControls() {
   TdtpBevelEffect* bevel = BevelEffectOf(FEffect);
   lbDepth->setText(QString::number(bevel->Blur()));
   trbDepth->setValue(bevel->Blur());
-  const int elevation = kit::RoundEven(bevel->Elevation());
+  const int elevation = RoundHalfEven(bevel->Elevation());
   sElevation1->setValue(elevation);
   sDepth1->setValue(bevel->Depth());
-  mKnob1->SetPosition(kit::RoundEven(bevel->Azimuth()));
+  mKnob1->SetPosition(RoundHalfEven(bevel->Azimuth()));
   sLabAng1->setText(QString::number(mKnob1->Position()));
   mKnob1->UpdatePositionAngle();
   DSEBlur->SetValue(bevel->Blur());

@@ -1,34 +1,22 @@
 // What the knob and picture editors build their controls with: sliders and spin edits
-// with their ranges and steps, value labels in the user's decimal separator, rounding
-// with halves to even, the angle wrap of the shadow, and the undo group a knob drag
-// is one step of.
+// with their ranges and steps, the angle wrap of the shadow, and the undo group a knob
+// drag is one step of. Rounding and value labels are the editors' shared conventions.
 #pragma once
 
-#include <QLocale>
 #include <QSlider>
 #include <QString>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 #include "effects/effect.h"
 #include "effects/effect_shape.h"
 #include "engine/brackets.h"
 #include "engine/document.h"
+#include "panels/effects/inlay_conventions.h"
 #include "panels/num_field.h"
 
 namespace orv::knob_inlays {
-
-inline int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
-
-// printf's fixed format ("%3.1f": width 3, 1 decimal) with the user's separator.
-inline QString FixedText(double value, int width, int decimals) {
-  QString text = QString::asprintf("%*.*f", width, decimals, value);
-  const QString point = QLocale().decimalPoint();
-  if (point != ".") text.replace('.', point);
-  return text;
-}
 
 // A shadow's angle shown to the user is counter-clockwise from the right, the knob's
 // clockwise from the top: 90 - position, brought into -180..180.
@@ -85,7 +73,7 @@ inline void ShowValue(NumField* spin, double value) {
 }
 
 // The integer a spin edit without decimals shows.
-inline int SpinInt(const NumField* spin) { return RoundEven(spin->Value().value_or(0)); }
+inline int SpinInt(const NumField* spin) { return RoundHalfEven(spin->Value().value_or(0)); }
 
 // The document an effect's changes are recorded in: its owner's, else none.
 inline TdtpDocument* DocumentOf(const TdtpEffect* effect) {

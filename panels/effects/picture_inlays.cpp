@@ -397,7 +397,7 @@ void TfrTextureInlay::RefreshControls() {
   if (texture->Tiled()) {
     kit::ShowValue(edOffsetX, texture->OffsetX());
     kit::ShowValue(edOffsetY, texture->OffsetY());
-    edTextureDpi->setText(QString::number(kit::RoundEven(double(texture->RenderDpm()) * 25.4)));
+    edTextureDpi->setText(QString::number(RoundHalfEven(double(texture->RenderDpm()) * 25.4)));
   }
 }
 

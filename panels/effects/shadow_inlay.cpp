@@ -23,8 +23,8 @@ namespace kit = knob_inlays;
 
 namespace {
 
-int ShadowBlurPos(double blur) { return kit::RoundEven(blur / 15 * 1000); }
-int ShadowIntensityPos(double intensity) { return kit::RoundEven(intensity / 2 * 1000); }
+int ShadowBlurPos(double blur) { return RoundHalfEven(blur / 15 * 1000); }
+int ShadowIntensityPos(double intensity) { return RoundHalfEven(intensity / 2 * 1000); }
 
 }  // namespace
 
@@ -134,7 +134,7 @@ void TfrShadowInlay::RefreshControls() {
   ShowBlur(shadow->Blur());
   ShowIntensity(shadow->Intensity());
   if (FSyncing) return;  // the value being typed stays as it is
-  shsize->SetValue(kit::RoundEven(double(shadow->DeltaS()) * 10));
+  shsize->SetValue(RoundHalfEven(double(shadow->DeltaS()) * 10));
   mKnob1->SetPosition(shadow->DeltaA());
   const int angle = kit::WrapAngle(90 - mKnob1->Position());
   sDecimalSpinEdit1->SetValue(angle);
@@ -143,7 +143,7 @@ void TfrShadowInlay::RefreshControls() {
 }
 
 void TfrShadowInlay::ShowBlur(float blur) {
-  lbBlur->setText(kit::FixedText(blur, 3, 1));
+  lbBlur->setText(InlayNumberText("%3.1f", blur));
   {
     const QSignalBlocker quiet(trbBlur);  // showing a value applies nothing
     trbBlur->setValue(ShadowBlurPos(blur));
@@ -155,7 +155,7 @@ void TfrShadowInlay::ShowBlur(float blur) {
 }
 
 void TfrShadowInlay::ShowIntensity(float intensity) {
-  lbIntensity->setText(kit::FixedText(double(intensity) * 100, 3, 1) + "%");
+  lbIntensity->setText(InlayNumberText("%3.1f%%", double(intensity) * 100));
   {
     const QSignalBlocker quiet(trbIntensity);
     trbIntensity->setValue(ShadowIntensityPos(intensity));
@@ -172,7 +172,7 @@ void TfrShadowInlay::ApplySize() {
   const int size = kit::SpinInt(shsize);
   // Leaving the edit as it shows the stored distance changes nothing, also where the
   // stored distance has a finer step than the edit shows.
-  if (size == kit::RoundEven(double(shadow->DeltaS()) * 10)) return;
+  if (size == RoundHalfEven(double(shadow->DeltaS()) * 10)) return;
   kit::TGuard sync(FSyncing);
   shadow->SetDeltaS(static_cast<float>(size) / 10);
 }
@@ -235,7 +235,7 @@ void TfrShadowInlay::IntensityChange() {
 void TfrShadowInlay::IntensitySpinChange() {
   if (!Shadow() || FUpdating || FSyncing || !DSEIntensity->Value()) return;
   kit::TGuard sync(FSyncing);
-  trbIntensity->setValue(kit::RoundEven(*DSEIntensity->Value() / 2 / 100 * 1000));
+  trbIntensity->setValue(RoundHalfEven(*DSEIntensity->Value() / 2 / 100 * 1000));
 }
 
 void TfrShadowInlay::ColorChange() {

@@ -118,20 +118,8 @@ void Grass(TBitmap32& b) {
 
 int main(int argc, char** argv) {
   using namespace orv;
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-    return 2;
-  }
-  const std::filesystem::path out = argv[1];
-  std::filesystem::create_directories(out);
-  const std::pair<const char*, std::function<void(TBitmap32&)>> brushes[] = {
+  return content::WritePictures(argc, argv, {
       {"soft-round.png", SoftRound}, {"hard-round.png", HardRound}, {"chalk.png", Chalk},
       {"splatter.png", Splatter},    {"star.png", Star},            {"grass.png", Grass},
-  };
-  for (const auto& [name, draw] : brushes) {
-    TBitmap32 b;
-    draw(b);
-    content::WritePng(b, out / name);
-  }
-  return 0;
+  });
 }

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/raster/bitmap_utils.h"
@@ -106,6 +108,24 @@ inline void WriteJpeg(const TBitmap32& bitmap, const std::filesystem::path& file
   TMemoryStream stream(EncodeImage(bitmap, ifJpeg, options));
   stream.SaveToFile(file.string());
   std::printf("%s: %zu bytes\n", file.string().c_str(), size_t(stream.Size()));
+}
+
+// Draws each picture of the table and writes it as a PNG under its name into the folder
+// that the one argument names; what a content program's main returns.
+using TPictureTable = std::vector<std::pair<const char*, std::function<void(TBitmap32&)>>>;
+inline int WritePictures(int argc, char** argv, const TPictureTable& pictures) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    return 2;
+  }
+  const std::filesystem::path out = argv[1];
+  std::filesystem::create_directories(out);
+  for (const auto& [name, draw] : pictures) {
+    TBitmap32 picture;
+    draw(picture);
+    WritePng(picture, out / name);
+  }
+  return 0;
 }
 
 inline std::filesystem::path OutputFolder(int argc, char** argv, const char* sub) {

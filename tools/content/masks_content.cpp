@@ -13,7 +13,7 @@
 #include "engine/raster/contours.h"
 #include "platform/gfx/blur.h"
 #include "platform/gfx/rasterizer.h"
-#include "platform/imaging/image_codec.h"
+#include "tools/content/content_kit.h"
 
 namespace orv {
 namespace {
@@ -153,20 +153,8 @@ void BrushEdge(TBitmap32& b) {
 
 int main(int argc, char** argv) {
   using namespace orv;
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-    return 2;
-  }
-  const std::filesystem::path out = argv[1];
-  std::filesystem::create_directories(out);
-  const std::pair<const char*, std::function<void(TBitmap32&)>> masks[] = {
+  return content::WritePictures(argc, argv, {
       {"soft-ellipse.png", SoftEllipse}, {"rounded-rectangle.png", RoundedRectangle}, {"heart.png", Heart},
       {"star.png", Star},                {"torn-edge.png", TornEdge},                 {"brush-edge.png", BrushEdge},
-  };
-  for (const auto& [name, draw] : masks) {
-    TBitmap32 b;
-    draw(b);
-    EncodeImageFile(b, ifPng, (out / name).string());
-  }
-  return 0;
+  });
 }
