@@ -278,7 +278,7 @@ TEST_F(StyleReader, ShippedStylesReadBackToTheirOwnEffectXml) {
       }
     }
   }
-  if (files == 0) GTEST_SKIP() << "no styles ship yet";
+  EXPECT_GT(files, 0) << "the program ships styles and text effects";
 }
 
 }  // namespace orv::test
