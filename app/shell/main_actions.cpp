@@ -509,6 +509,9 @@ void TfrmMain::UpdateActionStates() {
   // Advanced button with a selection, the Efekty entries with one shape, and the shape
   // button showing the figure it repeats.
   if (acSwapImage) acSwapImage->setVisible(CanSwapImages());
+  // Saved objects and Replace Image work on one shape; a picture is replaced in a photo.
+  if (acSaveShapeToFile) acSaveShapeToFile->setEnabled(s == 1);
+  if (acLoadFromFile) acLoadFromFile->setVisible(s == 1 && dynamic_cast<TdtpCropBitmap*>(Document.FocusedShape()));
   if (sAdvanced1) sAdvanced1->setVisible(s > 0);
   if (mniEfekty)
     for (QAction* entry : mniEfekty->actions()) entry->setEnabled(s == 1);

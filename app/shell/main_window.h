@@ -510,6 +510,7 @@ public:
   QComboBox* sListBox2 = nullptr;
   QMenu* mniEfekty = nullptr;
   QAction *acSelectEffects = nullptr, *AddMoreObject = nullptr;
+  QAction *acSaveShapeToFile = nullptr, *acLoadFromFile = nullptr;
   // The effect the chain's frame is to select on the Effect tab; 1000 for none.
   int FSelectedEffectIndex = 1000;
   bool StyleViewShown() const;

@@ -86,6 +86,24 @@ void TfrmMain::BuildStyleView() {
   AddMoreObject = new QAction("more objects...", this);
   AddMoreObject->setObjectName("AddMoreObject");
   connect(AddMoreObject, &QAction::triggered, this, &TfrmMain::AddMoreObjectClick);
+  // The Insert Shape menu ends with it.
+  if (pmInsertShape) {
+    pmInsertShape->addSeparator();
+    pmInsertShape->addAction(AddMoreObject);
+  }
+
+  // ---- Save object and Replace Image: on the Shape menu and the page's popup menu
+  acSaveShapeToFile = new QAction("Save object", this);
+  acSaveShapeToFile->setObjectName("acSaveShapeToFile");
+  connect(acSaveShapeToFile, &QAction::triggered, this, &TfrmMain::acSaveShapeToFileExecute);
+  acLoadFromFile = new QAction("Replace Image", this);
+  acLoadFromFile->setObjectName("acLoadFromFile");
+  connect(acLoadFromFile, &QAction::triggered, this, &TfrmMain::acLoadFromFileExecute);
+  for (QMenu* menu : {findChild<QMenu*>("mniShape1"), pmPopupEdit}) {
+    if (!menu) continue;
+    menu->addSeparator();
+    menu->addActions({acLoadFromFile, acSaveShapeToFile});
+  }
 }
 
 bool TfrmMain::StyleViewShown() const { return sComboEF1 && !sComboEF1->isHidden(); }

@@ -3,6 +3,7 @@
 // shape a drop names, each undone in one step, readers that fail cleanly, and the
 // photo's picture replaced through the open dialog.
 #include <QImage>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -98,7 +99,12 @@ private slots:
     const QString file = FHome->path() + "/objects/oval.oro";
     QDir().mkpath(FHome->path() + "/objects");
     dialogs.SaveAnswers.push_back(TSaveDialogResult{file.toStdString(), 0});
-    FMain->acSaveShapeToFileExecute();
+    // Reached from the Shape menu, enabled with one shape selected.
+    FMain->UpdateActionStates();
+    auto* shapeMenu = FMain->findChild<QMenu*>("mniShape1");
+    QVERIFY(shapeMenu && shapeMenu->actions().contains(FMain->acSaveShapeToFile));
+    QVERIFY(FMain->acSaveShapeToFile->isEnabled());
+    FMain->acSaveShapeToFile->trigger();
     QCOMPARE(QString::fromStdString(dialogs.SaveRequests.at(0).Folder), FProgram + "objects");
     QVERIFY(QFileInfo::exists(file));
     const QImage preview(FHome->path() + "/objects/oval.jpg");
@@ -229,7 +235,11 @@ private slots:
       photo->SetSelected(true);
       Doc().SetFocusedShape(photo);
       dialogs.Files.push_back(c.File.toStdString());
-      FMain->acLoadFromFileExecute();
+      // Reached from the page's popup menu, offered for one selected photo.
+      FMain->UpdateActionStates();
+      QVERIFY(FMain->pmPopupEdit->actions().contains(FMain->acLoadFromFile));
+      QVERIFY(FMain->acLoadFromFile->isVisible());
+      FMain->acLoadFromFile->trigger();
       QCOMPARE(photo->DocLeft(), 20.0f);
       QCOMPARE(photo->DocTop(), 20.0f);
       if (!c.Preserve) QCOMPARE(photo->DocWidth(), 40.0f);
