@@ -35,18 +35,18 @@ void SetEffectValue(TdtpEffect& effect, const char* property, double value) {
   else SetPropertyValue(*row, effect, value);
 }
 
-InlayEditor::InlayEditor(IPanelHost& host, const TInlaySpec& spec, QWidget* parent)
-    : TfrInlay(host, parent), FSpec(spec) {
-  setObjectName(QString::fromLatin1(spec.ClassName).mid(1));  // "frBlurInlay"
-  pnlEffectName->setText(spec.Title);
+InlayEditor::InlayEditor(IPanelHost& host, const TInlayTable& table, QWidget* parent)
+    : TfrInlay(host, parent), FTable(table) {
+  setObjectName(QString::fromLatin1(table.ClassName).mid(1));  // "frBlurInlay"
+  pnlEffectName->setText(table.Title);
   QWidget* inside = Inside();
 
-  FSliders.resize(spec.Sliders.size());
+  FSliders.resize(table.Sliders.size());
   QHBoxLayout* line = nullptr;
-  for (int i = 0; i < int(spec.Sliders.size()); ++i) BuildSlider(i, inside, line);
+  for (int i = 0; i < int(table.Sliders.size()); ++i) BuildSlider(i, inside, line);
 
-  for (int i = 0; i < int(spec.Checks.size()); ++i) {
-    const TInlayCheck& c = spec.Checks[i];
+  for (int i = 0; i < int(table.Checks.size()); ++i) {
+    const TInlayCheck& c = table.Checks[i];
     auto* box = new QCheckBox(c.Text, inside);
     box->setObjectName(c.Name);
     // clicked, not toggled: a refresh that ticks the box must not write back.
@@ -55,23 +55,23 @@ InlayEditor::InlayEditor(IPanelHost& host, const TInlaySpec& spec, QWidget* pare
     AddRow(box);
   }
 
-  if (spec.MakeHook) {
-    FHook = spec.MakeHook();
+  if (table.MakeHook) {
+    FHook = table.MakeHook();
     FHook->Build(*this);
   }
 
-  if (spec.Colour) {
+  if (table.Colour) {
     sColorPanel1 = new TsColorPanel(inside);
     sColorPanel1->setObjectName("sColorPanel1");
     sColorPanel1->SetHost(&host);
-    if (spec.Colour->Parts != cpWhole) {
+    if (table.Colour->Parts != cpWhole) {
       for (QWidget* w : std::initializer_list<QWidget*>{sColorPanel1->ColorPanel, sColorPanel1->MainPal,
                                                          sColorPanel1->sEditHex, sColorPanel1->lblHex})
         w->hide();
     }
-    if (spec.Colour->Parts == cpPickerOnly) sColorPanel1->sColorSelect->hide();
+    if (table.Colour->Parts == cpPickerOnly) sColorPanel1->sColorSelect->hide();
     connect(sColorPanel1, &TsColorPanel::OnChange, this, [this] { ColourChange(); });
-    if (spec.Colour->Pick) new TPickWithEffectOff(sColorPanel1, *this);
+    if (table.Colour->Pick) new TPickWithEffectOff(sColorPanel1, *this);
     AddRow(sColorPanel1);
   }
   Translate();
@@ -92,7 +92,7 @@ QWidget* InlayEditor::Inside() const { return sPanel1->widget(); }
 void InlayEditor::AddRow(QWidget* control) { Content()->insertWidget(Content()->count() - 1, control); }
 
 void InlayEditor::BuildSlider(int row, QWidget* inside, QHBoxLayout*& line) {
-  const TInlaySlider& s = FSpec.Sliders[row];
+  const TInlaySlider& s = FTable.Sliders[row];
   TSliderControls& c = FSliders[row];
   if (s.Caption.Name) AddRow(NewLabel(inside, s.Caption.Name, s.Caption.Text));
   if (!line || !(s.Flags & ifSameRow)) {
@@ -141,26 +141,26 @@ void InlayEditor::BuildSlider(int row, QWidget* inside, QHBoxLayout*& line) {
 }
 
 TdtpEffect* InlayEditor::BoundEffect() const {
-  return FEffect && FSpec.EffectClass->Includes(*FEffect) ? FEffect : nullptr;
+  return FEffect && FTable.EffectClass->Includes(*FEffect) ? FEffect : nullptr;
 }
 
 double InlayEditor::SliderValue(int row, int32_t pos) const {
-  const TInlaySlider& s = FSpec.Sliders[row];
+  const TInlaySlider& s = FTable.Sliders[row];
   return s.ToValue ? s.ToValue(pos) : pos;
 }
 
 int32_t InlayEditor::SliderPos(int row, double value) const {
-  const TInlaySlider& s = FSpec.Sliders[row];
+  const TInlaySlider& s = FTable.Sliders[row];
   return s.ToPos ? s.ToPos(value) : RoundHalfEven(value);
 }
 
 double InlayEditor::SpinOf(int row, double value, int32_t pos) const {
-  return FSpec.Sliders[row].Flags & ifSpinShowsPos ? pos : value;
+  return FTable.Sliders[row].Flags & ifSpinShowsPos ? pos : value;
 }
 
 void InlayEditor::ShowValue(int row, double value, int32_t pos) {
   const TSliderControls& c = FSliders[row];
-  if (c.Value) c.Value->setText(InlayNumberText(FSpec.Sliders[row].ValueLabel.Text, value));
+  if (c.Value) c.Value->setText(InlayNumberText(FTable.Sliders[row].ValueLabel.Text, value));
   // The value being typed is not overwritten by the change it causes.
   if (c.Spin && !FSyncing) {
     const QSignalBlocker quiet(c.Spin);
@@ -169,7 +169,7 @@ void InlayEditor::ShowValue(int row, double value, int32_t pos) {
 }
 
 void InlayEditor::SliderChange(int row) {
-  const TInlaySlider& s = FSpec.Sliders[row];
+  const TInlaySlider& s = FTable.Sliders[row];
   QSlider* slider = FSliders[row].Slider;
   TdtpEffect* effect = BoundEffect();
   if (FUpdating || !effect) return;
@@ -188,7 +188,7 @@ void InlayEditor::SliderMoved(int row, int32_t pos) {
 }
 
 void InlayEditor::SpinChange(int row) {
-  const TInlaySlider& s = FSpec.Sliders[row];
+  const TInlaySlider& s = FTable.Sliders[row];
   const TSliderControls& c = FSliders[row];
   if (FUpdating || FSyncing || !BoundEffect()) return;
   if ((s.Flags & ifRelease) && c.Slider->isSliderDown()) return;  // the drag shows in it
@@ -200,7 +200,7 @@ void InlayEditor::SpinChange(int row) {
 }
 
 void InlayEditor::CheckClick(int row) {
-  const TInlayCheck& c = FSpec.Checks[row];
+  const TInlayCheck& c = FTable.Checks[row];
   TdtpEffect* effect = BoundEffect();
   if (FUpdating || !effect) return;
   if (c.Merge) effect->MergeNextUndo();
@@ -210,7 +210,7 @@ void InlayEditor::CheckClick(int row) {
 void InlayEditor::ColourChange() {
   TdtpEffect* effect = BoundEffect();
   if (FUpdating || !effect) return;
-  SetEffectValue(*effect, FSpec.Colour->Property, sColorPanel1->Color());
+  SetEffectValue(*effect, FTable.Colour->Property, sColorPanel1->Color());
 }
 
 void InlayEditor::RefreshControls() {
@@ -219,7 +219,7 @@ void InlayEditor::RefreshControls() {
   TdtpEffect* effect = BoundEffect();
   if (!effect) return;
   for (int i = 0; i < int(FSliders.size()); ++i) {
-    const TInlaySlider& s = FSpec.Sliders[i];
+    const TInlaySlider& s = FTable.Sliders[i];
     QSlider* slider = FSliders[i].Slider;
     if ((s.Flags & ifRelease) && slider->isSliderDown()) continue;  // a held slider keeps its place
     const double value = EffectValue(*effect, s.Property);
@@ -227,10 +227,10 @@ void InlayEditor::RefreshControls() {
     ShowValue(i, value, slider->value());
   }
   for (int i = 0; i < int(FChecks.size()); ++i)
-    FChecks[i]->setChecked(EffectValue(*effect, FSpec.Checks[i].Property) == FSpec.Checks[i].Checked);
+    FChecks[i]->setChecked(EffectValue(*effect, FTable.Checks[i].Property) == FTable.Checks[i].Checked);
   if (sColorPanel1) {
-    uint32_t bits = PropertyColourBits(EffectValue(*effect, FSpec.Colour->Property));
-    if (FSpec.Colour->HueOnly) bits &= 0x00FFFFFFu;
+    uint32_t bits = PropertyColourBits(EffectValue(*effect, FTable.Colour->Property));
+    if (FTable.Colour->HueOnly) bits &= 0x00FFFFFFu;
     sColorPanel1->SetColor(TColorFromBits(bits));
   }
   if (FHook) FHook->Refresh(*this, *effect);

@@ -94,7 +94,7 @@ public:
   virtual void Refresh(InlayEditor& /*editor*/, TdtpEffect& /*effect*/) {}
 };
 
-struct TInlaySpec {
+struct TInlayTable {
   const char* ClassName;  // the editor class, as the registry names it
   const char* Section;    // its language section
   const char* Title;      // the title panel's caption
@@ -108,11 +108,11 @@ struct TInlaySpec {
 class InlayEditor : public TfrInlay {
   Q_OBJECT
 public:
-  InlayEditor(IPanelHost& host, const TInlaySpec& spec, QWidget* parent = nullptr);
+  InlayEditor(IPanelHost& host, const TInlayTable& table, QWidget* parent = nullptr);
   ~InlayEditor() override;
 
-  const char* InlayClassName() const override { return FSpec.ClassName; }
-  const TInlaySpec& Spec() const { return FSpec; }
+  const char* InlayClassName() const override { return FTable.ClassName; }
+  const TInlayTable& Table() const { return FTable; }
 
   // The bound effect when it is of the editor's class, else nullptr.
   TdtpEffect* BoundEffect() const;
@@ -129,7 +129,7 @@ public:
 
 protected:
   void RefreshControls() override;
-  QString LanguageSection() const override { return FSpec.Section; }
+  QString LanguageSection() const override { return FTable.Section; }
 
 private:
   struct TSliderControls {
@@ -149,7 +149,7 @@ private:
   void CheckClick(int row);
   void ColourChange();
 
-  const TInlaySpec& FSpec;
+  const TInlayTable& FTable;
   std::vector<TSliderControls> FSliders;
   std::vector<QCheckBox*> FChecks;
   std::unique_ptr<TInlayHook> FHook;

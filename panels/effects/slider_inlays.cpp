@@ -213,8 +213,8 @@ const TInlayColour kBorderColour{"BorderColor", cpWhole, false};
 
 }  // namespace
 
-std::span<const TInlaySpec> SliderInlaySpecs() {
-  static const TInlaySpec specs[] = {
+std::span<const TInlayTable> SliderInlayTables() {
+  static const TInlayTable tables[] = {
       {"TfrBrightContrInlay", "frbrightcontrinlay", "Brightness / Contrast", EffectClassOf<TdtpBrightContrEffect>(),
        kBrightContr},
       {"TfrHslAdjustInlay", "frhsladjustinlay", "HSL Adjustment", EffectClassOf<TdtpHSLAdjustEffect>(), kHsl},
@@ -235,12 +235,12 @@ std::span<const TInlaySpec> SliderInlaySpecs() {
        kImageBorder, {}, &kBorderColour},
       {"TfrPencilInlay", "frpencilinlay", "Pencil", EffectClassOf<TdtpPencilEffect>(), kPencil},
   };
-  return specs;
+  return tables;
 }
 
-const TInlaySpec* FindSliderInlaySpec(const std::string& className) {
-  for (const TInlaySpec& spec : SliderInlaySpecs())
-    if (className == spec.ClassName) return &spec;
+const TInlayTable* FindSliderInlayTable(const std::string& className) {
+  for (const TInlayTable& table : SliderInlayTables())
+    if (className == table.ClassName) return &table;
   return nullptr;
 }
 

@@ -11,9 +11,9 @@
 
 namespace orv {
 
-std::span<const TInlaySpec> SliderInlaySpecs();
+std::span<const TInlayTable> SliderInlayTables();
 // The table of an editor class; nullptr for a class not among them.
-const TInlaySpec* FindSliderInlaySpec(const std::string& className);
+const TInlayTable* FindSliderInlayTable(const std::string& className);
 
 // The conversions of the tables: brightness = pos / 1000 x 200, contrast =
 // (pos / 1000 + 1) squared, an HSL shift = pos / 1000, and back, rounded halves to even.

@@ -6,9 +6,9 @@
 namespace orv {
 
 void RegisterSliderInlays() {
-  for (const TInlaySpec& spec : SliderInlaySpecs())
-    RegisterInlayClass(spec.ClassName, [&spec](IPanelHost& host, QWidget* parent) -> std::unique_ptr<TfrInlay> {
-      return std::make_unique<InlayEditor>(host, spec, parent);
+  for (const TInlayTable& table : SliderInlayTables())
+    RegisterInlayClass(table.ClassName, [&table](IPanelHost& host, QWidget* parent) -> std::unique_ptr<TfrInlay> {
+      return std::make_unique<InlayEditor>(host, table, parent);
     });
 }
 

@@ -56,8 +56,8 @@ struct TEditorScene : TPanelScene {
     RegisterEffectInlays();
     SetDefaultValues();  // a new effect starts from its class's values, not an earlier test's
     Shape = Add<TdtpRectangleShape>(10, 10, 40, height);
-    const TInlaySpec* spec = FindSliderInlaySpec(inlayClass);
-    if (spec) Effect = Shape->GetEffects(Shape->AddEffect(spec->EffectClass->Create()));
+    const TInlayTable* table = FindSliderInlayTable(inlayClass);
+    if (table) Effect = Shape->GetEffects(Shape->AddEffect(table->EffectClass->Create()));
     Editor = CreateInlay(inlayClass, Host);
     Doc().OnShapeChanged = [this](TdtpDocument*, TdtpShape*) {
       if (Editor) Editor->BindEffect(Editor->Effect());
@@ -149,9 +149,9 @@ private slots:
   void rebindWritesNothing_data() {
     QTest::addColumn<QString>("inlay");
     QTest::addColumn<bool>("nan");
-    for (const TInlaySpec& spec : SliderInlaySpecs()) {
-      QTest::addRow("%s", spec.ClassName) << QString(spec.ClassName) << false;
-      QTest::addRow("%s, NaN", spec.ClassName) << QString(spec.ClassName) << true;
+    for (const TInlayTable& table : SliderInlayTables()) {
+      QTest::addRow("%s", table.ClassName) << QString(table.ClassName) << false;
+      QTest::addRow("%s, NaN", table.ClassName) << QString(table.ClassName) << true;
     }
   }
   void rebindWritesNothing() {
