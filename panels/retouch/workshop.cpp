@@ -85,7 +85,7 @@ bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
          (a.Empty() || std::memcmp(a.Bits(), b.Bits(), size_t(a.PixelCount()) * sizeof(TColor32)) == 0);
 }
 
-void CopyPixels(const TBitmap32& from, TBitmap32& to) {
+void CopyPicture(const TBitmap32& from, TBitmap32& to) {
   to.SetSize(from.Width(), from.Height());
   if (!from.Empty()) std::memcpy(to.Bits(), from.Bits(), size_t(from.PixelCount()) * sizeof(TColor32));
 }
@@ -398,8 +398,8 @@ void TRDWorkshop::BuildControls() {
 void TRDWorkshop::SetPicture(const TBitmap32& picture) {
   FLayer0.SetSize(picture.Width(), picture.Height());
   FLayer0.Clear(clWhite32);
-  CopyPixels(picture, FLayer1);
-  CopyPixels(picture, FHandedIn);
+  CopyPicture(picture, FLayer1);
+  CopyPicture(picture, FHandedIn);
   FMask.SetSize(picture.Width(), picture.Height());
   FView->SetPicture(&FLayer1);
   FNavigator->Connect(FView, FViewArea, &FLayer1);
@@ -423,7 +423,7 @@ void TRDWorkshop::showEvent(QShowEvent* event) {
 void TRDWorkshop::FormShow() {
   // No stroke can be running in a workshop just opened, whatever the last one left.
   WorkshopState().EngineIdle = true;
-  CopyPixels(FLayer1, FStart);
+  CopyPicture(FLayer1, FStart);
   FCloneSnapshot.Delete();
   FCloneSource = {-1, -1};
   FHistory.SetLimit(TRetouchHistory::DefaultLimit);
@@ -625,7 +625,7 @@ void TRDWorkshop::MouseDown(QPoint at, Qt::MouseButton button, Qt::KeyboardModif
   // Alt + click sets the clone source; so does Ctrl + click, since window managers
   // take Alt + drag for themselves.
   if (modifiers & (Qt::AltModifier | Qt::ControlModifier)) {
-    CopyPixels(FLayer1, FCloneSnapshot);
+    CopyPicture(FLayer1, FCloneSnapshot);
     FCloneSource = {at.x(), at.y()};
     state.CloneSourceNew = true;
     state.CloneStartPending = true;
@@ -789,7 +789,7 @@ void TRDWorkshop::LoadFileClick() {
     TBitmap32 loaded;
     try {
       DecodeImageFile(*file, loaded);
-      CopyPixels(loaded, FBrushPicture);
+      CopyPicture(loaded, FBrushPicture);
       FBrushPreview->setPixmap(QPixmap::fromImage(WrapBitmap(FBrushPicture).scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
       FBrushFromFile->setChecked(true);
     } catch (const Exception& e) {
