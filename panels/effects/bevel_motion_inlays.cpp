@@ -28,6 +28,7 @@ TfrReleaseKnobInlay::TfrReleaseKnobInlay(IPanelHost& host, QWidget* parent) : Tf
 }
 
 TfrReleaseKnobInlay::~TfrReleaseKnobInlay() {
+  QuietControls();
   if (mKnob1) {
     mKnob1->OnMouseDown = nullptr;
     mKnob1->OnMouseMove = nullptr;

@@ -67,6 +67,10 @@ TfrInlay::TfrInlay(IPanelHost& host, QWidget* parent) : QFrame(parent), FHost(ho
 
 TfrInlay::~TfrInlay() = default;
 
+void TfrInlay::QuietControls() {
+  for (QObject* control : findChildren<QObject*>()) control->blockSignals(true);
+}
+
 void TfrInlay::Translate() { FHost.Translate(this, LanguageSection()); }
 
 void TfrInlay::BindEffect(TdtpEffect* effect) {

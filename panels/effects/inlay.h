@@ -50,6 +50,10 @@ protected:
   void Translate();
 
   IPanelHost& Host() const { return FHost; }
+  // The first step of a derived editor's destructor: once it has run, the editor's own
+  // handlers are gone, while the base still moves the focus out of the controls (a
+  // spin edit then reports that it was left), so the controls report nothing more.
+  void QuietControls();
   // The bound effect when it is of class T (or derived from it), else nullptr: the
   // controls of an editor fill from and write to an effect of their class only.
   template <class T> T* BoundAs() const { return dynamic_cast<T*>(FEffect); }

@@ -78,6 +78,7 @@ InlayEditor::InlayEditor(IPanelHost& host, const TInlayTable& table, QWidget* pa
 }
 
 InlayEditor::~InlayEditor() {
+  QuietControls();
   // The controls outlive this part of the editor: what they report while they are
   // torn down must not reach the handlers.
   for (const TSliderControls& c : FSliders) {

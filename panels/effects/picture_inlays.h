@@ -33,6 +33,7 @@ class TfrFrameInlay : public TfrInlay {
 public:
   static constexpr const char* ClassName = "TfrFrameInlay";
   explicit TfrFrameInlay(IPanelHost& host, QWidget* parent = nullptr);
+  ~TfrFrameInlay() override { QuietControls(); }
   const char* InlayClassName() const override { return ClassName; }
 
   QWidget* Body = nullptr;  // every control but the title; shown only for a frame
@@ -64,6 +65,7 @@ class TfrTextureInlay : public TfrInlay {
 public:
   static constexpr const char* ClassName = "TfrTextureInlay";
   explicit TfrTextureInlay(IPanelHost& host, QWidget* parent = nullptr);
+  ~TfrTextureInlay() override { QuietControls(); }
   const char* InlayClassName() const override { return ClassName; }
 
   QWidget* Body = nullptr;  // every control but the title; shown only for a texture

@@ -117,6 +117,7 @@ TfrShadowInlay::TfrShadowInlay(IPanelHost& host, QWidget* parent) : TfrInlay(hos
 }
 
 TfrShadowInlay::~TfrShadowInlay() {
+  QuietControls();
   // The knob's handlers reach into this editor: none may run while its parts go.
   mKnob1->OnChange = nullptr;
   mKnob1->OnMouseDown = nullptr;

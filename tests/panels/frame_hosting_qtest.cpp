@@ -379,17 +379,25 @@ private slots:
     TdtpDocument& doc = main.Document;
     TdtpShape* shapes[] = {AddTo<TdtpCurvedText>(doc, 10, 10, 40, 20), AddTo<TdtpCurvedText>(doc, 10, 40, 40, 20),
                            AddTo<TdtpWavyText>(doc, 10, 70, 40, 20)};
-    std::vector<TfrBase*> frames;
-    for (TdtpShape* s : shapes) {
-      doc.ClearSelection();
-      s->SetSelected(true);
-      doc.SetFocusedShape(s);
-      QVERIFY(main.ShapeFrame());
-      QCOMPARE(main.ShapeFrame()->GetShapes(0), s);
-      frames.push_back(main.ShapeFrame());
-    }
-    QCOMPARE(frames[1], frames[0]);
-    QCOMPARE(std::string(frames[2]->FrameClassName()), std::string("TfrWavyText"));
+    // The focus moves on while the selection stays: a frame is freed only with no
+    // selection left, so a second curved text is bound to the same frame object.
+    doc.ClearSelection();
+    shapes[0]->SetSelected(true);
+    doc.SetFocusedShape(shapes[0]);
+    const QPointer<TfrBase> curved = main.ShapeFrame();
+    QVERIFY(curved);
+    QCOMPARE(std::string(curved->FrameClassName()), std::string("TfrCurvedText"));
+    shapes[1]->SetSelected(true);
+    doc.SetFocusedShape(shapes[1]);
+    QVERIFY(curved);
+    QCOMPARE(main.ShapeFrame(), curved.data());
+    QCOMPARE(curved->GetShapes(0), shapes[1]);
+    // A wavy text needs a frame of its own.
+    shapes[2]->SetSelected(true);
+    doc.SetFocusedShape(shapes[2]);
+    QVERIFY(!curved);
+    QCOMPARE(std::string(main.ShapeFrame()->FrameClassName()), std::string("TfrWavyText"));
+    QCOMPARE(main.ShapeFrame()->GetShapes(0), shapes[2]);
     main.Document.SetModified(false);
     QVERIFY(main.close());
   }
