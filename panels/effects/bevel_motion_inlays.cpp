@@ -81,13 +81,13 @@ void TfrReleaseKnobInlay::RefreshControls() {
   TfrInlay::RefreshControls();
   Body->setVisible(Bound());
   if (!Bound() || FDragging) return;
-  kit::TGuard filling(FDragging);
+  TRestore filling(FDragging, true);
   FillControls();
 }
 
 void TfrReleaseKnobInlay::ApplyKnob() {
   if (FDragging) return;
-  kit::TGuard applying(FDragging);
+  TRestore applying(FDragging, true);
   if (FUpdating || !Bound()) return;
   FEffect->MergeNextUndo();
   SetKnob(mKnob1->Position());
@@ -95,7 +95,7 @@ void TfrReleaseKnobInlay::ApplyKnob() {
 
 void TfrReleaseKnobInlay::DepthChange() {
   if (FDragging || FUpdating || !Bound()) return;
-  kit::TGuard applying(FDragging);
+  TRestore applying(FDragging, true);
   FEffect->MergeNextUndo();
   SetDepth(trbDepth->value());
   DSEBlur->SetValue(trbDepth->value());
@@ -175,7 +175,7 @@ void TfrBevelInlay::ShowKnobValue(int position) { sLabAng1->setText(QString::num
 
 void TfrBevelInlay::BevelDepthChange() {
   if (FDragging || FUpdating || !Bound()) return;
-  kit::TGuard applying(FDragging);
+  TRestore applying(FDragging, true);
   FEffect->MergeNextUndo();
   BevelEffectOf(FEffect)->SetDepth(sDepth1->value());
   DSEDepth->SetValue(sDepth1->value());
@@ -183,7 +183,7 @@ void TfrBevelInlay::BevelDepthChange() {
 
 void TfrBevelInlay::ElevationChange() {
   if (FDragging || FUpdating || !Bound()) return;
-  kit::TGuard applying(FDragging);
+  TRestore applying(FDragging, true);
   FEffect->MergeNextUndo();
   BevelEffectOf(FEffect)->SetElevation(static_cast<float>(sElevation1->value()));
   DSEElev->SetValue(sElevation1->value());

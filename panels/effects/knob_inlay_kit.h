@@ -15,25 +15,13 @@
 #include "engine/document.h"
 #include "panels/effects/inlay_conventions.h"
 #include "panels/num_field.h"
+#include "platform/rtl/scope.h"
 
 namespace orv::knob_inlays {
 
 // A shadow's angle shown to the user is counter-clockwise from the right, the knob's
 // clockwise from the top: 90 - position, brought into -180..180.
 inline int WrapAngle(int angle) { return angle > 180 ? angle - 360 : angle; }
-
-// A guard flag set for the length of one handler and put back after it.
-class TGuard {
-public:
-  explicit TGuard(bool& flag) : FFlag(flag), FWas(flag) { flag = true; }
-  ~TGuard() { FFlag = FWas; }
-  TGuard(const TGuard&) = delete;
-  TGuard& operator=(const TGuard&) = delete;
-
-private:
-  bool& FFlag;
-  bool FWas;
-};
 
 inline QSlider* NewSlider(QWidget* parent, const char* name, int min, int max, int line, int page, int ticks) {
   auto* slider = new QSlider(Qt::Horizontal, parent);

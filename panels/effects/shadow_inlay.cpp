@@ -150,7 +150,7 @@ void TfrShadowInlay::ShowBlur(float blur) {
     trbBlur->setValue(ShadowBlurPos(blur));
   }
   if (!FSyncing) {
-    kit::TGuard sync(FSyncing);
+    TRestore sync(FSyncing, true);
     DSEBlur->SetValue(blur);
   }
 }
@@ -162,7 +162,7 @@ void TfrShadowInlay::ShowIntensity(float intensity) {
     trbIntensity->setValue(ShadowIntensityPos(intensity));
   }
   if (!FSyncing) {
-    kit::TGuard sync(FSyncing);
+    TRestore sync(FSyncing, true);
     DSEIntensity->SetValue(double(intensity) * 100);
   }
 }
@@ -174,7 +174,7 @@ void TfrShadowInlay::ApplySize() {
   // Leaving the edit as it shows the stored distance changes nothing, also where the
   // stored distance has a finer step than the edit shows.
   if (size == RoundHalfEven(double(shadow->DeltaS()) * 10)) return;
-  kit::TGuard sync(FSyncing);
+  TRestore sync(FSyncing, true);
   shadow->SetDeltaS(static_cast<float>(size) / 10);
 }
 
@@ -191,7 +191,7 @@ void TfrShadowInlay::SizeDownClick() { StepSize(-1); }
 void TfrShadowInlay::KnobChange(int position) {
   TdtpShadowEffect* shadow = Shadow();
   if (!shadow || FUpdating || FSyncing) return;
-  kit::TGuard sync(FSyncing);
+  TRestore sync(FSyncing, true);
   const int angle = kit::WrapAngle(90 - position);
   sDecimalSpinEdit1->SetValue(angle);
   shadow->SetDeltaA(position);
@@ -201,7 +201,7 @@ void TfrShadowInlay::KnobChange(int position) {
 void TfrShadowInlay::AngleChange() {
   TdtpShadowEffect* shadow = Shadow();
   if (!shadow || FUpdating || FSyncing || !sDecimalSpinEdit1->Value()) return;
-  kit::TGuard sync(FSyncing);
+  TRestore sync(FSyncing, true);
   const int angle = kit::SpinInt(sDecimalSpinEdit1);
   mKnob1->SetPosition(kit::WrapAngle(90 - angle));
   shadow->SetDeltaA(mKnob1->Position());
@@ -221,7 +221,7 @@ void TfrShadowInlay::BlurChange() {
 
 void TfrShadowInlay::BlurSpinChange() {
   if (!Shadow() || FUpdating || FSyncing || !DSEBlur->Value()) return;
-  kit::TGuard sync(FSyncing);
+  TRestore sync(FSyncing, true);
   trbBlur->setValue(ShadowBlurPos(*DSEBlur->Value()));
 }
 
@@ -235,7 +235,7 @@ void TfrShadowInlay::IntensityChange() {
 
 void TfrShadowInlay::IntensitySpinChange() {
   if (!Shadow() || FUpdating || FSyncing || !DSEIntensity->Value()) return;
-  kit::TGuard sync(FSyncing);
+  TRestore sync(FSyncing, true);
   trbIntensity->setValue(RoundHalfEven(*DSEIntensity->Value() / 2 / 100 * 1000));
 }
 
