@@ -40,7 +40,9 @@ TdtpCropBitmap* PhotoAt(const TdtpDocument& doc, TPoint p) {
 
 void TfrmMain::DocumentFocusShape(TdtpShape* /*shape*/) {
   FToolbarShown = false;
+  HideToolbars();
   EditTabsFollowFocus();
+  if (Document.FocusedShape() && !FLoadingStyle && LayersShown()) RefreshLayerRows();
   UpdateFrames();
   UpdateActionStates();
 }
@@ -51,6 +53,7 @@ void TfrmMain::DocumentSelectionChanged() {
     TdtpShape* top = Document.GetShapes(n - 1);
     if (top->Selected() && Document.FocusedShape() != top) Document.SetFocusedShape(top);
   }
+  LayersFollowPage();
   UpdateFrames();
   UpdateActionStates();
 }
@@ -102,7 +105,9 @@ void TfrmMain::DocumentChanged() {
 void TfrmMain::DocumentStartDrag() {
   Document.SetDragCursor(102);
   const TdtpShape* focused = Document.FocusedShape();
+  FDragSourceKind = dikShape;
   FDragSourceIndex = focused ? focused->GetIndex() : -1;
+  FDragSourceControl = DocumentWidget;
 }
 
 void TfrmMain::ShowPointerPosition(int x, int y) {
@@ -132,6 +137,7 @@ void TfrmMain::DocumentMouseDown(TMouseButton button, TShiftState, int x, int y)
 }
 
 void TfrmMain::DocumentMouseMove(TShiftState shift, int x, int y) {
+  if (Document.IsUndoing()) HideToolbars();
   if (FPanning && FPanLast.X == x && FPanLast.Y == y) return;
   FDropAsClipart = shift.Contains(ssShift);
   auto* focused = dynamic_cast<TdtpCropBitmap*>(Document.FocusedShape());
@@ -181,6 +187,7 @@ void TfrmMain::DocumentMouseMove(TShiftState shift, int x, int y) {
   if (Document.CurrentPage() && !Document.IsUndoing() && Document.SelectedCount() == 1 &&
       Document.FocusedShape() != Document.GetSelection(0))
     Document.SetFocusedShape(Document.GetSelection(0));
+  if (Document.CurrentPage() && !Document.IsUndoing()) ToolbarsFollowPointer(x, y);
 }
 
 void TfrmMain::DocumentMouseUp(TMouseButton button, TShiftState shift, int x, int y) {

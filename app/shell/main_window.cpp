@@ -622,6 +622,16 @@ void TfrmMain::ConnectDocumentEvents() {
     DocumentShapeChanged(s);
   };
   Document.OnDocumentChanged = [this](TdtpDocument*) { DocumentChanged(); };
+  // The page list, the page tabs and the Layers rows follow the page and its shapes.
+  Document.OnPageChanged = [this, before = std::move(Document.OnPageChanged)](TdtpDocument* d, TdtpPage* page) {
+    if (before) before(d, page);
+    DocumentPageChanged(page);
+    LayersFollowPage();
+  };
+  Document.OnShapeListChanged = [this, before = std::move(Document.OnShapeListChanged)](TdtpDocument* d) {
+    if (before) before(d);
+    LayersFollowPage();
+  };
   Document.OnMouseDown = [this](TControl*, TMouseButton b, TShiftState s, int32_t x, int32_t y) {
     DocumentMouseDown(b, s, x, y);
   };

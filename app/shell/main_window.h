@@ -28,6 +28,7 @@
 #include "panels/io/display_unit.h"
 #include "panels/panel_host.h"
 #include "platform/rtl/folders.h"
+#include "platform/ui/drag_record.h"
 
 class QAction;
 class QButtonGroup;
@@ -468,6 +469,38 @@ public:
   void ShowPointerPosition(int x, int y);
   // Each selected shape on the grid, as a shape change with SnapToGrid on does it.
   void SnapSelectionToGrid();
+
+  // ---- the Layers tab (app/layers/) ----------------------------------------------------
+  // The rows of the current page's shapes, made again; nothing unless the tab shows.
+  void FillLayers();
+  // Each row's selection and marks from shape i of the current page.
+  void RefreshLayerRows();
+  bool LayersShown() const;
+  // The page shown changed, or its list of shapes: the rows follow while the tab shows.
+  void LayersFollowPage();
+
+  // ---- the page list and the page tabs (app/pages/) -----------------------------------
+  void DocumentPageChanged(TdtpPage* page);
+  // A picture from the file manager over the page list (a global point): onto the page
+  // of the item there, or onto a new page; false when the point is not over the list.
+  bool DropFileOnPageList(const QString& file, const QPoint& global);
+  // What the drag that started last in the document or in the layers carries.
+  TDragItemKind FDragSourceKind = dikShape;
+  QObject* FDragSourceControl = nullptr;
+
+  // ---- the floating text and image toolbars (app/toolbars/) ---------------------------
+  void HideToolbars();
+  // After a pointer move over the page (client point): shown, dimmed or left as they are.
+  void ToolbarsFollowPointer(int x, int y);
+
+  // ---- the welcome dialog and the update check (app/welcome/) -------------------------
+  // Modal over the disabled main window; the window is enabled again when it closes.
+  void ShowWelcome();
+  void CheckForUpdate();
+
+  // ---- the design wizard (app/wizard/) -------------------------------------------------
+  // A new, untitled project from a template; false when the wizard was left.
+  bool RunDesignWizard();
 
   // ---- drops on the page (document_drops.cpp) -------------------------------------
   // A library item over the page: whether it is taken there; shows its target.

@@ -122,6 +122,7 @@ void TfrmMain::pcEditChange() {
     }
   }
   Document.SetAutoPageUpdate(active == sTabSheet7);
+  if (active == tsLayer) FillLayers();
   if (active == tsEffect && sComboEF1) {
     const QString remembered = sComboEF1->currentText();
     std::vector<std::string> kinds;
