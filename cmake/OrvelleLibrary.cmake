@@ -111,6 +111,45 @@ function(orvelle_test_folder name)
   orvelle_discover_tests(${name} TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
+# The Qt Test programs of a folder parse the same Qt Test, Qt Widgets and project headers,
+# which costs each of them about as much as its own code. One more program of the folder
+# compiles them once into a precompiled header, and every Qt Test program there reuses
+# it: a third less compile time each with gcc, two fifths with clang. A reuse needs the
+# same flags and no macro the header was built without, so that program takes only what
+# every Qt Test program has: Qt Widgets, Qt Test and the project's include folder. The
+# moc units are left out: they include little, and loading the header would cost them
+# more than they take. Only in a unity build: unit by unit, each program's small units
+# (the sanitizer hooks, a shared scene) would load the header too. Called at the end of
+# the folder's CMakeLists, after the programs.
+function(orvelle_share_qt_test_headers host)
+  if(NOT CMAKE_UNITY_BUILD)
+    return()
+  endif()
+  set(main ${CMAKE_CURRENT_BINARY_DIR}/${host}.cpp)
+  file(CONFIGURE OUTPUT ${main} CONTENT "int main() { return 0; }\n")
+  add_executable(${host} ${main})
+  set_target_properties(${host} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
+  target_include_directories(${host} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${host} PRIVATE Qt6::Widgets Qt6::Test)
+  target_precompile_headers(${host} PRIVATE <QTest> <QApplication> <QWidget> ${ORVELLE_COMMON_HEADERS} ${ARGN})
+  get_property(programs DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(program IN LISTS programs)
+    get_target_property(type ${program} TYPE)
+    get_target_property(libs ${program} LINK_LIBRARIES)
+    if(program STREQUAL host OR NOT type STREQUAL "EXECUTABLE" OR NOT "Qt6::Test" IN_LIST libs)
+      continue()
+    endif()
+    target_precompile_headers(${program} REUSE_FROM ${host})
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${program}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    # As for the GoogleTest programs: through a precompiled header gcc reports its known
+    # false -Warray-bounds and -Wstringop-overflow inside libstdc++.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${program} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+    endif()
+  endforeach()
+endfunction()
+
 # The CTest tests of a GoogleTest program: one per case (gtest_discover_tests), or with
 # -DORVELLE_CTEST_PER_SUITE=ON, as CI builds, one per suite (cmake/gtest_suites.cmake
 # says why). A suite's time limit is the case's times four.
