@@ -343,7 +343,7 @@ bool TfrmMain::lvThumbsDragOver(const QMimeData* mime, Qt::KeyboardModifiers mod
       return info.Record->Source == kListName && FDragSourceControl == lvThumbs &&
              !(modifiers & Qt::ControlModifier && Document.PageCount() >= TdtpDocument::MaxPageCount);
     if (info.Record->Kind == dikShape)
-      return DocumentWidget && info.Record->Source == DocumentWidget->objectName().toStdString() &&
+      return DocumentWidget && info.Record->Source == Document.DragRecord().Source &&
              FDragSourceControl == DocumentWidget && Document.SelectedCount() > 0;
     return false;
   }

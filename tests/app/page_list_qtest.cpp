@@ -216,7 +216,9 @@ private slots:
     QCOMPARE(main->sTabPages1->count(), 1);
 
     NamePages(doc, {"A", "B", "C"});
+    main->activateWindow();
     main->lvThumbs->setFocus();
+    QTRY_VERIFY(main->lvThumbs->hasFocus());
     main->lvThumbs->selectionModel()->select(main->FPageModel->index(1), QItemSelectionModel::ClearAndSelect);
     main->UpdateActionStates();
     {
