@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
+#include <QStyle>
 #include <QPointer>
 #include <QTabBar>
 #include <QToolBar>
@@ -15,6 +17,7 @@
 #include <algorithm>
 
 #include "app/pages/page_view.h"
+#include "app/shell/action_images.h"
 #include "app/shell/main_window.h"
 #include "engine/brackets.h"
 #include "engine/page.h"
@@ -35,6 +38,21 @@ QAction* PageAction(TfrmMain* main, const char* name, const char* caption, const
   action->setObjectName(name);
   if (hint) action->setToolTip(hint);
   return action;
+}
+
+// A page with a plus: the picture of Add on the Page tab's tool bar.
+QIcon AddPageIcon() {
+  QPixmap picture(24, 24);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(0x24, 0x2C, 0x35), 1.2));
+  painter.setBrush(Qt::white);
+  painter.drawRect(QRectF(4.5, 2.5, 13, 18));
+  painter.setPen(QPen(QColor(0x2E, 0x8B, 0x3A), 3, Qt::SolidLine, Qt::FlatCap));
+  painter.drawLine(QPointF(17, 12), QPointF(17, 22));
+  painter.drawLine(QPointF(12, 17), QPointF(22, 17));
+  return QIcon(picture);
 }
 
 // The local file a file manager's drag names first; empty for anything else.
@@ -87,7 +105,12 @@ void TfrmMain::BuildPageList() {
   lines->setSpacing(0);
   tbPages = new QToolBar(sTabSheet7);
   tbPages->setObjectName("tbPages");
-  tbPages->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  tbPages->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  tbPages->setIconSize(QSize(24, 24));
+  acPageAdd->setIcon(AddPageIcon());
+  SetImageIndex(acPageDelete, aiDelete);
+  acPagePrev->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+  acPageNext->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
   tbPages->addActions({acPageAdd, acPageDelete});
   tbPages->addSeparator();
   tbPages->addActions({acPagePrev, acPageNext});

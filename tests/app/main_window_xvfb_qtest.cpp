@@ -151,8 +151,10 @@ private slots:
     const TColor32 colours[][2] = {{0xFF2F5F8F, 0xFFB7862F}, {0xFF7FA650, 0xFFE8E0C8}, {0xFFC84B32, 0xFFF2C14E}};
     for (int i = 0; i < 3; ++i) {
       if (i > 0) main.acPageAdd->trigger();
-      doc.CurrentPage()->AddShape(BandedPhoto(15, 20, 120, 80, colours[i][0], colours[i][1]));
-      doc.CurrentPage()->AddShape(BandedPhoto(60, 120 + 20 * i, 110, 75, colours[(i + 1) % 3][0], colours[(i + 2) % 3][1]));
+      const float w = doc.PageWidth(), h = doc.PageHeight();
+      doc.CurrentPage()->AddShape(BandedPhoto(w * 0.06f, h * 0.08f, w * 0.5f, h * 0.5f, colours[i][0], colours[i][1]));
+      doc.CurrentPage()->AddShape(BandedPhoto(w * (0.3f + 0.1f * i), h * 0.42f, w * 0.45f, h * 0.48f,
+                                              colours[(i + 1) % 3][0], colours[(i + 2) % 3][1]));
       doc.CurrentPage()->UpdateThumbnail();
     }
     main.sTabPages1->setCurrentIndex(1);
