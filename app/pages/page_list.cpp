@@ -40,6 +40,17 @@ QAction* PageAction(TfrmMain* main, const char* name, const char* caption, const
   return action;
 }
 
+// Entry index of the list := the page's thumbnail, rebuilt when out of date.
+void TakeThumbnail(TPageModel& model, TdtpPage& page, int index) {
+  QImage picture;
+  try {
+    if (const TBitmap32* thumbnail = page.GetThumbnail()) picture = PictureToQImage(*thumbnail);
+  } catch (const std::exception&) {
+    // A page with a shape that fails to draw shows the placeholder until it changes.
+  }
+  model.SetThumbnail(index, &page, picture);
+}
+
 // A page with a plus: the picture of Add on the Page tab's tool bar.
 QIcon AddPageIcon() {
   QPixmap picture(24, 24);
@@ -174,15 +185,9 @@ void TfrmMain::DocumentPageChanged(TdtpPage* page) {
       FPageModel->SetImageSize(size);
       lvThumbs->setIconSize(size);
     }
-    if (const int index = page->PageIndex(); index >= 0) {
-      QImage picture;
-      try {
-        if (const TBitmap32* thumbnail = page->GetThumbnail()) picture = PictureToQImage(*thumbnail);
-      } catch (const std::exception&) {
-        // A page with a shape that fails to draw shows the placeholder until it changes.
-      }
-      FPageModel->SetThumbnail(index, page, picture);
-    }
+    // While a project is read its pages come one by one, without their shapes yet: a
+    // thumbnail made now would show an empty page and pass for current.
+    if (const int index = page->PageIndex(); index >= 0 && !Document.IsLoading()) TakeThumbnail(*FPageModel, *page, index);
   }
   FPageModel->SetCount(Document.PageCount());
   lvThumbs->viewport()->update();
@@ -228,6 +233,12 @@ void TfrmMain::UpdatePageActionStates() {
   acViewThumbs->setChecked(!lvThumbs->isHidden());
   // Names changed by a command reach the tabs and the captions here.
   SyncPageTabs();
+  // A page already read that the list shows no picture of (a project's current page
+  // after loading) gets its thumbnail; pages not read yet wait for their first showing
+  // or the engine's rebuild, rather than being read from the file here.
+  for (int i = 0; i < count && !Document.IsLoading(); ++i)
+    if (TdtpPage* page = Document.GetPages(i); page->IsLoaded() && !FPageModel->HasThumbnail(i))
+      TakeThumbnail(*FPageModel, *page, i);
 }
 
 bool TfrmMain::PageListHasFocus() const { return lvThumbs && lvThumbs->hasFocus(); }

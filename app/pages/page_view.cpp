@@ -118,7 +118,7 @@ void TPageModel::SetImageSize(const QSize& size) {
 void TPageModel::SetThumbnail(int index, const TdtpPage* page, const QImage& picture) {
   if (index < 0) return;
   while (FEntries.size() <= size_t(index)) FEntries.push_back({FPlaceholder, nullptr});
-  FEntries[size_t(index)] = {picture.isNull() ? FPlaceholder : picture, picture.isNull() ? nullptr : page};
+  FEntries[size_t(index)] = {picture.isNull() ? FPlaceholder : picture, page};
   if (index < FCount) emit dataChanged(this->index(index), this->index(index), {Qt::DecorationRole});
 }
 
@@ -128,6 +128,11 @@ QImage TPageModel::Thumbnail(int index) const {
     if (entry.Page && entry.Page == FDocument.GetPages(index)) return entry.Picture;
   }
   return FPlaceholder;
+}
+
+bool TPageModel::HasThumbnail(int index) const {
+  return index >= 0 && size_t(index) < FEntries.size() && FEntries[size_t(index)].Page &&
+         FEntries[size_t(index)].Page == FDocument.GetPages(index);
 }
 
 void TPageModel::CaptionChanged(int index) {

@@ -45,11 +45,15 @@ public:
   // The thumbnails' size; a new size drops every entry, as they no longer fit.
   void SetImageSize(const QSize& size);
   QSize ImageSize() const { return FImageSize; }
-  // Entry index := picture, made from page; placeholders fill the entries before it.
+  // Entry index := picture (the placeholder for a null one), made from page;
+  // placeholders fill the entries before it.
   void SetThumbnail(int index, const TdtpPage* page, const QImage& picture);
   // The picture item index shows: its entry while that was made from the page now at
   // that place, else the placeholder.
   QImage Thumbnail(int index) const;
+  // Whether entry index was made from the page now at that place (a page that failed to
+  // draw has its placeholder made so).
+  bool HasThumbnail(int index) const;
   // Item index shows the page's name again.
   void CaptionChanged(int index);
 
