@@ -239,7 +239,10 @@ void TfrmMain::BuildCommands() {
   on(acCopy, [this] { Document.Copy(); });
   on(acPaste, [this] { acPasteExecute(); });
   // Pages are deleted from the page list; everywhere else the command deletes shapes.
-  on(acDelete, [this] { acShapeDelete->trigger(); });
+  on(acDelete, [this] {
+    if (PageListHasFocus()) DeletePagesConfirmed(ChosenPages());
+    else acShapeDelete->trigger();
+  });
   on(acShapeDelete, [this] {
     DeleteShapesConfirmed();
     RefreshMainWindow();
@@ -442,7 +445,7 @@ void TfrmMain::UpdateActionStates() {
   acCopy->setEnabled(s > 0);
   // The clipboard may fail to answer: then there is nothing to paste.
   acPaste->setEnabled(PasteAvailable());
-  acDelete->setEnabled(s > 0);
+  acDelete->setEnabled(s > 0 || (PageListHasFocus() && !ChosenPages().empty()));
   acShapeDelete->setEnabled(s > 0);
   acSelectAllShape->setEnabled(n > 0);
   acGroup->setEnabled(s > 1);
@@ -520,6 +523,9 @@ void TfrmMain::UpdateActionStates() {
     SetImageIndex(acShape, ImageIndex(FLastShapeAction));
     if (slmen4) slmen4->setIcon(FLastShapeAction->icon());
   }
+
+  // ---- the page commands, the page tabs and the page list's captions
+  UpdatePageActionStates();
 }
 
 void TfrmMain::RefreshMainWindow() {

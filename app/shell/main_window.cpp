@@ -175,6 +175,7 @@ void TfrmMain::BuildControls() {
   BuildAddCommands();
   BuildBrowserMenu();
   BuildStyleView();
+  BuildPageList();
 }
 
 void TfrmMain::BuildMenus() {
@@ -358,6 +359,8 @@ void TfrmMain::BuildDocumentArea(QWidget* parent) {
   Document.SetRulerCorner(&RulerCorner);
   panel->OnLayout = [this] { LayoutDocument(); };
 
+  // The page tabs right under the document (app/pages).
+  BuildPageTabs(parent, lines);
   // The library panel sits below the document, as wide as it (app/library).
   BuildLibraryPanel(parent, lines);
 }
@@ -445,6 +448,8 @@ void TfrmMain::FormCreate() {
   FServices = std::make_unique<TAppServices>(Settings());
   SetAppServices(FServices.get());
   ConnectDocumentEvents();
+  // The page list and one page tab per page, captioned with the page's name.
+  DocumentPageChanged(Document.CurrentPage());
   RefreshSettingsControls();
   // There is no welcome dialog to hand the window over yet: it is enabled at once.
   setEnabled(true);

@@ -52,6 +52,7 @@ class QFileSystemModel;
 class QLabel;
 class QMimeData;
 class QTableWidget;
+class QTabBar;
 class QTreeView;
 class QVBoxLayout;
 
@@ -69,6 +70,8 @@ class TStatusBar;
 class TfrmProgress;
 class THistoryFiles;
 class TThumbnailView;
+class TsPageView;
+class TPageModel;
 
 class TfrmMain : public QMainWindow {
   Q_OBJECT
@@ -487,6 +490,39 @@ public:
   // What the drag that started last in the document or in the layers carries.
   TDragItemKind FDragSourceKind = dikShape;
   QObject* FDragSourceControl = nullptr;
+  // The Page tab's list of thumbnails over the document's pages, the tabs under the
+  // document and the page commands (the Insert key in the list is Insert's only way).
+  TsPageView* lvThumbs = nullptr;
+  TPageModel* FPageModel = nullptr;
+  QTabBar* sTabPages1 = nullptr;
+  QToolBar* tbPages = nullptr;
+  QMenu* mniPage1 = nullptr;
+  QAction *acPageAdd = nullptr, *acPageInsert = nullptr, *acPageDelete = nullptr, *acPagePrev = nullptr,
+          *acPageNext = nullptr, *acViewThumbs = nullptr;
+  void acPageAddExecute();
+  void acPageInsertExecute();
+  void acPagePrevExecute();
+  void acPageNextExecute();
+  // The focused item's page becomes the current one, its thumbnail rebuilt when out of date.
+  void lvThumbsChange();
+  void lvThumbsEdited(int index, const QString& text);
+  void sTabPages1Change(int index);
+  // Whether the list has the focus with items selected, and those items in list order.
+  bool PageListHasFocus() const;
+  std::vector<int> ChosenPages() const;
+  // The page commands' enabling, the tabs' and the list's captions and current item.
+  void UpdatePageActionStates();
+  void SyncPageTabs(bool rebuild = false);
+  // What a page drag out of the list carries; the caller owns it.
+  QMimeData* PageDragData(int index) const;
+  void lvThumbsStartDrag(int index);
+  bool lvThumbsDragOver(const QMimeData* mime, Qt::KeyboardModifiers modifiers, const QPoint& at);
+  void lvThumbsDragDrop(const QMimeData* mime, Qt::KeyboardModifiers modifiers, const QPoint& at);
+  // The selected shapes onto another page, moved or copied, never through a clipboard.
+  void MoveSelectionToPage(int target, bool copy);
+  void BuildPageList();
+  void BuildPageTabs(QWidget* parent, QVBoxLayout* lines);
+  bool FPagesFollowing = false;  // the list and the tabs are being set from the document
 
   // ---- the floating text and image toolbars (app/toolbars/) ---------------------------
   void HideToolbars();

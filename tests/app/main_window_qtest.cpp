@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/pages/page_view.h"
 #include "app/shell/exception_log.h"
 #include "app/shell/main_window.h"
 #include "app/shell/message_dialog.h"
@@ -360,7 +361,7 @@ private slots:
       QCOMPARE(main->pcEdit->widget(i)->objectName(), names[i]);
       QCOMPARE(main->pcEdit->tabText(i), captions[i]);
     }
-    QVERIFY(main->sTabSheet7->findChildren<QWidget*>().isEmpty());
+    QVERIFY(main->sTabSheet7->isAncestorOf(main->lvThumbs));
     QVERIFY(main->tsUser->isAncestorOf(main->best));
     // The library tabs: below the document, in their row beside the browser's preview.
     QVERIFY(main->Panel3->isAncestorOf(main->sPageControl1));

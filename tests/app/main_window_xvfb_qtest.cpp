@@ -4,17 +4,21 @@
 // is made); the Shape menu with its Align submenu open over a page of photos (written
 // to ORVELLE_EDIT_MENU_SHOT, which is how docs/edit-menu.png is made). A card saved and
 // reopened from the recent list shows as it was drawn (written to ORVELLE_CARD_SHOT,
-// for docs/card.png).
+// for docs/card.png). The Page tab's list and the page tabs over three pages (written to
+// ORVELLE_LAYERS_PAGES_SHOT, for docs/layers-pages.png).
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <memory>
 
+#include "app/pages/page_view.h"
 #include "app/shell/history_files.h"
 #include "app/shell/main_window.h"
 #include "engine/page.h"
@@ -133,6 +137,47 @@ private slots:
     for (int y = 0; y < document.height(); y += 4)
       for (int x = 0; x < document.width(); x += 4) colours.insert(document.pixel(x, y));
     QVERIFY2(colours.size() > 200, qPrintable(QString("%1 colours").arg(colours.size())));
+    QVERIFY(main.close());
+  }
+
+  // The Page tab with three pages of photos, the tabs under the document choosing the
+  // second (written to ORVELLE_LAYERS_PAGES_SHOT, for docs/layers-pages.png).
+  void thePageTabWithThreePages() {
+    TfrmMain main(ORVELLE_PROGRAM);
+    main.ShowMaximised();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    main.pcEdit->setCurrentWidget(main.sTabSheet7);
+    TdtpDocument& doc = main.Document;
+    const TColor32 colours[][2] = {{0xFF2F5F8F, 0xFFB7862F}, {0xFF7FA650, 0xFFE8E0C8}, {0xFFC84B32, 0xFFF2C14E}};
+    for (int i = 0; i < 3; ++i) {
+      if (i > 0) main.acPageAdd->trigger();
+      const float w = doc.PageWidth(), h = doc.PageHeight();
+      doc.CurrentPage()->AddShape(BandedPhoto(w * 0.06f, h * 0.08f, w * 0.5f, h * 0.5f, colours[i][0], colours[i][1]));
+      doc.CurrentPage()->AddShape(BandedPhoto(w * (0.3f + 0.1f * i), h * 0.42f, w * 0.45f, h * 0.48f,
+                                              colours[(i + 1) % 3][0], colours[(i + 2) % 3][1]));
+      doc.CurrentPage()->UpdateThumbnail();
+    }
+    main.sTabPages1->setCurrentIndex(1);
+    QCOMPARE(doc.CurrentPageIndex(), 1);
+    QCOMPARE(main.lvThumbs->model()->rowCount(), 3);
+    QCOMPARE(main.sTabPages1->count(), 3);
+    QCOMPARE(main.sTabPages1->tabText(2), QString("Page 3"));
+    QTest::qWait(500);  // the fade-in is over
+    const QImage shown = ShownOnScreen(main);
+    const QByteArray shot = qgetenv("ORVELLE_LAYERS_PAGES_SHOT");
+    if (!shot.isEmpty()) QVERIFY(shown.save(QString::fromLocal8Bit(shot), "PNG"));
+    // The list's own colour and the photos' on the screen, inside the list.
+    const QImage list = shown.copy(QRect(main.lvThumbs->viewport()->mapTo(&main, QPoint(0, 0)), main.lvThumbs->viewport()->size()));
+    QSet<QRgb> seen;
+    int ground = 0;
+    for (int y = 0; y < list.height(); y += 2)
+      for (int x = 0; x < list.width(); x += 2) {
+        seen.insert(list.pixel(x, y));
+        ground += list.pixel(x, y) == qRgb(0xDD, 0xEC, 0xF8);
+      }
+    QVERIFY(ground > 100);
+    QVERIFY2(seen.size() > 30, qPrintable(QString("%1 colours").arg(seen.size())));
+    doc.SetModified(false);
     QVERIFY(main.close());
   }
 };
