@@ -463,6 +463,30 @@ private slots:
     QCOMPARE(PhotoFiles(*main->Document.CurrentPage())[1], previewPhotos[1]);
   }
 
+  void theShippedTemplatesLoad() {
+    const struct {
+      const char* File;
+      float Width, Height;
+      QStringList Names;  // in the preview, its outline gone
+    } cases[] = {
+        {"card.ort", 152.4f, 101.6f, {"tlo", "Photo", "Photo"}},
+        {"frame.ort", 200, 200, {"tlo", "Border", "Photo"}},
+        {"collage.ort", 210, 297, {"Photo", "Photo", "Photo", "Photo"}},
+    };
+    auto main = Start();
+    TfrmCreator& creator = main->Creator();
+    for (const auto& c : cases) {
+      creator.show();
+      creator.TemplateChosen(QString(ORVELLE_DATA) + "/new/" + c.File);
+      QCOMPARE(creator.Wizard1->CurrIndex(), 1);
+      TdtpPage& page = *creator.Preview().CurrentPage();
+      QVERIFY2(std::abs(page.PageWidth() - c.Width) < 0.01f && std::abs(page.PageHeight() - c.Height) < 0.01f, c.File);
+      QCOMPARE(Names(page), c.Names);
+      QVERIFY(ReadProjectPreview(std::string(ORVELLE_DATA) + "/new/" + c.File));
+      creator.close();
+    }
+  }
+
   void aTemplateThatIsNoContainerIsLogged() {
     auto* app = static_cast<TOrvelleApplication*>(qApp);
     TExceptionHandler handler(FHome->path() + "/");
