@@ -403,12 +403,17 @@ QString TfrmCreator::PhotoFolder() const { return QString::fromStdString(FMain.S
 
 QStringList TfrmCreator::PhotoFiles() const {
   QStringList files;
-  for (int i = 0; i < sListBox1->count(); ++i) files << sListBox1->item(i)->text();
+  for (int i = 0; i < sListBox1->count(); ++i) files << sListBox1->item(i)->data(Qt::UserRole).toString();
   return files;
 }
 
 void TfrmCreator::AddPhotoFiles(const QStringList& files) {
-  for (const QString& f : files) sListBox1->addItem(f);
+  // The name is shown, the whole path is kept and shown as the entry's tip.
+  for (const QString& f : files) {
+    auto* item = new QListWidgetItem(QFileInfo(f).fileName(), sListBox1);
+    item->setData(Qt::UserRole, f);
+    item->setToolTip(f);
+  }
 }
 
 void TfrmCreator::ShowPhoto(const QString& file) {
@@ -433,8 +438,8 @@ void TfrmCreator::sAddFiles1Click() {
   const std::unique_ptr<IPictureOpenDialog> dialog = PictureDialogs().CreatePictureOpenDialog();
   if (!dialog) return;
   const std::vector<std::string> chosen = dialog->ExecuteMultiple(PhotoFolder().toStdString());
-  for (const std::string& file : chosen) sListBox1->addItem(QString::fromStdString(file));
-  if (sListBox1->count() > 0) ShowPhoto(sListBox1->item(0)->text());
+  for (const std::string& file : chosen) AddPhotoFiles({QString::fromStdString(file)});
+  if (sListBox1->count() > 0) ShowPhoto(PhotoFiles().first());
   WaitProcessing(250);
   sRefresh1Click();
 }
@@ -450,7 +455,7 @@ void TfrmCreator::sAddFolder1Click() {
   if (const std::optional<std::string> folder = dialog->Execute(options)) {
     const std::string dir = QDir(QString::fromStdString(*folder)).absolutePath().toStdString() + "/";
     for (const TFolderEntry& entry : ListFolderEntries(dir))
-      if (!entry.Folder && IsIndexablePicture(entry.Name)) sListBox1->addItem(QString::fromStdString(dir + entry.Name));
+      if (!entry.Folder && IsIndexablePicture(entry.Name)) AddPhotoFiles({QString::fromStdString(dir + entry.Name)});
   }
   activateWindow();
   WaitProcessing(250);
@@ -468,7 +473,7 @@ void TfrmCreator::sRemoveAll1Click() {
 }
 
 void TfrmCreator::sListBox1Click() {
-  if (QListWidgetItem* item = sListBox1->currentItem()) ShowPhoto(item->text());
+  if (QListWidgetItem* item = sListBox1->currentItem()) ShowPhoto(item->data(Qt::UserRole).toString());
 }
 
 void TfrmCreator::sRefresh1Click() {
@@ -478,12 +483,13 @@ void TfrmCreator::sRefresh1Click() {
   TdtpPage* page = dtpDocument1.CurrentPage();
   if (!page) return;
   const std::vector<TdtpShape*> photos = ShapesNamed(*page, "Photo");
+  const QStringList files = PhotoFiles();
   for (size_t i = 0; i < photos.size() && int(i) < n; ++i) {
     IImageShape* image = AsImageShape(photos[i]);
     if (!image) continue;
     // Kept with the preview: Finish takes these pixels for a photo whose file is gone.
     photos[i]->SetResourceStorage(int(TdtpResourceStorage::rsEmbedded));
-    const QString file = sListBox1->item(FPhotoOrder[i])->text();
+    const QString& file = files[FPhotoOrder[i]];
     LoadIntoShape(*image, file.toStdString(), page->PageWidth(), page->PageHeight(), PreviewQualityDpi);
     PreviewWidget->update();
   }
