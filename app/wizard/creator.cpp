@@ -338,8 +338,9 @@ void TfrmCreator::Wizard1AfterPrior(int) {
 }
 
 void TfrmCreator::sBitBtn4Click() {
+  FMain.TemplateMode = "creator";
   TemplateResults().ChosenTemplate.clear();
-  FMain.ShowTemplateBrowser("creator");
+  FMain.ShowTemplateBrowser(FMain.TemplateMode);
   TemplateChosen(TemplateResults().ChosenTemplate);
 }
 
