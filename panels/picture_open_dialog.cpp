@@ -146,17 +146,30 @@ void TOpenImageEnDialog::SelectionChange(const QString& file) {
   }
 }
 
-std::optional<std::string> TQtPictureOpenDialog::Execute(const std::string& initialFolder) {
+std::vector<std::string> TQtPictureOpenDialog::Run(const std::string& initialFolder, bool multiple) {
   TOpenImageEnDialog dialog;
   dialog.setWindowTitle("Open");
+  if (multiple) dialog.setFileMode(QFileDialog::ExistingFiles);
   QStringList filters;
   for (const TDialogFilter& f : Filters) filters << QtNameFilter(f);
   if (filters.isEmpty()) filters << PictureNameFilter();
   filters << "All files (*)";
   dialog.setNameFilters(filters);
   if (!initialFolder.empty()) dialog.setDirectory(QString::fromStdString(initialFolder));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().first().toStdString();
+  std::vector<std::string> files;
+  if (dialog.exec() != QDialog::Accepted) return files;
+  for (const QString& file : dialog.selectedFiles()) files.push_back(file.toStdString());
+  return files;
+}
+
+std::optional<std::string> TQtPictureOpenDialog::Execute(const std::string& initialFolder) {
+  const std::vector<std::string> files = Run(initialFolder, false);
+  if (files.empty()) return std::nullopt;
+  return files.front();
+}
+
+std::vector<std::string> TQtPictureOpenDialog::ExecuteMultiple(const std::string& initialFolder) {
+  return Run(initialFolder, true);
 }
 
 }  // namespace orv

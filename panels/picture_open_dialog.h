@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/picture_dialogs.h"
 
@@ -48,6 +49,10 @@ private:
 class TQtPictureOpenDialog : public IPictureOpenDialog {
 public:
   std::optional<std::string> Execute(const std::string& initialFolder) override;
+  std::vector<std::string> ExecuteMultiple(const std::string& initialFolder) override;
+
+private:
+  std::vector<std::string> Run(const std::string& initialFolder, bool multiple);
 };
 
 }  // namespace orv

@@ -537,6 +537,10 @@ public:
   // ---- the design wizard (app/wizard/) -------------------------------------------------
   // A new, untitled project from a template; false when the wizard was left.
   bool RunDesignWizard();
+  // Made at the first run and kept for the rest of the window's life (the photo list
+  // stays between runs); no parent, so that it stays enabled over the disabled window.
+  std::shared_ptr<class TfrmCreator> frmCreator;
+  TfrmCreator& Creator();
 
   // ---- drops on the page (document_drops.cpp) -------------------------------------
   // A library item over the page: whether it is taken there; shows its target.

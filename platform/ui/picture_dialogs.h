@@ -30,6 +30,12 @@ public:
   virtual ~IPictureOpenDialog() = default;
   // Modal; the chosen file, nothing when the user cancelled.
   virtual std::optional<std::string> Execute(const std::string& initialFolder) = 0;
+  // Modal, several files chosen at once, in the order given; none when the user
+  // cancelled. A dialog that picks one file at a time gives that one.
+  virtual std::vector<std::string> ExecuteMultiple(const std::string& initialFolder) {
+    std::optional<std::string> one = Execute(initialFolder);
+    return one ? std::vector<std::string>{*one} : std::vector<std::string>{};
+  }
   // The types offered, first the one shown; empty: every picture the program reads.
   std::vector<TDialogFilter> Filters;
 };

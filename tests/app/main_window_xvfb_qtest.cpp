@@ -5,15 +5,19 @@
 // to ORVELLE_EDIT_MENU_SHOT, which is how docs/edit-menu.png is made). A card saved and
 // reopened from the recent list shows as it was drawn (written to ORVELLE_CARD_SHOT,
 // for docs/card.png). The Page tab's list and the page tabs over three pages (written to
-// ORVELLE_LAYERS_PAGES_SHOT, for docs/layers-pages.png).
+// ORVELLE_LAYERS_PAGES_SHOT, for docs/layers-pages.png). The design wizard at its photos
+// step, a template with photos in its preview (written to ORVELLE_WIZARD_SHOT, for
+// docs/wizard.png).
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -21,12 +25,16 @@
 #include "app/pages/page_view.h"
 #include "app/shell/history_files.h"
 #include "app/shell/main_window.h"
+#include "app/wizard/creator.h"
+#include "app/wizard/wizard.h"
+#include "platform/imaging/image_codec.h"
 #include "engine/page.h"
 #include "qtbridge/control_widget.h"
 #include "shapes/crop_bitmap.h"
 #include "tests/app/app_test_main.h"
 #include "tests/app/card.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/pictures.h"
 #include "tests/support/screen_shot.h"
 
 namespace orv::test {
@@ -178,6 +186,42 @@ private slots:
     QVERIFY(ground > 100);
     QVERIFY2(seen.size() > 30, qPrintable(QString("%1 colours").arg(seen.size())));
     doc.SetModified(false);
+
+  // Step 2 of the wizard over the shipped card, two photos spread in its preview.
+  void theWizardShowsItsPreview() {
+    QTemporaryDir photos;
+    QStringList files;
+    for (int i = 0; i < 2; ++i) {
+      TBitmap32 picture;
+      MakePhotoLike(picture, 900, 1100, uint32_t(21 + i));
+      files << photos.path() + QString("/photo%1.jpg").arg(i);
+      EncodeImageFile(picture, ifJpeg, files.back().toStdString());
+    }
+    TfrmMain main(ORVELLE_PROGRAM);
+    main.ShowMaximised();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TfrmCreator& creator = main.Creator();
+    creator.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&creator));
+    creator.TemplateChosen(QString(ORVELLE_PROGRAM) + "/new/card.ort");
+    QCOMPARE(creator.Wizard1->CurrIndex(), 1);
+    creator.AddPhotoFiles(files);
+    creator.SetShuffleSeed(1);
+    creator.sRefresh1Click();
+    creator.sListBox1->setCurrentRow(0);
+    creator.sListBox1Click();
+    QTest::qWait(500);
+    const QImage shown = ShownOnScreen(creator);
+    const QByteArray shot = qgetenv("ORVELLE_WIZARD_SHOT");
+    if (!shot.isEmpty()) QVERIFY(shown.save(QString::fromLocal8Bit(shot), "PNG"));
+    // The preview on the screen holds the photos' colours.
+    const QImage preview = shown.copy(QRect(creator.PreviewWidget->mapTo(&creator, QPoint(0, 0)), creator.PreviewWidget->size()));
+    QSet<QRgb> colours;
+    for (int y = 0; y < preview.height(); y += 3)
+      for (int x = 0; x < preview.width(); x += 3) colours.insert(preview.pixel(x, y));
+    QVERIFY2(colours.size() > 200, qPrintable(QString("%1 colours").arg(colours.size())));
+    creator.close();
+    QVERIFY(main.isEnabled());
     QVERIFY(main.close());
   }
 };

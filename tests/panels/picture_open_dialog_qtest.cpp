@@ -75,6 +75,36 @@ private slots:
     QCOMPARE(QString::fromStdString(*file), chosen);
   }
 
+  // With multiple selection every chosen file comes back; the single form gives one.
+  void severalFilesAreChosenAtOnce() {
+    QTemporaryDir folder;
+    TBitmap32 picture;
+    MakePicture(picture, 32, 24);
+    QStringList files;
+    for (const char* name : {"one.png", "two.png"}) {
+      files << folder.path() + "/" + name;
+      EncodeImageFile(picture, ifPng, files.back().toStdString());
+    }
+    bool multiple = false;
+    TDialogWatch watch([&](QWidget* shown) {
+      auto* dialog = qobject_cast<TOpenImageEnDialog*>(shown);
+      if (!dialog) {
+        shown->close();
+        return;
+      }
+      multiple = dialog->fileMode() == QFileDialog::ExistingFiles;
+      dialog->selectFile("\"one.png\" \"two.png\"");
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    TQtPictureOpenDialog dialog;
+    const std::vector<std::string> chosen = dialog.ExecuteMultiple(folder.path().toStdString());
+    QVERIFY(multiple);
+    QStringList got;
+    for (const std::string& f : chosen) got << QString::fromStdString(f);
+    got.sort();
+    QCOMPARE(got, files);
+  }
+
   // Projects show the preview stored in them, whatever the case of their extension;
   // pictures show themselves; anything unreadable shows nothing.
   void thePaneShowsPicturesAndProjectPreviews() {

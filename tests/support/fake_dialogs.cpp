@@ -29,6 +29,14 @@ public:
     FOwner.Files.pop_front();
     return answer;
   }
+  std::vector<std::string> ExecuteMultiple(const std::string& initialFolder) override {
+    FOwner.OpenFolders.push_back(initialFolder);
+    FOwner.OpenFilters.push_back(Filters);
+    if (FOwner.FileLists.empty()) return {};
+    std::vector<std::string> answer = std::move(FOwner.FileLists.front());
+    FOwner.FileLists.pop_front();
+    return answer;
+  }
 
 private:
   TFakePictureDialogs& FOwner;

@@ -50,6 +50,9 @@ public:
 
   // Answers of the open dialog in turn; cancelled once they run out.
   std::deque<std::optional<std::string>> Files;
+  // Answers of the open dialog with multiple selection in turn; an empty list, or none
+  // left, is a cancel. Its folders go to OpenFolders as well.
+  std::deque<std::vector<std::string>> FileLists;
   std::vector<std::string> OpenFolders;
   std::vector<std::vector<TDialogFilter>> OpenFilters;  // what each open dialog offered
   int CropDialogsShown = 0;
