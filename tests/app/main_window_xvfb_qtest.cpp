@@ -186,6 +186,8 @@ private slots:
     QVERIFY(ground > 100);
     QVERIFY2(seen.size() > 30, qPrintable(QString("%1 colours").arg(seen.size())));
     doc.SetModified(false);
+    QVERIFY(main.close());
+  }
 
   // Step 2 of the wizard over the shipped card, two photos spread in its preview.
   void theWizardShowsItsPreview() {
