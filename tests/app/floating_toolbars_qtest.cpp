@@ -239,6 +239,8 @@ private slots:
     Focus(doc, text);
     TfrmTextSettings& bar = main->frmTextSettings();
     bar.ShowAt(100, 100);
+    // Its hints come from its own language section.
+    QCOMPARE(bar.edFontHeightPts->toolTip(), QString("Font size in points, from 1 to 250"));
     TKeyCounter window;
     bar.installEventFilter(&window);
     struct Case { const char* typed; double size; } cases[] = {{"300", 250}, {"0", 1}, {"12", 12}};
@@ -332,6 +334,36 @@ private slots:
       Rotate90CW(once);
       QVERIFY2(PictureIs(photo, once), qPrintable(QString("%1 shapes").arg(shapes)));
     }
+  }
+
+  // Mirrored and Flipped write their buttons' state; Fit to Page fills the page in one
+  // undo step, the crop taking the page's proportions so that the picture keeps its own.
+  void mirrorFlipAndFitToPage() {
+    auto main = Start();
+    TdtpDocument& doc = main->Document;
+    AddText(doc, 100, 150);
+    TdtpCropBitmap* photo = AddPhoto(doc, 10, 10);
+    Focus(doc, photo);
+    TfrmImageSettings& bar = main->frmImageSettings();
+    bar.sBitBtn3->click();
+    bar.sBitBtn4->click();
+    QVERIFY(photo->Mirrored() && photo->Flipped());
+    bar.sBitBtn3->click();
+    QVERIFY(!photo->Mirrored() && photo->Flipped());
+
+    photo->SetDocAngle(30);
+    const TRect before = photo->CropRect();
+    bar.sBitBtn8->click();
+    QCOMPARE(photo->DocWidth(), doc.PageWidth());
+    QCOMPARE(photo->DocHeight(), doc.PageHeight());
+    QVERIFY(std::abs(photo->GetBoundsLeft()) < 0.01f && std::abs(photo->GetBoundsTop()) < 0.01f);
+    const TRect crop = photo->CropRect();
+    QVERIFY(std::abs(float(crop.Right - crop.Left) / float(crop.Bottom - crop.Top) -
+                     doc.PageWidth() / doc.PageHeight()) < 0.02f);
+    doc.Undo();
+    QCOMPARE(photo->DocWidth(), 60.0f);
+    QCOMPARE(photo->DocHeight(), 40.0f);
+    QCOMPARE(photo->CropRect(), before);
   }
 
   // The brackets open only on a page of two shapes or more; an operation that fails
