@@ -35,6 +35,8 @@ TToolbarWindow::TToolbarWindow(TfrmMain& main, const char* name, const char* sec
   // The pointer is over the page when the toolbar shows: the page keeps the keys.
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFixedSize(client);
+  // The skin's buttons are padded for captions; these show a picture in a small square.
+  setStyleSheet("QToolButton { padding: 1px; }");
   fadeTimer = new QTimer(this);
   fadeTimer->setObjectName("fadeTimer");
   fadeTimer->setInterval(1);

@@ -4,7 +4,8 @@
 // is made); the Shape menu with its Align submenu open over a page of photos (written
 // to ORVELLE_EDIT_MENU_SHOT, which is how docs/edit-menu.png is made). A card saved and
 // reopened from the recent list shows as it was drawn (written to ORVELLE_CARD_SHOT,
-// for docs/card.png).
+// for docs/card.png). A selected photo's floating toolbar shows above it, on top of the
+// window (written to ORVELLE_IMAGE_TOOLBAR_SHOT, for docs/image-toolbar.png).
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
@@ -12,11 +13,14 @@
 #include <QScreen>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 
+#include <cmath>
 #include <memory>
 
 #include "app/shell/history_files.h"
 #include "app/shell/main_window.h"
+#include "app/toolbars/image_settings.h"
 #include "engine/page.h"
 #include "qtbridge/control_widget.h"
 #include "shapes/crop_bitmap.h"
@@ -133,6 +137,54 @@ private slots:
     for (int y = 0; y < document.height(); y += 4)
       for (int x = 0; x < document.width(); x += 4) colours.insert(document.pixel(x, y));
     QVERIFY2(colours.size() > 200, qPrintable(QString("%1 colours").arg(colours.size())));
+    QVERIFY(main.close());
+  }
+
+  // The pointer near a selected photo's top edge brings its toolbar above it, which the
+  // server shows on top of the window as the toolbar drew itself.
+  void theImageToolbarAboveAPhoto() {
+    TfrmMain main(ORVELLE_PROGRAM);
+    main.ShowMaximised();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TdtpDocument& doc = main.Document;
+    // Two photos on the page, whatever paper the first start chose.
+    const float w = doc.PageWidth(), h = doc.PageHeight();
+    std::unique_ptr<TdtpCropBitmap> made = BandedPhoto(w * 0.08f, h * 0.3f, w * 0.5f, h * 0.5f, 0xFF2F5F8F, 0xFFB7862F);
+    TdtpCropBitmap* photo = made.get();
+    doc.CurrentPage()->AddShape(std::move(made));
+    doc.CurrentPage()->AddShape(BandedPhoto(w * 0.64f, h * 0.15f, w * 0.28f, h * 0.7f, 0xFF7FA650, 0xFFE8E0C8));
+    photo->SetSelected(true);
+    doc.SetFocusedShape(photo);
+    doc.ZoomToFit();
+    QTest::qWait(600);
+    TfrmImageSettings& bar = main.frmImageSettings();
+    const TFloatPoint origin = photo->LocalToScreen({0, 0});
+    const int x = int(std::lround(origin.X)) + 40, y = int(std::lround(origin.Y)) - 10;
+    main.DocumentMouseMove(TShiftState(), x, y);
+    QTRY_VERIFY(bar.isVisible() && !bar.fadeTimer->isActive());
+    QCOMPARE(bar.Opacity(), 255);
+    QTest::qWait(300);
+    // Above the photo's top left corner, 5 pixels clear of it.
+    const QPoint corner = main.DocumentWidget->mapToGlobal(QPoint(0, 0));
+    QVERIFY(bar.frameGeometry().bottom() < corner.y() + int(std::lround(origin.Y)));
+    const QImage own = bar.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = ShownOnScreen(bar);
+    QCOMPARE(shown.size(), own.size());
+    int differ = 0;
+    for (int j = 0; j < own.height(); ++j)
+      for (int i = 0; i < own.width(); ++i) differ += own.pixel(i, j) != shown.pixel(i, j);
+    QVERIFY2(differ < own.width() * own.height() / 20, qPrintable(QString("%1 pixels differ").arg(differ)));
+    const QByteArray shot = qgetenv("ORVELLE_IMAGE_TOOLBAR_SHOT");
+    if (!shot.isEmpty()) {
+      // The page with the photos and the toolbar.
+      const QRect area = QRect(corner, main.DocumentWidget->size())
+                             .united(bar.frameGeometry())
+                             .intersected(QRect(main.mapToGlobal(QPoint(0, 0)), main.size()));
+      QVERIFY(QGuiApplication::primaryScreen()
+                  ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                  .save(QString::fromLocal8Bit(shot), "PNG"));
+    }
+    main.Document.SetModified(false);
     QVERIFY(main.close());
   }
 };
