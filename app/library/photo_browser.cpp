@@ -137,6 +137,7 @@ void TfrmMain::showbrowser1Click() {
   QWidget* main = centralWidget();
   main->setUpdatesEnabled(false);
   if (!BrowserMode()) {
+    HideToolbars();
     // The search row stays; the text effects have no pictures to browse.
     FLibraryBody->show();
     sPageControl1->setTabVisible(5, false);

@@ -706,6 +706,7 @@ bool TfrmMain::FormCloseQuery() {
   // The reset puts the document back to 150 dpi; the file keeps what the session ran at.
   FClosingRenderDPI = Document.RenderDPI();
   Document.Reset();
+  HideToolbars();
   SaveSettings();  // a failure is shown, and the close goes on
   ProjectStorage.reset();
   FOptions.reset();

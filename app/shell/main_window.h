@@ -528,6 +528,11 @@ public:
   void HideToolbars();
   // After a pointer move over the page (client point): shown, dimmed or left as they are.
   void ToolbarsFollowPointer(int x, int y);
+  // Made at their first use and kept until the window goes (before the document does);
+  // hidden until first shown.
+  class TfrmTextSettings& frmTextSettings();
+  class TfrmImageSettings& frmImageSettings();
+  std::unique_ptr<QWidget> FTextSettings, FImageSettings;
 
   // ---- the welcome dialog and the update check (app/welcome/) -------------------------
   // Modal over the disabled main window; the window is enabled again when it closes.

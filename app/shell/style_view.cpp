@@ -15,6 +15,7 @@
 
 #include "app/library/template_browser.h"
 #include "app/shell/main_window.h"
+#include "app/toolbars/image_settings.h"
 #include "effects/cmyk_effect.h"
 #include "effects/effect_registry.h"
 #include "effects/effect_shape.h"
@@ -232,7 +233,15 @@ void TfrmMain::BuildEffectsMenu(bool build, bool recaption, bool enableBySelecti
         connect(item, &QAction::triggered, this, [this, item] { acSelectEffectsExecute(item); });
       }
     }
-    // The floating image tool bar's list comes with that tool bar.
+    if (toToolbar) {
+      // The toolbar's list: its caption first, selected, then the effects in the menu's order.
+      QComboBox* list = frmImageSettings().sEfektLista1;
+      const QSignalBlocker quiet(list);
+      list->clear();
+      list->addItem(tabCaption);
+      for (size_t i = 0; i < classes.size(); ++i) list->addItem(EffectDisplayName(int(i)));
+      list->setCurrentIndex(0);
+    }
   }
   if (enableBySelection) {
     const bool one = Document.SelectedCount() == 1;
@@ -247,7 +256,18 @@ void TfrmMain::BuildEffectsMenu(bool build, bool recaption, bool enableBySelecti
 
 void TfrmMain::acSelectEffectsExecute(QObject* sender) {
   if (!sender) return;
-  const std::string name = sender->objectName().toStdString();
+  std::string name = sender->objectName().toStdString();
+  if (auto* list = qobject_cast<QComboBox*>(sender); list && FImageSettings && list == frmImageSettings().sEfektLista1) {
+    // Item k of the toolbar's list is the menu's item k - 1; its caption item adds nothing.
+    const int k = list->currentIndex();
+    const QList<QAction*> items = mniEfekty->actions();
+    {
+      const QSignalBlocker quiet(list);
+      list->setCurrentIndex(0);
+    }
+    if (k < 1 || k > items.size()) return;
+    name = items[k - 1]->objectName().toStdString();
+  }
   auto* shape = dynamic_cast<TdtpEffectShape*>(Document.FocusedShape());
   int p = -1;
   if (shape) {

@@ -7,7 +7,8 @@
 // for docs/card.png). The Page tab's list and the page tabs over three pages (written to
 // ORVELLE_LAYERS_PAGES_SHOT, for docs/layers-pages.png). The design wizard at its photos
 // step, a template with photos in its preview (written to ORVELLE_WIZARD_SHOT, for
-// docs/wizard.png).
+// docs/wizard.png). A selected photo's floating toolbar shows above it, on top of the
+// window (written to ORVELLE_IMAGE_TOOLBAR_SHOT, for docs/image-toolbar.png).
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
@@ -19,12 +20,15 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <cmath>
 #include <memory>
 
 #include "app/pages/page_view.h"
 #include "app/shell/history_files.h"
 #include "app/shell/main_window.h"
+#include "app/toolbars/image_settings.h"
 #include "app/wizard/creator.h"
 #include "app/wizard/wizard.h"
 #include "platform/imaging/image_codec.h"
@@ -224,6 +228,54 @@ private slots:
     QVERIFY2(colours.size() > 200, qPrintable(QString("%1 colours").arg(colours.size())));
     creator.close();
     QVERIFY(main.isEnabled());
+    QVERIFY(main.close());
+  }
+
+  // The pointer near a selected photo's top edge brings its toolbar above it, which the
+  // server shows on top of the window as the toolbar drew itself.
+  void theImageToolbarAboveAPhoto() {
+    TfrmMain main(ORVELLE_PROGRAM);
+    main.ShowMaximised();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TdtpDocument& doc = main.Document;
+    // Two photos on the page, whatever paper the first start chose.
+    const float w = doc.PageWidth(), h = doc.PageHeight();
+    std::unique_ptr<TdtpCropBitmap> made = BandedPhoto(w * 0.08f, h * 0.3f, w * 0.5f, h * 0.5f, 0xFF2F5F8F, 0xFFB7862F);
+    TdtpCropBitmap* photo = made.get();
+    doc.CurrentPage()->AddShape(std::move(made));
+    doc.CurrentPage()->AddShape(BandedPhoto(w * 0.64f, h * 0.15f, w * 0.28f, h * 0.7f, 0xFF7FA650, 0xFFE8E0C8));
+    photo->SetSelected(true);
+    doc.SetFocusedShape(photo);
+    doc.ZoomToFit();
+    QTest::qWait(600);
+    TfrmImageSettings& bar = main.frmImageSettings();
+    const TFloatPoint origin = photo->LocalToScreen({0, 0});
+    const int x = int(std::lround(origin.X)) + 40, y = int(std::lround(origin.Y)) - 10;
+    main.DocumentMouseMove(TShiftState(), x, y);
+    QTRY_VERIFY(bar.isVisible() && !bar.fadeTimer->isActive());
+    QCOMPARE(bar.Opacity(), 255);
+    QTest::qWait(300);
+    // Above the photo's top left corner, 5 pixels clear of it.
+    const QPoint corner = main.DocumentWidget->mapToGlobal(QPoint(0, 0));
+    QVERIFY(bar.frameGeometry().bottom() < corner.y() + int(std::lround(origin.Y)));
+    const QImage own = bar.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = ShownOnScreen(bar);
+    QCOMPARE(shown.size(), own.size());
+    int differ = 0;
+    for (int j = 0; j < own.height(); ++j)
+      for (int i = 0; i < own.width(); ++i) differ += own.pixel(i, j) != shown.pixel(i, j);
+    QVERIFY2(differ < own.width() * own.height() / 20, qPrintable(QString("%1 pixels differ").arg(differ)));
+    const QByteArray shot = qgetenv("ORVELLE_IMAGE_TOOLBAR_SHOT");
+    if (!shot.isEmpty()) {
+      // The page with the photos and the toolbar.
+      const QRect area = QRect(corner, main.DocumentWidget->size())
+                             .united(bar.frameGeometry())
+                             .intersected(QRect(main.mapToGlobal(QPoint(0, 0)), main.size()));
+      QVERIFY(QGuiApplication::primaryScreen()
+                  ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                  .save(QString::fromLocal8Bit(shot), "PNG"));
+    }
+    main.Document.SetModified(false);
     QVERIFY(main.close());
   }
 };
