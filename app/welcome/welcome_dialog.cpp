@@ -109,7 +109,7 @@ TfrmWelcome::TfrmWelcome(TfrmMain& main) : QDialog(nullptr), FMain(main) {
   left->addWidget(sCheckauto1);
   auto* leftPanel = new QWidget(this);
   leftPanel->setObjectName("pnlWelcomeLeft");
-  leftPanel->setFixedWidth(230);
+  leftPanel->setFixedWidth(220);
   leftPanel->setLayout(left);
   left->setContentsMargins(0, 0, 0, 0);
   grid->addWidget(leftPanel, 0, 0, 2, 1);

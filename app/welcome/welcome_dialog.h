@@ -29,7 +29,7 @@ class TfrmWelcome : public QDialog {
   Q_OBJECT
 public:
   static constexpr int FormHeight = 458;
-  static constexpr int FormWidth = 900;
+  static constexpr int FormWidth = 1010;
   static constexpr int RecentCount = 8;  // later recent projects get no picture
 
   explicit TfrmWelcome(TfrmMain& main);

@@ -4,18 +4,24 @@
 // is made); the Shape menu with its Align submenu open over a page of photos (written
 // to ORVELLE_EDIT_MENU_SHOT, which is how docs/edit-menu.png is made). A card saved and
 // reopened from the recent list shows as it was drawn (written to ORVELLE_CARD_SHOT,
-// for docs/card.png).
+// for docs/card.png). The welcome dialog over the disabled window with the recent
+// projects' pictures (written to ORVELLE_WELCOME_SHOT, for docs/welcome.png).
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSet>
 #include <QTest>
 
 #include <memory>
 
+#include "app/io/history_files.h"
+#include "app/io/project_file.h"
 #include "app/shell/history_files.h"
+#include "app/welcome/welcome_dialog.h"
+#include "qtbridge/thumbnail_view.h"
 #include "app/shell/main_window.h"
 #include "engine/page.h"
 #include "qtbridge/control_widget.h"
@@ -133,6 +139,51 @@ private slots:
     for (int y = 0; y < document.height(); y += 4)
       for (int x = 0; x < document.width(); x += 4) colours.insert(document.pixel(x, y));
     QVERIFY2(colours.size() > 200, qPrintable(QString("%1 colours").arg(colours.size())));
+    QVERIFY(main.close());
+  }
+
+  // The start screen over the disabled window: three recent cards as their previews.
+  void theWelcomeDialogOverTheWindow() {
+    const QString settings = qEnvironmentVariable("XDG_DATA_HOME") + "/Tarnwick/Orvelle/";
+    QDir().mkpath(settings);
+    THistoryList history;
+    history.SetUpForProjects(settings.toStdString());
+    for (const char* name : {"holiday.ort", "birthday.ort", "garden.ort"}) {
+      TdtpDocument card;
+      MakeCard(card);
+      const QString file = QDir::homePath() + "/" + name;
+      SaveProjectFile(card, file.toStdString());
+      history.AddFile(file.toStdString());
+    }
+    TfrmMain main(ORVELLE_PROGRAM);
+    main.WelcomeEnabled = true;
+    main.ShowMaximised();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TfrmWelcome* welcome = main.frmWelcome.get();
+    QVERIFY(welcome);
+    QVERIFY(QTest::qWaitForWindowExposed(welcome));
+    QVERIFY(!main.isEnabled());
+    QTest::qWait(500);
+    QVERIFY(welcome->ImageEnMView1->Count() >= 3);  // with the card an earlier case saved
+    QCOMPARE(welcome->ImageEnMView1->BottomText(0), QString("garden"));
+    const QImage shown = ShownOnScreen(*welcome);
+    const QByteArray shot = qgetenv("ORVELLE_WELCOME_SHOT");
+    if (!shot.isEmpty()) {
+      // The dialog over the part of the window around it.
+      const QRect around = welcome->frameGeometry().adjusted(-60, -40, 60, 40);
+      QVERIFY(QGuiApplication::primaryScreen()
+                  ->grabWindow(0, around.x(), around.y(), around.width(), around.height())
+                  .save(QString::fromLocal8Bit(shot), "PNG"));
+    }
+    // The cards' photos are on the screen, in the thumbnails.
+    TThumbnailView* view = welcome->ImageEnMView1;
+    const QImage tiles = shown.copy(QRect(view->viewport()->mapTo(welcome, QPoint(0, 0)), view->viewport()->size()));
+    QSet<QRgb> colours;
+    for (int y = 0; y < tiles.height(); y += 2)
+      for (int x = 0; x < tiles.width(); x += 2) colours.insert(tiles.pixel(x, y));
+    QVERIFY2(colours.size() > 100, qPrintable(QString("%1 colours").arg(colours.size())));
+    welcome->sBitBtn3->click();
+    QVERIFY(main.isEnabled());
     QVERIFY(main.close());
   }
 };

@@ -508,6 +508,19 @@ private slots:
     }
     QCOMPARE(opener.Opened.size(), 2);
   }
+
+  // The About box names the command beside the update page's link.
+  void theAboutBoxNamesTheCheck() {
+    auto main = Start(false);
+    QString caption;
+    test::TDialogWatch watch([&](QWidget* dialog) {
+      if (auto* label = dialog->findChild<QLabel*>("sLabel7")) caption = label->text();
+      dialog->close();
+    });
+    main->acAbout->trigger();
+    QCOMPARE(caption, QString("Check for updates"));
+    Finish(*main);
+  }
 };
 
 }  // namespace orv
