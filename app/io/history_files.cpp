@@ -98,6 +98,25 @@ void THistoryList::AddFile(const std::string& fileName) {
   ini.SaveToFile(FIniFile);
 }
 
+int THistoryList::RemoveMissingFiles() {
+  std::vector<std::string> files = StoredFiles();
+  int removed = 0;
+  for (auto it = files.end(); it != files.begin();) {
+    --it;
+    std::error_code ec;
+    if (!fs::exists(*it, ec)) {
+      it = files.erase(it);
+      ++removed;
+    }
+  }
+  if (removed == 0) return 0;
+  TMemIniFile ini = ReadIni(FIniFile);
+  files.resize(FMaxItems);
+  for (int key = 1; key <= FMaxItems; ++key) ini.WriteString(FIniKey, std::to_string(key), files[key - 1]);
+  ini.SaveToFile(FIniFile);
+  return removed;
+}
+
 std::string THistoryList::CaptionOf(int number, const std::string& fileName) const {
   const bool outside = WithoutTrailingSlash(FolderOf(fileName)) != WithoutTrailingSlash(FLocalPath);
   const std::string text = MenuText(FShowFullPath && outside ? fileName : NameOf(fileName));

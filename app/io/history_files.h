@@ -49,6 +49,11 @@ public:
   // renamed); raises EIniFileError when it cannot.
   void AddFile(const std::string& fileName);
 
+  // Takes the stored entries whose files are gone out of the list, keeping the others in
+  // their order, and writes the file when one went; the number taken out. Raises
+  // EIniFileError when the file cannot be written.
+  int RemoveMissingFiles();
+
   // What the menu shows, in order: the stored list without the files that are gone
   // (with FileMustExist); the file itself is not rewritten. Number is the entry's place
   // from 1, its accelerator; Caption is "&<Number> <text>" with ShowNumber, else the

@@ -58,6 +58,7 @@ void TProgramSettings::Bind(TOptionsManager& o) {
   o.RegisterInteger(&IntentPrint, "CMYK", "IntentPrint");
   o.RegisterBoolean(&EnableColorMgmt, "CMYK", "EnableColorMgmt");
   o.RegisterBoolean(&IncludeProfil, "CMYK", "IncludeProfil");
+  o.RegisterString(&UpdateServer, "View", "UpdateServer");
 }
 
 void TProgramSettings::Bound() {

@@ -47,6 +47,9 @@ struct TProgramSettings {
   bool BlackCompensation = false;
   int32_t IntentCMYK = 0, IntentPrint = 0;
   bool EnableColorMgmt = false, IncludeProfil = false;
+  // [View], registered last: the server the update check asks ("http://host:port"); empty
+  // asks nothing, as no maker's address is known.
+  std::string UpdateServer;
 
   // Held for the run only, in no file: where the crop dialog last found a picture.
   std::string LastCropPhotoFolder;

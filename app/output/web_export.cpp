@@ -78,6 +78,12 @@ TfrmExport::TfrmExport(TfrmMain& main, QWidget* parent) : QDialog(parent), FMain
   sPanel2->setBackgroundRole(QPalette::Window);
   auto* pane = new TPreviewPane(FPreview, sPanel2);
   impreview2 = pane;
+  // On the skin's colour as the welcome dialog sampled it, where it has.
+  if (main.FSkinBackgroundColor.isValid()) {
+    QPalette ground = pane->palette();
+    ground.setColor(QPalette::Window, main.FSkinBackgroundColor);
+    pane->setPalette(ground);
+  }
   impreview2->setObjectName("impreview2");
   sPanel2->setWidget(impreview2);
   row->addWidget(sPanel2, 1);

@@ -366,6 +366,12 @@ void TfrmPrint::BuildControls() {
 
   impreview1 = new TPrintSheetView(this);
   impreview1->hide();
+  // On the skin's colour as the welcome dialog sampled it, where it has.
+  if (FMain.FSkinBackgroundColor.isValid()) {
+    QPalette ground = impreview1->palette();
+    ground.setColor(QPalette::Window, FMain.FSkinBackgroundColor);
+    impreview1->setPalette(ground);
+  }
   right->addWidget(impreview1, 1);
   sg1 = new QProgressBar(this);
   sg1->setObjectName("sg1");

@@ -295,6 +295,11 @@ void TfrmMain::acAboutExecute() {
   templates->setObjectName("sLabel6");
   templates->setGeometry(8, 282, 110, 20);
   if (QWidget* link = form.findChild<QWidget*>("sWebLabel1")) link->setGeometry(120, 282, TfrmSplash::FormWidth - 128, 20);
+  // The caption of Help > Check for updates beside the update page's link.
+  auto* updates = new QLabel(mniCheckUpdate ? mniCheckUpdate->text().remove('&') : QString(), &form);
+  updates->setObjectName("sLabel7");
+  updates->setGeometry(8, 302, 110, 20);
+  if (QWidget* link = form.findChild<QWidget*>("sWebLabel2")) link->setGeometry(120, 302, TfrmSplash::FormWidth - 128, 20);
   LanguageManager.Translate(&form);
   form.move(geometry().center() - QPoint(TfrmSplash::FormWidth / 2, TfrmSplash::AboutHeight / 2));
   form.exec();

@@ -360,6 +360,9 @@ void TfrmMain::BuildCommands() {
   mniMoreTemplates = mniHelp1->addAction("Templates");
   mniMoreTemplates->setObjectName("mniMoreTemplates");
   connect(mniMoreTemplates, &QAction::triggered, this, &TfrmMain::mniMoreTemplatesClick);
+  mniCheckUpdate = mniHelp1->addAction("Check for updates");
+  mniCheckUpdate->setObjectName("mniCheckUpdate");
+  connect(mniCheckUpdate, &QAction::triggered, this, &TfrmMain::mniCheckUpdateClick);
   mniHelp1->addSeparator();
   mniHelp1->addAction(acAbout);
 

@@ -671,6 +671,8 @@ void TfrmMain::FormShow() {
   }
   // A picture argument's folder, and the library tabs rooted on every start.
   LibraryPanelShow();
+  // Without arguments the start screen comes first, over the disabled window.
+  if (Arguments.isEmpty()) ShowWelcome();
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {
@@ -832,6 +834,8 @@ void TfrmMain::swglChange() {
   SkinManager.SetSkinName(swgl->currentText());
   Settings().Themes = swgl->currentText().toStdString();
   RefreshSkin();
+  // The views and the rulers take the new skin's colours.
+  SkinPaint();
 }
 
 void TfrmMain::RefreshSkin() {

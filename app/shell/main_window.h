@@ -5,6 +5,7 @@
 // the document, the paper keys of every project and the orderly close.
 #pragma once
 
+#include <QColor>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -68,6 +69,7 @@ class TfrmSlideShow;
 class TfrmDatabase;
 class TStatusBar;
 class TfrmProgress;
+class TfrmWelcome;
 class THistoryFiles;
 class TThumbnailView;
 class TsPageView;
@@ -537,7 +539,28 @@ public:
   // ---- the welcome dialog and the update check (app/welcome/) -------------------------
   // Modal over the disabled main window; the window is enabled again when it closes.
   void ShowWelcome();
+  // At most once per run, and only with AutoUpdate on: the server's newest version, and
+  // the question whether to open the download page when it is newer.
   void CheckForUpdate();
+  // Whether the start without arguments and New show the welcome dialog: the program's
+  // start turns it on; a window a test makes for itself goes straight to the editor.
+  bool WelcomeEnabled = false;
+  // Made at its first showing, kept until the window goes (shared: the type is the
+  // dialog's own header's).
+  std::shared_ptr<TfrmWelcome> frmWelcome;
+  QAction* mniCheckUpdate = nullptr;
+  // The skin's window and font colours as last sampled; the web export's and the print
+  // preview's pictures lie on the first. Invalid until the first sample.
+  QColor FSkinBackgroundColor, FSkinFontColor;
+  // Samples the skin and hands its colours to the welcome's and the window's views and
+  // to the rulers.
+  void SkinPaint();
+  // The download page of the active language with the version, the skin and the language.
+  QString UpdateDownloadAddress() const;
+  // Help > "Check for updates": the download page, without asking the server.
+  void mniCheckUpdateClick();
+  // How long one update check may wait for the server in all, in milliseconds.
+  int UpdateTimeoutMs = 10000;
 
   // ---- the design wizard (app/wizard/) -------------------------------------------------
   // A new, untitled project from a template; false when the wizard was left.

@@ -60,6 +60,7 @@ int RunOrvelle(int argc, char** argv, const std::function<void(TfrmMain& main)>&
     TProgramSettings settings;
     TfrmMain main({}, &settings);
     main.Arguments = QCoreApplication::arguments().mid(1);
+    main.WelcomeEnabled = true;
     // 2. "The program runs", for whoever asks, held until the process ends.
     TInstanceLock running;
     running.TryShared(LockFolder(main.SettingsFolder.toStdString()) + "Orvelle.lock");

@@ -130,6 +130,7 @@ void TfrmMain::acFileNewExecute() {
   FProjectFileName.clear();
   Document.SetModified(false);
   RefreshMainWindow();
+  ShowWelcome();
   FadeDocumentIn();
 }
 

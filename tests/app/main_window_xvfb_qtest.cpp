@@ -8,12 +8,15 @@
 // ORVELLE_LAYERS_PAGES_SHOT, for docs/layers-pages.png). The design wizard at its photos
 // step, a template with photos in its preview (written to ORVELLE_WIZARD_SHOT, for
 // docs/wizard.png). A selected photo's floating toolbar shows above it, on top of the
-// window (written to ORVELLE_IMAGE_TOOLBAR_SHOT, for docs/image-toolbar.png).
+// window (written to ORVELLE_IMAGE_TOOLBAR_SHOT, for docs/image-toolbar.png). The welcome
+// dialog over the disabled window with the recent projects' pictures (written to
+// ORVELLE_WELCOME_SHOT, for docs/welcome.png).
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSet>
 #include <QTabBar>
@@ -25,15 +28,19 @@
 #include <cmath>
 #include <memory>
 
+#include "app/io/history_files.h"
+#include "app/io/project_file.h"
 #include "app/pages/page_view.h"
 #include "app/shell/history_files.h"
 #include "app/shell/main_window.h"
 #include "app/toolbars/image_settings.h"
+#include "app/welcome/welcome_dialog.h"
 #include "app/wizard/creator.h"
 #include "app/wizard/wizard.h"
-#include "platform/imaging/image_codec.h"
 #include "engine/page.h"
+#include "platform/imaging/image_codec.h"
 #include "qtbridge/control_widget.h"
+#include "qtbridge/thumbnail_view.h"
 #include "shapes/crop_bitmap.h"
 #include "tests/app/app_test_main.h"
 #include "tests/app/card.h"
@@ -276,6 +283,51 @@ private slots:
                   .save(QString::fromLocal8Bit(shot), "PNG"));
     }
     main.Document.SetModified(false);
+    QVERIFY(main.close());
+  }
+
+  // The start screen over the disabled window: three recent cards as their previews.
+  void theWelcomeDialogOverTheWindow() {
+    const QString settings = qEnvironmentVariable("XDG_DATA_HOME") + "/Tarnwick/Orvelle/";
+    QDir().mkpath(settings);
+    THistoryList history;
+    history.SetUpForProjects(settings.toStdString());
+    for (const char* name : {"holiday.ort", "birthday.ort", "garden.ort"}) {
+      TdtpDocument card;
+      MakeCard(card);
+      const QString file = QDir::homePath() + "/" + name;
+      SaveProjectFile(card, file.toStdString());
+      history.AddFile(file.toStdString());
+    }
+    TfrmMain main(ORVELLE_PROGRAM);
+    main.WelcomeEnabled = true;
+    main.ShowMaximised();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TfrmWelcome* welcome = main.frmWelcome.get();
+    QVERIFY(welcome);
+    QVERIFY(QTest::qWaitForWindowExposed(welcome));
+    QVERIFY(!main.isEnabled());
+    QTest::qWait(500);
+    QVERIFY(welcome->ImageEnMView1->Count() >= 3);  // with the card an earlier case saved
+    QCOMPARE(welcome->ImageEnMView1->BottomText(0), QString("garden"));
+    const QImage shown = ShownOnScreen(*welcome);
+    const QByteArray shot = qgetenv("ORVELLE_WELCOME_SHOT");
+    if (!shot.isEmpty()) {
+      // The dialog over the part of the window around it.
+      const QRect around = welcome->frameGeometry().adjusted(-60, -40, 60, 40);
+      QVERIFY(QGuiApplication::primaryScreen()
+                  ->grabWindow(0, around.x(), around.y(), around.width(), around.height())
+                  .save(QString::fromLocal8Bit(shot), "PNG"));
+    }
+    // The cards' photos are on the screen, in the thumbnails.
+    TThumbnailView* view = welcome->ImageEnMView1;
+    const QImage tiles = shown.copy(QRect(view->viewport()->mapTo(welcome, QPoint(0, 0)), view->viewport()->size()));
+    QSet<QRgb> colours;
+    for (int y = 0; y < tiles.height(); y += 2)
+      for (int x = 0; x < tiles.width(); x += 2) colours.insert(tiles.pixel(x, y));
+    QVERIFY2(colours.size() > 100, qPrintable(QString("%1 colours").arg(colours.size())));
+    welcome->sBitBtn3->click();
+    QVERIFY(main.isEnabled());
     QVERIFY(main.close());
   }
 };

@@ -81,6 +81,19 @@ TEST_F(HistoryList, ADeletedFileLeavesTheMenuButStaysStored) {
   EXPECT_NE(test::ReadFileText(dir.File("history.ini")).find(gone), std::string::npos);
 }
 
+TEST_F(HistoryList, RemovingTheMissingKeepsTheOthersInOrder) {
+  const std::string a = Touch("a.ort"), b = Touch("b.ort"), c = Touch("c.ort"), d = Touch("d.ort");
+  for (const std::string& f : {d, c, b, a}) list.AddFile(f);
+  EXPECT_EQ(list.RemoveMissingFiles(), 0);
+  fs::remove(b);
+  fs::remove(d);
+  EXPECT_EQ(list.RemoveMissingFiles(), 2);
+  EXPECT_EQ(list.StoredFiles(), (std::vector<std::string>{a, c}));
+  EXPECT_EQ(test::ReadFileText(dir.File("history.ini")).find(b), std::string::npos);
+  // Still ten keys, the list ending at the first empty one.
+  EXPECT_EQ(TMemIniFile(dir.File("history.ini")).Keys("Last used").size(), 10u);
+}
+
 TEST_F(HistoryList, CaptionsFollowTheOptions) {
   const std::string local = Touch("here.ort");
   fs::create_directory(dir.File("sub"));
