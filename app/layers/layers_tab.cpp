@@ -66,6 +66,7 @@ void TfrmMain::BuildLayersTab() {
   lines->setContentsMargins(0, 0, 0, 0);
   lines->setSpacing(0);
   Layers = new TLayers(tsLayer);
+  Layers->setMinimumHeight(41);  // the side panel may be low; the rows scroll
   lines->addWidget(Layers, 1);
   connect(Layers, &TLayers::OnSelectionChanged, this, &TfrmMain::LayersSelectionChanged);
   connect(Layers, &TLayers::OnStartDrag, this, &TfrmMain::LayersStartDrag);

@@ -1,6 +1,7 @@
 #include "panels/layers/layers.h"
 
 #include <QCursor>
+#include <QToolButton>
 #include <QEvent>
 #include <QLabel>
 #include <QScrollArea>
@@ -189,6 +190,10 @@ void TLayers::UpdateHover() {
     const bool under = row->isVisible() && row->rect().contains(row->mapFromGlobal(pointer));
     row->SetLook(under ? TLayerComponent::lkButton : TLayerComponent::lkPanel);
   }
+}
+
+void TLayers::HandAction(const char* buttonName, QAction* action) {
+  if (auto* button = findChild<QToolButton*>(buttonName); button && action) button->setDefaultAction(action);
 }
 
 void TLayers::PlaceButtonsPanel() {

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class QAction;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -58,6 +59,15 @@ public:
   QWidget* ButtonsPanel() const { return FButtonsPanel; }
   QScrollArea* ScrollBox() const { return FScrollBox; }
 
+  // Each goes to the child button of its name ("NewLayerButton", "NewElementButton",
+  // "DeleteButton") where the owner put one there; the panel makes none of its own.
+  void SetNewLayerAction(QAction* action) { HandAction("NewLayerButton", FNewLayerAction = action); }
+  void SetNewElementAction(QAction* action) { HandAction("NewElementButton", FNewElementAction = action); }
+  void SetDeleteAction(QAction* action) { HandAction("DeleteButton", FDeleteAction = action); }
+  QAction* NewLayerAction() const { return FNewLayerAction; }
+  QAction* NewElementAction() const { return FNewElementAction; }
+  QAction* DeleteAction() const { return FDeleteAction; }
+
 signals:
   void OnSelectionChanged();
   void OnStartDrag();
@@ -69,10 +79,12 @@ protected:
 private:
   void Unselect(TLayerComponent* row);
   void Discard(TLayerComponent* row);
+  void HandAction(const char* buttonName, QAction* action);
 
   std::vector<TLayerComponent*> FRows;       // owned through their parent, in page order
   std::vector<TLayerComponent*> FSelection;  // in the order chosen
   int FSelectedIndex = -1;
+  QAction *FNewLayerAction = nullptr, *FNewElementAction = nullptr, *FDeleteAction = nullptr;
   QWidget* FHeader = nullptr;
   QWidget* FButtonsPanel = nullptr;
   QScrollArea* FScrollBox = nullptr;

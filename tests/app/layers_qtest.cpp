@@ -3,6 +3,7 @@
 // beside the scroll bar, the rows made again after the commands and page changes that
 // move shapes away from their rows, the layer drag, a row that cannot be made, and the
 // work of making the rows of a page of photos.
+#include <QCursor>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMimeData>
@@ -165,6 +166,15 @@ private slots:
       QCOMPARE(Row(*main, i)->Selected(), i == 1);
       QCOMPARE(Row(*main, i)->Look(), i == 1 ? TLayerComponent::lkPanelLow : TLayerComponent::lkPanel);
       QCOMPARE(Row(*main, i)->LockDot->property("picture").toString(), i == 1 ? "BBWHITEDOT" : "BBBLACKDOT");
+    }
+
+    // Under the pointer an unselected row is drawn as a button; the selected one stays low.
+    for (int over : {2, 1}) {
+      QCursor::setPos(Row(*main, over)->mapToGlobal(QPoint(5, 5)));
+      main->Layers->UpdateHover();
+      QCOMPARE(Row(*main, 0)->Look(), TLayerComponent::lkPanel);
+      QCOMPARE(Row(*main, 1)->Look(), TLayerComponent::lkPanelLow);
+      QCOMPARE(Row(*main, 2)->Look(), over == 2 ? TLayerComponent::lkButton : TLayerComponent::lkPanel);
     }
   }
 
