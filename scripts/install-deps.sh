@@ -17,6 +17,8 @@ packages=(
   libsqlite3-dev
   # Qt 6 for the windows and dialogs
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6charts6-dev libqt6opengl6-dev libgl-dev
+  # the SVG pictures the panels draw from their resources
+  qt6-svg-dev
   # headless windows and the peers the benchmarks compare against
   xvfb xauth xclip x11-utils libcairo2-dev libpango1.0-dev libvips-tools
   # PDF tools that read back what printing to a PDF file wrote

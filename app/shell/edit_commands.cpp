@@ -237,11 +237,13 @@ void TfrmMain::rsrCornerClick() {
 
 void TfrmMain::mniLockShape1Click() {
   if (Document.SelectedCount() != 1) return;
+  HideToolbars();
   TdtpShape* s = Document.FocusedShape() ? Document.FocusedShape() : Document.GetSelection(0);
   s->SetSelected(false);
   s->SetAllowSelect(false);
   s->AllowResize = s->AllowMove = s->AllowRotate = s->AllowDelete = false;
   UpdateActionStates();
+  RefreshLayerRows();
 }
 
 void TfrmMain::mniUnlockShape1Click() {
@@ -253,6 +255,7 @@ void TfrmMain::mniUnlockShape1Click() {
     s->SetAllowSelect(true);
     s->AllowResize = s->AllowMove = s->AllowRotate = s->AllowDelete = s->AllowEdit = true;
   }
+  RefreshLayerRows();
   UpdateActionStates();
   RefreshSettingsControls();
 }

@@ -254,6 +254,10 @@ void TfrmMain::BuildCommands() {
   on(acMoveFwd, [this] { Document.MoveForward(); });
   on(acMoveToBg, [this] { acMoveToBgExecute(); });
   on(acMoveToFg, [this] { acMoveToFgExecute(); });
+  // The Layers rows stand for shapes by index: the commands that change the page's list
+  // make them again once they are done.
+  for (QAction* a : {acUndo, acRedo, acShapeDelete, acGroup, acUngroup, acMoveBack, acMoveFwd, acMoveToBg, acMoveToFg})
+    connect(a, &QAction::triggered, this, [this] { LayersAfterCommand(); });
   for (QAction* a : {acAlignLft, acAlignRgt, acAlignTop, acAlignBtm}) on(a, [this, a] { AlignExecute(a); });
   on(acAlignCtr, [this] { acAlignCtrExecute(); });
   on(acAlignMid, [this] { acAlignMidExecute(); });

@@ -483,6 +483,35 @@ public:
   bool LayersShown() const;
   // The page shown changed, or its list of shapes: the rows follow while the tab shows.
   void LayersFollowPage();
+  class TLayers* Layers = nullptr;
+  QToolBar* sToolBar1 = nullptr;  // under the panel: the z-order commands and the two menus
+  QMenu *pmLockAllMenu = nullptr, *pmMoveAllMenu = nullptr;
+  QAction *MenuItem1 = nullptr, *MenuItem3 = nullptr, *mniCheckAll1 = nullptr, *mniUncheckAll1 = nullptr;
+  // The panel's rows chosen: the shapes follow (a shape that refuses selection stays out).
+  void LayersSelectionChanged();
+  // A row dragged: a drag of kind layer carrying the panel's selected index.
+  void LayersStartDrag();
+  // A test takes the layer drag's data here in place of a drag; the data is freed after.
+  std::function<void(QMimeData*)> OnLayersDrag;
+  // A mark flipped on a row: every shape of the page takes that column's marks.
+  void ApplyVisibleMarks(class TLayerComponent* row);
+  void ApplyLockMarks(TLayerComponent* row);
+  void ApplyPositionMarks(TLayerComponent* row);
+  // The tool bar's menus: the selection lock (MenuItem1, MenuItem3) and the position
+  // lock (mniCheckAll1, mniUncheckAll1) of every shape on the page, on and off.
+  void MenuItem1Click();
+  void MenuItem3Click();
+  void mniCheckAll1Click();
+  void mniUncheckAll1Click();
+  // After a command that changes the page's list of shapes: the rows made again.
+  void LayersAfterCommand();
+  // Shape index of the page when it is still the shape row index was made for.
+  TdtpShape* LayerShape(int index) const;
+  void BuildLayersTab();
+  bool LayerRowsMatchPage() const;
+  TdtpPage* FLayersPage = nullptr;              // the page the rows were made for
+  std::vector<std::pair<const TdtpShape*, int32_t>> FLayerShapes;  // its shapes then, by index
+  bool FLayersApplying = false;                 // the rows' choice is being given to the shapes
 
   // ---- the page list and the page tabs (app/pages/) -----------------------------------
   void DocumentPageChanged(TdtpPage* page);
