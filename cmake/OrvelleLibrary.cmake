@@ -143,9 +143,9 @@ function(orvelle_share_qt_test_headers host)
     set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${program}_autogen/mocs_compilation.cpp
       PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     # As for the GoogleTest programs: through a precompiled header gcc reports its known
-    # false -Warray-bounds and -Wstringop-overflow inside libstdc++.
+    # false -Warray-bounds, -Wstringop-overflow and -Wstringop-overread inside libstdc++.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${program} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+      target_compile_options(${program} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
     endif()
   endforeach()
 endfunction()
