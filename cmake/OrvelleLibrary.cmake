@@ -112,17 +112,17 @@ function(orvelle_test_folder name)
 endfunction()
 
 # The Qt Test programs of a folder parse the same Qt Test, Qt Widgets and project headers,
-# which costs each of them about as much as its own code. One more program of the folder
-# compiles them once into a precompiled header, and every Qt Test program there reuses
-# it: a third less compile time each with gcc, two fifths with clang. A reuse needs the
-# same flags and no macro the header was built without, so that program takes only what
-# every Qt Test program has: Qt Widgets, Qt Test and the project's include folder. The
-# moc units are left out: they include little, and loading the header would cost them
-# more than they take. Only in a unity build: unit by unit, each program's small units
-# (the sanitizer hooks, a shared scene) would load the header too. Called at the end of
-# the folder's CMakeLists, after the programs.
+# which costs each of them about as much as its own code. With clang, one more program of
+# the folder compiles them once into a precompiled header, and every Qt Test program there
+# reuses it: two fifths less compile time each. A reuse needs the same flags and no macro
+# the header was built without, so that program takes only what every Qt Test program
+# has: Qt Widgets, Qt Test and the project's include folder. The moc units are left out:
+# they include little. gcc loads such a header whole (250 MB, 7 s a unit), which costs
+# about what it saves, and unit by unit each program's small units (the sanitizer hooks,
+# a shared scene) would load it too: so only clang's unity builds use it. Called at the
+# end of the folder's CMakeLists, after the programs.
 function(orvelle_share_qt_test_headers host)
-  if(NOT CMAKE_UNITY_BUILD)
+  if(NOT CMAKE_UNITY_BUILD OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
   endif()
   set(main ${CMAKE_CURRENT_BINARY_DIR}/${host}.cpp)
@@ -142,11 +142,6 @@ function(orvelle_share_qt_test_headers host)
     target_precompile_headers(${program} REUSE_FROM ${host})
     set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${program}_autogen/mocs_compilation.cpp
       PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-    # As for the GoogleTest programs: through a precompiled header gcc reports its known
-    # false -Warray-bounds, -Wstringop-overflow and -Wstringop-overread inside libstdc++.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${program} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
-    endif()
   endforeach()
 endfunction()
 
