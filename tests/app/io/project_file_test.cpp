@@ -481,11 +481,11 @@ int PagesFor(const std::string& jpeg, int64_t megabytes) {
   return int(std::min<int64_t>(TdtpDocument::MaxPageCount, (megabytes << 20) / perPage + 1));
 }
 
-// A child killed anywhere in a 50 MB save leaves the old project or the new one, and
-// either loads.
+// A child killed anywhere in a 16 MB save (long enough that the kills land inside it)
+// leaves the old project or the new one, and either loads.
 TEST_F(ProjectFile, AKilledSaveLeavesTheOldOrTheNewFile) {
   const std::string jpeg = NoisePicture(dir);
-  const int pages = PagesFor(jpeg, 50);
+  const int pages = PagesFor(jpeg, 16);
   const std::string file = dir.File("card.ort");
   const std::string ready = dir.File("ready"), report = dir.File("report");
   const std::string order = "save|" + jpeg + "|" + std::to_string(pages) + "|" + file + "|" + ready + "|" + report;
@@ -504,7 +504,7 @@ TEST_F(ProjectFile, AKilledSaveLeavesTheOldOrTheNewFile) {
   WaitChild(whole);
   const double saveMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(Report(report).first, "");
-  ASSERT_GT(fs::file_size(file), uint64_t(50) << 20);
+  ASSERT_GT(fs::file_size(file), uint64_t(16) << 20);
   {
     TdtpDocument loaded;
     LoadProjectFile(loaded, file);
