@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
@@ -42,6 +43,7 @@
 #include "qtbridge/control_widget.h"
 #include "qtbridge/thumbnail_view.h"
 #include "shapes/crop_bitmap.h"
+#include "shapes/text_shape.h"
 #include "tests/app/app_test_main.h"
 #include "tests/app/card.h"
 #include "tests/support/fake_dialogs.h"
@@ -160,7 +162,8 @@ private slots:
   }
 
   // The Page tab with three pages of photos, the tabs under the document choosing the
-  // second (written to ORVELLE_LAYERS_PAGES_SHOT, for docs/layers-pages.png).
+  // second, and beside it the Layers tab's rows of that page (written to
+  // ORVELLE_LAYERS_PAGES_SHOT, for docs/layers-pages.png).
   void thePageTabWithThreePages() {
     TfrmMain main(ORVELLE_PROGRAM);
     main.ShowMaximised();
@@ -178,13 +181,35 @@ private slots:
     }
     main.sTabPages1->setCurrentIndex(1);
     QCOMPARE(doc.CurrentPageIndex(), 1);
+    doc.GetShapes(0)->SetName("BackGr");
+    doc.GetShapes(1)->SetName("Photo");
+    auto text = std::make_unique<TdtpTextShape>();
+    text->SetDocBounds(doc.PageWidth() * 0.1f, doc.PageHeight() * 0.75f, doc.PageWidth() * 0.5f, 12);
+    text->SetText(u"Happy birthday");
+    doc.CurrentPage()->AddShape(std::move(text));
+    doc.CurrentPage()->UpdateThumbnail();
     QCOMPARE(main.lvThumbs->model()->rowCount(), 3);
     QCOMPARE(main.sTabPages1->count(), 3);
     QCOMPARE(main.sTabPages1->tabText(2), QString("Page 3"));
     QTest::qWait(500);  // the fade-in is over
     const QImage shown = ShownOnScreen(main);
+    // The Layers tab of the same page, its rows on the screen.
+    main.pcEdit->setCurrentWidget(main.tsLayer);
+    QTest::qWait(300);
+    const QImage layersShown = ShownOnScreen(main);
+    const QRect tabs(main.pcEdit->mapTo(&main, QPoint(0, 0)), main.pcEdit->size());
     const QByteArray shot = qgetenv("ORVELLE_LAYERS_PAGES_SHOT");
-    if (!shot.isEmpty()) QVERIFY(shown.save(QString::fromLocal8Bit(shot), "PNG"));
+    if (!shot.isEmpty()) {
+      // The Layers tab to the left of the window with its Page tab.
+      QImage both(tabs.width() + shown.width(), shown.height(), QImage::Format_RGB32);
+      both.fill(Qt::white);
+      QPainter painter(&both);
+      painter.drawImage(QPoint(0, tabs.top()), layersShown.copy(tabs));
+      painter.drawImage(QPoint(tabs.width(), 0), shown);
+      painter.end();
+      QVERIFY(both.save(QString::fromLocal8Bit(shot), "PNG"));
+    }
+    QVERIFY(layersShown.copy(tabs) != shown.copy(tabs));
     // The list's own colour and the photos' on the screen, inside the list.
     const QImage list = shown.copy(QRect(main.lvThumbs->viewport()->mapTo(&main, QPoint(0, 0)), main.lvThumbs->viewport()->size()));
     QSet<QRgb> seen;
