@@ -157,6 +157,10 @@ TBlurLoops ChooseBlurLoops() {
 // TDivider's multiply does: both hold for windows up to 255 (the blur's largest is 155).
 constexpr int kMaxVectorWindow = 255;
 
+// Rows blurred side by side in the lanes: four rows are 16 lanes, two vectors of eight
+// per step, and their line (w x 16 values, twice) stays in the core's own cache.
+constexpr int kRowGroup = 4;
+
 // The passes over a line as BoxPasses does them, through the chosen loops.
 void BoxPassesWith(const TBlurLoops& loops, uint16_t* line, uint16_t* spare, int n, int lanes,
                    const std::vector<int>& radii) {
@@ -186,10 +190,30 @@ void FastBlur(TBitmap32& bitmap, float radius, const TRect& bounds) {
   // Every element is written by the row pass before the column pass reads it.
   const TScratch<uint16_t> work(size_t(w) * h * 4);
 
-  // Rows: premultiply and blur along x.
-  ParallelRows(0, h, [&](int32_t y) {
-    thread_local std::vector<uint16_t> spare;
-    if (spare.size() < size_t(w) * 4) spare.resize(size_t(w) * 4);
+  // Rows: premultiply and blur along x. The lanes take kRowGroup rows side by side, so
+  // that the running sums of several rows are in flight at once rather than one row's
+  // sum waiting on its last addition at every pixel; the rows left over, and the plain
+  // loops, go one at a time.
+  const int groups = loops.Vector ? h / kRowGroup : 0;
+  ParallelRows(0, groups + (h - groups * kRowGroup), [&](int32_t i) {
+    thread_local std::vector<uint16_t> spare, side;
+    if (spare.size() < size_t(w) * 4 * kRowGroup) spare.resize(size_t(w) * 4 * kRowGroup);
+    if (i < groups) {
+      if (side.size() < size_t(w) * 4 * kRowGroup) side.resize(size_t(w) * 4 * kRowGroup);
+      const int y0 = i * kRowGroup;
+      for (int g = 0; g < kRowGroup; ++g) {
+        const TColor32* src = bitmap.ScanLine(b.Top + y0 + g) + b.Left;
+        for (int x = 0; x < w; ++x) Premultiply(src[x], side.data() + (size_t(x) * kRowGroup + g) * 4);
+      }
+      BoxPassesWith(loops, side.data(), spare.data(), w, 4 * kRowGroup, radii);
+      for (int g = 0; g < kRowGroup; ++g) {
+        uint16_t* line = work.Data() + size_t(y0 + g) * w * 4;
+        for (int x = 0; x < w; ++x)
+          std::memcpy(line + size_t(x) * 4, side.data() + (size_t(x) * kRowGroup + g) * 4, 4 * sizeof(uint16_t));
+      }
+      return;
+    }
+    const int y = groups * kRowGroup + (i - groups);
     uint16_t* line = work.Data() + size_t(y) * w * 4;
     const TColor32* src = bitmap.ScanLine(b.Top + y) + b.Left;
     for (int x = 0; x < w; ++x) Premultiply(src[x], line + size_t(x) * 4);
