@@ -122,6 +122,10 @@ void UnpremultiplyBase(const uint16_t* p, TColor32* dst, int count) {
 void RunningMeanPixelsBase(const uint16_t* in, uint16_t* out, int n, int w) {
   blur_detail::baseline::KRunningMeanPixels(in, out, n, w);
 }
+int32_t BoxRunBase(const int32_t* add, const int32_t* sub, int32_t* out, int64_t count, int32_t sum, int32_t window,
+                   float inverse) {
+  return blur_detail::baseline::KBoxRun(add, sub, out, count, sum, window, inverse);
+}
 
 // The fast blur's loops: the plain ones, or the vector lanes (AVX2 where the processor
 // has it and fpWideVectors is on, else the baseline's) that give the same bytes.
@@ -517,8 +521,11 @@ struct TExactDivider {
 // One box pass over out's range [outLo, outHi) of the run [0, n), reading in, which
 // holds the run's range [inLo, inHi); values outside [0, n) count as 0 and the range
 // read must lie inside [inLo, inHi) where it lies inside [0, n).
+// run, where given, takes the stretch inside: the values and sums fit its lanes.
+typedef int32_t (*TBoxRun)(const int32_t*, const int32_t*, int32_t*, int64_t, int32_t, int32_t, float);
+
 void BoxPassRange(const int32_t* in, int64_t inLo, int64_t inHi, int32_t* out, int64_t outLo, int64_t outHi, int64_t n,
-                  int64_t ahead, int64_t behind, const TExactDivider& div) {
+                  int64_t ahead, int64_t behind, const TExactDivider& div, TBoxRun run) {
   const int64_t lo = std::max<int64_t>(inLo, 0), hi = std::min(inHi, n);
   auto value = [&](int64_t t) -> int64_t { return t >= lo && t < hi ? in[t - inLo] : 0; };
   int64_t sum = 0;
@@ -533,6 +540,10 @@ void BoxPassRange(const int32_t* in, int64_t inLo, int64_t inHi, int32_t* out, i
   if (j < fastEnd) {
     const int32_t* add = in + (j + ahead + 1 - inLo);
     const int32_t* sub = in + (j - behind - inLo);
+    if (run) {
+      sum = run(add, sub, out + (j - outLo), fastEnd - j, int32_t(sum), int32_t(div.Window), float(div.Inverse));
+      j = fastEnd;
+    }
     for (; j < fastEnd; ++j) {
       out[j - outLo] = div(sum);
       sum += int64_t(*add++) - *sub++;
@@ -552,6 +563,10 @@ constexpr int64_t BoxChunk = 65536;
 // split exact.
 void BoxPassChain(const int32_t* s, int32_t* d, int64_t n, int32_t window, const int32_t* aheads, int passes) {
   const TExactDivider div(window);
+  TBoxRun lanes = BoxRunBase;
+#if defined(__x86_64__)
+  if (WideVectorsOn()) lanes = blur_detail::BoxRunWide;
+#endif
   ForChunks(n, BoxChunk, [&](int64_t begin, int64_t end) {
     // Ranges from the last pass back to the first: pass k writes [lo[k], hi[k]).
     int64_t lo[8], hi[8];
@@ -564,12 +579,19 @@ void BoxPassChain(const int32_t* s, int32_t* d, int64_t n, int32_t window, const
     thread_local std::vector<int32_t> ping, pong;
     const size_t most = size_t(hi[0] - lo[0]);
     if (ping.size() < most) ping.resize(most), pong.resize(most);
+    // A mean is no larger than the values it comes from: where the first pass's
+    // values times the window stay below 2^24, so do every pass's sums.
+    int64_t largest = 0;
+    const int64_t readLo = std::max<int64_t>(lo[0] - (int64_t(window) - 1 - aheads[0]), 0);
+    const int64_t readHi = std::min<int64_t>(hi[0] + aheads[0] + 1, n);
+    for (int64_t t = readLo; t < readHi; ++t) largest = std::max(largest, std::abs(int64_t(s[t])));
+    const TBoxRun run = largest * window < (int64_t(1) << 24) ? lanes : nullptr;
     const int32_t* in = s;
     int64_t inLo = 0, inHi = n;
     for (int k = 0; k < passes; ++k) {
       const bool last = k == passes - 1;
       int32_t* out = last ? d + begin : (k % 2 == 0 ? ping.data() : pong.data());
-      BoxPassRange(in, inLo, inHi, out, lo[k], hi[k], n, aheads[k], int64_t(window) - 1 - aheads[k], div);
+      BoxPassRange(in, inLo, inHi, out, lo[k], hi[k], n, aheads[k], int64_t(window) - 1 - aheads[k], div, run);
       in = out, inLo = lo[k], inHi = hi[k];
     }
   });

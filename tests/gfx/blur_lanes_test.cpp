@@ -96,6 +96,17 @@ TEST(BlurLanes, BoxChainsMatchThePlainPasses) {
       b.Assign(out);
     }, "box pass " + std::to_string(p.ahead) + "/" + std::to_string(p.window));
   }
+  // Small values of both signs: the sums fit the lanes, negative quotients too.
+  TBitmap32 small(613, 409);
+  for (int64_t i = 0; i < small.PixelCount(); ++i)
+    small.Bits()[i] = TColor32(int32_t((uint32_t(i) * 2654435761u) >> 20) - 2048);
+  for (const Pass& p : passes) {
+    ExpectLanesMatchPlain(small, [&](TBitmap32& b) {
+      TBitmap32 out(b.Width(), b.Height());
+      BoxPass(b, out, p.ahead, p.window);
+      b.Assign(out);
+    }, "small box pass " + std::to_string(p.ahead) + "/" + std::to_string(p.window));
+  }
   TBitmap32 alpha;
   test::MakePhotoLike(alpha, 613, 409, 9);
   for (int i = 0; i < 613 * 409; i += 7) alpha.Bits()[i] &= 0x00FFFFFF;  // clear pixels among opaque ones
