@@ -288,11 +288,19 @@ void MotionBlur(TBitmap32& bitmap, float dist, float angleDeg, const TRect& boun
   }
   const int offMin = std::min(off.front(), off.back()), offMax = std::max(off.front(), off.back());
 
-  // The pixels are read from a premultiplied copy, as every one of them feeds several
-  // lines and the bitmap is written meanwhile.
+  // Along a row (0 or 180 degrees) every line is a row as it stands: no interpolation
+  // across lines, each pixel takes its one line's mean unmixed (the weights 256 and 0
+  // give the same values), and a line reads only the row it is written back to, so it
+  // is premultiplied straight from the bitmap (the lanes' loops; the plain ones keep
+  // the general way).
+  const TBlurLoops loops = ChooseBlurLoops();
+  const bool alongRows = loops.Vector && horz && offMin == 0 && offMax == 0 &&
+                         std::all_of(frac.begin(), frac.end(), [](uint32_t f) { return f == 0; });
+  // Else the pixels are read from a premultiplied copy, as every one of them feeds
+  // several lines and the bitmap is written meanwhile.
   const int bw = b.Width();
-  const TScratch<uint16_t> source(size_t(bw) * b.Height() * 4);  // every element written first
-  ParallelRows(0, b.Height(), [&](int32_t y) {
+  const TScratch<uint16_t> source(alongRows ? 0 : size_t(bw) * b.Height() * 4);  // every element written first
+  if (!alongRows) ParallelRows(0, b.Height(), [&](int32_t y) {
     const TColor32* row = bitmap.ScanLine(b.Top + y) + b.Left;
     uint16_t* out = source.Data() + size_t(y) * bw * 4;
     for (int x = 0; x < bw; ++x) Premultiply(row[x], out + size_t(x) * 4);
@@ -303,7 +311,6 @@ void MotionBlur(TBitmap32& bitmap, float dist, float angleDeg, const TRect& boun
   };
 
   const TDivider div(uint32_t(hi - lo + 1));
-  const TBlurLoops loops = ChooseBlurLoops();
   // The lanes divide as TDivider does for odd windows up to kMaxVectorWindow.
   const int window = hi - lo + 1;
   const bool vectorMean = loops.Vector && window % 2 == 1 && window <= kMaxVectorWindow;
@@ -314,7 +321,11 @@ void MotionBlur(TBitmap32& bitmap, float dist, float angleDeg, const TRect& boun
   const size_t padded = size_t(ulen + hi - lo + 1);
   auto buildLine = [&](int n, std::vector<uint16_t>& in, std::vector<uint16_t>& out) {
     uint16_t* line = in.data() + size_t(pad) * 4;
-    for (int u = 0; u < ulen; ++u) {
+    if (alongRows) {
+      const TColor32* row = bitmap.ScanLine(b.Top + std::clamp(n, 0, vlen - 1)) + b.Left;
+      for (int u = 0; u < ulen; ++u) Premultiply(row[u], line + size_t(u) * 4);
+    }
+    for (int u = 0; u < ulen && !alongRows; ++u) {
       const int v = n + off[size_t(u)];
       const uint16_t* p0 = at(u, std::clamp(v, 0, vlen - 1));
       const uint16_t* p1 = at(u, std::clamp(v + 1, 0, vlen - 1));
@@ -349,10 +360,13 @@ void MotionBlur(TBitmap32& bitmap, float dist, float angleDeg, const TRect& boun
     auto target = [&](int u, int v) {
       return horz ? bitmap.ScanLine(b.Top + v) + b.Left + u : bitmap.ScanLine(b.Top + u) + b.Left + v;
     };
-    buildLine(a0, in, below);
+    if (!alongRows) buildLine(a0, in, below);
     for (int a = a0; a < a1; ++a) {
       buildLine(a + 1, in, above);
-      if (loops.Vector) {
+      if (loops.Vector && alongRows) {
+        // The pixels of row a + 1 are this line's, in place.
+        if (a + 1 >= 0 && a + 1 < vlen) loops.Unpremultiply(above.data(), target(0, a + 1), ulen);
+      } else if (loops.Vector) {
         // The pixels this line pair reaches, mixed, gathered, turned back to straight
         // alpha in lanes and put back.
         mixed.resize(size_t(ulen) * 4), gathered.resize(size_t(ulen));

@@ -73,7 +73,7 @@ TEST(BlurLanes, FastBlurMatchesThePlainLoops) {
 
 TEST(BlurLanes, MotionBlurMatchesThePlainLoops) {
   struct Case { float dist, angle; bool both; } cases[] = {
-      {51, 0, true}, {7, 17, true}, {12, 45, false}, {9, 90, true}, {30, 133, false},
+      {51, 0, true}, {15, 180, false}, {4, 360, false}, {7, 17, true},  // along rows, then across {12, 45, false}, {9, 90, true}, {30, 133, false},
       {20, 200, true}, {6, -30, false}, {1.5f, 10, true}, {400, 5, true},  // past the lanes' windows
   };
   for (const auto& [name, picture] : Pictures(83, 57))
