@@ -122,6 +122,10 @@ void UnpremultiplyBase(const uint16_t* p, TColor32* dst, int count) {
 void RunningMeanPixelsBase(const uint16_t* in, uint16_t* out, int n, int w) {
   blur_detail::baseline::KRunningMeanPixels(in, out, n, w);
 }
+int32_t BoxRunBase(const int32_t* add, const int32_t* sub, int32_t* out, int64_t count, int32_t sum, int32_t window,
+                   float inverse) {
+  return blur_detail::baseline::KBoxRun(add, sub, out, count, sum, window, inverse);
+}
 
 // The fast blur's loops: the plain ones, or the vector lanes (AVX2 where the processor
 // has it and fpWideVectors is on, else the baseline's) that give the same bytes.
@@ -157,6 +161,10 @@ TBlurLoops ChooseBlurLoops() {
 // TDivider's multiply does: both hold for windows up to 255 (the blur's largest is 155).
 constexpr int kMaxVectorWindow = 255;
 
+// Rows blurred side by side in the lanes: four rows are 16 lanes, two vectors of eight
+// per step, and their line (w x 16 values, twice) stays in the core's own cache.
+constexpr int kRowGroup = 4;
+
 // The passes over a line as BoxPasses does them, through the chosen loops.
 void BoxPassesWith(const TBlurLoops& loops, uint16_t* line, uint16_t* spare, int n, int lanes,
                    const std::vector<int>& radii) {
@@ -186,10 +194,30 @@ void FastBlur(TBitmap32& bitmap, float radius, const TRect& bounds) {
   // Every element is written by the row pass before the column pass reads it.
   const TScratch<uint16_t> work(size_t(w) * h * 4);
 
-  // Rows: premultiply and blur along x.
-  ParallelRows(0, h, [&](int32_t y) {
-    thread_local std::vector<uint16_t> spare;
-    if (spare.size() < size_t(w) * 4) spare.resize(size_t(w) * 4);
+  // Rows: premultiply and blur along x. The lanes take kRowGroup rows side by side, so
+  // that the running sums of several rows are in flight at once rather than one row's
+  // sum waiting on its last addition at every pixel; the rows left over, and the plain
+  // loops, go one at a time.
+  const int groups = loops.Vector ? h / kRowGroup : 0;
+  ParallelRows(0, groups + (h - groups * kRowGroup), [&](int32_t i) {
+    thread_local std::vector<uint16_t> spare, side;
+    if (spare.size() < size_t(w) * 4 * kRowGroup) spare.resize(size_t(w) * 4 * kRowGroup);
+    if (i < groups) {
+      if (side.size() < size_t(w) * 4 * kRowGroup) side.resize(size_t(w) * 4 * kRowGroup);
+      const int y0 = i * kRowGroup;
+      for (int g = 0; g < kRowGroup; ++g) {
+        const TColor32* src = bitmap.ScanLine(b.Top + y0 + g) + b.Left;
+        for (int x = 0; x < w; ++x) Premultiply(src[x], side.data() + (size_t(x) * kRowGroup + g) * 4);
+      }
+      BoxPassesWith(loops, side.data(), spare.data(), w, 4 * kRowGroup, radii);
+      for (int g = 0; g < kRowGroup; ++g) {
+        uint16_t* line = work.Data() + size_t(y0 + g) * w * 4;
+        for (int x = 0; x < w; ++x)
+          std::memcpy(line + size_t(x) * 4, side.data() + (size_t(x) * kRowGroup + g) * 4, 4 * sizeof(uint16_t));
+      }
+      return;
+    }
+    const int y = groups * kRowGroup + (i - groups);
     uint16_t* line = work.Data() + size_t(y) * w * 4;
     const TColor32* src = bitmap.ScanLine(b.Top + y) + b.Left;
     for (int x = 0; x < w; ++x) Premultiply(src[x], line + size_t(x) * 4);
@@ -260,11 +288,19 @@ void MotionBlur(TBitmap32& bitmap, float dist, float angleDeg, const TRect& boun
   }
   const int offMin = std::min(off.front(), off.back()), offMax = std::max(off.front(), off.back());
 
-  // The pixels are read from a premultiplied copy, as every one of them feeds several
-  // lines and the bitmap is written meanwhile.
+  // Along a row (0 or 180 degrees) every line is a row as it stands: no interpolation
+  // across lines, each pixel takes its one line's mean unmixed (the weights 256 and 0
+  // give the same values), and a line reads only the row it is written back to, so it
+  // is premultiplied straight from the bitmap (the lanes' loops; the plain ones keep
+  // the general way).
+  const TBlurLoops loops = ChooseBlurLoops();
+  const bool alongRows = loops.Vector && horz && offMin == 0 && offMax == 0 &&
+                         std::all_of(frac.begin(), frac.end(), [](uint32_t f) { return f == 0; });
+  // Else the pixels are read from a premultiplied copy, as every one of them feeds
+  // several lines and the bitmap is written meanwhile.
   const int bw = b.Width();
-  const TScratch<uint16_t> source(size_t(bw) * b.Height() * 4);  // every element written first
-  ParallelRows(0, b.Height(), [&](int32_t y) {
+  const TScratch<uint16_t> source(alongRows ? 0 : size_t(bw) * b.Height() * 4);  // every element written first
+  if (!alongRows) ParallelRows(0, b.Height(), [&](int32_t y) {
     const TColor32* row = bitmap.ScanLine(b.Top + y) + b.Left;
     uint16_t* out = source.Data() + size_t(y) * bw * 4;
     for (int x = 0; x < bw; ++x) Premultiply(row[x], out + size_t(x) * 4);
@@ -275,7 +311,6 @@ void MotionBlur(TBitmap32& bitmap, float dist, float angleDeg, const TRect& boun
   };
 
   const TDivider div(uint32_t(hi - lo + 1));
-  const TBlurLoops loops = ChooseBlurLoops();
   // The lanes divide as TDivider does for odd windows up to kMaxVectorWindow.
   const int window = hi - lo + 1;
   const bool vectorMean = loops.Vector && window % 2 == 1 && window <= kMaxVectorWindow;
@@ -286,7 +321,11 @@ void MotionBlur(TBitmap32& bitmap, float dist, float angleDeg, const TRect& boun
   const size_t padded = size_t(ulen + hi - lo + 1);
   auto buildLine = [&](int n, std::vector<uint16_t>& in, std::vector<uint16_t>& out) {
     uint16_t* line = in.data() + size_t(pad) * 4;
-    for (int u = 0; u < ulen; ++u) {
+    if (alongRows) {
+      const TColor32* row = bitmap.ScanLine(b.Top + std::clamp(n, 0, vlen - 1)) + b.Left;
+      for (int u = 0; u < ulen; ++u) Premultiply(row[u], line + size_t(u) * 4);
+    }
+    for (int u = 0; u < ulen && !alongRows; ++u) {
       const int v = n + off[size_t(u)];
       const uint16_t* p0 = at(u, std::clamp(v, 0, vlen - 1));
       const uint16_t* p1 = at(u, std::clamp(v + 1, 0, vlen - 1));
@@ -321,10 +360,13 @@ void MotionBlur(TBitmap32& bitmap, float dist, float angleDeg, const TRect& boun
     auto target = [&](int u, int v) {
       return horz ? bitmap.ScanLine(b.Top + v) + b.Left + u : bitmap.ScanLine(b.Top + u) + b.Left + v;
     };
-    buildLine(a0, in, below);
+    if (!alongRows) buildLine(a0, in, below);
     for (int a = a0; a < a1; ++a) {
       buildLine(a + 1, in, above);
-      if (loops.Vector) {
+      if (loops.Vector && alongRows) {
+        // The pixels of row a + 1 are this line's, in place.
+        if (a + 1 >= 0 && a + 1 < vlen) loops.Unpremultiply(above.data(), target(0, a + 1), ulen);
+      } else if (loops.Vector) {
         // The pixels this line pair reaches, mixed, gathered, turned back to straight
         // alpha in lanes and put back.
         mixed.resize(size_t(ulen) * 4), gathered.resize(size_t(ulen));
@@ -493,8 +535,11 @@ struct TExactDivider {
 // One box pass over out's range [outLo, outHi) of the run [0, n), reading in, which
 // holds the run's range [inLo, inHi); values outside [0, n) count as 0 and the range
 // read must lie inside [inLo, inHi) where it lies inside [0, n).
+// run, where given, takes the stretch inside: the values and sums fit its lanes.
+typedef int32_t (*TBoxRun)(const int32_t*, const int32_t*, int32_t*, int64_t, int32_t, int32_t, float);
+
 void BoxPassRange(const int32_t* in, int64_t inLo, int64_t inHi, int32_t* out, int64_t outLo, int64_t outHi, int64_t n,
-                  int64_t ahead, int64_t behind, const TExactDivider& div) {
+                  int64_t ahead, int64_t behind, const TExactDivider& div, TBoxRun run) {
   const int64_t lo = std::max<int64_t>(inLo, 0), hi = std::min(inHi, n);
   auto value = [&](int64_t t) -> int64_t { return t >= lo && t < hi ? in[t - inLo] : 0; };
   int64_t sum = 0;
@@ -509,6 +554,10 @@ void BoxPassRange(const int32_t* in, int64_t inLo, int64_t inHi, int32_t* out, i
   if (j < fastEnd) {
     const int32_t* add = in + (j + ahead + 1 - inLo);
     const int32_t* sub = in + (j - behind - inLo);
+    if (run) {
+      sum = run(add, sub, out + (j - outLo), fastEnd - j, int32_t(sum), int32_t(div.Window), float(div.Inverse));
+      j = fastEnd;
+    }
     for (; j < fastEnd; ++j) {
       out[j - outLo] = div(sum);
       sum += int64_t(*add++) - *sub++;
@@ -528,6 +577,10 @@ constexpr int64_t BoxChunk = 65536;
 // split exact.
 void BoxPassChain(const int32_t* s, int32_t* d, int64_t n, int32_t window, const int32_t* aheads, int passes) {
   const TExactDivider div(window);
+  TBoxRun lanes = BoxRunBase;
+#if defined(__x86_64__)
+  if (WideVectorsOn()) lanes = blur_detail::BoxRunWide;
+#endif
   ForChunks(n, BoxChunk, [&](int64_t begin, int64_t end) {
     // Ranges from the last pass back to the first: pass k writes [lo[k], hi[k]).
     int64_t lo[8], hi[8];
@@ -540,12 +593,19 @@ void BoxPassChain(const int32_t* s, int32_t* d, int64_t n, int32_t window, const
     thread_local std::vector<int32_t> ping, pong;
     const size_t most = size_t(hi[0] - lo[0]);
     if (ping.size() < most) ping.resize(most), pong.resize(most);
+    // A mean is no larger than the values it comes from: where the first pass's
+    // values times the window stay below 2^24, so do every pass's sums.
+    int64_t largest = 0;
+    const int64_t readLo = std::max<int64_t>(lo[0] - (int64_t(window) - 1 - aheads[0]), 0);
+    const int64_t readHi = std::min<int64_t>(hi[0] + aheads[0] + 1, n);
+    for (int64_t t = readLo; t < readHi; ++t) largest = std::max(largest, std::abs(int64_t(s[t])));
+    const TBoxRun run = largest * window < (int64_t(1) << 24) ? lanes : nullptr;
     const int32_t* in = s;
     int64_t inLo = 0, inHi = n;
     for (int k = 0; k < passes; ++k) {
       const bool last = k == passes - 1;
       int32_t* out = last ? d + begin : (k % 2 == 0 ? ping.data() : pong.data());
-      BoxPassRange(in, inLo, inHi, out, lo[k], hi[k], n, aheads[k], int64_t(window) - 1 - aheads[k], div);
+      BoxPassRange(in, inLo, inHi, out, lo[k], hi[k], n, aheads[k], int64_t(window) - 1 - aheads[k], div, run);
       in = out, inLo = lo[k], inHi = hi[k];
     }
   });

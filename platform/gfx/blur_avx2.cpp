@@ -92,6 +92,10 @@ void BoxPassLanes(const uint16_t* in, uint16_t* out, int n, int lanes, int r) { 
 void BoxPassPixels(const uint16_t* in, uint16_t* out, int n, int r) { KBoxPassPixels(in, out, n, r); }
 void Unpremultiply(const uint16_t* p, TColor32* dst, int count) { KUnpremultiply(p, dst, count); }
 void RunningMeanPixels(const uint16_t* in, uint16_t* out, int n, int w) { KRunningMeanPixels(in, out, n, w); }
+int32_t BoxRun(const int32_t* add, const int32_t* sub, int32_t* out, int64_t count, int32_t sum, int32_t window,
+               float inverse) {
+  return KBoxRun(add, sub, out, count, sum, window, inverse);
+}
 }  // namespace wide
 ORV_WIDE_TARGET_END
 
@@ -101,6 +105,10 @@ void BoxPassLanesWide(const uint16_t* in, uint16_t* out, int n, int lanes, int r
 void BoxPassPixelsWide(const uint16_t* in, uint16_t* out, int n, int r) { wide::BoxPassPixels(in, out, n, r); }
 void UnpremultiplyWide(const uint16_t* p, TColor32* dst, int count) { wide::Unpremultiply(p, dst, count); }
 void RunningMeanPixelsWide(const uint16_t* in, uint16_t* out, int n, int w) { wide::RunningMeanPixels(in, out, n, w); }
+int32_t BoxRunWide(const int32_t* add, const int32_t* sub, int32_t* out, int64_t count, int32_t sum, int32_t window,
+                   float inverse) {
+  return wide::BoxRun(add, sub, out, count, sum, window, inverse);
+}
 
 }  // namespace orv::blur_detail
 

@@ -26,6 +26,10 @@ void BoxPassLanesWide(const uint16_t* in, uint16_t* out, int n, int lanes, int r
 void BoxPassPixelsWide(const uint16_t* in, uint16_t* out, int n, int r);
 void UnpremultiplyWide(const uint16_t* p, TColor32* dst, int count);
 void RunningMeanPixelsWide(const uint16_t* in, uint16_t* out, int n, int w);
+// A stretch of an integer box pass whose values and sums stay below 2^24 in magnitude
+// (KBoxRun): out[k] = S_k div window, S_(k+1) = S_k + add[k] - sub[k]; returns S_count.
+int32_t BoxRunWide(const int32_t* add, const int32_t* sub, int32_t* out, int64_t count, int32_t sum, int32_t window,
+                   float inverse);
 #endif
 
 }  // namespace orv::blur_detail

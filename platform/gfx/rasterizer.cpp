@@ -9,6 +9,7 @@
 #endif
 
 #include "platform/gfx/blend.h"
+#include "platform/gfx/row_workers.h"
 
 namespace orv {
 
@@ -20,6 +21,10 @@ constexpr int kSubBits = 8;
 constexpr int32_t kOne = 1 << kSubBits;
 // Tiles of at most this many pixels a side keep every sub-pixel coordinate within 31 bits.
 constexpr int32_t kMaxTile = 1 << 22;
+// Fills of at least this many pixels go to the row workers in bands of about this many
+// rows.
+constexpr int64_t kBandMinPixels = 1 << 20;
+constexpr int32_t kBandRows = 128;
 
 // Coverage 0..255 of an accumulated cell value (full pixel = 2 x 256 x 256 per winding).
 template <TPolyFillMode Mode>
@@ -255,36 +260,28 @@ void TPolygonRasterizer::Fill(TBitmap32& bitmap, TColor32 color, TPolyFillMode m
   for (int32_t top = clip.Top; top < clip.Bottom; top += std::min(kMaxTile, clip.Bottom - top)) {
     for (int32_t left = clip.Left; left < clip.Right; left += std::min(kMaxTile, clip.Right - left)) {
       const TRect tile{left, top, std::min(clip.Right, left + kMaxTile), std::min(clip.Bottom, top + kMaxTile)};
-      FillTile(bitmap, tile, color, mode);
+      // A large fill goes to the row workers in bands of rows, each band filled by a
+      // rasteriser of its worker's own from this one's contours.
+      const bool large = int64_t(tile.Width()) * tile.Height() >= kBandMinPixels &&
+                         tile.Height() >= 2 * kBandRows && RowWorkerCount() > 1 && !IsRowWorkerThread();
+      const std::vector<int32_t> cuts = large ? BandCuts(tile) : std::vector<int32_t>{};
+      if (cuts.empty()) {
+        FillTile(bitmap, tile, color, mode, *this);
+        continue;
+      }
+      ParallelRows(0, int32_t(cuts.size()) + 1, [&](int32_t band) {
+        thread_local TPolygonRasterizer helper;
+        helper.FFusedSpans = FFusedSpans;
+        const int32_t y0 = band == 0 ? tile.Top : cuts[size_t(band - 1)];
+        const int32_t y1 = band == int32_t(cuts.size()) ? tile.Bottom : cuts[size_t(band)];
+        helper.FillTile(bitmap, TRect{tile.Left, y0, tile.Right, y1}, color, mode, *this);
+      });
     }
   }
 }
 
-void TPolygonRasterizer::FillContours(TBitmap32& bitmap, const TFlatContours& contours, TColor32 color,
-                                      TPolyFillMode mode) {
-  struct TReadInPlace {
-    const TFlatContours*& Flat;
-    TReadInPlace(const TFlatContours*& flat, const TFlatContours& contours) : Flat(flat) { Flat = &contours; }
-    ~TReadInPlace() { Flat = nullptr; }
-  } inPlace(FFlat, contours);
-  Fill(bitmap, color, mode);
-}
-
-void TPolygonRasterizer::FillTile(TBitmap32& bitmap, const TRect& tile, TColor32 color, TPolyFillMode mode) {
-  BuildEdges(tile);
-  if (FEdges.empty()) return;
-  const int32_t w = tile.Width(), h = tile.Height();
-  if (FFusedSpans) {
-    TFusedSink sink(bitmap, tile, color);
-    SweepRows(sink, w, h, mode);
-  } else {
-    TPlainSink sink(bitmap, tile, color, FCoverage);
-    SweepRows(sink, w, h, mode);
-  }
-}
-
-void TPolygonRasterizer::BuildEdges(const TRect& tile) {
-  FEdges.clear();
+template <class F>
+void TPolygonRasterizer::ForEachSegment(F&& fn) const {
   if (FFlat) {
     const TFlatContours& flat = *FFlat;
     for (size_t k = 0; k < flat.Count(); ++k) {
@@ -297,7 +294,7 @@ void TPolygonRasterizer::BuildEdges(const TRect& tile) {
       for (size_t i = first; i < last; ++i) {
         const TFloatPoint& a = p[i];
         const TFloatPoint& b = p[i + 1 < last ? i + 1 : first];
-        AddClippedSegment(a.X, a.Y, b.X, b.Y, tile);
+        fn(double(a.X), double(a.Y), double(b.X), double(b.Y));
       }
     }
     return;
@@ -308,9 +305,66 @@ void TPolygonRasterizer::BuildEdges(const TRect& tile) {
     for (size_t i = first; i < last; ++i) {
       const TPointD& a = FPoints[i];
       const TPointD& b = FPoints[i + 1 < last ? i + 1 : first];
-      AddClippedSegment(a.X, a.Y, b.X, b.Y, tile);
+      fn(a.X, a.Y, b.X, b.Y);
     }
   }
+}
+
+// A band's edges are the contours' cut at its top and bottom. Cutting an upright edge
+// at a whole row leaves its pieces in every row as they were; a slanted one would get
+// its x at the cut worked out afresh, rounded otherwise than the whole edge's. So the
+// cuts go only at whole rows that no slanted edge crosses, about kBandRows apart.
+std::vector<int32_t> TPolygonRasterizer::BandCuts(const TRect& tile) const {
+  const int32_t h = tile.Height();
+  std::vector<int32_t> crossed(size_t(h) + 2, 0);  // differences: slanted edges over row tile.Top + i
+  ForEachSegment([&](double x0, double y0, double x1, double y1) {
+    if (x0 == x1 || y0 == y1) return;
+    const double lo = std::min(y0, y1) - tile.Top, hi = std::max(y0, y1) - tile.Top;
+    // The whole rows Y with lo < Y < hi, limited to the tile's.
+    const double first = std::max(std::floor(lo) + 1, 1.0), last = std::min(std::ceil(hi) - 1, double(h - 1));
+    if (!(first <= last)) return;
+    ++crossed[size_t(first)];
+    --crossed[size_t(last) + 1];
+  });
+  std::vector<int32_t> cuts;
+  int32_t depth = 0, next = kBandRows;
+  for (int32_t y = 1; y < h; ++y) {
+    depth += crossed[size_t(y)];
+    if (y >= next && depth == 0 && h - y >= kBandRows / 2) {
+      cuts.push_back(tile.Top + y);
+      next = y + kBandRows;
+    }
+  }
+  return cuts;
+}
+
+void TPolygonRasterizer::FillContours(TBitmap32& bitmap, const TFlatContours& contours, TColor32 color,
+                                      TPolyFillMode mode) {
+  struct TReadInPlace {
+    const TFlatContours*& Flat;
+    TReadInPlace(const TFlatContours*& flat, const TFlatContours& contours) : Flat(flat) { Flat = &contours; }
+    ~TReadInPlace() { Flat = nullptr; }
+  } inPlace(FFlat, contours);
+  Fill(bitmap, color, mode);
+}
+
+void TPolygonRasterizer::FillTile(TBitmap32& bitmap, const TRect& tile, TColor32 color, TPolyFillMode mode,
+                                  const TPolygonRasterizer& from) {
+  BuildEdges(tile, from);
+  if (FEdges.empty()) return;
+  const int32_t w = tile.Width(), h = tile.Height();
+  if (FFusedSpans) {
+    TFusedSink sink(bitmap, tile, color);
+    SweepRows(sink, w, h, mode);
+  } else {
+    TPlainSink sink(bitmap, tile, color, FCoverage);
+    SweepRows(sink, w, h, mode);
+  }
+}
+
+void TPolygonRasterizer::BuildEdges(const TRect& tile, const TPolygonRasterizer& from) {
+  FEdges.clear();
+  from.ForEachSegment([&](double x0, double y0, double x1, double y1) { AddClippedSegment(x0, y0, x1, y1, tile); });
 }
 
 // A row's coverage depends only on the pieces of edges inside that row, so parts above

@@ -80,8 +80,15 @@ private:
   struct TPointD {
     double X, Y;
   };
-  void FillTile(TBitmap32& bitmap, const TRect& tile, TColor32 color, TPolyFillMode mode);
-  void BuildEdges(const TRect& tile);
+  // Fills a tile with the contours of from (this one's own, or those of the rasteriser
+  // whose fill this one helps with a band of rows).
+  void FillTile(TBitmap32& bitmap, const TRect& tile, TColor32 color, TPolyFillMode mode,
+                const TPolygonRasterizer& from);
+  void BuildEdges(const TRect& tile, const TPolygonRasterizer& from);
+  template <class F>
+  void ForEachSegment(F&& fn) const;  // fn(x0, y0, x1, y1) for every edge of the contours
+  // Rows where a tile may be cut into bands that fill to the same pixels as the whole.
+  std::vector<int32_t> BandCuts(const TRect& tile) const;
   void AddClippedSegment(double x0, double y0, double x1, double y1, const TRect& tile);
   void AddEdge(double x0, double y0, double x1, double y1, const TRect& tile);
   void RenderPiece(int32_t x1, int32_t fy1, int32_t x2, int32_t fy2);

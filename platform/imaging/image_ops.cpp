@@ -1,6 +1,7 @@
 #include "platform/imaging/image_ops.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -11,12 +12,73 @@
 #include "platform/imaging/image_ops_lanes.h"
 #include "platform/rtl/exception.h"
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace orv {
 
 namespace image_ops_detail {
 namespace baseline {
 #include "platform/imaging/filter_kernels.inc"
+
+#if defined(__x86_64__)
+#define F16V __m128i
+#define F16(op) _mm_##op
+#define F16SI(op) _mm_##op##_si128
+#include "platform/imaging/filter16_kernels.inc"
+#undef F16V
+#undef F16
+#undef F16SI
+#endif
 }  // namespace baseline
+
+// The kernel for the 16-bit lanes: both signs' sums of products (with the half on the
+// positive side) must stay below 2^16, and the division by den must come out as a
+// shift, or a shift, a multiply-high and a shift, with the plain loop's quotient
+// (clamped to 255) for every sum the lanes can hold.
+bool MakeFilter16(const int32_t* k, int32_t den, TFilter16& f) {
+  if (den <= 0 || den > 65535) return false;
+  int64_t pos = 0, neg = 0;
+  for (int i = 0; i < 9; ++i) (k[i] > 0 ? pos : neg) += int64_t(std::abs(k[i]));
+  const int64_t half = den / 2, top = half + pos * 255;
+  if (top > 65535 || neg * 255 > 65535) return false;
+  f = {};
+  f.Half = uint16_t(half);
+  for (int sign : {1, -1})
+    for (int i = 0; i < 9; ++i)
+      if (k[i] * sign > 0) {
+        f.Row[f.Count] = i / 3, f.Column[f.Count] = i % 3, f.Weight[f.Count] = uint16_t(k[i] * sign);
+        ++f.Count;
+        if (sign > 0) f.Positive = f.Count;
+      }
+  f.PreShift = std::countr_zero(uint32_t(den));
+  const uint32_t odd = uint32_t(den) >> f.PreShift;
+  auto exact = [&] {
+    for (uint32_t t = 0; t <= uint32_t(top); ++t) {
+      uint32_t q = t >> f.PreShift;
+      if (f.Multiply) q = (q * f.Magic) >> 16;
+      q >>= f.PostShift;
+      if (std::min(q, 255u) != std::min(t / uint32_t(den), 255u)) return false;
+    }
+    return true;
+  };
+  if (odd == 1) return exact();
+  f.Multiply = true;
+  for (f.PostShift = 0; f.PostShift < 16; ++f.PostShift) {
+    const uint64_t magic = ((uint64_t(1) << (16 + f.PostShift)) + odd - 1) / odd;
+    if (magic > 65535) break;
+    f.Magic = uint16_t(magic);
+    if (exact()) return true;
+  }
+  return false;
+}
+
+#if defined(__x86_64__)
+int Filter16RowBase(const TColor32* const* rows, TColor32* out, int w, const TFilter16& f) {
+  return baseline::F16FilterRow(rows, out, w, f);
+}
+#endif
 }  // namespace image_ops_detail
 
 namespace {
@@ -180,6 +242,7 @@ void FilterRowBase(const TColor32* const* rows, TColor32* out, int w, const floa
   image_ops_detail::baseline::FFilterRow(rows, out, w, k, den, half);
 }
 
+
 // The filter without a copy of the picture: the rows go to the workers in bands, and
 // each band first keeps the rows its neighbours still need (its first and last) before
 // any band writes; within a band a row is copied, padded at both ends, before it is
@@ -197,6 +260,12 @@ void FilterInBands(TBitmap32& bitmap, const int32_t* k, int32_t den) {
   for (int i = 0; i < 9; ++i) kf[i] = float(k[i]);
   auto row = FilterRowBase;
   if (WideVectorsOn()) row = image_ops_detail::FilterRowWide;
+#if defined(__x86_64__)
+  image_ops_detail::TFilter16 f16;
+  const bool lanes16 = image_ops_detail::MakeFilter16(k, den, f16);
+  auto row16 = image_ops_detail::Filter16RowBase;
+  if (WideVectorsOn()) row16 = image_ops_detail::Filter16RowWide;
+#endif
   auto pad = [&](const TColor32* src, TColor32* dst) {
     dst[0] = src[0];
     std::copy(src, src + w, dst + 1);
@@ -228,6 +297,15 @@ void FilterInBands(TBitmap32& bitmap, const int32_t* k, int32_t den) {
         below = next;
       }
       const TColor32* rows[3] = {above, cur, below};
+#if defined(__x86_64__)
+      if (lanes16) {
+        const int32_t done = row16(rows, bitmap.ScanLine(y), w, f16);
+        const TColor32* rest[3] = {above + done, cur + done, below + done};
+        if (done < w) FilterRowPlain(rest, bitmap.ScanLine(y) + done, w - done, k, den);
+        above = cur, cur = below;
+        continue;
+      }
+#endif
       if (lanes) row(rows, bitmap.ScanLine(y), w, kf, float(den), float(den / 2));
       else FilterRowPlain(rows, bitmap.ScanLine(y), w, k, den);
       above = cur, cur = below;

@@ -73,7 +73,7 @@ TEST(BlurLanes, FastBlurMatchesThePlainLoops) {
 
 TEST(BlurLanes, MotionBlurMatchesThePlainLoops) {
   struct Case { float dist, angle; bool both; } cases[] = {
-      {51, 0, true}, {7, 17, true}, {12, 45, false}, {9, 90, true}, {30, 133, false},
+      {51, 0, true}, {15, 180, false}, {4, 360, false}, {7, 17, true},  // along rows, then across {12, 45, false}, {9, 90, true}, {30, 133, false},
       {20, 200, true}, {6, -30, false}, {1.5f, 10, true}, {400, 5, true},  // past the lanes' windows
   };
   for (const auto& [name, picture] : Pictures(83, 57))
@@ -95,6 +95,17 @@ TEST(BlurLanes, BoxChainsMatchThePlainPasses) {
       BoxPass(b, out, p.ahead, p.window);
       b.Assign(out);
     }, "box pass " + std::to_string(p.ahead) + "/" + std::to_string(p.window));
+  }
+  // Small values of both signs: the sums fit the lanes, negative quotients too.
+  TBitmap32 small(613, 409);
+  for (int64_t i = 0; i < small.PixelCount(); ++i)
+    small.Bits()[i] = TColor32(int32_t((uint32_t(i) * 2654435761u) >> 20) - 2048);
+  for (const Pass& p : passes) {
+    ExpectLanesMatchPlain(small, [&](TBitmap32& b) {
+      TBitmap32 out(b.Width(), b.Height());
+      BoxPass(b, out, p.ahead, p.window);
+      b.Assign(out);
+    }, "small box pass " + std::to_string(p.ahead) + "/" + std::to_string(p.window));
   }
   TBitmap32 alpha;
   test::MakePhotoLike(alpha, 613, 409, 9);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 
+#include "platform/gfx/row_workers.h"
 #include "tests/support/coverage.h"
 
 namespace orv {
@@ -315,6 +316,55 @@ TEST(Rasterizer, ContoursCombineByTheFillRule) {
   EXPECT_EQ(CoverageSum(CoverageOf({outer, same}, pfWinding, 24, 24)), 400);
   EXPECT_EQ(CoverageSum(CoverageOf({outer, reversed}, pfWinding, 24, 24)), 300);
   EXPECT_EQ(CoverageSum(CoverageOf({outer, reversed}, pfAlternate, 24, 24)), 300);
+}
+
+// A large fill goes to the row workers in bands cut where only upright edges cross;
+// the pixels must be those of the fill on one thread: round rectangles (cuts between
+// the corners), a frame with a hole, a side of zig-zags between upright stretches, a
+// turned square (no cut at all), in both rules, blended and merged, with a clip.
+TEST(Rasterizer, LargeFillsInBandsMatchOneThread) {
+  auto roundRect = [](double l, double t, double r, double b, double radius, bool clockwise) {
+    TArrayOfFloatPoint c;
+    const double cx[4] = {r - radius, l + radius, l + radius, r - radius};
+    const double cy[4] = {t + radius, t + radius, b - radius, b - radius};
+    for (int k = 0; k < 4; ++k)
+      for (int i = 0; i <= 12; ++i) {
+        const double a = -(k * 90 + i * 7.5) * M_PI / 180;
+        c.push_back({float(cx[k] + radius * std::cos(a)), float(cy[k] + radius * std::sin(a))});
+      }
+    if (!clockwise) std::reverse(c.begin(), c.end());
+    return c;
+  };
+  TArrayOfFloatPoint zigzag{{20.5f, 10.25f}, {500, 10.25f}};
+  for (int y = 40; y < 1880; y += 300) {  // upright, then three slanted teeth
+    zigzag.push_back({500, float(y)});
+    for (int k = 0; k < 3; ++k) zigzag.push_back({k % 2 ? 500.0f : 470.3f, float(y + 20 * k + 20)});
+  }
+  zigzag.push_back({500, 1890.6f});
+  zigzag.push_back({20.5f, 1890.6f});
+  const TArrayOfFloatPoint turned{{300, 5}, {595, 950}, {300, 1895}, {5, 950}};
+  const std::vector<TArrayOfArrayOfFloatPoint> shapes = {
+      {roundRect(-6.3, -6.3, 590.7, 1880.2, 80.4, true)},
+      {roundRect(10, 12.5, 580, 1850, 40, true), roundRect(60, 70, 530, 1790, 25.5, false)},
+      {zigzag},
+      {turned},
+  };
+  for (size_t s = 0; s < shapes.size(); ++s)
+    for (int round = 0; round < 4; ++round) {
+      const TPolyFillMode mode = round % 2 ? pfWinding : pfAlternate;
+      auto fill = [&](int workers) {
+        const TRowWorkerCountScope scope(workers);
+        TBitmap32 b(600, 1900);
+        b.Clear(0x80336699);
+        b.SetCombineMode(round / 2 ? cmMerge : cmBlend);
+        if (round == 3) b.SetClipRect({7, 33, 590, 1871});
+        TPolygonRasterizer r;
+        r.AddContours(shapes[s]);
+        r.Fill(b, 0xC0E0A020, mode);
+        return std::vector<TColor32>(b.Bits(), b.Bits() + b.PixelCount());
+      };
+      EXPECT_EQ(fill(8), fill(1)) << "shape " << s << ", round " << round;
+    }
 }
 
 }  // namespace
