@@ -383,6 +383,9 @@ void WriteText(const std::string& file, const std::string& text) {
 [[noreturn]] void RunChild(const std::string& order) {
   RegisterShapeKinds();
   const std::vector<std::string> a = Split(order);
+  // What the save spills goes beside the report, into the test's folder, which the test
+  // removes: the child ends with _exit, and a killed one cannot clean up after itself.
+  if (!a.empty()) setenv("TMPDIR", fs::path(a.back()).parent_path().c_str(), 1);
   if (a.size() == 6 && a[0] == "save") {
     const std::vector<uint8_t> jpeg = test::ReadFile(a[1]);
     TdtpDocument doc;
