@@ -62,7 +62,7 @@ void TGradBar::paintEvent(QPaintEvent*) {
     const bool current = FOwner.CurrentBar() == &FBar && FOwner.CurrentIndex() == i;
     painter.fillRect(r, ToQColor(FBar.Point(i).Color));
     painter.setPen(QPen(current ? QColor(0xFF, 0x80, 0x00) : QColor(Qt::black), current ? 2 : 1));
-    painter.drawRect(current ? r.adjusted(0, 0, -1, -1) : r.adjusted(0, 0, -1, -1));
+    painter.drawRect(r.adjusted(0, 0, -1, -1));
   }
 }
 
@@ -221,6 +221,10 @@ TGradBuilder::TGradBuilder(IPanelHost* host, QWidget* parent) : QDialog(parent),
   connect(sButton1, &QPushButton::clicked, this, &QDialog::accept);
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
 
+  setProperty("skinSection", QString("FORM"));
+  for (QWidget* bar : {static_cast<QWidget*>(sPanel2), static_cast<QWidget*>(Panel2)})
+    bar->setProperty("skinSection", QString("PANEL_LOW"));
+
   // Both bars start with their ends.
   EnsureColorEnds();
   EnsureOpacityEnds();
@@ -248,14 +252,20 @@ int TGradBuilder::AddOpacityPoint(int32_t x, TColor color) {
   return index;
 }
 
-void TGradBuilder::DeleteColorPoint(int index) {
-  if (FDragging && FCurrentBar == &FColors) BarReleased();
-  FColors.Delete(index);
-}
+void TGradBuilder::DeleteColorPoint(int index) { DeletePoint(FColors, index); }
 
-void TGradBuilder::DeleteOpacityPoint(int index) {
-  if (FDragging && FCurrentBar == &FOpacities) BarReleased();
-  FOpacities.Delete(index);
+void TGradBuilder::DeleteOpacityPoint(int index) { DeletePoint(FOpacities, index); }
+
+void TGradBuilder::DeletePoint(StopBar& bar, int index) {
+  if (!bar.Delete(index) || FCurrentBar != &bar) return;
+  // The current marker keeps being the same marker, or none when it was this one.
+  if (index == FCurrentIndex) {
+    BarReleased();
+    SetCurrent(nullptr, -1);
+  } else if (index < FCurrentIndex) {
+    --FCurrentIndex;
+  }
+  RepaintBars();
 }
 
 void TGradBuilder::SetCurrent(StopBar* bar, int index) {

@@ -164,6 +164,7 @@ protected:
 
 private:
   void FormShow();
+  void DeletePoint(StopBar& bar, int index);
   bool CurrentOn(const StopBar& bar) const { return FCurrentBar == &bar && bar.Valid(FCurrentIndex); }
   void RepaintBars();
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
@@ -20,6 +21,7 @@
 #include "panels/colour/color_select.h"
 #include "panels/gradient/grad_builder.h"
 #include "qtbridge/thumbnail_view.h"
+#include "tests/panels/colour_kit.h"
 #include "tests/support/fake_panel_host.h"
 
 namespace orv::test {
@@ -193,6 +195,30 @@ private slots:
     emit b.scolorsel1->OnChange();
     QCOMPARE(b.ColorBar().Point(b.ColorBar().LastPoint()).Color, clRed);
     QCOMPARE(b.Preview().Pixel(399, 0) & 0xFFFFFF, 0xFF0000u);
+  }
+
+  // "Change color" runs the builder's own colour dialog on the marker's colour: OK
+  // recolours the marker and the button, Cancel leaves both.
+  void changeColorRecoloursTheMarker() {
+    TGradBuilder b(&FHost);
+    b.show();
+    QTest::mouseClick(b.Panel2, Qt::LeftButton, {}, QPoint(120, 13));
+    const int inner = b.CurrentIndex();
+    WhenShown<TsColorDialogFormEx>([](TsColorDialogFormEx* f) {
+      QCOMPARE(f->sEditHex->text(), "FFFFFF");
+      f->sEditHex->setText("336699");
+      f->sBitBtn1->click();
+    });
+    b.Changecolor1->trigger();
+    QCOMPARE(Hex(b.ColorBar().Point(inner).Color), "336699");
+    QCOMPARE(Hex(b.scolorsel1->ColorValue()), "336699");
+    QCOMPARE(b.Preview().Pixel(120, 0), Color32(0x33, 0x66, 0x99));
+    WhenShown<TsColorDialogFormEx>([](TsColorDialogFormEx* f) {
+      f->sEditHex->setText("000000");
+      f->sBitBtn2->click();
+    });
+    b.Changecolor1->trigger();
+    QCOMPARE(Hex(b.ColorBar().Point(inner).Color), "336699");
   }
 
   // Deleting two inner stops leaves the others in their order; the ends are not
