@@ -4,7 +4,8 @@
 // the Shape tab; colour-dialog.png: the colour dialog over the window; photo-frame.png: a
 // photo selected, its frame on the Shape tab; effect-chain.png: a photo's effects on the
 // Effect tab with the selected one's editor; effect-editor.png: a photo's shadow editor
-// with its knob on the Effect tab), which is how the
+// with its knob on the Effect tab; gradient-builder.png: the gradient builder over the
+// window, on the stops of a shape's gradient), which is how the
 // pictures in docs/ are made. A later panel adds a slot that sets its scene up and calls
 // CheckAndShoot.
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include "app/shell/main_window.h"
 #include "effects/border_effects.h"
 #include "effects/colour_effects.h"
+#include "effects/gradient_effect.h"
 #include "effects/shadow_effect.h"
 #include "engine/page.h"
 #include "panels/chain/effect_frame.h"
@@ -37,6 +39,7 @@
 #include "panels/frame_base.h"
 #include "panels/frames/bitmap_frame.h"
 #include "panels/frames/text_frame.h"
+#include "panels/gradient/grad_builder.h"
 #include "panels/shape_frame.h"
 #include "shapes/crop_bitmap.h"
 #include "shapes/polygon_shape.h"
@@ -260,6 +263,66 @@ private slots:
     QTRY_VERIFY(inlay->mKnob1->isVisible());
     QCOMPARE(inlay->mKnob1->Position(), 135);
     CheckAndShoot(main, "effect-editor.png");
+    main.Document.SetModified(false);
+    QVERIFY(main.close());
+  }
+
+  // gradient-builder.png: a shape's gradient of colour and opacity stops in the gradient
+  // builder over the window, with the gradient's chain on the Effect tab behind it.
+  void theGradientBuilderOverTheWindow() {
+    TfrmMain main(ORVELLE_PROGRAM);
+    main.ShowMaximised();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TdtpDocument& doc = main.Document;
+    auto shape = std::make_unique<TdtpRectangleShape>();
+    shape->SetDocBounds(30, 30, 110, 70);
+    shape->SetUseOutline(false);
+    TdtpRectangleShape* rectangle = shape.get();
+    doc.CurrentPage()->AddShape(std::move(shape));
+    auto* gradient =
+        static_cast<TdtpGradientEffect*>(rectangle->AddEffectOfClass(EffectClassOf<TdtpGradientEffect>(), true));
+    gradient->ColorStops().Clear();
+    gradient->ColorStops().AddStop(Color32(20, 40, 140), 0);
+    gradient->ColorStops().AddStop(Color32(200, 60, 150), 0.35);
+    gradient->ColorStops().AddStop(Color32(250, 150, 40), 0.7);
+    gradient->ColorStops().AddStop(Color32(255, 235, 120), 1);
+    gradient->AlphaStops().Clear();
+    gradient->AlphaStops().AddStop(Color32(0, 0, 0), 0);
+    gradient->AlphaStops().AddStop(Color32(0, 0, 0), 0.55);
+    gradient->AlphaStops().AddStop(Color32(230, 230, 230), 1);
+    gradient->SetPaletteMethod(pmStops);
+    doc.ClearUndo();
+    main.pcEdit->setCurrentWidget(main.tsEffect);
+    if (main.StyleViewShown()) QTest::mouseClick(main.sAdvanced1, Qt::LeftButton);
+    rectangle->SetSelected(true);
+    doc.SetFocusedShape(rectangle);
+    auto* frame = qobject_cast<TfrEffect*>(main.EffectFrame());
+    QVERIFY(frame);
+    frame->slabefekt1->setText("0");
+    main.UpdateFrames();
+    QTRY_VERIFY(frame->isVisible());
+
+    TGradBuilder builder(&main.PanelHost(), &main);
+    builder.LoadEffect(*gradient);
+    builder.move(main.geometry().center() - QPoint(builder.width() / 2, builder.height() / 2));
+    builder.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&builder));
+    QCOMPARE(builder.ColorBar().Count(), 4);
+    QCOMPARE(builder.OpacityBar().Count(), 3);
+    QTest::qWait(300);
+    const QImage own = builder.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage screen = ShownOnScreen(main);
+    const QImage shown = screen.copy(QRect(builder.mapTo(&main, QPoint(0, 0)), builder.size()));
+    int differ = 0;
+    for (int y = 0; y < own.height(); ++y)
+      for (int x = 0; x < own.width(); ++x) differ += own.pixel(x, y) != shown.pixel(x, y);
+    QVERIFY2(differ < own.width() * own.height() / 100, qPrintable(QString("%1 pixels differ").arg(differ)));
+    const QString folder = qEnvironmentVariable("ORVELLE_PANEL_SHOTS");
+    if (!folder.isEmpty()) {
+      QDir().mkpath(folder);
+      QVERIFY(screen.save(folder + "/gradient-builder.png", "PNG"));
+    }
+    builder.reject();
     main.Document.SetModified(false);
     QVERIFY(main.close());
   }
