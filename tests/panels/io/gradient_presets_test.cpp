@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kFixtures = std::string(ORVELLE_SOURCE) + "/tests/panels/io/fixtures/";
+const std::string kPresetFixtures = std::string(ORVELLE_SOURCE) + "/tests/panels/io/fixtures/";
 
 // Each test starts from the effects' own start values, whatever an earlier one set.
 class GradientPresets : public ::testing::Test {
@@ -77,10 +77,10 @@ TEST_F(GradientPresets, WritesPinnedFilesThatReadBackWhole) {
     p.Make(effect);
     const std::string file = Dir.File(p.Fixture);
     ASSERT_TRUE(SaveGradientPreset(effect, file)) << p.Fixture;
-    EXPECT_EQ(test::ReadFileText(file), test::ReadFileText(kFixtures + p.Fixture)) << p.Fixture;
+    EXPECT_EQ(test::ReadFileText(file), test::ReadFileText(kPresetFixtures + p.Fixture)) << p.Fixture;
 
     TdtpGradientEffect back;
-    ASSERT_TRUE(LoadGradientPreset(kFixtures + p.Fixture, back)) << p.Fixture;
+    ASSERT_TRUE(LoadGradientPreset(kPresetFixtures + p.Fixture, back)) << p.Fixture;
     EXPECT_EQ(EffectText(back), EffectText(effect)) << p.Fixture;
   }
 }
