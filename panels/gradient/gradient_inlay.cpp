@@ -1,0 +1,434 @@
+#include "panels/gradient/gradient_inlay.h"
+
+#include <QAbstractItemView>
+#include <QButtonGroup>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QStylePainter>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "effects/gradient_effect.h"
+#include "engine/brackets.h"
+#include "engine/document.h"
+#include "panels/colour/color_select.h"
+#include "panels/drag_undo.h"
+#include "panels/effects/knob_inlay_kit.h"
+#include "panels/gradient/grad_builder.h"
+#include "panels/gradient/gradient_strip.h"
+#include "panels/io/gradient_presets.h"
+#include "panels/named_widgets.h"
+#include "panels/panel_host.h"
+#include "platform/gfx/bitmap32.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/scope.h"
+#include "platform/ui/color.h"
+#include "platform/ui/picture_dialogs.h"
+#include "qtbridge/qt_clipboard.h"
+#include "qtbridge/thumbnail_view.h"
+
+namespace orv {
+
+bool GradientRefreshEnabled = true;
+int SelectedGradientIndex = -1;
+
+namespace {
+
+// The message dialog's error type and its OK button.
+constexpr int kErrorType = 1;
+constexpr uint16_t kOkButton = 1 << 2;
+constexpr int kSaveSteps = 10;
+
+// The list's rows are drawn by the list's own combo box.
+class TPreviewDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const bool selected = option.state & QStyle::State_Selected;
+    const QBrush brush = option.palette.brush(selected ? QPalette::Highlight : QPalette::Base);
+    TPreviewCombo::PaintRow(*painter, option.rect, brush, index.data(TPreviewCombo::PictureRole).value<QPixmap>());
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), TPreviewCombo::RowHeight};
+  }
+};
+
+QPixmap PixmapOf(const TBitmap32* rendering) {
+  if (!rendering) return {};
+  return QPixmap::fromImage(PictureToQImage(*rendering));
+}
+
+}  // namespace
+
+// ---- the lists of pictures --------------------------------------------------------------
+
+TPreviewCombo::TPreviewCombo(QWidget* parent) : QComboBox(parent) {
+  setItemDelegate(new TPreviewDelegate(this));
+  setMinimumHeight(RowHeight + 6);
+  setMinimumWidth(110);
+}
+
+void TPreviewCombo::PaintRow(QPainter& painter, const QRect& rect, const QBrush& brush, const QPixmap& picture) {
+  painter.fillRect(rect, brush);
+  if (picture.isNull()) return;
+  const int side = rect.height() - 4;
+  if (side <= 0) return;
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawPixmap(QRect(rect.left() + 32, rect.top() + 2, side, side), picture);
+  painter.restore();
+}
+
+void TPreviewCombo::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  option.currentText.clear();
+  option.currentIcon = QIcon();
+  painter.drawComplexControl(QStyle::CC_ComboBox, option);
+  const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+  PaintRow(painter, field, palette().brush(QPalette::Base), currentData(PictureRole).value<QPixmap>());
+}
+
+// ---- the editor -------------------------------------------------------------------------
+
+TfrGradientInlay::TfrGradientInlay(IPanelHost& host, QWidget* parent)
+    : TfrInlay(host, parent), GradBuilder(RunGradBuilder) {
+  setObjectName("frGradientInlay");
+  pnlEffectName->setText("Gradient");
+  resize(451, 620);
+  Body = new QWidget(sPanel1->widget());
+  Body->setObjectName("pnlGradient");
+  Content()->insertWidget(0, Body);
+  auto* lines = new QVBoxLayout(Body);
+  lines->setContentsMargins(0, 0, 0, 0);
+
+  {
+    auto* row = new QHBoxLayout;
+    row->addWidget(NewLabel(Body, "sLabel1", "Replace:"));
+    FReplace = new QButtonGroup(this);
+    const char* names[] = {"rbRed", "rbGreen", "rbBlue", "rbAlpha", "rbAny"};
+    const char* captions[] = {"R", "G", "B", "Alpha", "Any"};
+    QRadioButton* buttons[5];
+    for (int i = 0; i < 5; ++i) {
+      buttons[i] = new QRadioButton(captions[i], Body);
+      buttons[i]->setObjectName(names[i]);
+      FReplace->addButton(buttons[i], i);
+      row->addWidget(buttons[i]);
+    }
+    rbRed = buttons[0];
+    rbGreen = buttons[1];
+    rbBlue = buttons[2];
+    rbAlpha = buttons[3];
+    rbAny = buttons[4];
+    rbAny->hide();
+    row->addStretch();
+    lines->addLayout(row);
+  }
+
+  GroupBox1 = new QGroupBox("Colors:", Body);
+  GroupBox1->setObjectName("GroupBox1");
+  {
+    auto* grid = new QGridLayout(GroupBox1);
+    FPalette = new QButtonGroup(this);
+    rbUseColors = new QRadioButton(" 2 colors:", GroupBox1);
+    rbUseColors->setObjectName("rbUseColors");
+    rbUseColors->setChecked(true);
+    rbUsePreset = new QRadioButton("Preset palette", GroupBox1);
+    rbUsePreset->setObjectName("rbUsePreset");
+    rbCustom1 = new QRadioButton("Custom", GroupBox1);
+    rbCustom1->setObjectName("rbCustom1");
+    FPalette->addButton(rbUseColors, pmTwoColors);
+    FPalette->addButton(rbUsePreset, pmPreset);
+    FPalette->addButton(rbCustom1, pmStops);
+
+    cpbColor1 = new TsColorSelectEx(GroupBox1);
+    cpbColor1->setObjectName("cpbColor1");
+    cpbColor1->SetHost(&host);
+    cpbColor2 = new TsColorSelectEx(GroupBox1);
+    cpbColor2->setObjectName("cpbColor2");
+    cpbColor2->SetHost(&host);
+    trbAlpha1 = knob_inlays::NewSlider(GroupBox1, "trbAlpha1", 0, 255, 1, 50, 0);
+    trbAlpha2 = knob_inlays::NewSlider(GroupBox1, "trbAlpha2", 0, 255, 1, 50, 0);
+    for (QSlider* alpha : {trbAlpha1, trbAlpha2}) {
+      alpha->setValue(255);
+      // A whole drag is one undo step, and the editor is bound again (its pictures
+      // rendered) once, when it ends.
+      new TDragUndoGroup(alpha, host.Document());
+    }
+    cbbPreset = new QComboBox(GroupBox1);
+    cbbPreset->setObjectName("cbbPreset");
+    for (const char* name : GradientPresetNames) cbbPreset->addItem(name);
+    sBitBtn1 = new QPushButton("Modify", GroupBox1);
+    sBitBtn1->setObjectName("sBitBtn1");
+
+    grid->addWidget(rbUseColors, 0, 0);
+    grid->addWidget(cpbColor1, 0, 1);
+    grid->addWidget(cpbColor2, 0, 2);
+    grid->addWidget(NewLabel(GroupBox1, "sLabel2", "Alpha:"), 1, 0);
+    grid->addWidget(trbAlpha1, 1, 1);
+    grid->addWidget(trbAlpha2, 1, 2);
+    grid->addWidget(rbUsePreset, 2, 0);
+    grid->addWidget(cbbPreset, 2, 1, 1, 2);
+    grid->addWidget(rbCustom1, 3, 0);
+    grid->addWidget(sBitBtn1, 3, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+  }
+  lines->addWidget(GroupBox1);
+
+  {
+    auto* grid = new QGridLayout;
+    cbbDirection = new TPreviewCombo(Body);
+    cbbDirection->setObjectName("cbbDirection");
+    for (const char* name : GradientDirectionNames) cbbDirection->addItem(name);
+    cbbFillMethod = new TPreviewCombo(Body);
+    cbbFillMethod->setObjectName("cbbFillMethod");
+    for (const char* name : GradientFillMethodNames) cbbFillMethod->addItem(name);
+    cbbFillMethod->setMaxVisibleItems(64);
+    grid->addWidget(NewLabel(Body, "sLabel3", "Direction:"), 0, 0);
+    grid->addWidget(cbbDirection, 0, 1);
+    grid->addWidget(NewLabel(Body, "sLabel4", "Fill method:"), 1, 0);
+    grid->addWidget(cbbFillMethod, 1, 1);
+    grid->setColumnStretch(2, 1);
+    lines->addLayout(grid);
+  }
+
+  {
+    auto* row = new QHBoxLayout;
+    sBitBtn2 = new QPushButton("Save", Body);
+    sBitBtn2->setObjectName("sBitBtn2");
+    row->addWidget(sBitBtn2);
+    row->addStretch();
+    lines->addLayout(row);
+  }
+  ImageEnMGrad2 = new TThumbnailView(Body);
+  ImageEnMGrad2->setObjectName("ImageEnMGrad2");
+  ImageEnMGrad2->SetThumbnailSize(36);
+  ImageEnMGrad2->SetSpacing(8);
+  ImageEnMGrad2->SetSelectionWidth(4);
+  ImageEnMGrad2->SetShowCaptions(false);
+  ImageEnMGrad2->SetMultiSelect(false);
+  ImageEnMGrad2->SetCacheLimit(20);
+  ImageEnMGrad2->setMinimumHeight(160);
+  ImageEnMGrad2->viewport()->installEventFilter(this);
+  lines->addWidget(ImageEnMGrad2, 1);
+
+  lbPresetUnreadable = NewLabel(Body, "lbPresetUnreadable", "The gradient preset %1 cannot be read.");
+  lbPresetUnreadable->hide();
+
+  connect(FReplace, &QButtonGroup::idClicked, this, [this](int id) {
+    if (Gradient() && !FUpdating) Gradient()->SetReplace(static_cast<uint8_t>(id));
+  });
+  connect(FPalette, &QButtonGroup::idClicked, this, [this](int id) {
+    if (!Gradient() || FUpdating) return;
+    if (id == pmStops) rbCustom1Click();
+    else Gradient()->SetPaletteMethod(static_cast<uint8_t>(id));
+  });
+  connect(cpbColor1, &TsColorSelectEx::OnChange, this, [this] { SetColorFromButton(1); });
+  connect(cpbColor2, &TsColorSelectEx::OnChange, this, [this] { SetColorFromButton(2); });
+  connect(trbAlpha1, &QSlider::valueChanged, this, [this](int value) { SetAlpha(1, value); });
+  connect(trbAlpha2, &QSlider::valueChanged, this, [this](int value) { SetAlpha(2, value); });
+  connect(cbbPreset, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (Gradient() && !FUpdating && index >= 0) Gradient()->SetPreset(index);
+  });
+  connect(cbbDirection, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (Gradient() && !FUpdating && index >= 0) Gradient()->SetDirection(index);
+  });
+  connect(cbbFillMethod, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (Gradient() && !FUpdating && index >= 0) Gradient()->SetFillMethod(index);
+  });
+  connect(sBitBtn1, &QPushButton::clicked, this, &TfrGradientInlay::sBitBtn1Click);
+  connect(sBitBtn2, &QPushButton::clicked, this, &TfrGradientInlay::sBitBtn2Click);
+  Body->hide();
+  Translate();
+}
+
+TfrGradientInlay::~TfrGradientInlay() { QuietControls(); }
+
+TdtpGradientEffect* TfrGradientInlay::Gradient() const { return BoundAs<TdtpGradientEffect>(); }
+
+void TfrGradientInlay::SkinStrip() {
+  Host().SkinThumbnailView(*ImageEnMGrad2);
+  // Whatever the skin: the presets' tiles have a black border and an orange selection.
+  TThumbnailColors colors = ImageEnMGrad2->Colors();
+  colors.TileBorder = Qt::black;
+  colors.Selection = QColor(0xFF, 0x80, 0x00);
+  ImageEnMGrad2->SetSkinColors(colors);
+}
+
+void TfrGradientInlay::FillStrip() {
+  FillGradientStrip(*ImageEnMGrad2, Host());
+  SkinStrip();
+}
+
+void TfrGradientInlay::RenderRowPictures(const TdtpGradientEffect& gradient) {
+  // The copies are the renderer's, on a document of its own; the main document records
+  // nothing meanwhile either.
+  TUndoDisabled undoOff(Host().Document());
+  for (int i = 0; i < GradientDirectionCount; ++i) {
+    const std::unique_ptr<TBitmap32> picture =
+        RenderGradientPreview(gradient, [i](TdtpGradientEffect& copy) { copy.SetDirection(i); });
+    ++FPreviewRenders;
+    cbbDirection->setItemData(i, PixmapOf(picture.get()), TPreviewCombo::PictureRole);
+  }
+  for (int i = 0; i < GradientFillMethodCount; ++i) {
+    const std::unique_ptr<TBitmap32> picture =
+        RenderGradientPreview(gradient, [i](TdtpGradientEffect& copy) { copy.SetFillMethod(i); });
+    ++FPreviewRenders;
+    cbbFillMethod->setItemData(i, PixmapOf(picture.get()), TPreviewCombo::PictureRole);
+  }
+}
+
+void TfrGradientInlay::RefreshControls() {
+  if (!GradientRefreshEnabled) return;
+  TfrInlay::RefreshControls();
+  TdtpGradientEffect* gradient = Gradient();
+  Body->setVisible(gradient != nullptr);
+  if (!gradient) return;
+
+  sBitBtn2->setText(Host().Caption("acFileSave"));
+  sBitBtn1->setText(Host().Caption("mniEdit1"));
+  if (ImageEnMGrad2->Count() == 0) FillStrip();
+  else SkinStrip();
+
+  const int replace = gradient->Replace();
+  if (QAbstractButton* button = FReplace->button(replace < 4 ? replace : 4)) button->setChecked(true);
+  if (QAbstractButton* button = FPalette->button(gradient->PaletteMethod())) {
+    button->setChecked(true);
+  } else {
+    // A stored palette: none of the three.
+    FPalette->setExclusive(false);
+    for (QAbstractButton* b : FPalette->buttons()) b->setChecked(false);
+    FPalette->setExclusive(true);
+  }
+  cpbColor1->SetColorValue(Color32ToColor(gradient->Color1()));
+  cpbColor2->SetColorValue(Color32ToColor(gradient->Color2()));
+  trbAlpha1->setValue(AlphaComponent(gradient->Color1()));
+  trbAlpha2->setValue(AlphaComponent(gradient->Color2()));
+  cbbPreset->setCurrentIndex(gradient->Preset());
+  cbbDirection->setCurrentIndex(gradient->Direction());
+  cbbFillMethod->setCurrentIndex(gradient->FillMethod());
+  RenderRowPictures(*gradient);
+  cbbDirection->update();
+  cbbFillMethod->update();
+  sBitBtn1->setEnabled(gradient->PaletteMethod() == pmStops);
+  GradientRefreshEnabled = true;
+}
+
+void TfrGradientInlay::SetColorFromButton(int which) {
+  TdtpGradientEffect* gradient = Gradient();
+  if (!gradient || FUpdating) return;
+  // The button knows no alpha: the colour's own stays.
+  const TColor32 old = which == 1 ? gradient->Color1() : gradient->Color2();
+  const TColor picked = (which == 1 ? cpbColor1 : cpbColor2)->ColorValue();
+  const TColor32 value = WithAlpha(ColorToColor32(picked), AlphaComponent(old));
+  if (which == 1) gradient->SetColor1(value);
+  else gradient->SetColor2(value);
+}
+
+void TfrGradientInlay::SetAlpha(int which, int alpha) {
+  TdtpGradientEffect* gradient = Gradient();
+  if (!gradient || FUpdating) return;
+  const auto a = static_cast<uint8_t>(alpha);
+  if (which == 1) gradient->SetColor1(WithAlpha(gradient->Color1(), a));
+  else gradient->SetColor2(WithAlpha(gradient->Color2(), a));
+}
+
+void TfrGradientInlay::rbCustom1Click() {
+  TdtpGradientEffect* gradient = Gradient();
+  if (!gradient || FUpdating) return;
+  if (gradient->ColorStops().Count() == 0) {
+    gradient->ColorStops().AddStop(ColorToColor32(cpbColor1->ColorValue()), 0);
+    gradient->ColorStops().AddStop(ColorToColor32(cpbColor2->ColorValue()), 1);
+    if (GradBuilder) GradBuilder(Host(), *gradient, window());
+  }
+  // The builder is modal: nothing but it can have changed the effect meanwhile.
+  gradient->SetPaletteMethod(pmStops);
+}
+
+void TfrGradientInlay::sBitBtn1Click() {
+  TdtpGradientEffect* gradient = Gradient();
+  if (!gradient || FUpdating || !GradBuilder) return;
+  GradBuilder(Host(), *gradient, window());
+}
+
+void TfrGradientInlay::sBitBtn2Click() {
+  TdtpGradientEffect* gradient = Gradient();
+  if (!gradient || FUpdating) return;
+  auto report = [this](int step) {
+    Host().DocumentProgress(ptSaveFile, float(step) / kSaveSteps, kSaveSteps, step);
+  };
+  // Also after a cancel or a failure: the strip shows what the folder holds, and the
+  // last step closes the window's progress display.
+  TScopeExit done([&] {
+    FillStrip();
+    report(kSaveSteps);
+  });
+  std::unique_ptr<ISaveDialog> dialog = PictureDialogs().CreateSaveDialog();
+  if (!dialog) return;
+  TSaveDialogOptions options;
+  options.Filters = {{".vlg ", {"*.vlg"}}};
+  options.DefaultExtension = "vlg";
+  options.Folder = Host().ProgramFolder() + "gradients";
+  options.OverwritePrompt = true;
+  const std::optional<TSaveDialogResult> chosen = dialog->Execute(options);
+  if (!chosen || chosen->FileName.empty()) return;
+  try {
+    TUndoDisabled undoOff(Host().Document());
+    SaveGradientPresetFiles(*gradient, chosen->FileName, report);
+  } catch (const Exception& e) {
+    Host().MessageDlgLang(QString::fromStdString(e.what()), kErrorType, kOkButton);
+  }
+}
+
+void TfrGradientInlay::ImageEnMGrad2ImageSelect(int index) {
+  GradientRefreshEnabled = false;
+  SelectedGradientIndex = index;
+  // Whatever happens below, the gradient editors refresh again afterwards.
+  TScopeExit refreshAgain([] { GradientRefreshEnabled = true; });
+  TdtpGradientEffect* gradient = Gradient();
+  if (FUpdating || !gradient || index < 0 || index >= ImageEnMGrad2->Count()) return;
+  ImageEnMGrad2->LockPaint();
+  TScopeExit paintAgain([this] { ImageEnMGrad2->UnlockPaint(); });
+  const std::string file = GradientPresetForThumbnail(ImageEnMGrad2->FileName(index).toStdString());
+  if (!LoadGradientPreset(file, *gradient, [] { GradientRefreshEnabled = true; })) {
+    GradientRefreshEnabled = true;
+    Host().MessageDlgLang(lbPresetUnreadable->text().arg(QString::fromStdString(file)), kErrorType, kOkButton);
+    return;
+  }
+  // A stored palette comes back unchanged by the last switch of the method, which then
+  // reports nothing: the controls are filled here instead.
+  if (gradient->PaletteMethod() == pmStored && Gradient() == gradient) BindEffect(gradient);
+}
+
+bool TfrGradientInlay::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ImageEnMGrad2->viewport() &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+    // The strip picks with a left press only; it has no selection or dragging of its own.
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+      const int index = ImageEnMGrad2->ItemAt(mouse->position().toPoint());
+      if (index >= 0) {
+        ImageEnMGrad2->SetSelectedIndex(index);
+        ImageEnMGrad2ImageSelect(index);
+      }
+    }
+    return true;
+  }
+  return TfrInlay::eventFilter(watched, event);
+}
+
+}  // namespace orv
