@@ -1,6 +1,7 @@
 // Any bytes as a ".vlg" gradient preset, read into a gradient effect on a rectangle of
 // its own document: a refused preset leaves the effect as it was; an accepted one builds
-// its palette and renders, and what it wrote reads back as the same preset.
+// its palette and renders, what it wrote reads back as the same preset, and its stops go
+// through the builder's bars and segments back into stops, every position in 0..1.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "engine/document.h"
 #include "engine/page.h"
 #include "panels/io/gradient_presets.h"
+#include "panels/io/stop_bar.h"
 #include "shapes/polygon_shape.h"
 #include "tests/fuzz/fuzz.h"
 
@@ -41,6 +43,12 @@ void FuzzGradientPreset(const uint8_t* data, size_t size) {
     const std::string written = GradientPresetText(*effect);
     TdtpGradientEffect again;
     if (!ReadGradientPreset(written, again) || GradientPresetText(again) != written) std::abort();
+    RoundTripStops(*effect);
+    for (const TdtpColorStopList* stops : {&effect->ColorStops(), &effect->AlphaStops()})
+      for (int i = 0; i < stops->Count(); ++i) {
+        const double p = stops->GetItems(i)->Position;
+        if (!(p >= 0 && p <= 1)) std::abort();
+      }
   }
   doc->CurrentPage()->FreeShapes();
 }
