@@ -21,6 +21,7 @@
 #include "engine/document.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/color_select.h"
+#include "panels/colour/color_shape.h"
 #include "panels/drag_undo.h"
 #include "panels/frames/text_default_style.h"
 #include "panels/frames/text_symbol_dialog.h"
@@ -39,11 +40,6 @@ constexpr double kMinSize = 1, kMaxSize = 250;
 constexpr double kMaxOutline = 3, kMinOutline = 0;
 constexpr double kMaxSpacing = 5, kMinSpacing = -1;
 constexpr double kFineStep = 0.05;
-
-QColor ToQColor(TColor c) {
-  const uint32_t bgr = ColorToRGB(c);
-  return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
 
 QToolButton* NewToggle(QWidget* parent, const char* name, const QString& text) {
   auto* b = new QToolButton(parent);
