@@ -1,7 +1,10 @@
 #include "panels/effects/inlay_conventions.h"
 
+#include <QButtonGroup>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLocale>
+#include <QRadioButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include "effects/effect_shape.h"
 #include "panels/colour/color_panel.h"
 #include "panels/effects/inlay.h"
+#include "panels/named_widgets.h"
 #include "panels/panel_host.h"
 
 namespace orv {
@@ -106,6 +110,22 @@ TPickWithEffectOff::TPickWithEffectOff(TsColorPanel* panel, TfrInlay& inlay) : Q
     FPick.Begin(*FInlay.Effect());
   });
   connect(panel, &TsColorPanel::pickEnded, this, [this](bool) { FPick.End(); });
+}
+
+TReplaceRow NewReplaceRow(QWidget* body, QObject* owner) {
+  TReplaceRow replace{new QHBoxLayout, new QButtonGroup(owner), {}};
+  replace.Row->addWidget(NewLabel(body, "sLabel1", "Replace:"));
+  const char* names[] = {"rbRed", "rbGreen", "rbBlue", "rbAlpha", "rbAny"};
+  const char* captions[] = {"R", "G", "B", "Alpha", "Any"};
+  for (int i = 0; i < 5; ++i) {
+    replace.Buttons[i] = new QRadioButton(captions[i], body);
+    replace.Buttons[i]->setObjectName(names[i]);
+    replace.Group->addButton(replace.Buttons[i], i);
+    replace.Row->addWidget(replace.Buttons[i]);
+  }
+  replace.Buttons[4]->hide();
+  replace.Row->addStretch();
+  return replace;
 }
 
 }  // namespace orv

@@ -12,6 +12,9 @@
 
 #include "panels/drag_undo.h"
 
+class QButtonGroup;
+class QHBoxLayout;
+class QRadioButton;
 class QWidget;
 
 namespace orv {
@@ -99,5 +102,14 @@ private:
   TfrInlay& FInlay;
   TEffectOffWhilePicking FPick;
 };
+
+// The row of a replacement effect's editor that chooses the channel it reads: "Replace:"
+// with R, G, B, Alpha and the hidden Any, buttons 0 to 4 of the group (rmRed to rmAny).
+struct TReplaceRow {
+  QHBoxLayout* Row;
+  QButtonGroup* Group;
+  QRadioButton* Buttons[5];
+};
+TReplaceRow NewReplaceRow(QWidget* body, QObject* owner);
 
 }  // namespace orv

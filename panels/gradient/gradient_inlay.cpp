@@ -25,6 +25,7 @@
 #include "engine/document.h"
 #include "panels/colour/color_select.h"
 #include "panels/drag_undo.h"
+#include "panels/effects/inlay_conventions.h"
 #include "panels/effects/knob_inlay_kit.h"
 #include "panels/gradient/grad_builder.h"
 #include "panels/gradient/gradient_strip.h"
@@ -116,25 +117,14 @@ TfrGradientInlay::TfrGradientInlay(IPanelHost& host, QWidget* parent)
   lines->setContentsMargins(0, 0, 0, 0);
 
   {
-    auto* row = new QHBoxLayout;
-    row->addWidget(NewLabel(Body, "sLabel1", "Replace:"));
-    FReplace = new QButtonGroup(this);
-    const char* names[] = {"rbRed", "rbGreen", "rbBlue", "rbAlpha", "rbAny"};
-    const char* captions[] = {"R", "G", "B", "Alpha", "Any"};
-    QRadioButton* buttons[5];
-    for (int i = 0; i < 5; ++i) {
-      buttons[i] = new QRadioButton(captions[i], Body);
-      buttons[i]->setObjectName(names[i]);
-      FReplace->addButton(buttons[i], i);
-      row->addWidget(buttons[i]);
-    }
-    rbRed = buttons[0];
-    rbGreen = buttons[1];
-    rbBlue = buttons[2];
-    rbAlpha = buttons[3];
-    rbAny = buttons[4];
-    rbAny->hide();
-    row->addStretch();
+    const TReplaceRow replace = NewReplaceRow(Body, this);
+    auto* row = replace.Row;
+    FReplace = replace.Group;
+    rbRed = replace.Buttons[0];
+    rbGreen = replace.Buttons[1];
+    rbBlue = replace.Buttons[2];
+    rbAlpha = replace.Buttons[3];
+    rbAny = replace.Buttons[4];
     lines->addLayout(row);
   }
 
