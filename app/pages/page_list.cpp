@@ -278,24 +278,12 @@ void TfrmMain::acPageInsertExecute() {
   UpdateActionStates();
 }
 
-void TfrmMain::acPagePrevExecute() {
-  const int target = Document.CurrentPageIndex() - 1;
-  if (target < 0 || target >= Document.PageCount()) return;
-  {
-    const TRestore following(FPagesFollowing, true);
-    lvThumbs->selectionModel()->setCurrentIndex(FPageModel->index(target), QItemSelectionModel::ClearAndSelect);
-    sTabPages1->setCurrentIndex(target);
-    Document.SetCurrentPageIndex(target);
-  }
-  Document.ClearSelection();
-  UpdatePaperCaptions();
-  Document.CurrentPage()->SetGridSize(Document.DefaultGridSize());
-  RefreshMainWindow();
-}
+void TfrmMain::acPagePrevExecute() { ShowPageFromCommand(Document.CurrentPageIndex() - 1); }
 
-void TfrmMain::acPageNextExecute() {
-  const int target = Document.CurrentPageIndex() + 1;
-  if (target <= 0 || target >= Document.PageCount()) return;
+void TfrmMain::acPageNextExecute() { ShowPageFromCommand(Document.CurrentPageIndex() + 1); }
+
+void TfrmMain::ShowPageFromCommand(int target) {
+  if (target < 0 || target >= Document.PageCount() || target == Document.CurrentPageIndex()) return;
   {
     const TRestore following(FPagesFollowing, true);
     lvThumbs->selectionModel()->setCurrentIndex(FPageModel->index(target), QItemSelectionModel::ClearAndSelect);

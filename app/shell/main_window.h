@@ -534,6 +534,8 @@ public:
   void acPageInsertExecute();
   void acPagePrevExecute();
   void acPageNextExecute();
+  // Front and Back: the list, the tabs and the document on that page, the selection cleared.
+  void ShowPageFromCommand(int target);
   // The focused item's page becomes the current one, its thumbnail rebuilt when out of date.
   void lvThumbsChange();
   void lvThumbsEdited(int index, const QString& text);
