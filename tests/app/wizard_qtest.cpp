@@ -492,7 +492,7 @@ private slots:
     TExceptionHandler handler(FHome->path() + "/");
     app->ExceptionHandler = &handler;
     const QString bad = FHome->path() + "/bad.ort";
-    Spit(bad, QByteArray("PK\x03\x04 not a template at all", 30));
+    Spit(bad, QByteArray("PK\x03\x04 not a template at all"));
     auto main = Start();
     TfrmCreator& creator = main->Creator();
     creator.show();
