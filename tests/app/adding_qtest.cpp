@@ -59,11 +59,6 @@ TPoint At(TdtpDocument& doc, float x, float y) {
   return {int(std::lround(p.X)), int(std::lround(p.Y))};
 }
 
-TPoint CentreOf(const TdtpShape* s) {
-  const TRect r = s->GetScreenRect();
-  return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
-}
-
 void Drag(TdtpDocument& doc, TPoint from, TPoint to, TMouseButton button = mbLeft, TShiftState keys = {}) {
   const TShiftState held = keys | ButtonShift(button);
   doc.DispatchMouseDown(button, held, from.X, from.Y);

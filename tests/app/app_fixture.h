@@ -1,6 +1,6 @@
 // What the window tests share: a home of their own with the program's folder beside it
-// (the shipped languages and skins copied in), files written in one call, and a watch
-// that answers the next modal dialog.
+// (the shipped languages and skins copied in), files written in one call, a shape's
+// middle on the screen, and a watch that answers the next modal dialog.
 #pragma once
 
 #include <QApplication>
@@ -21,7 +21,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/shape.h"
+
 namespace orv::test {
+
+// The middle of a shape on the screen, in the document's client pixels.
+inline TPoint CentreOf(const TdtpShape* s) {
+  const TRect r = s->GetScreenRect();
+  return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+}
 
 inline void Spit(const QString& name, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(name).path());

@@ -47,11 +47,6 @@ void WritePng(const QString& file, int w, int h) {
   EncodeImageFile(picture, ifPng, file.toStdString());
 }
 
-TPoint CentreOf(const TdtpShape* s) {
-  const TRect r = s->GetScreenRect();
-  return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
-}
-
 TPoint At(TdtpDocument& doc, float x, float y) {
   const TFloatPoint p = doc.CurrentPage()->LocalToScreen({x, y});
   return {int(std::lround(p.X)), int(std::lround(p.Y))};

@@ -66,11 +66,6 @@ QStringList Order(const TdtpDocument& doc) {
   return names;
 }
 
-TPoint CentreOf(const TdtpShape* s) {
-  const TRect r = s->GetScreenRect();
-  return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
-}
-
 }  // namespace
 
 class EditCommandsTest : public QObject {

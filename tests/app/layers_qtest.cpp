@@ -69,11 +69,6 @@ std::unique_ptr<TdtpShape> Named(float l, const char* name) {
   return shape;
 }
 
-TPoint CentreOf(const TdtpShape* s) {
-  const TRect r = s->GetScreenRect();
-  return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
-}
-
 }  // namespace
 
 class LayersTest : public QObject {

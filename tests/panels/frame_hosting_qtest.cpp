@@ -56,11 +56,6 @@ namespace orv::test {
 
 namespace {
 
-TPoint CentreOf(const TdtpShape* s) {
-  const TRect r = s->GetScreenRect();
-  return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
-}
-
 template <class T> T* AddTo(TdtpDocument& doc, float left, float top, float width, float height) {
   auto shape = std::make_unique<T>();
   shape->SetDocBounds(left, top, width, height);
