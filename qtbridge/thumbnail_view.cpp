@@ -32,17 +32,17 @@ QColor Mix(const QColor& a, const QColor& b, double t) {
                           float(a.blueF() + (b.blueF() - a.blueF()) * t));
 }
 
-// The picture fitted into a box x box square, never enlarged; reduced is set when it
-// had to shrink. The decoder is asked only for the size the tile shows, so a JPEG is
+// The picture fitted into the box with its proportions, never enlarged; reduced is
+// set when it had to shrink. The decoder is asked only for the size the tile shows, so a JPEG is
 // decoded at 1/2, 1/4 or 1/8 by its DCT and a large photo costs a fraction of its
 // full decode. False for a file that cannot be read or decoded.
-bool LoadThumbnail(const QString& fileName, int box, QImage& out, bool& reduced) {
+bool LoadThumbnail(const QString& fileName, QSize box, QImage& out, bool& reduced) {
   try {
     TFileStream file(QFile::encodeName(fileName).toStdString(), fmOpenRead);
     const std::vector<uint8_t> bytes = file.ReadAll();
     const TImageInfo head = ReadImageInfo(bytes.data(), bytes.size());
     if (head.Width <= 0 || head.Height <= 0) return false;
-    const double scale = std::min({1.0, double(box) / head.Width, double(box) / head.Height});
+    const double scale = std::min({1.0, double(box.width()) / head.Width, double(box.height()) / head.Height});
     const int w = std::max(1, int(std::lround(head.Width * scale)));
     const int h = std::max(1, int(std::lround(head.Height * scale)));
     TDecodeOptions options;
@@ -172,12 +172,12 @@ int TThumbnailView::AppendImage(const QImage& image, const QString& top, const Q
   item.Top = top;
   item.Bottom = bottom;
   item.Info = info;
-  const int box = BoxSize();
+  const QSize box = BoxSize();
   if (image.isNull()) {
     item.State = lsFailed;
   } else {
-    const QImage fitted = image.width() > box || image.height() > box
-                              ? image.scaled(box, box, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+    const QImage fitted = image.width() > box.width() || image.height() > box.height()
+                              ? image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                               : image;
     item.Image = fitted.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     item.LoadedBox = box;
@@ -277,12 +277,14 @@ QImage TThumbnailView::Thumbnail(int index) const { return Valid(index) ? FItems
 
 // ---- look ----------------------------------------------------------------------------
 
-void TThumbnailView::SetThumbnailSize(int pixels) {
-  pixels = std::clamp(pixels, kMinThumb, kMaxThumb);
-  if (pixels == FThumbSize) return;
+void TThumbnailView::SetThumbnailSize(int width, int height) {
+  width = std::clamp(width, kMinThumb, kMaxThumb);
+  height = std::clamp(height, kMinThumb, kMaxThumb);
+  if (width == FThumbWidth && height == FThumbHeight) return;
   // Loads under way were made for the old size; the tiles in view ask again.
   CancelLoads();
-  FThumbSize = pixels;
+  FThumbWidth = width;
+  FThumbHeight = height;
   UpdateScrollBars();
   if (FCurrent >= 0) EnsureVisible(FCurrent);
   Repaint();
@@ -320,20 +322,22 @@ void TThumbnailView::SetCacheLimit(int count) {
 
 // ---- geometry ------------------------------------------------------------------------
 
-int TThumbnailView::BoxSize() const { return std::max(8, FThumbSize - 2 * kPad); }
+QSize TThumbnailView::BoxSize() const {
+  return {std::max(8, FThumbWidth - 2 * kPad), std::max(8, FThumbHeight - 2 * kPad)};
+}
 
 int TThumbnailView::CaptionHeight() const { return FShowCaptions ? fontMetrics().height() + 4 : 0; }
 
-int TThumbnailView::TileHeight() const { return FThumbSize + 2 * CaptionHeight(); }
+int TThumbnailView::TileHeight() const { return FThumbHeight + 2 * CaptionHeight(); }
 
 int TThumbnailView::RowHeight() const { return TileHeight() + FSpacing; }
 
 int TThumbnailView::Columns() const {
-  return std::max(1, (viewport()->width() - FSpacing) / (FThumbSize + FSpacing));
+  return std::max(1, (viewport()->width() - FSpacing) / (FThumbWidth + FSpacing));
 }
 
 int TThumbnailView::LeftMargin() const {
-  const int used = Columns() * (FThumbSize + FSpacing) + FSpacing;
+  const int used = Columns() * (FThumbWidth + FSpacing) + FSpacing;
   return FSpacing + std::max(0, (viewport()->width() - used) / 2);
 }
 
@@ -345,18 +349,18 @@ int TThumbnailView::ContentHeight() const {
 QRect TThumbnailView::ItemRect(int index) const {
   if (!Valid(index)) return {};
   const int cols = Columns();
-  const int x = LeftMargin() + (index % cols) * (FThumbSize + FSpacing);
+  const int x = LeftMargin() + (index % cols) * (FThumbWidth + FSpacing);
   const int y = FSpacing + (index / cols) * RowHeight() - verticalScrollBar()->value();
-  return {x, y, FThumbSize, TileHeight()};
+  return {x, y, FThumbWidth, TileHeight()};
 }
 
 int TThumbnailView::ItemAt(const QPoint& pos) const {
   const int x = pos.x() - LeftMargin();
   const int y = pos.y() + verticalScrollBar()->value() - FSpacing;
   if (x < 0 || y < 0) return -1;
-  const int col = x / (FThumbSize + FSpacing);
+  const int col = x / (FThumbWidth + FSpacing);
   const int row = y / RowHeight();
-  if (col >= Columns() || x % (FThumbSize + FSpacing) >= FThumbSize || y % RowHeight() >= TileHeight()) return -1;
+  if (col >= Columns() || x % (FThumbWidth + FSpacing) >= FThumbWidth || y % RowHeight() >= TileHeight()) return -1;
   const int index = row * Columns() + col;
   return Valid(index) ? index : -1;
 }
@@ -463,7 +467,7 @@ void TThumbnailView::PaintTile(QPainter& p, int index, const QRect& tile) {
   p.setBrush(Qt::NoBrush);
   p.drawRect(tile.adjusted(0, 0, -1, -1));
   const int caption = CaptionHeight();
-  const QRect box(tile.x() + kPad, tile.y() + caption + kPad, FThumbSize - 2 * kPad, FThumbSize - 2 * kPad);
+  const QRect box(QPoint(tile.x() + kPad, tile.y() + caption + kPad), BoxSize());
   if (item.State == lsLoaded && !item.Image.isNull()) {
     QSize size = item.Image.size();
     if (size.width() > box.width() || size.height() > box.height()) size.scale(box.size(), Qt::KeepAspectRatio);
@@ -551,7 +555,7 @@ void TThumbnailView::QueueLoads(int first, int last) {
       ++it;
     }
   }
-  const int box = BoxSize();
+  const QSize box = BoxSize();
   for (int i = first; i < last; ++i) {
     const TItem& item = FItems[size_t(i)];
     if (item.FileName.isEmpty() || item.Queued) continue;
@@ -565,7 +569,7 @@ void TThumbnailView::Queue(int index) {
   FQueued[index] = ticket;
   item.Queued = true;
   const QString file = item.FileName;
-  const int box = BoxSize();
+  const QSize box = BoxSize();
   const uint64_t generation = FGeneration;
   const std::shared_ptr<TLoadHook> hook = FLoadHook;
   FPool.start([this, ticket, file, box, generation, index, hook] {
@@ -602,7 +606,7 @@ void TThumbnailView::WaitForLoads() {
   QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-void TThumbnailView::Deliver(uint64_t generation, int index, QImage image, int box, bool reduced, bool ok) {
+void TThumbnailView::Deliver(uint64_t generation, int index, QImage image, QSize box, bool reduced, bool ok) {
   if (generation != FGeneration || !Valid(index)) return;
   FQueued.erase(index);
   TItem& item = FItems[size_t(index)];

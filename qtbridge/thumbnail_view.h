@@ -73,8 +73,14 @@ public:
   QImage Thumbnail(int index) const;
 
   // ---- look ----
-  int ThumbnailSize() const { return FThumbSize; }  // the square a picture is fitted in
-  void SetThumbnailSize(int pixels);
+  // A tile's picture area: a picture is fitted inside it, less a margin of 5 pixels,
+  // its proportions kept; the tile is as wide, with the captions above and below.
+  int ThumbnailWidth() const { return FThumbWidth; }
+  int ThumbnailHeight() const { return FThumbHeight; }
+  void SetThumbnailSize(int width, int height);
+  // A square box: its side (the width of any other box).
+  int ThumbnailSize() const { return FThumbWidth; }
+  void SetThumbnailSize(int pixels) { SetThumbnailSize(pixels, pixels); }
   int Spacing() const { return FSpacing; }          // between tiles and around them
   void SetSpacing(int pixels);
   int SelectionWidth() const { return FSelectionWidth; }
@@ -155,8 +161,8 @@ private:
   enum TLoadState : uint8_t { lsNone, lsLoaded, lsFailed };
   struct TItem {
     QString FileName, Top, Bottom, Info;
-    QImage Image;              // premultiplied, at most the box size it was made for
-    int LoadedBox = 0;         // the box size Image was made for
+    QImage Image;              // premultiplied, at most the box it was made for
+    QSize LoadedBox;           // the box Image was made for
     bool Reduced = false;      // Image is smaller than the picture (a larger box wants a new one)
     TLoadState State = lsNone;
     bool Queued = false;
@@ -167,7 +173,7 @@ private:
     std::atomic<bool> Cancelled{false};
   };
 
-  int BoxSize() const;       // the picture's square inside a tile
+  QSize BoxSize() const;     // the picture's box inside a tile
   int CaptionHeight() const;
   int TileHeight() const;
   int RowHeight() const;
@@ -182,7 +188,7 @@ private:
   // Stops every load handed out: queued ones never start, running ones are dropped
   // when they deliver.
   void CancelLoads();
-  void Deliver(uint64_t generation, int index, QImage image, int box, bool reduced, bool ok);
+  void Deliver(uint64_t generation, int index, QImage image, QSize box, bool reduced, bool ok);
   void EvictOutOfView();
   void PaintTile(QPainter& p, int index, const QRect& tile);
   void SetSelectedState(int index, bool selected);
@@ -193,7 +199,7 @@ private:
   void UpdateRubberBand(const QPoint& pos);
 
   std::vector<TItem> FItems;
-  int FThumbSize = 120;
+  int FThumbWidth = 120, FThumbHeight = 120;
   int FSpacing = 8;
   int FSelectionWidth = 3;
   bool FShowCaptions = true;

@@ -85,6 +85,11 @@ void TdtpBitmapShape::Paint(TBitmap32& bitmap, TDeviceContext& device) {
   const TdtpBitmapAccess picture = FResource->Bitmap();
   if (!picture || picture->Empty()) return;
   const TRect dst{device.PaintX(0), device.PaintY(0), device.PaintX(DocWidth()), device.PaintY(DocHeight())};
+  // Layered, not painted: a plain blend keeps the target's alpha, so on a transparent
+  // ground (the cache of a turned or translucent shape or of one with effects, a shape
+  // drawn as an icon) none of the picture would show. Onto an opaque page both give the
+  // same pixels. The mode is the picture's own drawing state, set under the lock above.
+  picture->SetCombineMode(cmMerge);
   StretchTransferWithDstResampler(bitmap, dst, bitmap.BoundsRect(), *picture, picture->BoundsRect(), nullptr,
                                   dmBlend);
 }

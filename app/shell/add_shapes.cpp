@@ -21,6 +21,7 @@
 #include "engine/resources/bitmap_resource.h"
 #include "panels/frames/default_polygon_style.h"
 #include "panels/frames/text_default_style.h"
+#include "platform/rtl/scope.h"
 #include "platform/ui/picture_dialogs.h"
 #include "qtbridge/control_widget.h"
 #include "shapes/crop_bitmap.h"
@@ -418,13 +419,15 @@ bool TfrmMain::CanSwapImages() {
 void TfrmMain::acSwapImageExecute() {
   if (!CanSwapImages()) return;
   SwapImages(Document.GetSelection(0), Document.GetSelection(1));
-  DocumentWidget->update();
 }
 
 void TfrmMain::SwapImages(TdtpShape* first, TdtpShape* second) {
   auto* a = dynamic_cast<TdtpCropBitmap*>(first);
   auto* b = dynamic_cast<TdtpCropBitmap*>(second);
   if (!a || !b || a == b || a->HasNoImage() || b->HasNoImage()) return;
+  // Both pictures changed at once: the page is shown again through the fade, after the
+  // brackets below have closed.
+  TScopeExit fade([this] { FadeDocumentIn(); });
   TUpdateBracket<TdtpDocument> update(Document);
   TUndoGroup<TdtpDocument> group(Document);
   // The pictures record nothing themselves: each shape's whole state goes first.

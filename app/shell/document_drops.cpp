@@ -23,6 +23,7 @@
 #include "engine/resources/bitmap_resource.h"
 #include "panels/frames/text_default_style.h"
 #include "platform/imaging/image_format.h"
+#include "platform/rtl/scope.h"
 #include "qtbridge/control_widget.h"
 #include "qtbridge/thumbnail_view.h"
 #include "shapes/crop_bitmap.h"
@@ -184,6 +185,11 @@ void TfrmMain::DocumentDragDrop(QObject* source, const QPoint& at) {
 }
 
 void TfrmMain::DropLibraryItem(const QString& sourceName, const QString& file, TPoint at, bool doubleClick) {
+  // A drop that changed the page shows it through the fade, once its brackets are closed.
+  bool changed = false;
+  TScopeExit fade([this, &changed] {
+    if (changed) FadeDocumentIn();
+  });
   TDropBrackets brackets(Document);
   brackets.Open();
   const bool styleView = sourceName == kStyleView;
@@ -198,7 +204,7 @@ void TfrmMain::DropLibraryItem(const QString& sourceName, const QString& file, T
       LoadObjectFile(file);
       return;
     }
-    if (target()) ApplyStyleFile(file);
+    changed = target() && ApplyStyleFile(file);
     return;
   }
   FJustAdded = true;
@@ -209,7 +215,7 @@ void TfrmMain::DropLibraryItem(const QString& sourceName, const QString& file, T
   const bool photos = tab == "sTabSheet1", frames = tab == "sTabSheet3", backgrounds = tab == "sTabSheet4",
              masks = tab == "sTabSheet5", cliparts = tab == "sTabSheet6", textFx = tab == "sTabSheet8";
   if (textFx) {
-    if (target()) ApplyTextEffectFile(file);
+    changed = target() && ApplyTextEffectFile(file);
     return;
   }
   if (!RecognisedPicture(file)) return;
@@ -245,6 +251,7 @@ void TfrmMain::DropLibraryItem(const QString& sourceName, const QString& file, T
       if (frameIndex >= 0 && frameIndex != last) shape->ExchangeEffects(frameIndex, last);
     }
     shape->Rerender();
+    changed = true;
     brackets.Close();
     if (masks) return;
     brackets.Open();
@@ -258,7 +265,10 @@ void TfrmMain::DropLibraryItem(const QString& sourceName, const QString& file, T
   if (frames) {
     if (Document.SelectedCount() == 0 || !HasName(focused, {"Photo", "Clipart"})) {
       const int n = Document.ShapeCount();
-      if (n > 0 && Document.GetShapes(n - 1)->Name() == "Frame") Document.ShapeRemove(Document.GetShapes(n - 1));
+      if (n > 0 && Document.GetShapes(n - 1)->Name() == "Frame") {
+        Document.ShapeRemove(Document.GetShapes(n - 1));
+        changed = true;
+      }
       kind = "Frame";
     }
   } else if (cliparts) {
@@ -266,7 +276,10 @@ void TfrmMain::DropLibraryItem(const QString& sourceName, const QString& file, T
   } else if (photos) {
     kind = "Photo";
   } else if (backgrounds) {
-    if (Document.ShapeCount() > 0 && Document.GetShapes(0)->Name() == "BackGr") Document.ShapeRemove(Document.GetShapes(0));
+    if (Document.ShapeCount() > 0 && Document.GetShapes(0)->Name() == "BackGr") {
+      Document.ShapeRemove(Document.GetShapes(0));
+      changed = true;
+    }
     kind = "BackGr";
   }
 
@@ -291,6 +304,7 @@ void TfrmMain::DropLibraryItem(const QString& sourceName, const QString& file, T
     shape->SetBoundsLeft(std::max(0.0f, p.X));
     shape->SetBoundsTop(std::max(0.0f, p.Y));
     Document.ShapeAdd(std::move(shape));
+    changed = true;
   } else if ((photos || cliparts) && FReplaceMode && !doubleClick) {
     auto* image = dynamic_cast<TdtpCropBitmap*>(focused);
     if (FAskReplace && image && !image->HasNoImage()) {
@@ -298,18 +312,19 @@ void TfrmMain::DropLibraryItem(const QString& sourceName, const QString& file, T
       const int answer = AskReplaceImage();
       if (answer == 6) {
         focused->AddReplaceUndo();
-        Document.InsertImageOfKind(file.toStdString(), screen, kind, true, divisor);
+        changed = Document.InsertImageOfKind(file.toStdString(), screen, kind, true, divisor);
         Document.ClearSelection();
         if (focused) {
           Document.SetFocusedShape(focused);
           focused->SetSelected(true);
         }
       } else if (answer == 7) {
-        if (Document.InsertImageOfKind(file.toStdString(), screen, kind, false, divisor)) takeInserted();
+        changed = Document.InsertImageOfKind(file.toStdString(), screen, kind, false, divisor);
+        if (changed) takeInserted();
       }
     } else {
       if (focused) focused->AddReplaceUndo();
-      Document.InsertImageOfKind(file.toStdString(), screen, kind, true, divisor);
+      changed = Document.InsertImageOfKind(file.toStdString(), screen, kind, true, divisor);
       Document.ClearSelection();
       if (focused) {
         Document.SetFocusedShape(focused);
@@ -331,9 +346,11 @@ void TfrmMain::DropLibraryItem(const QString& sourceName, const QString& file, T
       frame->Frame().LoadFromFile(file.toStdString(), pageWidth, pageHeight, dpi);
     }
     shape->Rerender();
+    changed = true;
     return;
   } else {
     if (!Document.InsertImageOfKind(file.toStdString(), screen, kind, false, divisor)) return;
+    changed = true;
     takeInserted();
   }
 

@@ -195,6 +195,7 @@ void TfrmMain::acFitToPageExecute() {
     undo.Close();
   }
   Document.Invalidate();
+  FadeDocumentIn();
 }
 
 // ---- view -----------------------------------------------------------------------------
@@ -209,6 +210,7 @@ void TfrmMain::acZoomWidthExecute() {
   Document.SetZoomPercent(static_cast<float>(page->PageWidth() * 300 / 25.4 / w * 100));
   Document.SetZoomPercent(100);
   Document.Invalidate();
+  FadeDocumentIn();
 }
 
 void TfrmMain::rsrCornerClick() {

@@ -268,6 +268,7 @@ void TfrmMain::BuildCommands() {
   on(acZoomPage, [this] {
     Document.ZoomToFit();
     Document.Invalidate();
+    FadeDocumentIn();
   });
   on(acZoomWidth, [this] { acZoomWidthExecute(); });
   on(acStyleLayout, [this] { Document.SetViewStyle(vsPrintLayout); });

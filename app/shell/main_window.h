@@ -621,8 +621,9 @@ public:
   // that file is missing. Styles go to the shape FDropTarget names.
   void acSaveShapeToFileExecute();
   void LoadObjectFile(const QString& fileName);
-  void ApplyStyleFile(const QString& fileName);
-  void ApplyTextEffectFile(const QString& fileName);
+  // Whether the style or text effect went onto the drop's target.
+  bool ApplyStyleFile(const QString& fileName);
+  bool ApplyTextEffectFile(const QString& fileName);
   void acLoadFromFileExecute();
   // One effect per "Effect" child of node appended to shape, each recorded for undo.
   void AddEffectsFromXml(TXmlNode node, TdtpEffectShape& shape);
@@ -808,6 +809,9 @@ private:
   void SetUpHistoryFiles();
   bool ProjectFilesShow();
   bool ProjectFilesCloseQuery();
+  // The document view shown again over 150 ms up to full opacity, from nothing or from
+  // where a fade under way stands, after the commands that change all it shows: open, New, the paper, a page tab, the zooms to
+  // the page and its width, Fit To Page, Swap Image and the drops from the library.
   void FadeDocumentIn();
   QString FProjectFileName;
   std::unique_ptr<TfrmProgress> FProgress;

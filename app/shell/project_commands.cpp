@@ -333,20 +333,31 @@ bool TfrmMain::ProjectFilesCloseQuery() {
 
 void TfrmMain::FadeDocumentIn() {
   if (!DocumentWidget->isVisible()) return;
-  auto* effect = new QGraphicsOpacityEffect(DocumentWidget);
-  effect->setOpacity(0);
-  DocumentWidget->setGraphicsEffect(effect);
-  auto* fade = new QPropertyAnimation(effect, "opacity", effect);
-  fade->setDuration(150);
-  fade->setStartValue(0.0);
-  fade->setEndValue(1.0);
-  // The effect goes when the fade ends, so that the document paints straight again; a
-  // moment later, since the fade belongs to the effect. A newer fade has put its own.
-  connect(fade, &QPropertyAnimation::finished, DocumentWidget, [this, faded = QPointer(effect)] {
-    QTimer::singleShot(0, DocumentWidget, [this, faded] {
-      if (faded && DocumentWidget->graphicsEffect() == faded) DocumentWidget->setGraphicsEffect(nullptr);
+  // A fade under way goes on from where it stands: commands in quick succession (Ctrl+0
+  // held, a drop onto a page just opened) show no flash of the empty ground.
+  auto* effect = qobject_cast<QGraphicsOpacityEffect*>(DocumentWidget->graphicsEffect());
+  auto* fade = effect ? effect->findChild<QPropertyAnimation*>("DocumentFade") : nullptr;
+  if (fade) {
+    fade->stop();
+  } else {
+    effect = new QGraphicsOpacityEffect(DocumentWidget);
+    effect->setOpacity(0);
+    DocumentWidget->setGraphicsEffect(effect);
+    fade = new QPropertyAnimation(effect, "opacity", effect);
+    fade->setObjectName("DocumentFade");
+    fade->setDuration(150);
+    fade->setEndValue(1.0);
+    // The effect goes when the fade ends, so that the document paints straight again; a
+    // moment later, since the fade belongs to the effect. A fade started again meanwhile
+    // keeps it.
+    connect(fade, &QPropertyAnimation::finished, DocumentWidget, [this, faded = QPointer(effect), fade] {
+      QTimer::singleShot(0, DocumentWidget, [this, faded, fade] {
+        if (faded && DocumentWidget->graphicsEffect() == faded && fade->state() == QAbstractAnimation::Stopped)
+          DocumentWidget->setGraphicsEffect(nullptr);
+      });
     });
-  });
+  }
+  fade->setStartValue(effect->opacity());
   fade->start();
 }
 

@@ -80,20 +80,24 @@ void TfrmMain::LoadObjectFile(const QString& fileName) {
   group.Close();
 }
 
-void TfrmMain::ApplyStyleFile(const QString& fileName) {
+bool TfrmMain::ApplyStyleFile(const QString& fileName) {
   TRestore loading(FLoadingStyle, true);
   TUndoGroup group(Document);
   const auto xml = ReadStyleFile(SiblingFileName(Local(fileName), ".vls"), StyleRootName);
-  if (TdtpEffectShape* target = xml ? DropTargetShape() : nullptr) ApplyEffectStyle(xml->Root(), *target);
+  TdtpEffectShape* target = xml ? DropTargetShape() : nullptr;
+  if (target) ApplyEffectStyle(xml->Root(), *target);
   group.Close();
+  return target != nullptr;
 }
 
-void TfrmMain::ApplyTextEffectFile(const QString& fileName) {
+bool TfrmMain::ApplyTextEffectFile(const QString& fileName) {
   TRestore loading(FLoadingStyle, true);
   TUndoGroup group(Document);
   const auto xml = ReadStyleFile(SiblingFileName(Local(fileName), ".tfx"), TextEffectRootName);
-  if (TdtpEffectShape* target = xml ? DropTargetShape() : nullptr) ApplyTextEffect(xml->Root(), *target);
+  TdtpEffectShape* target = xml ? DropTargetShape() : nullptr;
+  if (target) ApplyTextEffect(xml->Root(), *target);
   group.Close();
+  return target != nullptr;
 }
 
 void TfrmMain::AddEffectsFromXml(TXmlNode node, TdtpEffectShape& shape) { orv::AddEffectsFromXml(node, shape); }

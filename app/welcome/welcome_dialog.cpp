@@ -124,7 +124,7 @@ TfrmWelcome::TfrmWelcome(TfrmMain& main) : QDialog(nullptr), FMain(main) {
   grid->addWidget(sRecent1, 0, 1);
   ImageEnMView1 = new TThumbnailView(this);
   ImageEnMView1->setObjectName("ImageEnMView1");
-  ImageEnMView1->SetThumbnailSize(175);
+  ImageEnMView1->SetThumbnailSize(175, 120);
   ImageEnMView1->SetSpacing(8);
   ImageEnMView1->SetSelectionWidth(3);
   ImageEnMView1->SetMultiSelect(false);

@@ -325,6 +325,7 @@ private slots:
     main->UpdateActionStates();
     QVERIFY(main->acSwapImage->isVisible());
     main->acSwapImage->trigger();
+    QVERIFY(FadesIn(main->DocumentWidget));
     QCOMPARE(a->ImageWidth(), 200);
     QCOMPARE(b->ImageWidth(), 300);
     QCOMPARE(a->CropRect(), a->FitCropRect());
@@ -462,6 +463,7 @@ private slots:
     main->pmPopupEdit->hide();
 
     Drag(doc, c, CentreOf(other), mbRight, ssCtrl);
+    QVERIFY(FadesIn(main->DocumentWidget));
     QCOMPARE(photo->ImageWidth(), 300);
     QCOMPARE(other->ImageWidth(), 4000);
     Close(*main);

@@ -1,6 +1,7 @@
 // What the window tests share: a home of their own with the program's folder beside it
 // (the shipped languages and skins copied in), files written in one call, a shape's
-// middle on the screen, and a watch that answers the next modal dialog.
+// middle on the screen, the document's fade, and a watch that answers the next modal
+// dialog.
 #pragma once
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsOpacityEffect>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +31,18 @@ namespace orv::test {
 inline TPoint CentreOf(const TdtpShape* s) {
   const TRect r = s->GetScreenRect();
   return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+}
+
+// Waits for the document's fade to end, when one runs: the widget paints straight
+// again, and a grab of it shows the whole picture. False when it did not end.
+inline bool FadeEnded(const QWidget* document) {
+  return QTest::qWaitFor([document] { return !document->graphicsEffect(); }, 5000);
+}
+
+// The document fades in after a command: the fade's effect is on it now, and gone
+// once the fade has run.
+inline bool FadesIn(const QWidget* document) {
+  return qobject_cast<QGraphicsOpacityEffect*>(document->graphicsEffect()) && FadeEnded(document);
 }
 
 inline void Spit(const QString& name, const QByteArray& bytes) {

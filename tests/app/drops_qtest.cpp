@@ -154,12 +154,16 @@ private slots:
   }
   void cleanup() { FHome.reset(); }
 
-  // A photo on empty space becomes a selected, focused "Photo" tagged 0.
+  // A photo on empty space becomes a selected, focused "Photo" tagged 0, and the page
+  // fades in; a drop that changes nothing does not fade it.
   void aPhotoOnEmptySpaceIsSelected() {
     auto main = Start();
     TdtpDocument& doc = main->Document;
     ShowTab(*main, "sTabSheet1", FFiles + "photo.jpg");
     QVERIFY(DragAndDrop(*main, At(doc, 30, 30)));
+    QVERIFY(FadesIn(main->DocumentWidget));
+    main->DropLibraryItem("ImageEnMView1", FFiles + "broken.jpg", At(doc, 90, 30), false);
+    QVERIFY(!main->DocumentWidget->graphicsEffect());
     QCOMPARE(doc.ShapeCount(), 1);
     TdtpShape* photo = doc.GetShapes(0);
     QCOMPARE(QString::fromStdString(photo->Name()), QString("Photo"));

@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QGraphicsOpacityEffect>
 #include <QMenu>
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -176,7 +179,8 @@ private slots:
   }
 
   // Fit To Page gives a photo the page's rectangle and refits its crop to the page's
-  // proportions; Zoom Width shows one 300 dpi pixel on one screen pixel.
+  // proportions; Zoom Width shows one 300 dpi pixel on one screen pixel. Each, and Zoom
+  // Page, shows the document again through the fade.
   void fitToPageAndZoomWidth() {
     auto main = Start();
     TdtpDocument& doc = main->Document;
@@ -191,6 +195,7 @@ private slots:
     main->UpdateActionStates();
     QVERIFY(main->acFitToPage->isVisible());
     main->acFitToPage->trigger();
+    QVERIFY(FadesIn(main->DocumentWidget));
     QCOMPARE(photo->GetDocRect(), (TFloatRect{0, 0, doc.PageWidth(), doc.PageHeight()}));
     QCOMPARE(photo->CropRect(), FitCropRect(600, 400, doc.PageWidth(), doc.PageHeight()));
     QVERIFY(photo->CropRect().Width() < 600);  // a portrait page shows a part of a landscape photo
@@ -205,8 +210,35 @@ private slots:
     QVERIFY(!main->acFitToPage->isVisible());
 
     main->acZoomWidth->trigger();
+    QVERIFY(FadesIn(main->DocumentWidget));
     QVERIFY2(std::fabs(doc.ScreenDpm() - 300 / 25.4f) < 1e-3f, qPrintable(QString::number(doc.ScreenDpm())));
     QCOMPARE(doc.ZoomPercent(), 100.0f);
+    main->acZoomPage->trigger();
+    QVERIFY(FadesIn(main->DocumentWidget));
+  }
+
+  // A fade started while one runs goes on from where that one stands, on its effect,
+  // and ends with the document painting straight.
+  void aFadeStartedAgainGoesOnAndEnds() {
+    auto main = Start();
+    QWidget* document = main->DocumentWidget;
+    QVERIFY(!document->graphicsEffect());
+    main->acZoomPage->trigger();
+    QPointer<QGraphicsOpacityEffect> effect = qobject_cast<QGraphicsOpacityEffect*>(document->graphicsEffect());
+    QVERIFY(effect);
+    auto* fade = effect->findChild<QPropertyAnimation*>();
+    QVERIFY(fade);
+    fade->setCurrentTime(fade->duration() / 2);
+    const qreal halfway = effect->opacity();
+    QVERIFY(halfway > 0.4 && halfway < 0.6);
+    main->acZoomWidth->trigger();
+    QCOMPARE(document->graphicsEffect(), effect.data());
+    QVERIFY(effect->opacity() >= halfway);
+    QVERIFY(FadeEnded(document));
+    QVERIFY(!effect);
+    // And the next command fades again, from nothing.
+    main->acZoomPage->trigger();
+    QVERIFY(FadesIn(document));
   }
 
   // Lock takes a shape out of reach; only the popup menu opened over it unlocks it.

@@ -135,6 +135,20 @@ private slots:
     QVERIFY(main->sToolBar1->isVisible() && main->Layers->isVisible());
   }
 
+  // The shipped card as the design wizard opens it: its background is a plain picture
+  // filling the page, and its row shows it small as the photos' rows show theirs.
+  void aBackgroundRowShowsItsPicture() {
+    auto main = Start();
+    main->OpenProjectFile(QString(ORVELLE_DATA) + "/new/card.ort");
+    ShowTab(*main);
+    QCOMPARE(Captions(*main), QStringList({"Add Image 0", "Photo 1", "Photo 2"}));
+    for (int i = 0; i < main->Layers->LayerCount(); ++i) {
+      const QImage icon = Row(*main, i)->GetIcon();
+      QCOMPARE(icon.size(), QSize(30, 30));
+      QVERIFY2(icon.pixelColor(15, 15).alpha() == 255, qPrintable(Row(*main, i)->Caption()));
+    }
+  }
+
   // Shift takes only that row out; a plain click leaves that row and its shape alone
   // selected. A selected row is drawn low, its marks' "off" dots white.
   void clicksChooseShapes() {

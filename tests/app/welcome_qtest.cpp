@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -250,7 +251,21 @@ private slots:
     auto main = Start();
     TThumbnailView* view = Welcome(*main)->ImageEnMView1;
     QCOMPARE(view->Count(), 8);
-    QCOMPARE(view->ThumbnailSize(), 175);
+    // 175 x 120 boxes, the previews fitted inside them less their 5 pixels all round.
+    QCOMPARE(view->ThumbnailWidth(), 175);
+    QCOMPARE(view->ThumbnailHeight(), 120);
+    QCOMPARE(view->ItemRect(0).width(), 175);
+    QCOMPARE(view->ItemRect(1).left() - view->ItemRect(0).right() - 1, 8);
+    QCOMPARE(view->ItemRect(0).top(), 8);
+    // Two rows of four: the eight show without scrolling.
+    QCOMPARE(view->ItemRect(4).left(), view->ItemRect(0).left());
+    QVERIFY(view->viewport()->rect().contains(view->ItemRect(7)));
+    QCOMPARE(view->verticalScrollBar()->maximum(), 0);
+    for (int i = 0; i < 8; ++i) {
+      const QSize preview = view->Thumbnail(i).size();
+      QVERIFY2(preview.width() <= 165 && preview.height() <= 110 && (preview.width() == 165 || preview.height() == 110),
+               qPrintable(QString("%1 x %2").arg(preview.width()).arg(preview.height())));
+    }
     for (int i = 0; i < 8; ++i) {
       QCOMPARE(view->BottomText(i), QString("p%1").arg(9 - i));
       QCOMPARE(Welcome(*main)->RecentFiles.value(i), files[8 - i]);

@@ -5,6 +5,7 @@
 // suspended view repaints once when the last lock goes; the skin's colours are what
 // the pixels show; clicks, keys and drags select as in a file manager.
 #include <QApplication>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSemaphore>
@@ -161,6 +162,69 @@ private slots:
     QVERIFY2(std::abs(got.red() - expected.red()) + std::abs(got.green() - expected.green()) +
                      std::abs(got.blue() - expected.blue()) < 40,
              qPrintable(got.name() + " for " + expected.name()));
+  }
+
+  // A box wider than high, as the welcome's 175 x 120: tiles as wide as the box and as
+  // high as it with the captions, the gaps between them hit nothing, and a wide and a
+  // tall picture, held or decoded from a file, each fill the box along its long side.
+  void aBoxWiderThanHighFitsEachPicture() {
+    TThumbnailView view;
+    view.SetThumbnailSize(175, 120);
+    QCOMPARE(view.ThumbnailWidth(), 175);
+    QCOMPARE(view.ThumbnailHeight(), 120);
+    QImage wide(400, 100, QImage::Format_RGB32), tall(100, 400, QImage::Format_RGB32);
+    wide.fill(QColor(200, 40, 40));
+    tall.fill(QColor(40, 40, 200));
+    view.AppendImage(wide, "", "wide");
+    view.AppendImage(tall, "", "tall");
+    QString wideFile, tallFile;
+    for (const QString& f : FFiles) {
+      const QSize size = QImageReader(f).size();
+      (size.width() > size.height() ? wideFile : tallFile) = f;
+    }
+    QVERIFY(!wideFile.isEmpty() && !tallFile.isEmpty());
+    view.AppendFile(wideFile);
+    view.AppendFile(tallFile);
+    view.resize(800, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.PendingLoads() > 0 || view.Loaded(3));
+    view.WaitForLoads();
+
+    const QRect first = view.ItemRect(0), second = view.ItemRect(1);
+    const int caption = (first.height() - 120) / 2;
+    QVERIFY(caption > 0);
+    QCOMPARE(first.size(), QSize(175, 120 + 2 * caption));
+    QCOMPARE(first.top(), view.Spacing());
+    QCOMPARE(second.left() - first.left(), 175 + view.Spacing());
+    QCOMPARE(view.Columns(), (view.viewport()->width() - view.Spacing()) / (175 + view.Spacing()));
+    const struct { QPoint at; int item; } hits[] = {
+        {first.topLeft(), 0},  {first.bottomRight(), 0},     {second.topLeft(), 1},
+        {first.topRight() + QPoint(1, 0), -1},               {first.bottomLeft() + QPoint(0, 1), -1},
+    };
+    for (const auto& h : hits) QCOMPARE(view.ItemAt(h.at), h.item);
+
+    // The box is the tile less 5 pixels all round, 165 x 110: the wide picture meets its
+    // sides, the tall one its top and bottom, each keeping its proportions.
+    const QSize sources[] = {wide.size(), tall.size(), QImageReader(wideFile).size(), QImageReader(tallFile).size()};
+    for (int i = 0; i < 4; ++i) {
+      QVERIFY(view.Loaded(i));
+      const QSize got = view.Thumbnail(i).size();
+      const QSize want = sources[i].scaled(165, 110, Qt::KeepAspectRatio);
+      QVERIFY2(std::abs(got.width() - want.width()) <= 1 && std::abs(got.height() - want.height()) <= 1,
+               qPrintable(QString("%1: %2 x %3").arg(i).arg(got.width()).arg(got.height())));
+    }
+    QCOMPARE(view.Thumbnail(0).width(), 165);
+    QCOMPARE(view.Thumbnail(1).height(), 110);
+    QCOMPARE(view.Thumbnail(3).height(), 110);
+    // Painted in the middle of its box: the tall one from the box's top to its bottom,
+    // the tile showing on either side.
+    const QImage shot = view.viewport()->grab().toImage();
+    const int x = second.center().x(), top = second.top() + caption + 5;
+    QCOMPARE(shot.pixelColor(x, top), QColor(40, 40, 200));
+    QCOMPARE(shot.pixelColor(x, top + 109), QColor(40, 40, 200));
+    QCOMPARE(shot.pixelColor(x, top + 110), view.Colors().Tile);
+    QCOMPARE(shot.pixelColor(second.left() + 10, second.center().y()), view.Colors().Tile);
   }
 
   void aClearWithLoadsUnderWayTakesNoLateResult() {

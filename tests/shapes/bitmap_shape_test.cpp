@@ -51,6 +51,30 @@ TEST(BitmapShape, PaintStretchesTheWholePictureOverTheShape) {
   EXPECT_NE(out->Pixel(39, 19), 0xFFFFFFFFu);  // covered to the far corner
 }
 
+// A transparent ground keeps nothing a plain blend paints on it: the cache of a turned
+// or translucent photo, and the small picture a shape is drawn as. The picture is
+// layered there, and shows as it does on the page.
+TEST(BitmapShape, ShowsOnATransparentGroundAsOnThePage) {
+  TdtpBitmapShape shape;
+  const auto picture = test::CornerPicture(40, 40);
+  shape.Resource().LoadFromBitmap(picture.get(), ".png");
+  shape.SetDocBounds(0, 0, 20, 20);
+  const auto icon = shape.RenderToBitmap(30, 30, 0, dtScreen);
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->Pixel(3, 3), 0xFFFF0000u);  // the red corner, opaque
+  EXPECT_EQ(AlphaComponent(icon->Pixel(29, 29)), 255u);
+  const struct { const char* what; float angle; int alpha; } cases[] = {
+      {"plain", 0, 255}, {"turned", 10, 255}, {"translucent", 0, 128}};
+  for (const auto& c : cases) {
+    shape.SetDocAngle(c.angle);
+    shape.SetMasterAlpha(c.alpha);
+    const auto page = test::RenderLocal(shape, 2, {0, 0, 20, 20});
+    const TColor32 middle = page->Pixel(20, 20);
+    EXPECT_NE(middle, 0xFFFFFFFFu) << c.what;  // not the page's white
+    EXPECT_EQ(AlphaComponent(middle), 255u) << c.what;
+  }
+}
+
 TEST(SnapBitmap, TakesThePicturesProportionsAboutItsCentre) {
   struct Case { int32_t w, h; float width, height; } cases[] = {
     {3000, 2000, 120, 80},  // the placeholder's own proportions: unchanged
