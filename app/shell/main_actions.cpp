@@ -497,6 +497,7 @@ void TfrmMain::UpdateActionStates() {
   acToolAutoLevels->setEnabled(s > 0);
   acToolHistogram->setEnabled(s > 0);
   acRenderAtScreenRes->setChecked(Document.RenderAtScreenRes());
+  acAutoThumbUpdate->setChecked(Document.AutoPageUpdate());
   mniLockShape1->setEnabled(s == 1);
 
   // Unlock: only over a locked photo, text or figure where the popup menu opened.

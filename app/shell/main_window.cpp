@@ -188,6 +188,12 @@ void TfrmMain::BuildMenus() {
   acRenderAtScreenRes->setObjectName("acRenderAtScreenRes");
   acRenderAtScreenRes->setCheckable(true);
   connect(acRenderAtScreenRes, &QAction::triggered, this, &TfrmMain::acRenderAtScreenResExecute);
+  // Its check shows whether page thumbnails follow edits, which the Effect tab switches
+  // on and off; choosing it only shows that state again.
+  acAutoThumbUpdate = new QAction("Automatic Thumbnail update", this);
+  acAutoThumbUpdate->setObjectName("acAutoThumbUpdate");
+  acAutoThumbUpdate->setCheckable(true);
+  connect(acAutoThumbUpdate, &QAction::triggered, this, &TfrmMain::UpdateActionStates);
 }
 
 void TfrmMain::BuildSidePanel(QWidget* parent) {
@@ -292,6 +298,11 @@ void TfrmMain::BuildSettingsTab() {
   screenRes->setDefaultAction(acRenderAtScreenRes);
   screenRes->setToolButtonStyle(Qt::ToolButtonTextOnly);
   form->addWidget(screenRes);
+  auto* autoThumb = new QToolButton(tsUser);
+  autoThumb->setObjectName("tbAutoThumbUpdate");
+  autoThumb->setDefaultAction(acAutoThumbUpdate);
+  autoThumb->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  form->addWidget(autoThumb);
 
   storage1 = new QCheckBox("Storage External", tsUser);
   storage1->setObjectName("storage1");

@@ -687,6 +687,7 @@ public:
   QPushButton* best = nullptr;
   QAction* acExit = nullptr;
   QAction* acRenderAtScreenRes = nullptr;
+  QAction* acAutoThumbUpdate = nullptr;
   QWidget* pnlDocument = nullptr;
   TControlWidget* DocumentWidget = nullptr;
   // Below the document: the library tabs, which the libraries fill.

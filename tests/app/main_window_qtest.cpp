@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -387,6 +388,21 @@ private slots:
       if (first.isNull()) first = main->sProgressBar1->geometry();
     }
     QCOMPARE(main->sProgressBar1->width(), first.width() + 400);
+  }
+
+  // "Automatic Thumbnail update" shows whether the page thumbnails follow the edits,
+  // which only the Page tab switches on; choosing it cannot turn that around.
+  void theAutoThumbnailCommandShowsWhatThePageTabChose() {
+    auto main = Start();
+    auto* button = main->tsUser->findChild<QToolButton*>("tbAutoThumbUpdate");
+    QVERIFY(button);
+    QCOMPARE(button->defaultAction(), main->acAutoThumbUpdate);
+    for (QWidget* tab : {static_cast<QWidget*>(main->sTabSheet7), static_cast<QWidget*>(main->tsUser)}) {
+      main->pcEdit->setCurrentWidget(tab);
+      main->acAutoThumbUpdate->trigger();
+      QCOMPARE(main->acAutoThumbUpdate->isChecked(), tab == main->sTabSheet7);
+      QCOMPARE(main->Document.AutoPageUpdate(), tab == main->sTabSheet7);
+    }
   }
 
   // Delete on the document: one shape goes at once; several only after a Yes, and
