@@ -157,12 +157,14 @@ int UndoSteps(const TdtpDocument& doc) {
   return steps;
 }
 
-// How many colours the screen shows over the widget (every third pixel).
-int ColoursShown(const QWidget* widget) {
+// How many colours the screen shows over the widget, or over a part of it (every
+// third pixel).
+int ColoursShown(const QWidget* widget, const QRect& part = {}) {
   const QImage shown = ShownOnScreen(*widget);
+  const QRect area = part.isNull() ? shown.rect() : part.intersected(shown.rect());
   QSet<QRgb> colours;
-  for (int y = 0; y < shown.height(); y += 3)
-    for (int x = 0; x < shown.width(); x += 3) colours.insert(shown.pixel(x, y));
+  for (int y = area.top(); y <= area.bottom(); y += 3)
+    for (int x = area.left(); x <= area.right(); x += 3) colours.insert(shown.pixel(x, y));
   return int(colours.size());
 }
 
@@ -452,9 +454,17 @@ private slots:
     driver.stop();
     QVERIFY(dragging);
     QVERIFY(!questioned);
-    IImageShape* image = AsImageShape(ShapesNamed(*doc.CurrentPage(), "Photo").at(0));
+    TdtpShape* photo = ShapesNamed(*doc.CurrentPage(), "Photo").at(0);
+    IImageShape* image = AsImageShape(photo);
     QTRY_VERIFY(image && !image->HasNoImage());
     QCOMPARE(QString::fromStdString(image->ImageResource().Filename()), FMain.ImageEnMView1->FileName(0));
+    // On the screen: the photo's many colours where the white placeholder was.
+    const TRect r = photo->GetScreenRect();
+    const QRect shown = QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1))
+                            .adjusted(4, 4, -4, -4)
+                            .translated(FMain.DocumentWidget->ClientArea().topLeft());
+    QTRY_VERIFY2(ColoursShown(FMain.DocumentWidget, shown) > 200,
+                 qPrintable(QString::number(ColoursShown(FMain.DocumentWidget, shown))));
     Shot("04-drop");
   }
 
