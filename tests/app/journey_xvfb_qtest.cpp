@@ -84,11 +84,6 @@ constexpr int PhotoCount = 6, PhotoWidth = 3000, PhotoHeight = 2000;
 // was given: every channel within this.
 constexpr int JpegTolerance = 8;
 
-QByteArray Slurp(const QString& name) {
-  QFile f(name);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString Run(const QString& program, const QStringList& arguments) {
   QProcess p;
   p.start(program, arguments);
@@ -253,34 +248,32 @@ private:
       if (a->text().remove('&') == caption) return a;
     return nullptr;
   }
-  // The menu opened from the menu bar with a click, then the command clicked in it;
-  // the picture, when named, is taken with the pointer on the command.
-  void ChooseFromMenuBar(QMenu* menu, QAction* command, const char* shot = nullptr) {
+  // A menu of the menu bar opened with a click.
+  void OpenFromMenuBar(QMenu* menu) {
     QMenuBar* bar = FMain.menuBar();
     Click(bar, bar->actionGeometry(menu->menuAction()).center());
     QTRY_VERIFY(menu->isVisible());
-    QVERIFY(command->isEnabled());
+  }
+  // The pointer on a command of an open menu, then a click on it, which closes the menu
+  // bar's menu top; the picture, when named, is taken with the pointer on the command.
+  void ClickCommand(QMenu* menu, QAction* command, const char* shot, QMenu* top) {
+    QVERIFY(command && command->isEnabled());
     QTest::mouseMove(menu, menu->actionGeometry(command).center());
     QTRY_COMPARE(menu->activeAction(), command);
     if (shot) Shot(shot);
     Click(menu, menu->actionGeometry(command).center());
-    QTRY_VERIFY(!menu->isVisible());
+    QTRY_VERIFY(!top->isVisible());
   }
-
-  // The menu opened from the menu bar, its submenu opened by the pointer resting on it,
-  // and the command clicked there.
+  void ChooseFromMenuBar(QMenu* menu, QAction* command, const char* shot = nullptr) {
+    OpenFromMenuBar(menu);
+    ClickCommand(menu, command, shot, menu);
+  }
+  // Through a submenu, opened by the pointer resting on it.
   void ChooseFromMenuBar(QMenu* menu, QMenu* submenu, QAction* command, const char* shot = nullptr) {
-    QVERIFY(command);
-    QMenuBar* bar = FMain.menuBar();
-    Click(bar, bar->actionGeometry(menu->menuAction()).center());
-    QTRY_VERIFY(menu->isVisible());
+    OpenFromMenuBar(menu);
     QTest::mouseMove(menu, menu->actionGeometry(submenu->menuAction()).center());
     QTRY_VERIFY(submenu->isVisible());
-    QTest::mouseMove(submenu, submenu->actionGeometry(command).center());
-    QTRY_COMPARE(submenu->activeAction(), command);
-    if (shot) Shot(shot);
-    Click(submenu, submenu->actionGeometry(command).center());
-    QTRY_VERIFY(!menu->isVisible());
+    ClickCommand(submenu, command, shot, menu);
   }
   void ShowEditTab(QWidget* sheet) {
     QTabBar* tabs = FMain.pcEdit->tabBar();
