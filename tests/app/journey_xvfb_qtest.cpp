@@ -679,7 +679,9 @@ private slots:
     QFile::remove(settings);
     ChooseFromMenuBar(FMain.mniFile1, FMain.acExit, "11-exit");
     QTRY_VERIFY(!FMain.isVisible());
-    QVERIFY(QFile::exists(settings));
+    // Among them the photo folder chosen on the photos tab.
+    const QByteArray written = Slurp(settings);
+    QVERIFY2(written.contains(Home("photos").toUtf8()), written.constData());
     QCOMPARE(Slurp(FProject), FSaved);
   }
 };
