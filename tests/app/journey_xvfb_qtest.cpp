@@ -223,9 +223,10 @@ private:
 
   // The whole screen as the server shows it, once what was asked for is painted, as
   // NAME.png in the folder ORVELLE_JOURNEY_SHOTS names (nothing without it).
-  static void Shot(const char* name) {
+  void Shot(const char* name) {
     const QString folder = qEnvironmentVariable("ORVELLE_JOURNEY_SHOTS");
     if (folder.isEmpty()) return;
+    QVERIFY(FadeEnded(FMain.DocumentWidget));
     QTest::qWait(200);
     QDir().mkpath(folder);
     QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(folder + "/" + name + ".png", "PNG"));
