@@ -72,7 +72,17 @@ void TdtpDocument::PaintBuffered(TCanvas& canvas, const TRect& clip) {
       std::fill(row, row + a, ground);
       std::fill(row + b, row + w, ground);
     });
-    page->Render(target, {tl.X, tl.Y, br.X, br.Y}, dc, false);
+    const TFloatRect area{tl.X, tl.Y, br.X, br.Y};
+    const TFloatRect extent = page->GetBoundsRect(true);
+    if (extent.Right > area.Left && area.Right > extent.Left && extent.Bottom > area.Top && area.Bottom > extent.Top) {
+      page->Render(target, area, dc, false);
+    } else {
+      // Wholly beside the page, where its rendering would pass: the page still shades
+      // the desk here as it does around itself in a larger part (a frame's margins ask
+      // for such strips above the paper).
+      const TFloatPoint a = page->ParentToLocal({area.Left, area.Top}), b = page->ParentToLocal({area.Right, area.Bottom});
+      page->PaintTo(target, {a.X, a.Y, b.X, b.Y}, dc);
+    }
   };
   canvas.Lock();
   struct TUnlock {

@@ -17,6 +17,8 @@
 #include <QToolTip>
 
 #include "platform/imaging/image_codec.h"
+#include "platform/metafile/metafile.h"
+#include "platform/metafile/metafile_player.h"
 #include "platform/rtl/stream.h"
 
 namespace orv {
@@ -32,14 +34,36 @@ QColor Mix(const QColor& a, const QColor& b, double t) {
                           float(a.blueF() + (b.blueF() - a.blueF()) * t));
 }
 
+// A metafile (EMF or WMF) drawn into the box at the proportions it asks for, over
+// transparency: a drawing has no pixels of its own, so it fills the box as far as its
+// shape allows. False for bytes that are no metafile or give it no size.
+bool LoadMetafileThumbnail(const std::vector<uint8_t>& bytes, QSize box, QImage& out, bool& reduced) {
+  const TMetafile picture = TMetafile::Decode(bytes);
+  const TFloatPoint natural = picture.SizeInPixels(96);
+  if (!(natural.X > 0 && natural.Y > 0)) return false;
+  const double scale = std::min(double(box.width()) / natural.X, double(box.height()) / natural.Y);
+  const int w = std::clamp(int(std::lround(natural.X * scale)), 1, box.width());
+  const int h = std::clamp(int(std::lround(natural.Y * scale)), 1, box.height());
+  TBitmap32 drawn(w, h);
+  drawn.Clear(clTransparent32);
+  PlayMetafile(picture, drawn, TRect{0, 0, w, h});
+  out = QImage(reinterpret_cast<const uchar*>(drawn.Bits()), w, h, qsizetype(w) * 4, QImage::Format_ARGB32)
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  reduced = scale < 1.0;
+  return !out.isNull();
+}
+
 // The picture fitted into the box with its proportions, never enlarged; reduced is
 // set when it had to shrink. The decoder is asked only for the size the tile shows, so a JPEG is
 // decoded at 1/2, 1/4 or 1/8 by its DCT and a large photo costs a fraction of its
-// full decode. False for a file that cannot be read or decoded.
+// full decode. A metafile, which no picture decoder reads, is played instead. False
+// for a file that cannot be read or decoded.
 bool LoadThumbnail(const QString& fileName, QSize box, QImage& out, bool& reduced) {
   try {
     TFileStream file(QFile::encodeName(fileName).toStdString(), fmOpenRead);
     const std::vector<uint8_t> bytes = file.ReadAll();
+    if (SniffImageFormat(bytes.data(), bytes.size()).Format == ifUnknown)
+      return LoadMetafileThumbnail(bytes, box, out, reduced);
     const TImageInfo head = ReadImageInfo(bytes.data(), bytes.size());
     if (head.Width <= 0 || head.Height <= 0) return false;
     const double scale = std::min({1.0, double(box.width()) / head.Width, double(box.height()) / head.Height});

@@ -206,6 +206,13 @@ void TfrmMain::LayersSelectionChanged() {
   // refreshes the rows from the shapes.
   std::vector<bool> chosen;
   for (int i = 0; i < Layers->LayerCount(); ++i) chosen.push_back(Layers->GetLayerComponent(i)->Selected());
+  // A text still being typed into that the rows leave out is done with, as a click
+  // beside it on the page ends it: it would otherwise keep the keys and the focus.
+  if (const TdtpShape* edited = Document.EditedShape()) {
+    bool kept = false;
+    for (int i = 0; i < Layers->LayerCount(); ++i) kept = kept || (LayerShape(i) == edited && chosen[size_t(i)]);
+    if (!kept) Document.DoEditClose(true);
+  }
   {
     TRestore applying(FLayersApplying, true);
     for (int i = 0; i < Layers->LayerCount(); ++i) {
@@ -218,6 +225,15 @@ void TfrmMain::LayersSelectionChanged() {
         shape->SetSelected(false);
       }
     }
+  }
+  // The shape of the row clicked last is the one the frames and the Efekty menu work
+  // on, as a click on the page focuses what it selects; a focus the rows took away
+  // moves to the first shape still chosen.
+  TdtpShape* clicked = LayerShape(Layers->SelectedIndex());
+  if (clicked && clicked->Selected()) {
+    Document.SetFocusedShape(clicked);
+  } else if (const TdtpShape* focused = Document.FocusedShape(); focused && !focused->Selected()) {
+    Document.SetFocusedShape(Document.SelectedCount() > 0 ? Document.GetSelection(0) : nullptr);
   }
 }
 

@@ -1,7 +1,7 @@
 // What the window tests share: a home of their own with the program's folder beside it
-// (the shipped languages and skins copied in), files written in one call, a shape's
-// middle on the screen, the document's fade, and a watch that answers the next modal
-// dialog.
+// (the shipped languages and skins copied in), files read and written in one call, a
+// shape's middle on the screen, the document's fade, and a watch that answers the next
+// modal dialog.
 #pragma once
 
 #include <QApplication>
@@ -43,6 +43,12 @@ inline bool FadeEnded(const QWidget* document) {
 // once the fade has run.
 inline bool FadesIn(const QWidget* document) {
   return qobject_cast<QGraphicsOpacityEffect*>(document->graphicsEffect()) && FadeEnded(document);
+}
+
+// The whole file; empty when it cannot be read.
+inline QByteArray Slurp(const QString& name) {
+  QFile f(name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 inline void Spit(const QString& name, const QByteArray& bytes) {

@@ -39,11 +39,6 @@ namespace {
 
 const char* const PressProfile = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
 
-QByteArray Slurp(const QString& name) {
-  QFile f(name);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A tool's output for a file; empty when the tool is missing.
 QString ToolSays(const QString& tool, const QStringList& arguments) {
   QProcess p;

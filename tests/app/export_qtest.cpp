@@ -52,11 +52,6 @@ namespace {
 constexpr double kJpegMean = 1.5;
 constexpr int kJpegMax = 60;
 
-QByteArray Slurp(const QString& name) {
-  QFile f(name);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 std::optional<QString> Run(const QString& program, const QStringList& arguments) {
   QProcess p;
   p.start(program, arguments);

@@ -3,9 +3,11 @@
 // beside the scroll bar, the rows made again after the commands and page changes that
 // move shapes away from their rows, the layer drag, a row that cannot be made, and the
 // work of making the rows of a page of photos.
+#include <QAction>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -18,6 +20,7 @@
 #include <memory>
 
 #include "app/shell/main_window.h"
+#include "effects/shadow_effect.h"
 #include "engine/page.h"
 #include "engine/resources/resource.h"
 #include "panels/layers/layer_component.h"
@@ -185,6 +188,39 @@ private slots:
       QCOMPARE(Row(*main, 1)->Look(), TLayerComponent::lkPanelLow);
       QCOMPARE(Row(*main, 2)->Look(), over == 2 ? TLayerComponent::lkButton : TLayerComponent::lkPanel);
     }
+  }
+
+  // A row clicked focuses its shape, which the Efekty menu then works on, and ends the
+  // typing into a text it leaves out; a row taken out with Shift hands the focus on.
+  void aClickedRowIsTheFocusedShape() {
+    auto main = Start();
+    TdtpDocument& doc = main->Document;
+    doc.CurrentPage()->AddShape(Photo(10, 10));
+    auto made = std::make_unique<TdtpTextShape>();
+    made->SetDocBounds(20, 70, 60, 15);
+    made->SetText(u"Happy birthday");
+    TdtpTextShape* text = made.get();
+    doc.CurrentPage()->AddShape(std::move(made));
+    auto* photo = static_cast<TdtpCropBitmap*>(doc.GetShapes(0));
+    text->SetSelected(true);
+    doc.SetFocusedShape(text);
+    doc.DoEditStart(text);
+    QCOMPARE(doc.EditedShape(), text);
+    ShowTab(*main);
+    ClickCaption(*main, 0);
+    QCOMPARE(doc.EditedShape(), nullptr);
+    QCOMPARE(doc.FocusedShape(), photo);
+    QVERIFY(!text->Selected());
+    ClickCaption(*main, 1, Qt::ShiftModifier);
+    QCOMPARE(doc.FocusedShape(), text);
+    ClickCaption(*main, 1, Qt::ShiftModifier);
+    QCOMPARE(doc.FocusedShape(), photo);
+    QAction* shadow = main->mniEfekty->findChild<QAction*>("TdtpShadowEffect");
+    QVERIFY(shadow);
+    shadow->trigger();
+    QVERIFY(photo->FindEffectOfClass<TdtpShadowEffect>());
+    QVERIFY(!text->FindEffectOfClass<TdtpShadowEffect>());
+    doc.SetModified(false);
   }
 
   // The lock mark takes the shape out of reach of a click on the page; the second

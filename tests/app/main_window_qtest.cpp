@@ -52,13 +52,6 @@ namespace orv::test {
 
 namespace {
 
-QString Slurp(const QString& name) {
-  QFile f(name);
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-
-
 void PressOn(QWidget* dialog, Qt::Key key) { QTest::keyClick(dialog, key); }
 
 const char* kPolish =
@@ -119,7 +112,7 @@ private slots:
     QCOMPARE(ini.Sections(), (std::vector<std::string>{"Render", "Selection", "View", "File", "Paper", "CMYK"}));
     QCOMPARE(ini.Keys("Render"), (std::vector<std::string>{"PrintQuality", "RenderDPI", "ResampleMethod",
                                                            "AutoPageUpdate", "RenderAtScreenRes", "Performance"}));
-    const QString file = Slurp(IniName());
+    const QString file = QString::fromUtf8(Slurp(IniName()));
     QVERIFY2(file.startsWith("[Render]\nPrintQuality=3\nRenderDPI=300\nResampleMethod=0\nAutoPageUpdate=1\n"
                              "RenderAtScreenRes=0\nPerformance=0\n\n[Selection]\n"),
              qPrintable(file));
@@ -580,7 +573,7 @@ private slots:
 
   void aSettingsFolderThatCannotBeWritten() {
     { auto first = Start(); QVERIFY(first->close()); }
-    const QString before = Slurp(IniName());
+    const QString before = QString::fromUtf8(Slurp(IniName()));
     QVERIFY(!before.isEmpty());
     if (!MakeReadOnly(SettingsFolder(), true)) QSKIP("this file system cannot make a folder read-only");
     const bool writable = QFile(SettingsFolder() + "probe").open(QIODevice::WriteOnly);
@@ -609,7 +602,7 @@ private slots:
     QVERIFY(!main->isVisible());
     main.reset();  // destruction has nothing left to save
     MakeReadOnly(SettingsFolder(), false);
-    QCOMPARE(Slurp(IniName()), before);
+    QCOMPARE(QString::fromUtf8(Slurp(IniName())), before);
   }
 };
 

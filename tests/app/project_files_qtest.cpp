@@ -51,11 +51,6 @@ namespace orv::test {
 namespace {
 
 
-QByteArray Slurp(const QString& name) {
-  QFile f(name);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Answers the modal dialogs that show while it lives, one step each, in order; what
 // each said is kept. A step left over fails the test at the end.
 class TDialogScript {

@@ -38,11 +38,6 @@ namespace orv::test {
 
 namespace {
 
-QByteArray Slurp(const QString& name) {
-  QFile f(name);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 struct TTemplate {
   int Photos = 3;
   bool Background = true;  // "tlo", a picture smaller than the page

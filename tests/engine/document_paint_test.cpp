@@ -106,6 +106,29 @@ TEST_F(DocumentPaint, AWholeWindowIsPaintedInPlaceWithTheSamePixels) {
   EXPECT_TRUE(test::SamePixels(whole, part));
 }
 
+// With a foreground handler the page shades the desk around itself: a part of the
+// window that misses the page (as a frame's margins above it ask for) is the same
+// shaded desk as in a whole paint, not the bare desk colour.
+TEST_F(DocumentPaint, TheDeskIsShadedAlsoInAPartBesideThePage) {
+  doc.OnPaintForeground = [](TdtpDocument*, TCanvas*, const TDeviceContext&, const TRect&) {};
+  const TFloatPoint o = doc.CurrentPage()->LocalToDoc({0, 0});
+  doc.SetWindowLeft(o.X - 20);
+  doc.SetWindowTop(o.Y - 20);
+  AddShape(10, 10, 20, 20);
+  TBitmap32 whole(120, 90), part(120, 90);
+  {
+    TCanvas canvas(whole);
+    doc.PaintBuffered(canvas, whole.BoundsRect());
+  }
+  EXPECT_NE(whole.Pixel(5, 5), ColorToColor32(kDesk));
+  TCanvas canvas(part);
+  for (const TRect& r : {TRect{0, 0, 120, 12}, TRect{0, 12, 15, 90}, TRect{15, 12, 120, 90}}) {
+    canvas.SetClipRect(r);
+    doc.PaintBuffered(canvas, r);
+  }
+  EXPECT_TRUE(test::SamePixels(whole, part));
+}
+
 TEST_F(DocumentPaint, WithoutAPageTheDeskColourFillsTheClip) {
   doc.SetPageCount(0);
   ASSERT_EQ(doc.CurrentPage(), nullptr);

@@ -17,6 +17,8 @@
 
 #include "qtbridge/thumbnail_view.h"
 #include "tests/qtbridge/scenic_pictures.h"
+#include "tests/support/cliparts.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv::test {
@@ -128,6 +130,41 @@ private slots:
       if (view.ItemRect(i).intersects(view.viewport()->rect())) seen.insert(i);
     QCOMPARE(log.Count(), int(seen.size()));
     QVERIFY(!log.Threads.count(QThread::currentThread()));
+  }
+
+  // Cliparts are metafiles, which no picture decoder reads: they are played into the
+  // tile, filling it as far as their proportions allow; bytes that are neither stay a
+  // failed tile.
+  void metafilesArePlayedIntoTheirTiles() {
+    TThumbnailView view;
+    view.SetThumbnailSize(100);
+    for (const TClipart& c : Cliparts())
+      for (const auto& [ext, bytes] : {std::pair{".emf", c.Emf()}, std::pair{".wmf", c.Wmf()}}) {
+        const std::string file = FDir.File(c.Name + ext);
+        WriteFile(file, bytes);
+        view.AppendFile(QString::fromStdString(file));
+      }
+    const std::string junk = FDir.File("junk.emf");
+    const std::string text = "no picture and no drawing";
+    WriteFile(junk, std::vector<uint8_t>(text.begin(), text.end()));
+    view.AppendFile(QString::fromStdString(junk));
+    view.resize(800, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.PendingLoads() > 0 || view.Loaded(0));
+    view.WaitForLoads();
+    QTRY_VERIFY(view.Loaded(view.Count() - 1) || view.LoadFailed(view.Count() - 1));
+    for (int i = 0; i + 1 < view.Count(); ++i) {
+      QVERIFY2(view.Loaded(i) && !view.LoadFailed(i), qPrintable(view.FileName(i)));
+      const QImage thumb = view.Thumbnail(i);
+      const int side = std::max(thumb.width(), thumb.height());
+      QVERIFY2(side <= view.ThumbnailSize() && side >= view.ThumbnailSize() - 12, qPrintable(view.FileName(i)));
+      int drawn = 0;
+      for (int y = 0; y < thumb.height(); ++y)
+        for (int x = 0; x < thumb.width(); ++x) drawn += qAlpha(thumb.pixel(x, y)) > 0;
+      QVERIFY2(drawn > thumb.width() * thumb.height() / 10, qPrintable(view.FileName(i)));
+    }
+    QVERIFY(view.LoadFailed(view.Count() - 1));
   }
 
   void showsTheHourglassUntilThePictureArrives() {
