@@ -14,6 +14,7 @@
 #include "engine/raster/polygon32ex.h"
 #include "engine/text/font_renderer.h"
 #include "platform/gfx/bitmap32.h"
+#include "platform/gfx/row_workers.h"
 #include "platform/text/glyph_outline.h"
 
 namespace {
@@ -52,6 +53,7 @@ struct TScene {
 };
 
 void Ours(benchmark::State& state, double dpi, bool outline) {
+  const TRowWorkerCountScope oneThread(1);  // a page of text would fill on the row workers
   TScene scene(dpi);
   TBitmap32 bitmap(scene.Width, scene.Height);
   bitmap.Clear(clWhite32);
