@@ -164,7 +164,7 @@ public:
   void BeginRow(int32_t y) { FLine = FBitmap.ScanLine(FTile.Top + y) + FTile.Left; }
   void EndRow() {}
 
-  void Cell(int32_t x, uint8_t cov) {
+  __attribute__((always_inline)) void Cell(int32_t x, uint8_t cov) {
     if (cov == 0) return;
     const uint32_t a = cov == 255 ? FAlpha : MulDiv255(FAlpha, cov);
     TColor32& d = FLine[x];
@@ -210,6 +210,9 @@ private:
 // horizontal.
 struct TPolygonRasterizer::TEdge {
   int32_t XA, YA, XB, YB;
+  // Left unset: buffers of millions of edges are grown to be written, not cleared.
+  TEdge() {}
+  TEdge(int32_t xa, int32_t ya, int32_t xb, int32_t yb) : XA(xa), YA(ya), XB(xb), YB(yb) {}
 };
 
 namespace {
@@ -336,59 +339,86 @@ void TPolygonRasterizer::FillTile(TBitmap32& bitmap, const TRect& tile, TColor32
 
 void TPolygonRasterizer::BuildEdges(const TRect& tile) {
   FEdges.clear();
+  FEdgeTop = INT32_MAX;
+  FEdgeBottom = INT32_MIN;
   if (FFlat) {
     const TFlatContours& flat = *FFlat;
+    const bool twins = FastPathOn(fpFillBins) && flat.Twin.size() == flat.Points.size();
     for (size_t k = 0; k < flat.Count(); ++k) {
       const size_t first = flat.Begin(k), last = flat.End(k);
-      if (last - first >= 3) AddContourEdges(flat.Points.data() + first, last - first, tile);
+      if (last - first >= 3)
+        AddContourEdges(flat.Points.data() + first, last - first, tile, twins ? flat.Twin.data() + first : nullptr);
     }
     return;
   }
   for (size_t k = 0; k < FStarts.size(); ++k) {
     const size_t first = FStarts[k];
     const size_t last = k + 1 < FStarts.size() ? FStarts[k + 1] : FPoints.size();
-    AddContourEdges(FPoints.data() + first, last - first, tile);
+    AddContourEdges(FPoints.data() + first, last - first, tile, nullptr);
   }
 }
 
 // The edges of one closed contour. A contour with a coordinate that is no number adds
-// nothing. One that lies inside the tile (right side excluded) needs no clipping: each
-// point is converted once, to the same sub-pixel steps as AddEdge gives it.
+// nothing. An edge with both ends inside the tile (right side excluded) needs no
+// clipping: AddClippedSegment passes it to AddEdge as it is. So twin edges (twin, when
+// given, flags them) are left out there, both of them; and a contour wholly inside
+// converts each point once, to the same sub-pixel steps as AddEdge gives it.
 template <class P>
-void TPolygonRasterizer::AddContourEdges(const P* p, size_t count, const TRect& tile) {
+void TPolygonRasterizer::AddContourEdges(const P* p, size_t count, const TRect& tile, const uint8_t* twin) {
   const double L = tile.Left, T = tile.Top, R = tile.Right, B = tile.Bottom;
-  bool inside = true;
-  for (size_t i = 0; i < count; ++i) {
+  // Inside also means finite: a comparison with NaN or an infinity fails.
+  double top = B, bottom = T;
+  size_t i = 0;
+  for (; i < count; ++i) {
     const double x = p[i].X, y = p[i].Y;
-    if (!std::isfinite(x) || !std::isfinite(y)) return;
-    inside = inside && x >= L && x < R && y >= T && y <= B;
+    if (!(x >= L && x < R && y >= T && y <= B)) break;
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
   }
-  if (!inside) {
-    for (size_t i = 0; i < count; ++i) {
-      const P& a = p[i];
-      const P& b = p[i + 1 < count ? i + 1 : 0];
+  if (i < count) {
+    for (size_t k = 0; k < count; ++k)
+      if (!std::isfinite(p[k].X) || !std::isfinite(p[k].Y)) return;
+    auto in = [&](const P& q) { return double(q.X) >= L && double(q.X) < R && double(q.Y) >= T && double(q.Y) <= B; };
+    for (size_t k = 0; k < count; ++k) {
+      const P& a = p[k];
+      const P& b = p[k + 1 < count ? k + 1 : 0];
+      if (twin && twin[k] && in(a) && in(b)) continue;
       AddClippedSegment(double(a.X), double(a.Y), double(b.X), double(b.Y), tile);
     }
     return;
   }
-  const double maxX = double(tile.Width()) * kOne, maxY = double(tile.Height()) * kOne;
+  // (v - origin) x 256 rounded as SubPixel rounds; inside the tile no clamp is needed.
+#if defined(__SSE2__)
+  const __m128d origin = _mm_set_pd(T, L), scale = _mm_set1_pd(kOne);
+  auto convert = [&](const P& q, int32_t& x, int32_t& y) {
+    const __m128i v = _mm_cvtpd_epi32(_mm_mul_pd(_mm_sub_pd(_mm_set_pd(double(q.Y), double(q.X)), origin), scale));
+    x = _mm_cvtsi128_si32(v);
+    y = _mm_cvtsi128_si32(_mm_srli_si128(v, 4));
+  };
+#else
+  auto convert = [&](const P& q, int32_t& x, int32_t& y) {
+    x = SubPixel((double(q.X) - L) * kOne, double(tile.Width()) * kOne);
+    y = SubPixel((double(q.Y) - T) * kOne, double(tile.Height()) * kOne);
+  };
+#endif
+  int32_t x0, y0;
+  convert(p[0], x0, y0);
   const size_t base = FEdges.size();
   FEdges.resize(base + count);
   TEdge* out = FEdges.data() + base;
-  const int32_t x0 = SubPixel((double(p[0].X) - L) * kOne, maxX), y0 = SubPixel((double(p[0].Y) - T) * kOne, maxY);
   int32_t xa = x0, ya = y0;
-  for (size_t i = 1; i <= count; ++i) {
+  for (size_t k = 1; k <= count; ++k) {
     int32_t xb = x0, yb = y0;
-    if (i < count) {
-      xb = SubPixel((double(p[i].X) - L) * kOne, maxX);
-      yb = SubPixel((double(p[i].Y) - T) * kOne, maxY);
-    }
+    if (k < count) convert(p[k], xb, yb);
     *out = {xa, ya, xb, yb};
-    out += ya != yb;
+    out += ya != yb && !(twin && twin[k - 1]);
     xa = xb;
     ya = yb;
   }
   FEdges.resize(size_t(out - FEdges.data()));
+  const double maxY = double(tile.Height()) * kOne;
+  FEdgeTop = std::min(FEdgeTop, SubPixel((top - T) * kOne, maxY));
+  FEdgeBottom = std::max(FEdgeBottom, SubPixel((bottom - T) * kOne, maxY));
 }
 
 // A row's coverage depends only on the pieces of edges inside that row, so parts above
@@ -445,40 +475,43 @@ void TPolygonRasterizer::AddEdge(double x0, double y0, double x1, double y1, con
   const double maxX = double(tile.Width()) * kOne, maxY = double(tile.Height()) * kOne;
   const int32_t X0 = SubPixel((x0 - tile.Left) * kOne, maxX), Y0 = SubPixel((y0 - tile.Top) * kOne, maxY);
   const int32_t X1 = SubPixel((x1 - tile.Left) * kOne, maxX), Y1 = SubPixel((y1 - tile.Top) * kOne, maxY);
-  if (Y0 != Y1) FEdges.push_back({X0, Y0, X1, Y1});
+  if (Y0 == Y1) return;
+  FEdges.push_back({X0, Y0, X1, Y1});
+  FEdgeTop = std::min(FEdgeTop, std::min(Y0, Y1));
+  FEdgeBottom = std::max(FEdgeBottom, std::max(Y0, Y1));
 }
 
 void TPolygonRasterizer::BinEdges() {
-  int32_t lo = INT32_MAX, hi = INT32_MIN;
-  for (const TEdge& e : FEdges) {
-    lo = std::min(lo, std::min(e.YA, e.YB));
-    hi = std::max(hi, std::max(e.YA, e.YB));
-  }
   // Bins from the one of the top row to the one of the last row any edge reaches.
-  FBinFirst = lo >> (kSubBits + kBinBits);
-  const int32_t count = ((hi - 1) >> (kSubBits + kBinBits)) - FBinFirst + 1;
+  constexpr int kShift = kSubBits + kBinBits;
+  FBinFirst = FEdgeTop >> kShift;
+  const int32_t count = ((FEdgeBottom - 1) >> kShift) - FBinFirst + 1;
   FBinStart.assign(size_t(count) + 1, 0);
-  auto binsOf = [&](const TEdge& e, int32_t& first, int32_t& last) {
-    const int32_t top = std::min(e.YA, e.YB), bottom = std::max(e.YA, e.YB);
-    first = (top >> (kSubBits + kBinBits)) - FBinFirst;
-    last = ((bottom - 1) >> (kSubBits + kBinBits)) - FBinFirst;
+  const int32_t offset = FBinFirst;
+  auto binsOf = [offset](const TEdge& e, int32_t& first, int32_t& last) {
+    first = (std::min(e.YA, e.YB) >> kShift) - offset;
+    last = ((std::max(e.YA, e.YB) - 1) >> kShift) - offset;
   };
+  uint32_t* start = FBinStart.data();
   size_t total = 0;
   for (const TEdge& e : FEdges) {
     int32_t first, last;
     binsOf(e, first, last);
-    for (int32_t b = first; b <= last; ++b) ++FBinStart[size_t(b) + 1];
+    ++start[first + 1];
+    for (int32_t b = first + 1; b <= last; ++b) ++start[b + 1];
     total += size_t(last - first + 1);
   }
-  for (size_t b = 1; b < FBinStart.size(); ++b) FBinStart[b] += FBinStart[b - 1];
+  for (int32_t b = 1; b <= count; ++b) start[b] += start[b - 1];
   FBinned.resize(total);
+  TEdge* binned = FBinned.data();
   for (const TEdge& e : FEdges) {
     int32_t first, last;
     binsOf(e, first, last);
-    for (int32_t b = first; b <= last; ++b) FBinned[FBinStart[size_t(b)]++] = e;
+    binned[start[first]++] = e;
+    for (int32_t b = first + 1; b <= last; ++b) binned[start[b]++] = e;
   }
-  for (size_t b = FBinStart.size() - 1; b > 0; --b) FBinStart[b] = FBinStart[b - 1];
-  FBinStart[0] = 0;
+  for (int32_t b = count; b > 0; --b) start[b] = start[b - 1];
+  start[0] = 0;
 }
 
 // Cells 0..width of a row; the last one takes pieces lying on the right border and is
@@ -539,32 +572,33 @@ __attribute__((always_inline)) inline void RenderPiece(TRow& row, int32_t x1, in
     return;
   }
   TouchCells(row, std::min(ex1, ex2), std::max(ex1, ex2));
+  // Within a row every product here stays below 2^17 and dx below 2^31 (a tile is at
+  // most 2^22 pixels wide), so the steps are worked out in 32 bits.
   const int32_t dyAll = fy2 - fy1;
-  int64_t dx = int64_t(x2) - x1;
-  int64_t p;
-  int32_t first, incr;
+  int32_t dx = x2 - x1;
+  int32_t p, first, incr;
   if (dx > 0) {
-    p = int64_t(kOne - fx1) * dyAll;
+    p = (kOne - fx1) * dyAll;
     first = kOne;
     incr = 1;
   } else {
-    p = int64_t(fx1) * dyAll;
+    p = fx1 * dyAll;
     first = 0;
     incr = -1;
     dx = -dx;
   }
-  int64_t delta = p / dx, mod = p % dx;
+  int32_t delta = p / dx, mod = p % dx;
   if (mod < 0) {
     --delta;
     mod += dx;
   }
   area[ex1] += int64_t(fx1 + first) * delta;
-  coverOf[ex1] += static_cast<int32_t>(delta);
-  int64_t y = fy1 + delta;
+  coverOf[ex1] += delta;
+  int32_t y = fy1 + delta;
   ex1 += incr;
   if (ex1 != ex2) {
-    const int64_t q = int64_t(kOne) * dyAll;
-    int64_t lift = q / dx, rem = q % dx;
+    const int32_t q = kOne * dyAll;
+    int32_t lift = q / dx, rem = q % dx;
     if (rem < 0) {
       --lift;
       rem += dx;
@@ -578,14 +612,14 @@ __attribute__((always_inline)) inline void RenderPiece(TRow& row, int32_t x1, in
         ++delta;
       }
       area[ex1] += int64_t(kOne) * delta;
-      coverOf[ex1] += static_cast<int32_t>(delta);
+      coverOf[ex1] += delta;
       y += delta;
       ex1 += incr;
     }
   }
   delta = fy2 - y;
   area[ex2] += int64_t(fx2 + kOne - first) * delta;
-  coverOf[ex2] += static_cast<int32_t>(delta);
+  coverOf[ex2] += delta;
 }
 
 // The piece of an edge in one row, the row's top at 0, in the edge's direction.
@@ -658,10 +692,9 @@ void TPolygonRasterizer::SweepBins(TSink& sink, int32_t width, TPolyFillMode mod
       // Across rows: the x at each row's bottom is x0 + floor((y - y0) dx / dy), stepped
       // from row to row with its remainder, as EdgeXAt gives it.
       const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
-      int64_t num = int64_t(rowTop + kOne - y0) * dx;
+      const int64_t num = int64_t(rowTop + kOne - y0) * dx;
       int64_t q = FloorDiv(num, dy), m = num - q * dy;
-      const int64_t step = int64_t(kOne) * dx;
-      const int64_t lift = FloorDiv(step, dy), rem = step - lift * dy;
+      int64_t lift = 0, rem = -1;  // worked out at the second step
       for (int32_t r = r0;; ++r, rowTop += kOne) {
         const int32_t bottom = rowTop + kOne;
         if (bottom >= y1) {
@@ -673,6 +706,10 @@ void TPolygonRasterizer::SweepBins(TSink& sink, int32_t width, TPolyFillMode mod
         if (r == r1) break;
         xa = xb;
         ya = bottom;
+        if (rem < 0) {
+          lift = FloorDiv(int64_t(kOne) * dx, dy);
+          rem = int64_t(kOne) * dx - lift * dy;
+        }
         q += lift;
         m += rem;
         if (m >= dy) {

@@ -35,10 +35,17 @@ using TArrayOfArrayOfFixedPoint = std::vector<TArrayOfFixedPoint>;
 struct TFlatContours {
   std::vector<TFloatPoint> Points;
   std::vector<size_t> Starts;
+  // Empty, or one flag per point: 1 where the edge from the point to the next of its
+  // contour is also the edge of another contour, run the other way between the same two
+  // points, and flagged there too. Such twins cancel in a fill to the last bit, so the
+  // filler leaves both out wherever it would draw them unclipped. The outlines of lines
+  // are pieces that share their sides, and half their edges are twins.
+  std::vector<uint8_t> Twin;
 
   void Clear() {
     Points.clear();
     Starts.clear();
+    Twin.clear();
   }
   bool Empty() const { return Starts.empty(); }
   size_t Count() const { return Starts.size(); }
@@ -94,7 +101,7 @@ private:
   void FillTile(TBitmap32& bitmap, const TRect& tile, TColor32 color, TPolyFillMode mode);
   void BuildEdges(const TRect& tile);
   template <class P>
-  void AddContourEdges(const P* points, size_t count, const TRect& tile);
+  void AddContourEdges(const P* points, size_t count, const TRect& tile, const uint8_t* twin);
   void AddClippedSegment(double x0, double y0, double x1, double y1, const TRect& tile);
   void AddEdge(double x0, double y0, double x1, double y1, const TRect& tile);
   // Sorts the edges into bins of rows: an edge goes into every bin whose rows it crosses.
@@ -114,6 +121,7 @@ private:
   std::vector<size_t> FStarts;   // first point of each contour; the next start ends it
   const TFlatContours* FFlat = nullptr;  // while FillContours reads them in place
   std::vector<TEdge> FEdges;     // in the contours' order
+  int32_t FEdgeTop = 0, FEdgeBottom = 0;  // the least and the greatest y of their ends
   std::vector<TEdge> FBinned;    // the edges by bins of rows
   std::vector<uint32_t> FBinStart;  // per bin from FBinFirst: its first place in FBinned, and the end
   int32_t FBinFirst = 0;
