@@ -301,26 +301,21 @@ void TPolygonRasterizer::FillTile(TBitmap32& bitmap, const TRect& tile, TColor32
   BuildEdges(tile);
   if (FEdges.empty()) return;
   const int32_t w = tile.Width(), h = tile.Height();
-  // Sweeps the rows of bins [first, last) with the cells (and span buffer) of cells.
-  auto sweep = [&](TPolygonRasterizer& cells, int32_t first, int32_t last) {
+  // fn(sink) with the span writer chosen, on the span buffer of cells.
+  auto withSink = [&](TPolygonRasterizer& cells, auto&& fn) {
     if (cells.FFusedSpans) {
       TFusedSink sink(bitmap, tile, color);
-      cells.SweepBins(sink, w, mode, *this, first, last);
+      fn(sink);
     } else {
       TPlainSink sink(bitmap, tile, color, cells.FCoverage);
-      cells.SweepBins(sink, w, mode, *this, first, last);
+      fn(sink);
     }
   };
-  if (!FastPathOn(fpFillBins)) {
-    if (FFusedSpans) {
-      TFusedSink sink(bitmap, tile, color);
-      SweepRowsPlain(sink, w, h, mode);
-    } else {
-      TPlainSink sink(bitmap, tile, color, FCoverage);
-      SweepRowsPlain(sink, w, h, mode);
-    }
-    return;
-  }
+  if (!FastPathOn(fpFillBins)) return withSink(*this, [&](auto& sink) { SweepRowsPlain(sink, w, h, mode); });
+  // Sweeps the rows of bins [first, last) with the cells of cells.
+  auto sweep = [&](TPolygonRasterizer& cells, int32_t first, int32_t last) {
+    withSink(cells, [&](auto& sink) { cells.SweepBins(sink, w, mode, *this, first, last); });
+  };
   BinEdges();
   const int32_t bins = int32_t(FBinStart.size()) - 1;
   // A large fill goes to the row workers in bands of about kBandRows rows, each band's
