@@ -8,6 +8,7 @@
 
 #include "platform/gfx/bitmap32.h"
 #include "platform/gfx/rasterizer.h"
+#include "platform/gfx/row_workers.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ TArrayOfArrayOfFloatPoint Scene() {
 }
 
 void FillOurs(benchmark::State& state, TColor32 color) {
+  const TRowWorkerCountScope oneThread(1);  // a fill this large would go to the row workers
   const TArrayOfArrayOfFloatPoint scene = Scene();
   TBitmap32 bitmap(kSize, kSize);
   bitmap.Clear(clWhite32);

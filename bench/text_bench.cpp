@@ -1,7 +1,8 @@
 // Outline text on a page: 2,000 glyphs of Liberation Sans at 4 mm in 40 lines, the
 // glyph cache warm, turned into polygons and filled at 300 and 600 dpi (and filled with
 // a 0.15 mm outline at 600 dpi), beside cairo filling the same outlines of the same file
-// (unhinted, cairo_glyph_path at the same pen positions) on an ARGB32 image surface.
+// (unhinted, cairo_glyph_path at the same pen positions) on an ARGB32 image surface,
+// both on the calling thread.
 #include <benchmark/benchmark.h>
 #include <cairo-ft.h>
 #include <cairo.h>
@@ -14,6 +15,7 @@
 #include "engine/raster/polygon32ex.h"
 #include "engine/text/font_renderer.h"
 #include "platform/gfx/bitmap32.h"
+#include "platform/gfx/row_workers.h"
 #include "platform/text/glyph_outline.h"
 
 namespace {
@@ -52,6 +54,7 @@ struct TScene {
 };
 
 void Ours(benchmark::State& state, double dpi, bool outline) {
+  const TRowWorkerCountScope oneThread(1);  // a page of text would fill on the row workers
   TScene scene(dpi);
   TBitmap32 bitmap(scene.Width, scene.Height);
   bitmap.Clear(clWhite32);

@@ -15,6 +15,7 @@
 
 #include "engine/device_context.h"
 #include "platform/gfx/bitmap32.h"
+#include "platform/gfx/row_workers.h"
 #include "shapes/freehand_shape.h"
 #include "shapes/polygon_shape.h"
 
@@ -90,6 +91,7 @@ TScene FreehandScene() {
 }
 
 void PaintOurs(benchmark::State& state, TScene scene) {
+  const TRowWorkerCountScope oneThread(1);  // a large figure's fill would go to the row workers
   TBitmap32 bitmap(scene.Width, scene.Height);
   bitmap.Clear(clWhite32);
   TDeviceContext device;

@@ -13,6 +13,7 @@ enum TFastPath {
   fpVectorLoops,  // the vector loops of the stretch transfer, the photo reduction and the blurs' lanes and box chains
   fpEffectLayer,  // the effect chain's layer: made at the first picture frame, blended by spans
   fpEffectRows,   // the effects' pixel passes split over the row workers (decorations, colours, feather)
+  fpFillBins,     // the polygon filler's edges in bins of rows (over the row workers), outlines' twin edges left out
   fpCount
 };
 

@@ -6,7 +6,10 @@
 // The filler accumulates, for every pixel cell an edge passes through, the signed
 // area the edge leaves to its right and the height it covers; a sweep from left to
 // right over one row then gives each pixel's coverage, and the stretches between
-// touched cells come out as runs of one coverage that are filled in one go.
+// touched cells come out as runs of one coverage that are filled in one go. The edges
+// are sorted into bins of a few rows and a bin's rows are built together, so that the
+// edges are read in the order they are stored; the bins of a large fill are shared out
+// to the row workers.
 #pragma once
 
 #include <cstddef>
@@ -32,10 +35,17 @@ using TArrayOfArrayOfFixedPoint = std::vector<TArrayOfFixedPoint>;
 struct TFlatContours {
   std::vector<TFloatPoint> Points;
   std::vector<size_t> Starts;
+  // Empty, or one flag per point: 1 where the edge from the point to the next of its
+  // contour is also the edge of another contour, run the other way between the same two
+  // points, and flagged there too. Such twins cancel in a fill to the last bit, so the
+  // filler leaves both out wherever it would draw them unclipped. The outlines of lines
+  // are pieces that share their sides, and half their edges are twins.
+  std::vector<uint8_t> Twin;
 
   void Clear() {
     Points.clear();
     Starts.clear();
+    Twin.clear();
   }
   bool Empty() const { return Starts.empty(); }
   size_t Count() const { return Starts.size(); }
@@ -80,35 +90,51 @@ private:
   struct TPointD {
     double X, Y;
   };
-  // Fills a tile with the contours of from (this one's own, or those of the rasteriser
-  // whose fill this one helps with a band of rows).
-  void FillTile(TBitmap32& bitmap, const TRect& tile, TColor32 color, TPolyFillMode mode,
-                const TPolygonRasterizer& from);
-  void BuildEdges(const TRect& tile, const TPolygonRasterizer& from);
-  template <class F>
-  void ForEachSegment(F&& fn) const;  // fn(x0, y0, x1, y1) for every edge of the contours
-  // Rows where a tile may be cut into bands that fill to the same pixels as the whole.
-  std::vector<int32_t> BandCuts(const TRect& tile) const;
+  // The cells of one row being built: per cell the doubled signed area and the cover,
+  // one bit per touched cell, and the range of touched words.
+  struct TRowCells {
+    int64_t* Area;
+    int32_t* Cover;
+    uint64_t* Touched;
+    int32_t Lo, Hi;
+  };
+  void FillTile(TBitmap32& bitmap, const TRect& tile, TColor32 color, TPolyFillMode mode);
+  void BuildEdges(const TRect& tile);
+  template <class P>
+  void AddContourEdges(const P* points, size_t count, const TRect& tile, const uint8_t* twin);
   void AddClippedSegment(double x0, double y0, double x1, double y1, const TRect& tile);
   void AddEdge(double x0, double y0, double x1, double y1, const TRect& tile);
-  void RenderPiece(int32_t x1, int32_t fy1, int32_t x2, int32_t fy2);
-  template <TPolyFillMode Mode, class TSink>
-  void SweepRow(TSink& sink, int32_t width);
+  // Sorts the edges into bins of rows: an edge goes into every bin whose rows it crosses.
+  void BinEdges();
+  // Builds and sweeps the rows of bins [first, last) of from's edges with this one's cells.
   template <class TSink>
-  void SweepRows(TSink& sink, int32_t width, int32_t height, TPolyFillMode mode);
+  void SweepBins(TSink& sink, int32_t width, TPolyFillMode mode, const TPolygonRasterizer& from, int32_t first,
+                 int32_t last);
+  void PrepareCells(int32_t width, int32_t rows);
+  template <TPolyFillMode Mode, class TSink>
+  static void SweepRow(TSink& sink, int32_t width, TRowCells& row);
+  // The plain twin of the bins: one list of active edges carried from row to row.
+  template <class TSink>
+  void SweepRowsPlain(TSink& sink, int32_t width, int32_t height, TPolyFillMode mode);
 
   std::vector<TPointD> FPoints;  // all contours, one after the other
   std::vector<size_t> FStarts;   // first point of each contour; the next start ends it
-  std::vector<TEdge> FEdges;
-  std::vector<uint32_t> FOrder;     // FEdges' indices in the order of their top rows
-  std::vector<uint32_t> FRowStart;  // per row of the edges' range: its first place in FOrder
   const TFlatContours* FFlat = nullptr;  // while FillContours reads them in place
-  std::vector<int32_t> FActive;
-  std::vector<int64_t> FArea;    // per cell of the row being built
+  std::vector<TEdge> FEdges;     // in the contours' order
+  int32_t FEdgeTop = 0, FEdgeBottom = 0;  // the least and the greatest y of their ends
+  std::vector<TEdge> FBinned;    // the edges by bins of rows
+  std::vector<uint32_t> FBinStart;  // per bin from FBinFirst: its first place in FBinned, and the end
+  int32_t FBinFirst = 0;
+  // Plain twin: FEdges' indices by their top rows, the active ones, where each goes on.
+  std::vector<uint32_t> FOrder, FRowStart;
+  std::vector<int32_t> FActive, FXCur;
+  // The cells of a bin's rows, row after row; a sweep leaves every cell it visits at 0.
+  std::vector<int64_t> FArea;
   std::vector<int32_t> FCover;
-  std::vector<uint64_t> FTouched;  // one bit per cell that holds something
+  std::vector<uint64_t> FTouched;
+  std::vector<TRowCells> FRows;  // where each row's cells are
+  size_t FRowCells = 0, FRowWords = 0;  // cells and touched words of a row
   std::vector<uint8_t> FCoverage;  // the row of coverage of the plain span path
-  int32_t FTouchedLo = 0, FTouchedHi = -1;  // range of touched words of the row
   bool FFusedSpans = true;
 };
 

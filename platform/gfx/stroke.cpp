@@ -72,6 +72,49 @@ void AddCap(TFlatContours& out, std::vector<TVec>& arc, TVec a, TVec dir, double
   }
 }
 
+// Where a piece went in the flat outline: [Begin, End) of its points, empty when it was
+// left out.
+struct TPieceSpan {
+  size_t Begin = 0, End = 0;
+};
+
+// Appends a piece and says where it went.
+TPieceSpan AddPieceAt(TFlatContours& out, std::initializer_list<TVec> corners) {
+  const size_t contours = out.Starts.size();
+  AddPiece(out, corners.begin(), corners.size());
+  if (out.Starts.size() == contours) return {};
+  return {out.Starts.back(), out.Points.size()};
+}
+
+// Flags the edges that two pieces share at their common corner c, run in opposite
+// directions between the same two points (see TFlatContours::Twin): the edges into and
+// out of c's first place in each piece. Every flag is checked point for point, so a
+// piece turned round or bent out of shape by rounding only loses the flags it cannot have.
+void PairTwins(TFlatContours& out, TPieceSpan a, TPieceSpan b, TVec corner) {
+  if (a.Begin == a.End || b.Begin == b.End) return;
+  const TFloatPoint c = ToFloat(corner);
+  const TFloatPoint* p = out.Points.data();
+  uint8_t* twin = out.Twin.data();
+  auto same = [](const TFloatPoint& u, const TFloatPoint& v) { return u.X == v.X && u.Y == v.Y; };
+  // The place of c in a piece, the one before and the one after, round the piece.
+  struct TAround {
+    size_t Before, At, After;
+  };
+  auto around = [&](TPieceSpan s, TAround& r) {
+    for (size_t k = s.Begin; k < s.End; ++k)
+      if (same(p[k], c)) {
+        r = {k == s.Begin ? s.End - 1 : k - 1, k, k + 1 < s.End ? k + 1 : s.Begin};
+        return true;
+      }
+    return false;
+  };
+  TAround u, v;
+  if (!around(a, u) || !around(b, v)) return;
+  // a's edge into c (Before -> At) against b's edge out of c (At -> After), and the other way.
+  if (!twin[u.Before] && !twin[v.At] && same(p[u.Before], p[v.After])) twin[u.Before] = twin[v.At] = 1;
+  if (!twin[u.At] && !twin[v.Before] && same(p[u.After], p[v.Before])) twin[u.At] = twin[v.Before] = 1;
+}
+
 // The flat outline split into one vector per piece, for the callers that want those.
 void AppendSplit(TArrayOfArrayOfFloatPoint& outline, const TFlatContours& flat) {
   for (size_t i = 0; i < flat.Count(); ++i)
@@ -98,8 +141,10 @@ void AppendPolylineOutline(TFlatContours& outline, const TFloatPoint* points, si
   AppendPolylineOutline(outline, points, count, closed, width, TStrokeStyle{ljMiter, lcButt, miterLimit});
 }
 
-void AppendPolylineOutline(TFlatContours& outline, const TFloatPoint* points, size_t count, bool closed, float width,
-                           const TStrokeStyle& style) {
+namespace {
+
+void AppendOutlinePieces(TFlatContours& outline, const TFloatPoint* points, size_t count, bool closed, float width,
+                         const TStrokeStyle& style) {
   const float miterLimit = style.MiterLimit;
   if (!(width > 0) || !std::isfinite(width) || count < 1) return;
   std::vector<TVec> p;
@@ -136,10 +181,15 @@ void AppendPolylineOutline(TFlatContours& outline, const TFloatPoint* points, si
     nrm[i] = TVec{-dir[i].Y, dir[i].X};
   }
   // A segment is split at its ends' centre points so that a join shares edges with it.
+  // Mitred and bevelled joins, and straight corners, flag the edges they share.
+  const bool pair = style.Join != ljRound;
+  std::vector<TPieceSpan> pieces(pair ? segments : 0);
   for (size_t i = 0; i < segments; ++i) {
     const TVec a = p[i], b = p[(i + 1) % n], o = nrm[i] * h;
-    AddPiece(outline, {a + o, b + o, b, b - o, a - o, a});
+    const TPieceSpan span = AddPieceAt(outline, {a + o, b + o, b, b - o, a - o, a});
+    if (pair) pieces[i] = span;
   }
+  outline.Twin.resize(outline.Points.size(), 0);
   if (!closed && style.Cap != lcButt) {
     AddCap(outline, arc, p[0], dir[0], h, style.Cap);
     AddCap(outline, arc, p[n - 1], dir[segments - 1] * -1.0, h, style.Cap);
@@ -153,6 +203,7 @@ void AppendPolylineOutline(TFlatContours& outline, const TFloatPoint* points, si
     if (turn == 0) {  // straight on, or straight back, which only a round join covers
       if (style.Join == ljRound && dir[in].X * dir[out].X + dir[in].Y * dir[out].Y < 0)
         AddCap(outline, arc, p[j], dir[out], h, lcRound);
+      if (pair) PairTwins(outline, pieces[in], pieces[out], p[j]);
       continue;
     }
     const double side = turn > 0 ? -1.0 : 1.0;
@@ -171,13 +222,23 @@ void AppendPolylineOutline(TFlatContours& outline, const TFloatPoint* points, si
       while (sweep < -std::numbers::pi) sweep += 2 * std::numbers::pi;
       AppendArc(arc, b, h, a0, a0 + sweep);
       AddPiece(outline, arc);
-    } else if (style.Join == ljMiter && blen > 0 && 2.0 / blen <= limit) {
-      const TVec tip = b + bisector * (side * h * 2.0 / (blen * blen));
-      AddPiece(outline, {b, p1, tip, p2});
     } else {
-      AddPiece(outline, {b, p1, p2});
+      const TPieceSpan join = style.Join == ljMiter && blen > 0 && 2.0 / blen <= limit
+                                  ? AddPieceAt(outline, {b, p1, b + bisector * (side * h * 2.0 / (blen * blen)), p2})
+                                  : AddPieceAt(outline, {b, p1, p2});
+      outline.Twin.resize(outline.Points.size(), 0);
+      PairTwins(outline, join, pieces[in], b);
+      PairTwins(outline, join, pieces[out], b);
     }
   }
+}
+
+}  // namespace
+
+void AppendPolylineOutline(TFlatContours& outline, const TFloatPoint* points, size_t count, bool closed, float width,
+                           const TStrokeStyle& style) {
+  AppendOutlinePieces(outline, points, count, closed, width, style);
+  outline.Twin.resize(outline.Points.size(), 0);  // round pieces and caps share no edges
 }
 
 TArrayOfArrayOfFloatPoint BuildPolylineOutline(const TArrayOfFloatPoint& points, bool closed, float width,

@@ -2,7 +2,9 @@
 //
 // An outline is returned as many small contours (one per segment, one per join), all
 // turning the same way: filled with the non-zero rule (pfWinding) their union is the
-// stroke, and neighbouring pieces share their edges exactly, so no seam shows.
+// stroke, and neighbouring pieces share their edges exactly, so no seam shows. In one
+// flat buffer the shared edges come flagged as twins (TFlatContours::Twin), which the
+// filler leaves out.
 #pragma once
 
 #include <cstddef>

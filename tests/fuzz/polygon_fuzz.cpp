@@ -1,10 +1,14 @@
 // Polygons as they come from stored shapes: any coordinates (huge, NaN, repeated),
 // any widths and styles. Filling, outlining and dashing must stay inside the bitmap
-// and finish in bounded time.
+// and finish in bounded time, and the filler's bins (with the outlines' twin edges left
+// out) must give the bytes of its plain sweep.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/raster/polygon32ex.h"
+#include "platform/gfx/fast_paths.h"
 #include "platform/gfx/rasterizer.h"
 #include "platform/gfx/stroke.h"
 
@@ -53,8 +57,16 @@ void FuzzPolygon(const uint8_t* data, size_t size) {
   }
   FillPolyPolygon(bitmap, BuildPolyPolylineOutline(contours, flags & 16, lineWidth), color, pfWinding);
   polygon.SetFillMode(mode);
-  polygon.Draw(bitmap, color, color, lineWidth, flags & 32, flags & 64, true);
-  polygon.DrawStyled(bitmap, color, color, lineWidth, style, 1, true, flags & 64, true, flags & 128);
+  auto draw = [&](TBitmap32& b) {
+    polygon.Draw(b, color, color, lineWidth, flags & 32, flags & 64, true);
+    polygon.DrawStyled(b, color, color, lineWidth, style, 1, true, flags & 64, true, flags & 128);
+    return std::vector<TColor32>(b.Bits(), b.Bits() + b.PixelCount());
+  };
+  TBitmap32 plain;
+  plain.Assign(bitmap);
+  const std::vector<TColor32> binned = draw(bitmap);
+  const TFastPathScope sweep(fpFillBins, false);
+  if (draw(plain) != binned) std::abort();
 }
 
 }  // namespace orv::fuzz

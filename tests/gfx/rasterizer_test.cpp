@@ -7,7 +7,9 @@
 #include <limits>
 #include <random>
 
+#include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
+#include "platform/gfx/stroke.h"
 #include "tests/support/coverage.h"
 
 namespace orv {
@@ -364,6 +366,85 @@ TEST(Rasterizer, LargeFillsInBandsMatchOneThread) {
         return std::vector<TColor32>(b.Bits(), b.Bits() + b.PixelCount());
       };
       EXPECT_EQ(fill(8), fill(1)) << "shape " << s << ", round " << round;
+    }
+}
+
+// The edges in bins of rows against the plain twin, one list of active edges carried
+// from row to row, byte for byte: random self-crossing polygons in both rules, partly
+// outside the bitmap, clipped and not, tall enough that edges cross many bins; the
+// outlines of random lines (hundreds of small pieces sharing their sides); huge
+// coordinates; both span writers, blended and merged; and fills large enough for the
+// row workers, on 1 and on 4 of them.
+TEST(Rasterizer, BinsMatchThePlainSweep) {
+  std::mt19937 rng(2024);
+  auto polygons = [&](int w, int h, int count, int points) {
+    std::uniform_real_distribution<float> x(-0.2f * w, 1.2f * w), y(-0.2f * h, 1.2f * h);
+    TArrayOfArrayOfFloatPoint contours(static_cast<size_t>(count));
+    for (auto& c : contours)
+      for (int i = 0; i < points; ++i) c.push_back({x(rng), y(rng)});
+    return contours;
+  };
+  auto outlines = [&](int w, int h, int lines) {
+    std::uniform_real_distribution<float> x(-10.0f, w + 10.0f), y(-10.0f, h + 10.0f), step(-4.0f, 4.0f);
+    std::uniform_real_distribution<float> width(0.4f, 5.0f);
+    TFlatContours flat;
+    for (int k = 0; k < lines; ++k) {
+      TArrayOfFloatPoint line{{x(rng), y(rng)}};
+      for (int i = 0; i < 60; ++i) line.push_back({line.back().X + step(rng), line.back().Y + step(rng)});
+      AppendPolylineOutline(flat, line.data(), line.size(), k % 2 == 0, width(rng));
+    }
+    TArrayOfArrayOfFloatPoint contours;
+    for (size_t i = 0; i < flat.Count(); ++i)
+      contours.emplace_back(flat.Points.begin() + std::ptrdiff_t(flat.Begin(i)),
+                            flat.Points.begin() + std::ptrdiff_t(flat.End(i)));
+    return contours;
+  };
+  const float big = 3e7f;
+  const struct Case {
+    const char* name;
+    int w, h;
+    TArrayOfArrayOfFloatPoint contours;
+    bool clip;
+    int workers;
+  } cases[] = {
+      {"polygons", 70, 300, polygons(70, 300, 2, 9), false, 1},
+      {"polygons, clipped", 70, 300, polygons(70, 300, 3, 7), true, 1},
+      {"many small polygons", 130, 90, polygons(130, 90, 60, 4), false, 1},
+      {"outlines", 120, 100, outlines(120, 100, 12), false, 1},
+      {"outlines, clipped", 120, 100, outlines(120, 100, 12), true, 1},
+      {"huge coordinates", 50, 60, {{{-big, 3.3f}, {big, 17.9f}, {20.5f, big}}, {{5, -big}, {45.2f, 59.9f}, {0.1f, 30}}},
+       false, 1},
+      {"large, one worker", 1100, 1000, polygons(1100, 1000, 2, 12), false, 1},
+      {"large, four workers", 1100, 1000, polygons(1100, 1000, 2, 12), false, 4},
+      {"large outlines, four workers, clipped", 1024, 1100, outlines(1024, 1100, 400), true, 4},
+  };
+  for (const Case& c : cases)
+    for (int round = 0; round < 4; ++round) {
+      const TPolyFillMode mode = round % 2 ? pfWinding : pfAlternate;
+      const bool merge = round / 2 == 1;
+      const TColor32 color = WithAlpha(rng(), round == 3 ? 255 : uint8_t(60 + 50 * round));
+      auto fill = [&](bool bins, bool fused) {
+        const TFastPathScope path(fpFillBins, bins);
+        const TRowWorkerCountScope workers(c.workers);
+        TBitmap32 b(c.w, c.h);
+        b.Clear(0x9F4070A0);
+        b.SetCombineMode(merge ? cmMerge : cmBlend);
+        if (c.clip) b.SetClipRect({c.w / 9, c.h / 7, c.w - c.w / 5, c.h - 3});
+        TPolygonRasterizer r;
+        r.SetFusedSpans(fused);
+        r.AddContours(c.contours);
+        r.Fill(b, color, mode);
+        return std::vector<TColor32>(b.Bits(), b.Bits() + b.PixelCount());
+      };
+      const std::vector<TColor32> plain = fill(false, false);
+      for (bool fused : {false, true}) {
+        const std::vector<TColor32> binned = fill(true, fused);
+        ASSERT_EQ(binned.size(), plain.size());
+        const auto diff = std::mismatch(binned.begin(), binned.end(), plain.begin());
+        EXPECT_TRUE(diff.first == binned.end())
+            << c.name << ", round " << round << (fused ? ", fused" : "") << ": first difference at pixel "
+            << (diff.first - binned.begin()) % c.w << "," << (diff.first - binned.begin()) / c.w;
+      }
     }
 }
 

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <random>
 
+#include "platform/gfx/fast_paths.h"
 #include "tests/support/coverage.h"
 
 namespace orv {
@@ -195,6 +199,82 @@ TEST(Stroke, RoundEndsReachHalfTheWidthPastTheLine) {
   EXPECT_EQ(c.At(15, 14), 0);    // the disc's corner stays clear
   EXPECT_EQ(c.At(43, 20), 255);
   EXPECT_EQ(c.At(45, 20), 0);
+}
+
+// Mitred and bevelled joins share two edges with each of their segments, and a straight
+// corner one with each side of the next segment: those are flagged as twins, the same
+// two points the other way round. Round pieces share none.
+TEST(Stroke, SharedEdgesAreFlaggedAsTwins) {
+  auto flags = [](const TArrayOfFloatPoint& line, bool closed, TLineJoin join) {
+    TFlatContours flat;
+    AppendPolylineOutline(flat, line.data(), line.size(), closed, 4, TStrokeStyle{join, lcRound});
+    EXPECT_EQ(flat.Twin.size(), flat.Points.size());
+    for (size_t i = 0; i < flat.Twin.size(); ++i) {
+      if (!flat.Twin[i]) continue;
+      // Its twin: some flagged edge of another contour from this edge's end back to its start.
+      auto next = [&](size_t k) {
+        const size_t c = size_t(std::upper_bound(flat.Starts.begin(), flat.Starts.end(), k) - flat.Starts.begin()) - 1;
+        return k + 1 < flat.End(c) ? k + 1 : flat.Begin(c);
+      };
+      bool found = false;
+      for (size_t j = 0; j < flat.Points.size() && !found; ++j)
+        found = flat.Twin[j] && flat.Points[j] == flat.Points[next(i)] && flat.Points[next(j)] == flat.Points[i];
+      EXPECT_TRUE(found) << i;
+    }
+    return std::accumulate(flat.Twin.begin(), flat.Twin.end(), 0);
+  };
+  const TArrayOfFloatPoint square{{10, 10}, {30, 10}, {30, 30}, {10, 30}};
+  EXPECT_EQ(flags(square, true, ljMiter), 4 * 4);
+  EXPECT_EQ(flags(square, true, ljBevel), 4 * 4);
+  EXPECT_EQ(flags(square, false, ljMiter), 2 * 4);  // two corners; the round caps share nothing
+  EXPECT_EQ(flags(square, true, ljRound), 0);
+  EXPECT_EQ(flags({{10, 10}, {20, 10}, {35, 10}}, false, ljMiter), 2 * 2);
+}
+
+// A filler leaves twins out: the outline in one buffer then fills as its pieces one by
+// one, which carry no flags, byte for byte, and as in the plain sweep that draws every
+// edge. Random walks with repeated points, straight runs, sharp turns and reversals, in
+// every join and cap, widths from a hair to more than a step, closed and open, clipped
+// and not, some reaching far outside.
+TEST(Stroke, TwinsLeftOutFillAsEveryPiece) {
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<float> start(-20, 120), step(-6, 6), width(0.05f, 9);
+  for (int round = 0; round < 48; ++round) {
+    TArrayOfFloatPoint line{{start(rng), start(rng)}};
+    for (int i = 0; i < 40; ++i) {
+      const TFloatPoint& last = line.back();
+      switch (rng() % 8) {
+        case 0: line.push_back(last); break;                                             // repeated
+        case 1: line.push_back({2 * last.X - line[line.size() > 1 ? line.size() - 2 : 0].X,
+                                2 * last.Y - line[line.size() > 1 ? line.size() - 2 : 0].Y}); break;  // straight on
+        case 2: line.push_back(line[line.size() > 1 ? line.size() - 2 : 0]); break;      // straight back
+        case 3: line.push_back({last.X + step(rng) * 40, last.Y}); break;                 // far, level
+        default: line.push_back({last.X + step(rng), last.Y + step(rng)});
+      }
+    }
+    const TStrokeStyle style{TLineJoin(round % 3), TLineCap((round / 3) % 3), 1.0f + float(round % 5)};
+    TFlatContours flat;
+    AppendPolylineOutline(flat, line.data(), line.size(), round % 2 == 0, width(rng), style);
+    TArrayOfArrayOfFloatPoint pieces;
+    for (size_t i = 0; i < flat.Count(); ++i)
+      pieces.emplace_back(flat.Points.begin() + std::ptrdiff_t(flat.Begin(i)),
+                          flat.Points.begin() + std::ptrdiff_t(flat.End(i)));
+    const bool clip = round % 4 >= 2;
+    auto fill = [&](bool bins, bool inOneBuffer) {
+      const TFastPathScope path(fpFillBins, bins);
+      TBitmap32 b(100, 90);
+      b.Clear(0xFF204060);
+      if (clip) b.SetClipRect({13, 7, 81, 77});
+      if (inOneBuffer)
+        FillPolyPolygon(b, flat, 0xC0F0E0D0, pfWinding);
+      else
+        FillPolyPolygon(b, pieces, 0xC0F0E0D0, pfWinding);
+      return std::vector<TColor32>(b.Bits(), b.Bits() + b.PixelCount());
+    };
+    const std::vector<TColor32> twinsLeftOut = fill(true, true);
+    EXPECT_EQ(twinsLeftOut, fill(true, false)) << "round " << round;
+    EXPECT_EQ(twinsLeftOut, fill(false, true)) << "round " << round;
+  }
 }
 
 }  // namespace

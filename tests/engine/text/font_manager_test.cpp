@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/raster/polygon32ex.h"
 #include "engine/text/font_renderer.h"
+#include "platform/gfx/fast_paths.h"
+#include "platform/gfx/row_workers.h"
 #include "platform/rtl/stream.h"
 #include "tests/support/files.h"
 #include "tests/support/test_fonts.h"
@@ -232,6 +235,40 @@ TEST_F(GlyphRendering, SubdivisionBoundsSegmentLengthAndWildValuesSaturate) {
   r.MaxSegment = 1e-30;  // no subdivision at all rather than billions of points
   r.RenderTextToPolygon(u"I", polygon, 1e30, 0, 1);
   for (const auto& p : polygon[0]) EXPECT_EQ(p.X, INT32_MAX);
+}
+
+// Outlined text as a text shape draws it, the glyphs filled over their mitred outline:
+// the filler's bins (twin edges of the outline left out, rows shared out to the row
+// workers) against its plain sweep, byte for byte, whole and clipped through glyphs.
+TEST_F(GlyphRendering, OutlinedTextFillsInBinsAsInThePlainSweep) {
+  TdtpFontManager m;
+  TdtpFont* font = m.AcquireFont("DejaVu Sans", 0, nullptr);
+  TdtpFontRenderer r(font);
+  r.Size = 4;
+  const double dpm = 600 / 25.4;
+  TArrayOfArrayOfFixedPoint polygon;
+  for (int line = 0; line < 12; ++line)
+    r.RenderTextToPolygon(u"The quick brown fox, 0123 & Q@%!", polygon, 3, 8 + line * 4.8, dpm);
+  TPolygon32Ex draw;
+  draw.SetFillMode(pfWinding);
+  for (size_t i = 0; i < polygon.size(); ++i) {
+    if (i) draw.NewLine();
+    draw.AddPoints(polygon[i].data(), int32_t(polygon[i].size()));
+  }
+  for (bool clipped : {false, true}) {
+    auto paint = [&](bool bins, int workers) {
+      const TFastPathScope path(fpFillBins, bins);
+      const TRowWorkerCountScope scope(workers);
+      TBitmap32 b(1300, 1400);
+      b.Clear(clWhite32);
+      if (clipped) b.SetClipRect({217, 301, 1111, 1290});
+      draw.Draw(b, 0xFF0000FF, 0xC0202020, float(0.15 * dpm), true, true, true);
+      return std::vector<TColor32>(b.Bits(), b.Bits() + b.PixelCount());
+    };
+    const std::vector<TColor32> plain = paint(false, 1);
+    EXPECT_EQ(paint(true, 1), plain) << clipped;
+    EXPECT_EQ(paint(true, 4), plain) << clipped;
+  }
 }
 
 }  // namespace
