@@ -695,6 +695,7 @@ typedef uint8_t V16b __attribute__((vector_size(16)));
 
 constexpr int32_t GaussMaxWindow = 2001;
 constexpr int GaussStripLanes = blur_detail::GaussStripLanes;
+constexpr int32_t GaussPrefetchSteps = blur_detail::GaussPrefetchSteps;
 
 int32_t GaussWindow(float radius) {
   int32_t w = static_cast<int32_t>(std::nearbyint(std::clamp(radius, 0.0f, float(GaussMaxWindow))));
@@ -781,6 +782,9 @@ template <int Dummy = 0>
   GaussStream<L>(
       ring, w, first, n, aheadTotal,
       [&](int32_t i, V16f* v) {
+        // A column's next lines are a row apart: fetched ahead, the loads do not wait on
+        // memory (the processor's own prefetch does not cross pages).
+        if (i + GaussPrefetchSteps < n) __builtin_prefetch(base + size_t(i + GaussPrefetchSteps) * stride);
         if (i < n - 1) load(i, v);
         else
           for (int l = 0; l < L; ++l) v[l] = last[l];
@@ -800,6 +804,33 @@ template <int Dummy = 0>
 void GaussLanesBase(TColor32* base, int32_t count, size_t stride, int32_t n, int32_t w, int32_t aheadTotal,
                     float* ring) {
   GaussLanesBody(base, count, stride, n, w, aheadTotal, reinterpret_cast<V16f*>(ring));
+}
+
+typedef uint32_t V4u __attribute__((vector_size(16)));
+
+// A 4 x 4 block of pixels turned on its diagonal: v[i] holds pixel i of each of the
+// four rows.
+[[gnu::always_inline]] inline void TurnFour(V4u& a, V4u& b, V4u& c, V4u& d) {
+  const V4u t0 = __builtin_shufflevector(a, b, 0, 4, 1, 5), t1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+  const V4u t2 = __builtin_shufflevector(c, d, 0, 4, 1, 5), t3 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+  a = __builtin_shufflevector(t0, t2, 0, 1, 4, 5), b = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  c = __builtin_shufflevector(t1, t3, 0, 1, 4, 5), d = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
+// Pixels x .. x + 3 of four rows into four steps of a lane group at out (step i at out +
+// i x stride), and back.
+inline void TurnQuad(const TColor32* const* rows, size_t x, TColor32* out, size_t stride) {
+  V4u v[4];
+  for (int r = 0; r < 4; ++r) std::memcpy(&v[r], rows[r] + x, sizeof(V4u));
+  TurnFour(v[0], v[1], v[2], v[3]);
+  for (int i = 0; i < 4; ++i) std::memcpy(out + size_t(i) * stride, &v[i], sizeof(V4u));
+}
+
+inline void TurnQuadBack(const TColor32* in, size_t stride, TColor32* const* rows, size_t x) {
+  V4u v[4];
+  for (int i = 0; i < 4; ++i) std::memcpy(&v[i], in + size_t(i) * stride, sizeof(V4u));
+  TurnFour(v[0], v[1], v[2], v[3]);
+  for (int r = 0; r < 4; ++r) std::memcpy(rows[r] + x, &v[r], sizeof(V4u));
 }
 
 // The rings of one worker, kept between jobs; 64-byte aligned for the vector moves.
@@ -835,14 +866,29 @@ void GaussianBlur32(TBitmap32& bitmap, float radius) {
     thread_local std::vector<TColor32> turned;
     turned.resize(size_t(width) * group);
     const int32_t y0 = g * group, count = std::min(group, height - y0);
+    // Four rows at a time by 4 x 4 blocks turned in the lanes; a group of fewer rows
+    // one pixel at a time.
+    const int32_t quads = count == group ? width / 4 : 0;
+    for (int32_t q = 0; q < group / 4 && quads > 0; ++q) {
+      const TColor32* rows[4];
+      for (int r = 0; r < 4; ++r) rows[r] = bitmap.ScanLine(y0 + 4 * q + r);
+      for (int32_t x = 0; x < 4 * quads; x += 4)
+        TurnQuad(rows, size_t(x), turned.data() + size_t(x) * group + size_t(4 * q), group);
+    }
     for (int32_t r = 0; r < count; ++r) {
       const TColor32* row = bitmap.ScanLine(y0 + r);
-      for (int32_t x = 0; x < width; ++x) turned[size_t(x) * group + size_t(r)] = row[x];
+      for (int32_t x = 4 * quads; x < width; ++x) turned[size_t(x) * group + size_t(r)] = row[x];
     }
     lanes(turned.data(), count, group, width, w, aheadTotal, reinterpret_cast<float*>(ring));
+    for (int32_t q = 0; q < group / 4 && quads > 0; ++q) {
+      TColor32* rows[4];
+      for (int r = 0; r < 4; ++r) rows[r] = bitmap.ScanLine(y0 + 4 * q + r);
+      for (int32_t x = 0; x < 4 * quads; x += 4)
+        TurnQuadBack(turned.data() + size_t(x) * group + size_t(4 * q), group, rows, size_t(x));
+    }
     for (int32_t r = 0; r < count; ++r) {
       TColor32* row = bitmap.ScanLine(y0 + r);
-      for (int32_t x = 0; x < width; ++x) row[x] = turned[size_t(x) * group + size_t(r)];
+      for (int32_t x = 4 * quads; x < width; ++x) row[x] = turned[size_t(x) * group + size_t(r)];
     }
   });
 

@@ -53,6 +53,10 @@ __attribute__((target("avx2"))) void GaussLanesWide(TColor32* base, int32_t coun
   size_t pos = 0;
   for (int32_t i = 0, steps = n + aheadTotal; i < steps; ++i) {
     __m256 v[4];
+    // A column's next lines are a row apart: fetched ahead, the loads do not wait on
+    // memory (the processor's own prefetch does not cross pages).
+    if (i + GaussPrefetchSteps < n)
+      _mm_prefetch(reinterpret_cast<const char*>(bytesAt(base, size_t(i + GaussPrefetchSteps), stride)), _MM_HINT_T0);
     if (i >= n - 1) {
       for (int l = 0; l < 4; ++l) v[l] = last[l];
     } else if (full) {
@@ -61,8 +65,11 @@ __attribute__((target("avx2"))) void GaussLanesWide(TColor32* base, int32_t coun
       std::memcpy(raw, bytesAt(base, size_t(i), stride), bytes);
       GaussLoad8(raw, v);
     }
+    // Unrolled, so that the sums and the ring's addresses need no loop of their own.
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
       float* slot = ring + size_t(k) * stageSize + pos;
+#pragma GCC unroll 4
       for (int l = 0; l < 4; ++l) {
         const __m256 old = _mm256_load_ps(slot + 8 * l);
         sum[k][l] = _mm256_add_ps(sum[k][l], _mm256_sub_ps(v[l], old));

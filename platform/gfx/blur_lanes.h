@@ -11,6 +11,8 @@ namespace orv::blur_detail {
 
 // Vectors of 16 floats per step of one line group: 8 pixels side by side.
 constexpr int GaussStripLanes = 2;
+// How many steps ahead a line's loads are fetched.
+constexpr int32_t GaussPrefetchSteps = 24;
 
 #if defined(__x86_64__)
 // The four chained box passes over count (at most 8) pixels side by side at base, the
