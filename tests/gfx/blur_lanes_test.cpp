@@ -14,6 +14,7 @@
 namespace orv {
 namespace {
 
+using test::FirstDifference;
 using test::PixelsOf;
 
 bool HasAvx2() {
@@ -37,9 +38,9 @@ void ExpectLanesMatchPlain(const TBitmap32& picture, const std::function<void(TB
     return PixelsOf(b);
   };
   const auto plain = run(false, false);
-  EXPECT_EQ(run(true, false), plain) << what << ", baseline lanes";
+  EXPECT_EQ(FirstDifference(run(true, false), plain, picture.Width()), "") << what << ", baseline lanes";
   if (HasAvx2()) {
-    EXPECT_EQ(run(true, true), plain) << what << ", AVX2 lanes";
+    EXPECT_EQ(FirstDifference(run(true, true), plain, picture.Width()), "") << what << ", AVX2 lanes";
   }
 }
 
@@ -60,7 +61,9 @@ std::vector<std::pair<std::string, TBitmap32>> Pictures(int w, int h) {
 
 TEST(BlurLanes, FastBlurMatchesThePlainLoops) {
   for (const auto& [name, picture] : Pictures(97, 61)) {
-    for (float radius : {1.0f, 2.5f, 8.0f, 30.0f, 256.0f})
+    // Windows up to 64 take the lanes' plain quotient, wider ones its corrected one
+    // (radius 110: windows 65 and 67).
+    for (float radius : {1.0f, 2.5f, 8.0f, 30.0f, 110.0f, 256.0f})
       ExpectLanesMatchPlain(picture, [&](TBitmap32& b) { FastBlur(b, radius); },
                             name + " radius " + std::to_string(radius));
     // Bounds that cut the strips at odd widths.
