@@ -2,6 +2,8 @@
 // colour, each against worked examples of its geometry, its XML and its faults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <thread>
 
 #include "effects/effect_defaults.h"
@@ -11,6 +13,7 @@
 #include "effects/shadow_effect.h"
 #include "effects/texture_effect.h"
 #include "engine/io/xml_factory.h"
+#include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
 #include "tests/effects/decoration_test_kit.h"
 #include "tests/support/compare.h"
@@ -494,6 +497,58 @@ TEST(DecorationRows, ShadowBufferMatchesThePlainSteps) {
     const auto plain = render(false, 1);
     EXPECT_TRUE(test::SamePixels(*plain, *render(true, 1))) << c.angle << " " << c.distance;
     EXPECT_TRUE(test::SamePixels(*plain, *render(true, 8))) << c.angle << " " << c.distance;
+  }
+  SetDefaultValues();
+}
+
+// The shadow's two passes in the lanes against the plain steps (buffer, blur, colour,
+// blend one after the other), byte for byte, with the AVX2 lanes, the baseline lanes
+// and on 1 and 8 workers: windows of 3, 24 (the 600 dpi millimetre), 100 (past the
+// plain quotient, corrected) and past the lanes (plain steps again), opacities whose
+// values are alpha x 256, rounded products and past 16 bits, moves each way and past
+// the picture, a picture one column wider than a strip and one barely taller than the
+// passes reach.
+TEST(DecorationRows, ShadowLanesMatchThePlainSteps) {
+  SetDefaultValues();
+  struct Case { int w, h; float dpm, blur, intensity; int32_t angle; float distance; TColor colour; } cases[] = {
+      {211, 173, 24, 1, 1, 135, 1, 0},         {211, 173, 24, 0.5f, 0.6f, -45, 2, 0x336699},
+      {120, 420, 20, 5, 1, 13, 1, 0x0000FF},   {33, 97, 3, 1, 0.9f, 90, 2, 0xFFFFFF},
+      {64, 100, 1.5f, 1.4f, 1, -135, 3, 0},    {80, 60, 5, 1, 1.5f, 0, 1, 0},
+      {40, 1200, 300, 1, 1, 45, 0, 0},         {96, 100, 4, 1, 1, 180, 400, 0x808080},
+      {301, 157, 5, 1, -0.5f, 135, 1, 0},
+  };
+  for (const Case& c : cases) {
+    // A photo inside a clear margin, its edge fading, over pixels of every alpha.
+    TBitmap32 picture(c.w, c.h);
+    test::FillRandomMixed(picture, uint32_t(c.w + c.h));
+    TBitmap32 photo;
+    test::MakePhotoLike(photo, c.w / 2, c.h / 2, 3);
+    for (int y = 0; y < photo.Height(); ++y)
+      for (int x = 0; x < photo.Width(); ++x)
+        picture.SetPixel(c.w / 4 + x, c.h / 4 + y, (photo.Pixel(x, y) & 0x00FFFFFF) | TColor32(std::min(255, 60 * (x + 1))) << 24);
+    auto render = [&](bool fast, bool wide, int workers) {
+      TFastPathScope path(fpEffectRows, fast);
+      TFastPathScope lanes(fpWideVectors, wide);
+      TRowWorkerCountScope count(workers);
+      TdtpShadowEffect shadow;
+      shadow.SetDeltaA(c.angle);
+      shadow.SetDeltaS(c.distance);
+      shadow.SetIntensity(c.intensity);
+      shadow.SetBlur(c.blur);
+      shadow.SetColor(c.colour);
+      TDeviceContext device;
+      device.Dpm = device.OutputDpm = c.dpm;
+      auto b = std::make_unique<TBitmap32>();
+      b->Assign(picture);
+      shadow.Apply(*b, device);
+      return b;
+    };
+    const auto plain = render(false, false, 1);
+    const std::string what = std::to_string(c.w) + " x " + std::to_string(c.h) + " blur " +
+                             std::to_string(c.blur * c.dpm) + " intensity " + std::to_string(c.intensity);
+    EXPECT_EQ(test::PixelDifference(*render(true, true, 1), *plain), "") << what << ", AVX2 lanes";
+    EXPECT_EQ(test::PixelDifference(*render(true, true, 8), *plain), "") << what << ", AVX2 lanes, 8 workers";
+    EXPECT_EQ(test::PixelDifference(*render(true, false, 3), *plain), "") << what << ", baseline lanes";
   }
   SetDefaultValues();
 }

@@ -2,6 +2,7 @@
 // where the processor has them, the baseline lanes with the wide ones held off, and the
 // plain loops with both held off.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,13 +10,11 @@
 #include "platform/gfx/blur.h"
 #include "platform/gfx/fast_paths.h"
 #include "tests/gfx/pixel_pass_kit.h"
+#include "tests/support/compare.h"
 #include "tests/support/pictures.h"
 
 namespace orv {
 namespace {
-
-using test::FirstDifference;
-using test::PixelsOf;
 
 bool HasAvx2() {
 #if defined(__x86_64__)
@@ -32,15 +31,15 @@ void ExpectLanesMatchPlain(const TBitmap32& picture, const std::function<void(TB
   auto run = [&](bool vector, bool wide) {
     const TFastPathScope loops(fpVectorLoops, vector);
     const TFastPathScope lanes(fpWideVectors, wide);
-    TBitmap32 b;
-    b.Assign(picture);
-    op(b);
-    return PixelsOf(b);
+    auto b = std::make_unique<TBitmap32>();
+    b->Assign(picture);
+    op(*b);
+    return b;
   };
   const auto plain = run(false, false);
-  EXPECT_EQ(FirstDifference(run(true, false), plain, picture.Width()), "") << what << ", baseline lanes";
+  EXPECT_EQ(test::PixelDifference(*run(true, false), *plain), "") << what << ", baseline lanes";
   if (HasAvx2()) {
-    EXPECT_EQ(FirstDifference(run(true, true), plain, picture.Width()), "") << what << ", AVX2 lanes";
+    EXPECT_EQ(test::PixelDifference(*run(true, true), *plain), "") << what << ", AVX2 lanes";
   }
 }
 
