@@ -27,5 +27,5 @@ vips rawload "$work/in.raw" "$work/in.v" 6000 4000 4
 ln -s /dev/null "$work/null.raw"
 
 ours=$(gbench "$bench" --input="$work/in.raw" --benchmark_filter='^BM_GaussianBlur32/')
-vips_lines blur '<=0.5' "$ours" BM_GaussianBlur32 "$work/in.v" "$work/null.raw" \
+vips_lines blur '<=0.4' "$ours" BM_GaussianBlur32 "$work/in.v" "$work/null.raw" \
   "gaussblur $work/in.v $work/null.raw $sigma"

@@ -21,7 +21,9 @@ int64_t AllocationGranularity() {
 
 TMapStream::TMapStream() : FBlockSize(AllocationGranularity()) {}
 
-void TMapStream::SetSize(int64_t newSize) {
+void TMapStream::SetSize(int64_t newSize) { Resize(newSize, true); }
+
+void TMapStream::Resize(int64_t newSize, bool clearNew) {
   if (newSize < 0) throw EStreamError("Stream size error");
   ++FGeneration;
   const int64_t blocks = (newSize + FBlockSize - 1) / FBlockSize;
@@ -37,7 +39,7 @@ void TMapStream::SetSize(int64_t newSize) {
     }
   }
   // Bytes that come into the stream by growing read as zeros.
-  for (int64_t at = FSize; at < newSize;) {
+  for (int64_t at = FSize; clearNew && at < newSize;) {
     const int64_t offset = at % FBlockSize;
     const int64_t n = std::min(FBlockSize - offset, newSize - at);
     std::memset(FBlocks[static_cast<size_t>(at / FBlockSize)].get() + offset, 0, static_cast<size_t>(n));
@@ -63,7 +65,9 @@ int64_t TMapStream::Read(void* buffer, int64_t count) {
 
 int64_t TMapStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
-  if (FPosition + count > FSize) SetSize(FPosition + count);
+  // The position is never past the end (a seek there grows the stream), so the bytes
+  // a write grows the stream by are all written here: no zeros first.
+  if (FPosition + count > FSize) Resize(FPosition + count, false);
   ++FGeneration;
   const auto* in = static_cast<const uint8_t*>(buffer);
   for (int64_t done = 0; done < count;) {

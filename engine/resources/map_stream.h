@@ -38,6 +38,8 @@ public:
   void Swap(TMapStream& other);
 
 private:
+  void Resize(int64_t newSize, bool clearNew);  // SetSize, the new bytes cleared or left to the caller
+
   int64_t FBlockSize;
   std::vector<std::unique_ptr<uint8_t[]>> FBlocks;
   int64_t FSize = 0;

@@ -24,6 +24,17 @@ namespace baseline {
 
 namespace {
 
+typedef uint32_t V4u __attribute__((vector_size(16)));
+
+// A 4 x 4 block of pixels turned on its diagonal: v[i] holds pixel i of each of the
+// four rows.
+[[gnu::always_inline]] inline void TurnFour(V4u& a, V4u& b, V4u& c, V4u& d) {
+  const V4u t0 = __builtin_shufflevector(a, b, 0, 4, 1, 5), t1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+  const V4u t2 = __builtin_shufflevector(c, d, 0, 4, 1, 5), t3 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+  a = __builtin_shufflevector(t0, t2, 0, 1, 4, 5), b = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  c = __builtin_shufflevector(t1, t3, 0, 1, 4, 5), d = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
 // Premultiplied working colour: blue, green and red times alpha, and alpha times 255,
 // so that all four lanes share one scale (0 .. 65025) and fit 16 bits.
 inline void Premultiply(TColor32 c, uint16_t* out) {
@@ -110,11 +121,18 @@ TRect Limit(const TBitmap32& bitmap, const TRect& r) {
           std::min(r.Bottom, bitmap.Height())};
 }
 
-void BoxPassLanesBase(const uint16_t* in, uint16_t* out, int n, int lanes, int r) {
-  blur_detail::baseline::KBoxPassLanes(in, out, n, lanes, r);
+void PremultiplyFourBase(const TColor32* const* rows, int n, uint16_t* line) {
+  blur_detail::baseline::KPremultiplyFour(rows, n, line);
 }
-void BoxPassPixelsBase(const uint16_t* in, uint16_t* out, int n, int r) {
-  blur_detail::baseline::KBoxPassPixels(in, out, n, r);
+void FastBlurRowsBase(const uint16_t* line, int n, const int* radii, int stages, bool exact, float* ring,
+                      uint16_t* const* out, const size_t* stripStride) {
+  blur_detail::baseline::KFastBlurRows(line, n, radii, stages, exact,
+                                       reinterpret_cast<blur_detail::baseline::KV8f*>(ring), out, stripStride);
+}
+void FastBlurColumnBase(const uint16_t* in, int n, const int* radii, int stages, bool exact, float* ring,
+                        TColor32* out, size_t outStride, int count) {
+  blur_detail::baseline::KFastBlurColumn(in, n, radii, stages, exact,
+                                         reinterpret_cast<blur_detail::baseline::KV8f*>(ring), out, outStride, count);
 }
 void UnpremultiplyBase(const uint16_t* p, TColor32* dst, int count) {
   blur_detail::baseline::KUnpremultiply(p, dst, count);
@@ -131,8 +149,9 @@ int32_t BoxRunBase(const int32_t* add, const int32_t* sub, int32_t* out, int64_t
 // has it and fpWideVectors is on, else the baseline's) that give the same bytes.
 struct TBlurLoops {
   bool Vector = false;
-  void (*BoxLanes)(const uint16_t*, uint16_t*, int, int, int) = nullptr;
-  void (*BoxPixels)(const uint16_t*, uint16_t*, int, int) = nullptr;
+  void (*PremultiplyFour)(const TColor32* const*, int, uint16_t*) = nullptr;
+  void (*FastRows)(const uint16_t*, int, const int*, int, bool, float*, uint16_t* const*, const size_t*) = nullptr;
+  void (*FastColumn)(const uint16_t*, int, const int*, int, bool, float*, TColor32*, size_t, int) = nullptr;
   void (*Unpremultiply)(const uint16_t*, TColor32*, int) = nullptr;
   void (*RunningMean)(const uint16_t*, uint16_t*, int, int) = nullptr;
 };
@@ -143,15 +162,17 @@ TBlurLoops ChooseBlurLoops() {
   loops.Vector = true;
 #if defined(__x86_64__)
   if (WideVectorsOn()) {
-    loops.BoxLanes = blur_detail::BoxPassLanesWide;
-    loops.BoxPixels = blur_detail::BoxPassPixelsWide;
+    loops.PremultiplyFour = blur_detail::PremultiplyFourWide;
+    loops.FastRows = blur_detail::FastBlurRowsWide;
+    loops.FastColumn = blur_detail::FastBlurColumnWide;
     loops.Unpremultiply = blur_detail::UnpremultiplyWide;
     loops.RunningMean = blur_detail::RunningMeanPixelsWide;
     return loops;
   }
 #endif
-  loops.BoxLanes = BoxPassLanesBase;
-  loops.BoxPixels = BoxPassPixelsBase;
+  loops.PremultiplyFour = PremultiplyFourBase;
+  loops.FastRows = FastBlurRowsBase;
+  loops.FastColumn = FastBlurColumnBase;
   loops.Unpremultiply = UnpremultiplyBase;
   loops.RunningMean = RunningMeanPixelsBase;
   return loops;
@@ -162,24 +183,22 @@ TBlurLoops ChooseBlurLoops() {
 constexpr int kMaxVectorWindow = 255;
 
 // Rows blurred side by side in the lanes: four rows are 16 lanes, two vectors of eight
-// per step, and their line (w x 16 values, twice) stays in the core's own cache.
+// per step, and their line (w x 16 values) stays in the core's own cache.
 constexpr int kRowGroup = 4;
+// Pixels side by side in a column strip of the lanes: one cache line of each row of the
+// premultiplied work, which the lanes hold strip by strip (KStripPixels).
+constexpr int kColumnStrip = blur_detail::baseline::KStripPixels;
 
-// The passes over a line as BoxPasses does them, through the chosen loops.
-void BoxPassesWith(const TBlurLoops& loops, uint16_t* line, uint16_t* spare, int n, int lanes,
-                   const std::vector<int>& radii) {
-  const bool vector = loops.Vector && (lanes == 4 || lanes % 8 == 0) &&
-                      std::all_of(radii.begin(), radii.end(), [](int r) { return 2 * r + 1 <= kMaxVectorWindow; });
-  if (!vector) return BoxPasses(line, spare, n, lanes, radii);
-  uint16_t* a = line;
-  uint16_t* b = spare;
-  for (int r : radii) {
-    if (r <= 0) continue;
-    if (lanes == 4) loops.BoxPixels(a, b, n, r);
-    else loops.BoxLanes(a, b, n, lanes, r);
-    std::swap(a, b);
-  }
-  if (a != line) std::memcpy(line, a, size_t(n) * lanes * sizeof(uint16_t));
+// A worker's rings of the streamed passes, kept between jobs; 32-byte aligned for the
+// vector moves.
+float* StreamRing(const std::vector<int>& radii, int vectors) {
+  thread_local std::vector<float> storage;
+  size_t floats = 16;
+  for (int r : radii) floats += size_t(2 * r + 1) * size_t(vectors) * 8;
+  if (storage.size() < floats) storage.resize(floats);
+  void* p = storage.data();
+  size_t space = storage.size() * sizeof(float);
+  return static_cast<float*>(std::align(32, (floats - 16) * sizeof(float), p, space));
 }
 
 }  // namespace
@@ -191,41 +210,76 @@ void FastBlur(TBitmap32& bitmap, float radius, const TRect& bounds) {
   const std::vector<int> radii = BoxRadii(std::min(radius, 256.0f));
   const int w = b.Width(), h = b.Height();
   const TBlurLoops loops = ChooseBlurLoops();
-  // Every element is written by the row pass before the column pass reads it.
-  const TScratch<uint16_t> work(size_t(w) * h * 4);
+  std::vector<int> passes;  // the radii of the passes that do something
+  for (int r : radii)
+    if (r > 0) passes.push_back(r);
+  const bool vector = loops.Vector && std::all_of(passes.begin(), passes.end(), [](int r) {
+    return 2 * r + 1 <= kMaxVectorWindow;
+  });
+  // Where a pass's sums and the rounding half pass 2^22 the lanes' quotients need the
+  // exact correction (KStageQuotient).
+  const bool exact = std::any_of(passes.begin(), passes.end(), [](int r) {
+    return double(2 * r + 1) * 65025 + r + 0.5 >= double(1 << 22);
+  });
+  static_assert((double(2 * 3 + 1) * 65025 + 3.5 < double(1 << 22)), "the correction is for windows past 6");
+  // Every element is written before it is read; the lanes' strips are whole ones.
+  const TScratch<uint16_t> work(size_t((w + kColumnStrip - 1) / kColumnStrip) * kColumnStrip * h * 4);
 
-  // Rows: premultiply and blur along x. The lanes take kRowGroup rows side by side, so
-  // that the running sums of several rows are in flight at once rather than one row's
-  // sum waiting on its last addition at every pixel; the rows left over, and the plain
-  // loops, go one at a time.
-  const int groups = loops.Vector ? h / kRowGroup : 0;
-  ParallelRows(0, groups + (h - groups * kRowGroup), [&](int32_t i) {
-    thread_local std::vector<uint16_t> spare, side;
-    if (spare.size() < size_t(w) * 4 * kRowGroup) spare.resize(size_t(w) * 4 * kRowGroup);
-    if (i < groups) {
-      if (side.size() < size_t(w) * 4 * kRowGroup) side.resize(size_t(w) * 4 * kRowGroup);
-      const int y0 = i * kRowGroup;
-      for (int g = 0; g < kRowGroup; ++g) {
-        const TColor32* src = bitmap.ScanLine(b.Top + y0 + g) + b.Left;
-        for (int x = 0; x < w; ++x) Premultiply(src[x], side.data() + (size_t(x) * kRowGroup + g) * 4);
-      }
-      BoxPassesWith(loops, side.data(), spare.data(), w, 4 * kRowGroup, radii);
-      for (int g = 0; g < kRowGroup; ++g) {
-        uint16_t* line = work.Data() + size_t(y0 + g) * w * 4;
-        for (int x = 0; x < w; ++x)
-          std::memcpy(line + size_t(x) * 4, side.data() + (size_t(x) * kRowGroup + g) * 4, 4 * sizeof(uint16_t));
-      }
-      return;
+  if (vector) {
+    // The lanes' work goes strip by strip; the pixels of a last, narrower strip that
+    // no row writes are cleared, so that the column pass reads no unset memory.
+    const size_t stripStride = size_t(h) * kColumnStrip * 4;
+    if (w % kColumnStrip) {
+      uint16_t* last = work.Data() + size_t(w / kColumnStrip) * stripStride;
+      std::fill(last, last + stripStride, uint16_t(0));
     }
-    const int y = groups * kRowGroup + (i - groups);
+    // Rows: kRowGroup side by side, premultiplied into a line of the lanes, blurred
+    // there by the streamed passes and put into the work; a last group of fewer rows
+    // repeats its last row in the lanes left over, whose results go to a line of
+    // their own.
+    const int groups = (h + kRowGroup - 1) / kRowGroup;
+    const int stages = int(passes.size());
+    ParallelRows(0, groups, [&](int32_t i) {
+      thread_local std::vector<uint16_t> side;
+      if (side.size() < size_t(w) * 4 * kRowGroup) side.resize(size_t(w) * 4 * kRowGroup);
+      const int y0 = i * kRowGroup, count = std::min(kRowGroup, h - y0);
+      const TColor32* rows[kRowGroup];
+      for (int g = 0; g < kRowGroup; ++g) rows[g] = bitmap.ScanLine(b.Top + y0 + std::min(g, count - 1)) + b.Left;
+      const int quads = w / 4 * 4;
+      loops.PremultiplyFour(rows, quads, side.data());
+      for (int x = quads; x < w; ++x)
+        for (int g = 0; g < kRowGroup; ++g) Premultiply(rows[g][x], side.data() + (size_t(x) * kRowGroup + g) * 4);
+      uint16_t spare[kColumnStrip * 4];
+      uint16_t* out[kRowGroup];
+      size_t strides[kRowGroup];
+      for (int g = 0; g < kRowGroup; ++g) {
+        out[g] = g < count ? work.Data() + size_t(y0 + g) * kColumnStrip * 4 : spare;
+        strides[g] = g < count ? stripStride : 0;
+      }
+      loops.FastRows(side.data(), w, passes.data(), stages, exact, StreamRing(passes, 2), out, strides);
+    });
+    // Columns: the work's strips, back to straight alpha into the bitmap.
+    const int strips = (w + kColumnStrip - 1) / kColumnStrip;
+    ParallelRows(0, strips, [&](int32_t s) {
+      const int x0 = s * kColumnStrip;
+      loops.FastColumn(work.Data() + size_t(s) * stripStride, h, passes.data(), stages, exact, StreamRing(passes, 4),
+                       bitmap.ScanLine(b.Top) + b.Left + x0, size_t(bitmap.Width()), std::min(kColumnStrip, w - x0));
+    });
+    bitmap.Changed();
+    return;
+  }
+
+  // The plain loops: rows, premultiplied and blurred along x one at a time; then
+  // columns, a strip of 16 at a time gathered into one contiguous block, then back to
+  // straight alpha into the bitmap.
+  ParallelRows(0, h, [&](int32_t y) {
+    thread_local std::vector<uint16_t> spare;
+    if (spare.size() < size_t(w) * 4) spare.resize(size_t(w) * 4);
     uint16_t* line = work.Data() + size_t(y) * w * 4;
     const TColor32* src = bitmap.ScanLine(b.Top + y) + b.Left;
     for (int x = 0; x < w; ++x) Premultiply(src[x], line + size_t(x) * 4);
-    BoxPassesWith(loops, line, spare.data(), w, 4, radii);
+    BoxPasses(line, spare.data(), w, 4, radii);
   });
-
-  // Columns, a strip of 16 at a time gathered into one contiguous block, then back to
-  // straight alpha into the bitmap.
   const int strips = (w + 15) / 16;
   ParallelRows(0, strips, [&](int32_t s) {
     const int x0 = s * 16, sw = std::min(16, w - x0), lanes = sw * 4;
@@ -233,15 +287,11 @@ void FastBlur(TBitmap32& bitmap, float radius, const TRect& bounds) {
     if (block.size() < size_t(h) * kMaxLanes) block.resize(size_t(h) * kMaxLanes), spare.resize(size_t(h) * kMaxLanes);
     for (int y = 0; y < h; ++y)
       std::memcpy(block.data() + size_t(y) * lanes, work.Data() + (size_t(y) * w + x0) * 4, size_t(lanes) * 2);
-    BoxPassesWith(loops, block.data(), spare.data(), h, lanes, radii);
+    BoxPasses(block.data(), spare.data(), h, lanes, radii);
     for (int y = 0; y < h; ++y) {
       TColor32* dst = bitmap.ScanLine(b.Top + y) + b.Left + x0;
       const uint16_t* p = block.data() + size_t(y) * lanes;
-      if (loops.Vector) {
-        loops.Unpremultiply(p, dst, sw);
-      } else {
-        for (int x = 0; x < sw; ++x) dst[x] = Unpremultiply(p + x * 4, dst[x]);
-      }
+      for (int x = 0; x < sw; ++x) dst[x] = Unpremultiply(p + x * 4, dst[x]);
     }
   });
   bitmap.Changed();
@@ -695,6 +745,7 @@ typedef uint8_t V16b __attribute__((vector_size(16)));
 
 constexpr int32_t GaussMaxWindow = 2001;
 constexpr int GaussStripLanes = blur_detail::GaussStripLanes;
+constexpr int32_t GaussPrefetchSteps = blur_detail::GaussPrefetchSteps;
 
 int32_t GaussWindow(float radius) {
   int32_t w = static_cast<int32_t>(std::nearbyint(std::clamp(radius, 0.0f, float(GaussMaxWindow))));
@@ -781,6 +832,9 @@ template <int Dummy = 0>
   GaussStream<L>(
       ring, w, first, n, aheadTotal,
       [&](int32_t i, V16f* v) {
+        // A column's next lines are a row apart: fetched ahead, the loads do not wait on
+        // memory (the processor's own prefetch does not cross pages).
+        if (i + GaussPrefetchSteps < n) __builtin_prefetch(base + size_t(i + GaussPrefetchSteps) * stride);
         if (i < n - 1) load(i, v);
         else
           for (int l = 0; l < L; ++l) v[l] = last[l];
@@ -800,6 +854,22 @@ template <int Dummy = 0>
 void GaussLanesBase(TColor32* base, int32_t count, size_t stride, int32_t n, int32_t w, int32_t aheadTotal,
                     float* ring) {
   GaussLanesBody(base, count, stride, n, w, aheadTotal, reinterpret_cast<V16f*>(ring));
+}
+
+// Pixels x .. x + 3 of four rows into four steps of a lane group at out (step i at out +
+// i x stride), and back.
+inline void TurnQuad(const TColor32* const* rows, size_t x, TColor32* out, size_t stride) {
+  V4u v[4];
+  for (int r = 0; r < 4; ++r) std::memcpy(&v[r], rows[r] + x, sizeof(V4u));
+  TurnFour(v[0], v[1], v[2], v[3]);
+  for (int i = 0; i < 4; ++i) std::memcpy(out + size_t(i) * stride, &v[i], sizeof(V4u));
+}
+
+inline void TurnQuadBack(const TColor32* in, size_t stride, TColor32* const* rows, size_t x) {
+  V4u v[4];
+  for (int i = 0; i < 4; ++i) std::memcpy(&v[i], in + size_t(i) * stride, sizeof(V4u));
+  TurnFour(v[0], v[1], v[2], v[3]);
+  for (int r = 0; r < 4; ++r) std::memcpy(rows[r] + x, &v[r], sizeof(V4u));
 }
 
 // The rings of one worker, kept between jobs; 64-byte aligned for the vector moves.
@@ -835,14 +905,29 @@ void GaussianBlur32(TBitmap32& bitmap, float radius) {
     thread_local std::vector<TColor32> turned;
     turned.resize(size_t(width) * group);
     const int32_t y0 = g * group, count = std::min(group, height - y0);
+    // Four rows at a time by 4 x 4 blocks turned in the lanes; a group of fewer rows
+    // one pixel at a time.
+    const int32_t quads = count == group ? width / 4 : 0;
+    for (int32_t q = 0; q < group / 4 && quads > 0; ++q) {
+      const TColor32* rows[4];
+      for (int r = 0; r < 4; ++r) rows[r] = bitmap.ScanLine(y0 + 4 * q + r);
+      for (int32_t x = 0; x < 4 * quads; x += 4)
+        TurnQuad(rows, size_t(x), turned.data() + size_t(x) * group + size_t(4 * q), group);
+    }
     for (int32_t r = 0; r < count; ++r) {
       const TColor32* row = bitmap.ScanLine(y0 + r);
-      for (int32_t x = 0; x < width; ++x) turned[size_t(x) * group + size_t(r)] = row[x];
+      for (int32_t x = 4 * quads; x < width; ++x) turned[size_t(x) * group + size_t(r)] = row[x];
     }
     lanes(turned.data(), count, group, width, w, aheadTotal, reinterpret_cast<float*>(ring));
+    for (int32_t q = 0; q < group / 4 && quads > 0; ++q) {
+      TColor32* rows[4];
+      for (int r = 0; r < 4; ++r) rows[r] = bitmap.ScanLine(y0 + 4 * q + r);
+      for (int32_t x = 0; x < 4 * quads; x += 4)
+        TurnQuadBack(turned.data() + size_t(x) * group + size_t(4 * q), group, rows, size_t(x));
+    }
     for (int32_t r = 0; r < count; ++r) {
       TColor32* row = bitmap.ScanLine(y0 + r);
-      for (int32_t x = 0; x < width; ++x) row[x] = turned[size_t(x) * group + size_t(r)];
+      for (int32_t x = 4 * quads; x < width; ++x) row[x] = turned[size_t(x) * group + size_t(r)];
     }
   });
 

@@ -53,6 +53,10 @@ __attribute__((target("avx2"))) void GaussLanesWide(TColor32* base, int32_t coun
   size_t pos = 0;
   for (int32_t i = 0, steps = n + aheadTotal; i < steps; ++i) {
     __m256 v[4];
+    // A column's next lines are a row apart: fetched ahead, the loads do not wait on
+    // memory (the processor's own prefetch does not cross pages).
+    if (i + GaussPrefetchSteps < n)
+      _mm_prefetch(reinterpret_cast<const char*>(bytesAt(base, size_t(i + GaussPrefetchSteps), stride)), _MM_HINT_T0);
     if (i >= n - 1) {
       for (int l = 0; l < 4; ++l) v[l] = last[l];
     } else if (full) {
@@ -61,8 +65,11 @@ __attribute__((target("avx2"))) void GaussLanesWide(TColor32* base, int32_t coun
       std::memcpy(raw, bytesAt(base, size_t(i), stride), bytes);
       GaussLoad8(raw, v);
     }
+    // Unrolled, so that the sums and the ring's addresses need no loop of their own.
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
       float* slot = ring + size_t(k) * stageSize + pos;
+#pragma GCC unroll 4
       for (int l = 0; l < 4; ++l) {
         const __m256 old = _mm256_load_ps(slot + 8 * l);
         sum[k][l] = _mm256_add_ps(sum[k][l], _mm256_sub_ps(v[l], old));
@@ -88,8 +95,15 @@ ORV_WIDE_TARGET_BEGIN
 namespace wide {
 #include "platform/gfx/blur_kernels.inc"
 
-void BoxPassLanes(const uint16_t* in, uint16_t* out, int n, int lanes, int r) { KBoxPassLanes(in, out, n, lanes, r); }
-void BoxPassPixels(const uint16_t* in, uint16_t* out, int n, int r) { KBoxPassPixels(in, out, n, r); }
+void FastBlurRows(const uint16_t* line, int n, const int* radii, int stages, bool exact, float* ring,
+                  uint16_t* const* out, const size_t* stripStride) {
+  KFastBlurRows(line, n, radii, stages, exact, reinterpret_cast<KV8f*>(ring), out, stripStride);
+}
+void PremultiplyFour(const TColor32* const* rows, int n, uint16_t* line) { KPremultiplyFour(rows, n, line); }
+void FastBlurColumn(const uint16_t* in, int n, const int* radii, int stages, bool exact, float* ring, TColor32* out,
+                    size_t outStride, int count) {
+  KFastBlurColumn(in, n, radii, stages, exact, reinterpret_cast<KV8f*>(ring), out, outStride, count);
+}
 void Unpremultiply(const uint16_t* p, TColor32* dst, int count) { KUnpremultiply(p, dst, count); }
 void RunningMeanPixels(const uint16_t* in, uint16_t* out, int n, int w) { KRunningMeanPixels(in, out, n, w); }
 int32_t BoxRun(const int32_t* add, const int32_t* sub, int32_t* out, int64_t count, int32_t sum, int32_t window,
@@ -99,10 +113,15 @@ int32_t BoxRun(const int32_t* add, const int32_t* sub, int32_t* out, int64_t cou
 }  // namespace wide
 ORV_WIDE_TARGET_END
 
-void BoxPassLanesWide(const uint16_t* in, uint16_t* out, int n, int lanes, int r) {
-  wide::BoxPassLanes(in, out, n, lanes, r);
+void FastBlurRowsWide(const uint16_t* line, int n, const int* radii, int stages, bool exact, float* ring,
+                      uint16_t* const* out, const size_t* stripStride) {
+  wide::FastBlurRows(line, n, radii, stages, exact, ring, out, stripStride);
 }
-void BoxPassPixelsWide(const uint16_t* in, uint16_t* out, int n, int r) { wide::BoxPassPixels(in, out, n, r); }
+void PremultiplyFourWide(const TColor32* const* rows, int n, uint16_t* line) { wide::PremultiplyFour(rows, n, line); }
+void FastBlurColumnWide(const uint16_t* in, int n, const int* radii, int stages, bool exact, float* ring,
+                        TColor32* out, size_t outStride, int count) {
+  wide::FastBlurColumn(in, n, radii, stages, exact, ring, out, outStride, count);
+}
 void UnpremultiplyWide(const uint16_t* p, TColor32* dst, int count) { wide::Unpremultiply(p, dst, count); }
 void RunningMeanPixelsWide(const uint16_t* in, uint16_t* out, int n, int w) { wide::RunningMeanPixels(in, out, n, w); }
 int32_t BoxRunWide(const int32_t* add, const int32_t* sub, int32_t* out, int64_t count, int32_t sum, int32_t window,

@@ -2,6 +2,8 @@
 // colour, each against worked examples of its geometry, its XML and its faults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <thread>
 
 #include "effects/effect_defaults.h"
@@ -11,6 +13,7 @@
 #include "effects/shadow_effect.h"
 #include "effects/texture_effect.h"
 #include "engine/io/xml_factory.h"
+#include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
 #include "tests/effects/decoration_test_kit.h"
 #include "tests/support/compare.h"
@@ -465,35 +468,95 @@ TEST(ReflectionEffect, OnlyTheBottomMarginGrows) {
 
 // ---- the plain loops against the row workers -------------------------------------
 
+struct TShadowCase {
+  int32_t angle;
+  float distance, intensity, blur;
+  float dpm = 5;
+  TColor colour = 0;
+};
+
+// The shadow of the case applied to a copy of the picture.
+std::unique_ptr<TBitmap32> RenderShadow(const TBitmap32& picture, const TShadowCase& c) {
+  TdtpShadowEffect shadow;
+  shadow.SetDeltaA(c.angle);
+  shadow.SetDeltaS(c.distance);
+  shadow.SetIntensity(c.intensity);
+  shadow.SetBlur(c.blur);
+  shadow.SetColor(c.colour);
+  TDeviceContext device;
+  device.Dpm = device.OutputDpm = c.dpm;
+  auto b = std::make_unique<TBitmap32>();
+  b->Assign(picture);
+  shadow.Apply(*b, device);
+  return b;
+}
+
 // The shadow's buffer made in one pass on the workers against the copy, the alpha
-// conversion and the move one after the other: moves each way, past the picture,
-// opacities above 1 and below 0.
+// conversion and the move one after the other (the lanes held off, as where they do
+// not hold the shadow): moves each way, past the picture, opacities above 1 and below 0.
 TEST(DecorationRows, ShadowBufferMatchesThePlainSteps) {
   SetDefaultValues();
-  struct Case { int32_t angle; float distance, intensity, blur; } cases[] = {
+  const TShadowCase cases[] = {
       {135, 1, 0.5f, 1}, {-45, 2, 1, 0.5f}, {90, 0, 0.7f, 2}, {0, 40, 1, 1}, {180, 3, 3, 0}, {-135, 1, -0.5f, 1},
   };
   TBitmap32 picture(301, 157);
   test::FillRandomMixed(picture, 21);
-  for (const Case& c : cases) {
+  for (const TShadowCase& c : cases) {
     auto render = [&](bool fast, int workers) {
       TFastPathScope path(fpEffectRows, fast);
+      TFastPathScope lanes(fpVectorLoops, false);
       TRowWorkerCountScope count(workers);
-      TdtpShadowEffect shadow;
-      shadow.SetDeltaA(c.angle);
-      shadow.SetDeltaS(c.distance);
-      shadow.SetIntensity(c.intensity);
-      shadow.SetBlur(c.blur);
-      TDeviceContext device;
-      device.Dpm = device.OutputDpm = 5;
-      auto b = std::make_unique<TBitmap32>();
-      b->Assign(picture);
-      shadow.Apply(*b, device);
-      return b;
+      return RenderShadow(picture, c);
     };
     const auto plain = render(false, 1);
     EXPECT_TRUE(test::SamePixels(*plain, *render(true, 1))) << c.angle << " " << c.distance;
     EXPECT_TRUE(test::SamePixels(*plain, *render(true, 8))) << c.angle << " " << c.distance;
+  }
+  SetDefaultValues();
+}
+
+// The shadow's two passes in the lanes against the plain steps (buffer, blur, colour,
+// blend one after the other), byte for byte, with the AVX2 lanes, the baseline lanes
+// and on 1, 3 and 8 workers: windows of 3, 24 (the 600 dpi millimetre), 100 (past the
+// plain quotient, corrected) and past the lanes (plain steps again), opacities whose
+// values are alpha x 256, rounded products and past 16 bits, moves each way and past
+// the picture, a picture one column wider than a strip and one barely taller than the
+// passes reach.
+TEST(DecorationRows, ShadowLanesMatchThePlainSteps) {
+  SetDefaultValues();
+  struct Case {
+    int w, h;
+    TShadowCase shadow;
+  } cases[] = {
+      {211, 173, {135, 1, 1, 1, 24}},          {211, 173, {-45, 2, 0.6f, 0.5f, 24, 0x336699}},
+      {120, 420, {13, 1, 1, 5, 20, 0x0000FF}}, {33, 97, {90, 2, 0.9f, 1, 3, 0xFFFFFF}},
+      {64, 100, {-135, 3, 1, 1.4f, 1.5f}},     {80, 60, {0, 1, 1.5f, 1, 5}},
+      {40, 1200, {45, 0, 1, 1, 300}},          {96, 100, {180, 400, 1, 1, 4, 0x808080}},
+      {301, 157, {135, 1, -0.5f, 1, 5}},
+  };
+  for (const Case& c : cases) {
+    // A photo inside a clear margin, its edge fading, over pixels of every alpha.
+    TBitmap32 picture(c.w, c.h);
+    test::FillRandomMixed(picture, uint32_t(c.w + c.h));
+    TBitmap32 photo;
+    test::MakePhotoLike(photo, c.w / 2, c.h / 2, 3);
+    for (int y = 0; y < photo.Height(); ++y)
+      for (int x = 0; x < photo.Width(); ++x)
+        picture.SetPixel(c.w / 4 + x, c.h / 4 + y,
+                         (photo.Pixel(x, y) & 0x00FFFFFF) | TColor32(std::min(255, 60 * (x + 1))) << 24);
+    auto render = [&](bool fast, bool wide, int workers) {
+      TFastPathScope path(fpEffectRows, fast);
+      TFastPathScope lanes(fpWideVectors, wide);
+      TRowWorkerCountScope count(workers);
+      return RenderShadow(picture, c.shadow);
+    };
+    const auto plain = render(false, false, 1);
+    const std::string what = std::to_string(c.w) + " x " + std::to_string(c.h) + " blur " +
+                             std::to_string(c.shadow.blur * c.shadow.dpm) + " intensity " +
+                             std::to_string(c.shadow.intensity);
+    EXPECT_EQ(test::PixelDifference(*render(true, true, 1), *plain), "") << what << ", AVX2 lanes";
+    EXPECT_EQ(test::PixelDifference(*render(true, true, 8), *plain), "") << what << ", AVX2 lanes, 8 workers";
+    EXPECT_EQ(test::PixelDifference(*render(true, false, 3), *plain), "") << what << ", baseline lanes";
   }
   SetDefaultValues();
 }

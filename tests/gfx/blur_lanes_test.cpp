@@ -2,6 +2,7 @@
 // where the processor has them, the baseline lanes with the wide ones held off, and the
 // plain loops with both held off.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,12 +10,11 @@
 #include "platform/gfx/blur.h"
 #include "platform/gfx/fast_paths.h"
 #include "tests/gfx/pixel_pass_kit.h"
+#include "tests/support/compare.h"
 #include "tests/support/pictures.h"
 
 namespace orv {
 namespace {
-
-using test::PixelsOf;
 
 bool HasAvx2() {
 #if defined(__x86_64__)
@@ -31,15 +31,15 @@ void ExpectLanesMatchPlain(const TBitmap32& picture, const std::function<void(TB
   auto run = [&](bool vector, bool wide) {
     const TFastPathScope loops(fpVectorLoops, vector);
     const TFastPathScope lanes(fpWideVectors, wide);
-    TBitmap32 b;
-    b.Assign(picture);
-    op(b);
-    return PixelsOf(b);
+    auto b = std::make_unique<TBitmap32>();
+    b->Assign(picture);
+    op(*b);
+    return b;
   };
   const auto plain = run(false, false);
-  EXPECT_EQ(run(true, false), plain) << what << ", baseline lanes";
+  EXPECT_EQ(test::PixelDifference(*run(true, false), *plain), "") << what << ", baseline lanes";
   if (HasAvx2()) {
-    EXPECT_EQ(run(true, true), plain) << what << ", AVX2 lanes";
+    EXPECT_EQ(test::PixelDifference(*run(true, true), *plain), "") << what << ", AVX2 lanes";
   }
 }
 
@@ -60,7 +60,9 @@ std::vector<std::pair<std::string, TBitmap32>> Pictures(int w, int h) {
 
 TEST(BlurLanes, FastBlurMatchesThePlainLoops) {
   for (const auto& [name, picture] : Pictures(97, 61)) {
-    for (float radius : {1.0f, 2.5f, 8.0f, 30.0f, 256.0f})
+    // Windows up to 64 take the lanes' plain quotient, wider ones its corrected one
+    // (radius 110: windows 65 and 67).
+    for (float radius : {1.0f, 2.5f, 8.0f, 30.0f, 110.0f, 256.0f})
       ExpectLanesMatchPlain(picture, [&](TBitmap32& b) { FastBlur(b, radius); },
                             name + " radius " + std::to_string(radius));
     // Bounds that cut the strips at odd widths.

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,19 @@ namespace orv::test {
 
 inline std::vector<TColor32> PixelsOf(const TBitmap32& b) {
   return std::vector<TColor32>(b.Bits(), b.Bits() + b.PixelCount());
+}
+
+// Where two pixel lists of a picture width wide first differ, for a failure message
+// that points at the pixel rather than printing both lists; empty when they agree.
+inline std::string FirstDifference(const std::vector<TColor32>& got, const std::vector<TColor32>& want, int width) {
+  if (got.size() != want.size()) return std::to_string(got.size()) + " pixels, not " + std::to_string(want.size());
+  const auto at = std::mismatch(got.begin(), got.end(), want.begin());
+  if (at.first == got.end()) return "";
+  const size_t i = size_t(at.first - got.begin());
+  char text[96];
+  std::snprintf(text, sizeof text, "first difference at (%zu, %zu): %08X, not %08X", i % size_t(width),
+                i / size_t(width), unsigned(*at.first), unsigned(*at.second));
+  return text;
 }
 
 inline TBitmap32* MakeBitmap(TBitmap32& b, int w, int h, const std::vector<TColor32>& pixels) {
@@ -52,6 +67,7 @@ using test::BigH;
 using test::BigW;
 using test::FillRandom;
 using test::FillRandomMixed;
+using test::FirstDifference;
 using test::MakeBitmap;
 using test::PixelsOf;
 using test::SameForAllWorkerCounts;

@@ -1,6 +1,7 @@
 #include "tests/support/compare.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,6 +41,21 @@ double MeanChannelDifference(const TBitmap32& a, const TBitmap32& b) {
         sum += std::abs(int((ra[x] >> shift) & 0xFF) - int((rb[x] >> shift) & 0xFF));
   }
   return sum / (3.0 * double(a.PixelCount()));
+}
+
+std::string PixelDifference(const TBitmap32& got, const TBitmap32& want) {
+  if (got.Width() != want.Width() || got.Height() != want.Height())
+    return std::to_string(got.Width()) + " x " + std::to_string(got.Height()) + " pixels, not " +
+           std::to_string(want.Width()) + " x " + std::to_string(want.Height());
+  for (int32_t y = 0; y < got.Height(); ++y)
+    for (int32_t x = 0; x < got.Width(); ++x)
+      if (got.Pixel(x, y) != want.Pixel(x, y)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "first difference at (%d, %d): %08X, not %08X", int(x), int(y),
+                      unsigned(got.Pixel(x, y)), unsigned(want.Pixel(x, y)));
+        return text;
+      }
+  return "";
 }
 
 bool SamePixels(const TBitmap32& a, const TBitmap32& b) {

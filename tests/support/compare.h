@@ -2,6 +2,8 @@
 // mean channel difference, and the same pixels.
 #pragma once
 
+#include <string>
+
 #include "platform/gfx/bitmap32.h"
 
 namespace orv::test {
@@ -22,5 +24,9 @@ double MeanChannelDifference(const TBitmap32& a, const TBitmap32& b);
 
 // The same size and every pixel equal.
 bool SamePixels(const TBitmap32& a, const TBitmap32& b);
+
+// Empty where got has want's size and pixels; else where they first differ, for a
+// failure message that points at the pixel.
+std::string PixelDifference(const TBitmap32& got, const TBitmap32& want);
 
 }  // namespace orv::test
