@@ -16,9 +16,11 @@
 
 #include "qtbridge/thumbnail_view.h"
 #include "tests/qtbridge/scenic_pictures.h"
+#include "tests/support/qtest_classes.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv::test {
+namespace thumbnail_view_test {
 
 namespace {
 
@@ -379,7 +381,9 @@ private:
   QStringList FFiles;
 };
 
+}  // namespace thumbnail_view_test
 }  // namespace orv::test
 
-QTEST_MAIN(orv::test::ThumbnailViewTest)
+ORVELLE_QTEST_CLASS(QtBridge.ThumbnailView,
+                    orv::test::RunQtTestMain<orv::test::thumbnail_view_test::ThumbnailViewTest>);
 #include "thumbnail_view_test.moc"
