@@ -24,22 +24,16 @@ using TQtTestStart = int (*)(int argc, char** argv);
 bool AddQtTestClass(const char* name, const char* file, const char* buildDir, TQtTestStart start);
 
 // QTEST_MAIN's start-up: an application that reads font sizes at 96 dpi.
-template <class T> int RunQtTestMain(int argc, char** argv) {
+template <class T, class Application = QApplication> int RunQtTestMain(int argc, char** argv) {
   QTest::Internal::callInitMain<T>();
-  QApplication app(argc, argv);
+  Application app(argc, argv);
   app.setAttribute(Qt::AA_Use96Dpi, true);
   T test;
   return QTest::qExec(&test, argc, argv);
 }
 
-// QTEST_GUILESS_MAIN's: a core application, with no window system.
-template <class T> int RunQtTestGuiless(int argc, char** argv) {
-  QTest::Internal::callInitMain<T>();
-  QCoreApplication app(argc, argv);
-  app.setAttribute(Qt::AA_Use96Dpi, true);
-  T test;
-  return QTest::qExec(&test, argc, argv);
-}
+// QTEST_GUILESS_MAIN's: the same with a core application, with no window system.
+template <class T> int RunQtTestGuiless(int argc, char** argv) { return RunQtTestMain<T, QCoreApplication>(argc, argv); }
 
 // A plain application, with the platform's own font resolution.
 template <class T> int RunQtTestPlain(int argc, char** argv) {
