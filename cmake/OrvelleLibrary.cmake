@@ -111,37 +111,87 @@ function(orvelle_test_folder name)
   orvelle_discover_tests(${name} TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
-# The Qt Test programs of a folder parse the same Qt Test, Qt Widgets and project headers,
-# which costs each of them about as much as its own code. With clang, one more program of
-# the folder compiles them once into a precompiled header, and every Qt Test program there
-# reuses it: two fifths less compile time each. A reuse needs the same flags and no macro
-# the header was built without, so that program takes only what every Qt Test program
-# has: Qt Widgets, Qt Test and the project's include folder. The moc units are left out:
-# they include little. gcc loads such a header whole (250 MB, 7 s a unit), which costs
-# about what it saves, and unit by unit each program's small units (the sanitizer hooks,
-# a shared scene) would load it too: so only clang's unity builds use it. Called at the
-# end of the folder's CMakeLists, after the programs.
-function(orvelle_share_qt_test_headers host)
-  if(NOT CMAKE_UNITY_BUILD OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    return()
-  endif()
-  set(main ${CMAKE_CURRENT_BINARY_DIR}/${host}.cpp)
-  file(CONFIGURE OUTPUT ${main} CONTENT "int main() { return 0; }\n")
-  add_executable(${host} ${main})
-  set_target_properties(${host} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
-  target_include_directories(${host} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${host} PRIVATE Qt6::Widgets Qt6::Test)
-  target_precompile_headers(${host} PRIVATE <QTest> <QApplication> <QWidget> ${ORVELLE_COMMON_HEADERS} ${ARGN})
-  get_property(programs DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
-  foreach(program IN LISTS programs)
-    get_target_property(type ${program} TYPE)
-    get_target_property(libs ${program} LINK_LIBRARIES)
-    if(program STREQUAL host OR NOT type STREQUAL "EXECUTABLE" OR NOT "Qt6::Test" IN_LIST libs)
-      continue()
+# One Qt Test program per test folder (or a few, where link sets or set-ups differ), built
+# from its files (FILES patterns below the folder but EXCLUDE, and SOURCES besides). As
+# programs of their own, its test classes each parsed Qt Test, Qt Widgets and the main
+# window's headers before their own code, and each linked: half of every build. Here they
+# compile in the unity batches of every library (16 files; measured over the 60 test files,
+# batches of 8 cost the gcc build 15% and the ASan build 30% more CPU time, one batch a
+# folder 20% and 10% less but one step that grows with every test), and link once.
+# Each file holds one test class, registered by ORVELLE_QTEST_CLASS in place of a main
+# (tests/support/qtest_classes.h), and orvelle_qtest gives each class its CTest test, a
+# process of its own. A file that registers no class, or a class without a test, stops
+# the configuration with what to add.
+function(orvelle_qtest_program name)
+  cmake_parse_arguments(ARG "" "" "FILES;EXCLUDE;SOURCES;LIBS" ${ARGN})
+  set(files)
+  foreach(pattern IN LISTS ARG_FILES)
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+    list(APPEND files ${found})
+  endforeach()
+  foreach(file IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM files ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
+  set(classes)
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} lines REGEX "^ORVELLE_QTEST_CLASS\\(")
+    if(NOT lines)
+      message(FATAL_ERROR "${file} registers no test class of ${name}: it ends with "
+        "ORVELLE_QTEST_CLASS(Name, start) in place of a main (tests/support/qtest_classes.h), "
+        "or it is a program of its own, under EXCLUDE")
     endif()
-    target_precompile_headers(${program} REUSE_FROM ${host})
-    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${program}_autogen/mocs_compilation.cpp
-      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^ORVELLE_QTEST_CLASS\\(([^,]+),.*$" "\\1" class "${line}")
+      list(APPEND classes ${class})
+    endforeach()
+  endforeach()
+  add_executable(${name} ${files} ${ARG_SOURCES} ${ORVELLE_SANITIZER_SUPPRESSIONS})
+  # Its moc reads only its own files, so it need not wait until the libraries it links
+  # are built (their generated headers it still waits for): on two cores the program
+  # compiles beside the application's library rather than after it.
+  set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOGEN_ORIGIN_DEPENDS OFF ORVELLE_QTEST_CLASSES "${classes}")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvelle_qtest_main)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL orvelle_qtest_check [[${name}]])")
+endfunction()
+
+# The CTest test of the class NAME of a Qt Test program (the name its file registers),
+# which runs that class alone: under the offscreen platform, or with XVFB on an X server
+# of its own (tests/qtbridge/run_xvfb.sh, skipped with code 77 where Xvfb is missing).
+# ENVIRONMENT adds variables; TIMEOUT and COST are CTest's.
+function(orvelle_qtest program name)
+  cmake_parse_arguments(ARG "XVFB" "TIMEOUT;COST" "ENVIRONMENT" ${ARGN})
+  get_target_property(classes ${program} ORVELLE_QTEST_CLASSES)
+  if(NOT name IN_LIST classes)
+    message(FATAL_ERROR "${program} has no test class ${name}: "
+      "its file ends with ORVELLE_QTEST_CLASS(${name}, ...) and is among the program's files")
+  endif()
+  if(ARG_XVFB)
+    add_test(NAME ${name} COMMAND bash ${PROJECT_SOURCE_DIR}/tests/qtbridge/run_xvfb.sh $<TARGET_FILE:${program}> ${name})
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+  else()
+    add_test(NAME ${name} COMMAND ${program} ${name})
+    list(PREPEND ARG_ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  endif()
+  foreach(property TIMEOUT COST)
+    if(DEFINED ARG_${property})
+      set_tests_properties(${name} PROPERTIES ${property} ${ARG_${property}})
+    endif()
+  endforeach()
+  if(ARG_ENVIRONMENT)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+  set_property(TARGET ${program} APPEND PROPERTY ORVELLE_QTEST_TESTED ${name})
+endfunction()
+
+# At the end of the folder's CMakeLists: every class of the program has its test.
+function(orvelle_qtest_check program)
+  get_target_property(classes ${program} ORVELLE_QTEST_CLASSES)
+  get_target_property(tested ${program} ORVELLE_QTEST_TESTED)
+  foreach(class IN LISTS classes)
+    if(NOT class IN_LIST tested)
+      message(FATAL_ERROR "The test class ${class} of ${program} has no CTest test: "
+        "orvelle_qtest(${program} ${class} ...) in ${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt gives it one")
+    endif()
   endforeach()
 endfunction()
 

@@ -15,6 +15,8 @@
 # with file and line in every report. They build no benchmarks.
 # Every build is a unity build (cmake/OrvelleLibrary.cmake): each library and test
 # program compiles in a few batches of units instead of unit by unit, and links with lld.
+# The Qt Test files of a test folder make one such program, which runs one test class
+# per process, so that each class is still a CTest test of its own.
 #
 #   ORVELLE_SKIP_SANITIZERS=1  no suite under the sanitizers (the fuzz programs still run)
 #   ORVELLE_SKIP_TSAN=1        no suite under ThreadSanitizer

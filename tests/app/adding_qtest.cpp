@@ -31,8 +31,10 @@
 #include "tests/support/cliparts.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/pictures.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace adding_qtest {
 
 namespace {
 
@@ -542,8 +544,9 @@ private slots:
   }
 };
 
+}  // namespace adding_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::AddingTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(App.Adding, orv::test::RunAppTest<orv::test::adding_qtest::AddingTest>);
 
 #include "adding_qtest.moc"

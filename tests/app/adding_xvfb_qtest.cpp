@@ -23,9 +23,11 @@
 #include "shapes/outline_text.h"
 #include "tests/app/app_test_main.h"
 #include "tests/support/pictures.h"
+#include "tests/support/qtest_classes.h"
 #include "tests/support/screen_shot.h"
 
 namespace orv::test {
+namespace adding_xvfb_qtest {
 
 class AddingOnAnXServer : public QObject {
   Q_OBJECT
@@ -110,8 +112,9 @@ private slots:
   }
 };
 
+}  // namespace adding_xvfb_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::AddingOnAnXServer>(argc, argv); }
+ORVELLE_QTEST_CLASS(App.AddingOnAnXServer, orv::test::RunAppTest<orv::test::adding_xvfb_qtest::AddingOnAnXServer>);
 
 #include "adding_xvfb_qtest.moc"

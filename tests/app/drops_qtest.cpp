@@ -28,8 +28,10 @@
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
 #include "tests/support/pictures.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace drops_qtest {
 
 namespace {
 
@@ -391,8 +393,9 @@ private slots:
   }
 };
 
+}  // namespace drops_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::DropsTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(App.Drops, orv::test::RunAppTest<orv::test::drops_qtest::DropsTest>);
 
 #include "drops_qtest.moc"

@@ -34,8 +34,10 @@
 #include "tests/app/app_test_main.h"
 #include "tests/support/engine/shapes.h"
 #include "tests/support/pictures.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace edit_commands_qtest {
 
 namespace {
 
@@ -542,8 +544,9 @@ private slots:
   }
 };
 
+}  // namespace edit_commands_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::EditCommandsTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(App.EditCommands, orv::test::RunAppTest<orv::test::edit_commands_qtest::EditCommandsTest>);
 
 #include "edit_commands_qtest.moc"

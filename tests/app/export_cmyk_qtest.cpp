@@ -32,8 +32,10 @@
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace export_cmyk_qtest {
 
 namespace {
 
@@ -403,8 +405,9 @@ private slots:
   }
 };
 
+}  // namespace export_cmyk_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::ExportCMYKTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(App.ExportCMYK, orv::test::RunAppTest<orv::test::export_cmyk_qtest::ExportCMYKTest>);
 
 #include "export_cmyk_qtest.moc"

@@ -42,8 +42,10 @@
 #include "tests/support/compare.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/pictures.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace export_qtest {
 
 namespace {
 
@@ -411,8 +413,9 @@ private slots:
   }
 };
 
+}  // namespace export_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::ExportTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(App.Export, orv::test::RunAppTest<orv::test::export_qtest::ExportTest>);
 
 #include "export_qtest.moc"

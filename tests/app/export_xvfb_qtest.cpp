@@ -13,9 +13,11 @@
 #include "app/shell/main_window.h"
 #include "tests/app/app_test_main.h"
 #include "tests/app/card.h"
+#include "tests/support/qtest_classes.h"
 #include "tests/support/screen_shot.h"
 
 namespace orv::test {
+namespace export_xvfb_qtest {
 
 class ExportOnAnXServer : public QObject {
   Q_OBJECT
@@ -58,8 +60,9 @@ private slots:
   }
 };
 
+}  // namespace export_xvfb_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::ExportOnAnXServer>(argc, argv); }
+ORVELLE_QTEST_CLASS(App.ExportOnAnXServer, orv::test::RunAppTest<orv::test::export_xvfb_qtest::ExportOnAnXServer>);
 
 #include "export_xvfb_qtest.moc"

@@ -40,8 +40,10 @@
 #include "shapes/outline_text.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace floating_toolbars_qtest {
 
 namespace {
 
@@ -596,8 +598,10 @@ private slots:
   }
 };
 
+}  // namespace floating_toolbars_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::FloatingToolbarsTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(App.FloatingToolbars,
+                    orv::test::RunAppTest<orv::test::floating_toolbars_qtest::FloatingToolbarsTest>);
 
 #include "floating_toolbars_qtest.moc"

@@ -19,8 +19,10 @@
 #include "shapes/polygon_shape.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace histogram_command_qtest {
 
 class HistogramCommandTest : public QObject {
   Q_OBJECT
@@ -71,8 +73,10 @@ private slots:
   }
 };
 
+}  // namespace histogram_command_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::HistogramCommandTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(App.HistogramCommand,
+                    orv::test::RunAppTest<orv::test::histogram_command_qtest::HistogramCommandTest>);
 
 #include "histogram_command_qtest.moc"

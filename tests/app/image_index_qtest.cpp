@@ -42,8 +42,10 @@
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
 #include "tests/support/pictures.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace image_index_qtest {
 
 namespace {
 
@@ -479,8 +481,9 @@ private slots:
   }
 };
 
+}  // namespace image_index_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::ImageIndexTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(App.ImageIndex, orv::test::RunAppTest<orv::test::image_index_qtest::ImageIndexTest>);
 
 #include "image_index_qtest.moc"

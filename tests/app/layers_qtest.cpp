@@ -35,8 +35,10 @@
 #include "tests/app/app_test_main.h"
 #include "tests/support/engine/shapes.h"
 #include "tests/support/pictures.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace layers_qtest {
 
 namespace {
 
@@ -516,8 +518,9 @@ private slots:
   }
 };
 
+}  // namespace layers_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::LayersTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(App.Layers, orv::test::RunAppTest<orv::test::layers_qtest::LayersTest>);
 
 #include "layers_qtest.moc"

@@ -42,8 +42,10 @@
 #include "shapes/bitmap_shape.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace library_panel_qtest {
 
 namespace {
 
@@ -559,8 +561,9 @@ private slots:
   }
 };
 
+}  // namespace library_panel_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::LibraryPanelTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(App.LibraryPanel, orv::test::RunAppTest<orv::test::library_panel_qtest::LibraryPanelTest>);
 
 #include "library_panel_qtest.moc"

@@ -31,8 +31,10 @@
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace library_qtest {
 
 namespace {
 
@@ -490,8 +492,9 @@ private slots:
   }
 };
 
+}  // namespace library_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::LibraryTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(App.Library, orv::test::RunAppTest<orv::test::library_qtest::LibraryTest>);
 
 #include "library_qtest.moc"

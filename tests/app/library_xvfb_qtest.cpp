@@ -30,9 +30,11 @@
 #include "shapes/text_shape.h"
 #include "tests/app/app_test_main.h"
 #include "tests/app/card.h"
+#include "tests/support/qtest_classes.h"
 #include "tests/support/screen_shot.h"
 
 namespace orv::test {
+namespace library_xvfb_qtest {
 
 namespace {
 
@@ -186,8 +188,9 @@ private slots:
   }
 };
 
+}  // namespace library_xvfb_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::LibraryOnAnXServer>(argc, argv); }
+ORVELLE_QTEST_CLASS(App.LibraryOnAnXServer, orv::test::RunAppTest<orv::test::library_xvfb_qtest::LibraryOnAnXServer>);
 
 #include "library_xvfb_qtest.moc"

@@ -47,8 +47,10 @@
 #include "platform/ui/clipboard.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace main_window_qtest {
 
 namespace {
 
@@ -606,8 +608,9 @@ private slots:
   }
 };
 
+}  // namespace main_window_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::MainWindowTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(App.MainWindow, orv::test::RunAppTest<orv::test::main_window_qtest::MainWindowTest>);
 
 #include "main_window_qtest.moc"

@@ -48,9 +48,11 @@
 #include "tests/app/card.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/pictures.h"
+#include "tests/support/qtest_classes.h"
 #include "tests/support/screen_shot.h"
 
 namespace orv::test {
+namespace main_window_xvfb_qtest {
 
 namespace {
 
@@ -357,8 +359,10 @@ private slots:
   }
 };
 
+}  // namespace main_window_xvfb_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::MainWindowOnAnXServer>(argc, argv); }
+ORVELLE_QTEST_CLASS(App.MainWindowOnAnXServer,
+                    orv::test::RunAppTest<orv::test::main_window_xvfb_qtest::MainWindowOnAnXServer>);
 
 #include "main_window_xvfb_qtest.moc"

@@ -26,8 +26,10 @@
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
 #include "tests/support/pictures.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace page_list_qtest {
 
 namespace {
 
@@ -500,8 +502,9 @@ private slots:
   }
 };
 
+}  // namespace page_list_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::PageListTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(App.PageList, orv::test::RunAppTest<orv::test::page_list_qtest::PageListTest>);
 
 #include "page_list_qtest.moc"

@@ -28,8 +28,10 @@
 #include "tests/app/app_test_main.h"
 #include "tests/support/engine/shapes.h"
 #include "tests/support/pictures.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace paper_qtest {
 
 namespace {
 
@@ -389,8 +391,9 @@ private slots:
   }
 };
 
+}  // namespace paper_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::PaperTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(App.Paper, orv::test::RunAppTest<orv::test::paper_qtest::PaperTest>);
 
 #include "paper_qtest.moc"

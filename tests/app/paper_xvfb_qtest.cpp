@@ -12,9 +12,11 @@
 #include "app/shell/main_window.h"
 #include "tests/app/app_test_main.h"
 #include "tests/app/card.h"
+#include "tests/support/qtest_classes.h"
 #include "tests/support/screen_shot.h"
 
 namespace orv::test {
+namespace paper_xvfb_qtest {
 
 class PaperOnAnXServer : public QObject {
   Q_OBJECT
@@ -59,8 +61,9 @@ private slots:
   }
 };
 
+}  // namespace paper_xvfb_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::PaperOnAnXServer>(argc, argv); }
+ORVELLE_QTEST_CLASS(App.PaperOnAnXServer, orv::test::RunAppTest<orv::test::paper_xvfb_qtest::PaperOnAnXServer>);
 
 #include "paper_xvfb_qtest.moc"

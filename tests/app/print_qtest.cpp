@@ -41,8 +41,10 @@
 #include "tests/app/app_test_main.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_printer.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace print_qtest {
 
 namespace {
 
@@ -517,8 +519,9 @@ private slots:
   }
 };
 
+}  // namespace print_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::PrintTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(App.Print, orv::test::RunAppTest<orv::test::print_qtest::PrintTest>);
 
 #include "print_qtest.moc"

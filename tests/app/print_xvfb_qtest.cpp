@@ -13,9 +13,11 @@
 #include "shapes/crop_bitmap.h"
 #include "tests/app/app_test_main.h"
 #include "tests/support/pictures.h"
+#include "tests/support/qtest_classes.h"
 #include "tests/support/screen_shot.h"
 
 namespace orv::test {
+namespace print_xvfb_qtest {
 
 namespace {
 
@@ -89,8 +91,9 @@ private slots:
   }
 };
 
+}  // namespace print_xvfb_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::PrintOnAnXServer>(argc, argv); }
+ORVELLE_QTEST_CLASS(App.PrintOnAnXServer, orv::test::RunAppTest<orv::test::print_xvfb_qtest::PrintOnAnXServer>);
 
 #include "print_xvfb_qtest.moc"

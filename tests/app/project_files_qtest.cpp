@@ -45,8 +45,10 @@
 #include "tests/support/engine/xml_text.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/pictures.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace project_files_qtest {
 
 namespace {
 
@@ -553,8 +555,9 @@ private slots:
   }
 };
 
+}  // namespace project_files_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::ProjectFilesTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(App.ProjectFiles, orv::test::RunAppTest<orv::test::project_files_qtest::ProjectFilesTest>);
 
 #include "project_files_qtest.moc"

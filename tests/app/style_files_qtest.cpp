@@ -27,8 +27,10 @@
 #include "tests/app/app_test_main.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/pictures.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace style_files_qtest {
 
 namespace {
 
@@ -275,8 +277,9 @@ private slots:
   }
 };
 
+}  // namespace style_files_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::StyleFilesTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(App.StyleFiles, orv::test::RunAppTest<orv::test::style_files_qtest::StyleFilesTest>);
 
 #include "style_files_qtest.moc"

@@ -36,8 +36,10 @@
 #include "qtbridge/url_opener.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv {
+namespace welcome_qtest {
 namespace {
 
 using test::MakeProgramHome;
@@ -538,8 +540,9 @@ private slots:
   }
 };
 
+}  // namespace welcome_qtest
 }  // namespace orv
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::WelcomeTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(App.Welcome, orv::test::RunAppTest<orv::welcome_qtest::WelcomeTest>);
 
 #include "welcome_qtest.moc"

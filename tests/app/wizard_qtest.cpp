@@ -33,8 +33,10 @@
 #include "tests/app/app_test_main.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/pictures.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace wizard_qtest {
 
 namespace {
 
@@ -508,8 +510,9 @@ private slots:
   }
 };
 
+}  // namespace wizard_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::WizardTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(App.Wizard, orv::test::RunAppTest<orv::test::wizard_qtest::WizardTest>);
 
 #include "wizard_qtest.moc"

@@ -42,8 +42,10 @@
 #include "shapes/polygon_shape.h"
 #include "tests/panels/panel_kit.h"
 #include "tests/support/pictures.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace bitmap_frame_qtest {
 
 namespace {
 
@@ -518,7 +520,8 @@ private slots:
   }
 };
 
+}  // namespace bitmap_frame_qtest
 }  // namespace orv::test
 
-QTEST_MAIN(orv::test::BitmapFrameTest)
+ORVELLE_QTEST_CLASS(Panels.BitmapFrame, orv::test::RunQtTestMain<orv::test::bitmap_frame_qtest::BitmapFrameTest>);
 #include "bitmap_frame_qtest.moc"

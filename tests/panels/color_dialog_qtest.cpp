@@ -18,8 +18,10 @@
 #include "panels/num_field.h"
 #include "tests/panels/colour_kit.h"
 #include "tests/panels/panel_kit.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace color_dialog_qtest {
 
 namespace {
 
@@ -248,7 +250,9 @@ private slots:
   }
 };
 
+}  // namespace color_dialog_qtest
 }  // namespace orv::test
 
-QTEST_MAIN(orv::test::ColorDialogTest)
+ORVELLE_QTEST_CLASS(Panels.Colour.color_dialog,
+                    orv::test::RunQtTestMain<orv::test::color_dialog_qtest::ColorDialogTest>);
 #include "color_dialog_qtest.moc"

@@ -15,8 +15,10 @@
 #include "panels/colour/hsv_box.h"
 #include "tests/panels/colour_kit.h"
 #include "tests/support/fake_panel_host.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace color_panel_qtest {
 
 class ColorPanelTest : public QObject {
   Q_OBJECT
@@ -204,7 +206,8 @@ private slots:
   }
 };
 
+}  // namespace color_panel_qtest
 }  // namespace orv::test
 
-QTEST_MAIN(orv::test::ColorPanelTest)
+ORVELLE_QTEST_CLASS(Panels.Colour.color_panel, orv::test::RunQtTestMain<orv::test::color_panel_qtest::ColorPanelTest>);
 #include "color_panel_qtest.moc"

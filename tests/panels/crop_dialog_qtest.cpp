@@ -10,8 +10,10 @@
 #include "shapes/crop_area.h"
 #include "tests/qtbridge/document_window.h"
 #include "tests/support/pictures.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace crop_dialog_qtest {
 
 namespace {
 
@@ -75,8 +77,9 @@ private slots:
   }
 };
 
+}  // namespace crop_dialog_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunQtTest<orv::test::CropDialogTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(Panels.CropDialog, orv::test::RunQtTest<orv::test::crop_dialog_qtest::CropDialogTest>);
 
 #include "crop_dialog_qtest.moc"

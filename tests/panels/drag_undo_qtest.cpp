@@ -19,8 +19,10 @@
 #include "panels/drag_undo.h"
 #include "shapes/polygon_shape.h"
 #include "tests/support/fake_panel_host.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace drag_undo_qtest {
 
 namespace {
 
@@ -267,12 +269,9 @@ private slots:
   }
 };
 
+}  // namespace drag_undo_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  orv::test::DragUndoTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+ORVELLE_QTEST_CLASS(Panels.DragUndo, orv::test::RunQtTestPlain<orv::test::drag_undo_qtest::DragUndoTest>);
 
 #include "drag_undo_qtest.moc"

@@ -36,8 +36,10 @@
 #include "shapes/text_shape.h"
 #include "tests/panels/panel_kit.h"
 #include "tests/support/engine/shapes.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace effect_chain_qtest {
 
 namespace {
 
@@ -521,8 +523,9 @@ private slots:
   }
 };
 
+}  // namespace effect_chain_qtest
 }  // namespace orv::test
 
-QTEST_MAIN(orv::test::EffectChainTest)
+ORVELLE_QTEST_CLASS(Panels.EffectChain, orv::test::RunQtTestMain<orv::test::effect_chain_qtest::EffectChainTest>);
 
 #include "effect_chain_qtest.moc"

@@ -51,8 +51,10 @@
 #include "tests/app/app_test_main.h"
 #include "tests/panels/panel_kit.h"
 #include "tests/support/engine/shapes.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace frame_hosting_qtest {
 
 namespace {
 
@@ -514,8 +516,9 @@ private slots:
   }
 };
 
+}  // namespace frame_hosting_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::FrameHostingTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(Panels.FrameHosting, orv::test::RunAppTest<orv::test::frame_hosting_qtest::FrameHostingTest>);
 
 #include "frame_hosting_qtest.moc"

@@ -23,8 +23,10 @@
 #include "qtbridge/thumbnail_view.h"
 #include "tests/panels/colour_kit.h"
 #include "tests/support/fake_panel_host.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace grad_builder_qtest {
 
 namespace {
 
@@ -375,7 +377,8 @@ private slots:
   }
 };
 
+}  // namespace grad_builder_qtest
 }  // namespace orv::test
 
-QTEST_MAIN(orv::test::GradBuilderTest)
+ORVELLE_QTEST_CLASS(Panels.GradBuilder, orv::test::RunQtTestMain<orv::test::grad_builder_qtest::GradBuilderTest>);
 #include "grad_builder_qtest.moc"

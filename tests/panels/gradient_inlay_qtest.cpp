@@ -45,9 +45,11 @@
 #include "tests/panels/panel_kit.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/files.h"
+#include "tests/support/qtest_classes.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv::test {
+namespace gradient_inlay_qtest {
 
 namespace fs = std::filesystem;
 
@@ -429,8 +431,9 @@ private slots:
   }
 };
 
+}  // namespace gradient_inlay_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::GradientInlayTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(Panels.GradientInlay, orv::test::RunAppTest<orv::test::gradient_inlay_qtest::GradientInlayTest>);
 
 #include "gradient_inlay_qtest.moc"

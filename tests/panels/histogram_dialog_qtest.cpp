@@ -17,8 +17,10 @@
 #include "shapes/shape_kinds.h"
 #include "tests/support/engine/shapes.h"
 #include "tests/support/fake_panel_host.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace histogram_dialog_qtest {
 
 class HistogramDialogTest : public QObject {
   Q_OBJECT
@@ -110,12 +112,10 @@ private slots:
   }
 };
 
+}  // namespace histogram_dialog_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  orv::test::HistogramDialogTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+ORVELLE_QTEST_CLASS(Panels.HistogramDialog,
+                    orv::test::RunQtTestPlain<orv::test::histogram_dialog_qtest::HistogramDialogTest>);
 
 #include "histogram_dialog_qtest.moc"

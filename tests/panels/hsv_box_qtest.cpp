@@ -6,8 +6,10 @@
 
 #include "panels/colour/hsv_box.h"
 #include "tests/panels/colour_kit.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace hsv_box_qtest {
 
 namespace {
 
@@ -136,7 +138,8 @@ private slots:
   }
 };
 
+}  // namespace hsv_box_qtest
 }  // namespace orv::test
 
-QTEST_MAIN(orv::test::HSVBoxTest)
+ORVELLE_QTEST_CLASS(Panels.Colour.hsv_box, orv::test::RunQtTestMain<orv::test::hsv_box_qtest::HSVBoxTest>);
 #include "hsv_box_qtest.moc"

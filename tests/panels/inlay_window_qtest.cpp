@@ -23,8 +23,10 @@
 #include "tests/app/app_test_main.h"
 #include "tests/panels/panel_kit.h"
 #include "tests/support/pictures.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace inlay_window_qtest {
 
 namespace {
 
@@ -112,8 +114,9 @@ private slots:
   }
 };
 
+}  // namespace inlay_window_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::InlayWindowTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(Panels.InlayInTheWindow, orv::test::RunAppTest<orv::test::inlay_window_qtest::InlayWindowTest>);
 
 #include "inlay_window_qtest.moc"

@@ -38,8 +38,10 @@
 #include "tests/panels/panel_kit.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/pictures.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace knob_inlays_qtest {
 
 namespace {
 
@@ -547,7 +549,8 @@ private slots:
   }
 };
 
+}  // namespace knob_inlays_qtest
 }  // namespace orv::test
 
-QTEST_MAIN(orv::test::KnobInlaysTest)
+ORVELLE_QTEST_CLASS(Panels.KnobInlays, orv::test::RunQtTestMain<orv::test::knob_inlays_qtest::KnobInlaysTest>);
 #include "knob_inlays_qtest.moc"

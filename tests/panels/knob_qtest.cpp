@@ -12,8 +12,10 @@
 
 #include "panels/effects/knob.h"
 #include "tests/panels/panel_kit.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace knob_qtest {
 
 namespace {
 
@@ -214,7 +216,8 @@ private slots:
   }
 };
 
+}  // namespace knob_qtest
 }  // namespace orv::test
 
-QTEST_MAIN(orv::test::KnobTest)
+ORVELLE_QTEST_CLASS(Panels.Knob, orv::test::RunQtTestMain<orv::test::knob_qtest::KnobTest>);
 #include "knob_qtest.moc"

@@ -47,9 +47,11 @@
 #include "tests/app/app_test_main.h"
 #include "tests/panels/colour_kit.h"
 #include "tests/support/pictures.h"
+#include "tests/support/qtest_classes.h"
 #include "tests/support/screen_shot.h"
 
 namespace orv::test {
+namespace panels_xvfb_qtest {
 
 class PanelsOnAnXServer : public QObject {
   Q_OBJECT
@@ -328,8 +330,9 @@ private slots:
   }
 };
 
+}  // namespace panels_xvfb_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::PanelsOnAnXServer>(argc, argv); }
+ORVELLE_QTEST_CLASS(Panels.OnAnXServer, orv::test::RunAppTest<orv::test::panels_xvfb_qtest::PanelsOnAnXServer>);
 
 #include "panels_xvfb_qtest.moc"

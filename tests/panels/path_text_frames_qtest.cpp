@@ -24,9 +24,11 @@
 #include "shapes/shape_kinds.h"
 #include "shapes/text_shape.h"
 #include "tests/panels/panel_kit.h"
+#include "tests/support/qtest_classes.h"
 #include "tests/support/test_fonts.h"
 
 namespace orv::test {
+namespace path_text_frames_qtest {
 
 namespace {
 
@@ -251,7 +253,9 @@ private slots:
   }
 };
 
+}  // namespace path_text_frames_qtest
 }  // namespace orv::test
 
-QTEST_MAIN(orv::test::PathTextFramesTest)
+ORVELLE_QTEST_CLASS(Panels.PathTextFrames,
+                    orv::test::RunQtTestMain<orv::test::path_text_frames_qtest::PathTextFramesTest>);
 #include "path_text_frames_qtest.moc"

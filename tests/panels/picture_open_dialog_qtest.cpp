@@ -21,8 +21,10 @@
 #include "tests/app/app_fixture.h"
 #include "tests/qtbridge/document_window.h"
 #include "tests/support/pictures.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace picture_open_dialog_qtest {
 
 namespace {
 
@@ -163,8 +165,10 @@ private slots:
   }
 };
 
+}  // namespace picture_open_dialog_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunQtTest<orv::test::PictureOpenDialogTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(Panels.PictureOpenDialog,
+                    orv::test::RunQtTest<orv::test::picture_open_dialog_qtest::PictureOpenDialogTest>);
 
 #include "picture_open_dialog_qtest.moc"

@@ -27,8 +27,10 @@
 #include "shapes/line_shape.h"
 #include "shapes/polygon_shape.h"
 #include "tests/panels/panel_kit.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace polygon_frames_qtest {
 
 namespace {
 
@@ -387,7 +389,8 @@ private slots:
   }
 };
 
+}  // namespace polygon_frames_qtest
 }  // namespace orv::test
 
-QTEST_MAIN(orv::test::PolygonFramesTest)
+ORVELLE_QTEST_CLASS(Panels.PolygonFrames, orv::test::RunQtTestMain<orv::test::polygon_frames_qtest::PolygonFramesTest>);
 #include "polygon_frames_qtest.moc"

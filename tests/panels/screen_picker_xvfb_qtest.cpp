@@ -8,8 +8,10 @@
 
 #include "panels/colour/color_panel.h"
 #include "tests/panels/colour_kit.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace screen_picker_xvfb_qtest {
 
 class ScreenPickerOnAnXServer : public QObject {
   Q_OBJECT
@@ -44,7 +46,9 @@ private slots:
   }
 };
 
+}  // namespace screen_picker_xvfb_qtest
 }  // namespace orv::test
 
-QTEST_MAIN(orv::test::ScreenPickerOnAnXServer)
+ORVELLE_QTEST_CLASS(Panels.ScreenPickerOnAnXServer,
+                    orv::test::RunQtTestMain<orv::test::screen_picker_xvfb_qtest::ScreenPickerOnAnXServer>);
 #include "screen_picker_xvfb_qtest.moc"

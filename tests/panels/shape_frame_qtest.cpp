@@ -20,8 +20,10 @@
 #include "platform/rtl/exception.h"
 #include "shapes/polygon_shape.h"
 #include "tests/panels/panel_kit.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace shape_frame_qtest {
 
 namespace {
 
@@ -458,7 +460,8 @@ private slots:
   }
 };
 
+}  // namespace shape_frame_qtest
 }  // namespace orv::test
 
-QTEST_MAIN(orv::test::ShapeFrameTest)
+ORVELLE_QTEST_CLASS(Panels.ShapeFrame, orv::test::RunQtTestMain<orv::test::shape_frame_qtest::ShapeFrameTest>);
 #include "shape_frame_qtest.moc"

@@ -38,8 +38,10 @@
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
 #include "tests/panels/panel_kit.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace slider_inlays_qtest {
 
 namespace {
 
@@ -544,8 +546,9 @@ private slots:
   }
 };
 
+}  // namespace slider_inlays_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunAppTest<orv::test::SliderInlaysTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(Panels.SliderInlays, orv::test::RunAppTest<orv::test::slider_inlays_qtest::SliderInlaysTest>);
 
 #include "slider_inlays_qtest.moc"

@@ -21,10 +21,12 @@
 #include "tests/support/engine/xml_text.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_panel_host.h"
+#include "tests/support/qtest_classes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_fonts.h"
 
 namespace orv::test {
+namespace style_save_qtest {
 
 namespace fs = std::filesystem;
 
@@ -144,12 +146,9 @@ private slots:
   }
 };
 
+}  // namespace style_save_qtest
 }  // namespace orv::test
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  orv::test::StyleSaveTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+ORVELLE_QTEST_CLASS(Panels.StyleSave, orv::test::RunQtTestPlain<orv::test::style_save_qtest::StyleSaveTest>);
 
 #include "style_save_qtest.moc"

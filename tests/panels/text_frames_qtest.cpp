@@ -27,9 +27,11 @@
 #include "shapes/shape_kinds.h"
 #include "shapes/text_shape.h"
 #include "tests/panels/panel_kit.h"
+#include "tests/support/qtest_classes.h"
 #include "tests/support/test_fonts.h"
 
 namespace orv::test {
+namespace text_frames_qtest {
 
 namespace {
 
@@ -384,7 +386,8 @@ private slots:
   }
 };
 
+}  // namespace text_frames_qtest
 }  // namespace orv::test
 
-QTEST_MAIN(orv::test::TextFramesTest)
+ORVELLE_QTEST_CLASS(Panels.TextFrames, orv::test::RunQtTestMain<orv::test::text_frames_qtest::TextFramesTest>);
 #include "text_frames_qtest.moc"

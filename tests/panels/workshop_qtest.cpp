@@ -22,8 +22,10 @@
 #include "panels/retouch/workshop_view.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_panel_host.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace workshop_qtest {
 
 namespace {
 
@@ -297,7 +299,8 @@ private slots:
   }
 };
 
+}  // namespace workshop_qtest
 }  // namespace orv::test
 
-QTEST_MAIN(orv::test::WorkshopTest)
+ORVELLE_QTEST_CLASS(Panels.Workshop, orv::test::RunQtTestMain<orv::test::workshop_qtest::WorkshopTest>);
 #include "workshop_qtest.moc"

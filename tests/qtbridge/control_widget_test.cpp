@@ -14,8 +14,10 @@
 #include "tests/qtbridge/document_window.h"
 #include "tests/support/engine/shapes.h"
 #include "tests/support/golden.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace control_widget_test {
 
 namespace {
 
@@ -249,8 +251,9 @@ private:
   std::unique_ptr<TDocumentWindow> FWindow;
 };
 
+}  // namespace control_widget_test
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunQtTest<orv::test::ControlWidgetTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(QtBridge.ControlWidget, orv::test::RunQtTest<orv::test::control_widget_test::ControlWidgetTest>);
 
 #include "control_widget_test.moc"

@@ -12,9 +12,11 @@
 #include "engine/page.h"
 #include "qtbridge/qt_popup_menu.h"
 #include "tests/qtbridge/document_window.h"
+#include "tests/support/qtest_classes.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv::test {
+namespace drops_test {
 
 namespace {
 
@@ -187,7 +189,8 @@ private:
   std::vector<TDragInfo> FDrops;
 };
 
+}  // namespace drops_test
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunQtTest<orv::test::DropsTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(QtBridge.Drops, orv::test::RunQtTest<orv::test::drops_test::DropsTest>);
 #include "drops_test.moc"

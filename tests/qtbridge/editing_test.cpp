@@ -27,8 +27,10 @@
 #include "tests/support/engine/edit_shapes.h"
 #include "tests/support/engine/xml_text.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace editing_test {
 
 namespace {
 
@@ -284,8 +286,9 @@ private slots:
   }
 };
 
+}  // namespace editing_test
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunQtTest<orv::test::EditingTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(QtBridge.Editing, orv::test::RunQtTest<orv::test::editing_test::EditingTest>);
 
 #include "editing_test.moc"

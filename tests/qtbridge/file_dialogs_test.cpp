@@ -12,9 +12,11 @@
 #include <QTimer>
 
 #include "qtbridge/qt_file_dialogs.h"
+#include "tests/support/qtest_classes.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv::test {
+namespace file_dialogs_test {
 
 class FileDialogsTest : public QObject {
   Q_OBJECT
@@ -85,7 +87,8 @@ private slots:
   }
 };
 
+}  // namespace file_dialogs_test
 }  // namespace orv::test
 
-QTEST_MAIN(orv::test::FileDialogsTest)
+ORVELLE_QTEST_CLASS(QtBridge.FileDialogs, orv::test::RunQtTestMain<orv::test::file_dialogs_test::FileDialogsTest>);
 #include "file_dialogs_test.moc"

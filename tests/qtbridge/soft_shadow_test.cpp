@@ -5,8 +5,10 @@
 #include <QTest>
 
 #include "qtbridge/soft_shadow.h"
+#include "tests/support/qtest_classes.h"
 
 namespace orv::test {
+namespace soft_shadow_test {
 
 class SoftShadowTest : public QObject {
   Q_OBJECT
@@ -51,7 +53,8 @@ private slots:
   }
 };
 
+}  // namespace soft_shadow_test
 }  // namespace orv::test
 
-QTEST_GUILESS_MAIN(orv::test::SoftShadowTest)
+ORVELLE_QTEST_CLASS(QtBridge.SoftShadow, orv::test::RunQtTestGuiless<orv::test::soft_shadow_test::SoftShadowTest>);
 #include "soft_shadow_test.moc"

@@ -18,9 +18,11 @@
 #include "shapes/shape_kinds.h"
 #include "tests/qtbridge/document_window.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/qtest_classes.h"
 #include "tests/support/test_fonts.h"
 
 namespace orv::test {
+namespace text_editing_test {
 
 namespace {
 
@@ -187,8 +189,9 @@ private slots:
   }
 };
 
+}  // namespace text_editing_test
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunQtTest<orv::test::TextEditingTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(QtBridge.TextEditing, orv::test::RunQtTest<orv::test::text_editing_test::TextEditingTest>);
 
 #include "text_editing_test.moc"

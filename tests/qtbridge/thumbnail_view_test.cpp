@@ -19,9 +19,11 @@
 #include "tests/qtbridge/scenic_pictures.h"
 #include "tests/support/cliparts.h"
 #include "tests/support/files.h"
+#include "tests/support/qtest_classes.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv::test {
+namespace thumbnail_view_test {
 
 namespace {
 
@@ -480,7 +482,9 @@ private:
   QStringList FFiles;
 };
 
+}  // namespace thumbnail_view_test
 }  // namespace orv::test
 
-QTEST_MAIN(orv::test::ThumbnailViewTest)
+ORVELLE_QTEST_CLASS(QtBridge.ThumbnailView,
+                    orv::test::RunQtTestMain<orv::test::thumbnail_view_test::ThumbnailViewTest>);
 #include "thumbnail_view_test.moc"

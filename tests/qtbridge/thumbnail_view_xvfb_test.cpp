@@ -10,9 +10,11 @@
 
 #include "qtbridge/thumbnail_view.h"
 #include "tests/qtbridge/scenic_pictures.h"
+#include "tests/support/qtest_classes.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv::test {
+namespace thumbnail_view_xvfb_test {
 
 class ThumbnailViewOnAnXServer : public QObject {
   Q_OBJECT
@@ -71,7 +73,9 @@ private slots:
   }
 };
 
+}  // namespace thumbnail_view_xvfb_test
 }  // namespace orv::test
 
-QTEST_MAIN(orv::test::ThumbnailViewOnAnXServer)
+ORVELLE_QTEST_CLASS(QtBridge.ThumbnailViewOnAnXServer,
+                    orv::test::RunQtTestMain<orv::test::thumbnail_view_xvfb_test::ThumbnailViewOnAnXServer>);
 #include "thumbnail_view_xvfb_test.moc"

@@ -12,7 +12,10 @@
 
 #include <memory>
 
+#include "tests/support/qtest_classes.h"
+
 namespace orv {
+namespace translator_test {
 
 namespace {
 
@@ -133,7 +136,8 @@ private slots:
   }
 };
 
+}  // namespace translator_test
 }  // namespace orv
 
-QTEST_MAIN(orv::TranslatorTest)
+ORVELLE_QTEST_CLASS(QtBridge.Translator, orv::test::RunQtTestMain<orv::translator_test::TranslatorTest>);
 #include "translator_test.moc"

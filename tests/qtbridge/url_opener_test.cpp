@@ -7,9 +7,11 @@
 #include <QTest>
 
 #include "qtbridge/url_opener.h"
+#include "tests/support/qtest_classes.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv::test {
+namespace url_opener_test {
 
 namespace {
 
@@ -106,7 +108,8 @@ private slots:
   }
 };
 
+}  // namespace url_opener_test
 }  // namespace orv::test
 
-QTEST_MAIN(orv::test::UrlOpenerTest)
+ORVELLE_QTEST_CLASS(QtBridge.UrlOpener, orv::test::RunQtTestMain<orv::test::url_opener_test::UrlOpenerTest>);
 #include "url_opener_test.moc"

@@ -18,9 +18,11 @@
 
 #include "engine/page.h"
 #include "tests/qtbridge/document_window.h"
+#include "tests/support/qtest_classes.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv::test {
+namespace xvfb_test {
 
 namespace {
 
@@ -237,8 +239,9 @@ private:
   std::unique_ptr<TDocumentWindow> FWindow;
 };
 
+}  // namespace xvfb_test
 }  // namespace orv::test
 
-int main(int argc, char** argv) { return orv::test::RunQtTest<orv::test::XServerTest>(argc, argv); }
+ORVELLE_QTEST_CLASS(QtBridge.OnAnXServer, orv::test::RunQtTest<orv::test::xvfb_test::XServerTest>);
 
 #include "xvfb_test.moc"
