@@ -50,7 +50,7 @@ QString TExceptionHandler::FormatLogLine(const QObject* sender, const std::excep
 void TExceptionHandler::HandleException(const QObject* sender, const std::exception& e) {
   const QString line = FormatLogLine(sender, e);
   if (Active) FLog << " " << line << " ";
-  if (ShowException) QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(), line);
+  if (ShowException) QMessageBox::critical(QApplication::activeWindow(), TOrvelleApplication::Title, line);
 }
 
 TOrvelleApplication::TOrvelleApplication(int& argc, char** argv) : QApplication(argc, argv) {}

@@ -52,6 +52,10 @@ public:
   bool notify(QObject* receiver, QEvent* event) override;
 
   TExceptionHandler* ExceptionHandler = nullptr;  // not owned
+
+  // The program's title, which message boxes carry. Not Qt's display name: that would be
+  // appended to every window's caption ("Orvelle [ card.ort ] - Orvelle").
+  static inline QString Title = "Orvelle";
 };
 
 }  // namespace orv

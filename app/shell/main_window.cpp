@@ -35,6 +35,7 @@
 #include "app/index/database_dialog.h"
 #include "app/io/image_index.h"
 #include "app/output/export_cmyk.h"
+#include "app/shell/exception_log.h"
 #include "app/shell/history_files.h"
 #include "app/shell/message_dialog.h"
 #include "app/shell/progress_window.h"
@@ -434,7 +435,7 @@ void TfrmMain::FormCreate() {
   ProjectStorage = std::make_unique<TsdStorage>();
   ScanLanguages();
   ScanSkins();
-  QApplication::setApplicationDisplayName("Orvelle");
+  TOrvelleApplication::Title = "Orvelle";
   SetDocumentDefaults();
   LoadSettings();
   // The stored language is active from here on, so that the first page is named in it.

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include "app/shell/exception_log.h"
+
 namespace orv {
 
 namespace {
@@ -149,7 +151,7 @@ TMessageForm* CreateMessageDialogLang(const QString& msg, TMsgDlgType type, TMsg
   const int clientHeight = iconTextHeight + buttonHeight + 2 * vertSpacing + 2 * vertMargin;
   form->setFixedSize(clientWidth, clientHeight);
   form->move(screen.width() / 2 - clientWidth / 2, screen.height() / 2 - clientHeight / 2);
-  form->setWindowTitle(type == mtCustom ? QApplication::applicationDisplayName()
+  form->setWindowTitle(type == mtCustom ? TOrvelleApplication::Title
                                         : QString::fromUtf8(lang.Captions[type <= mtConfirmation ? type : 0]));
 
   auto* panel = new QFrame(form);

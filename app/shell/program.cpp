@@ -45,7 +45,7 @@ int RunOrvelle(int argc, char** argv, const std::function<void(TfrmMain& main)>&
   // 3. The application object, titled with the version until the main window renames it.
   TOrvelleApplication app(argc, argv);
   QApplication::setApplicationName("Orvelle");
-  QApplication::setApplicationDisplayName("Orvelle 3.0");
+  TOrvelleApplication::Title = "Orvelle 3.0";
   LoadApplicationCursors();
   InstallSystemTextRenderer();
   TQtClipboard clipboard;

@@ -3,7 +3,8 @@
 # of its own, and waits until its main window (not the splash) is on the server; checks
 # that the resource thread runs; then ends it and checks that it wrote its settings.
 # Then starts it again with a project on its command line, written by WRITE_CARD as
-# "CARD.ORT", and waits for the window titled after it.
+# "CARD.ORT", and waits for the window titled after it (the caption exactly, with nothing
+# appended).
 # Exits 77 (skipped) where Xvfb or xwininfo is missing.
 #   program_on_xvfb.sh PROGRAM WRITE_CARD
 set -u
@@ -53,9 +54,9 @@ done
 "$1" "$work/CARD.ORT" >"$work/out" 2>&1 &
 program_pid=$!
 for _ in $(seq 1 300); do
-  if xwininfo -root -tree 2>/dev/null | grep -qF '"Orvelle [ CARD.ORT ]'; then
+  if xwininfo -root -tree 2>/dev/null | grep -qF '"Orvelle [ CARD.ORT ]"'; then
     echo "the project's window is on the server:"
-    xwininfo -root -tree | grep -F '"Orvelle [ CARD.ORT ]' | head -1
+    xwininfo -root -tree | grep -F '"Orvelle [ CARD.ORT ]"' | head -1
     kill -TERM "$program_pid"
     wait "$program_pid" 2>/dev/null
     program_pid=
