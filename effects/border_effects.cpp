@@ -7,6 +7,7 @@
 #include "engine/raster/bitmap_utils.h"
 #include "engine/raster/graphics.h"
 #include "platform/gfx/blur.h"
+#include "platform/gfx/fast_paths.h"
 #include "platform/gfx/round_rect.h"
 
 namespace orv {
@@ -76,6 +77,9 @@ void TdtpVignetteEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
   if (bitmap.Empty()) return;
   const int32_t w = bitmap.Width(), h = bitmap.Height();
   const TColor32 c = WinColorToColor32(FBorderColor);
+  // A mask of its own rather than one from the arena, which the blur below takes its
+  // larger block from while the mask is held: both from the arena would leave it more
+  // idle than it keeps, and every page would allocate them anew.
   TBitmap32 mask(w, h);
   mask.SetOuterColor(c & 0x00FFFFFF);
   const TRect window = Window(w, h, FCoverage, FXOffset, FYOffset);
@@ -97,7 +101,15 @@ void TdtpVignetteEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
     }
   });
   FastBlur(mask, static_cast<float>(5 * FBlur * ScreenScale(device)), BlurBounds(bitmap, device));
-  BlendBitmapAt(mask, bitmap, 0, 0, FIntensity);
+  if (!FastPathOn(fpEffectRows)) return BlendBitmapAt(mask, bitmap, 0, 0, FIntensity);
+  // Where the blurred mask is transparent (the window's middle) the merge gives the
+  // picture's pixel back, so it is neither read nor written there.
+  EffectRows(0, h, [&](int32_t y) {
+    const TColor32* m = mask.ScanLine(y);
+    TColor32* p = bitmap.ScanLine(y);
+    for (int32_t x = 0; x < w; ++x)
+      if (m[x] > 0x00FFFFFFu) p[x] = MergeColorWithAlpha(m[x], p[x], FIntensity);
+  });
 }
 
 // ---- image border ------------------------------------------------------------------
