@@ -510,9 +510,7 @@ TEST(DecorationRows, DrawnFrameMatchesThePlainLayer) {
       {33, 71, 2.3f, 9, 20, 0, 2, 255, false}, {33, 71, 2.3f, 9, 3, 1.5f, 0.5f, 0, true},
   };
   for (const Case& c : cases) {
-    auto render = [&](bool fast, int workers) {
-      TFastPathScope path(fpEffectRows, fast);
-      TRowWorkerCountScope count(workers);
+    test::ExpectRowsMatchThePlainLoops([&] {
       TPlacedShape p(c.w, c.h, c.dpm, c.margin);
       TBitmap32& b = p.Bitmap(0xFF204060);
       test::DirtyScratch(b.PixelCount());
@@ -531,10 +529,7 @@ TEST(DecorationRows, DrawnFrameMatchesThePlainLayer) {
       auto out = std::make_unique<TBitmap32>();
       out->Assign(b);
       return out;
-    };
-    const auto plain = render(false, 1);
-    EXPECT_TRUE(test::SamePixels(*plain, *render(true, 1))) << c.w << " " << c.radius << " " << c.fillAlpha;
-    EXPECT_TRUE(test::SamePixels(*plain, *render(true, 8))) << c.w << " " << c.radius << " " << c.fillAlpha;
+    }, std::to_string(c.w) + " " + std::to_string(c.radius) + " " + std::to_string(c.fillAlpha));
   }
   SetDefaultValues();
 }

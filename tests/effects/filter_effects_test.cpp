@@ -279,9 +279,7 @@ TEST(VignetteEffect, RowWorkersMatchThePlainLoops) {
       {27, 61, 2.2f, 0, 2, 0, -5, 7, 100, 0, true}, {27, 61, 2.2f, 6, 25, 60, 0, 0, 50, 255, false},
   };
   for (const Case& c : cases) {
-    auto render = [&](bool fast, int workers) {
-      TFastPathScope path(fpEffectRows, fast);
-      TRowWorkerCountScope count(workers);
+    test::ExpectRowsMatchThePlainLoops([&] {
       TPlacedShape p(c.w, c.h, c.dpm, c.margin);
       TBitmap32& b = p.Bitmap(0xFF204060);
       if (c.random) test::FillRandomMixed(b, 5);
@@ -296,10 +294,7 @@ TEST(VignetteEffect, RowWorkersMatchThePlainLoops) {
       v.SetBorderColor(0x3070B0);
       p.Apply(v);
       return CopyOf(b);
-    };
-    const auto plain = render(false, 1);
-    EXPECT_TRUE(test::SamePixels(*plain, *render(true, 1))) << c.coverage << " " << c.intensity;
-    EXPECT_TRUE(test::SamePixels(*plain, *render(true, 8))) << c.coverage << " " << c.intensity;
+    }, std::to_string(c.coverage) + " " + std::to_string(c.intensity));
   }
   SetDefaultValues();
 }
