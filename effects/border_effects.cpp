@@ -94,11 +94,13 @@ void TdtpVignetteEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
     x0 = std::clamp<int64_t>(x0, 0, w), x1 = std::clamp<int64_t>(x1, x0, w);
     TColor32* m = mask.ScanLine(y);
     const TColor32* p = bitmap.ScanLine(y);
-    for (int32_t x = 0; x < w; ++x) {
-      const TColor32 v = x >= x0 && x < x1 ? 0 : c;
-      const uint32_t a = p[x] >> 24;
-      m[x] = a < 254 ? (v & 0x00FFFFFF) | a << 24 : v;
-    }
+    // Three runs without a test of the place in each: the colour, the window, the colour.
+    auto run = [m, p](int64_t from, int64_t to, TColor32 v) {
+      for (int64_t x = from; x < to; ++x) m[x] = p[x] < 0xFE000000u ? (v & 0x00FFFFFF) | (p[x] & 0xFF000000) : v;
+    };
+    run(0, x0, c);
+    run(x0, x1, 0);
+    run(x1, w, c);
   });
   FastBlur(mask, static_cast<float>(5 * FBlur * ScreenScale(device)), BlurBounds(bitmap, device));
   if (!FastPathOn(fpEffectRows)) return BlendBitmapAt(mask, bitmap, 0, 0, FIntensity);
