@@ -3,8 +3,11 @@
 // or exported page by page at 600 dpi onto a device that keeps nothing of what it is
 // sent. Run it under `/usr/bin/time -v`: the maximum resident size less that of
 // `print_memory 0` (the same project, nothing output) is what the output held at its peak.
+// With "effects" each photo carries a shadow, a drawn frame, a vignette and a blur, run
+// over its cache at the output's resolution.
 //
 //   print_memory [pages to output (25)] [dpi (600)] [print | export (export)] [pages in the project (25)]
+//                [effects]
 #include <malloc.h>
 
 #include <algorithm>
@@ -14,6 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "effects/border_effects.h"
+#include "effects/effect_values.h"
+#include "effects/filter_effects.h"
+#include "effects/frame_effect.h"
+#include "effects/shadow_effect.h"
 #include "engine/document.h"
 #include "engine/page.h"
 #include "platform/ui/canvas.h"
@@ -87,7 +95,9 @@ int main(int argc, char** argv) {
   const int dpi = argc > 2 ? std::atoi(argv[2]) : 600;
   const bool print = argc > 3 && std::string(argv[3]) == "print";
   const int pages = argc > 4 ? std::atoi(argv[4]) : TdtpDocument::MaxPageCount;
+  const bool effects = argc > 5 && std::string(argv[5]) == "effects";
   RegisterShapeKinds();
+  SetDefaultValues();
 
   TdtpDocument doc;
   doc.SetPageCount(pages);
@@ -100,6 +110,12 @@ int main(int argc, char** argv) {
     const auto picture = Photo(1400, 2000, i);
     raw->Resource().LoadFromBitmap(picture.get(), ".png");
     raw->SetDocAngle(1.5f);
+    if (effects) {
+      raw->AddEffect(std::make_unique<TdtpShadowEffect>());
+      raw->AddEffect(std::make_unique<TdtpFrameEffect>());
+      raw->AddEffect(std::make_unique<TdtpVignetteEffect>());
+      raw->AddEffect(std::make_unique<TdtpBlurEffect>());
+    }
   }
   doc.ClearUndo();
   std::printf("project: %d pages, heap %.1f MB\n", doc.PageCount(), HeapMB());

@@ -7,6 +7,7 @@
 #include "engine/raster/bitmap_utils.h"
 #include "engine/raster/graphics.h"
 #include "platform/gfx/blur.h"
+#include "platform/gfx/fast_paths.h"
 #include "platform/gfx/round_rect.h"
 
 namespace orv {
@@ -76,6 +77,9 @@ void TdtpVignetteEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
   if (bitmap.Empty()) return;
   const int32_t w = bitmap.Width(), h = bitmap.Height();
   const TColor32 c = WinColorToColor32(FBorderColor);
+  // A mask of its own rather than one from the arena, which the blur below takes its
+  // larger block from while the mask is held: both from the arena would leave it more
+  // idle than it keeps, and every page would allocate them anew.
   TBitmap32 mask(w, h);
   mask.SetOuterColor(c & 0x00FFFFFF);
   const TRect window = Window(w, h, FCoverage, FXOffset, FYOffset);
@@ -90,14 +94,24 @@ void TdtpVignetteEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
     x0 = std::clamp<int64_t>(x0, 0, w), x1 = std::clamp<int64_t>(x1, x0, w);
     TColor32* m = mask.ScanLine(y);
     const TColor32* p = bitmap.ScanLine(y);
-    for (int32_t x = 0; x < w; ++x) {
-      const TColor32 v = x >= x0 && x < x1 ? 0 : c;
-      const uint32_t a = p[x] >> 24;
-      m[x] = a < 254 ? (v & 0x00FFFFFF) | a << 24 : v;
-    }
+    // Three runs without a test of the place in each: the colour, the window, the colour.
+    auto run = [m, p](int64_t from, int64_t to, TColor32 v) {
+      for (int64_t x = from; x < to; ++x) m[x] = p[x] < 0xFE000000u ? (v & 0x00FFFFFF) | (p[x] & 0xFF000000) : v;
+    };
+    run(0, x0, c);
+    run(x0, x1, 0);
+    run(x1, w, c);
   });
   FastBlur(mask, static_cast<float>(5 * FBlur * ScreenScale(device)), BlurBounds(bitmap, device));
-  BlendBitmapAt(mask, bitmap, 0, 0, FIntensity);
+  if (!FastPathOn(fpEffectRows)) return BlendBitmapAt(mask, bitmap, 0, 0, FIntensity);
+  // Where the blurred mask is transparent (the window's middle) the merge gives the
+  // picture's pixel back, so it is neither read nor written there.
+  EffectRows(0, h, [&](int32_t y) {
+    const TColor32* m = mask.ScanLine(y);
+    TColor32* p = bitmap.ScanLine(y);
+    for (int32_t x = 0; x < w; ++x)
+      if (m[x] > 0x00FFFFFFu) p[x] = MergeColorWithAlpha(m[x], p[x], FIntensity);
+  });
 }
 
 // ---- image border ------------------------------------------------------------------

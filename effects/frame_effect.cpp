@@ -9,6 +9,7 @@
 #include "engine/raster/bitmap_utils.h"
 #include "engine/raster/contours.h"
 #include "engine/raster/graphics.h"
+#include "platform/gfx/fast_paths.h"
 
 namespace orv {
 
@@ -46,13 +47,32 @@ void TdtpFrameEffect::DrawFrame(TBitmap32& bitmap, const TdtpTransform& m) {
   else AddRectPoints(contours, -s, -s, w + 2 * s, h + fw + s);
   const auto polygon = PointsToPolygon32(contours, m, true);
 
-  TBitmap32 frame(bitmap.Width(), bitmap.Height());
+  const int32_t bw = bitmap.Width(), bh = bitmap.Height();
+  const bool fast = FastPathOn(fpEffectRows);
+  TBitmap32 frame;
+  if (fast) {
+    // A print makes the layer page-sized: from the arena and cleared on the workers,
+    // rather than fresh pages faulted in at every print.
+    frame.SetSizeScratch(bw, bh);
+    EffectRows(0, bh, [&](int32_t y) { std::fill_n(frame.ScanLine(y), bw, TColor32(0)); });
+  } else {
+    frame.SetSize(bw, bh);
+  }
   SetBitmapCombineMode(frame, cmMerge);
   const TColor32 fill = SetColorAlpha(WinColorToColor32(FFillColor), FFillAlpha);
   polygon->Draw(frame, WinColorToColor32(FFrameColor), fill, static_cast<float>(0.2 * scale), FFrameWidth > 0, false,
                 FFillAlpha > 0);
   // The frame lies behind the shape.
-  BlendBitmapOver(bitmap, frame, 255);
+  if (!fast) return BlendBitmapOver(bitmap, frame, 255);
+  // An opaque pixel of the shape hides the frame (the merge gives it back as it is), so
+  // the frame is read and the pixel written only where the shape lets it through: round
+  // the photo, not over it.
+  EffectRows(0, bh, [&](int32_t y) {
+    TColor32* f = bitmap.ScanLine(y);
+    const TColor32* b = frame.ScanLine(y);
+    for (int32_t x = 0; x < bw; ++x)
+      if (f[x] < 0xFF000000u) f[x] = MergeColorWithAlpha(f[x], b[x], 255);
+  });
 }
 
 void TdtpFrameEffect::DrawPicture(TBitmap32& bitmap, const TDeviceContext& device) {

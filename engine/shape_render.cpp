@@ -8,6 +8,7 @@
 #include "engine/raster/samplers.h"
 #include "engine/render_caches.h"
 #include "engine/shape.h"
+#include "platform/gfx/row_workers.h"
 
 namespace orv {
 
@@ -138,7 +139,11 @@ void TdtpShape::RenderCached(TBitmap32& bitmap, const TFloatRect& rect, TDeviceC
       if (outermost) tOutermostCacheBytes = 0;
     });
     const TColor32 edge = EdgeColor(FBHandleEdgeColor);
-    cache->Clear(edge);
+    // A print's cache is page-sized and freshly mapped: its pages fault in as it is
+    // cleared, so the rows are cleared on the workers.
+    TBitmap32& c = *cache;
+    ForRows(c.Height(), c.PixelCount(), [&](int32_t y) { std::fill_n(c.ScanLine(y), c.Width(), edge); });
+    c.Changed();
     cache->SetOuterColor(edge);
     TDeviceContext copy = device;
     copy.Dpm = d;

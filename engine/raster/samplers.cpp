@@ -259,49 +259,39 @@ struct TStepper {
 };
 
 // The k in [0, count) with lo <= (base + step(k) - 128) >> 8 < hi, the steps being
-// monotone: an interval [a, b).
+// monotone: an interval [a, b). In closed form: step(k) = k Q + k R / N truncated is
+// the truncated k T / N for the total T = Q N + R (Q and R share T's sign), so each
+// bound is one division where a search would take one per probe.
 void Window(const TStepper& st, int32_t count, int64_t base, int64_t lo, int64_t hi, int32_t& a, int32_t& b) {
-  auto at = [&](int32_t k) { return (base + st.At(k) - 128) >> 8; };
-  auto first = [&](auto&& pred) {  // pred is false, then true
-    int32_t l = 0, h = count;
-    while (l < h) {
-      const int32_t m = l + (h - l) / 2;
-      if (pred(at(m))) h = m;
-      else l = m + 1;
-    }
-    return l;
-  };
-  if (st.R == 0 && st.N != 0) {
-    // Even steps: the bounds in closed form, as the search would find them.
-    const int64_t q = st.Q;
-    auto firstAtLeast = [&](int64_t bound) -> int32_t {  // first k with at(k) >= bound, q > 0
-      const int64_t need = (bound << 8) + 128 - base;      // k q >= need
-      const int64_t k = need <= 0 ? 0 : (need + q - 1) / q;
-      return static_cast<int32_t>(std::min<int64_t>(k, count));
-    };
-    auto firstBelow = [&](int64_t bound) -> int32_t {  // first k with at(k) < bound, q < 0
-      const int64_t need = base - 128 - (bound << 8) + 1;  // k (-q) >= need
-      const int64_t k = need <= 0 ? 0 : (need + (-q) - 1) / (-q);
-      return static_cast<int32_t>(std::min<int64_t>(k, count));
-    };
-    if (q > 0) {
-      a = firstAtLeast(lo), b = firstAtLeast(hi);
-    } else if (q < 0) {
-      a = firstBelow(hi), b = firstBelow(lo);
-    } else {
-      const int64_t v = at(0);
-      a = v >= lo ? 0 : count;
-      b = v >= hi ? 0 : count;
-    }
+  const int64_t total = st.Q * st.N + st.R;
+  if (st.N == 0 || total == 0) {
+    const int64_t v = (base - 128) >> 8;
+    a = v >= lo ? 0 : count;
+    b = v >= hi ? 0 : count;
     if (b < a) b = a;
     return;
   }
-  if (st.Q >= 0 && st.R >= 0) {
-    a = first([&](int64_t v) { return v >= lo; });
-    b = first([&](int64_t v) { return v >= hi; });
+  // The first k with k |T| / N >= need (truncated), limited to count: 64 bits while
+  // need x N fits (need is a source position in 1/256 pixel, N below 2^31), else 128.
+  const uint64_t n = uint64_t(st.N), t = total < 0 ? 0 - uint64_t(total) : uint64_t(total);
+  auto firstReaching = [&](int64_t need) -> int32_t {
+    if (need <= 0) return 0;
+    if (need < (int64_t(1) << 31)) {
+      const uint64_t k = uint64_t(need) * n / t + (uint64_t(need) * n % t != 0);
+      return static_cast<int32_t>(std::min<uint64_t>(k, uint64_t(count)));
+    }
+    const unsigned __int128 p = static_cast<unsigned __int128>(need) * n;
+    const unsigned __int128 k = p / t + (p % t != 0);
+    return static_cast<int32_t>(std::min<unsigned __int128>(k, count));
+  };
+  if (total > 0) {
+    // Rising: at(k) >= bound once step(k) >= (bound << 8) + 128 - base.
+    a = firstReaching((lo << 8) + 128 - base);
+    b = firstReaching((hi << 8) + 128 - base);
   } else {
-    a = first([&](int64_t v) { return v < hi; });
-    b = first([&](int64_t v) { return v < lo; });
+    // Falling: at(k) < bound once -step(k) >= base - 128 - (bound << 8) + 1.
+    a = firstReaching(base - 128 - (hi << 8) + 1);
+    b = firstReaching(base - 128 - (lo << 8) + 1);
   }
   if (b < a) b = a;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -72,7 +73,8 @@ TBitmap32::TBitmap32(int32_t width, int32_t height) { SetSize(width, height); }
 TBitmap32::~TBitmap32() { FreeBits(); }
 
 void TBitmap32::FreeBits() {
-  if (FMappedBytes) ::munmap(FBits, FMappedBytes);
+  if (FScratch.Data()) FScratch.Reset();
+  else if (FMappedBytes) ::munmap(FBits, FMappedBytes);
   else std::free(FBits);
   FBits = nullptr;
   FMapped = false;
@@ -99,6 +101,27 @@ void TBitmap32::SetSize(int32_t width, int32_t height) {
   FBits = bits;
   FMapped = mapped;
   FMappedBytes = ownMapping ? count * sizeof(TColor32) : 0;
+  FWidth = count ? width : 0;
+  FHeight = count ? height : 0;
+  FClipRect = BoundsRect();
+  Changed();
+}
+
+void TBitmap32::SetSizeScratch(int32_t width, int32_t height) {
+  CheckSize(width, height);
+  if (width == FWidth && height == FHeight && FScratch.Data()) return;
+  const size_t count = size_t(width) * size_t(height);
+  TScratchArena::TBlock block;
+  if (count > 0) {
+    try {
+      block = ScratchArena().Take(count * sizeof(TColor32));
+    } catch (const std::bad_alloc&) {
+      throw EOutOfMemory("Out of memory for a bitmap of " + std::to_string(width) + " x " + std::to_string(height));
+    }
+  }
+  FreeBits();
+  FScratch = std::move(block);
+  FBits = static_cast<TColor32*>(FScratch.Data());
   FWidth = count ? width : 0;
   FHeight = count ? height : 0;
   FClipRect = BoundsRect();

@@ -11,6 +11,7 @@
 #include "platform/gfx/blend.h"
 #include "platform/gfx/color32.h"
 #include "platform/gfx/geometry.h"
+#include "platform/gfx/scratch_arena.h"
 
 namespace orv {
 
@@ -30,6 +31,11 @@ public:
   // New pixels are transparent black. Raises EOutOfMemory "Bitmap too large (W x H)"
   // for a negative size or one above MaxPixels; the bitmap is unchanged then.
   void SetSize(int32_t width, int32_t height);
+  // The same with the pixels taken from the scratch arena and NOT cleared, for a
+  // picture-sized layer that a pass makes, writes whole and drops: a block used
+  // before is written at memory speed, where a fresh one faults its pages in first.
+  // The block goes back to the arena when the bitmap is resized or destroyed.
+  void SetSizeScratch(int32_t width, int32_t height);
   void Delete() { SetSize(0, 0); }
   int32_t Width() const { return FWidth; }
   int32_t Height() const { return FHeight; }
@@ -97,6 +103,7 @@ private:
   bool FMapped = false;
   bool FWantMapped = false;
   size_t FMappedBytes = 0;
+  TScratchArena::TBlock FScratch;  // holds FBits after SetSizeScratch
   TRect FClipRect;
   TColor32 FOuterColor = 0;
   uint32_t FMasterAlpha = 255;

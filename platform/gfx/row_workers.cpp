@@ -51,15 +51,18 @@ public:
     for (auto& t : FThreads) t.join();
   }
 
+  // The calling thread is one of the workers: it is running already, where a pool
+  // thread must first be woken and scheduled, which on a busy machine can take longer
+  // than the rows; so the pool lends workers - 1 threads.
   void Run(int32_t top, int32_t bottom, TRowFunction fn, void* context, int workers) {
     std::lock_guard serial(FJobMutex);
-    EnsureThreads(workers);
+    EnsureThreads(workers - 1);
     TJob job;
     job.Function = fn;
     job.Context = context;
     job.Bottom = bottom;
     job.Next.store(top, std::memory_order_relaxed);
-    job.Limit = workers;
+    job.Limit = workers - 1;
     {
       std::lock_guard lock(FMutex);
       FJob = &job;
@@ -67,8 +70,14 @@ public:
     }
     FWake.notify_all();
     {
+      // Work the rows give runs inline here, as on any worker.
+      tIsWorker = true;
+      ClaimRows(job);
+      tIsWorker = false;
+    }
+    {
       std::unique_lock lock(FMutex);
-      FDone.wait(lock, [&] { return job.Active == 0 && job.Next.load(std::memory_order_relaxed) >= job.Bottom; });
+      FDone.wait(lock, [&] { return job.Active == 0; });
       FJob = nullptr;
     }
     if (job.Error) std::rethrow_exception(job.Error);
@@ -105,21 +114,26 @@ private:
         ++job->Joined;
         ++job->Active;
       }
-      for (;;) {
-        const int64_t row = job->Next.fetch_add(1, std::memory_order_relaxed);
-        if (row >= job->Bottom) break;
-        try {
-          job->Function(job->Context, static_cast<int32_t>(row));
-        } catch (...) {
-          job->Next.store(job->Bottom, std::memory_order_relaxed);
-          std::lock_guard lock(FMutex);
-          if (!job->Error) job->Error = std::current_exception();
-          break;
-        }
-      }
+      ClaimRows(*job);
       // Leaving means every row is claimed: the last one out ends the job.
       std::lock_guard lock(FMutex);
       if (--job->Active == 0) FDone.notify_one();
+    }
+  }
+
+  // Runs rows until none is left to claim; the first exception stops the claiming.
+  void ClaimRows(TJob& job) {
+    for (;;) {
+      const int64_t row = job.Next.fetch_add(1, std::memory_order_relaxed);
+      if (row >= job.Bottom) return;
+      try {
+        job.Function(job.Context, static_cast<int32_t>(row));
+      } catch (...) {
+        job.Next.store(job.Bottom, std::memory_order_relaxed);
+        std::lock_guard lock(FMutex);
+        if (!job.Error) job.Error = std::current_exception();
+        return;
+      }
     }
   }
 

@@ -197,6 +197,42 @@ TEST(FrameEffect, DeletedPictureFrameUndoesWithItsPicture) {
   EXPECT_EQ(picture->Pixel(7, 5), 0xFFFF0000u);
 }
 
+// The drawn frame on its layer from the arena, merged only where the shape lets it
+// through, against the fresh layer merged everywhere: random alpha over the whole
+// picture, and an opaque shape in a random margin; round and square corners, no fill,
+// a translucent one, no outline. The arena's blocks are dirty, as a pass before
+// leaves them.
+TEST(FrameEffect, DrawnFrameMatchesThePlainLayer) {
+  SetDefaultValues();
+  struct Case { float w, h, dpm, margin, radius, width, spacing; int32_t fillAlpha; bool opaqueShape; } cases[] = {
+      {100, 70, 3, 12, 5, 2, 1, 255, true},  {100, 70, 3, 12, 0, 2, 1, 100, false},
+      {33, 71, 2.3f, 9, 20, 0, 2, 255, false}, {33, 71, 2.3f, 9, 3, 1.5f, 0.5f, 0, true},
+  };
+  for (const Case& c : cases) {
+    test::ExpectRowsMatchThePlainLoops([&] {
+      TPlacedShape p(c.w, c.h, c.dpm, c.margin);
+      TBitmap32& b = p.Bitmap(0xFF204060);
+      test::DirtyScratch(b.PixelCount());
+      TBitmap32 random;
+      random.SetSize(b.Width(), b.Height());
+      test::FillRandomMixed(random, 11);
+      for (int32_t y = 0; y < b.Height(); ++y)
+        for (int32_t x = 0; x < b.Width(); ++x)
+          if (!c.opaqueShape || b.Pixel(x, y) == 0) b.SetPixel(x, y, random.Pixel(x, y));
+      auto& f = p.Add<TdtpFrameEffect>();
+      f.SetFrameRadius(c.radius);
+      f.SetFrameWidth(c.width);
+      f.SetFrameSpacing(c.spacing);
+      f.SetFillAlpha(c.fillAlpha);
+      p.Apply(f);
+      auto out = std::make_unique<TBitmap32>();
+      out->Assign(b);
+      return out;
+    }, std::to_string(c.w) + " " + std::to_string(c.radius) + " " + std::to_string(c.fillAlpha));
+  }
+  SetDefaultValues();
+}
+
 // ---- gradient ----------------------------------------------------------------------
 
 TEST(GradientEffect, StripFromWhiteToBlack) {

@@ -4,9 +4,15 @@
 
 #include <array>
 #include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
 
 #include "effects/effect_shape.h"
 #include "effects/effect_values.h"
+#include "platform/gfx/fast_paths.h"
+#include "platform/gfx/row_workers.h"
+#include "tests/support/compare.h"
 
 namespace orv::test {
 
@@ -53,5 +59,19 @@ struct TPlacedShape {
   TDeviceContext Device;
   TBitmap32 Picture;
 };
+
+// render() (a new bitmap of what an effect made) with the plain loops on one worker
+// against the row workers' passes on 1 and on 8: the same pixels each time.
+template <class Render>
+void ExpectRowsMatchThePlainLoops(Render&& render, const std::string& what) {
+  auto run = [&](bool fast, int workers) {
+    TFastPathScope path(fpEffectRows, fast);
+    TRowWorkerCountScope count(workers);
+    return render();
+  };
+  const auto plain = run(false, 1);
+  EXPECT_TRUE(SamePixels(*plain, *run(true, 1))) << what;
+  EXPECT_TRUE(SamePixels(*plain, *run(true, 8))) << what;
+}
 
 }  // namespace orv::test

@@ -269,6 +269,36 @@ TEST(ImageBorderEffect, RowWorkersMatchThePlainLoop) {
   SetDefaultValues();
 }
 
+// The vignette's merge that skips the window's clear middle against the merge of every
+// pixel: random alpha and an opaque photo, the window moved and turned square,
+// translucent and no intensity.
+TEST(VignetteEffect, RowWorkersMatchThePlainLoops) {
+  SetDefaultValues();
+  struct Case { float w, h, dpm, margin, blur; int32_t coverage, xOffset, yOffset, rounded, intensity; bool random; } cases[] = {
+      {100, 70, 3, 4, 10, 10, 0, 0, 50, 255, true},  {100, 70, 3, 4, 4, 30, 20, -10, 0, 128, false},
+      {27, 61, 2.2f, 0, 2, 0, -5, 7, 100, 0, true}, {27, 61, 2.2f, 6, 25, 60, 0, 0, 50, 255, false},
+  };
+  for (const Case& c : cases) {
+    test::ExpectRowsMatchThePlainLoops([&] {
+      TPlacedShape p(c.w, c.h, c.dpm, c.margin);
+      TBitmap32& b = p.Bitmap(0xFF204060);
+      if (c.random) test::FillRandomMixed(b, 5);
+      else test::MakePhotoLike(b, b.Width(), b.Height(), 4);
+      auto& v = p.Add<TdtpVignetteEffect>();
+      v.SetBlur(c.blur);
+      v.SetCoverage(c.coverage);
+      v.SetXOffset(c.xOffset);
+      v.SetYOffset(c.yOffset);
+      v.SetRounded(c.rounded);
+      v.SetIntensity(c.intensity);
+      v.SetBorderColor(0x3070B0);
+      p.Apply(v);
+      return CopyOf(b);
+    }, std::to_string(c.coverage) + " " + std::to_string(c.intensity));
+  }
+  SetDefaultValues();
+}
+
 // ---- in the chain ------------------------------------------------------------------
 
 TEST(DecorationChain, BlurAfterAPictureFrameLeavesNoLayerColour) {

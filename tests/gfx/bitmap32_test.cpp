@@ -57,6 +57,38 @@ TEST(Bitmap32, LargePixelsStartTransparentThroughEverySizeChange) {
   EXPECT_TRUE(b.Empty());
 }
 
+// Scratch pixels are the arena's block while the bitmap holds them and go back at every
+// way the bitmap lets go of them: a plain size change, a delete, the end of its life.
+TEST(Bitmap32, ScratchPixelsGoBackToTheArena) {
+  TScratchArena& arena = ScratchArena();
+  const int64_t taken = arena.TakenBytes();
+  const int64_t bytes = int64_t(512) * 512 * 4;
+  {
+    TBitmap32 b;
+    b.SetSizeScratch(512, 512);
+    EXPECT_EQ(b.Width(), 512);
+    EXPECT_EQ(b.ClipRect(), (TRect{0, 0, 512, 512}));
+    EXPECT_GE(arena.TakenBytes(), taken + bytes);
+    b.SetPixel(511, 511, clWhite32);  // the whole block is writable
+    b.SetSizeScratch(512, 512);       // the same size keeps the pixels
+    EXPECT_EQ(b.Pixel(511, 511), clWhite32);
+    b.SetSize(600, 400);  // plain pixels, cleared; the block goes back
+    EXPECT_EQ(arena.TakenBytes(), taken);
+    EXPECT_EQ(b.Pixel(599, 399), 0u);
+    b.SetSizeScratch(512, 512);
+    b.Delete();
+    EXPECT_EQ(arena.TakenBytes(), taken);
+    b.SetSizeScratch(512, 512);
+    EXPECT_THROW(b.SetSizeScratch(70000, 70000), EOutOfMemory);
+    EXPECT_EQ(b.Width(), 512);  // refused: the bitmap keeps its block
+    b.SetSizeScratch(0, 3);
+    EXPECT_TRUE(b.Empty());
+    EXPECT_EQ(arena.TakenBytes(), taken);
+    b.SetSizeScratch(512, 512);
+  }
+  EXPECT_EQ(arena.TakenBytes(), taken);
+}
+
 TEST(Blend, MergeIsOverAndBlendKeepsBackgroundAlpha) {
   EXPECT_EQ(MergeColor32(0x80FF0000, 0x00000000), 0x80FF0000u);
   EXPECT_EQ(MergeColor32(0xFF00FF00, 0x800000FF), 0xFF00FF00u);

@@ -1,6 +1,7 @@
 #include "platform/gfx/row_workers.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <set>
@@ -62,6 +63,35 @@ TEST(RowWorkers, OneWorkerOrOneRowRunsOnTheCallingThread) {
                std::runtime_error);
   EXPECT_EQ(ran, 4);
   EXPECT_FALSE(IsRowWorkerThread());
+}
+
+// With several workers the calling thread is one of them: it takes rows (and runs the
+// work they give inline) while the pool's threads take the rest, and no more threads
+// than asked for ever run the rows of one call.
+TEST(RowWorkers, TheCallingThreadTakesRowsBesideThePool) {
+  for (int workers : {2, 8}) {
+    TRowWorkerCountScope scope(workers);
+    std::mutex lock;
+    std::set<std::thread::id> ids;
+    std::atomic<int> mine{0}, nested{0};
+    const std::thread::id caller = std::this_thread::get_id();
+    ParallelRows(0, 400, [&](int32_t) {
+      {
+        std::lock_guard guard(lock);
+        ids.insert(std::this_thread::get_id());
+      }
+      if (std::this_thread::get_id() == caller) {
+        ++mine;
+        EXPECT_TRUE(IsRowWorkerThread());
+        ParallelRows(0, 3, [&](int32_t) { ++nested; });
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    });
+    EXPECT_GT(mine.load(), 0) << workers;
+    EXPECT_EQ(nested.load(), 3 * mine.load()) << workers;
+    EXPECT_LE(ids.size(), size_t(workers)) << workers;
+    EXPECT_FALSE(IsRowWorkerThread());
+  }
 }
 
 TEST(RowWorkers, NestedWorkRunsInlineWithoutDeadlock) {

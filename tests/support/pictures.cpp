@@ -6,11 +6,18 @@
 #include <random>
 #include <vector>
 
+#include "platform/gfx/scratch_arena.h"
+
 namespace orv::test {
 
 void FillRandom(TBitmap32& b, uint32_t seed) {
   std::mt19937 rng(seed);
   for (int64_t i = 0; i < b.PixelCount(); ++i) b.Bits()[i] = rng();
+}
+
+void DirtyScratch(int64_t pixels) {
+  const TScratch<TColor32> block(size_t(std::max<int64_t>(pixels, 1)));
+  std::fill_n(block.Data(), block.Size(), 0x5AA53CC3u);
 }
 
 void FillRandomMixed(TBitmap32& b, uint32_t seed) {

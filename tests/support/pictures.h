@@ -18,6 +18,11 @@ void FillRandom(TBitmap32& b, uint32_t seed);
 // shares: fully transparent, opaque, half transparent, and grey.
 void FillRandomMixed(TBitmap32& b, uint32_t seed);
 
+// Takes a block of the scratch arena for so many pixels, fills it with a pattern and
+// gives it back, so that the pass after it finds the arena's memory dirty, as in a
+// program that has run passes before.
+void DirtyScratch(int64_t pixels);
+
 enum TAlphaKind { akOpaque, akRamp, akCutOut };
 
 // Smooth gradients with a few hard edges: something a photo codec meets, small enough

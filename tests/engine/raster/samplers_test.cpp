@@ -323,6 +323,7 @@ TEST(MapSampler, FastRowsMatchThePlainOnesOnRandomInputs) {
     t.Scale(scale * any(rng), scale * any(rng));
     if (round % 11 == 0) t.Scale(1, 1e-3);  // nearly singular
     t.Translate(30 * any(rng) + 20, 30 * any(rng) + 15);
+    if (round % 19 == 3) t.Translate(round % 2 ? 1e7 : -3e7, round % 3 ? 0 : 2e7);  // rows read far from the source
     if (round % 8 == 1) {  // moved by whole pixels (or nearly): the straight copy
       t.Assign(TdtpTransform());
       t.Translate(pick(60) - 20 + (round % 16 == 1 ? 0.001 : 0), pick(50) - 20);
