@@ -60,7 +60,7 @@ void BM_BrightContr(benchmark::State& state) {
   e.SetContrast(1.5f);
   Run(state, [&](TBitmap32& b) { e.Apply(b, gDevice); });
 }
-BENCHMARK(BM_BrightContr)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BrightContr)->Arg(1)->Arg(3)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Sepia(benchmark::State& state) {
   TdtpSepiaEffect e;
@@ -106,7 +106,7 @@ void BM_ProofLcms(benchmark::State& state) {
 }
 BENCHMARK(BM_ProofLcms)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Argument: threads.
+// Argument: threads; 1 and 3 to judge the pass on a machine without 8 quiet cores.
 void BM_PlainPass(benchmark::State& state) {
   TBitmap32 b;
   if (!bench::LoadPhotoInput(state, b, Width, Height, gInput)) return;
@@ -116,7 +116,7 @@ void BM_PlainPass(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_PlainPass)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainPass)->Arg(1)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The feather mask's map: the alpha blurred by one box of 31 pixels per axis (feather
 // 0.005 of the 6000-pixel side) and stretched.
