@@ -20,6 +20,7 @@
 #include "effects/cmyk_effect.h"
 #include "effects/colour_effects.h"
 #include "effects/mask_effect.h"
+#include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
 #include "platform/imaging/image_ops.h"
 #include "platform/imaging/sharpen.h"
@@ -61,6 +62,14 @@ void BM_BrightContr(benchmark::State& state) {
   Run(state, [&](TBitmap32& b) { e.Apply(b, gDevice); });
 }
 BENCHMARK(BM_BrightContr)->Arg(1)->Arg(3)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with the byte permutes held off: the baseline loop, which processors without
+// AVX-512 VBMI run.
+void BM_BrightContrBaseline(benchmark::State& state) {
+  const TFastPathScope baseline(fpWideVectors, false);
+  BM_BrightContr(state);
+}
+BENCHMARK(BM_BrightContrBaseline)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Sepia(benchmark::State& state) {
   TdtpSepiaEffect e;
