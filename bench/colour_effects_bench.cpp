@@ -20,6 +20,7 @@
 #include "effects/cmyk_effect.h"
 #include "effects/colour_effects.h"
 #include "effects/mask_effect.h"
+#include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
 #include "platform/imaging/image_ops.h"
 #include "platform/imaging/sharpen.h"
@@ -60,7 +61,15 @@ void BM_BrightContr(benchmark::State& state) {
   e.SetContrast(1.5f);
   Run(state, [&](TBitmap32& b) { e.Apply(b, gDevice); });
 }
-BENCHMARK(BM_BrightContr)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BrightContr)->Arg(1)->Arg(3)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with the byte permutes held off: the baseline loop, which processors without
+// AVX-512 VBMI run.
+void BM_BrightContrBaseline(benchmark::State& state) {
+  const TFastPathScope baseline(fpWideVectors, false);
+  BM_BrightContr(state);
+}
+BENCHMARK(BM_BrightContrBaseline)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Sepia(benchmark::State& state) {
   TdtpSepiaEffect e;
@@ -106,7 +115,7 @@ void BM_ProofLcms(benchmark::State& state) {
 }
 BENCHMARK(BM_ProofLcms)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Argument: threads.
+// Argument: threads; 1 and 3 to judge the pass on a machine without 8 quiet cores.
 void BM_PlainPass(benchmark::State& state) {
   TBitmap32 b;
   if (!bench::LoadPhotoInput(state, b, Width, Height, gInput)) return;
@@ -116,7 +125,7 @@ void BM_PlainPass(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_PlainPass)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainPass)->Arg(1)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The feather mask's map: the alpha blurred by one box of 31 pixels per axis (feather
 // 0.005 of the 6000-pixel side) and stretched.

@@ -6,6 +6,8 @@
 #include "effects/effect_properties.h"
 #include "effects/effect_shape.h"
 #include "engine/raster/graphics.h"
+#include "platform/gfx/channel_tables.h"
+#include "platform/gfx/fast_paths.h"
 
 namespace orv {
 
@@ -17,10 +19,16 @@ TdtpColorLUTEffect::TdtpColorLUTEffect() {
 }
 
 void TdtpColorLUTEffect::Apply(TBitmap32& bitmap, TDeviceContext&) {
-  // The workers read copies, so that nothing they use is shared but the row counter.
-  const std::array<uint8_t, 256> r = RedTable, g = GreenTable, b = BlueTable;
-  ForEachVisiblePixel(bitmap, bitmap.BoundsRect(), [&](TColor32 c) {
-    return (TColor32(r[(c >> 16) & 0xFF]) << 16) | (TColor32(g[(c >> 8) & 0xFF]) << 8) | b[c & 0xFF];
+  // The workers share a copy of the tables that nothing changes while they run; with the
+  // split pass held off, the plain loop runs, which the split pass is tested against.
+  const TChannelTables tables(RedTable, GreenTable, BlueTable);
+  const bool plain = !FastPathOn(fpEffectRows);
+  ForEachPixelRow(bitmap, bitmap.BoundsRect(), [&](TColor32* p, int32_t count) {
+    if (plain) {
+      tables.ApplyToRowPlain(p, count);
+    } else {
+      tables.ApplyToRow(p, count);
+    }
   });
 }
 

@@ -15,7 +15,8 @@ namespace orv {
 
 class TdtpEffectShape;
 
-// Three 256-entry tables, red, green and blue; identity at creation.
+// Three 256-entry tables, red, green and blue; identity at creation. Apply runs them
+// through TChannelTables, in vector lanes where the processor has them.
 class TdtpColorLUTEffect : public TdtpEffect {
 public:
   TdtpColorLUTEffect();

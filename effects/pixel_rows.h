@@ -2,7 +2,8 @@
 // row workers, each visible pixel (alpha above 0) handed to the effect's function,
 // which sees a copy of the effect's parameters and may change the colour only. The
 // plain loop over the same pixels, run while fpEffectRows is held off, is the
-// reference the split pass is tested against.
+// reference the split pass is tested against. Passes with loops of their own over a
+// row (the lookup tables) take the rows whole.
 #pragma once
 
 #include <algorithm>
@@ -27,6 +28,24 @@ void ForEachVisiblePixel(TBitmap32& bitmap, const TRect& rect, const F& fn) {
       if (c > 0x00FFFFFFu) p[x] = (fn(c) & 0x00FFFFFFu) | (c & 0xFF000000u);
     }
   };
+  bitmap.BeginUpdate();
+  if (!FastPathOn(fpEffectRows)) {
+    for (int32_t y = top; y < bottom; ++y) row(y);
+  } else {
+    ParallelRows(top, bottom, row);
+  }
+  bitmap.EndUpdate();
+}
+
+// The same rows handed whole to fn(TColor32* p, int32_t count), the span of the row
+// inside the rectangle, which must keep what ForEachVisiblePixel keeps: alpha, and the
+// pixels of alpha 0 as they are. Split over the workers unless fpEffectRows is off.
+template <class F>
+void ForEachPixelRow(TBitmap32& bitmap, const TRect& rect, const F& fn) {
+  const int32_t left = std::max(rect.Left, 0), right = std::min(rect.Right, bitmap.Width());
+  const int32_t top = std::max(rect.Top, 0), bottom = std::min(rect.Bottom, bitmap.Height());
+  if (left >= right || top >= bottom) return;
+  auto row = [&](int32_t y) { fn(bitmap.ScanLine(y) + left, right - left); };
   bitmap.BeginUpdate();
   if (!FastPathOn(fpEffectRows)) {
     for (int32_t y = top; y < bottom; ++y) row(y);

@@ -5,7 +5,8 @@
 #   bright_contrast  our table pass          vips maplut with the same 256-entry table
 #                                            (identity on alpha); and on 8 workers against
 #                                            the floor of a plain read-modify-write of the
-#                                            same bytes on 8 threads (in process)
+#                                            same bytes on 8 threads (in process), and
+#                                            on 1 and 3 for the record
 #   sepia            our sepia               vips recomb with the same luminance weights
 #                                            (vips also writes alpha through the matrix)
 #   proof            our soft proof          LittleCMS's cmsDoTransform in process over
@@ -69,6 +70,10 @@ vips_case() {
 vips_case bright_contrast '<=1.0' BM_BrightContr "$work/in.v" "maplut $work/in.v $work/null.raw $work/lut.v"
 ratio_line bright_contrast_floor "$(pick "$res" BM_BrightContr/8)" "$(pick "$res" BM_PlainPass/8)" '<=1.3' \
   "8 row workers against a plain read-modify-write of the same bytes on 8 threads"
+ratio_line bright_contrast_floor_1 "$(pick "$res" BM_BrightContr/1)" "$(pick "$res" BM_PlainPass/1)" - \
+  "1 row worker against the plain read-modify-write on 1 thread"
+ratio_line bright_contrast_floor_3 "$(pick "$res" BM_BrightContr/3)" "$(pick "$res" BM_PlainPass/3)" - \
+  "3 row workers against the plain read-modify-write on 3 threads"
 vips_case sepia '<=1.0' BM_Sepia "$work/in.v" "recomb $work/in.v $work/null.raw $work/sepia.mat"
 vips_case feather '<=0.5' BM_Feather "$work/alpha.v" "convsep $work/alpha.v $work/null.raw $work/box.mat --precision integer"
 vips_case sharpen '<=1.5' BM_Sharpen "$work/in.v" "conv $work/in.v $work/null.raw $work/sharpen.mat --precision integer"

@@ -9,8 +9,10 @@ namespace orv {
 
 enum TFastPath {
   fpFastRows,     // the map sampler's planned rows and line blends
-  fpWideVectors,  // the 256-bit loops, where the processor has them: GaussianBlur32's, the photo reduction's
-  fpVectorLoops,  // the vector loops of the stretch transfer, the photo reduction and the blurs' lanes and box chains
+  fpWideVectors,  // the wider loops, where the processor has them: GaussianBlur32's, the photo reduction's,
+                  // the channel tables' byte permutes
+  fpVectorLoops,  // the vector loops of the stretch transfer, the photo reduction and the blurs' lanes and box chains,
+                  // the channel tables' loops
   fpEffectLayer,  // the effect chain's layer: made at the first picture frame, blended by spans
   fpEffectRows,   // the effects' pixel passes split over the row workers (decorations, colours, feather)
   fpFillBins,     // the polygon filler's edges in bins of rows (over the row workers), outlines' twin edges left out
@@ -33,6 +35,22 @@ inline bool WideVectorsOn() {
     return bool(__builtin_cpu_supports("avx2"));
   }();
   return avx2 && FastPathOn(fpWideVectors);
+#else
+  return false;
+#endif
+}
+
+// Whether the 512-bit byte permutes run (the channel tables' loop): the processor has
+// AVX-512 with its byte instructions and byte permutes (BW, VBMI), enabled by the system,
+// and fpWideVectors is on. Else the baseline loop runs, which gives the same bytes.
+inline bool BytePermutesOn() {
+#if defined(__x86_64__)
+  static const bool vbmi = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi");
+  }();
+  return vbmi && FastPathOn(fpWideVectors);
 #else
   return false;
 #endif

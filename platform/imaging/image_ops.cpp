@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/gfx/channel_tables.h"
 #include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
 #include "platform/gfx/scratch_arena.h"
@@ -108,11 +109,13 @@ void MapVisible(TBitmap32& bitmap, const F& fn) {
   bitmap.Changed();
 }
 
-// The same table for all three channels, or one per channel.
+// The same table for all three channels, or one per channel (red, green, blue), in the
+// channel tables' loop, rows on the workers.
 void ApplyTables(TBitmap32& bitmap, const std::array<std::array<uint8_t, 256>, 3>& t) {
-  MapVisible(bitmap, [&](TColor32 c) {
-    return WithChannels(c, t[0][Ch(c, 0)], t[1][Ch(c, 1)], t[2][Ch(c, 2)]);
-  });
+  const TChannelTables tables(t[0], t[1], t[2]);
+  const int32_t w = bitmap.Width();
+  ParallelRows(0, bitmap.Height(), [&](int32_t y) { tables.ApplyToRow(bitmap.ScanLine(y), w); });
+  bitmap.Changed();
 }
 
 void RgbToHsv(TColor32 c, double& h, double& s, double& v) {

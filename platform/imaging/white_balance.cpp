@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gfx/channel_tables.h"
 #include "platform/gfx/row_workers.h"
 
 namespace orv {
@@ -42,7 +43,7 @@ std::array<double, 3> AsFactors(const TGains& gains) {
 }
 
 void ApplyGains(TBitmap32& bitmap, const TGains& gains) {
-  // One table per channel: the pass is a lookup per byte.
+  // One table per channel (red, green, blue): the pass is a lookup per byte.
   std::array<std::array<uint8_t, 256>, 3> lut;
   for (size_t c = 0; c < 3; ++c)
     for (int v = 0; v < 256; ++v) {
@@ -50,16 +51,9 @@ void ApplyGains(TBitmap32& bitmap, const TGains& gains) {
       const double q = std::nearbyint(double(v) * gains[c].Num / gains[c].Den);
       lut[c][size_t(v)] = static_cast<uint8_t>(std::clamp(q, 0.0, 255.0));
     }
+  const TChannelTables tables(lut[0], lut[1], lut[2]);
   const int32_t w = bitmap.Width();
-  ParallelRows(0, bitmap.Height(), [&](int32_t y) {
-    TColor32* p = bitmap.ScanLine(y);
-    for (int32_t x = 0; x < w; ++x) {
-      const TColor32 c = p[x];
-      if ((c >> 24) == 0) continue;
-      p[x] = (c & 0xFF000000) | TColor32(lut[0][(c >> 16) & 0xFF]) << 16 | TColor32(lut[1][(c >> 8) & 0xFF]) << 8 |
-             lut[2][c & 0xFF];
-    }
-  });
+  ParallelRows(0, bitmap.Height(), [&](int32_t y) { tables.ApplyToRow(bitmap.ScanLine(y), w); });
   bitmap.Changed();
 }
 

@@ -6,6 +6,9 @@
 
 #include <functional>
 #include <memory>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "effects/effect_defaults.h"
 #include "effects/effect_registry.h"
@@ -155,6 +158,62 @@ TEST(ColourEffects, WorkerPassMatchesThePlainLoopByteForByte) {
       EXPECT_TRUE(SamePixels(fast, plain)) << e->ClassName() << " " << workers;
     }
   }
+}
+
+// The table pass against the plain loop, byte for byte, on 3 workers with the byte
+// permutes where the processor has them and with the baseline loop: the benchmark's
+// photo and setting, and pictures of every alpha with odd widths and rows shorter than
+// a vector, under the brightness/contrast tables of several settings and under random
+// tables, one per channel.
+TEST(ColorLUT, LanesMatchThePlainLoopByteForByte) {
+  struct Setting { float brightness, contrast; } settings[] = {
+      {10, 1.5f},     // the benchmark's: halves rounded to even
+      {0, 1},         // the identity
+      {-40.5f, 0.6f},
+      {25, 2.5f},     // most entries at 0 or 255
+      {0, -1},        // the picture inverted
+  };
+  std::vector<std::pair<std::string, std::unique_ptr<TdtpColorLUTEffect>>> effects;
+  for (const Setting& s : settings) {
+    auto e = std::make_unique<TdtpBrightContrEffect>();
+    e->SetBrightness(s.brightness);
+    e->SetContrast(s.contrast);
+    effects.push_back({"brightness " + std::to_string(s.brightness) + " contrast " + std::to_string(s.contrast),
+                       std::move(e)});
+  }
+  auto random = std::make_unique<TdtpColorLUTEffect>();
+  std::mt19937 rng(17);
+  for (auto* t : {&random->RedTable, &random->GreenTable, &random->BlueTable})
+    for (uint8_t& v : *t) v = uint8_t(rng());
+  effects.push_back({"random tables", std::move(random)});
+
+  auto run = [](TdtpEffect& e, const TBitmap32& picture, bool split, bool wide) {
+    const TFastPathScope rows(fpEffectRows, split);
+    const TFastPathScope lanes(fpWideVectors, wide);
+    const TRowWorkerCountScope workers(3);
+    auto b = std::make_unique<TBitmap32>();
+    b->Assign(picture);
+    TDeviceContext d = Screen();
+    e.Apply(*b, d);
+    return b;
+  };
+  auto expectSame = [&](TdtpEffect& e, const TBitmap32& picture, const std::string& what) {
+    const auto plain = run(e, picture, false, true);
+    EXPECT_EQ(test::PixelDifference(*run(e, picture, true, true), *plain), "") << what << ", byte permutes";
+    EXPECT_EQ(test::PixelDifference(*run(e, picture, true, false), *plain), "") << what << ", baseline loop";
+  };
+
+  TBitmap32 photo;
+  test::MakePhotoLike(photo, 6000, 4000);
+  expectSame(*effects[0].second, photo, "the benchmark's photo, " + effects[0].first);
+  TBitmap32 mixed(173, 61), few(7, 5);
+  test::FillRandomMixed(mixed, 23);
+  test::FillRandomMixed(few, 29);
+  for (auto& [name, e] : effects) {
+    expectSame(*e, mixed, "173 x 61, " + name);
+    expectSame(*e, few, "7 x 5, " + name);
+  }
+  EffectStartValues() = TEffectStartValues();
 }
 
 TEST(ColourEffects, XmlRoundTripAndStartValues) {
