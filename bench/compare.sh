@@ -7,14 +7,15 @@
 # goal: <=X  ours/peer at most X (lower is better)
 #       >=X  the fourth field is a speed-up, at least X (higher is better)
 #       -    for the record, no goal
-# spread: the range of the case's runs over their median (compare_lib.sh); above 0.2
+# spread: the interquartile range of the case's runs over their median (compare_lib.sh); above 0.2
 # the case is `noisy` rather than met or missed, and its script runs once more, the
 # second run's line taking the place of the first.
 # The note, free text to the end of the line, says what is compared where it is not
 # like for like. This prints the line with its columns lined up and `met`, `MISSED` or
 # `noisy` appended (nothing for -); lines starting with # are passed on.
 #
-# Usage: bash bench/compare.sh [build folder]   (COMPARE_RUNS=n: median of n, default 5)
+# Usage: bash bench/compare.sh [build folder]   (COMPARE_RUNS=n: median of n, default 5;
+#        COMPARE_WARMUP=s: seconds our benchmarks warm up first, default 0.5)
 set -uo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)

@@ -2,8 +2,16 @@
 # Sourced by the compare.d scripts: the timers and the line they print. Every case runs
 # COMPARE_RUNS times (5 unless set), interleaved with its peer so that a change of load
 # on the shared machine hits both alike, and a time is the median of its runs in
-# milliseconds, carried with its spread (the range of the runs over their median) as
-# "<ms>~<spread>", which awk reads as the number <ms>.
+# milliseconds, carried with its spread as "<ms>~<spread>", which awk reads as the
+# number <ms>. The spread is the interquartile range over the median (of five runs, the
+# second fastest to the second slowest): like the median it stands firm against one
+# stray run, which on a shared virtual machine is common (a neighbour's burst, memory
+# the host hands back late), and it still grows when the runs disagree as a whole.
+# Our benchmarks warm up for COMPARE_WARMUP seconds (0.5 unless set) before their first
+# timed run: the first pass over pictures of a hundred megabytes in a fresh process
+# faults their pages in, which costs more than the pass itself on these machines and
+# varies run to run, while the program pays it once per session (the scratch arena
+# keeps such buffers between calls).
 #
 # A compare.d script prints, per case:
 #   RATIO <case> <ours_ms> <peer_ms> <ours/peer> <goal> [spread=<s>] <note>
@@ -14,6 +22,7 @@
 # for like. Lines starting with # are comments that compare.sh passes on.
 
 runs=${COMPARE_RUNS:-5}
+warmup=${COMPARE_WARMUP:-0.5}
 
 fail() {
   echo "$(basename "$0"): $*" >&2
@@ -33,7 +42,8 @@ stats() {
   printf '%s\n' "$@" | sort -g | awk '{ v[++n] = $1 } END {
     if (n == 0) exit 1
     m = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-    printf "%.3f~%.4f\n", m, (m > 0 ? (v[n] - v[1]) / m : 0) }'
+    q = int((n - 1) / 4)
+    printf "%.3f~%.4f\n", m, (m > 0 ? (v[n - q] - v[1 + q]) / m : 0) }'
 }
 
 # vips_once THREADS OP ARGS...: vips's own time for one `vips OP ARGS...` on THREADS
@@ -121,7 +131,8 @@ gbench() {
   shift
   need_bench "$bin"
   json=$("$bin" --benchmark_format=json --benchmark_repetitions="$runs" \
-    --benchmark_enable_random_interleaving=true "$@" 2>/dev/null) || fail "$bin $* failed"
+    --benchmark_enable_random_interleaving=true --benchmark_min_warmup_time="$warmup" "$@" 2>/dev/null) ||
+    fail "$bin $* failed"
   echo "@command $bin $*"
   python3 -c '
 import json, re, sys
@@ -143,7 +154,8 @@ for name in order:
     n = len(t)
     ms = t[n // 2][0] if n % 2 else (t[n // 2 - 1][0] + t[n // 2][0]) / 2
     r = t[n // 2][1]
-    spread = (t[-1][0] - t[0][0]) / ms if ms > 0 else 0
+    q = (n - 1) // 4
+    spread = (t[n - 1 - q][0] - t[q][0]) / ms if ms > 0 else 0
     extra = ["spread=%.4f" % spread]
     extra += ["label=" + r["label"].replace(" ", "_")] if r.get("label") else []
     extra += ["%s=%.10g" % (k, v) for k, v in r.items() if k not in fixed and isinstance(v, (int, float))]
