@@ -34,6 +34,13 @@ int ReadProcessorCount() {
 
 thread_local bool tIsWorker = false;
 
+// How many neighbouring rows one claim takes: about eight claims a worker, so that a
+// worker streams through a band of memory rather than every eighth row of it (on a
+// pass bound by memory, rows taken one at a time by eight cores ran at half the speed
+// of bands), while a worker that joins late or a band of costly rows still leaves work
+// enough for the others. Short jobs keep one row a claim.
+int32_t ClaimGrain(int32_t rows, int workers) { return std::max<int32_t>(1, rows / (workers * 8)); }
+
 // Threads are started when a job first needs them and live until the program ends.
 // One job runs at a time: callers from several threads queue on FJobMutex.
 //
@@ -62,6 +69,7 @@ public:
     job.Context = context;
     job.Bottom = bottom;
     job.Next.store(top, std::memory_order_relaxed);
+    job.Grain = ClaimGrain(bottom - top, workers);
     job.Limit = workers - 1;
     {
       std::lock_guard lock(FMutex);
@@ -88,6 +96,7 @@ private:
     TRowFunction Function = nullptr;
     void* Context = nullptr;
     int32_t Bottom = 0;
+    int32_t Grain = 1;             // rows a claim takes
     std::atomic<int64_t> Next{0};  // 64 bits: each worker overshoots the bottom once
     int Limit = 1;                 // how many workers may join
     int Joined = 0;                // the rest under FMutex
@@ -124,10 +133,11 @@ private:
   // Runs rows until none is left to claim; the first exception stops the claiming.
   void ClaimRows(TJob& job) {
     for (;;) {
-      const int64_t row = job.Next.fetch_add(1, std::memory_order_relaxed);
-      if (row >= job.Bottom) return;
+      const int64_t first = job.Next.fetch_add(job.Grain, std::memory_order_relaxed);
+      if (first >= job.Bottom) return;
+      const int64_t last = std::min<int64_t>(first + job.Grain, job.Bottom);
       try {
-        job.Function(job.Context, static_cast<int32_t>(row));
+        for (int64_t row = first; row < last; ++row) job.Function(job.Context, static_cast<int32_t>(row));
       } catch (...) {
         job.Next.store(job.Bottom, std::memory_order_relaxed);
         std::lock_guard lock(FMutex);

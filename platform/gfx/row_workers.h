@@ -1,6 +1,6 @@
 // The row workers: one persistent pool of threads that whole-bitmap passes split their
 // rows over, the calling thread among them, as many in all as the processors the
-// process may run on. Rows are claimed one at a time through a shared atomic counter
+// process may run on. Rows are claimed in runs of neighbours through a shared atomic counter
 // and the call returns when every row is done, so a row function must only write its
 // own row.
 #pragma once

@@ -19,13 +19,16 @@ TEST(RowWorkers, ProcessorCountIsKnown) {
   EXPECT_EQ(RowWorkerCount(), ProcessorCount());
 }
 
+// Claims take runs of rows on long jobs: the last run of a job stops at its bottom.
 TEST(RowWorkers, EveryRowOnceForEachWorkerCount) {
-  for (int workers : {1, 2, 8}) {
-    TRowWorkerCountScope scope(workers);
-    std::vector<std::atomic<int>> hits(103);
-    ParallelRows(-3, 100, [&](int32_t row) { hits[row + 3].fetch_add(1); });
-    for (size_t i = 0; i < hits.size(); ++i) ASSERT_EQ(hits[i].load(), 1) << "row " << int(i) - 3 << ", " << workers << " workers";
-  }
+  for (int32_t bottom : {100, 4001})
+    for (int workers : {1, 2, 8}) {
+      TRowWorkerCountScope scope(workers);
+      std::vector<std::atomic<int>> hits(size_t(bottom) + 3);
+      ParallelRows(-3, bottom, [&](int32_t row) { hits[size_t(row + 3)].fetch_add(1); });
+      for (size_t i = 0; i < hits.size(); ++i)
+        ASSERT_EQ(hits[i].load(), 1) << "row " << int(i) - 3 << " of " << bottom << ", " << workers << " workers";
+    }
 }
 
 TEST(RowWorkers, EmptyRangeCallsNothing) {
