@@ -75,6 +75,7 @@ public:
     FCov[x] = cov;
     FNext = x + 1;
   }
+  void Prefetch(int32_t, int32_t, int32_t) {}
   void EndRow() {
     if (FFirst < 0) return;
     TColor32* line = FBitmap.ScanLine(FTile.Top + FRow) + FTile.Left;
@@ -115,6 +116,14 @@ public:
         FMerge(bitmap.CombineMode() == cmMerge), FRuns(SpanRuns()) {}
   void BeginRow(int32_t y) { FLine = FBitmap.ScanLine(FTile.Top + y) + FTile.Left; }
   void EndRow() {}
+  // Asks for the target's pixels first to last of row y to be brought in. Inlined
+  // always: gcc takes a function of nothing but prefetches for one without effects and
+  // drops the calls.
+  __attribute__((always_inline)) void Prefetch(int32_t y, int32_t first, int32_t last) {
+    const char* p = reinterpret_cast<const char*>(FBitmap.ScanLine(FTile.Top + y) + FTile.Left + first);
+    const int32_t lines = int32_t(((reinterpret_cast<uintptr_t>(p) & 63) + size_t(last - first) * 4) >> 6);
+    for (int32_t k = 0; k <= lines; ++k) __builtin_prefetch(p + 64 * k, 1);
+  }
 
   __attribute__((always_inline)) void Cell(int32_t x, uint8_t cov) {
     if (cov == 0) return;
@@ -666,9 +675,24 @@ void TPolygonRasterizer::SweepBins(TSink& sink, int32_t width, TPolyFillMode mod
         }
       }
     }
+    // The rows of a page at print resolution lie 20 KB apart, out of reach of the
+    // processor's own prefetching, and each starts with a read of the pixel under its
+    // first edge. So the pixels under both ends of every row of the bin are asked for
+    // at once, and each row's whole span one row ahead: the reads then overlap instead
+    // of waiting one after the other.
+    int32_t first[kBinRows], last[kBinRows];
+    for (int32_t k = 0; k < rowsUsed; ++k) {
+      const TRowCells& row = FRows[size_t(k)];
+      if (row.Hi < 0) continue;
+      first[k] = std::min(row.Lo * 64 + __builtin_ctzll(row.Touched[row.Lo]), width - 1);
+      last[k] = std::min(row.Hi * 64 + 63 - __builtin_clzll(row.Touched[row.Hi]), width - 1);
+      sink.Prefetch(binTop + k, first[k], first[k]);
+      sink.Prefetch(binTop + k, last[k], last[k]);
+    }
     for (int32_t k = 0; k < rowsUsed; ++k) {
       TRowCells& row = FRows[size_t(k)];
       if (row.Hi < 0) continue;
+      if (k + 1 < rowsUsed && FRows[size_t(k) + 1].Hi >= 0) sink.Prefetch(binTop + k + 1, first[k + 1], last[k + 1]);
       sink.BeginRow(binTop + k);
       if (mode == pfAlternate)
         SweepRow<pfAlternate>(sink, width, row);
