@@ -9,8 +9,10 @@ namespace orv {
 
 enum TFastPath {
   fpFastRows,     // the map sampler's planned rows and line blends
-  fpWideVectors,  // the 256-bit loops, where the processor has them: GaussianBlur32's, the photo reduction's
-  fpVectorLoops,  // the vector loops of the stretch transfer, the photo reduction and the blurs' lanes and box chains
+  fpWideVectors,  // the 256-bit loops, where the processor has them: GaussianBlur32's, the photo reduction's,
+                  // the fills' span runs
+  fpVectorLoops,  // the vector loops of the stretch transfer, the photo reduction, the blurs' lanes and box
+                  // chains and the fills' span runs
   fpEffectLayer,  // the effect chain's layer: made at the first picture frame, blended by spans
   fpEffectRows,   // the effects' pixel passes split over the row workers (decorations, colours, feather)
   fpFillBins,     // the polygon filler's edges in bins of rows (over the row workers), outlines' twin edges left out
