@@ -9,7 +9,7 @@ build=${1:-build}
 # shellcheck source=bench/compare_lib.sh
 . "$(dirname "$0")/../compare_lib.sh"
 res=$(gbench "$build/bench/vector_shapes_bench" --benchmark_filter='^BM_(Fill|Dash|Freehand)(Ours|Cairo)$')
-ratio_line shape_fill "$(pick "$res" BM_FillOurs)" "$(pick "$res" BM_FillCairo)" '<=1.0' \
+ratio_line shape_fill "$(pick "$res" BM_FillOurs)" "$(pick "$res" BM_FillCairo)" '<=0.9' \
   "60 figures on A4 at 600 dpi, opaque, even-odd; one thread each"
 ratio_line shape_dash "$(pick "$res" BM_DashOurs)" "$(pick "$res" BM_DashCairo)" '<=1.5' \
   "150 mm ellipse, 0.5 mm dashes of 5 widths; one thread each"

@@ -71,14 +71,20 @@ std::unique_ptr<TPolygon32Ex> PointsToPolygon32(const TArrayOfArrayOfFloatPoint&
   auto polygon = std::make_unique<TPolygon32Ex>();
   polygon->SetFillMode(pfAlternate);
   polygon->SetClosed(isClosed);
+  // Each contour written in place into a vector of its size: a figure at print size
+  // is thousands of points, and a point at a time cost more than mapping them.
+  TArrayOfArrayOfFixedPoint points;
+  points.reserve(contours.size() + 1);
   for (const TArrayOfFloatPoint& contour : contours) {
-    for (const TFloatPoint& p : contour) {
+    TArrayOfFixedPoint& out = points.emplace_back(contour.size());
+    for (size_t i = 0; i < contour.size(); ++i) {
       double qx, qy;
-      matrix.Transform(p.X, p.Y, qx, qy);
-      polygon->Add({ToFixed(static_cast<float>(qx)), ToFixed(static_cast<float>(qy))});
+      matrix.Transform(contour[i].X, contour[i].Y, qx, qy);
+      out[i] = {ToFixed(static_cast<float>(qx)), ToFixed(static_cast<float>(qy))};
     }
-    polygon->NewLine();
   }
+  points.emplace_back();  // the empty contour a new line after the last leaves open
+  polygon->SetPoints(std::move(points));
   return polygon;
 }
 

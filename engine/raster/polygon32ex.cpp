@@ -55,6 +55,11 @@ void TPolygon32Ex::AddPoints(const TFixedPoint* points, int32_t count) {
   FPoints.back().insert(FPoints.back().end(), points, points + count);
 }
 
+void TPolygon32Ex::SetPoints(TArrayOfArrayOfFixedPoint points) {
+  FPoints = std::move(points);
+  if (FPoints.empty()) FPoints.emplace_back();
+}
+
 void TPolygon32Ex::Offset(TFixed dx, TFixed dy) {
   for (auto& contour : FPoints)
     for (auto& p : contour) {

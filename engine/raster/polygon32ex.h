@@ -24,6 +24,7 @@ public:
   void NewLine();  // starts a new, empty contour
   void Add(const TFixedPoint& point);  // appends to the last contour
   void AddPoints(const TFixedPoint* points, int32_t count);
+  void SetPoints(TArrayOfArrayOfFixedPoint points);  // every contour at once (none: one empty)
   // Moves every point; a coordinate pushed past the 16.16 range stops at its end.
   void Offset(TFixed dx, TFixed dy);
 

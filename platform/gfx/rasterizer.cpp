@@ -11,6 +11,7 @@
 #include "platform/gfx/blend.h"
 #include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
+#include "platform/gfx/span_runs.h"
 
 namespace orv {
 
@@ -74,6 +75,7 @@ public:
     FCov[x] = cov;
     FNext = x + 1;
   }
+  void Prefetch(int32_t, int32_t, int32_t) {}
   void EndRow() {
     if (FFirst < 0) return;
     TColor32* line = FBitmap.ScanLine(FTile.Top + FRow) + FTile.Left;
@@ -106,63 +108,22 @@ inline TColor32 BlendPartial(TColor32 f, uint32_t fa, TColor32 b) {
   return (b & 0xFF000000) | (r << 16) | (g << 8) | bl;
 }
 
-// dst = colour's RGB with dst's alpha: BlendColor32 of an opaque colour.
-void BlendOpaqueRun(uint32_t rgb, TColor32* d, int32_t count) {
-  int32_t i = 0;
-#if defined(__SSE2__)
-  const __m128i keep = _mm_set1_epi32(int32_t(0xFF000000u)), color = _mm_set1_epi32(int32_t(rgb));
-  for (; i + 4 <= count; i += 4) {
-    __m128i* p = reinterpret_cast<__m128i*>(d + i);
-    _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(p), keep), color));
-  }
-#endif
-  for (; i < count; ++i) d[i] = (d[i] & 0xFF000000) | rgb;
-}
-
-// BlendColor32 of one colour of alpha a (0 < a < 255) over a run, the colour's share
-// worked out once: per channel c' = MulDiv255(c_f, a) + MulDiv255(c_b, 255 - a).
-void BlendConstRun(TColor32 color, uint32_t a, TColor32* d, int32_t count) {
-  const uint32_t ia = 255 - a;
-  const uint32_t fr = MulDiv255(RedComponent(color), a);
-  const uint32_t fg = MulDiv255(GreenComponent(color), a);
-  const uint32_t fb = MulDiv255(BlueComponent(color), a);
-  int32_t i = 0;
-#if defined(__SSE2__)
-  // 16-bit lanes hold B, G, R, A of two pixels; x * ia + 128 stays below 65,536.
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i mul = _mm_set1_epi16(int16_t(ia)), bias = _mm_set1_epi16(128);
-  const __m128i share = _mm_setr_epi16(int16_t(fb), int16_t(fg), int16_t(fr), 0, int16_t(fb), int16_t(fg),
-                                       int16_t(fr), 0);
-  const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
-  auto half = [&](__m128i v) {
-    __m128i t = _mm_add_epi16(_mm_mullo_epi16(v, mul), bias);
-    t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-    return _mm_add_epi16(t, share);
-  };
-  for (; i + 4 <= count; i += 4) {
-    __m128i* p = reinterpret_cast<__m128i*>(d + i);
-    const __m128i b = _mm_loadu_si128(p);
-    const __m128i mixed = _mm_packus_epi16(half(_mm_unpacklo_epi8(b, zero)), half(_mm_unpackhi_epi8(b, zero)));
-    _mm_storeu_si128(p, _mm_or_si128(_mm_andnot_si128(alpha, mixed), _mm_and_si128(alpha, b)));
-  }
-#endif
-  for (; i < count; ++i) {
-    const uint32_t b = d[i];
-    const uint32_t r = fr + MulDiv255((b >> 16) & 0xFF, ia);
-    const uint32_t g = fg + MulDiv255((b >> 8) & 0xFF, ia);
-    const uint32_t bl = fb + MulDiv255(b & 0xFF, ia);
-    d[i] = (b & 0xFF000000) | (r << 16) | (g << 8) | bl;
-  }
-}
-
 // The same arithmetic as BlendSpanCoverage, with runs of one coverage done at once.
 class TFusedSink {
 public:
   TFusedSink(TBitmap32& bitmap, const TRect& tile, TColor32 color)
       : FBitmap(bitmap), FTile(tile), FColor(color), FAlpha(AlphaComponent(color)),
-        FMerge(bitmap.CombineMode() == cmMerge) {}
+        FMerge(bitmap.CombineMode() == cmMerge), FRuns(SpanRuns()) {}
   void BeginRow(int32_t y) { FLine = FBitmap.ScanLine(FTile.Top + y) + FTile.Left; }
   void EndRow() {}
+  // Asks for the target's pixels first to last of row y to be brought in. Inlined
+  // always: gcc takes a function of nothing but prefetches for one without effects and
+  // drops the calls.
+  __attribute__((always_inline)) void Prefetch(int32_t y, int32_t first, int32_t last) {
+    const char* p = reinterpret_cast<const char*>(FBitmap.ScanLine(FTile.Top + y) + FTile.Left + first);
+    const int32_t lines = int32_t(((reinterpret_cast<uintptr_t>(p) & 63) + size_t(last - first) * 4) >> 6);
+    for (int32_t k = 0; k <= lines; ++k) __builtin_prefetch(p + 64 * k, 1);
+  }
 
   __attribute__((always_inline)) void Cell(int32_t x, uint8_t cov) {
     if (cov == 0) return;
@@ -183,15 +144,15 @@ public:
     TColor32* d = FLine + x;
     if (FMerge) {
       if (a == 255) {
-        std::fill(d, d + count, FColor);
+        FRuns.Solid(FColor, d, count);
       } else {
         const TColor32 c = WithAlpha(FColor, static_cast<uint8_t>(a));
         for (int32_t i = 0; i < count; ++i) d[i] = MergeColor32(c, d[i]);
       }
     } else if (a == 255) {
-      BlendOpaqueRun(FColor & 0x00FFFFFF, d, count);
+      FRuns.KeepAlpha(FColor & 0x00FFFFFF, d, count);
     } else {
-      BlendConstRun(FColor, a, d, count);
+      FRuns.ConstAlpha(FColor, a, d, count);
     }
   }
 
@@ -201,6 +162,7 @@ private:
   TColor32 FColor;
   uint32_t FAlpha;
   bool FMerge;
+  TSpanRuns FRuns;
   TColor32* FLine = nullptr;
 };
 
@@ -713,9 +675,24 @@ void TPolygonRasterizer::SweepBins(TSink& sink, int32_t width, TPolyFillMode mod
         }
       }
     }
+    // The rows of a page at print resolution lie 20 KB apart, out of reach of the
+    // processor's own prefetching, and each starts with a read of the pixel under its
+    // first edge. So the pixels under both ends of every row of the bin are asked for
+    // at once, and each row's whole span one row ahead: the reads then overlap instead
+    // of waiting one after the other.
+    int32_t first[kBinRows], last[kBinRows];
+    for (int32_t k = 0; k < rowsUsed; ++k) {
+      const TRowCells& row = FRows[size_t(k)];
+      if (row.Hi < 0) continue;
+      first[k] = std::min(row.Lo * 64 + __builtin_ctzll(row.Touched[row.Lo]), width - 1);
+      last[k] = std::min(row.Hi * 64 + 63 - __builtin_clzll(row.Touched[row.Hi]), width - 1);
+      sink.Prefetch(binTop + k, first[k], first[k]);
+      sink.Prefetch(binTop + k, last[k], last[k]);
+    }
     for (int32_t k = 0; k < rowsUsed; ++k) {
       TRowCells& row = FRows[size_t(k)];
       if (row.Hi < 0) continue;
+      if (k + 1 < rowsUsed && FRows[size_t(k) + 1].Hi >= 0) sink.Prefetch(binTop + k + 1, first[k + 1], last[k + 1]);
       sink.BeginRow(binTop + k);
       if (mode == pfAlternate)
         SweepRow<pfAlternate>(sink, width, row);

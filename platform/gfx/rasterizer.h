@@ -9,7 +9,9 @@
 // touched cells come out as runs of one coverage that are filled in one go. The edges
 // are sorted into bins of a few rows and a bin's rows are built together, so that the
 // edges are read in the order they are stored; the bins of a large fill are shared out
-// to the row workers.
+// to the row workers. The runs go to the span runs' vector loops, and the target's rows
+// are asked for from memory ahead of the sweep, which on a page at print resolution
+// would otherwise wait on every row's first pixel.
 #pragma once
 
 #include <cstddef>

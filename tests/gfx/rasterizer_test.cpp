@@ -448,5 +448,105 @@ TEST(Rasterizer, BinsMatchThePlainSweep) {
     }
 }
 
+// The span writer's vector runs and its prefetching of the target against the plain
+// loops (fpVectorLoops off), on AVX2 where the processor has it and with SSE2 forced,
+// byte for byte; and all of them against BlendSpanCoverage pixel by pixel (the fused
+// writer off). The figures are those the shapes fill, small and at print size: an
+// ellipse, a star, a rounded rectangle, a ring with a hole and random self-crossing
+// contours; on backgrounds with transparent and half-transparent pixels, whose alpha
+// the blend keeps; opaque and translucent colours, both rules, both combine modes,
+// clipped and not, and a fill large enough for the row workers.
+TEST(Rasterizer, VectorSpansMatchThePlainLoops) {
+  auto ellipse = [](double cx, double cy, double rx, double ry, int n, bool clockwise) {
+    TArrayOfFloatPoint c;
+    for (int i = 0; i < n; ++i) {
+      const double a = (clockwise ? 1 : -1) * i * 2 * M_PI / n;
+      c.push_back({float(cx + rx * std::cos(a)), float(cy + ry * std::sin(a))});
+    }
+    return c;
+  };
+  auto star = [](double cx, double cy, double r, int points) {
+    TArrayOfFloatPoint c;
+    for (int i = 0; i < 2 * points; ++i) {
+      const double a = -M_PI / 2 + i * M_PI / points, k = i % 2 ? 0.45 : 1.0;
+      c.push_back({float(cx + k * r * std::cos(a)), float(cy + k * 0.8 * r * std::sin(a))});
+    }
+    return c;
+  };
+  auto roundRect = [](double l, double t, double r, double b, double radius) {
+    TArrayOfFloatPoint c;
+    const double cx[4] = {r - radius, l + radius, l + radius, r - radius};
+    const double cy[4] = {t + radius, t + radius, b - radius, b - radius};
+    for (int k = 0; k < 4; ++k)
+      for (int i = 0; i <= 24; ++i) {
+        const double a = -(k * 90 + i * 3.75) * M_PI / 180;
+        c.push_back({float(cx[k] + radius * std::cos(a)), float(cy[k] + radius * std::sin(a))});
+      }
+    return c;
+  };
+  std::mt19937 rng(31);
+  auto crossing = [&](int w, int h, int points) {
+    std::uniform_real_distribution<float> x(-0.1f * w, 1.1f * w), y(-0.1f * h, 1.1f * h);
+    TArrayOfFloatPoint c;
+    for (int i = 0; i < points; ++i) c.push_back({x(rng), y(rng)});
+    return c;
+  };
+  const struct Case {
+    const char* name;
+    int w, h;
+    TArrayOfArrayOfFloatPoint contours;
+    TPolyFillMode mode;
+    bool clip;
+    int workers;
+  } cases[] = {
+      {"small star", 40, 36, {star(20.3, 18.1, 17, 5)}, pfAlternate, false, 1},
+      {"small ellipse, clipped", 40, 36, {ellipse(19.7, 18.2, 22, 13.5, 40, true)}, pfWinding, true, 1},
+      {"print-size ellipse", 1100, 960, {ellipse(540.4, 480.3, 520.2, 450.7, 1400, true)}, pfAlternate, false, 1},
+      {"print-size star", 1100, 960, {star(560.5, 490.2, 540, 7)}, pfAlternate, false, 1},
+      {"print-size rounded rectangle, clipped", 1100, 960, {roundRect(20.5, 30.25, 1070.7, 930.1, 160.3)},
+       pfAlternate, true, 1},
+      {"ring, non-zero", 900, 700, {ellipse(450, 350, 430, 330, 700, true), ellipse(455, 345, 300, 200, 500, false)},
+       pfWinding, false, 1},
+      {"self-crossing", 300, 260, {crossing(300, 260, 11), crossing(300, 260, 7)}, pfAlternate, false, 1},
+      {"self-crossing, non-zero, clipped", 300, 260, {crossing(300, 260, 13)}, pfWinding, true, 1},
+      {"print-size ellipse, four workers", 1100, 960, {ellipse(550, 480, 560, 470, 1400, false)}, pfAlternate,
+       false, 4},
+  };
+  for (const Case& c : cases) {
+    std::vector<TColor32> ground(size_t(c.w) * c.h);
+    for (int32_t y = 0; y < c.h; ++y)
+      for (int32_t x = 0; x < c.w; ++x) {
+        const uint32_t a = (x / 7 + y / 5) % 9 == 0 ? 0 : (x / 3 + y) % 11 == 0 ? 0x60 : 0xFF;
+        ground[size_t(y) * c.w + x] = a << 24 | uint32_t(x * 0x0301 + y * 0x050007);
+      }
+    for (const TColor32 color : {0xFF2050C0u, 0x80E0A020u, 0x01FFFFFFu, 0xFE102030u})
+      for (const TCombineMode combine : {cmBlend, cmMerge}) {
+        enum TLoops { lpPlain, lpSse2, lpBest, lpBlendSpan };
+        auto fill = [&](TLoops loops) {
+          const TFastPathScope vectors(fpVectorLoops, loops != lpPlain), wide(fpWideVectors, loops != lpSse2);
+          const TRowWorkerCountScope workers(c.workers);
+          TBitmap32 b(c.w, c.h);
+          std::copy(ground.begin(), ground.end(), b.Bits());
+          b.SetCombineMode(combine);
+          if (c.clip) b.SetClipRect({c.w / 6, c.h / 5, c.w - c.w / 7, c.h - 2});
+          TPolygonRasterizer r;
+          r.SetFusedSpans(loops != lpBlendSpan);
+          r.AddContours(c.contours);
+          r.Fill(b, color, c.mode);
+          return std::vector<TColor32>(b.Bits(), b.Bits() + b.PixelCount());
+        };
+        const std::vector<TColor32> plain = fill(lpPlain);
+        for (const TLoops loops : {lpSse2, lpBest, lpBlendSpan}) {
+          const std::vector<TColor32> fast = fill(loops);
+          const auto diff = std::mismatch(fast.begin(), fast.end(), plain.begin());
+          EXPECT_TRUE(diff.first == fast.end())
+              << c.name << ", colour " << std::hex << color << std::dec << (combine == cmMerge ? ", merged" : "")
+              << ", loops " << loops << ": first difference at pixel " << (diff.first - fast.begin()) % c.w << ","
+              << (diff.first - fast.begin()) / c.w;
+        }
+      }
+  }
+}
+
 }  // namespace
 }  // namespace orv

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include "engine/handles.h"
 #include "engine/raster/contours.h"
 #include "engine/shape_registry.h"
+#include "platform/gfx/fast_paths.h"
 #include "platform/xml/xml.h"
 #include "shapes/freehand_shape.h"
 #include "shapes/line_shape.h"
@@ -264,6 +267,44 @@ TEST(PolygonPaint, PaintsAtOnceMakeWhatEachMakesAlone) {
   for (int round = 0; round < 3; ++round) {
     EXPECT_TRUE(test::PaintsAtOnceAsAlone(ellipse, {2, 11.81f, 23.6f}));
     EXPECT_TRUE(test::PaintsAtOnceAsAlone(star, {5, 5, 40}));
+  }
+}
+
+// The sheet of the shapes' benchmark (vector_shapes_bench: 60 ellipses, stars and
+// rounded rectangles on A4, filled even-odd without outlines), here at 300 dpi, opaque
+// and half transparent: the fill's vector runs on AVX2 where the processor has it and
+// with SSE2 forced give the plain loops' bytes.
+TEST(PolygonPaint, TheBenchmarkSheetFillsAsWithThePlainLoops) {
+  const float dpm = 300 / 25.4f;
+  for (const int alpha : {255, 128}) {
+    auto paint = [&](bool vectors, bool wide) {
+      const TFastPathScope vectorLoops(fpVectorLoops, vectors), wideVectors(fpWideVectors, wide);
+      TBitmap32 page(int32_t(std::lround(210 * dpm)), int32_t(std::lround(297 * dpm)));
+      page.Clear(clWhite32);
+      TDeviceContext device;
+      device.Dpm = device.OutputDpm = dpm;
+      std::mt19937 rng(11);
+      std::uniform_real_distribution<float> size(25, 60), x(0, 150), y(0, 240);
+      for (int i = 0; i < 60; ++i) {
+        std::unique_ptr<TdtpPolygonShape> s;
+        if (i % 3 == 0) s = std::make_unique<TdtpEllipseShape>();
+        else if (i % 3 == 1) s = std::make_unique<TdtpStarShape>();
+        else s = std::make_unique<TdtpRoundRectShape>();
+        const float w = size(rng);
+        s->SetDocBounds(x(rng), y(rng), w, w * 0.8f);
+        s->SetUseOutline(false);
+        s->SetFillColor(TColorFromBits(0x2050C0));
+        s->SetFillAlpha(alpha);
+        device.PaintTransform = TdtpTransform();
+        device.PaintTransform.Translate(s->DocLeft(), s->DocTop());
+        device.PaintTransform.Scale(dpm, dpm);
+        s->Paint(page, device);
+      }
+      return std::vector<TColor32>(page.Bits(), page.Bits() + page.PixelCount());
+    };
+    const std::vector<TColor32> plain = paint(false, false);
+    EXPECT_TRUE(paint(true, false) == plain) << "SSE2, alpha " << alpha;
+    EXPECT_TRUE(paint(true, true) == plain) << "AVX2, alpha " << alpha;
   }
 }
 
