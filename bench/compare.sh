@@ -8,8 +8,9 @@
 #       >=X  the fourth field is a speed-up, at least X (higher is better)
 #       -    for the record, no goal
 # spread: the interquartile range of the case's runs over their median (compare_lib.sh); above 0.2
-# the case is `noisy` rather than met or missed, and its script runs once more, the
-# second run's line taking the place of the first.
+# the case is `noisy` rather than met or missed unless its verdict holds across the
+# spread (see judge below), and its script runs once more, the second run's line
+# taking the place of the first.
 # The note, free text to the end of the line, says what is compared where it is not
 # like for like. This prints the line with its columns lined up and `met`, `MISSED` or
 # `noisy` appended (nothing for -); lines starting with # are passed on.
@@ -28,6 +29,19 @@ met=0 missed=0 noisy=0 record=0 failed=0 missed_cases="" noisy_cases="" failed_s
 out=$(mktemp) again=$(mktemp)
 trap 'rm -f "$out" "$again"' EXIT
 limit=0.2  # the largest spread a case may have to be judged
+# judge(ratio, goal, spread): "met", "MISSED", "noisy", or "" for no goal. Past the
+# limit the case is still judged when its verdict holds across the spread: the ours'
+# and the peer's runs may each move the ratio by their spread, so it is taken as far as
+# 1 + 2 x spread either way (a case at a tenth of its goal is met whatever its noise).
+verdict_awk='
+  function judge(r, goal, s,   x, f, le) {
+    if (goal == "-") return ""
+    x = substr(goal, 3) + 0; le = substr(goal, 1, 2) == "<="
+    f = s > limit ? 1 + 2 * s : 1
+    if (le) return r * f <= x ? "met" : (r / f > x ? "MISSED" : "noisy")
+    return r / f >= x ? "met" : (r * f < x ? "MISSED" : "noisy")
+  }
+  function spread_of(field) { return field ~ /^spread=/ ? substr(field, 8) + 0 : 0 }'
 shopt -s nullglob
 for script in "$here"/compare.d/*.sh; do
   name=$(basename "$script")
@@ -36,7 +50,8 @@ for script in "$here"/compare.d/*.sh; do
   rc=$?
   # A noisy case is measured once more: the script runs again and its new lines take
   # the places of the noisy ones (a case still noisy then is reported so).
-  noisy_now=$(awk -v limit="$limit" '$1 == "RATIO" && $6 != "-" && $7 ~ /^spread=/ && substr($7, 8) + 0 > limit { print $2 }' "$out")
+  noisy_now=$(awk -v limit="$limit" "$verdict_awk"'
+    $1 == "RATIO" && judge($5 + 0, $6, spread_of($7)) == "noisy" { print $2 }' "$out")
   if [ "$rc" -eq 0 ] && [ -n "$noisy_now" ]; then
     echo "# $name: noisy ($(paste -sd' ' <<<"$noisy_now")): running again"
     if bash "$script" "$build" >"$again"; then
@@ -47,7 +62,7 @@ for script in "$here"/compare.d/*.sh; do
     fi
   fi
   # One line of counts, then the script's lines as they are to be shown.
-  report=$(awk -v script="$name" -v limit="$limit" '
+  report=$(awk -v script="$name" -v limit="$limit" "$verdict_awk"'
     function num(s) { return s ~ /^[0-9]+(\.[0-9]*)?([eE][-+]?[0-9]+)?$/ }
     /^#/ { shown[++n] = $0; next }
     /^[[:space:]]*$/ { next }
@@ -66,10 +81,7 @@ for script in "$here"/compare.d/*.sh; do
       note = $0
       for (f = 1; f <= skip; f++) sub(/^[[:space:]]*[^[:space:]]+/, "", note)
       sub(/^[[:space:]]+/, "", note)
-      if (goal == "-") verdict = ""
-      else if (spread != "" && spread + 0 > limit + 0) verdict = "noisy"
-      else if (substr(goal, 1, 2) == "<=") verdict = $5 + 0 <= substr(goal, 3) + 0 ? "met" : "MISSED"
-      else verdict = $5 + 0 >= substr(goal, 3) + 0 ? "met" : "MISSED"
+      verdict = judge($5 + 0, goal, spread + 0)
       if (verdict == "met") good++
       else if (verdict == "MISSED") { lost++; lostnames = lostnames " " $2 }
       else if (verdict == "noisy") { loud++; loudnames = loudnames " " $2 }
