@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/fill_sheet.h"
 #include "engine/device_context.h"
 #include "platform/gfx/bitmap32.h"
 #include "platform/gfx/row_workers.h"
@@ -41,20 +42,7 @@ TScene FillScene() {
   TScene scene;
   scene.Width = static_cast<int32_t>(std::lround(210 * kDpm));
   scene.Height = static_cast<int32_t>(std::lround(297 * kDpm));
-  std::mt19937 rng(11);
-  std::uniform_real_distribution<float> size(25, 60), x(0, 150), y(0, 240);
-  for (int i = 0; i < 60; ++i) {
-    std::unique_ptr<TdtpPolygonShape> s;
-    if (i % 3 == 0) s = std::make_unique<TdtpEllipseShape>();
-    else if (i % 3 == 1) s = std::make_unique<TdtpStarShape>();
-    else s = std::make_unique<TdtpRoundRectShape>();
-    const float w = size(rng);
-    s->SetDocBounds(x(rng), y(rng), w, w * 0.8f);
-    s->SetUseOutline(false);
-    s->SetFillColor(TColorFromBits(0x2050C0));
-    s->SetFillAlpha(255);
-    scene.Shapes.push_back(std::move(s));
-  }
+  scene.Shapes = FillSheetShapes(255);
   return scene;
 }
 

@@ -66,6 +66,21 @@ TReference ReferenceOf(const TArrayOfArrayOfFloatPoint& contours, TPolyFillMode 
   return r;
 }
 
+// A rounded rectangle, each corner's quarter in `steps` pieces, clockwise on screen or not.
+TArrayOfFloatPoint RoundRect(double l, double t, double r, double b, double radius, int steps,
+                             bool clockwise = true) {
+  TArrayOfFloatPoint c;
+  const double cx[4] = {r - radius, l + radius, l + radius, r - radius};
+  const double cy[4] = {t + radius, t + radius, b - radius, b - radius};
+  for (int k = 0; k < 4; ++k)
+    for (int i = 0; i <= steps; ++i) {
+      const double a = -(k * 90 + i * 90.0 / steps) * M_PI / 180;
+      c.push_back({float(cx[k] + radius * std::cos(a)), float(cy[k] + radius * std::sin(a))});
+    }
+  if (!clockwise) std::reverse(c.begin(), c.end());
+  return c;
+}
+
 TArrayOfFloatPoint Pentagram(float cx, float cy, float r) {
   TArrayOfFloatPoint p;
   for (int i = 0; i < 5; ++i) {
@@ -325,18 +340,6 @@ TEST(Rasterizer, ContoursCombineByTheFillRule) {
 // the corners), a frame with a hole, a side of zig-zags between upright stretches, a
 // turned square (no cut at all), in both rules, blended and merged, with a clip.
 TEST(Rasterizer, LargeFillsInBandsMatchOneThread) {
-  auto roundRect = [](double l, double t, double r, double b, double radius, bool clockwise) {
-    TArrayOfFloatPoint c;
-    const double cx[4] = {r - radius, l + radius, l + radius, r - radius};
-    const double cy[4] = {t + radius, t + radius, b - radius, b - radius};
-    for (int k = 0; k < 4; ++k)
-      for (int i = 0; i <= 12; ++i) {
-        const double a = -(k * 90 + i * 7.5) * M_PI / 180;
-        c.push_back({float(cx[k] + radius * std::cos(a)), float(cy[k] + radius * std::sin(a))});
-      }
-    if (!clockwise) std::reverse(c.begin(), c.end());
-    return c;
-  };
   TArrayOfFloatPoint zigzag{{20.5f, 10.25f}, {500, 10.25f}};
   for (int y = 40; y < 1880; y += 300) {  // upright, then three slanted teeth
     zigzag.push_back({500, float(y)});
@@ -346,8 +349,8 @@ TEST(Rasterizer, LargeFillsInBandsMatchOneThread) {
   zigzag.push_back({20.5f, 1890.6f});
   const TArrayOfFloatPoint turned{{300, 5}, {595, 950}, {300, 1895}, {5, 950}};
   const std::vector<TArrayOfArrayOfFloatPoint> shapes = {
-      {roundRect(-6.3, -6.3, 590.7, 1880.2, 80.4, true)},
-      {roundRect(10, 12.5, 580, 1850, 40, true), roundRect(60, 70, 530, 1790, 25.5, false)},
+      {RoundRect(-6.3, -6.3, 590.7, 1880.2, 80.4, 12)},
+      {RoundRect(10, 12.5, 580, 1850, 40, 12), RoundRect(60, 70, 530, 1790, 25.5, 12, false)},
       {zigzag},
       {turned},
   };
@@ -473,17 +476,6 @@ TEST(Rasterizer, VectorSpansMatchThePlainLoops) {
     }
     return c;
   };
-  auto roundRect = [](double l, double t, double r, double b, double radius) {
-    TArrayOfFloatPoint c;
-    const double cx[4] = {r - radius, l + radius, l + radius, r - radius};
-    const double cy[4] = {t + radius, t + radius, b - radius, b - radius};
-    for (int k = 0; k < 4; ++k)
-      for (int i = 0; i <= 24; ++i) {
-        const double a = -(k * 90 + i * 3.75) * M_PI / 180;
-        c.push_back({float(cx[k] + radius * std::cos(a)), float(cy[k] + radius * std::sin(a))});
-      }
-    return c;
-  };
   std::mt19937 rng(31);
   auto crossing = [&](int w, int h, int points) {
     std::uniform_real_distribution<float> x(-0.1f * w, 1.1f * w), y(-0.1f * h, 1.1f * h);
@@ -503,7 +495,7 @@ TEST(Rasterizer, VectorSpansMatchThePlainLoops) {
       {"small ellipse, clipped", 40, 36, {ellipse(19.7, 18.2, 22, 13.5, 40, true)}, pfWinding, true, 1},
       {"print-size ellipse", 1100, 960, {ellipse(540.4, 480.3, 520.2, 450.7, 1400, true)}, pfAlternate, false, 1},
       {"print-size star", 1100, 960, {star(560.5, 490.2, 540, 7)}, pfAlternate, false, 1},
-      {"print-size rounded rectangle, clipped", 1100, 960, {roundRect(20.5, 30.25, 1070.7, 930.1, 160.3)},
+      {"print-size rounded rectangle, clipped", 1100, 960, {RoundRect(20.5, 30.25, 1070.7, 930.1, 160.3, 24)},
        pfAlternate, true, 1},
       {"ring, non-zero", 900, 700, {ellipse(450, 350, 430, 330, 700, true), ellipse(455, 345, 300, 200, 500, false)},
        pfWinding, false, 1},

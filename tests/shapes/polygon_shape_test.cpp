@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bench/fill_sheet.h"
 #include "engine/document.h"
 #include "engine/handles.h"
 #include "engine/raster/contours.h"
@@ -270,7 +271,7 @@ TEST(PolygonPaint, PaintsAtOnceMakeWhatEachMakesAlone) {
   }
 }
 
-// The sheet of the shapes' benchmark (vector_shapes_bench: 60 ellipses, stars and
+// The sheet of the shapes' benchmark (bench/fill_sheet.h: 60 ellipses, stars and
 // rounded rectangles on A4, filled even-odd without outlines), here at 300 dpi, opaque
 // and half transparent: the fill's vector runs on AVX2 where the processor has it and
 // with SSE2 forced give the plain loops' bytes.
@@ -283,18 +284,7 @@ TEST(PolygonPaint, TheBenchmarkSheetFillsAsWithThePlainLoops) {
       page.Clear(clWhite32);
       TDeviceContext device;
       device.Dpm = device.OutputDpm = dpm;
-      std::mt19937 rng(11);
-      std::uniform_real_distribution<float> size(25, 60), x(0, 150), y(0, 240);
-      for (int i = 0; i < 60; ++i) {
-        std::unique_ptr<TdtpPolygonShape> s;
-        if (i % 3 == 0) s = std::make_unique<TdtpEllipseShape>();
-        else if (i % 3 == 1) s = std::make_unique<TdtpStarShape>();
-        else s = std::make_unique<TdtpRoundRectShape>();
-        const float w = size(rng);
-        s->SetDocBounds(x(rng), y(rng), w, w * 0.8f);
-        s->SetUseOutline(false);
-        s->SetFillColor(TColorFromBits(0x2050C0));
-        s->SetFillAlpha(alpha);
+      for (const auto& s : FillSheetShapes(uint8_t(alpha))) {
         device.PaintTransform = TdtpTransform();
         device.PaintTransform.Translate(s->DocLeft(), s->DocTop());
         device.PaintTransform.Scale(dpm, dpm);
