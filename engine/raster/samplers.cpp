@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/raster/merge_row.h"
+#include "engine/raster/sampler_loops.h"
 #include "platform/gfx/blend.h"
 #include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
@@ -345,8 +346,14 @@ void SampleSpan(const TSourceView& v, const int64_t* fx, const int64_t* fy, int 
   const uint64_t recip = ((uint64_t(1) << 32) + uint64_t(m) - 1) / uint64_t(m);
   auto div = [=](uint32_t w) { return static_cast<uint32_t>((uint64_t(w) * recip) >> 32); };
 #if defined(__SSE2__)
-  if constexpr (Inner) {
-    for (int32_t k = 0; k < n; ++k) {
+  // The vector loops unless fpVectorLoops is off; at one sample a pixel the 256-bit one
+  // takes the run four pixels a step where the processor has it, this one the rest.
+  if (Inner && FastPathOn(fpVectorLoops)) {
+    int32_t k = 0;
+#if defined(__x86_64__)
+    if (S == 1 && WideVectorsOn()) k = sampler_detail::BilinearRunAvx2(v.Bits, v.Width, fx[0], fy[0], sx, sy, n, out);
+#endif
+    for (; k < n; ++k) {
       __m128i acc = _mm_setzero_si128();
       for (int i = 0; i < m; ++i) acc = _mm_add_epi16(acc, InnerVector(v, fx[i] + sx[k], fy[i] + sy[k]));
       if (m == 1 || m == 4) {

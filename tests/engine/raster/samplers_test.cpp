@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <vector>
 
+#include "engine/raster/sampler_loops.h"
 #include "platform/gfx/blend.h"
 #include "platform/gfx/fast_paths.h"
 #include "tests/support/golden.h"
@@ -17,6 +19,7 @@ namespace orv {
 namespace {
 
 using test::FillRandom;
+using test::FillRandomMixed;
 
 TFloatRect FloatRect(const TRect& r) { return {float(r.Left), float(r.Top), float(r.Right), float(r.Bottom)}; }
 
@@ -350,6 +353,84 @@ TEST(MapSampler, FastRowsMatchThePlainOnesOnRandomInputs) {
     ASSERT_EQ(0, std::memcmp(fast.Bits(), plain.Bits(), size_t(fast.PixelCount()) * 4)) << "round " << round;
   }
 }
+
+TEST(MapSampler, OneSampleInnerLoopsMatchThePlainRows) {
+  // Turned and scaled pictures at one sample a pixel, read row by row from spans that
+  // start and end at varied places, so that the inner runs begin and end next to the
+  // source's edges and leave every remainder of four. Each loop (the 256-bit one where
+  // the processor has it, SSE2 with fpWideVectors off, plain with fpVectorLoops off)
+  // against the rows of the unplanned path.
+  struct Case { double angle, sx, sy; test::TAlphaKind alpha; bool clip; } cases[] = {
+    {30, 1, 1, test::akRamp, false},          // the benchmark's turn
+    {-7.5, 1.7, 1.7, test::akCutOut, false},  // enlarged: several pixels between two source pixels
+    {91, 0.45, 0.6, test::akRamp, true},      // reduced past a quarter turn, inside a clip
+    {180, 1, 1, test::akOpaque, false},       // upside down: both steps falling
+    {0.3, 1, -1.2, test::akRamp, true},       // mirrored, nearly along the rows
+  };
+  std::mt19937 rng(31);
+  for (const auto& c : cases) {
+    TBitmap32 src;
+    test::MakePicture(src, 67, 45, c.alpha);
+    if (c.alpha == test::akRamp) {  // random pixels in the top rows: every byte value beside every other
+      TBitmap32 noise(67, 6);
+      FillRandom(noise, 8);
+      std::copy_n(noise.Bits(), noise.PixelCount(), src.Bits());
+    }
+    if (c.clip) src.SetClipRect({3, 2, 61, 40});
+    TdtpTransform t;
+    t.Rotate(c.angle, 33, 22);
+    t.Scale(c.sx, c.sy);
+    t.Translate(40, 35);
+    TdtpMapSampler s;
+    s.SetOversampling(1);
+    s.SetSource(&src);
+    s.SetTransform(&t);
+    for (int y = 0; y < 80; ++y) {
+      const int32_t x = int32_t(rng() % 30) - 20, n = 60 + int32_t(rng() % 70);
+      std::vector<TColor32> plain;
+      {
+        const TFastPathScope unplanned(fpFastRows, false);
+        plain.assign(s.GetRow(x, y, n), s.GetRow(x, y, n) + n);
+      }
+      for (TFastPath off : {fpCount, fpWideVectors, fpVectorLoops}) {
+        std::optional<TFastPathScope> scope;
+        if (off != fpCount) scope.emplace(off, false);
+        const std::vector<TColor32> row(s.GetRow(x, y, n), s.GetRow(x, y, n) + n);
+        ASSERT_EQ(row, plain) << c.angle << " degrees, row " << y << " from " << x << ", switch " << off << " off";
+      }
+    }
+  }
+}
+
+#if defined(__x86_64__)
+TEST(MapSampler, BilinearRunAvx2MatchesLookupAnywhereInside) {
+  if (!WideVectorsOn()) GTEST_SKIP() << "no AVX2 here";
+  // Positions in any order (the loop takes each pixel's own), over the whole range where
+  // the 2 x 2 neighbours are inside, its last row and column included, and every run
+  // length up to three steps and a remainder.
+  TBitmap32 src(23, 17);
+  FillRandomMixed(src, 12);
+  const int64_t lo = 128, hiX = (src.Width() - 2) * 256 + 128 + 255, hiY = (src.Height() - 2) * 256 + 128 + 255;
+  std::mt19937 rng(13);
+  for (int round = 0; round < 300; ++round) {
+    const int32_t n = round % 16;
+    const int64_t fx = int64_t(rng() % 500) - 250, fy = int64_t(rng() % 500) - 250;
+    int64_t sx[16], sy[16];
+    for (int32_t k = 0; k < n; ++k) {
+      // Every fifth at a corner of the range: the last neighbours the loop may read.
+      const bool edge = rng() % 5 == 0;
+      sx[k] = (edge ? (rng() % 2 ? lo : hiX) : lo + int64_t(rng() % uint32_t(hiX - lo + 1))) - fx;
+      sy[k] = (edge ? (rng() % 2 ? lo : hiY) : lo + int64_t(rng() % uint32_t(hiY - lo + 1))) - fy;
+    }
+    TColor32 out[16] = {};
+    const int32_t done = sampler_detail::BilinearRunAvx2(src.Bits(), src.Width(), fx, fy, sx, sy, n, out);
+    ASSERT_EQ(done, n & ~3) << n;
+    for (int32_t k = 0; k < done; ++k)
+      ASSERT_EQ(out[k], TdtpMapSampler::Lookup(src, fx + sx[k], fy + sy[k])) << "round " << round << " pixel " << k;
+    for (int32_t k = done; k < 16; ++k) ASSERT_EQ(out[k], 0u) << "written past the steps it took, round " << round;
+  }
+}
+#endif
 
 TEST(MapSampler, FastBlendsMatchTheLineBlendsForEveryAlphaPair) {
   // Source alpha along x, destination alpha along y, random colours: the identity at
