@@ -10,9 +10,9 @@ namespace orv {
 enum TFastPath {
   fpFastRows,     // the map sampler's planned rows and line blends
   fpWideVectors,  // the wider loops, where the processor has them: GaussianBlur32's, the photo reduction's,
-                  // the fills' span runs, the channel tables' byte permutes
+                  // the fills' span runs, the channel tables' byte permutes, the map sampler's bilinear run
   fpVectorLoops,  // the vector loops of the stretch transfer, the photo reduction, the blurs' lanes and box
-                  // chains, the fills' span runs and the channel tables' loops
+                  // chains, the fills' span runs, the channel tables' loops and the map sampler's inner run
   fpEffectLayer,  // the effect chain's layer: made at the first picture frame, blended by spans
   fpEffectRows,   // the effects' pixel passes split over the row workers (decorations, colours, feather)
   fpFillBins,     // the polygon filler's edges in bins of rows (over the row workers), outlines' twin edges left out
