@@ -363,16 +363,13 @@ TIndexedFile TImageIndex::IndexFile(const std::string& folder, const std::string
     result.Thumb = thumb;
     result.Keywords = meta.Keywords;
     result.Written = true;
-  } catch (const EDatabaseError& e) {
-    if (e.Damaged() && Writable() && !FRebuiltDamaged) {
-      RebuildDamaged(e.Message());
-    } else {
-      Log("The image index did not take \"" + path + "\": " + e.Message());
-    }
-    return TIndexedFile{};  // shown by its name
   } catch (const Exception& e) {
-    Log("The image index did not take \"" + path + "\": " + e.Message());
-    return TIndexedFile{};
+    const auto* database = dynamic_cast<const EDatabaseError*>(&e);
+    if (database && database->Damaged() && Writable() && !FRebuiltDamaged)
+      RebuildDamaged(e.Message());
+    else
+      Log("The image index did not take \"" + path + "\": " + e.Message());
+    return TIndexedFile{};  // shown by its name
   }
   return result;
 }

@@ -68,8 +68,8 @@ public:
   void SetUserVersion(int version);
   // PRAGMA integrity_check; false with the engine's first complaint in problem.
   bool IntegrityOk(std::string* problem = nullptr);
-  // PRAGMA quick_check: the pages and records of every table, read once, without
-  // checking that the indexes match the rows; linear in the file's size.
+  // PRAGMA quick_check: every page of every table and index read once and its records
+  // checked, without matching the indexes against the rows; linear in the file's size.
   bool QuickCheckOk(std::string* problem = nullptr);
   void Reindex();
   void Vacuum();
