@@ -83,8 +83,13 @@ TEST(ThumbnailLoader, EveryJobHandsOverOnceOnTheOwnersThread) {
             delivered.push_back(i);
           };
         });
+      // As the view does: each wake asks for a delivery, while the workers go on.
+      for (int seen = 0; int(delivered.size()) < kJobs;) {
+        wakes.WaitFor(seen + 1);
+        seen = wakes.Count();
+        loader.Deliver();
+      }
       loader.WaitForDone();
-      loader.Deliver();
       loader.Deliver();  // nothing twice
     }
     EXPECT_EQ(wakes.Count(), kJobs) << c.threads;
