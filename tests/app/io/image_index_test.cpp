@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <exiv2/exiv2.hpp>
 
@@ -250,8 +249,7 @@ TEST_F(IndexFixture, OldModeReadsAndNeverWrites) {
 // found again later is only told. Peak memory and the checks run are held as well.
 TEST_F(IndexFixture, ADamagedIndexIsReplacedOnceWithOneLine) {
   constexpr int kRows = 5000;
-  std::vector<std::string> pictures;
-  for (int i = 0; i < 6; ++i) pictures.push_back(MakeFile(Dir, "p" + std::to_string(i) + ".png", ifPng, 8, 8));
+  for (int i = 0; i < 4; ++i) MakeFile(Dir, "p" + std::to_string(i) + ".png", ifPng, 8, 8);
   auto makeIndex = [&] {
     std::filesystem::remove(File);
     ASSERT_EQ(Index.Open(File, false), TIndexState::Writable);
@@ -274,10 +272,6 @@ TEST_F(IndexFixture, ADamagedIndexIsReplacedOnceWithOneLine) {
   };
   // Another connection's write, so that the open one reads the file again at its next step.
   auto touch = [&] { Exec(File, "INSERT INTO Foldery(TableName) VALUES('elsewhere/')"); };
-  auto inode = [&] {
-    struct stat st{};
-    return ::stat(File.c_str(), &st) == 0 ? st.st_ino : 0;
-  };
 
   struct Case {
     const char* what;
@@ -307,7 +301,7 @@ TEST_F(IndexFixture, ADamagedIndexIsReplacedOnceWithOneLine) {
     });
     ASSERT_TRUE(usage.Finished) << usage.Failure;
     EXPECT_LT(usage.PeakMegabytes, 512.0) << bytes << " bytes";
-    EXPECT_EQ(Index.Database().QuickChecks - checks, 1);  // one a opening, none a step
+    EXPECT_EQ(Index.Database().QuickChecks - checks, 1);  // one at the opening, none in a step
     ASSERT_EQ(Log.size(), 1u) << (Log.empty() ? "" : Log[1]);
     EXPECT_NE(Log[0].find("\"" + File + "\" was replaced by an empty one"), std::string::npos) << Log[0];
     Index.Close();
@@ -315,17 +309,17 @@ TEST_F(IndexFixture, ADamagedIndexIsReplacedOnceWithOneLine) {
     EXPECT_EQ(Query(File, "SELECT count(*) FROM Pliki"), std::vector<std::string>{c.afterOpening ? "2" : "3"});
 
     if (c.afterOpening) {
-      // Damage again in the same run: told, and the file kept.
+      // Damage again in the same run: told, and the file kept with its rows (counted
+      // past the damaged index).
       ASSERT_EQ(Index.Open(File, false), TIndexState::Writable);
       Log.clear();
       touch();
       damagePage(rootPage("Pliki_Path"));
-      const ino_t before = inode();
       EXPECT_FALSE(Step("p3.png").Written);
-      EXPECT_EQ(inode(), before);
       ASSERT_EQ(Log.size(), 1u);
       EXPECT_NE(Log[0].find("did not take \"" + Folder + "p3.png\""), std::string::npos) << Log[0];
       Index.Close();
+      EXPECT_EQ(Query(File, "SELECT count(*) FROM Pliki NOT INDEXED"), std::vector<std::string>{"2"});
     }
   }
 }
