@@ -4,8 +4,11 @@
 //                        holding a disc of another colour (the peer is vips draw_flood
 //                        --equal, in compare.d/retouch.sh);
 //   BM_BrushStroke       500 paint dabs of radius 150, feather 80, along a line, with
-//   BM_BrushStrokeCairo  cairo compositing the same radial-gradient dabs "over" an image
-//                        surface of the same size, in process.
+//   BM_BrushStrokeCairoMask  cairo painting the same colour through one A8 dab mask (the
+//                        feathered disc drawn once per run) at each dab's place "over" an
+//                        image surface of the same size, in process, the fast way to
+//                        stamp one dab many times; and
+//   BM_BrushStrokeCairo  cairo filling each dab with a radial gradient made for it.
 // --write-flood-input=<file> writes the fill's picture as raw RGBA and exits.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -99,6 +102,39 @@ void BM_BrushStrokeCairo(benchmark::State& state) {
   cairo_surface_destroy(surface);
 }
 BENCHMARK(BM_BrushStrokeCairo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BrushStrokeCairoMask(benchmark::State& state) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  const double inner = 1 - DabFeather / 100.0;
+  const int size = 2 * DabRadius + 1;
+  for (auto _ : state) {
+    // The dab's coverage once: the feathered disc centred on the middle pixel.
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, size, size);
+    cairo_t* mc = cairo_create(mask);
+    const double c = DabRadius + 0.5;
+    cairo_pattern_t* disc = cairo_pattern_create_radial(c, c, 0, c, c, DabRadius);
+    cairo_pattern_add_color_stop_rgba(disc, 0, 0, 0, 0, 1);
+    cairo_pattern_add_color_stop_rgba(disc, inner, 0, 0, 0, 1);
+    cairo_pattern_add_color_stop_rgba(disc, 1, 0, 0, 0, 0);
+    cairo_set_source(mc, disc);
+    cairo_paint(mc);
+    cairo_pattern_destroy(disc);
+    cairo_destroy(mc);
+    cairo_surface_flush(mask);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    for (int i = 0; i < Dabs; ++i)
+      cairo_mask_surface(cr, mask, int(DabX(i)) - DabRadius, int(DabY(i)) - DabRadius);
+    cairo_surface_destroy(mask);
+    cairo_surface_flush(surface);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_BrushStrokeCairoMask)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace orv
