@@ -8,7 +8,9 @@
 //                        feathered disc drawn once per run) at each dab's place "over" an
 //                        image surface of the same size, in process, the fast way to
 //                        stamp one dab many times; and
-//   BM_BrushStrokeCairo  cairo filling each dab with a radial gradient made for it.
+//   BM_BrushStrokeCairo  cairo filling each dab with a radial gradient made for it;
+//   BM_BrushStrokeOnce   the same dabs painted once, as the workshop paints (each pixel
+//                        the start pixel mixed by its largest weight so far).
 // --write-flood-input=<file> writes the fill's picture as raw RGBA and exits.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -60,7 +62,7 @@ BENCHMARK(BM_FloodFill24mp)->Unit(benchmark::kMillisecond)->UseRealTime();
 double DabX(int i) { return 600 + i * 8.0; }
 double DabY(int i) { return 800 + i * 4.0; }
 
-void BM_BrushStroke(benchmark::State& state) {
+void Stroke(benchmark::State& state, bool once) {
   TBitmap32 b(Width, Height);
   b.Clear(0xFFFFFFFF);
   TDabSettings s;
@@ -68,14 +70,22 @@ void BM_BrushStroke(benchmark::State& state) {
   s.Radius = DabRadius;
   s.Feather = DabFeather;
   s.Color = 0xFFFF0000;
-  s.PaintOnce = false;  // as cairo does: each dab over the last
+  s.PaintOnce = once;
   for (auto _ : state) {
     TRetouchStroke stroke(b, s);
     for (int i = 0; i < Dabs; ++i) stroke.Dab(int32_t(DabX(i)), int32_t(DabY(i)));
     benchmark::DoNotOptimize(b.Bits());
   }
 }
+
+// As cairo does: each dab over the last.
+void BM_BrushStroke(benchmark::State& state) { Stroke(state, false); }
 BENCHMARK(BM_BrushStroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The stroke keeps the picture it started on and the largest weight of each pixel: the
+// copy and the weights' map are made in the run, as a stroke in the workshop makes them.
+void BM_BrushStrokeOnce(benchmark::State& state) { Stroke(state, true); }
+BENCHMARK(BM_BrushStrokeOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BrushStrokeCairo(benchmark::State& state) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);

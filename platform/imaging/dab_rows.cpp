@@ -13,15 +13,29 @@ namespace orv {
 
 namespace dab_detail {
 
+namespace {
+
+inline TColor32 MixPixel(TColor32 c, TColor32 color, int w, bool alpha) {
+  const int a = AlphaComponent(c);
+  return (TColor32(alpha ? MixChannel(a, 255, w) : a) << 24) |
+         (TColor32(MixChannel(RedComponent(c), RedComponent(color), w)) << 16) |
+         (TColor32(MixChannel(GreenComponent(c), GreenComponent(color), w)) << 8) |
+         MixChannel(BlueComponent(c), BlueComponent(color), w);
+}
+
+}  // namespace
+
 void PaintRowPlain(TColor32* row, const uint8_t* weights, int32_t count, TColor32 color, bool alpha) {
-  const int tr = RedComponent(color), tg = GreenComponent(color), tb = BlueComponent(color);
+  for (int32_t k = 0; k < count; ++k)
+    if (weights[k]) row[k] = MixPixel(row[k], color, weights[k], alpha);
+}
+
+void PaintOnceRowPlain(TColor32* row, const TColor32* base, uint8_t* most, const uint8_t* weights, int32_t count,
+                       TColor32 color, bool alpha) {
   for (int32_t k = 0; k < count; ++k) {
-    const int w = weights[k];
-    if (!w) continue;
-    const TColor32 c = row[k];
-    const int a = AlphaComponent(c);
-    row[k] = (TColor32(alpha ? MixChannel(a, 255, w) : a) << 24) | (TColor32(MixChannel(RedComponent(c), tr, w)) << 16) |
-             (TColor32(MixChannel(GreenComponent(c), tg, w)) << 8) | MixChannel(BlueComponent(c), tb, w);
+    if (weights[k] <= most[k]) continue;
+    most[k] = weights[k];
+    row[k] = MixPixel(base[k], color, weights[k], alpha);
   }
 }
 
@@ -38,39 +52,77 @@ inline __m128i MixHalf(__m128i c, __m128i w, __m128i target) {
   return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
 }
 
+// Four pixels mixed toward the target by w, each pixel's weight in its four bytes.
+inline __m128i Mix4(__m128i c, __m128i w, __m128i target) {
+  const __m128i zero = _mm_setzero_si128();
+  return _mm_packus_epi16(MixHalf(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(w, zero), target),
+                          MixHalf(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(w, zero), target));
+}
+
+// Four bytes, each spread over its pixel's four.
+inline __m128i Spread4(uint32_t four) {
+  __m128i v = _mm_cvtsi32_si128(int32_t(four));
+  v = _mm_unpacklo_epi8(v, v);
+  return _mm_unpacklo_epi16(v, v);
+}
+
+inline uint32_t Load4(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// The target in 16-bit lanes; alpha's is 255, its weight 0 without alpha editing (the
+// lanes that keep a weight).
+inline __m128i Target(TColor32 color) {
+  return _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(color | 0xFF000000u)), _mm_setzero_si128());
+}
+inline __m128i WeightLanes(bool alpha) { return _mm_set1_epi32(alpha ? -1 : 0x00FFFFFF); }
+
 }  // namespace
 
 void PaintRowSse2(TColor32* row, const uint8_t* weights, int32_t count, TColor32 color, bool alpha) {
-  const __m128i zero = _mm_setzero_si128();
-  const TColor32 t = color | 0xFF000000u;  // alpha's target; its weight is 0 without alpha editing
-  const __m128i target = _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(t)), zero);
-  const __m128i lanes = _mm_set1_epi32(alpha ? -1 : 0x00FFFFFF);
+  const __m128i target = Target(color), lanes = WeightLanes(alpha);
   int32_t k = 0;
   for (; k + 4 <= count; k += 4) {
-    uint32_t four;
-    std::memcpy(&four, weights + k, 4);
-    // Each pixel's weight in its four bytes (none in alpha's without alpha editing).
-    __m128i w = _mm_cvtsi32_si128(int32_t(four));
-    w = _mm_unpacklo_epi8(w, w);
-    w = _mm_and_si128(_mm_unpacklo_epi16(w, w), lanes);
     __m128i* p = reinterpret_cast<__m128i*>(row + k);
-    const __m128i c = _mm_loadu_si128(p);
-    const __m128i lo = MixHalf(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(w, zero), target);
-    const __m128i hi = MixHalf(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(w, zero), target);
-    _mm_storeu_si128(p, _mm_packus_epi16(lo, hi));
+    _mm_storeu_si128(p, Mix4(_mm_loadu_si128(p), _mm_and_si128(Spread4(Load4(weights + k)), lanes), target));
   }
   PaintRowPlain(row + k, weights + k, count - k, color, alpha);
+}
+
+void PaintOnceRowSse2(TColor32* row, const TColor32* base, uint8_t* most, const uint8_t* weights, int32_t count,
+                      TColor32 color, bool alpha) {
+  const __m128i target = Target(color), lanes = WeightLanes(alpha);
+  int32_t k = 0;
+  for (; k + 4 <= count; k += 4) {
+    const __m128i w = _mm_cvtsi32_si128(int32_t(Load4(weights + k))), m = _mm_cvtsi32_si128(int32_t(Load4(most + k)));
+    const __m128i larger = _mm_max_epu8(w, m);
+    // 0xFF where the weight is above the most so far: there the pixel changes.
+    const uint32_t above = ~uint32_t(_mm_cvtsi128_si32(_mm_cmpeq_epi8(larger, m)));
+    const uint32_t kept = uint32_t(_mm_cvtsi128_si32(larger));
+    std::memcpy(most + k, &kept, 4);
+    const __m128i take = Spread4(above);
+    const __m128i mixed =
+        Mix4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + k)), _mm_and_si128(Spread4(Load4(weights + k)), lanes),
+             target);
+    __m128i* p = reinterpret_cast<__m128i*>(row + k);
+    _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(take, mixed), _mm_andnot_si128(take, _mm_loadu_si128(p))));
+  }
+  PaintOnceRowPlain(row + k, base + k, most + k, weights + k, count - k, color, alpha);
 }
 #endif
 
 }  // namespace dab_detail
 
-TPaintRow PaintRow() {
-  if (!FastPathOn(fpVectorLoops)) return dab_detail::PaintRowPlain;
+TDabRows DabRows() {
+  using namespace dab_detail;
+  if (!FastPathOn(fpVectorLoops)) return {PaintRowPlain, PaintOnceRowPlain};
 #if defined(__x86_64__)
-  return WideVectorsOn() ? dab_detail::PaintRowAvx2 : dab_detail::PaintRowSse2;
+  if (WideVectorsOn()) return {PaintRowAvx2, PaintOnceRowAvx2};
+  return {PaintRowSse2, PaintOnceRowSse2};
 #else
-  return dab_detail::PaintRowPlain;
+  return {PaintRowPlain, PaintOnceRowPlain};
 #endif
 }
 

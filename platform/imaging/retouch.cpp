@@ -487,13 +487,20 @@ void TRetouchStroke::Dab(int32_t x, int32_t y) {
     const int32_t left = std::max(area.Left, x - r + span.First), right = std::min(area.Right, x - r + span.End);
     return TRowRun{left, right, FCoverage.data() + size_t(py - y + r) * FCoverageSize + (left - x + r)};
   };
-  if (FSettings.Tool == rtPaint && FSettings.Blend == pbNormal && !FSettings.PaintOnce) {
-    // The common stroke: one colour over the picture, each dab over the last.
-    const TPaintRow paint = PaintRow();
+  if (FSettings.Tool == rtPaint && FSettings.Blend == pbNormal) {
+    // The common stroke: one colour over the picture, each dab over the last, or with
+    // PaintOnce each pixel the start pixel mixed by the largest weight so far.
+    const TDabRows rows = DabRows();
+    const TColor32 colour = FSettings.Color;
+    const bool alpha = FSettings.AlphaEditing;
     for (int32_t py = area.Top; py < area.Bottom; ++py) {
       const TRowRun s = run(py);
-      if (s.Left < s.Right)
-        paint(FPicture.ScanLine(py) + s.Left, s.Cov, s.Right - s.Left, FSettings.Color, FSettings.AlphaEditing);
+      if (s.Left >= s.Right) continue;
+      TColor32* row = FPicture.ScanLine(py) + s.Left;
+      if (FSettings.PaintOnce)
+        rows.PaintOnce(row, FBase.ScanLine(py) + s.Left, FWeights.ScanLine(py) + s.Left, s.Cov, s.Right - s.Left, colour, alpha);
+      else
+        rows.Paint(row, s.Cov, s.Right - s.Left, colour, alpha);
     }
     FChanged = Grow(FChanged, area);
     return;
