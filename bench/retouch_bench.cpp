@@ -87,62 +87,62 @@ BENCHMARK(BM_BrushStroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_BrushStrokeOnce(benchmark::State& state) { Stroke(state, true); }
 BENCHMARK(BM_BrushStrokeOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_BrushStrokeCairo(benchmark::State& state) {
+// A white image surface of the picture's size; stroke(cr) paints one run's dabs on it.
+template <class Stroke>
+void CairoStroke(benchmark::State& state, Stroke stroke) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
-  const double inner = 1 - DabFeather / 100.0;
   for (auto _ : state) {
-    for (int i = 0; i < Dabs; ++i) {
-      const double x = int(DabX(i)), y = int(DabY(i));
-      cairo_pattern_t* dab = cairo_pattern_create_radial(x, y, 0, x, y, DabRadius);
-      cairo_pattern_add_color_stop_rgba(dab, 0, 1, 0, 0, 1);
-      cairo_pattern_add_color_stop_rgba(dab, inner, 1, 0, 0, 1);
-      cairo_pattern_add_color_stop_rgba(dab, 1, 1, 0, 0, 0);
-      cairo_set_source(cr, dab);
-      cairo_arc(cr, x, y, DabRadius, 0, 6.283185307179586);
-      cairo_fill(cr);
-      cairo_pattern_destroy(dab);
-    }
+    stroke(cr);
     cairo_surface_flush(surface);
     benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
   }
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
 }
+
+// The feathered disc of radius DabRadius around (x, y) in colour (r, g, b): opaque out to
+// the inner radius, fading to nothing at the radius.
+cairo_pattern_t* DabPattern(double x, double y, double r, double g, double b) {
+  cairo_pattern_t* dab = cairo_pattern_create_radial(x, y, 0, x, y, DabRadius);
+  cairo_pattern_add_color_stop_rgba(dab, 0, r, g, b, 1);
+  cairo_pattern_add_color_stop_rgba(dab, 1 - DabFeather / 100.0, r, g, b, 1);
+  cairo_pattern_add_color_stop_rgba(dab, 1, r, g, b, 0);
+  return dab;
+}
+
+void BM_BrushStrokeCairo(benchmark::State& state) {
+  CairoStroke(state, [](cairo_t* cr) {
+    for (int i = 0; i < Dabs; ++i) {
+      const double x = int(DabX(i)), y = int(DabY(i));
+      cairo_pattern_t* dab = DabPattern(x, y, 1, 0, 0);
+      cairo_set_source(cr, dab);
+      cairo_arc(cr, x, y, DabRadius, 0, 6.283185307179586);
+      cairo_fill(cr);
+      cairo_pattern_destroy(dab);
+    }
+  });
+}
 BENCHMARK(BM_BrushStrokeCairo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BrushStrokeCairoMask(benchmark::State& state) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  const double inner = 1 - DabFeather / 100.0;
-  const int size = 2 * DabRadius + 1;
-  for (auto _ : state) {
+  CairoStroke(state, [](cairo_t* cr) {
     // The dab's coverage once: the feathered disc centred on the middle pixel.
+    const int size = 2 * DabRadius + 1;
     cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, size, size);
     cairo_t* mc = cairo_create(mask);
-    const double c = DabRadius + 0.5;
-    cairo_pattern_t* disc = cairo_pattern_create_radial(c, c, 0, c, c, DabRadius);
-    cairo_pattern_add_color_stop_rgba(disc, 0, 0, 0, 0, 1);
-    cairo_pattern_add_color_stop_rgba(disc, inner, 0, 0, 0, 1);
-    cairo_pattern_add_color_stop_rgba(disc, 1, 0, 0, 0, 0);
+    cairo_pattern_t* disc = DabPattern(DabRadius + 0.5, DabRadius + 0.5, 0, 0, 0);
     cairo_set_source(mc, disc);
     cairo_paint(mc);
     cairo_pattern_destroy(disc);
     cairo_destroy(mc);
     cairo_surface_flush(mask);
     cairo_set_source_rgb(cr, 1, 0, 0);
-    for (int i = 0; i < Dabs; ++i)
-      cairo_mask_surface(cr, mask, int(DabX(i)) - DabRadius, int(DabY(i)) - DabRadius);
+    for (int i = 0; i < Dabs; ++i) cairo_mask_surface(cr, mask, int(DabX(i)) - DabRadius, int(DabY(i)) - DabRadius);
     cairo_surface_destroy(mask);
-    cairo_surface_flush(surface);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
-  }
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
+  });
 }
 BENCHMARK(BM_BrushStrokeCairoMask)->Unit(benchmark::kMillisecond)->UseRealTime();
 

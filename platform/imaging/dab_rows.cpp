@@ -42,22 +42,13 @@ void PaintOnceRowPlain(TColor32* row, const TColor32* base, uint8_t* most, const
 #if defined(__x86_64__)
 namespace {
 
-// One unpacked half (two pixels, 16-bit lanes): (c (255 - w) + t w + 127) / 255, the
-// division as (x + 128 + ((x + 128) >> 8)) >> 8, which is the same for every x up to
-// 255 x 255 and keeps every step inside 16 bits.
-inline __m128i MixHalf(__m128i c, __m128i w, __m128i target) {
-  const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
-  __m128i x = _mm_add_epi16(_mm_mullo_epi16(c, _mm_sub_epi16(full, w)), _mm_mullo_epi16(target, w));
-  x = _mm_add_epi16(x, half);
-  return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-}
-
-// Four pixels mixed toward the target by w, each pixel's weight in its four bytes.
-inline __m128i Mix4(__m128i c, __m128i w, __m128i target) {
-  const __m128i zero = _mm_setzero_si128();
-  return _mm_packus_epi16(MixHalf(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(w, zero), target),
-                          MixHalf(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(w, zero), target));
-}
+#define DMV __m128i
+#define DM(op) _mm_##op
+#define DMSI(op) _mm_##op##_si128
+#include "platform/imaging/dab_mix.inc"
+#undef DMV
+#undef DM
+#undef DMSI
 
 // Four bytes, each spread over its pixel's four.
 inline __m128i Spread4(uint32_t four) {
@@ -72,28 +63,24 @@ inline uint32_t Load4(const uint8_t* p) {
   return v;
 }
 
-// The target in 16-bit lanes; alpha's is 255, its weight 0 without alpha editing (the
-// lanes that keep a weight).
-inline __m128i Target(TColor32 color) {
-  return _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(color | 0xFF000000u)), _mm_setzero_si128());
-}
+// The lanes that keep a weight: alpha's only with alpha editing.
 inline __m128i WeightLanes(bool alpha) { return _mm_set1_epi32(alpha ? -1 : 0x00FFFFFF); }
 
 }  // namespace
 
 void PaintRowSse2(TColor32* row, const uint8_t* weights, int32_t count, TColor32 color, bool alpha) {
-  const __m128i target = Target(color), lanes = WeightLanes(alpha);
+  const __m128i target = DabTarget(color), lanes = WeightLanes(alpha);
   int32_t k = 0;
   for (; k + 4 <= count; k += 4) {
     __m128i* p = reinterpret_cast<__m128i*>(row + k);
-    _mm_storeu_si128(p, Mix4(_mm_loadu_si128(p), _mm_and_si128(Spread4(Load4(weights + k)), lanes), target));
+    _mm_storeu_si128(p, DabMix(_mm_loadu_si128(p), _mm_and_si128(Spread4(Load4(weights + k)), lanes), target));
   }
   PaintRowPlain(row + k, weights + k, count - k, color, alpha);
 }
 
 void PaintOnceRowSse2(TColor32* row, const TColor32* base, uint8_t* most, const uint8_t* weights, int32_t count,
                       TColor32 color, bool alpha) {
-  const __m128i target = Target(color), lanes = WeightLanes(alpha);
+  const __m128i target = DabTarget(color), lanes = WeightLanes(alpha);
   int32_t k = 0;
   for (; k + 4 <= count; k += 4) {
     const __m128i w = _mm_cvtsi32_si128(int32_t(Load4(weights + k))), m = _mm_cvtsi32_si128(int32_t(Load4(most + k)));
@@ -104,7 +91,7 @@ void PaintOnceRowSse2(TColor32* row, const TColor32* base, uint8_t* most, const 
     std::memcpy(most + k, &kept, 4);
     const __m128i take = Spread4(above);
     const __m128i mixed =
-        Mix4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + k)), _mm_and_si128(Spread4(Load4(weights + k)), lanes),
+        DabMix(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + k)), _mm_and_si128(Spread4(Load4(weights + k)), lanes),
              target);
     __m128i* p = reinterpret_cast<__m128i*>(row + k);
     _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(take, mixed), _mm_andnot_si128(take, _mm_loadu_si128(p))));

@@ -13,18 +13,13 @@ namespace orv::dab_detail {
 ORV_WIDE_TARGET_BEGIN
 namespace wide {
 
-inline __m256i MixHalf(__m256i c, __m256i w, __m256i target) {
-  const __m256i full = _mm256_set1_epi16(255), half = _mm256_set1_epi16(128);
-  __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(c, _mm256_sub_epi16(full, w)), _mm256_mullo_epi16(target, w));
-  x = _mm256_add_epi16(x, half);
-  return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
-}
-
-inline __m256i Mix8(__m256i c, __m256i w, __m256i target) {
-  const __m256i zero = _mm256_setzero_si256();
-  return _mm256_packus_epi16(MixHalf(_mm256_unpacklo_epi8(c, zero), _mm256_unpacklo_epi8(w, zero), target),
-                             MixHalf(_mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(w, zero), target));
-}
+#define DMV __m256i
+#define DM(op) _mm256_##op
+#define DMSI(op) _mm256_##op##_si256
+#include "platform/imaging/dab_mix.inc"
+#undef DMV
+#undef DM
+#undef DMSI
 
 // Pixels 0 .. 3 in the low half, 4 .. 7 in the high one, each byte of eight in its
 // pixel's four bytes; with alpha false an index with bit 7 set (-128) leaves alpha's
@@ -41,25 +36,21 @@ inline __m256i Spread8(__m128i eight, __m256i pattern) {
 
 inline __m128i Load8(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 
-inline __m256i Target(TColor32 color) {
-  return _mm256_unpacklo_epi8(_mm256_set1_epi32(int32_t(color | 0xFF000000u)), _mm256_setzero_si256());
-}
-
 }  // namespace wide
 
 void PaintRowAvx2(TColor32* row, const uint8_t* weights, int32_t count, TColor32 color, bool alpha) {
-  const __m256i target = wide::Target(color), pattern = wide::SpreadPattern(alpha);
+  const __m256i target = wide::DabTarget(color), pattern = wide::SpreadPattern(alpha);
   int32_t k = 0;
   for (; k + 8 <= count; k += 8) {
     __m256i* p = reinterpret_cast<__m256i*>(row + k);
-    _mm256_storeu_si256(p, wide::Mix8(_mm256_loadu_si256(p), wide::Spread8(wide::Load8(weights + k), pattern), target));
+    _mm256_storeu_si256(p, wide::DabMix(_mm256_loadu_si256(p), wide::Spread8(wide::Load8(weights + k), pattern), target));
   }
   PaintRowSse2(row + k, weights + k, count - k, color, alpha);
 }
 
 void PaintOnceRowAvx2(TColor32* row, const TColor32* base, uint8_t* most, const uint8_t* weights, int32_t count,
                       TColor32 color, bool alpha) {
-  const __m256i target = wide::Target(color), pattern = wide::SpreadPattern(alpha), whole = wide::SpreadPattern(true);
+  const __m256i target = wide::DabTarget(color), pattern = wide::SpreadPattern(alpha), whole = wide::SpreadPattern(true);
   const __m128i ones = _mm_set1_epi8(char(-1));
   int32_t k = 0;
   for (; k + 8 <= count; k += 8) {
@@ -69,7 +60,7 @@ void PaintOnceRowAvx2(TColor32* row, const TColor32* base, uint8_t* most, const 
     const __m128i above = _mm_xor_si128(_mm_cmpeq_epi8(larger, m), ones);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(most + k), larger);
     const __m256i take = wide::Spread8(above, whole);
-    const __m256i mixed = wide::Mix8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + k)), wide::Spread8(w, pattern), target);
+    const __m256i mixed = wide::DabMix(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + k)), wide::Spread8(w, pattern), target);
     __m256i* p = reinterpret_cast<__m256i*>(row + k);
     _mm256_storeu_si256(p, _mm256_or_si256(_mm256_and_si256(take, mixed), _mm256_andnot_si256(take, _mm256_loadu_si256(p))));
   }
