@@ -5,7 +5,7 @@
 #                dpi) with the Lanczos kernel, against `vips resize --kernel lanczos3`
 #   crop_screen  the same crop draft into 600 x 480, against `vips shrink`
 #   rotate90     the whole picture turned a quarter clockwise, against its floor: the
-#                same pixels turned by a plain cache-blocked transpose into a buffer
+#                same pixels turned by a cache-blocked transpose of 4 x 4 blocks into a buffer
 #                touched before (crop_bench, in process), one thread each; and against
 #                `vips rot d90` for the record
 #
@@ -40,7 +40,7 @@ vips_lines crop_print '<=1.0' "$ours" BM_CropPrint "$work/crop.v" "$work/null.ra
 vips_lines crop_screen '<=1.0' "$ours" BM_CropScreen "$work/crop.v" "$work/null.raw" \
   "shrink $work/crop.v $work/null.raw 8.33333 8.33333"
 ratio_line rotate90 "$(pick "$ours" BM_Rotate90/1)" "$(pick "$ours" BM_Rotate90Floor/1)" '<=1.5' \
-  "one thread each: 1 row worker against a plain cache-blocked transpose into a buffer touched before"
+  "one thread each: 1 row worker against a cache-blocked transpose of 4 x 4 blocks (SSE2) into a buffer touched before"
 ratio_line rotate90_all "$(pick "$ours" BM_Rotate90/0)" "$(pick "$ours" BM_Rotate90Floor/0)" - \
   "all our row workers against the blocked transpose on as many threads"
 vips_lines rotate90_vips - "$ours" BM_Rotate90 "$work/in.v" "$work/null.raw" \
