@@ -1,5 +1,9 @@
 #include "tests/qtbridge/document_window.h"
 
+#include <QImage>
+
+#include <algorithm>
+
 #include "engine/page.h"
 #include "tests/app/card.h"
 #include "tests/support/engine/shapes.h"
@@ -75,6 +79,13 @@ void TDocumentWindow::BuildCard() {
   Doc.CurrentPage()->GetShapes(0)->SetSelected(true);
   Doc.SetScreenDpm(4.0f);
   Doc.AdjustScrollRange();
+}
+
+void ToBitmap(const QImage& image, TBitmap32& b) {
+  const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
+  b.SetSize(rgb.width(), rgb.height());
+  for (int y = 0; y < rgb.height(); ++y)
+    std::copy_n(reinterpret_cast<const TColor32*>(rgb.constScanLine(y)), rgb.width(), b.ScanLine(y));
 }
 
 int UnevenBlocks(const QImage& image, const QRect& area, int ratio) {

@@ -42,6 +42,9 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 };
 
+// A grab as a bitmap, pixel for pixel.
+void ToBitmap(const QImage& image, TBitmap32& b);
+
 // The blocks of ratio x ratio pixels inside area (device pixels of the image) whose
 // pixels are not all alike: none in a picture painted at one pixel a block and enlarged,
 // many where it was painted at the device's own pixels.

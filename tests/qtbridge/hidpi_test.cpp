@@ -22,13 +22,6 @@ namespace hidpi_test {
 
 namespace {
 
-void ToBitmap(const QImage& image, TBitmap32& b) {
-  const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
-  b.SetSize(rgb.width(), rgb.height());
-  for (int y = 0; y < rgb.height(); ++y)
-    std::copy_n(reinterpret_cast<const TColor32*>(rgb.constScanLine(y)), rgb.width(), b.ScanLine(y));
-}
-
 // The mean difference per channel between a picture and another one ratio times its
 // size, taken down to the first's size by the mean of each block.
 double MeanDifference(const QImage& small, const QImage& large, int ratio) {

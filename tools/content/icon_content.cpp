@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/raster/contours.h"
 #include "engine/raster/transform.h"
@@ -155,15 +156,10 @@ private:
 }  // namespace orv
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-    return 2;
-  }
-  const std::filesystem::path out = argv[1];
-  std::filesystem::create_directories(out);
-  for (const int size : orv::kSizes) {
-    orv::TIcon icon(size);
-    orv::content::WritePng(icon.Draw(), out / ("orvelle-" + std::to_string(size) + ".png"));
-  }
-  return 0;
+  std::vector<std::string> names;
+  for (const int size : orv::kSizes) names.push_back("orvelle-" + std::to_string(size) + ".png");
+  orv::content::TPictureTable pictures;
+  for (size_t i = 0; i < names.size(); ++i)
+    pictures.emplace_back(names[i].c_str(), [size = orv::kSizes[i]](orv::TBitmap32& b) { b.Assign(orv::TIcon(size).Draw()); });
+  return orv::content::WritePictures(argc, argv, pictures);
 }
