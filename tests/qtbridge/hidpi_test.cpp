@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QWindow>
 
@@ -75,6 +76,15 @@ private slots:
       }
     };
     check(FRatio);
+    // What the view says of itself is in logical pixels, at any ratio.
+    TdtpDocument& doc = FWindow->Doc;
+    doc.ScrollBy(30, 40);
+    const auto view = [&doc, this] {
+      const QScrollBar* bar = FWindow->DocWidget->ScrollBar(sbVertical);
+      return QList<double>{doc.ZoomPercent(), doc.ScreenDpm(), double(doc.ScrollX()), double(doc.ScrollY()),
+                           double(doc.ClientWidth()), double(bar->maximum()), double(bar->pageStep())};
+    };
+    const QList<double> logical = view();
     const QImage before = Grab(*FWindow);
     // Moved onto the other screen, as a user drags a window across.
     const QList<QScreen*> screens = QGuiApplication::screens();
@@ -82,6 +92,7 @@ private slots:
     FWindow->move(other->geometry().topLeft() + QPoint(40, 40));
     QTRY_COMPARE(FWindow->devicePixelRatioF(), 2 * FRatio);
     check(2 * FRatio);
+    QCOMPARE(view(), logical);
     // Painted again whole at the new ratio: the same view, nothing left of the old pixels.
     const QImage after = Grab(*FWindow);
     QCOMPARE(after.size(), before.size() * 2);
