@@ -212,28 +212,35 @@ TRect TdtpRsRuler::HairLineRect(int32_t pos, double ratio) const {
 }
 
 void TdtpRsRuler::InvertShown() {
-  if (FShownHairLine < 0) return;
+  if (FShownHairLine.IsEmpty()) return;
   TDirectPaint paint(*this);
-  if (TCanvas* canvas = paint.Canvas())
-    canvas->DeviceCanvas().InvertRect(HairLineRect(FShownHairLine, canvas->PixelRatio()));
+  // A window that went over to another ratio let its marks go with its pixels.
+  if (TCanvas* canvas = paint.Canvas(); canvas && canvas->PixelRatio() == FShownRatio)
+    canvas->DeviceCanvas().InvertRect(FShownHairLine);
 }
 
 void TdtpRsRuler::SetHairLinePos(int32_t v) {
   if (v == FHairLinePos) return;
   InvertShown();  // off at the old place
-  FShownHairLine = -1;
+  FShownHairLine = {};
   FHairLinePos = v;
   if (!FHairLine || v == -1 || !HandleAllocated()) return;
-  if (HairLineRect(v).IsEmpty()) return;
-  FShownHairLine = v;
-  InvertShown();  // on at the new one
+  // On at the new one, on the window's own pixels.
+  TDirectPaint paint(*this);
+  TCanvas* canvas = paint.Canvas();
+  if (!canvas) return;
+  const TRect r = HairLineRect(v, canvas->PixelRatio());
+  if (r.IsEmpty()) return;
+  FShownHairLine = r;
+  FShownRatio = canvas->PixelRatio();
+  canvas->DeviceCanvas().InvertRect(r);
 }
 
 void TdtpRsRuler::Paint(TCanvas& canvas, const TRect& clip) {
   TdtpRsBaseRuler::Paint(canvas, clip);
   // The repaint forgets the hair line; the line on the window goes with it.
   InvertShown();
-  FShownHairLine = -1;
+  FShownHairLine = {};
   FHairLinePos = -1;
   if (!Flat()) canvas.DrawEdge(ClientRect(), true);
   // The band, the ticks and the digits on the screen's own pixels.

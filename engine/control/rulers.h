@@ -145,7 +145,8 @@ private:
   bool FShowMinus = true;
   double FScreenDpm = 3.543307086614173;  // 90 dpi
   double FScale = 1;
-  int32_t FShownHairLine = -1;  // the position inverted on the window now; -1 for none
+  TRect FShownHairLine;  // what is inverted on the window now, in its device pixels; empty for nothing
+  double FShownRatio = 1;  // the window's ratio then
 };
 
 class TdtpRsRulerCorner : public TdtpRsBaseRuler {
