@@ -101,7 +101,7 @@ grep -q 'CARD.ORT' "$XDG_DATA_HOME/Tarnwick/Orvelle/history.ini" || { echo "the 
 "$3/bin/orvelle" "$work/CARD.ORT" >"$work/out" 2>&1 &
 program_pid=$!
 await_project_window
-xprop -id "$window" _NET_WM_ICON | grep -q 'not found' && { echo "the window has no icon"; exit 1; }
+xprop -id "$window" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = ' || { echo "the window has no icon"; exit 1; }
 settled_picture "$work/installed.png"
 stop_program
 differ=$(compare -metric AE "$work/build.png" "$work/installed.png" null: 2>&1)
