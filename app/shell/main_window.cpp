@@ -46,6 +46,7 @@
 #include "panels/frame_base.h"
 #include "panels/effects/inlay_classes.h"
 #include "panels/frame_registry.h"
+#include "platform/rtl/program_folder.h"
 #include "platform/ui/clipboard.h"
 #include "qtbridge/control_widget.h"
 
@@ -127,7 +128,7 @@ TfrmMain::TfrmMain(const QString& programFolder, TProgramSettings* settings, QWi
     settings = FOwnSettings.get();
   }
   FSettings = settings;
-  ProgramFolder = WithSlash(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder);
+  ProgramFolder = WithSlash(programFolder.isEmpty() ? QString::fromStdString(FindProgramFolder()) : programFolder);
   BuildControls();
   FormCreate();
   // The start-up forms, made once and hidden between uses.
