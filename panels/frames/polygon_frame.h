@@ -8,7 +8,6 @@
 #include <functional>
 #include <optional>
 
-#include "panels/frames/control_bindings.h"
 #include "panels/shape_frame.h"
 
 class QCheckBox;
@@ -60,9 +59,6 @@ protected:
   void RefreshControls() override;
   QString LanguageSection() const override { return "frpolygonshape"; }
 
-  // Gives the control's value to every bound shape its binding concerns, in one edit;
-  // nothing while the controls are filled or when the control holds no value.
-  void ApplyBinding(const QObject* control);
   // w, given its name (the language file finds it by it).
   template <class W> static W* NamedControl(W* w, const char* name) {
     w->setObjectName(name);
@@ -70,8 +66,6 @@ protected:
   }
   // A numeric field that yields its room to the labels beside it: the side panel is narrow.
   static NumField* CompactField(NumField* edit);
-  // Adds a control to the scroll box, below those there already.
-  void AddControl(QWidget* control);
   // A field whose changes apply at once: handler runs on each typed change (finished
   // false) and on Enter, Up, Down, an arrow click and leaving it (finished true).
   void WireField(NumField* edit, std::function<void(bool finished)> handler);
@@ -82,7 +76,6 @@ protected:
   // Shows value, except in a field being typed into that holds it already, whose text stays.
   static void ShowValue(NumField* edit, double value);
 
-  TBindingTable FBindings;
   bool FWidthGuard = false;
 
 private:

@@ -46,18 +46,22 @@ TfrRoundRectShape::TfrRoundRectShape(IPanelHost& host, QWidget* parent) : TfrPol
   grid->addWidget(spHeight, 1, 1);
   AddControl(sGroupBox3);
 
-  FBindings.Add({spWidth, &IsShape<R>,
-                 [this](const TdtpShape& s) {
-                   if (!FEditGuard) ShowValue(spWidth, Round(s).CornerWidth());
-                 },
-                 {}, [this] { return !spWidth->Blank(); },
-                 [this](TdtpShape& s) { Round(s).SetCornerWidth(static_cast<float>(*spWidth->Value())); }, {}});
-  FBindings.Add({spHeight, &IsShape<R>,
-                 [this](const TdtpShape& s) {
-                   if (!FEditGuard) ShowValue(spHeight, Round(s).CornerHeight());
-                 },
-                 {}, [this] { return !spHeight->Blank(); },
-                 [this](TdtpShape& s) { Round(s).SetCornerHeight(static_cast<float>(*spHeight->Value())); }, {}});
+  FBindings.Add({.Control = spWidth,
+                 .Concerns = &IsShape<R>,
+                 .Show =
+                     [this](const TdtpShape& s) {
+                       if (!FEditGuard) ShowValue(spWidth, Round(s).CornerWidth());
+                     },
+                 .HasValue = [this] { return !spWidth->Blank(); },
+                 .Apply = [this](TdtpShape& s) { Round(s).SetCornerWidth(static_cast<float>(*spWidth->Value())); }});
+  FBindings.Add({.Control = spHeight,
+                 .Concerns = &IsShape<R>,
+                 .Show =
+                     [this](const TdtpShape& s) {
+                       if (!FEditGuard) ShowValue(spHeight, Round(s).CornerHeight());
+                     },
+                 .HasValue = [this] { return !spHeight->Blank(); },
+                 .Apply = [this](TdtpShape& s) { Round(s).SetCornerHeight(static_cast<float>(*spHeight->Value())); }});
   WireField(CompactField(spWidth), [this](bool finished) { spwidthChange(finished); });
   WireField(CompactField(spHeight), [this](bool finished) { spheightChange(finished); });
   Translate();

@@ -52,18 +52,22 @@ TfrStarShape::TfrStarShape(IPanelHost& host, QWidget* parent) : TfrPolygonShape(
   grid->addWidget(spHeight, 1, 1);
   AddControl(sGroupBox3);
 
-  FBindings.Add({spWidth, &IsShape<S>,
-                 [this](const TdtpShape& s) {
-                   if (!FEditGuard) ShowValue(spWidth, Star(s).StarRamiona());
-                 },
-                 {}, [this] { return !spWidth->Blank(); },
-                 [this](TdtpShape& s) { Star(s).SetStarRamiona(static_cast<float>(*spWidth->Value())); }, {}});
-  FBindings.Add({spHeight, &IsShape<S>,
-                 [this](const TdtpShape& s) {
-                   if (!FEditGuard) ShowValue(spHeight, Star(s).StarInner());
-                 },
-                 {}, [this] { return !spHeight->Blank(); },
-                 [this](TdtpShape& s) { Star(s).SetStarInner(static_cast<float>(*spHeight->Value())); }, {}});
+  FBindings.Add({.Control = spWidth,
+                 .Concerns = &IsShape<S>,
+                 .Show =
+                     [this](const TdtpShape& s) {
+                       if (!FEditGuard) ShowValue(spWidth, Star(s).StarRamiona());
+                     },
+                 .HasValue = [this] { return !spWidth->Blank(); },
+                 .Apply = [this](TdtpShape& s) { Star(s).SetStarRamiona(static_cast<float>(*spWidth->Value())); }});
+  FBindings.Add({.Control = spHeight,
+                 .Concerns = &IsShape<S>,
+                 .Show =
+                     [this](const TdtpShape& s) {
+                       if (!FEditGuard) ShowValue(spHeight, Star(s).StarInner());
+                     },
+                 .HasValue = [this] { return !spHeight->Blank(); },
+                 .Apply = [this](TdtpShape& s) { Star(s).SetStarInner(static_cast<float>(*spHeight->Value())); }});
   WireField(CompactField(spWidth), [this](bool finished) { spwidthChange(finished); });
   WireField(CompactField(spHeight), [this](bool finished) { spheightChange(finished); });
   Translate();
