@@ -100,6 +100,9 @@ public:
     return nullptr;
   }
   const std::vector<TBinding<Target>>& Rows() const { return FBindings; }
+  // Every edit through the table records its targets' former states (erReplace), its
+  // rows' own Record aside: for targets whose setters set off more than they record.
+  void RecordFormerStates() { FFormerStates = true; }
 
   // Shows the first target's values in the controls that concern it, then lets each
   // further target that a control concerns blank it. Nothing for no targets.
@@ -132,7 +135,7 @@ public:
     if (concerned.empty()) return false;
     ShapeEditScope edit(document, false, static_cast<int>(concerned.size()));
     for (Target* t : concerned) {
-      TFormerState former(b->Record == erReplace ? RecordedShape(*t) : nullptr);
+      TFormerState former(b->Record == erReplace || FFormerStates ? RecordedShape(*t) : nullptr);
       if (b->Merge) MergeNextUndoOf(*t);
       b->Apply(*t);
       former.RecordIfChanged();
@@ -145,6 +148,7 @@ private:
   static bool Concerned(const TBinding<Target>& b, const Target& t) { return !b.Concerns || b.Concerns(t); }
 
   std::vector<TBinding<Target>> FBindings;
+  bool FFormerStates = false;
 };
 
 // The binding of a control that edits one row of the effect's property table, by the

@@ -181,9 +181,12 @@ TfrBitmapShape::TfrBitmapShape(IPanelHost& host, QWidget* parent) : TfrShape(hos
                  .Apply = [this](TdtpShape& s) { ReplaceChosenPicture(static_cast<B&>(s)); },
                  .Record = erReplace,
                  .FirstOnly = true});
+  // The turn's own record turns the pixels back and stores them anew, which a JPEG does
+  // not survive unchanged: the photo's former state, its picture's bytes with it.
   FBindings.Add({.Control = srotate1,
                  .Concerns = &IsShape<C>,
                  .Apply = [](TdtpShape& s) { static_cast<C&>(s).TurnPicture(); },
+                 .Record = erReplace,
                  .FirstOnly = true});
   FBindings.Add({.Control = stnij1,
                  .Concerns = &IsShape<C>,

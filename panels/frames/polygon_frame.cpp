@@ -102,7 +102,8 @@ TfrPolygonShape::TfrPolygonShape(IPanelHost& host, QWidget* parent) : TfrShape(h
 
   // The table: one row per control. None of them blanks for several shapes: they show
   // shape 0's values. The outline style and the aspect lock record nothing themselves
-  // (the lock also takes the shape's present ratio): the shape's former state is recorded.
+  // (the lock also takes the shape's present ratio), the width not its margins: the
+  // shape's former state is recorded.
   FBindings.Add({.Control = chbUseFill,
                  .Concerns = &IsShape<P>,
                  .Show = [this](const TdtpShape& s) { chbUseFill->setChecked(Poly(s).UseFill()); },
@@ -121,7 +122,9 @@ TfrPolygonShape::TfrPolygonShape(IPanelHost& host, QWidget* parent) : TfrShape(h
                      },
                  .HasValue = [this] { return !edOutlineWidth->Blank(); },
                  .Apply = [this](TdtpShape& s) { Poly(s).SetOutlineWidth(static_cast<float>(*edOutlineWidth->Value())); },
-                 .Remember = [this] { Defaults().OutlineWidth = static_cast<float>(*edOutlineWidth->Value()); }});
+                 .Remember = [this] { Defaults().OutlineWidth = static_cast<float>(*edOutlineWidth->Value()); },
+                 // The width also sets the drawing margins, which its record does not keep.
+                 .Record = erReplace});
   FBindings.Add({.Control = sColorPanel1,
                  .Concerns = &IsShape<P>,
                  .Show = [this](const TdtpShape& s) { sColorPanel1->SetColor(Poly(s).OutlineColor()); },

@@ -231,6 +231,11 @@ TfrTextBaseShape::TfrTextBaseShape(IPanelHost& host, QWidget* parent) : TfrShape
 
   Content()->insertWidget(0, block);
 
+  // A text lays itself out again at nearly every change, sizing itself; the sizes the
+  // layout sets are recorded too, and replayed by Undo they would file records of their
+  // own, so that Redo would size the text anew (a font chosen, undone and redone made a
+  // path text four times as large). Every edit of a text records its former state.
+  FBindings.RecordFormerStates();
   // The font name and size become the default text style as they are applied; the
   // style buttons change their own bit of each shape's styles; a preset takes over a
   // whole shape but its text and place, as one record of its former state.

@@ -172,7 +172,7 @@ private slots:
   void quarterTurnsAndTheirUndo() {
     TFrameScene<TfrBitmapShape> s;
     TdtpCropBitmap* p = s.Photo(10, 10, 48, 32);
-    s.Settle();
+    s.ReadBack();  // its pixels those of its stored picture, which an Undo puts back
     s.Bind();
     const auto first = PictureOf(p);
     const TRect crop = p->CropRect();
