@@ -114,17 +114,13 @@ TfrPolygonShape::TfrPolygonShape(IPanelHost& host, QWidget* parent) : TfrShape(h
                  .Show = [this](const TdtpShape& s) { chbUseOutline->setChecked(Poly(s).UseOutline()); },
                  .Apply = [this](TdtpShape& s) { Poly(s).SetUseOutline(chbUseOutline->isChecked()); },
                  .Remember = [this] { Defaults().UseOutline = chbUseOutline->isChecked(); }});
-  FBindings.Add({.Control = edOutlineWidth,
-                 .Concerns = &IsShape<P>,
-                 .Show =
-                     [this](const TdtpShape& s) {
-                       if (!FWidthGuard) ShowValue(edOutlineWidth, Poly(s).OutlineWidth());
-                     },
-                 .HasValue = [this] { return !edOutlineWidth->Blank(); },
-                 .Apply = [this](TdtpShape& s) { Poly(s).SetOutlineWidth(static_cast<float>(*edOutlineWidth->Value())); },
-                 .Remember = [this] { Defaults().OutlineWidth = static_cast<float>(*edOutlineWidth->Value()); },
-                 // The width also sets the drawing margins, which its record does not keep.
-                 .Record = erReplace});
+  {
+    TControlBinding width = FieldBinding(edOutlineWidth, &P::OutlineWidth, &P::SetOutlineWidth, &FWidthGuard);
+    width.Remember = [this] { Defaults().OutlineWidth = static_cast<float>(*edOutlineWidth->Value()); };
+    // The width also sets the drawing margins, which its record does not keep.
+    width.Record = erReplace;
+    FBindings.Add(std::move(width));
+  }
   FBindings.Add({.Control = sColorPanel1,
                  .Concerns = &IsShape<P>,
                  .Show = [this](const TdtpShape& s) { sColorPanel1->SetColor(Poly(s).OutlineColor()); },

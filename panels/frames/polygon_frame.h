@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "panels/num_field.h"
 #include "panels/shape_frame.h"
 
 class QCheckBox;
@@ -18,7 +19,6 @@ class QSlider;
 
 namespace orv {
 
-class NumField;
 class TsColorPanel;
 
 class TfrPolygonShape : public TfrShape {
@@ -75,6 +75,20 @@ protected:
   static std::optional<double> EntryValue(NumField* edit, bool finished);
   // Shows value, except in a field being typed into that holds it already, whose text stays.
   static void ShowValue(NumField* edit, double value);
+  // The row of a field that shows and sets one number of the shapes of class S; while
+  // *guard is set (the field's own change runs) it keeps what it shows.
+  template <class S>
+  static TControlBinding FieldBinding(NumField* field, float (S::*get)() const, void (S::*set)(float),
+                                      const bool* guard = nullptr) {
+    return {.Control = field,
+            .Concerns = &IsShape<S>,
+            .Show =
+                [field, get, guard](const TdtpShape& s) {
+                  if (!guard || !*guard) ShowValue(field, (static_cast<const S&>(s).*get)());
+                },
+            .HasValue = [field] { return !field->Blank(); },
+            .Apply = [field, set](TdtpShape& s) { (static_cast<S&>(s).*set)(static_cast<float>(*field->Value())); }};
+  }
 
   bool FWidthGuard = false;
 

@@ -466,8 +466,7 @@ const TFrameKind* KindOf(const QString& frame) {
   return nullptr;
 }
 
-// The frame controls that change their shapes only in a state of their own: a text's
-// width and height are its own only while it does not size itself.
+// A text's width and height are its own only while it does not size itself.
 void OwnSize(TdtpShape& s) {
   if (auto* t = dynamic_cast<TdtpTextBaseShape*>(&s)) {
     t->SetWordWrap(false);
@@ -475,6 +474,7 @@ void OwnSize(TdtpShape& s) {
   }
 }
 
+// The frame controls that change their shapes only in a state of their own.
 struct TFrameControlState {
   const char* Control;
   void (*Set)(TdtpShape&);
