@@ -397,8 +397,9 @@ private slots:
     QTest::mouseClick(s.Frame->sEfect1, Qt::LeftButton);
     QVERIFY(adjust->Enabled());
     QCOMPARE(EffectXml(*adjust), xml);
-    s.Doc().Undo();
-    QVERIFY(!adjust->Enabled());
+    s.Doc().Undo();  // the photo's former state: its effects made anew
+    adjust = dynamic_cast<TdtpImageEnEffect*>(p->GetEffects(0));
+    QVERIFY(adjust && !adjust->Enabled());
   }
 
   void aCancelledDialogRecordsNoLine() {
