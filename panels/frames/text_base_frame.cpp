@@ -17,7 +17,6 @@
 #include <initializer_list>
 #include <optional>
 
-#include "engine/brackets.h"
 #include "engine/document.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/color_select.h"
