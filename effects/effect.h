@@ -21,10 +21,12 @@ namespace orv {
 class TdtpEffect;
 class TdtpEffectShape;
 
-// A class of effect, as the registry, the chain and undo refer to it: its name, how
-// to make one, and whether an effect is of it or of a class derived from it.
+// A class of effect, as the registry, the chain, the editors and undo refer to it: its
+// name and category as a new effect of it gives them, how to make one, and whether an
+// effect is of it or of a class derived from it.
 struct TEffectClassInfo {
   std::string ClassName;
+  std::string Category;
   std::unique_ptr<TdtpEffect> (*Create)();
   bool (*Includes)(const TdtpEffect& effect);
 };
@@ -37,14 +39,18 @@ using TEffectTable = TPropertyTable<TdtpEffect>;
 // The one class reference of T (every call returns the same).
 template <class T>
 TdtpEffectClass EffectClassOf() {
-  static const TEffectClassInfo info{
-      T().ClassName(),
-      [] { return std::unique_ptr<TdtpEffect>(std::make_unique<T>()); },
-      [](const TdtpEffect& e) {
-        if constexpr (std::is_same_v<T, TdtpEffect>) return true;
-        else return dynamic_cast<const T*>(&e) != nullptr;
-      },
-  };
+  static const TEffectClassInfo info = [] {
+    const T sample;
+    return TEffectClassInfo{
+        sample.ClassName(),
+        sample.Category(),
+        [] { return std::unique_ptr<TdtpEffect>(std::make_unique<T>()); },
+        [](const TdtpEffect& e) {
+          if constexpr (std::is_same_v<T, TdtpEffect>) return true;
+          else return dynamic_cast<const T*>(&e) != nullptr;
+        },
+    };
+  }();
   return &info;
 }
 

@@ -37,10 +37,11 @@ constexpr double MaxPercent = 100000;
 // A length in mm from a file (effect_values.h says why).
 constexpr double MaxMm = MaxEffectMillimetres;
 
-// A table over the rows, its class's name and its base class's table.
+// A table over the rows and its base class's table. It carries no name: the class's
+// ClassName() is the one spelling, which the registry and the files take.
 template <size_t N>
-TEffectTable MakeTable(const char* className, const TEffectTable& parent, const TEffectRow (&rows)[N]) {
-  return TEffectTable{className, &parent, std::span<const TEffectRow>(rows, N)};
+TEffectTable MakeTable(const TEffectTable& parent, const TEffectRow (&rows)[N]) {
+  return TEffectTable{"", &parent, std::span<const TEffectRow>(rows, N)};
 }
 
 }  // namespace
@@ -57,6 +58,18 @@ const TEffectTable* FindEffectTable(const std::string& className) {
   return &c->Create()->Properties();
 }
 
+double EffectValue(const TdtpEffect& effect, const char* property) {
+  const TEffectRow* row = effect.Properties().Find(property);
+  return row ? row->Get(effect) : 0;
+}
+
+void SetEffectValue(TdtpEffect& effect, const char* property, double value) {
+  const TEffectRow* row = effect.Properties().Find(property);
+  if (!row || row->Has(pfNoSet)) return;
+  if (row->Set) row->Set(effect, value);
+  else SetPropertyValue(*row, effect, value);
+}
+
 // ---- the base -----------------------------------------------------------------------
 
 const TEffectTable& TdtpEffect::Table() {
@@ -65,12 +78,12 @@ const TEffectTable& TdtpEffect::Table() {
       EffectRow<&C::FEnabled, &C::SetEnabled>("Enabled", pkBool, 0, pfRecorded),
       EffectRow<&C::FSource, &C::SetSource>("Source", pkInt, srcRunning, pfRecorded),
   };
-  static const TEffectTable table{"TdtpEffect", nullptr, rows};
+  static const TEffectTable table{"", nullptr, rows};
   return table;
 }
 
 // ---- colour effects -----------------------------------------------------------------
-// Recorded nowhere: their editors record one step of their own for the whole dialog.
+// Their setters record nothing; set by name (an editor, an undo replay) they are recorded.
 
 const TEffectTable& TdtpBrightContrEffect::Table() {
   using C = TdtpBrightContrEffect;
@@ -80,7 +93,7 @@ const TEffectTable& TdtpBrightContrEffect::Table() {
       Remembered<&TStarts::BrightContr, &TBrightContrStartValues::Contrast>(
           EffectRow<&C::FContrast, &C::SetContrast>("Contrast", pkFloat, 0)),
   };
-  static const TEffectTable table = MakeTable("TdtpBrightContrEffect", TdtpEffect::Table(), rows);
+  static const TEffectTable table = MakeTable(TdtpEffect::Table(), rows);
   return table;
 }
 
@@ -93,7 +106,7 @@ const TEffectTable& TdtpHSLAdjustEffect::Table() {
       Remembered<&TStarts::HSLAdjust, &THSLAdjustStartValues::Lightness>(
           EffectRow<&C::FLightness, &C::SetLightness>("Lightness", pkFloat, 0)),
   };
-  static const TEffectTable table = MakeTable("TdtpHSLAdjustEffect", TdtpEffect::Table(), rows);
+  static const TEffectTable table = MakeTable(TdtpEffect::Table(), rows);
   return table;
 }
 
@@ -102,7 +115,7 @@ const TEffectTable& TdtpSepiaEffect::Table() {
   static const TEffectRow rows[] = {
       Remembered<&TStarts::Sepia, &TSepiaStartValues::Depth>(EffectRow<&C::FDepth, &C::SetDepth>("Depth", pkInt, 0)),
   };
-  static const TEffectTable table = MakeTable("TdtpSepiaEffect", TdtpEffect::Table(), rows);
+  static const TEffectTable table = MakeTable(TdtpEffect::Table(), rows);
   return table;
 }
 
@@ -113,7 +126,7 @@ const TEffectTable& TdtpAccentEffect::Table() {
           EffectRow<&C::FSelColor, &C::SetSelColor>("SelColor", pkColour, 0)),
       Remembered<&TStarts::Accent, &TAccentStartValues::Range>(EffectRow<&C::FRange, &C::SetRange>("Range", pkFloat, 0)),
   };
-  static const TEffectTable table = MakeTable("TdtpAccentEffect", TdtpEffect::Table(), rows);
+  static const TEffectTable table = MakeTable(TdtpEffect::Table(), rows);
   return table;
 }
 
@@ -127,7 +140,7 @@ const TEffectTable& TdtpShadowEffect::Table() {
           EffectRow<&C::FDeltaA, &C::SetDeltaA>("DeltaA", pkInt, 13, pfRecordedWidens | pfBounded, -3600, 3600)),
       Remembered<&TStarts::Shadow, &V::DeltaS>(
           EffectRow<&C::FDeltaS, &C::SetDeltaS>("DeltaS", pkMm, 1, pfRecordedWidens | pfBounded, -MaxMm, MaxMm)),
-      // Follow the angle: remembered for the next shadow, never recorded.
+      // Follow the angle: remembered for the next shadow; the angle's record brings them back.
       Remembered<&TStarts::Shadow, &V::DeltaX>(
           EffectRow<&C::FDeltaX, &C::SetDeltaX>("DeltaX", pkMm, 0, pfBounded, -MaxMm, MaxMm)),
       Remembered<&TStarts::Shadow, &V::DeltaY>(
@@ -138,11 +151,11 @@ const TEffectTable& TdtpShadowEffect::Table() {
           EffectRow<&C::FBlur, &C::SetBlur>("Blur", pkMm, 0, pfRecordedWidens | pfBounded, -MaxMm, MaxMm)),
       Remembered<&TStarts::Shadow, &V::Color>(WrittenAsRgb(EffectRow<&C::FColor, &C::SetColor>("Color", pkColour, 0, pfRecorded))),
   };
-  static const TEffectTable table = MakeTable("TdtpShadowEffect", TdtpEffect::Table(), rows);
+  static const TEffectTable table = MakeTable(TdtpEffect::Table(), rows);
   return table;
 }
 
-// Not recorded: the frame's editor records its own steps.
+// Its setters record nothing; set by name they are recorded.
 const TEffectTable& TdtpFrameEffect::Table() {
   using C = TdtpFrameEffect;
   using V = TFrameStartValues;
@@ -162,7 +175,7 @@ const TEffectTable& TdtpFrameEffect::Table() {
       Remembered<&TStarts::Frame, &V::FillMethod>(
           EffectRow<&C::FFillMethod, &C::SetFillMethod>("FillMethod", pkInt, 0, pfNoXml)),
   };
-  static const TEffectTable table = MakeTable("TdtpFrameEffect", TdtpEffect::Table(), rows);
+  static const TEffectTable table = MakeTable(TdtpEffect::Table(), rows);
   return table;
 }
 
@@ -179,7 +192,7 @@ const TEffectTable& TdtpEdgeEffect::Table() {
       EffectRow<&C::FIntensity, &C::SetIntensity>("Intensity", pkInt, 0, pfRecorded | pfBounded, 0, 255),
       WrittenAsRgb(EffectRow<&C::FBorderColor, &C::SetBorderColor>("BorderColor", pkColour, 0, pfRecorded)),
   };
-  static const TEffectTable table = MakeTable("TdtpEdgeEffect", TdtpEffect::Table(), rows);
+  static const TEffectTable table = MakeTable(TdtpEffect::Table(), rows);
   return table;
 }
 
@@ -190,19 +203,19 @@ const TEffectTable& TdtpReflectionEffect::Table() {
       EffectRow<&C::FDeltaZ, &C::SetDeltaZ>("DeltaZ", pkInt, 0, pfRecordedWidens),
       EffectRow<&C::FDeltaY, &C::SetDeltaY>("DeltaY", pkMm, 0, pfRecordedWidens | pfBounded, -MaxMm, MaxMm),
   };
-  static const TEffectTable table = MakeTable("TdtpReflectionEffect", TdtpEffect::Table(), rows);
+  static const TEffectTable table = MakeTable(TdtpEffect::Table(), rows);
   return table;
 }
 
 // ---- replacements -------------------------------------------------------------------
-// Not recorded: their editors record their own steps.
+// Their setters record nothing; set by name they are recorded.
 
 const TEffectTable& TdtpReplacementEffect::Table() {
   using C = TdtpReplacementEffect;
   static const TEffectRow rows[] = {
       EffectRow<&C::FReplace, &C::SetReplace>("Replace", pkInt, 0, pfBounded, 0, 255),
   };
-  static const TEffectTable table = MakeTable("TdtpReplacementEffect", TdtpEffect::Table(), rows);
+  static const TEffectTable table = MakeTable(TdtpEffect::Table(), rows);
   return table;
 }
 
@@ -228,7 +241,7 @@ const TEffectTable& TdtpGradientEffect::Table() {
       Remembered<&TStarts::Gradient, &V::Preset>(
           named(EffectRow<&C::FPreset, &C::SetPreset>("Preset", pkEnum, 0, pfNoXml), GradientPresetNames)),
   };
-  static const TEffectTable table = MakeTable("TdtpGradientEffect", TdtpReplacementEffect::Table(), rows);
+  static const TEffectTable table = MakeTable(TdtpReplacementEffect::Table(), rows);
   return table;
 }
 
@@ -240,7 +253,7 @@ const TEffectTable& TdtpTextureEffect::Table() {
       EffectRow<&C::FRenderDpm, &C::SetRenderDpm>("RenderDpm", pkFloat, DefaultTextureDpm),
       EffectRow<&C::FTiled, &C::SetTiled>("Tiled", pkBool, 0),
   };
-  static const TEffectTable table = MakeTable("TdtpTextureEffect", TdtpReplacementEffect::Table(), rows);
+  static const TEffectTable table = MakeTable(TdtpReplacementEffect::Table(), rows);
   return table;
 }
 
@@ -251,7 +264,7 @@ const TEffectTable& TdtpTransparentEffect::Table() {
       EffectRow<&C::FTolerance, &C::SetTolerance>("Tolerance", pkInt, 0, pfRecordedWidens),
       EffectRow<&C::FTransColor, &C::SetTransColor>("TransColor", pkInt, 0, pfRecorded),
   };
-  static const TEffectTable table = MakeTable("TdtpTransparentEffect", TdtpEffect::Table(), rows);
+  static const TEffectTable table = MakeTable(TdtpEffect::Table(), rows);
   return table;
 }
 
@@ -262,7 +275,7 @@ const TEffectTable& TdtpBlurEffect::Table() {
   static const TEffectRow rows[] = {
       Remembered<&TStarts::Blur, &TBlurStartValues::Blur>(EffectRow<&C::FBlur, &C::SetBlur>("Blur", pkInt, 0, pfRecordedWidens)),
   };
-  static const TEffectTable table = MakeTable("TdtpBlurEffect", TdtpEffect::Table(), rows);
+  static const TEffectTable table = MakeTable(TdtpEffect::Table(), rows);
   return table;
 }
 
@@ -272,7 +285,7 @@ const TEffectTable& TdtpSharpenEffect::Table() {
       Remembered<&TStarts::Sharpen, &TSharpenStartValues::Sharpen>(
           EffectRow<&C::FSharpen, &C::SetSharpen>("Sharpen", pkInt, 0, pfRecordedWidens)),
   };
-  static const TEffectTable table = MakeTable("TdtpSharpenEffect", TdtpEffect::Table(), rows);
+  static const TEffectTable table = MakeTable(TdtpEffect::Table(), rows);
   return table;
 }
 
@@ -291,7 +304,7 @@ const TEffectTable& TdtpBevelEffect::Table() {
       Remembered<&TStarts::Bevel, &V::Depth>(EffectRow<&C::FDepth, &C::SetDepth>("Depth", pkInt, 0, pfRecorded)),
       EffectRow<&C::FPreview, &C::SetPreview>("Preview", pkBool, 0, pfRecorded),
   };
-  static const TEffectTable table = MakeTable("TdtpBevelEffect", TdtpEffect::Table(), rows);
+  static const TEffectTable table = MakeTable(TdtpEffect::Table(), rows);
   return table;
 }
 
@@ -303,7 +316,7 @@ const TEffectTable& TdtpWhiteBalanceEffect::Table() {
       Remembered<&TStarts::WhiteBalance, &TWhiteBalanceStartValues::Color>(
           WrittenAsRgb(EffectRow<&C::FColor, &C::SetColor>("Color", pkColour, 0, pfRecorded))),
   };
-  static const TEffectTable table = MakeTable("TdtpWhiteBalanceEffect", TdtpEffect::Table(), rows);
+  static const TEffectTable table = MakeTable(TdtpEffect::Table(), rows);
   return table;
 }
 
@@ -315,7 +328,7 @@ const TEffectTable& TdtpNoiseEffect::Table() {
       Remembered<&TStarts::Noise, &TNoiseStartValues::Amount>(
           EffectRow<&C::FAmount, &C::SetAmount>("Amount", pkInt, 0, pfRecorded)),
   };
-  static const TEffectTable table = MakeTable("TdtpNoiseEffect", TdtpEffect::Table(), rows);
+  static const TEffectTable table = MakeTable(TdtpEffect::Table(), rows);
   return table;
 }
 
@@ -328,7 +341,7 @@ const TEffectTable& TdtpMotionBlurEffect::Table() {
       Remembered<&TStarts::MotionBlur, &V::AzimuthK>(
           EffectRow<&C::FAzimuthK, &C::SetAzimuthK>("AzimuthK", pkInt, 0, pfRecorded)),
   };
-  static const TEffectTable table = MakeTable("TdtpMotionBlurEffect", TdtpEffect::Table(), rows);
+  static const TEffectTable table = MakeTable(TdtpEffect::Table(), rows);
   return table;
 }
 
@@ -338,7 +351,7 @@ const TEffectTable& TdtpPencilEffect::Table() {
       Remembered<&TStarts::Pencil, &TPencilStartValues::Pencil>(
           EffectRow<&C::FPencil, &C::SetPencil>("Pencil", pkInt, 0, pfRecorded)),
   };
-  static const TEffectTable table = MakeTable("TdtpPencilEffect", TdtpEffect::Table(), rows);
+  static const TEffectTable table = MakeTable(TdtpEffect::Table(), rows);
   return table;
 }
 
@@ -356,7 +369,7 @@ const TEffectTable& TdtpCMYKEffect::Table() {
       R::Field<&C::FBlackComp>("blackcomp", pkBool, 0, pfNoSet),
       R::Field<&C::FProofing>("Proofing", pkBool, 1, pfNoSet),
   };
-  static const TEffectTable table = MakeTable("TdtpCMYKEffect", TdtpEffect::Table(), rows);
+  static const TEffectTable table = MakeTable(TdtpEffect::Table(), rows);
   return table;
 }
 
@@ -390,7 +403,7 @@ const TEffectTable& TdtpImageEnEffect::Table() {
         return row;
       }(),
   };
-  static const TEffectTable table = MakeTable("TdtpImageEnEffect", TdtpEffect::Table(), rows);
+  static const TEffectTable table = MakeTable(TdtpEffect::Table(), rows);
   return table;
 }
 

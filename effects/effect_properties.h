@@ -32,14 +32,30 @@ struct TMemberOf<T C::*> {
 
 // A row of a field that SetValueByName sets through the class's own setter, so that
 // what the setter derives (a direction from an angle, a lookup table) follows too.
+// Set by name, as the editors and the undo replays set it, a change is always recorded:
+// for a row whose setter records nothing (one without pfUndo) the old value goes under
+// the row's name first, so that Undo and Redo replay it as they replay any property.
+// The setter itself stays as it is, unrecorded, for the file readers and the previews.
 template <auto Member, auto Setter>
 TEffectRow EffectRow(const char* name, TPropertyKind kind, TPropertyValue xmlDefault, unsigned flags = 0,
                      TPropertyValue lo = 0, TPropertyValue hi = 0) {
   using S = effect_rows_detail::TSetterOf<decltype(Setter)>;
   TEffectRow row = TEffectRows::Field<Member>(name, kind, xmlDefault, flags, lo, hi);
-  row.Set = [](TdtpEffect& e, TPropertyValue v) {
-    (static_cast<typename S::Class&>(e).*Setter)(TEffectRows::FromValue<typename S::Arg>(v));
-  };
+  if (row.Has(pfUndo)) {
+    row.Set = [](TdtpEffect& e, TPropertyValue v) {
+      (static_cast<typename S::Class&>(e).*Setter)(TEffectRows::FromValue<typename S::Arg>(v));
+    };
+  } else {
+    row.Set = [](TdtpEffect& e, TPropertyValue v) {
+      auto& effect = static_cast<typename S::Class&>(e);
+      const auto value = TEffectRows::FromValue<typename S::Arg>(v);
+      // Compared as the setter compares: an equal value records nothing.
+      if (TEffectRows::ToValue<void>(effect.*Member) != TEffectRows::ToValue<void>(value))
+        if (const TEffectRow* own = e.Properties().FindField(e, &(effect.*Member)))
+          e.AddPropertyUndo(own->Name, PropertyUndoText(own->Kind, own->Get(e)));
+      (effect.*Setter)(value);
+    };
+  }
   return row;
 }
 
@@ -60,5 +76,11 @@ TEffectRow WrittenAsRgb(TEffectRow row);
 
 // The table of an effect class, by its registered name; null for an unknown name.
 const TEffectTable* FindEffectTable(const std::string& className);
+
+// A row of the effect's table by name, read, and set as the editors and the undo replays
+// set it (recorded, see EffectRow). Nothing for a name the table does not hold or a row
+// not set by name; 0 read.
+double EffectValue(const TdtpEffect& effect, const char* property);
+void SetEffectValue(TdtpEffect& effect, const char* property, double value);
 
 }  // namespace orv

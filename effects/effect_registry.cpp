@@ -23,35 +23,42 @@ namespace orv {
 
 namespace {
 
-// The kinds the effects layer holds; each kind's unit adds its line here.
+TEffectClassHolder Holder(TdtpEffectClass effectClass, bool visible, int order) {
+  return {effectClass, effectClass->ClassName, visible, effectClass->Category, order};
+}
+
+template <class T> TEffectClassHolder Kind(bool visible, int order) { return Holder(EffectClassOf<T>(), visible, order); }
+
+// The kinds the effects layer holds, with whether they are offered and in which order;
+// each kind's unit adds its line here.
 std::vector<TEffectClassHolder> BuiltInEffectClasses() {
   return {
-      {EffectClassOf<TdtpEffect>(), "TdtpEffect", false, "", 100},
+      Kind<TdtpEffect>(false, 100),
       // Colour and mask kinds, and the hidden ones the print and property frames add.
-      {EffectClassOf<TdtpMaskEffect>(), "TdtpMaskEffect", true, "Dekor", 0},
-      {EffectClassOf<TdtpBrightContrEffect>(), "TdtpBrightContrEffect", true, "Kolor", 1},
-      {EffectClassOf<TdtpHSLAdjustEffect>(), "TdtpHSLAdjustEffect", true, "Kolor", 2},
-      {EffectClassOf<TdtpSepiaEffect>(), "TdtpSepiaEffect", true, "Kolor", 3},
-      {EffectClassOf<TdtpAccentEffect>(), "TdtpAccentEffect", true, "Kolor", 17},
-      {EffectClassOf<TdtpCMYKEffect>(), "TdtpCMYKEffect", false, "none", 100},
-      {EffectClassOf<TdtpImageEnEffect>(), "TdtpImageEnEffect", false, "none", 100},
-      {EffectClassOf<TdtpTransparentEffect>(), "TdtpTransparentEffect", false, "none", 100},
+      Kind<TdtpMaskEffect>(true, 0),
+      Kind<TdtpBrightContrEffect>(true, 1),
+      Kind<TdtpHSLAdjustEffect>(true, 2),
+      Kind<TdtpSepiaEffect>(true, 3),
+      Kind<TdtpAccentEffect>(true, 17),
+      Kind<TdtpCMYKEffect>(false, 100),
+      Kind<TdtpImageEnEffect>(false, 100),
+      Kind<TdtpTransparentEffect>(false, 100),
       // Decorations and filters.
-      {EffectClassOf<TdtpShadowEffect>(), "TdtpShadowEffect", true, "Dekor", 4},
-      {EffectClassOf<TdtpFrameEffect>(), "TdtpFrameEffect", true, "Dekor", 5},
-      {EffectClassOf<TdtpGradientEffect>(), "TdtpGradientEffect", true, "Dekor", 6},
-      {EffectClassOf<TdtpTextureEffect>(), "TdtpTextureEffect", true, "Dekor", 7},
-      {EffectClassOf<TdtpReflectionEffect>(), "TdtpReflectionEffect", true, "Dekor", 8},
-      {EffectClassOf<TdtpBlurEffect>(), "TdtpBlurEffect", true, "Efekt", 9},
-      {EffectClassOf<TdtpWhiteBalanceEffect>(), "TdtpWhiteBalanceEffect", true, "Efekt", 10},
-      {EffectClassOf<TdtpNoiseEffect>(), "TdtpNoiseEffect", true, "Efekt", 11},
-      {EffectClassOf<TdtpBevelEffect>(), "TdtpBevelEffect", true, "Efekt", 12},
-      {EffectClassOf<TdtpMotionBlurEffect>(), "TdtpMotionBlurEffect", true, "Efekt", 13},
-      {EffectClassOf<TdtpSharpenEffect>(), "TdtpSharpenEffect", true, "Efekt", 14},
-      {EffectClassOf<TdtpVignetteEffect>(), "TdtpVignetteEffect", true, "Dekor", 15},
-      {EffectClassOf<TdtpImageBorderEffect>(), "TdtpImageBorderEffect", true, "Dekor", 16},
-      {EffectClassOf<TdtpPencilEffect>(), "TdtpPencilEffect", true, "Efekt", 18},
-      {EffectClassOf<TdtpAlphaToColorEffect>(), "TdtpAlphaToColorEffect", false, "", 100},
+      Kind<TdtpShadowEffect>(true, 4),
+      Kind<TdtpFrameEffect>(true, 5),
+      Kind<TdtpGradientEffect>(true, 6),
+      Kind<TdtpTextureEffect>(true, 7),
+      Kind<TdtpReflectionEffect>(true, 8),
+      Kind<TdtpBlurEffect>(true, 9),
+      Kind<TdtpWhiteBalanceEffect>(true, 10),
+      Kind<TdtpNoiseEffect>(true, 11),
+      Kind<TdtpBevelEffect>(true, 12),
+      Kind<TdtpMotionBlurEffect>(true, 13),
+      Kind<TdtpSharpenEffect>(true, 14),
+      Kind<TdtpVignetteEffect>(true, 15),
+      Kind<TdtpImageBorderEffect>(true, 16),
+      Kind<TdtpPencilEffect>(true, 18),
+      Kind<TdtpAlphaToColorEffect>(false, 100),
   };
 }
 
@@ -67,9 +74,9 @@ TClassRegistry<TEffectClassHolder>& Registry() {
 
 }  // namespace
 
-void RegisterEffectClass(TdtpEffectClass effectClass, bool visible, const std::string& category, int order) {
+void RegisterEffectClass(TdtpEffectClass effectClass, bool visible, int order) {
   if (!effectClass) return;
-  Registry().Register({effectClass, effectClass->ClassName, visible, category, order});
+  Registry().Register(Holder(effectClass, visible, order));
 }
 
 TdtpEffectClass FindEffectClass(const std::string& name) {

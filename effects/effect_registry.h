@@ -12,18 +12,17 @@ namespace orv {
 
 struct TEffectClassHolder {
   TdtpEffectClass Class = nullptr;
-  std::string Name;      // the class name, taken when registering
+  std::string Name;      // the class's name
   bool Visible = false;  // offered to the user
-  std::string Category;  // the group given at registration
+  std::string Category;  // the class's group, as a new effect of it has it
   int Order = 0;         // the editors' order, ascending
 };
 
-// Enters a class; a class already registered keeps its first entry (flag, category
-// and order).
-void RegisterEffectClass(TdtpEffectClass effectClass, bool visible, const std::string& category, int order);
+// Enters a class; a class already registered keeps its first entry (flag and order).
+void RegisterEffectClass(TdtpEffectClass effectClass, bool visible, int order);
 template <class T>
-void RegisterEffectClass(bool visible, const std::string& category, int order) {
-  RegisterEffectClass(EffectClassOf<T>(), visible, category, order);
+void RegisterEffectClass(bool visible, int order) {
+  RegisterEffectClass(EffectClassOf<T>(), visible, order);
 }
 
 // The class registered under exactly that name; TdtpEffect's when there is none.

@@ -338,7 +338,10 @@ void TdtpShape::AddShapeUndo(uint8_t kind, TdtpShape* child) {
 // The record of a shape overwritten in place: its blob, then the ids of its descendants
 // in tree order, which the blob does not carry.
 void TdtpShape::AddReplaceUndo() {
-  if (!(UndoEnabled() || RedoRecording())) return;
+  if (UndoEnabled() || RedoRecording()) AddReplaceUndo(ReplaceState());
+}
+
+std::unique_ptr<TMemoryStream> TdtpShape::ReplaceState() const {
   auto stream = std::make_unique<TMemoryStream>();
   const std::string blob = ShapeToBlob();
   stream->WriteValue<int32_t>(static_cast<int32_t>(blob.size()));
@@ -347,7 +350,13 @@ void TdtpShape::AddReplaceUndo() {
   for (int i = 0; i < GetShapeCount(); ++i) CollectIds(*GetShapes(i), ids);
   stream->WriteValue<int32_t>(static_cast<int32_t>(ids.size()));
   for (int32_t id : ids) stream->WriteValue<int32_t>(id);
-  auto command = std::make_unique<TdtpCommand>(ckShapeReplaced, FShapeId, "ClassName", ClassName(), std::move(stream));
+  return stream;
+}
+
+void TdtpShape::AddReplaceUndo(std::unique_ptr<TMemoryStream> formerState) {
+  if (!formerState || !(UndoEnabled() || RedoRecording())) return;
+  auto command =
+      std::make_unique<TdtpCommand>(ckShapeReplaced, FShapeId, "ClassName", ClassName(), std::move(formerState));
   if (UndoEnabled())
     FDocument->AddUndo(std::move(command));
   else

@@ -137,6 +137,10 @@ public:
   // Records the whole present state of this shape, so that an Assign or any other
   // overwrite that records nothing itself can be undone; call it before the overwrite.
   void AddReplaceUndo();
+  // The same in two steps, for an overwrite that may change nothing (a dialog the user
+  // cancels): the state taken before it, and its record, filed once the shape differs.
+  std::unique_ptr<TMemoryStream> ReplaceState() const;
+  void AddReplaceUndo(std::unique_ptr<TMemoryStream> formerState);
   virtual void SetValueByName(const std::string& propName, const std::string& valueText);
   virtual bool ExecuteCommand(const TdtpCommand& command);
 

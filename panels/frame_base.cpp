@@ -21,7 +21,7 @@ namespace {
 // and what the side panel gives or takes from its neighbours.
 constexpr int kLowWindow = 734, kSideNarrow = 275, kSideWide = 295, kScrollBarRoom = 20;
 
-// A colour of the form in the Windows form: 0x00BBGGRR.
+// A Windows colour value, 0x00BBGGRR, as Qt's.
 QColor WindowsColor(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 // A widget held at a fixed width by its layout keeps that; any other is resized.
@@ -47,12 +47,11 @@ const QStringList& TfrBase::LanguageIgnoreList() {
   return list;
 }
 
-TfrBase::TfrBase(IPanelHost& host, QWidget* parent) : QFrame(parent), FHost(host) {
+TfrBase::TfrBase(IPanelHost& host, QWidget* parent)
+    : TPanelBase(host, parent, {.Skin = "PANEL", .InsideName = "sPanel1Inside", .Margin = 4, .Spacing = -1,
+                                .RightMargin = 8, .ControlsAtTop = false}) {
   setObjectName("frBase");
   setFocusPolicy(Qt::TabFocus);
-  auto* lines = new QVBoxLayout(this);
-  lines->setContentsMargins(0, 0, 0, 0);
-  lines->setSpacing(0);
 
   pnlTitle = new QFrame(this);
   pnlTitle->setObjectName("pnlTitle");
@@ -79,28 +78,10 @@ TfrBase::TfrBase(IPanelHost& host, QWidget* parent) : QFrame(parent), FHost(host
     lblTitle->setPalette(p);
   }
   titleRow->addWidget(lblTitle);
-  auto* titleMargin = new QHBoxLayout;
-  titleMargin->setContentsMargins(0, 0, 4, 0);
-  titleMargin->addWidget(pnlTitle);
-  lines->addLayout(titleMargin);
+  SetTitleBar(pnlTitle, 4);
 
-  sPanel1 = new QScrollArea(this);
-  sPanel1->setObjectName("sPanel1");
-  sPanel1->setFrameShape(QFrame::NoFrame);
-  sPanel1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sPanel1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  sPanel1->setWidgetResizable(true);
-  SetSkinSection(sPanel1, "PANEL");
-  auto* inside = new QWidget;
-  inside->setObjectName("sPanel1Inside");
-  FContent = new QVBoxLayout(inside);
-  FContent->setContentsMargins(4, 4, 4, 4);
-  sPanel1->setWidget(inside);
   sPanel1->installEventFilter(this);
-  auto* panelMargin = new QHBoxLayout;
-  panelMargin->setContentsMargins(0, 0, 8, 0);
-  panelMargin->addWidget(sPanel1);
-  lines->addLayout(panelMargin, 1);
 
   slabefekt1 = new QLabel("1000", this);
   slabefekt1->setObjectName("slabefekt1");
@@ -111,8 +92,8 @@ TfrBase::~TfrBase() { sPanel1->removeEventFilter(this); }
 
 void TfrBase::Translate() {
   // The title bar is the base form's: it keeps the base's section whatever the frame's.
-  FHost.Translate(pnlTitle, "frbase", LanguageIgnoreList());
-  FHost.Translate(this, LanguageSection(), LanguageIgnoreList());
+  Host().Translate(pnlTitle, "frbase", LanguageIgnoreList());
+  TPanelBase::Translate();
 }
 
 TdtpShape* TfrBase::GetShapes(int index) const {
@@ -145,13 +126,18 @@ void TfrBase::BindDocument(TdtpDocument* document) {
         break;
       }
   }
-  TRestore updating(FUpdating, true);
-  RefreshControls();
+  Refresh();
+}
+
+bool TfrBase::ApplyBinding(const QObject* control) {
+  if (FUpdating) return false;
+  // A refresh inside the edit binds the frame again: the shapes are taken first.
+  return FBindings.Apply(control, LiveShapes(), FDocument);
 }
 
 void TfrBase::sPanel1Resize() {
   if (FResizeGuard) return;
-  const IPanelHost::TSidePanelWidgets w = FHost.SidePanelWidgets();
+  const IPanelHost::TSidePanelWidgets w = Host().SidePanelWidgets();
   if (!w.Window || !w.Side) return;
   const int height = w.Window->height(), side = w.Side->width();
   int take;

@@ -1,19 +1,18 @@
 // The common base of the property frames on the side panel's tabs: the bound document
-// and its selected shapes (the focused one first), the guard while the controls are
-// filled, the edit bracket, the title bar, the scroll box the frames put their controls
-// in, and the rule that widens the side panel when the window is too low for a frame.
+// and its selected shapes (the focused one first), the title bar, the controls as a
+// binding table (the one way a frame's edit reaches the shapes, one undo step each),
+// and the rule that widens the side panel when the window is too low for a frame.
 #pragma once
 
-#include <QFrame>
 #include <QStringList>
 
 #include <vector>
 
+#include "panels/control_bindings.h"
+#include "panels/panel_base.h"
 #include "panels/shape_edit_scope.h"
 
 class QLabel;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace orv {
 
@@ -21,7 +20,7 @@ class IPanelHost;
 class TdtpDocument;
 class TdtpShape;
 
-class TfrBase : public QFrame {
+class TfrBase : public TPanelBase {
   Q_OBJECT
 public:
   // Its texts come from the host's language; parent is the tab it is shown on (or none).
@@ -39,7 +38,6 @@ public:
   TdtpDocument* Document() const { return FDocument; }
   int ShapeCount() const { return static_cast<int>(FShapes.size()); }
   TdtpShape* GetShapes(int index) const;  // nullptr outside 0 .. ShapeCount() - 1
-  bool Updating() const { return FUpdating; }
 
   // The bound shapes still on the document's current page, in their order: a shape freed
   // with its page (a document cleared or read anew) before the frame is bound again is
@@ -49,6 +47,9 @@ public:
   // The bracket of every edit: auto edit = BeginShapeEdit(); ...; edit.Close();
   ShapeEditScope BeginShapeEdit() { return ShapeEditScope(FDocument, FUpdating, ShapeCount()); }
 
+  // The frame's controls, each with how it shows the shapes' value and edits them.
+  const TBindingTable<TdtpShape>& Bindings() const { return FBindings; }
+
   // The side-panel rule, run when the scroll box is resized: at most 734 px of window
   // height with the side panel at 275 px, the scroll bar shows and the side panel takes
   // 20 px from the library and document panels; from 735 px up at 295 px, back.
@@ -57,36 +58,25 @@ public:
   // Controls of the base form.
   QFrame* pnlTitle = nullptr;
   QLabel* lblTitle = nullptr;
-  QScrollArea* sPanel1 = nullptr;
   // The effect frame's request: the index of the effect to select, "1000" for none.
   QLabel* slabefekt1 = nullptr;
 
 protected:
-  // Fills the controls from the bound shapes; the base does nothing. Runs with the guard
-  // set; an override calls the inherited one first.
-  virtual void RefreshControls() {}
   // The frame's language section; the title bar keeps the base's.
-  virtual QString LanguageSection() const { return "frbase"; }
-  // Translates the frame; a derived frame calls it at the end of its constructor.
-  void Translate();
+  QString LanguageSection() const override { return "frbase"; }
+  QStringList LanguageIgnore() const override { return LanguageIgnoreList(); }
+  void Translate() override;
 
-  IPanelHost& Host() const { return FHost; }
-  // Where a derived frame adds its controls, inside the scroll box.
-  QVBoxLayout* Content() const { return FContent; }
+  // The control's value into every live bound shape its binding concerns, as one undo
+  // step; nothing while the controls are filled. False when nothing was given.
+  bool ApplyBinding(const QObject* control);
 
   TdtpDocument* FDocument = nullptr;
   std::vector<TdtpShape*> FShapes;  // the shapes belong to their page
-  bool FUpdating = false;
+  TBindingTable<TdtpShape> FBindings;
   bool FResizeGuard = false;
 
   bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-  // The colour controls a frame places take its host for their dialogs.
-  friend IPanelHost* FrameHostOf(const QWidget* widget);
-
-  IPanelHost& FHost;
-  QVBoxLayout* FContent = nullptr;
 };
 
 }  // namespace orv

@@ -107,6 +107,42 @@ TfrShape::TfrShape(IPanelHost& host, QWidget* parent) : TfrBase(host, parent) {
   Content()->addWidget(sBevel1);
   Content()->addStretch(1);
 
+  // Lengths reach every bound shape in millimetres, a star keeping its width and height
+  // equal; the angle turns each about its centre; a drag of the alpha is one record a
+  // shape.
+  for (TLength which : {lnLeft, lnTop, lnWidth, lnHeight})
+    FBindings.Add({
+        .Control = LengthEdit(which),
+        .HasValue = [this, which] { return EntryMillimetres(which).has_value(); },
+        .Apply =
+            [this, which](TdtpShape& s) {
+              const float mm = *EntryMillimetres(which);
+              const bool star = IsShape<TdtpStarShape>(s);
+              switch (which) {
+                case lnLeft: s.SetDocLeft(mm); break;
+                case lnTop: s.SetDocTop(mm); break;
+                case lnWidth:
+                  s.SetDocWidth(mm);
+                  if (star) s.SetDocHeight(mm);
+                  break;
+                case lnHeight:
+                  s.SetDocHeight(mm);
+                  if (star) s.SetDocWidth(mm);
+                  break;
+              }
+            },
+    });
+  FBindings.Add({
+      .Control = edAngle,
+      .HasValue = [this] { return EntryAngle().has_value(); },
+      .Apply = [this](TdtpShape& s) { s.RotateAroundCenter(*EntryAngle()); },
+  });
+  FBindings.Add({
+      .Control = trbAlpha,
+      .Apply = [this](TdtpShape& s) { s.SetMasterAlpha(trbAlpha->value()); },
+      .Merge = true,
+  });
+
   // The frame shows lengths in the display unit: a new unit shows them anew at once.
   FUnitSubscription = host.DisplayUnit().Subscribe([this] { BindDocument(FDocument); });
   Translate();
@@ -187,69 +223,40 @@ void TfrShape::edTopExit() { ApplyLength(lnTop); }
 void TfrShape::edWidthExit() { ApplyLength(lnWidth); }
 void TfrShape::edHeightExit() { ApplyLength(lnHeight); }
 
-void TfrShape::ApplyLength(TLength which) {
-  if (FUpdating || FTyping || ShapeCount() == 0) return;
+std::optional<float> TfrShape::EntryMillimetres(TLength which) const {
   const std::optional<double> v = LengthEdit(which)->Value();
-  if (!v || !(*v > -kEntryLimit && *v < kEntryLimit)) return;
+  if (!v || !(*v > -kEntryLimit && *v < kEntryLimit)) return std::nullopt;
   const TDisplayUnit& unit = Host().DisplayUnit();
   const float mm = static_cast<float>(
       DecimalRoundExt(unit.Decimals(), DecimalRoundMode::HalfEven, static_cast<long double>(*v) * unit.Factor()));
-  const bool side = which == lnWidth || which == lnHeight;
   // The setters take any size; one that leaves no shape is not an entry.
-  if (side && !(mm >= kMinSide)) return;
-  const std::vector<TdtpShape*> shapes = LiveShapes();  // a refresh inside the edit rebinds
-  if (shapes.empty()) return;
-  ShapeEditScope edit = BeginShapeEdit();
-  for (TdtpShape* s : shapes) {
-    // A star edited here stays as high as it is wide.
-    const bool star = dynamic_cast<TdtpStarShape*>(s) != nullptr;
-    switch (which) {
-      case lnLeft: s->SetDocLeft(mm); break;
-      case lnTop: s->SetDocTop(mm); break;
-      case lnWidth:
-        s->SetDocWidth(mm);
-        if (star) s->SetDocHeight(mm);
-        break;
-      case lnHeight:
-        s->SetDocHeight(mm);
-        if (star) s->SetDocWidth(mm);
-        break;
-    }
-  }
-  edit.Close();
+  if ((which == lnWidth || which == lnHeight) && !(mm >= kMinSide)) return std::nullopt;
+  return mm;
+}
+
+std::optional<float> TfrShape::EntryAngle() const {
+  const std::optional<double> v = edAngle->Value();
+  if (!v || !(*v > -kAngleLimit && *v < kAngleLimit)) return std::nullopt;
+  return static_cast<float>(*v);
+}
+
+void TfrShape::ApplyLength(TLength which) {
+  if (FTyping) return;
+  ApplyBinding(LengthEdit(which));
 }
 
 void TfrShape::edAngleExit() {
   if (FUpdating || FTyping || ShapeCount() == 0) return;
   const std::optional<double> v = edAngle->Value();
-  if (!v) return;
-  double angle = *v;
   // A whole turn either way is no turn; it shows as such.
-  if (angle == kAngleLimit || angle == -kAngleLimit) {
+  if (v && (*v == kAngleLimit || *v == -kAngleLimit)) {
     const QSignalBlocker quiet(edAngle);
     edAngle->SetValue(0);
-    angle = 0;
   }
-  if (!(angle > -kAngleLimit && angle < kAngleLimit)) return;
-  const std::vector<TdtpShape*> shapes = LiveShapes();
-  if (shapes.empty()) return;
-  ShapeEditScope edit = BeginShapeEdit();
-  for (TdtpShape* s : shapes) s->RotateAroundCenter(static_cast<float>(angle));
-  edit.Close();
+  ApplyBinding(edAngle);
 }
 
-void TfrShape::trbAlphaChange() {
-  if (FUpdating || ShapeCount() == 0) return;
-  const int alpha = trbAlpha->value();
-  const std::vector<TdtpShape*> shapes = LiveShapes();
-  if (shapes.empty()) return;
-  ShapeEditScope edit = BeginShapeEdit();
-  for (TdtpShape* s : shapes) {
-    s->MergeNextUndo();
-    s->SetMasterAlpha(alpha);
-  }
-  edit.Close();
-}
+void TfrShape::trbAlphaChange() { ApplyBinding(trbAlpha); }
 
 void TfrShape::EditKeyDown(NumField* edit, int key) {
   if (key == NumField::KeyUp || key == NumField::KeyDown || key == NumField::KeyEnter) {

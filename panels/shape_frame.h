@@ -3,6 +3,8 @@
 // shape kind's own frame derives from it, so these controls are in all of them.
 #pragma once
 
+#include <optional>
+
 #include "panels/frame_base.h"
 
 class QGroupBox;
@@ -53,6 +55,10 @@ protected:
 private:
   enum TLength { lnLeft, lnTop, lnWidth, lnHeight };
   NumField* LengthEdit(TLength which) const;
+  // The millimetres of a length entry; none for one out of range.
+  std::optional<float> EntryMillimetres(TLength which) const;
+  // The angle entry, a whole turn shown as none; none out of range.
+  std::optional<float> EntryAngle() const;
   void ApplyLength(TLength which);
   // The key rule: Up, Down and Enter end typing and apply; any other key starts it.
   void EditKeyDown(NumField* edit, int key);

@@ -20,6 +20,7 @@
 #include "effects/effect_registry.h"
 #include "effects/effect_shape.h"
 #include "engine/brackets.h"
+#include "panels/effects/effect_captions.h"
 #include "platform/imaging/image_format.h"
 #include "platform/rtl/folders.h"
 #include "platform/ui/drag_record.h"
@@ -31,7 +32,7 @@ namespace orv {
 namespace {
 
 // The captions of the visible effects by position, as the built-in language has them;
-// the language files may name more.
+// a language file of before the captions by class name may name more.
 const char* const kEffectNames[] = {"Mask",   "Brightness/Contrast", "HSL Adjustment", "Sepia",   "Shadow",
                                     "Frame",  "Gradient",            "Texture",        "Reflection", "Blur",
                                     "WhiteBalance", "Noise",         "Bevel",          "MotionBlur", "Sharpen"};
@@ -61,12 +62,13 @@ void TfrmMain::BuildStyleView() {
   sAdvanced1->hide();
   connect(sAdvanced1, &QPushButton::clicked, this, &TfrmMain::sAdvanced1Click);
   lines->addWidget(sAdvanced1);
-  // Only its items are used: the captions of the effect entries, which the language
-  // files translate.
+  // Only its items are used: the captions of the effect entries by position, which an
+  // older language file translates; the captions by class name are kept beside it.
   sListBox2 = new QComboBox(FStyleView);
   sListBox2->setObjectName("sListBox2");
   sListBox2->hide();
   for (const char* name : kEffectNames) sListBox2->addItem(name);
+  new TEffectCaptions(PanelHost(), sListBox2);
 
   auto* fill = tsEffect->layout() ? qobject_cast<QVBoxLayout*>(tsEffect->layout()) : new QVBoxLayout(tsEffect);
   if (fill) {
@@ -215,8 +217,12 @@ void TfrmMain::SwitchStyleView() {
 // ---- the "Efekty" menu -----------------------------------------------------------------
 
 QString TfrmMain::EffectDisplayName(int index) const {
-  if (sListBox2 && index >= 0 && index < sListBox2->count()) return sListBox2->itemText(index);
-  return QString("effekt%1").arg(index);
+  const QString byPosition = sListBox2 && index >= 0 && index < sListBox2->count() ? sListBox2->itemText(index)
+                                                                                   : QString("effekt%1").arg(index);
+  const std::vector<TEffectClassHolder> classes = ListEffectClasses();
+  const auto* captions = sListBox2 ? sListBox2->findChild<TEffectCaptions*>() : nullptr;
+  if (!captions || index < 0 || index >= int(classes.size())) return byPosition;
+  return captions->Caption(classes[static_cast<size_t>(index)].Name, byPosition);
 }
 
 void TfrmMain::BuildEffectsMenu(bool build, bool recaption, bool enableBySelection, bool toToolbar) {

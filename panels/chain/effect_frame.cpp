@@ -24,6 +24,7 @@
 #include "effects/effect_registry.h"
 #include "effects/effect_shape.h"
 #include "engine/document.h"
+#include "panels/effects/effect_captions.h"
 #include "panels/effects/inlay.h"
 #include "panels/effects/inlay_classes.h"
 #include "panels/named_widgets.h"
@@ -46,8 +47,8 @@ constexpr char kNoRequest[] = "1000";
 constexpr int kInformation = 2;
 constexpr uint16_t kYesOnly = 1;
 
-// The texts of the kinds that can be added, by their place in the registry's order;
-// a kind past the last row, or one named by its class here, shows its class name.
+// The built-in texts of the kinds that can be added, by their place in the registry's
+// order; a kind past the last row, or one named by its class here, shows its class name.
 const char* const kAvailableTexts[] = {
     "Mask",       "Brightness/Contrast", "HSL Adjustment", "Sepia",      "Shadow",
     "Frame",      "Gradient",            "Texture",        "Reflection", "Blur",
@@ -92,6 +93,8 @@ TfrEffectBase::TfrEffectBase(IPanelHost& host, QWidget* parent) : TfrBase(host, 
   row->addStretch(1);
   Content()->addLayout(row);
   Content()->addStretch(1);
+  FBindings.Add({.Control = chbMirrored, .Apply = [this](TdtpShape& s) { s.SetMirrored(chbMirrored->isChecked()); }});
+  FBindings.Add({.Control = chbFlipped, .Apply = [this](TdtpShape& s) { s.SetFlipped(chbFlipped->isChecked()); }});
   connect(chbMirrored, &QCheckBox::toggled, this, [this] { chbMirroredClick(); });
   connect(chbFlipped, &QCheckBox::toggled, this, [this] { chbFlippedClick(); });
   Translate();
@@ -111,25 +114,8 @@ void TfrEffectBase::RefreshControls() {
   chbFlipped->setChecked(FShapes[0]->Flipped());
 }
 
-void TfrEffectBase::chbMirroredClick() {
-  if (FUpdating) return;
-  const std::vector<TdtpShape*> shapes = LiveShapes();
-  if (shapes.empty()) return;
-  const bool mirrored = chbMirrored->isChecked();
-  ShapeEditScope edit = BeginShapeEdit();
-  for (TdtpShape* s : shapes) s->SetMirrored(mirrored);
-  edit.Close();
-}
-
-void TfrEffectBase::chbFlippedClick() {
-  if (FUpdating) return;
-  const std::vector<TdtpShape*> shapes = LiveShapes();
-  if (shapes.empty()) return;
-  const bool flipped = chbFlipped->isChecked();
-  ShapeEditScope edit = BeginShapeEdit();
-  for (TdtpShape* s : shapes) s->SetFlipped(flipped);
-  edit.Close();
-}
+void TfrEffectBase::chbMirroredClick() { ApplyBinding(chbMirrored); }
+void TfrEffectBase::chbFlippedClick() { ApplyBinding(chbFlipped); }
 
 // ---- TfrEffect ---------------------------------------------------------------------
 
@@ -200,6 +186,40 @@ TfrEffect::TfrEffect(IPanelHost& host, QWidget* parent) : TfrEffectBase(host, pa
   editorPlace->setContentsMargins(0, 0, 0, 0);
   Content()->addWidget(pnlEffect, 1);
 
+  // The chain's edits act on the bound effect shape alone.
+  const auto chain = [this](const TdtpShape& s) { return &s == FEffectShape; };
+  const auto effectShape = [](TdtpShape& s) -> TdtpEffectShape& { return static_cast<TdtpEffectShape&>(s); };
+  FBindings.Add({.Control = clbInstalled,
+                 .Concerns = chain,
+                 .Apply = [this](TdtpShape&) { FChainEdit.Checked->SetEnabled(FChainEdit.Enabled); },
+                 .FirstOnly = true});
+  FBindings.Add({.Control = btnAddEffect,
+                 .Concerns = chain,
+                 .Apply =
+                     [this, effectShape](TdtpShape& s) {
+                       TdtpEffectShape& shape = effectShape(s);
+                       // The CMYK proof stays last, so that it shows the whole chain as it will print.
+                       const int count = shape.EffectCount();
+                       const bool proofLast = count > 0 && dynamic_cast<const TdtpCMYKEffect*>(shape.GetEffects(count - 1));
+                       FChainEdit.AddedEffect = proofLast ? shape.InsertEffectOfClass(count - 1, FChainEdit.Added, true)
+                                                          : shape.AddEffectOfClass(FChainEdit.Added, true);
+                     },
+                 .FirstOnly = true});
+  FBindings.Add({.Control = btnRemoveEffect,
+                 .Concerns = chain,
+                 .Apply = [this, effectShape](TdtpShape& s) {
+                   effectShape(s).DeleteEffect(effectShape(s).IndexOfEffect(FChainEdit.Removed));
+                 },
+                 .FirstOnly = true});
+  for (QToolButton* move : {btnEffectUp, btnEffectDn})
+    FBindings.Add({.Control = move,
+                   .Concerns = chain,
+                   .Apply = [this, effectShape](TdtpShape& s) {
+                     TdtpEffectShape& shape = effectShape(s);
+                     shape.ExchangeEffects(shape.IndexOfEffect(FChainEdit.Moved), shape.IndexOfEffect(FChainEdit.Other));
+                   },
+                   .FirstOnly = true});
+
   connect(btnAddEffect, &QToolButton::clicked, this, [this] { btnAddEffectsClick(); });
   connect(btnRemoveEffect, &QToolButton::clicked, this, [this] { btnRemovesEffectClick(); });
   connect(btnEffectUp, &QToolButton::clicked, this, [this] { btnEffectUp2Click(); });
@@ -210,6 +230,7 @@ TfrEffect::TfrEffect(IPanelHost& host, QWidget* parent) : TfrEffectBase(host, pa
   connect(styles, &QPushButton::clicked, this, [this] { stylesClick(); });
   connect(savetext1, &QPushButton::clicked, this, [this] { savetext1Click(); });
 
+  FCaptions = new TEffectCaptions(host, this);
   Translate();
   // The title bar keeps the base's section; its Close button is this frame's.
   Host().Translate(sAdvanced1, LanguageSection(), LanguageIgnoreList());
@@ -288,8 +309,12 @@ void TfrEffect::SelectRowOf(const TdtpEffect* effect) {
 QString TfrEffect::DisplayText(const std::string& className) const {
   const QString name = QString::fromStdString(className);
   for (int i = 0; i < sListBox2->count(); ++i)
-    if (sListBox2->item(i)->text() == name) return i < sListBox1->count() ? sListBox1->item(i)->text() : name;
-  return name;
+    if (sListBox2->item(i)->text() == name) return FCaptions->Caption(className, ListText(i, name));
+  return FCaptions->Caption(className, name);
+}
+
+QString TfrEffect::ListText(int row, const QString& className) const {
+  return row < sListBox1->count() ? sListBox1->item(row)->text() : className;
 }
 
 void TfrEffect::FillAvailableList() {
@@ -300,7 +325,7 @@ void TfrEffect::FillAvailableList() {
     const QString name = QString::fromStdString(classes[i].Name);
     sListBox2->addItem(name);
     const int row = static_cast<int>(i);
-    auto* item = new QListWidgetItem(row < sListBox1->count() ? sListBox1->item(row)->text() : name);
+    auto* item = new QListWidgetItem(FCaptions->Caption(classes[i].Name, ListText(row, name)));
     item->setData(Qt::UserRole, PointerData(classes[i].Class));
     lbAvailable->addItem(item);
   }
@@ -393,10 +418,9 @@ void TfrEffect::clbInstalledClickCheck(QListWidgetItem* item) {
   TdtpEffectShape* shape = LiveEffectShape();
   TdtpEffect* effect = RowEffect(item);
   if (!shape || shape->IndexOfEffect(effect) < 0) return;
-  const bool enabled = item->checkState() == Qt::Checked;
-  ShapeEditScope edit = BeginShapeEdit();
-  effect->SetEnabled(enabled);
-  edit.Close();
+  FChainEdit.Checked = effect;
+  FChainEdit.Enabled = item->checkState() == Qt::Checked;
+  ApplyBinding(clbInstalled);
 }
 
 void TfrEffect::btnAddEffectsClick() {
@@ -412,16 +436,10 @@ void TfrEffect::btnAddEffectsClick() {
   auto effectClass = static_cast<TdtpEffectClass>(DataPointer(chosen.front()));
   TdtpEffectShape* shape = LiveEffectShape();
   if (!effectClass || !shape) return;
-  TdtpEffect* added = nullptr;
-  {
-    // The CMYK proof stays last, so that it shows the whole chain as it will print.
-    const int count = shape->EffectCount();
-    const bool proofLast = count > 0 && dynamic_cast<const TdtpCMYKEffect*>(shape->GetEffects(count - 1));
-    ShapeEditScope edit = BeginShapeEdit();
-    added = proofLast ? shape->InsertEffectOfClass(count - 1, effectClass, true)
-                      : shape->AddEffectOfClass(effectClass, true);
-    edit.Close();
-  }
+  FChainEdit.Added = effectClass;
+  FChainEdit.AddedEffect = nullptr;
+  ApplyBinding(btnAddEffect);
+  TdtpEffect* added = FChainEdit.AddedEffect;
   if (!added) return;
   pnlEffect->hide();
   TScopeExit shown([this] { pnlEffect->show(); });
@@ -442,17 +460,16 @@ void TfrEffect::btnRemovesEffectClick() {
   TdtpEffectShape* shape = LiveEffectShape();
   TdtpEffect* effect = SelectedEffect();
   if (!shape || !effect) return;
-  ShapeEditScope edit = BeginShapeEdit();
-  shape->DeleteEffect(shape->IndexOfEffect(effect));
-  edit.Close();
+  FChainEdit.Removed = effect;
+  ApplyBinding(btnRemoveEffect);
   // No row and no editor may keep the freed effect, whoever re-binds the frame.
   if (RowOf(effect)) BindDocument(FDocument);
 }
 
-void TfrEffect::btnEffectUp2Click() { Move(-1); }
-void TfrEffect::btnEffectDn2Click() { Move(1); }
+void TfrEffect::btnEffectUp2Click() { Move(btnEffectUp, -1); }
+void TfrEffect::btnEffectDn2Click() { Move(btnEffectDn, 1); }
 
-void TfrEffect::Move(int direction) {
+void TfrEffect::Move(const QObject* button, int direction) {
   if (FUpdating) return;
   TdtpEffectShape* shape = LiveEffectShape();
   TdtpEffect* moved = SelectedEffect();
@@ -463,9 +480,9 @@ void TfrEffect::Move(int direction) {
   if (row + direction < 0 || shape->IndexOfEffect(other) < 0) return;
   {
     TRestore moving(FMoving, true);
-    ShapeEditScope edit = BeginShapeEdit();
-    shape->ExchangeEffects(shape->IndexOfEffect(moved), shape->IndexOfEffect(other));
-    edit.Close();
+    FChainEdit.Moved = moved;
+    FChainEdit.Other = other;
+    ApplyBinding(button);
   }
   if (RowEffect(clbInstalled->item(row)) != other) BindDocument(FDocument);
   FSelectedIndex = shape->IndexOfEffect(moved);

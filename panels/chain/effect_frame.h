@@ -20,6 +20,7 @@ namespace orv {
 
 class TdtpEffect;
 class TdtpEffectShape;
+class TEffectCaptions;
 
 class TfrEffectBase : public TfrBase {
   Q_OBJECT
@@ -86,8 +87,9 @@ public:
   QToolButton* btnEffectDn = nullptr;
   QPushButton* styles = nullptr;
   QPushButton* savetext1 = nullptr;
-  // The display texts of the available kinds and, at the same rows, their class names;
-  // never shown, so that a language file can give the texts.
+  // The display texts of the available kinds by position and, at the same rows, their
+  // class names; never shown. A language file of before the captions by class name
+  // gives its texts here.
   QListWidget* sListBox1 = nullptr;
   QListWidget* sListBox2 = nullptr;
   QWidget* pnlEffect = nullptr;
@@ -106,10 +108,25 @@ private:
   // The row of an effect, nullptr when it is not listed.
   QListWidgetItem* RowOf(const TdtpEffect* effect) const;
   void SelectRowOf(const TdtpEffect* effect);
-  void Move(int direction);
+  void Move(const QObject* button, int direction);
   void SaveStyle(bool textStyle);
+  // The text of a kind: its caption by class name, else the old list's row.
   QString DisplayText(const std::string& className) const;
+  QString ListText(int row, const QString& className) const;
 
+  // What the chain's edits act on, set by their handlers: the effect a check mark
+  // switches, the class added, the effect removed, the two effects exchanged.
+  struct TChainEdit {
+    TdtpEffect* Checked = nullptr;
+    bool Enabled = false;
+    TdtpEffectClass Added = nullptr;
+    TdtpEffect* AddedEffect = nullptr;
+    TdtpEffect* Removed = nullptr;
+    TdtpEffect* Moved = nullptr;
+    TdtpEffect* Other = nullptr;
+  } FChainEdit;
+
+  TEffectCaptions* FCaptions = nullptr;
   int FSelectedIndex = -1;
   TdtpEffectShape* FEffectShape = nullptr;  // the first bound shape's chain, not owned
   // A child of pnlEffect; a replaced one goes with deleteLater, since the change that

@@ -89,7 +89,7 @@ bool TsColorDialogEx::Execute() {
   return ok;
 }
 
-// ---- the form ----------------------------------------------------------------------------
+// ---- the dialog --------------------------------------------------------------------------
 
 TsColorDialogFormEx::TsColorDialogFormEx(const QString& programFolder, QWidget* parent)
     : QDialog(parent), FProgramFolder(programFolder) {

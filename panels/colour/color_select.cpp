@@ -4,13 +4,13 @@
 
 #include "panels/colour/color_dialog.h"
 #include "panels/colour/color_shape.h"
-#include "panels/frame_base.h"
+#include "panels/panel_base.h"
 
 namespace orv {
 
 IPanelHost* FrameHostOf(const QWidget* widget) {
   for (const QWidget* w = widget; w; w = w->parentWidget())
-    if (const auto* frame = qobject_cast<const TfrBase*>(w)) return &frame->Host();
+    if (const auto* panel = qobject_cast<const TPanelBase*>(w)) return &panel->Host();
   return nullptr;
 }
 

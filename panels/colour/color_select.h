@@ -63,7 +63,7 @@ private:
   TsColorDialogEx* FDialog = nullptr;
 };
 
-// The host of the property frame that widget lies in; none outside a frame.
+// The host of the panel (a frame or an effect editor) that widget lies in; none outside one.
 IPanelHost* FrameHostOf(const QWidget* widget);
 
 }  // namespace orv

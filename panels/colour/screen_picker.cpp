@@ -62,7 +62,7 @@ void TScreenForm::SetPreview(const QRect& global, TColor color, bool rounded) {
   FPreview->setObjectName("PickPreview");
   FPreview->setAttribute(Qt::WA_TransparentForMouseEvents);
   FPreview->SetBrushColor(color);
-  // The form lies over the whole screen from its top left corner.
+  // The window lies over the whole screen from its top left corner.
   FPreview->setGeometry(global.translated(-QGuiApplication::primaryScreen()->geometry().topLeft()));
   FPreview->show();
 }

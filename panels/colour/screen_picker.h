@@ -1,5 +1,5 @@
 // The screen colour picker of the colour dialog and the colour panel's eyedropper. It
-// copies the primary screen, then covers the screen with a borderless form on top that
+// copies the primary screen, then covers the screen with a borderless window on top that
 // shows the copy, so that every pixel reads from the same still picture: the pointer
 // moving over it previews the pixel under it, a press takes it, Escape gives up.
 #pragma once
@@ -16,11 +16,11 @@ namespace orv {
 
 class TColorShape;
 
-// The eyedropper cursor, entered in the cursor table at the form's creation.
+// The eyedropper cursor, entered in the cursor table when the picker's window is made.
 constexpr TCursor crPicker = 13;
 QPixmap PickerCursorPicture();  // 32 x 32, the tip at (1, 30)
 
-// The borderless, topmost form over the whole screen ("Pick a color...").
+// The borderless, topmost window over the whole screen ("Pick a color...").
 class TScreenForm : public QWidget {
   Q_OBJECT
 public:
@@ -75,7 +75,7 @@ public:
     bool Rounded = false;
     bool CloseOnPress = false;
   };
-  // Runs the form modally over a copy of the screen; true when a pixel was taken.
+  // Shows the window modally over a copy of the screen; true when a pixel was taken.
   static bool Run(const TOptions& options, const std::function<void(TColor)>& onMove,
                   const std::function<void(TColor)>& onPick);
 };

@@ -6,8 +6,6 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include <optional>
-
 #include "effects/filter_effects.h"
 #include "panels/drag_undo.h"
 #include "panels/effects/knob.h"
@@ -21,7 +19,8 @@ namespace kit = knob_inlays;
 
 // ---- the shared part ------------------------------------------------------------------
 
-TfrReleaseKnobInlay::TfrReleaseKnobInlay(IPanelHost& host, QWidget* parent) : TfrInlay(host, parent) {
+TfrReleaseKnobInlay::TfrReleaseKnobInlay(IPanelHost& host, QWidget* parent, TdtpEffectClass effectClass)
+    : TfrInlay(host, parent, effectClass) {
   Body = new QWidget(sPanel1->widget());
   Content()->insertWidget(0, Body);
   Body->hide();
@@ -45,6 +44,7 @@ void TfrReleaseKnobInlay::BuildDepthAndKnob(const char* depthCaption, int depthM
   trbDepth->setTracking(false);
   new TDragUndoGroup(trbDepth, document);
   DSEBlur = kit::NewSpin(Body, "DSEBlur", 0, depthMax, 1, 0);
+  FBindings.Add(EffectRowBinding(trbDepth, "Blur", [this] { return double(trbDepth->value()); }, true));
   connect(trbDepth, &QSlider::sliderPressed, this, [this] { FDragging = true; });
   connect(trbDepth, &QSlider::sliderMoved, this, [this](int position) {
     FDragging = true;
@@ -69,7 +69,7 @@ void TfrReleaseKnobInlay::BuildDepthAndKnob(const char* depthCaption, int depthM
   mKnob1->OnMouseMove = [this](TmKnob* knob, Qt::MouseButton, Qt::MouseButtons buttons, int, int) {
     if (!(buttons & Qt::LeftButton)) return;
     FDragging = true;
-    if (Bound()) ShowKnobValue(knob->Position());
+    if (BoundEffect()) ShowKnobValue(knob->Position());
   };
   mKnob1->OnMouseUp = [this](TmKnob*, Qt::MouseButton, Qt::MouseButtons, int, int) {
     FDragging = false;
@@ -79,8 +79,8 @@ void TfrReleaseKnobInlay::BuildDepthAndKnob(const char* depthCaption, int depthM
 
 void TfrReleaseKnobInlay::RefreshControls() {
   TfrInlay::RefreshControls();
-  Body->setVisible(Bound());
-  if (!Bound() || FDragging) return;
+  Body->setVisible(BoundEffect() != nullptr);
+  if (!BoundEffect() || FDragging) return;
   TRestore filling(FDragging, true);
   FillControls();
 }
@@ -88,21 +88,18 @@ void TfrReleaseKnobInlay::RefreshControls() {
 void TfrReleaseKnobInlay::ApplyKnob() {
   if (FDragging) return;
   TRestore applying(FDragging, true);
-  if (FUpdating || !Bound()) return;
-  FEffect->MergeNextUndo();
-  SetKnob(mKnob1->Position());
+  if (ApplyBinding(mKnob1)) KnobApplied(mKnob1->Position());
 }
 
 void TfrReleaseKnobInlay::DepthChange() {
-  if (FDragging || FUpdating || !Bound()) return;
+  if (FDragging || FUpdating || !BoundEffect()) return;
   TRestore applying(FDragging, true);
-  FEffect->MergeNextUndo();
-  SetDepth(trbDepth->value());
+  ApplyBinding(trbDepth);
   DSEBlur->SetValue(trbDepth->value());
 }
 
 void TfrReleaseKnobInlay::DepthSpinChange() {
-  if (FDragging || FUpdating || !Bound() || !DSEBlur->Value()) return;
+  if (FDragging || FUpdating || !BoundEffect() || !DSEBlur->Value()) return;
   trbDepth->setValue(kit::SpinInt(DSEBlur));
 }
 
@@ -110,12 +107,14 @@ void TfrReleaseKnobInlay::DepthSpinChange() {
 
 namespace {
 
-TdtpBevelEffect* BevelEffectOf(TdtpEffect* effect) { return dynamic_cast<TdtpBevelEffect*>(effect); }
-TdtpMotionBlurEffect* MotionBlurEffectOf(TdtpEffect* effect) { return dynamic_cast<TdtpMotionBlurEffect*>(effect); }
+TdtpBevelEffect* BevelEffectOf(TdtpEffect* effect) { return static_cast<TdtpBevelEffect*>(effect); }
+TdtpMotionBlurEffect* MotionBlurEffectOf(TdtpEffect* effect) { return static_cast<TdtpMotionBlurEffect*>(effect); }
 
 }  // namespace
 
-TfrBevelInlay::TfrBevelInlay(IPanelHost& host, QWidget* parent) : TfrReleaseKnobInlay(host, parent) {
+TdtpEffectClass TfrBevelInlay::EditedClass() { return EffectClassOf<TdtpBevelEffect>(); }
+
+TfrBevelInlay::TfrBevelInlay(IPanelHost& host, QWidget* parent) : TfrReleaseKnobInlay(host, parent, EditedClass()) {
   setObjectName("frBevelInlay");
   pnlEffectName->setText("Bevel");
   Body->setObjectName("pnlBevel");
@@ -131,6 +130,9 @@ TfrBevelInlay::TfrBevelInlay(IPanelHost& host, QWidget* parent) : TfrReleaseKnob
   sElevation1 = kit::NewSlider(Body, "sElevation1", 0, 10, 1, 1, 0);
   new TDragUndoGroup(sElevation1, document);
   DSEElev = kit::NewSpin(Body, "DSEElev", 0, 10, 1, 0);
+  FBindings.Add(EffectRowBinding(mKnob1, "Azimuth", [this] { return double(mKnob1->Position()); }, true));
+  FBindings.Add(EffectRowBinding(sDepth1, "Depth", [this] { return double(sDepth1->value()); }, true));
+  FBindings.Add(EffectRowBinding(sElevation1, "Elevation", [this] { return double(sElevation1->value()); }, true));
 
   auto* grid = new QGridLayout(Body);
   grid->setContentsMargins(0, 0, 0, 0);
@@ -159,33 +161,21 @@ TfrBevelInlay::TfrBevelInlay(IPanelHost& host, QWidget* parent) : TfrReleaseKnob
   Translate();
 }
 
-bool TfrBevelInlay::Bound() const { return BevelEffectOf(FEffect) != nullptr; }
-
-void TfrBevelInlay::SetDepth(int value) {
-  BevelEffectOf(FEffect)->SetBlur(value);
-  lbDepth->setText(QString::number(value));
-}
-
-void TfrBevelInlay::SetKnob(int position) {
-  BevelEffectOf(FEffect)->SetAzimuth(static_cast<float>(position));
-  sLabAng1->setText(QString::number(position));
-}
+void TfrBevelInlay::KnobApplied(int position) { sLabAng1->setText(QString::number(position)); }
 
 void TfrBevelInlay::ShowKnobValue(int position) { sLabAng1->setText(QString::number(position)); }
 
 void TfrBevelInlay::BevelDepthChange() {
-  if (FDragging || FUpdating || !Bound()) return;
+  if (FDragging || FUpdating || !BoundEffect()) return;
   TRestore applying(FDragging, true);
-  FEffect->MergeNextUndo();
-  BevelEffectOf(FEffect)->SetDepth(sDepth1->value());
+  ApplyBinding(sDepth1);
   DSEDepth->SetValue(sDepth1->value());
 }
 
 void TfrBevelInlay::ElevationChange() {
-  if (FDragging || FUpdating || !Bound()) return;
+  if (FDragging || FUpdating || !BoundEffect()) return;
   TRestore applying(FDragging, true);
-  FEffect->MergeNextUndo();
-  BevelEffectOf(FEffect)->SetElevation(static_cast<float>(sElevation1->value()));
+  ApplyBinding(sElevation1);
   DSEElev->SetValue(sElevation1->value());
 }
 
@@ -206,13 +196,24 @@ void TfrBevelInlay::FillControls() {
 
 // ---- motion blur ----------------------------------------------------------------------
 
-TfrMotionBlurInlay::TfrMotionBlurInlay(IPanelHost& host, QWidget* parent) : TfrReleaseKnobInlay(host, parent) {
+TdtpEffectClass TfrMotionBlurInlay::EditedClass() { return EffectClassOf<TdtpMotionBlurEffect>(); }
+
+TfrMotionBlurInlay::TfrMotionBlurInlay(IPanelHost& host, QWidget* parent)
+    : TfrReleaseKnobInlay(host, parent, EditedClass()) {
   setObjectName("frMotionBlurInlay");
   pnlEffectName->setText("MotionBLur");
   Body->setObjectName("pnlMotionBlur");
   BuildDepthAndKnob("Depth:", 20, 5, -200, 200);
   sDecimalSpinEdit1 = kit::NewSpin(Body, "sDecimalSpinEdit1", -180, 180, 1, 0);
   sDecimalSpinEdit1->hide();
+  // One release sets both the angle and the knob's position.
+  FBindings.Add({.Control = mKnob1,
+                 .Apply =
+                     [this](TdtpEffect& effect) {
+                       SetEffectValue(effect, "Azimuth", AngleOf(mKnob1->Position()));
+                       SetEffectValue(effect, "AzimuthK", mKnob1->Position());
+                     },
+                 .Merge = true});
 
   auto* grid = new QGridLayout(Body);
   grid->setContentsMargins(0, 0, 0, 0);
@@ -226,22 +227,9 @@ TfrMotionBlurInlay::TfrMotionBlurInlay(IPanelHost& host, QWidget* parent) : TfrR
   Translate();
 }
 
-bool TfrMotionBlurInlay::Bound() const { return MotionBlurEffectOf(FEffect) != nullptr; }
-
-void TfrMotionBlurInlay::SetDepth(int value) { MotionBlurEffectOf(FEffect)->SetBlur(value); }
-
-void TfrMotionBlurInlay::SetKnob(int position) {
-  TdtpMotionBlurEffect* motion = MotionBlurEffectOf(FEffect);
+void TfrMotionBlurInlay::KnobApplied(int position) {
   const int angle = AngleOf(position);
   sDecimalSpinEdit1->SetValue(angle);
-  {
-    // Two properties from one release: one undo step.
-    std::optional<TUndoGroup<TdtpDocument>> step;
-    if (TdtpDocument* document = kit::DocumentOf(motion)) step.emplace(*document);
-    motion->SetAzimuth(angle);
-    motion->MergeNextUndo();
-    motion->SetAzimuthK(position);
-  }
   sLabAng1->setText(QString::number(angle));
 }
 

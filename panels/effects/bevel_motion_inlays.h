@@ -20,7 +20,7 @@ class TmKnob;
 class TfrReleaseKnobInlay : public TfrInlay {
   Q_OBJECT
 public:
-  explicit TfrReleaseKnobInlay(IPanelHost& host, QWidget* parent = nullptr);
+  TfrReleaseKnobInlay(IPanelHost& host, QWidget* parent, TdtpEffectClass effectClass);
   ~TfrReleaseKnobInlay() override;
 
   QWidget* Body = nullptr;  // every control but the title; shown only for the editor's effect
@@ -35,11 +35,11 @@ public:
   void ApplyKnob();
 
 protected:
-  // Makes the depth slider and the knob; the caller places them.
+  // Makes the depth slider, which sets the effect's "Blur", and the knob, whose
+  // binding the editor adds; the caller places them.
   void BuildDepthAndKnob(const char* depthCaption, int depthMax, int depthStep, int knobMin, int knobMax);
-  virtual bool Bound() const = 0;          // the bound effect is of the editor's class
-  virtual void SetDepth(int value) = 0;    // the slider's value into the effect
-  virtual void SetKnob(int position) = 0;  // the knob's position into the effect, and the label
+  // The knob's position has reached the effect: the label shows it.
+  virtual void KnobApplied(int position) = 0;
   virtual void ShowKnobValue(int position) = 0;  // the label while the knob is held
   void RefreshControls() override;
   // Fills the controls; runs with FDragging set, so that no handler applies.
@@ -55,6 +55,7 @@ class TfrBevelInlay : public TfrReleaseKnobInlay {
   Q_OBJECT
 public:
   static constexpr const char* ClassName = "TfrBevelInlay";
+  static TdtpEffectClass EditedClass();
   explicit TfrBevelInlay(IPanelHost& host, QWidget* parent = nullptr);
   const char* InlayClassName() const override { return ClassName; }
 
@@ -68,9 +69,7 @@ public:
 
 protected:
   QString LanguageSection() const override { return "frBevelInlay"; }
-  bool Bound() const override;
-  void SetDepth(int value) override;
-  void SetKnob(int position) override;
+  void KnobApplied(int position) override;
   void ShowKnobValue(int position) override;
   void FillControls() override;
 
@@ -83,6 +82,7 @@ class TfrMotionBlurInlay : public TfrReleaseKnobInlay {
   Q_OBJECT
 public:
   static constexpr const char* ClassName = "TfrMotionBlurInlay";
+  static TdtpEffectClass EditedClass();
   explicit TfrMotionBlurInlay(IPanelHost& host, QWidget* parent = nullptr);
   const char* InlayClassName() const override { return ClassName; }
 
@@ -94,9 +94,7 @@ public:
 
 protected:
   QString LanguageSection() const override { return "frMotionBlurInlay"; }
-  bool Bound() const override;
-  void SetDepth(int value) override;
-  void SetKnob(int position) override;
+  void KnobApplied(int position) override;
   void ShowKnobValue(int position) override;
   void FillControls() override;
 };

@@ -2,21 +2,18 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
-#include <QVBoxLayout>
 
-#include "effects/effect.h"
+#include "effects/effect_shape.h"
 #include "panels/panel_host.h"
-#include "platform/rtl/scope.h"
 
 namespace orv {
 
-TfrInlay::TfrInlay(IPanelHost& host, QWidget* parent) : QFrame(parent), FHost(host) {
+TfrInlay::TfrInlay(IPanelHost& host, QWidget* parent, TdtpEffectClass effectClass)
+    : TPanelBase(host, parent, {.Skin = "WEBBUTTON", .InsideName = "sPanel1Contents", .Margin = 6, .Spacing = 4,
+                                .RightMargin = 0, .ControlsAtTop = true}),
+      FEffectClass(effectClass) {
   setObjectName("frInlay");
   resize(451, 304);
-  auto* lines = new QVBoxLayout(this);
-  lines->setContentsMargins(0, 0, 0, 0);
-  lines->setSpacing(0);
 
   pnlEffectName = new QLabel(this);
   pnlEffectName->setObjectName("pnlEffectName");
@@ -46,38 +43,26 @@ TfrInlay::TfrInlay(IPanelHost& host, QWidget* parent) : QFrame(parent), FHost(ho
     lbEnabled->setFont(f);
   }
   titleRow->addWidget(lbEnabled);
-  lines->addWidget(pnlEffectName);
-
-  sPanel1 = new QScrollArea(this);
-  sPanel1->setObjectName("sPanel1");
-  sPanel1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  sPanel1->setWidgetResizable(true);
-  sPanel1->setFrameShape(QFrame::NoFrame);
-  sPanel1->setProperty("skinSection", QString("WEBBUTTON"));
-  auto* inner = new QWidget(sPanel1);
-  inner->setObjectName("sPanel1Contents");
-  FContent = new QVBoxLayout(inner);
-  FContent->setContentsMargins(6, 6, 6, 6);
-  FContent->setSpacing(4);
-  FContent->addStretch();
-  sPanel1->setWidget(inner);
-  lines->addWidget(sPanel1, 1);
+  SetTitleBar(pnlEffectName, 0);
   Translate();
 }
 
 TfrInlay::~TfrInlay() = default;
 
-void TfrInlay::QuietControls() {
-  for (QObject* control : findChildren<QObject*>()) control->blockSignals(true);
+TdtpEffect* TfrInlay::BoundEffect() const {
+  return FEffect && FEffectClass && FEffectClass->Includes(*FEffect) ? FEffect : nullptr;
 }
-
-void TfrInlay::Translate() { FHost.Translate(this, LanguageSection()); }
 
 void TfrInlay::BindEffect(TdtpEffect* effect) {
   FEffect = effect;
-  FUpdating = true;
-  TScopeExit done([this] { FUpdating = false; });
-  RefreshControls();
+  Refresh();
+}
+
+bool TfrInlay::ApplyBinding(const QObject* control) {
+  TdtpEffect* effect = BoundEffect();
+  if (FUpdating || !effect) return false;
+  TdtpDocument* document = effect->Shape() ? effect->Shape()->Document() : nullptr;
+  return FBindings.Apply(control, {effect}, document);
 }
 
 void TfrInlay::RefreshControls() {
@@ -87,7 +72,7 @@ void TfrInlay::RefreshControls() {
   }
   const QString title = pnlEffectName->text();
   if (!title.startsWith("  ")) pnlEffectName->setText("  " + title);
-  lbEnabled->setText(FHost.Constant(FEffect->Enabled() ? "Enabled" : "Disabled"));
+  lbEnabled->setText(Host().Constant(FEffect->Enabled() ? "Enabled" : "Disabled"));
 }
 
 }  // namespace orv

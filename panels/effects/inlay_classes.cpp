@@ -2,65 +2,54 @@
 
 #include <utility>
 
-#include "effects/border_effects.h"
-#include "effects/colour_effects.h"
-#include "effects/filter_effects.h"
-#include "effects/frame_effect.h"
-#include "effects/gradient_effect.h"
-#include "effects/mask_effect.h"
-#include "effects/reflection_effect.h"
-#include "effects/shadow_effect.h"
-#include "effects/texture_effect.h"
-#include "panels/class_registry.h"
 #include "panels/effects/inlay.h"
 
 namespace orv {
 
 namespace {
 
-template <class T> bool Is(const TdtpEffect* effect) { return dynamic_cast<const T*>(effect) != nullptr; }
+std::vector<TInlayRow>& Rows() {
+  static std::vector<TInlayRow> rows;
+  return rows;
+}
 
-struct TInlayRow {
-  bool (*Matches)(const TdtpEffect*);
-  const char* Inlay;
-};
-
-// The first match wins, so a class must come before any class it derives from.
-constexpr TInlayRow kInlayRows[] = {
-    {Is<TdtpBrightContrEffect>, "TfrBrightContrInlay"}, {Is<TdtpHSLAdjustEffect>, "TfrHslAdjustInlay"},
-    {Is<TdtpShadowEffect>, "TfrShadowInlay"},           {Is<TdtpFrameEffect>, "TfrFrameInlay"},
-    {Is<TdtpGradientEffect>, "TfrGradientInlay"},       {Is<TdtpTextureEffect>, "TfrTextureInlay"},
-    {Is<TdtpSepiaEffect>, "TfrSepiaInlay"},             {Is<TdtpReflectionEffect>, "TfrReflectInlay"},
-    {Is<TdtpMaskEffect>, "TfrMaskInlay"},               {Is<TdtpBlurEffect>, "TfrBlurInlay"},
-    {Is<TdtpWhiteBalanceEffect>, "TfrWhiteInlay"},      {Is<TdtpNoiseEffect>, "TfrNoiseInlay"},
-    {Is<TdtpBevelEffect>, "TfrBevelInlay"},             {Is<TdtpMotionBlurEffect>, "TfrMotionBlurInlay"},
-    {Is<TdtpSharpenEffect>, "TfrSharpenInlay"},         {Is<TdtpVignetteEffect>, "TfrVignetteInlay"},
-    {Is<TdtpAccentEffect>, "TfrAccentInlay"},           {Is<TdtpImageBorderEffect>, "TfrImageBorderInlay"},
-    {Is<TdtpPencilEffect>, "TfrPencilInlay"},
-};
-
-TClassRegistry<TInlayFactory>& Inlays() {
-  static TClassRegistry<TInlayFactory> inlays;
-  return inlays;
+const TInlayRow* RowOfInlay(const std::string& inlayClass) {
+  for (const TInlayRow& row : Rows())
+    if (row.Inlay == inlayClass) return &row;
+  return nullptr;
 }
 
 }  // namespace
 
+void RegisterInlayClass(TdtpEffectClass effect, const std::string& inlayClass, TInlayFactory factory) {
+  if (!effect || !factory) return;
+  for (const TInlayRow& row : Rows())
+    if (row.Effect == effect) return;
+  Rows().push_back({effect, inlayClass, std::move(factory)});
+}
+
+const std::vector<TInlayRow>& InlayRows() { return Rows(); }
+
+const TInlayRow* InlayRowForEffect(const TdtpEffect* effect) {
+  if (!effect) return nullptr;
+  const std::string name = effect->ClassName();
+  for (const TInlayRow& row : Rows())
+    if (row.Effect->ClassName == name) return &row;
+  // A class of its own without an editor takes its ancestor's.
+  for (const TInlayRow& row : Rows())
+    if (row.Effect->Includes(*effect)) return &row;
+  return nullptr;
+}
+
 std::string InlayClassForEffect(const TdtpEffect* effect) {
-  if (effect)
-    for (const TInlayRow& row : kInlayRows)
-      if (row.Matches(effect)) return row.Inlay;
-  return TfrInlay::ClassName;
+  const TInlayRow* row = InlayRowForEffect(effect);
+  return row ? row->Inlay : TfrInlay::ClassName;
 }
 
-void RegisterInlayClass(const std::string& className, TInlayFactory factory) {
-  Inlays().Add(className, std::move(factory));
-}
+bool InlayClassRegistered(const std::string& inlayClass) { return RowOfInlay(inlayClass) != nullptr; }
 
-bool InlayClassRegistered(const std::string& className) { return Inlays().Find(className) != nullptr; }
-
-std::unique_ptr<TfrInlay> CreateInlay(const std::string& className, IPanelHost& host, QWidget* parent) {
-  if (const TInlayFactory* create = Inlays().Find(className)) return (*create)(host, parent);
+std::unique_ptr<TfrInlay> CreateInlay(const std::string& inlayClass, IPanelHost& host, QWidget* parent) {
+  if (const TInlayRow* row = RowOfInlay(inlayClass)) return row->Make(host, parent);
   return std::make_unique<TfrInlay>(host, parent);
 }
 

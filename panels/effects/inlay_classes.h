@@ -1,31 +1,51 @@
-// Which editor an effect is edited with, and the editors by class name: the chain
-// editor asks for the editor class of the selected effect and gets the bare base until
-// an editor of that class is registered.
+// Which editor an effect is edited with: one row per effect class, keyed by the class
+// (EffectClassOf<T>()), with the editor's class name and how to make one. The chain
+// editor asks for the row of the selected effect and gets the bare base for an effect
+// no row edits.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "effects/effect.h"
 
 class QWidget;
 
 namespace orv {
 
 class IPanelHost;
-class TdtpEffect;
 class TfrInlay;
 
 using TInlayFactory = std::function<std::unique_ptr<TfrInlay>(IPanelHost& host, QWidget* parent)>;
 
-// The editor class of an effect, tested in a fixed order where a derived effect class
-// takes its ancestor's editor; "TfrInlay" for any other effect and for none.
-std::string InlayClassForEffect(const TdtpEffect* effect);
+struct TInlayRow {
+  TdtpEffectClass Effect = nullptr;
+  std::string Inlay;  // the editor's class name
+  TInlayFactory Make;
+};
 
-// Adds an editor class; a name registered already keeps its first factory.
-void RegisterInlayClass(const std::string& className, TInlayFactory factory);
-bool InlayClassRegistered(const std::string& className);
+// Adds the editor of an effect class; a class registered already keeps its first row.
+void RegisterInlayClass(TdtpEffectClass effect, const std::string& inlayClass, TInlayFactory factory);
+// The row of an editor class that names its effect class (Inlay::EditedClass()).
+template <class Inlay> void RegisterInlay() {
+  RegisterInlayClass(Inlay::EditedClass(), Inlay::ClassName,
+                     [](IPanelHost& host, QWidget* parent) -> std::unique_ptr<TfrInlay> {
+                       return std::make_unique<Inlay>(host, parent);
+                     });
+}
+// Every row, as registered.
+const std::vector<TInlayRow>& InlayRows();
+
+// The row that edits an effect: its exact class's, else the first whose class the effect
+// derives from; nullptr for an effect no row edits, and for none.
+const TInlayRow* InlayRowForEffect(const TdtpEffect* effect);
+// Its editor's class name; "TfrInlay" without a row.
+std::string InlayClassForEffect(const TdtpEffect* effect);
+bool InlayClassRegistered(const std::string& inlayClass);
 // A new editor of that class; the bare base for a name not registered.
-std::unique_ptr<TfrInlay> CreateInlay(const std::string& className, IPanelHost& host, QWidget* parent = nullptr);
+std::unique_ptr<TfrInlay> CreateInlay(const std::string& inlayClass, IPanelHost& host, QWidget* parent = nullptr);
 
 // Registers every editor; running it again changes nothing. Each group of editors
 // registers itself in its own function.

@@ -102,7 +102,7 @@ bool TAdjustWhileHeld::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-void HoldAsOneStep(QWidget* control, TfrInlay& inlay) { new TDragUndoGroup(control, inlay.PanelHost().Document()); }
+void HoldAsOneStep(QWidget* control, TfrInlay& inlay) { new TDragUndoGroup(control, inlay.Host().Document()); }
 
 TPickWithEffectOff::TPickWithEffectOff(TsColorPanel* panel, TfrInlay& inlay) : QObject(panel), FInlay(inlay) {
   connect(panel, &TsColorPanel::pickStarted, this, [this] {

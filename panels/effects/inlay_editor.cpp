@@ -23,20 +23,8 @@
 
 namespace orv {
 
-double EffectValue(const TdtpEffect& effect, const char* property) {
-  const TEffectRow* row = effect.Properties().Find(property);
-  return row ? row->Get(effect) : 0;
-}
-
-void SetEffectValue(TdtpEffect& effect, const char* property, double value) {
-  const TEffectRow* row = effect.Properties().Find(property);
-  if (!row) return;
-  if (row->Set) row->Set(effect, value);
-  else SetPropertyValue(*row, effect, value);
-}
-
 InlayEditor::InlayEditor(IPanelHost& host, const TInlayTable& table, QWidget* parent)
-    : TfrInlay(host, parent), FTable(table) {
+    : TfrInlay(host, parent, table.EffectClass), FTable(table) {
   setObjectName(QString::fromLatin1(table.ClassName).mid(1));  // "frBlurInlay"
   pnlEffectName->setText(table.Title);
   QWidget* inside = Inside();
@@ -49,8 +37,10 @@ InlayEditor::InlayEditor(IPanelHost& host, const TInlayTable& table, QWidget* pa
     const TInlayCheck& c = table.Checks[i];
     auto* box = new QCheckBox(c.Text, inside);
     box->setObjectName(c.Name);
+    FBindings.Add(EffectRowBinding(box, c.Property, [box, &c] { return box->isChecked() ? c.Checked : c.Unchecked; },
+                                   c.Merge));
     // clicked, not toggled: a refresh that ticks the box must not write back.
-    connect(box, &QCheckBox::clicked, this, [this, i] { CheckClick(i); });
+    connect(box, &QCheckBox::clicked, this, [this, box] { ApplyBinding(box); });
     FChecks.push_back(box);
     AddRow(box);
   }
@@ -70,7 +60,9 @@ InlayEditor::InlayEditor(IPanelHost& host, const TInlayTable& table, QWidget* pa
         w->hide();
     }
     if (table.Colour->Parts == cpPickerOnly) sColorPanel1->sColorSelect->hide();
-    connect(sColorPanel1, &TsColorPanel::OnChange, this, [this] { ColourChange(); });
+    TsColorPanel* panel = sColorPanel1;
+    FBindings.Add(EffectRowBinding(panel, table.Colour->Property, [panel] { return double(panel->Color()); }));
+    connect(sColorPanel1, &TsColorPanel::OnChange, this, [this] { ApplyBinding(sColorPanel1); });
     if (table.Colour->Pick) new TPickWithEffectOff(sColorPanel1, *this);
     AddRow(sColorPanel1);
   }
@@ -90,7 +82,7 @@ InlayEditor::~InlayEditor() {
 
 QWidget* InlayEditor::Inside() const { return sPanel1->widget(); }
 
-void InlayEditor::AddRow(QWidget* control) { Content()->insertWidget(Content()->count() - 1, control); }
+void InlayEditor::AddRow(QWidget* control) { AddControl(control); }
 
 void InlayEditor::BuildSlider(int row, QWidget* inside, QHBoxLayout*& line) {
   const TInlaySlider& s = FTable.Sliders[row];
@@ -118,6 +110,10 @@ void InlayEditor::BuildSlider(int row, QWidget* inside, QHBoxLayout*& line) {
     c.Slider->setTracking(false);
     connect(c.Slider, &QSlider::sliderMoved, this, [this, row](int pos) { SliderMoved(row, pos); });
   }
+  QSlider* slider = c.Slider;
+  FBindings.Add(EffectRowBinding(
+      slider, s.Property, [this, row, slider] { return SliderValue(row, slider->value()); },
+      s.Flags & ifMerge));
   connect(c.Slider, &QSlider::valueChanged, this, [this, row] { SliderChange(row); });
   line->addWidget(c.Slider, 1);
 
@@ -139,10 +135,6 @@ void InlayEditor::BuildSlider(int row, QWidget* inside, QHBoxLayout*& line) {
     connect(c.Spin, &QDoubleSpinBox::valueChanged, this, [this, row] { SpinChange(row); });
     line->addWidget(c.Spin);
   }
-}
-
-TdtpEffect* InlayEditor::BoundEffect() const {
-  return FEffect && FTable.EffectClass->Includes(*FEffect) ? FEffect : nullptr;
 }
 
 double InlayEditor::SliderValue(int row, int32_t pos) const {
@@ -176,10 +168,8 @@ void InlayEditor::SliderChange(int row) {
   if (FUpdating || !effect) return;
   if ((s.Flags & ifRelease) && slider->isSliderDown()) return;  // applied on release
   const int32_t pos = slider->value();
-  const double value = SliderValue(row, pos);
-  if (s.Flags & ifMerge) effect->MergeNextUndo();
-  SetEffectValue(*effect, s.Property, value);
-  // The setter's change may have bound the editor again, to this effect or another.
+  ApplyBinding(slider);
+  // The edit's end may have bound the editor again, to this effect or another.
   if (effect == BoundEffect()) ShowValue(row, EffectValue(*effect, s.Property), pos);
 }
 
@@ -198,20 +188,6 @@ void InlayEditor::SpinChange(int row) {
   FSyncing = true;
   c.Slider->setValue(pos);  // its change handler applies the value
   FSyncing = false;
-}
-
-void InlayEditor::CheckClick(int row) {
-  const TInlayCheck& c = FTable.Checks[row];
-  TdtpEffect* effect = BoundEffect();
-  if (FUpdating || !effect) return;
-  if (c.Merge) effect->MergeNextUndo();
-  SetEffectValue(*effect, c.Property, FChecks[row]->isChecked() ? c.Checked : c.Unchecked);
-}
-
-void InlayEditor::ColourChange() {
-  TdtpEffect* effect = BoundEffect();
-  if (FUpdating || !effect) return;
-  SetEffectValue(*effect, FTable.Colour->Property, sColorPanel1->Color());
 }
 
 void InlayEditor::RefreshControls() {

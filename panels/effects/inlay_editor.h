@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "effects/effect.h"
+#include "effects/effect_properties.h"
 #include "panels/effects/inlay.h"
 
 class QCheckBox;
@@ -52,9 +54,9 @@ struct TInlaySpin {
 };
 
 struct TInlaySlider {
-  const char* Name;      // the slider's objectName
-  const char* Property;  // the effect property it edits, by its table name
-  int32_t Min, Max, Line, Page, Ticks, Initial;
+  const char* Name = nullptr;      // the slider's objectName
+  const char* Property = nullptr;  // the effect property it edits, by its table name
+  int32_t Min = 0, Max = 0, Line = 1, Page = 1, Ticks = 0, Initial = 0;
   unsigned Flags = 0;
   double (*ToValue)(int32_t pos) = nullptr;  // none: the value is the position
   int32_t (*ToPos)(double value) = nullptr;  // none: the value rounded, halves to even
@@ -66,20 +68,20 @@ struct TInlaySlider {
 
 // A check box that sets a property to one value when ticked and another when not.
 struct TInlayCheck {
-  const char* Name;
-  const char* Text;
-  const char* Property;
-  double Checked, Unchecked;
-  bool Merge;
+  const char* Name = nullptr;
+  const char* Text = "";
+  const char* Property = nullptr;
+  double Checked = 1, Unchecked = 0;
+  bool Merge = false;
 };
 
 enum TInlayColourParts { cpWhole, cpButtonAndPicker, cpPickerOnly };
 
 struct TInlayColour {
-  const char* Property;       // a colour property
-  TInlayColourParts Parts;
-  bool Pick;                  // the screen pick runs with the effect switched off
-  bool HueOnly = false;       // the effect reads the colour's low 24 bits only: shown as RGB
+  const char* Property = nullptr;   // a colour property
+  TInlayColourParts Parts = cpWhole;
+  bool Pick = false;                // the screen pick runs with the effect switched off
+  bool HueOnly = false;             // the effect reads the colour's low 24 bits only: shown as RGB
 };
 
 // What an editor adds beyond its table. The editor owns its hook.
@@ -95,10 +97,10 @@ public:
 };
 
 struct TInlayTable {
-  const char* ClassName;  // the editor class, as the registry names it
-  const char* Section;    // its language section
-  const char* Title;      // the title panel's caption
-  TdtpEffectClass EffectClass;
+  const char* ClassName = nullptr;  // the editor class, as the registry names it
+  const char* Section = nullptr;    // its language section
+  const char* Title = "";           // the title panel's caption
+  TdtpEffectClass EffectClass = nullptr;  // the effects it edits, the registry's key
   std::span<const TInlaySlider> Sliders = {};
   std::span<const TInlayCheck> Checks = {};
   const TInlayColour* Colour = nullptr;
@@ -114,8 +116,9 @@ public:
   const char* InlayClassName() const override { return FTable.ClassName; }
   const TInlayTable& Table() const { return FTable; }
 
-  // The bound effect when it is of the editor's class, else nullptr.
-  TdtpEffect* BoundEffect() const;
+  // What a hook's controls edit, and how.
+  void AddBinding(TEffectBinding binding) { FBindings.Add(std::move(binding)); }
+  using TfrInlay::ApplyBinding;
   // Where a hook adds its controls, and their parent.
   QWidget* Inside() const;
   void AddRow(QWidget* control);
@@ -146,8 +149,6 @@ private:
   void SliderChange(int row);
   void SliderMoved(int row, int32_t pos);
   void SpinChange(int row);
-  void CheckClick(int row);
-  void ColourChange();
 
   const TInlayTable& FTable;
   std::vector<TSliderControls> FSliders;
@@ -155,11 +156,5 @@ private:
   std::unique_ptr<TInlayHook> FHook;
   bool FSyncing = false;  // a spin edit is moving its slider
 };
-
-// The value of a property of the effect's table by name, and its setter's call: the
-// setter decides whether an undo entry is recorded. Nothing for a name the table does
-// not hold (0 read).
-double EffectValue(const TdtpEffect& effect, const char* property);
-void SetEffectValue(TdtpEffect& effect, const char* property, double value);
 
 }  // namespace orv

@@ -21,11 +21,15 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "effects/frame_effect.h"
 #include "effects/texture_effect.h"
 #include "engine/app_services.h"
+#include "engine/resources/bitmap_resource.h"
 #include "panels/colour/color_select.h"
 #include "panels/drag_undo.h"
 #include "panels/effects/inlay_conventions.h"
@@ -96,16 +100,28 @@ bool TextureFolderExists(const std::string& folder) {
   return fs::is_directory(folder, error);
 }
 
-// Loading reads the file's bytes; a file that cannot be read is reported, and the
-// picture the effect had stays.
-bool LoadEffectPicture(IPanelHost& host, TdtpBitmapResource& resource, const std::string& file) {
+// The file's bytes, read on a scratch resource of the effect's storage: a file that
+// cannot be read is reported and changes nothing (nullptr); one that can is taken over
+// by the edit, which records the shape's former state first.
+std::unique_ptr<TdtpBitmapResource> ReadEffectPicture(IPanelHost& host, const TdtpBitmapResource& like,
+                                                      const std::string& file) {
+  auto scratch = std::make_unique<TdtpBitmapResource>();
   try {
-    resource.LoadFromFile(file, 0, 0, 0);
-    return true;
+    scratch->SetStorage(like.Storage());
+    scratch->LoadFromFile(file, 0, 0, 0);
+    return scratch;
   } catch (const Exception& e) {
     host.MessageDlgLang(QString::fromStdString(e.what()), kPictureErrorType, kPictureOkButton);
-    return false;
+    return nullptr;
   }
+}
+
+TdtpFrameEffect& AsFrame(TdtpEffect& effect) { return static_cast<TdtpFrameEffect&>(effect); }
+TdtpTextureEffect& AsTexture(TdtpEffect& effect) { return static_cast<TdtpTextureEffect&>(effect); }
+
+// The value of a field; none while it is blank.
+std::function<std::optional<double>()> FieldValue(const NumField* edit) {
+  return [edit] { return edit->Value(); };
 }
 
 NumField* FrameLengthSpin(QWidget* parent, const char* name) { return kit::NewSpin(parent, name, 0, 15, 0.5, 2); }
@@ -114,7 +130,9 @@ NumField* FrameLengthSpin(QWidget* parent, const char* name) { return kit::NewSp
 
 // ---- frame ------------------------------------------------------------------------------
 
-TfrFrameInlay::TfrFrameInlay(IPanelHost& host, QWidget* parent) : TfrInlay(host, parent) {
+TdtpEffectClass TfrFrameInlay::EditedClass() { return EffectClassOf<TdtpFrameEffect>(); }
+
+TfrFrameInlay::TfrFrameInlay(IPanelHost& host, QWidget* parent) : TfrInlay(host, parent, EditedClass()) {
   setObjectName("frFrameInlay");
   pnlEffectName->setText("Frame");
   Body = new QWidget(sPanel1->widget());
@@ -182,23 +200,36 @@ TfrFrameInlay::TfrFrameInlay(IPanelHost& host, QWidget* parent) : TfrInlay(host,
     lines->addLayout(row);
   }
 
-  connect(cpbFrameColor, &TsColorSelectEx::OnChange, this, [this] {
-    if (Frame() && !FUpdating) Frame()->SetFrameColor(cpbFrameColor->ColorValue());
-  });
-  connect(cpbFillColor, &TsColorSelectEx::OnChange, this, [this] {
-    if (Frame() && !FUpdating) Frame()->SetFillColor(cpbFillColor->ColorValue());
-  });
-  const auto spinSetter = [this](NumField* edit, void (TdtpFrameEffect::*set)(float)) {
-    connect(edit, &NumField::changed, this, [this, edit, set] {
-      if (Frame() && !FUpdating && edit->Value()) (Frame()->*set)(static_cast<float>(*edit->Value()));
-    });
-  };
-  spinSetter(edFrameWidth, &TdtpFrameEffect::SetFrameWidth);
-  spinSetter(edFrameSpacing, &TdtpFrameEffect::SetFrameSpacing);
-  spinSetter(edFrameRadius, &TdtpFrameEffect::SetFrameRadius);
+  FBindings.Add(EffectRowBinding(cpbFrameColor, "FrameColor", [this] { return double(cpbFrameColor->ColorValue()); }));
+  FBindings.Add(EffectRowBinding(cpbFillColor, "FillColor", [this] { return double(cpbFillColor->ColorValue()); }));
+  FBindings.Add(EffectRowBinding(edFrameWidth, "FrameWidth", FieldValue(edFrameWidth)));
+  FBindings.Add(EffectRowBinding(edFrameSpacing, "FrameSpacing", FieldValue(edFrameSpacing)));
+  FBindings.Add(EffectRowBinding(edFrameRadius, "FrameRadius", FieldValue(edFrameRadius)));
+  FBindings.Add(EffectRowBinding(trbFillAlpha, "FillAlpha", [this] { return double(trbFillAlpha->value()); }));
+  // The picture is no row: the shape's former state is recorded.
+  FBindings.Add({.Control = btnChange,
+                 .HasValue = [this] { return FLoaded != nullptr; },
+                 .Apply =
+                     [this](TdtpEffect& effect) {
+                       AsFrame(effect).Frame().TakeLoadedFile(*FLoaded);
+                       AsFrame(effect).SetFillMethod(fmPictureFrame);
+                     },
+                 .Record = erReplace});
+  FBindings.Add({.Control = sSpeedButton1,
+                 .Apply =
+                     [](TdtpEffect& effect) {
+                       AsFrame(effect).Frame().Clear();
+                       AsFrame(effect).SetFillMethod(fmDrawnFrame);
+                     },
+                 .Record = erReplace});
+
+  for (TsColorSelectEx* colour : {cpbFrameColor, cpbFillColor})
+    connect(colour, &TsColorSelectEx::OnChange, this, [this, colour] { ApplyBinding(colour); });
+  for (NumField* edit : {edFrameWidth, edFrameSpacing, edFrameRadius})
+    connect(edit, &NumField::changed, this, [this, edit] { ApplyBinding(edit); });
   connect(trbFillAlpha, &QSlider::valueChanged, this, [this](int value) {
     lbFillAlpha->setText(QString::number(value));
-    if (Frame() && !FUpdating) Frame()->SetFillAlpha(value);
+    ApplyBinding(trbFillAlpha);
   });
   connect(btnChange, &QPushButton::clicked, this, &TfrFrameInlay::btnChangeClick);
   connect(sSpeedButton1, &QToolButton::clicked, this, &TfrFrameInlay::sSpeedButton1Click);
@@ -206,7 +237,9 @@ TfrFrameInlay::TfrFrameInlay(IPanelHost& host, QWidget* parent) : TfrInlay(host,
   Translate();
 }
 
-TdtpFrameEffect* TfrFrameInlay::Frame() const { return dynamic_cast<TdtpFrameEffect*>(FEffect); }
+TfrFrameInlay::~TfrFrameInlay() { QuietControls(); }
+
+TdtpFrameEffect* TfrFrameInlay::Frame() const { return BoundAs<TdtpFrameEffect>(); }
 
 void TfrFrameInlay::RefreshControls() {
   TfrInlay::RefreshControls();
@@ -229,20 +262,18 @@ void TfrFrameInlay::btnChangeClick() {
   // The dialog may have closed the editor's effect's shape: look again.
   TdtpFrameEffect* frame = Frame();
   if (!frame || !file || !PictureFileExists(*file)) return;
-  if (!LoadEffectPicture(Host(), frame->Frame(), *file)) return;
-  frame->SetFillMethod(fmPictureFrame);
+  FLoaded = ReadEffectPicture(Host(), frame->Frame(), *file);
+  ApplyBinding(btnChange);
+  FLoaded.reset();
 }
 
-void TfrFrameInlay::sSpeedButton1Click() {
-  TdtpFrameEffect* frame = Frame();
-  if (!frame || FUpdating) return;
-  frame->Frame().Clear();
-  frame->SetFillMethod(fmDrawnFrame);
-}
+void TfrFrameInlay::sSpeedButton1Click() { ApplyBinding(sSpeedButton1); }
 
 // ---- texture ----------------------------------------------------------------------------
 
-TfrTextureInlay::TfrTextureInlay(IPanelHost& host, QWidget* parent) : TfrInlay(host, parent) {
+TdtpEffectClass TfrTextureInlay::EditedClass() { return EffectClassOf<TdtpTextureEffect>(); }
+
+TfrTextureInlay::TfrTextureInlay(IPanelHost& host, QWidget* parent) : TfrInlay(host, parent, EditedClass()) {
   setObjectName("frTextureInlay");
   pnlEffectName->setText("Texture");
   Body = new QWidget(sPanel1->widget());
@@ -313,29 +344,36 @@ TfrTextureInlay::TfrTextureInlay(IPanelHost& host, QWidget* parent) : TfrInlay(h
   new TDragUndoGroup(edOffsetX, host.Document());
   new TDragUndoGroup(edOffsetY, host.Document());
 
-  connect(FReplace, &QButtonGroup::idClicked, this, [this](int id) {
-    if (Texture() && !FUpdating) Texture()->SetReplace(static_cast<uint8_t>(id));
-  });
+  // The channel read, the tiling and its offsets are rows; the texture's picture, from
+  // the library's thumbnails, the browser or a file, is none.
+  for (int channel = 0; channel < 4; ++channel)
+    FBindings.Add(EffectRowBinding(FReplace->button(channel), "Replace", [channel] { return double(channel); }));
+  FBindings.Add(EffectRowBinding(chbTiled, "Tiled", [this] { return chbTiled->isChecked() ? 1.0 : 0.0; }));
+  FBindings.Add(EffectRowBinding(edOffsetX, "OffsetX", FieldValue(edOffsetX)));
+  FBindings.Add(EffectRowBinding(edOffsetY, "OffsetY", FieldValue(edOffsetY)));
+  for (QObject* source : std::initializer_list<QObject*>{ImageEnMTexture2, sBitBtn1, btnChange})
+    FBindings.Add({.Control = source,
+                   .HasValue = [this] { return FLoaded != nullptr; },
+                   .Apply = [this](TdtpEffect& effect) { AsTexture(effect).Texture().TakeLoadedFile(*FLoaded); },
+                   .Record = erReplace});
+
+  connect(FReplace, &QButtonGroup::idClicked, this, [this](int id) { ApplyBinding(FReplace->button(id)); });
   connect(sBitBtn1, &QToolButton::clicked, this, &TfrTextureInlay::sBitBtn1Click);
   connect(btnChange, &QPushButton::clicked, this, &TfrTextureInlay::btnChangeClick);
   connect(sComboBox1, &QComboBox::currentIndexChanged, this, &TfrTextureInlay::sComboBox1Change);
   connect(chbTiled, &QCheckBox::toggled, this, [this](bool tiled) {
-    if (!Texture() || FUpdating) return;
-    Texture()->SetTiled(tiled);
-    ShowTiled(tiled);
+    if (ApplyBinding(chbTiled)) ShowTiled(tiled);
   });
-  connect(edOffsetX, &NumField::changed, this, [this] {
-    if (Texture() && !FUpdating && edOffsetX->Value()) Texture()->SetOffsetX(static_cast<float>(*edOffsetX->Value()));
-  });
-  connect(edOffsetY, &NumField::changed, this, [this] {
-    if (Texture() && !FUpdating && edOffsetY->Value()) Texture()->SetOffsetY(static_cast<float>(*edOffsetY->Value()));
-  });
+  for (NumField* edit : {edOffsetX, edOffsetY})
+    connect(edit, &NumField::changed, this, [this, edit] { ApplyBinding(edit); });
   sBitBtn1->setEnabled(host.HasTextureBrowser());
   Body->hide();
   Translate();
 }
 
-TdtpTextureEffect* TfrTextureInlay::Texture() const { return dynamic_cast<TdtpTextureEffect*>(FEffect); }
+TfrTextureInlay::~TfrTextureInlay() { QuietControls(); }
+
+TdtpTextureEffect* TfrTextureInlay::Texture() const { return BoundAs<TdtpTextureEffect>(); }
 
 std::string TfrTextureInlay::TextureFolder() const { return Host().ProgramFolder() + "textures/"; }
 
@@ -391,16 +429,18 @@ void TfrTextureInlay::RefreshControls() {
   }
 }
 
-void TfrTextureInlay::LoadTexture(const std::string& file) {
+void TfrTextureInlay::LoadTexture(const QObject* control, const std::string& file) {
   TdtpTextureEffect* texture = Texture();
   if (!texture || !PictureFileExists(file)) return;
-  if (LoadEffectPicture(Host(), texture->Texture(), file)) edFileName->setText(QString::fromStdString(file));
+  FLoaded = ReadEffectPicture(Host(), texture->Texture(), file);
+  if (ApplyBinding(control)) edFileName->setText(QString::fromStdString(file));
+  FLoaded.reset();
 }
 
 void TfrTextureInlay::ThumbnailChosen(int index) {
   if (!Texture() || FUpdating || index < 0 || index >= ImageEnMTexture2->Count()) return;
   SelectedTextureIndex = index;
-  LoadTexture(ImageEnMTexture2->FileName(index).toStdString());
+  LoadTexture(ImageEnMTexture2, ImageEnMTexture2->FileName(index).toStdString());
 }
 
 bool TfrTextureInlay::eventFilter(QObject* watched, QEvent* event) {
@@ -419,12 +459,12 @@ bool TfrTextureInlay::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrTextureInlay::sBitBtn1Click() {
   if (!Texture() || FUpdating || !Host().HasTextureBrowser()) return;
-  LoadTexture(Host().ChooseTexture().toStdString());
+  LoadTexture(sBitBtn1, Host().ChooseTexture().toStdString());
 }
 
 void TfrTextureInlay::btnChangeClick() {
   if (!Texture() || FUpdating) return;
-  if (const std::optional<std::string> file = AppServices().OpenPicture(TextureFolder())) LoadTexture(*file);
+  if (const std::optional<std::string> file = AppServices().OpenPicture(TextureFolder())) LoadTexture(btnChange, *file);
 }
 
 void TfrTextureInlay::sComboBox1Change() {

@@ -6,6 +6,9 @@
 
 #include <QStringList>
 
+#include <memory>
+#include <string>
+
 #include "panels/effects/inlay.h"
 #include "panels/effects/knob_inlay_kit.h"
 
@@ -23,6 +26,7 @@ class QToolButton;
 namespace orv {
 
 class NumField;
+class TdtpBitmapResource;
 class TdtpFrameEffect;
 class TdtpTextureEffect;
 class TThumbnailView;
@@ -32,8 +36,9 @@ class TfrFrameInlay : public TfrInlay {
   Q_OBJECT
 public:
   static constexpr const char* ClassName = "TfrFrameInlay";
+  static TdtpEffectClass EditedClass();
   explicit TfrFrameInlay(IPanelHost& host, QWidget* parent = nullptr);
-  ~TfrFrameInlay() override { QuietControls(); }
+  ~TfrFrameInlay() override;
   const char* InlayClassName() const override { return ClassName; }
 
   QWidget* Body = nullptr;  // every control but the title; shown only for a frame
@@ -58,14 +63,16 @@ protected:
 
 private:
   TdtpFrameEffect* Frame() const;
+  std::unique_ptr<TdtpBitmapResource> FLoaded;  // the picture the edit of btnChange takes
 };
 
 class TfrTextureInlay : public TfrInlay {
   Q_OBJECT
 public:
   static constexpr const char* ClassName = "TfrTextureInlay";
+  static TdtpEffectClass EditedClass();
   explicit TfrTextureInlay(IPanelHost& host, QWidget* parent = nullptr);
-  ~TfrTextureInlay() override { QuietControls(); }
+  ~TfrTextureInlay() override;
   const char* InlayClassName() const override { return ClassName; }
 
   QWidget* Body = nullptr;  // every control but the title; shown only for a texture
@@ -107,11 +114,13 @@ protected:
 
 private:
   TdtpTextureEffect* Texture() const;
-  void LoadTexture(const std::string& file);
+  // Loads file as the texture, as the edit of the control that chose it.
+  void LoadTexture(const QObject* control, const std::string& file);
   void FillView(const std::string& folder);
   void ShowTiled(bool tiled);
 
   QButtonGroup* FReplace = nullptr;
+  std::unique_ptr<TdtpBitmapResource> FLoaded;  // the texture the edit takes
 };
 
 }  // namespace orv

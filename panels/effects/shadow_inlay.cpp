@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 #include "effects/shadow_effect.h"
@@ -28,7 +29,9 @@ int ShadowIntensityPos(double intensity) { return RoundHalfEven(intensity / 2 * 
 
 }  // namespace
 
-TfrShadowInlay::TfrShadowInlay(IPanelHost& host, QWidget* parent) : TfrInlay(host, parent) {
+TdtpEffectClass TfrShadowInlay::EditedClass() { return EffectClassOf<TdtpShadowEffect>(); }
+
+TfrShadowInlay::TfrShadowInlay(IPanelHost& host, QWidget* parent) : TfrInlay(host, parent, EditedClass()) {
   setObjectName("frShadowInlay");
   pnlEffectName->setText("Shadow");
   Body = new QWidget(sPanel1->widget());
@@ -91,6 +94,19 @@ TfrShadowInlay::TfrShadowInlay(IPanelHost& host, QWidget* parent) : TfrInlay(hos
   grid->addWidget(DSEIntensity, 7, 3);
   grid->setColumnStretch(2, 1);
 
+  // The depth edit shows tenths of a millimetre; the angle edit turns the knob, whose
+  // position is the angle the shadow keeps; the spin edits of blur and intensity move
+  // their sliders, which set the values.
+  FBindings.Add(EffectRowBinding(shsize, "DeltaS", [this] { return double(static_cast<float>(kit::SpinInt(shsize)) / 10); }));
+  FBindings.Add(EffectRowBinding(cpbColor, "Color", [this] { return double(cpbColor->ColorValue()); }));
+  for (QObject* angle : std::initializer_list<QObject*>{mKnob1, sDecimalSpinEdit1})
+    FBindings.Add(EffectRowBinding(angle, "DeltaA", [this] { return double(mKnob1->Position()); }));
+  FBindings.Add(EffectRowBinding(
+      trbBlur, "Blur", [this] { return double(static_cast<float>(trbBlur->value() / 1000.0 * 15)); }, true));
+  FBindings.Add(EffectRowBinding(
+      trbIntensity, "Intensity", [this] { return double(static_cast<float>(trbIntensity->value() / 1000.0 * 2)); },
+      true));
+
   connect(shsize, &NumField::changed, this, &TfrShadowInlay::ApplySize);
   connect(shsize, &NumField::exited, this, &TfrShadowInlay::ApplySize);
   connect(shsize, &NumField::keyDown, this, [this](int key) {
@@ -124,7 +140,7 @@ TfrShadowInlay::~TfrShadowInlay() {
   mKnob1->OnMouseUp = nullptr;
 }
 
-TdtpShadowEffect* TfrShadowInlay::Shadow() const { return dynamic_cast<TdtpShadowEffect*>(FEffect); }
+TdtpShadowEffect* TfrShadowInlay::Shadow() const { return BoundAs<TdtpShadowEffect>(); }
 
 void TfrShadowInlay::RefreshControls() {
   TfrInlay::RefreshControls();
@@ -175,7 +191,7 @@ void TfrShadowInlay::ApplySize() {
   // stored distance has a finer step than the edit shows.
   if (size == RoundHalfEven(double(shadow->DeltaS()) * 10)) return;
   TRestore sync(FSyncing, true);
-  shadow->SetDeltaS(static_cast<float>(size) / 10);
+  ApplyBinding(shsize);
 }
 
 void TfrShadowInlay::StepSize(int delta) {
@@ -194,7 +210,7 @@ void TfrShadowInlay::KnobChange(int position) {
   TRestore sync(FSyncing, true);
   const int angle = kit::WrapAngle(90 - position);
   sDecimalSpinEdit1->SetValue(angle);
-  shadow->SetDeltaA(position);
+  ApplyBinding(mKnob1);
   sLabAng1->setText(QString::number(angle));
 }
 
@@ -204,7 +220,7 @@ void TfrShadowInlay::AngleChange() {
   TRestore sync(FSyncing, true);
   const int angle = kit::SpinInt(sDecimalSpinEdit1);
   mKnob1->SetPosition(kit::WrapAngle(90 - angle));
-  shadow->SetDeltaA(mKnob1->Position());
+  ApplyBinding(sDecimalSpinEdit1);
   sLabAng1->setText(QString::number(angle));
   mKnob1->UpdatePositionAngle();
 }
@@ -212,8 +228,7 @@ void TfrShadowInlay::AngleChange() {
 void TfrShadowInlay::BlurChange() {
   TdtpShadowEffect* shadow = Shadow();
   if (!shadow || FUpdating) return;
-  shadow->MergeNextUndo();
-  shadow->SetBlur(static_cast<float>(trbBlur->value() / 1000.0 * 15));
+  ApplyBinding(trbBlur);
   // While a drag holds the document's change events back the refresh comes at its end;
   // the label and the spin edit follow the slider meanwhile.
   ShowBlur(shadow->Blur());
@@ -228,8 +243,7 @@ void TfrShadowInlay::BlurSpinChange() {
 void TfrShadowInlay::IntensityChange() {
   TdtpShadowEffect* shadow = Shadow();
   if (!shadow || FUpdating) return;
-  shadow->MergeNextUndo();
-  shadow->SetIntensity(static_cast<float>(trbIntensity->value() / 1000.0 * 2));
+  ApplyBinding(trbIntensity);
   ShowIntensity(shadow->Intensity());
 }
 
@@ -240,9 +254,7 @@ void TfrShadowInlay::IntensitySpinChange() {
 }
 
 void TfrShadowInlay::ColorChange() {
-  TdtpShadowEffect* shadow = Shadow();
-  if (!shadow || FUpdating) return;
-  shadow->SetColor(cpbColor->ColorValue());
+  ApplyBinding(cpbColor);
 }
 
 }  // namespace orv

@@ -21,6 +21,7 @@ class TfrShadowInlay : public TfrInlay {
   Q_OBJECT
 public:
   static constexpr const char* ClassName = "TfrShadowInlay";
+  static TdtpEffectClass EditedClass();
   explicit TfrShadowInlay(IPanelHost& host, QWidget* parent = nullptr);
   ~TfrShadowInlay() override;
   const char* InlayClassName() const override { return ClassName; }

@@ -7,9 +7,10 @@ namespace orv {
 
 void RegisterSliderInlays() {
   for (const TInlayTable& table : SliderInlayTables())
-    RegisterInlayClass(table.ClassName, [&table](IPanelHost& host, QWidget* parent) -> std::unique_ptr<TfrInlay> {
-      return std::make_unique<InlayEditor>(host, table, parent);
-    });
+    RegisterInlayClass(table.EffectClass, table.ClassName,
+                       [&table](IPanelHost& host, QWidget* parent) -> std::unique_ptr<TfrInlay> {
+                         return std::make_unique<InlayEditor>(host, table, parent);
+                       });
 }
 
 }  // namespace orv

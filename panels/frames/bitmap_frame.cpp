@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 
 #include "effects/recorded_ops_effect.h"
@@ -168,6 +169,58 @@ TfrBitmapShape::TfrBitmapShape(IPanelHost& host, QWidget* parent) : TfrShape(hos
   add(tolerance);
   // A drag of the tolerance is one undo step, however many positions it passes.
   new TDragUndoGroup(sTrackBar1, host.Document());
+
+  // The picture operations, the colour adjustments and the transparent colour act on
+  // shape 0; flip, mirror and the aspect lock on every bound shape. The picture, the
+  // adjustments' settings and the lock are recorded as the photo's former state.
+  using B = TdtpBitmapShape;
+  using C = TdtpCropBitmap;
+  FBindings.Add({.Control = sBitBtn1,
+                 .Concerns = &IsShape<B>,
+                 .HasValue = [this] { return FChosen.has_value(); },
+                 .Apply = [this](TdtpShape& s) { ReplaceChosenPicture(static_cast<B&>(s)); },
+                 .Record = erReplace,
+                 .FirstOnly = true});
+  // The turn's own record turns the pixels back and stores them anew, which a JPEG does
+  // not survive unchanged: the photo's former state, its picture's bytes with it.
+  FBindings.Add({.Control = srotate1,
+                 .Concerns = &IsShape<C>,
+                 .Apply = [](TdtpShape& s) { static_cast<C&>(s).TurnPicture(); },
+                 .Record = erReplace,
+                 .FirstOnly = true});
+  FBindings.Add({.Control = stnij1,
+                 .Concerns = &IsShape<C>,
+                 .Apply = [](TdtpShape& s) { static_cast<C&>(s).EditCrop(); },
+                 .FirstOnly = true});
+  FBindings.Add({.Control = chbFlipped, .Apply = [this](TdtpShape& s) { s.SetFlipped(chbFlipped->isChecked()); }});
+  FBindings.Add({.Control = chbMirrored, .Apply = [this](TdtpShape& s) { s.SetMirrored(chbMirrored->isChecked()); }});
+  FBindings.Add({.Control = chbPreserveAspect,
+                 .Concerns = &IsShape<B>,
+                 .Apply =
+                     [this](TdtpShape& s) {
+                       // A page's background fills the page: it never keeps an aspect of its own.
+                       s.SetPreserveAspect(s.GetName() != kPageBackgroundName && chbPreserveAspect->isChecked());
+                     },
+                 .Record = erReplace});
+  FBindings.Add({.Control = sEfect1,
+                 .Concerns = &IsShape<B>,
+                 .Apply = [this](TdtpShape&) { ApplyColorAdjust(); },
+                 .Record = erReplace,
+                 .FirstOnly = true});
+  FBindings.Add({.Control = sBitBtn2,
+                 .Concerns = &IsShape<B>,
+                 .Apply = [this](TdtpShape& s) { AdjustThroughTheDialog(static_cast<B&>(s)); },
+                 .Record = erReplace,
+                 .FirstOnly = true});
+  for (QObject* transparency : std::initializer_list<QObject*>{sTrans1, sTrackBar1, sColorPanel1})
+    FBindings.Add({.Control = transparency,
+                   .Concerns = &IsShape<B>,
+                   // The tolerance alone, without a colour, is nothing to key out.
+                   .HasValue = [this, transparency] {
+                     return transparency != sTrackBar1 || !sColorPanel1->sEditHex->text().isEmpty();
+                   },
+                   .Apply = [this](TdtpShape&) { ApplyTransparency(); },
+                   .FirstOnly = true});
 
   connect(sBitBtn1, &QToolButton::clicked, this, [this] { btnChangeClick(); });
   connect(stnij1, &QPushButton::clicked, this, [this] { stnij1Click(); });
@@ -359,92 +412,56 @@ void TfrBitmapShape::btnChangeClick() {
     folder = std::filesystem::path(current).parent_path().string() + "/";
   else folder = AppServices().FolderForRole(RoleOf(photo->GetName()));
 
-  ShapeEditScope edit = BeginShapeEdit();
-  const std::optional<std::string> chosen = AppServices().OpenPicture(folder);
-  if (chosen) {
-    const float width = photo->DocWidth(), height = photo->DocHeight();
-    const float left = photo->DocLeft(), top = photo->DocTop();
-    const bool keepAspect = photo->PreserveAspect();
-    if (!ReplacePicture(*photo, *chosen)) {
-      // Nothing of the photo has changed yet: it keeps its picture, flip and mirror.
-      edit.Close();
-      QString text = Host().Constant("PictureNotLoaded");
-      if (text.isEmpty()) text = "The picture \"%s\" cannot be opened.";
-      Host().MessageDlgLang(text.replace("%s", QString::fromStdString(*chosen)), kMtError, kMbOK);
-      Host().DocumentChanged();
-      return;
-    }
-    photo->SetFlipped(false);
-    photo->SetMirrored(false);
-    photo->SetDocLeft(left);
-    photo->SetDocTop(top);
-    if (photo->GetName() == "Photo") {
-      photo->SetDocWidth(width);
-      photo->SetDocHeight(height);
-    }
-    photo->LockAspectRatio();
-    if (auto* crop = dynamic_cast<TdtpCropBitmap*>(photo)) crop->SetAdaptAspectToImage(keepAspect);
-    photo->SetPreserveAspect(keepAspect);
-    Host().SetLastImageFolder(QFileInfo(QString::fromStdString(*chosen)).absolutePath() + "/");
+  FChosen = AppServices().OpenPicture(folder);
+  TScopeExit forget([this] { FChosen.reset(); });
+  FReplaced = false;
+  ApplyBinding(sBitBtn1);
+  if (FChosen && !FReplaced) {
+    // Nothing of the photo has changed: it keeps its picture, flip and mirror.
+    QString text = Host().Constant("PictureNotLoaded");
+    if (text.isEmpty()) text = "The picture \"%s\" cannot be opened.";
+    Host().MessageDlgLang(text.replace("%s", QString::fromStdString(*FChosen)), kMtError, kMbOK);
   }
-  edit.Close();
   Host().DocumentChanged();
 }
 
+void TfrBitmapShape::ReplaceChosenPicture(TdtpBitmapShape& photo) {
+  const float width = photo.DocWidth(), height = photo.DocHeight();
+  const float left = photo.DocLeft(), top = photo.DocTop();
+  const bool keepAspect = photo.PreserveAspect();
+  FReplaced = ReplacePicture(photo, *FChosen);
+  if (!FReplaced) return;
+  photo.SetFlipped(false);
+  photo.SetMirrored(false);
+  photo.SetDocLeft(left);
+  photo.SetDocTop(top);
+  if (photo.GetName() == "Photo") {
+    photo.SetDocWidth(width);
+    photo.SetDocHeight(height);
+  }
+  photo.LockAspectRatio();
+  if (auto* crop = dynamic_cast<TdtpCropBitmap*>(&photo)) crop->SetAdaptAspectToImage(keepAspect);
+  photo.SetPreserveAspect(keepAspect);
+  Host().SetLastImageFolder(QFileInfo(QString::fromStdString(*FChosen)).absolutePath() + "/");
+}
+
 void TfrBitmapShape::srotate1Click() {
-  if (FUpdating) return;
-  TdtpCropBitmap* crop = Crop();
-  if (!crop) return;
   // The turn is one undo step of its own: angle, pixels and crop go back together.
-  ShapeEditScope edit = BeginShapeEdit();
-  crop->TurnPicture();
-  edit.Close();
+  ApplyBinding(srotate1);
 }
 
 void TfrBitmapShape::stnij1Click() {
-  if (FUpdating) return;
-  TdtpCropBitmap* crop = Crop();
-  if (!crop) return;
-  ShapeEditScope edit = BeginShapeEdit();
   try {
-    crop->EditCrop();
+    ApplyBinding(stnij1);
   } catch (const Exception& e) {
-    edit.Close();
+    // The edit has ended by now: the crop stays as the dialog left it.
     Host().MessageDlgLang(QString::fromStdString(e.Message()), kMtError, kMbOK);
-    return;
   }
-  edit.Close();
 }
 
-void TfrBitmapShape::chbFlippedClick() {
-  if (FUpdating) return;
-  const std::vector<TdtpShape*> shapes = LiveShapes();
-  if (shapes.empty()) return;
-  ShapeEditScope edit = BeginShapeEdit();
-  for (TdtpShape* s : shapes) s->SetFlipped(chbFlipped->isChecked());
-  edit.Close();
-}
-
-void TfrBitmapShape::chbMirroredClick() {
-  if (FUpdating) return;
-  const std::vector<TdtpShape*> shapes = LiveShapes();
-  if (shapes.empty()) return;
-  ShapeEditScope edit = BeginShapeEdit();
-  for (TdtpShape* s : shapes) s->SetMirrored(chbMirrored->isChecked());
-  edit.Close();
-}
-
-void TfrBitmapShape::chbPreserveAspectClick() {
-  if (FUpdating) return;
-  const std::vector<TdtpShape*> shapes = LiveShapes();
-  if (shapes.empty()) return;
-  ShapeEditScope edit = BeginShapeEdit();
-  for (TdtpShape* s : shapes)
-    if (dynamic_cast<TdtpBitmapShape*>(s))
-      // A page's background fills the page: it never keeps an aspect of its own.
-      s->SetPreserveAspect(s->GetName() != kPageBackgroundName && chbPreserveAspect->isChecked());
-  edit.Close();
-}
+void TfrBitmapShape::chbFlippedClick() { ApplyBinding(chbFlipped); }
+void TfrBitmapShape::chbMirroredClick() { ApplyBinding(chbMirrored); }
+void TfrBitmapShape::chbPreserveAspectClick() { ApplyBinding(chbPreserveAspect); }
 
 void TfrBitmapShape::tbtn_1Click(int button) {
   if (FUpdating) return;
@@ -496,9 +513,7 @@ void TfrBitmapShape::sEfect1Click() {
   if (FUpdating) return;
   // The lines are the photo's own, whatever photo the frame showed before.
   if (TdtpBitmapShape* photo = Photo()) TakeWorkLines(*photo);
-  ShapeEditScope edit = BeginShapeEdit();
-  ApplyColorAdjust();
-  edit.Close();
+  ApplyBinding(sEfect1);
 }
 
 void TfrBitmapShape::ApplyColorAdjust() {
@@ -522,20 +537,20 @@ void TfrBitmapShape::ApplyColorAdjust() {
   ImageEnView1.ParamsSet = false;
 }
 
-void TfrBitmapShape::sBitBtn2Click() {
-  if (FUpdating) return;
-  TdtpBitmapShape* photo = Photo();
-  if (!photo) return;
+void TfrBitmapShape::sBitBtn2Click() { ApplyBinding(sBitBtn2); }
+
+void TfrBitmapShape::AdjustThroughTheDialog(TdtpBitmapShape& photo) {
+  // The box is ticked first, which puts the adjustments' effect in place; with the
+  // dialog's adjustment the whole is one step.
   if (!sEfect1->isChecked()) {
     sEfect1->setChecked(true);
-    sEfect1Click();
-    photo = Photo();  // the edit rebinds the frame
-    if (!photo) return;
+    TakeWorkLines(photo);
+    ApplyColorAdjust();
   }
   if (!CopyPicture(ImageEnView1.Picture)) return;
   ImageEnView1.Params = {};
-  TakeWorkLines(*photo);
-  if (auto* adjust = dynamic_cast<TdtpImageEnEffect*>(photo->GetEffects(0))) {
+  TakeWorkLines(photo);
+  if (auto* adjust = dynamic_cast<TdtpImageEnEffect*>(photo.GetEffects(0))) {
     TdtpResource& stored = adjust->DialogParams();
     stored.BeginAccess();
     TScopeExit end([&stored] { stored.EndAccess(); });
@@ -552,32 +567,17 @@ void TfrBitmapShape::ImageEnView1FinishWork(const std::string& line, const TColo
   ImageEnView1.Lines = InsertAdjustmentLine(ImageEnView1.Lines, line);
   ImageEnView1.Params = params;
   ImageEnView1.ParamsSet = true;
-  ShapeEditScope edit = BeginShapeEdit();
   ApplyColorAdjust();
-  edit.Close();
 }
 
-void TfrBitmapShape::sTrans1Click() {
-  if (FUpdating) return;
-  ShapeEditScope edit = BeginShapeEdit();
-  ApplyTransparency();
-  edit.Close();
-}
+void TfrBitmapShape::sTrans1Click() { ApplyBinding(sTrans1); }
 
 void TfrBitmapShape::sTrackBar1Change() {
   stol->setText(ToleranceText(sTrackBar1->value()));
-  if (FUpdating || sColorPanel1->sEditHex->text().isEmpty()) return;
-  ShapeEditScope edit = BeginShapeEdit();
-  ApplyTransparency();
-  edit.Close();
+  ApplyBinding(sTrackBar1);
 }
 
-void TfrBitmapShape::sColorPanel1Change() {
-  if (FUpdating) return;
-  ShapeEditScope edit = BeginShapeEdit();
-  ApplyTransparency();
-  edit.Close();
-}
+void TfrBitmapShape::sColorPanel1Change() { ApplyBinding(sColorPanel1); }
 
 void TfrBitmapShape::ApplyTransparency() {
   TdtpBitmapShape* photo = Photo();

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "panels/io/dialog_params.h"
@@ -45,7 +46,8 @@ public:
   void tbtn_1Click(int button);
   void sEfect1Click();
   void sBitBtn2Click();
-  // The adjustment dialog applied: its page's line goes before the effect's last line.
+  // The adjustment dialog applied: its page's line goes before the effect's last line
+  // (inside the edit of the button that opened the dialog).
   void ImageEnView1FinishWork(const std::string& line, const TColorAdjustParams& params);
   void sTrans1Click();
   void sTrackBar1Change();
@@ -111,10 +113,18 @@ private:
   // Loads the chosen file into photo through a scratch resource; false, photo unchanged,
   // when it does not decode.
   bool ReplacePicture(TdtpBitmapShape& photo, const std::string& fileName);
+  // The picture of the file chosen last (FChosen) in place of photo's, with the place,
+  // size and aspect lock a replaced picture keeps; FReplaced says whether it decoded.
+  void ReplaceChosenPicture(TdtpBitmapShape& photo);
+  // The adjustment dialog over photo's picture; its adjustment applied when the user
+  // applies it.
+  void AdjustThroughTheDialog(TdtpBitmapShape& photo);
   void AddToolGroup(QGroupBox*& group, const char* groupName, const char* caption, QToolButton*& button,
                     const char* buttonName, const char* hint, int number);
 
   TThumbnailKey FThumbnailKey;
+  std::optional<std::string> FChosen;  // the picture the replace button's edit loads
+  bool FReplaced = false;
 };
 
 }  // namespace orv

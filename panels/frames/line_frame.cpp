@@ -74,46 +74,57 @@ TfrLineShape::TfrLineShape(IPanelHost& host, QWidget* parent) : TfrPolygonShape(
   AddControl(sGroupBox3);
 
   // The width and the arrow styles blank where the lines differ; the arrow sizes show
-  // shape 0's.
-  FBindings.Add({edLineWidth, &IsShape<L>, [this](const TdtpShape& s) { ShowValue(edLineWidth, Line(s).LineWidth()); },
-                 [this](const TdtpShape& s) {
-                   const std::optional<double> shown = edLineWidth->Value();
-                   if (shown && static_cast<float>(*shown) != Line(s).LineWidth()) edLineWidth->SetBlank();
-                 },
-                 [this] { return !edLineWidth->Blank(); },
-                 [this](TdtpShape& s) { Line(s).SetLineWidth(static_cast<float>(*edLineWidth->Value())); }, {}});
+  // shape 0's. None of their setters records: the shape's former state is recorded
+  // (the width also switches the line's stippling).
+  FBindings.Add({.Control = edLineWidth,
+                 .Concerns = &IsShape<L>,
+                 .Show = [this](const TdtpShape& s) { ShowValue(edLineWidth, Line(s).LineWidth()); },
+                 .Mix =
+                     [this](const TdtpShape& s) {
+                       const std::optional<double> shown = edLineWidth->Value();
+                       if (shown && static_cast<float>(*shown) != Line(s).LineWidth()) edLineWidth->SetBlank();
+                     },
+                 .HasValue = [this] { return !edLineWidth->Blank(); },
+                 .Apply = [this](TdtpShape& s) { Line(s).SetLineWidth(static_cast<float>(*edLineWidth->Value())); },
+                 .Record = erReplace});
   for (auto [combo, end] : {std::pair{cbbArrow1Style, 0}, std::pair{cbbArrow2Style, 1}}) {
     QComboBox* list = combo;
     const int index = end;
-    FBindings.Add({list, &IsShape<L>,
-                   [list, index](const TdtpShape& s) { list->setCurrentIndex(Line(s).GetArrows(index)->Style()); },
-                   [list, index](const TdtpShape& s) {
-                     if (list->currentIndex() != Line(s).GetArrows(index)->Style()) list->setCurrentIndex(-1);
-                   },
-                   [list] { return list->currentIndex() >= 0; },
-                   [list, index](TdtpShape& s) {
-                     Line(s).GetArrows(index)->SetStyle(static_cast<uint8_t>(list->currentIndex()));
-                   },
-                   {}});
+    FBindings.Add({.Control = list,
+                   .Concerns = &IsShape<L>,
+                   .Show = [list, index](const TdtpShape& s) { list->setCurrentIndex(Line(s).GetArrows(index)->Style()); },
+                   .Mix =
+                       [list, index](const TdtpShape& s) {
+                         if (list->currentIndex() != Line(s).GetArrows(index)->Style()) list->setCurrentIndex(-1);
+                       },
+                   .HasValue = [list] { return list->currentIndex() >= 0; },
+                   .Apply =
+                       [list, index](TdtpShape& s) {
+                         Line(s).GetArrows(index)->SetStyle(static_cast<uint8_t>(list->currentIndex()));
+                       },
+                   .Record = erReplace});
   }
   for (auto [edit, end, width] : {std::tuple{edArrow1Width, 0, true}, std::tuple{edArrow1Length, 0, false},
                                   std::tuple{edArrow2Width, 1, true}, std::tuple{edArrow2Length, 1, false}}) {
     NumField* field = edit;
     const int index = end;
     const bool isWidth = width;
-    FBindings.Add({field, &IsShape<L>,
-                   [field, index, isWidth](const TdtpShape& s) {
-                     const TdtpArrow* arrow = Line(s).GetArrows(index);
-                     ShowValue(field, isWidth ? arrow->Width() : arrow->Length());
-                   },
-                   {}, [field] { return !field->Blank(); },
-                   [field, index, isWidth](TdtpShape& s) {
-                     TdtpArrow* arrow = Line(s).GetArrows(index);
-                     const auto v = static_cast<float>(*field->Value());
-                     if (isWidth) arrow->SetWidth(v);
-                     else arrow->SetLength(v);
-                   },
-                   {}});
+    FBindings.Add({.Control = field,
+                   .Concerns = &IsShape<L>,
+                   .Show =
+                       [field, index, isWidth](const TdtpShape& s) {
+                         const TdtpArrow* arrow = Line(s).GetArrows(index);
+                         ShowValue(field, isWidth ? arrow->Width() : arrow->Length());
+                       },
+                   .HasValue = [field] { return !field->Blank(); },
+                   .Apply =
+                       [field, index, isWidth](TdtpShape& s) {
+                         TdtpArrow* arrow = Line(s).GetArrows(index);
+                         const auto v = static_cast<float>(*field->Value());
+                         if (isWidth) arrow->SetWidth(v);
+                         else arrow->SetLength(v);
+                       },
+                   .Record = erReplace});
   }
 
   for (NumField* edit : {edLineWidth, edArrow1Width, edArrow1Length, edArrow2Width, edArrow2Length})

@@ -5,8 +5,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 #include "engine/document.h"
 #include "panels/panel_host.h"
 #include "shapes/metafile_shape.h"
@@ -19,8 +17,7 @@ TfrExposedMetafile::TfrExposedMetafile(IPanelHost& host, QWidget* parent) : TfrS
   auto add = [&](const char* name, const char* text) {
     auto* box = new QCheckBox(text, inside);
     box->setObjectName(name);
-    // Before the stretch that keeps the controls at the top.
-    Content()->insertWidget(std::max(0, Content()->count() - 1), box);
+    AddControl(box);
     return box;
   };
   chbPreserveAspect = add("chbPreserveAspect", "Preserve aspect ratio");
@@ -30,6 +27,11 @@ TfrExposedMetafile::TfrExposedMetafile(IPanelHost& host, QWidget* parent) : TfrS
     hidden->hide();
     hidden->setEnabled(false);
   }
+  // The lock records nothing itself and takes the clipart's present ratio.
+  FBindings.Add({.Control = chbPreserveAspect,
+                 .Concerns = &IsShape<TdtpExposedMetafile>,
+                 .Apply = [this](TdtpShape& s) { s.SetPreserveAspect(chbPreserveAspect->isChecked()); },
+                 .Record = erReplace});
   connect(chbPreserveAspect, &QCheckBox::clicked, this, [this] { chbPreserveAspectClick(); });
   Translate();
 }
@@ -46,15 +48,6 @@ void TfrExposedMetafile::RefreshControls() {
   }
 }
 
-void TfrExposedMetafile::chbPreserveAspectClick() {
-  if (FUpdating || ShapeCount() == 0) return;
-  const bool keep = chbPreserveAspect->isChecked();
-  const std::vector<TdtpShape*> shapes = LiveShapes();
-  if (shapes.empty()) return;
-  ShapeEditScope edit = BeginShapeEdit();
-  for (TdtpShape* s : shapes)
-    if (auto* clipart = dynamic_cast<TdtpExposedMetafile*>(s)) clipart->SetPreserveAspect(keep);
-  edit.Close();
-}
+void TfrExposedMetafile::chbPreserveAspectClick() { ApplyBinding(chbPreserveAspect); }
 
 }  // namespace orv

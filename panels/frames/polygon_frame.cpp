@@ -100,53 +100,66 @@ TfrPolygonShape::TfrPolygonShape(IPanelHost& host, QWidget* parent) : TfrShape(h
   chbPreserveAspect = NamedControl(new QCheckBox("Preserve aspect ratio", inside), "chbPreserveAspect");
   AddControl(chbPreserveAspect);
 
-  // The table: one line per control. None of them blanks for several shapes: they show
-  // shape 0's values.
-  FBindings.Add({chbUseFill, &IsShape<P>, [this](const TdtpShape& s) { chbUseFill->setChecked(Poly(s).UseFill()); },
-                 {}, {}, [this](TdtpShape& s) { Poly(s).SetUseFill(chbUseFill->isChecked()); },
-                 [this] { Defaults().UseFill = chbUseFill->isChecked(); }});
-  FBindings.Add({chbUseOutline, &IsShape<P>,
-                 [this](const TdtpShape& s) { chbUseOutline->setChecked(Poly(s).UseOutline()); }, {}, {},
-                 [this](TdtpShape& s) { Poly(s).SetUseOutline(chbUseOutline->isChecked()); },
-                 [this] { Defaults().UseOutline = chbUseOutline->isChecked(); }});
-  FBindings.Add({edOutlineWidth, &IsShape<P>,
-                 [this](const TdtpShape& s) {
-                   if (!FWidthGuard) ShowValue(edOutlineWidth, Poly(s).OutlineWidth());
-                 },
-                 {}, [this] { return !edOutlineWidth->Blank(); },
-                 [this](TdtpShape& s) { Poly(s).SetOutlineWidth(static_cast<float>(*edOutlineWidth->Value())); },
-                 [this] { Defaults().OutlineWidth = static_cast<float>(*edOutlineWidth->Value()); }});
-  FBindings.Add({sColorPanel1, &IsShape<P>, [this](const TdtpShape& s) { sColorPanel1->SetColor(Poly(s).OutlineColor()); },
-                 {}, {}, [this](TdtpShape& s) { Poly(s).SetOutlineColor(sColorPanel1->sColorSelect->ColorValue()); },
-                 [this] { Defaults().OutlineColor = sColorPanel1->sColorSelect->ColorValue(); }});
-  FBindings.Add({sColorPanel2, &IsShape<P>, [this](const TdtpShape& s) { sColorPanel2->SetColor(Poly(s).FillColor()); },
-                 {}, {}, [this](TdtpShape& s) { Poly(s).SetFillColor(sColorPanel2->sColorSelect->ColorValue()); },
-                 [this] { Defaults().FillColor = sColorPanel2->sColorSelect->ColorValue(); }});
-  FBindings.Add({trbFillAlpha, &IsShape<P>,
-                 [this](const TdtpShape& s) {
-                   trbFillAlpha->setValue(Poly(s).FillAlpha());
-                   lbFillAlpha->setText(QString::number(Poly(s).FillAlpha()));
-                 },
-                 {}, {},
-                 [this](TdtpShape& s) {
-                   // Within a drag one record per shape is enough; the drag's group makes
-                   // the whole drag one undo step.
-                   s.MergeNextUndo();
-                   Poly(s).SetFillAlpha(trbFillAlpha->value());
-                 },
-                 [this] { Defaults().FillAlpha = trbFillAlpha->value(); }});
-  FBindings.Add({chbPreserveAspect, &IsShape<P>,
-                 [this](const TdtpShape& s) { chbPreserveAspect->setChecked(s.PreserveAspect()); }, {}, {},
-                 [this](TdtpShape& s) { s.SetPreserveAspect(chbPreserveAspect->isChecked()); }, {}});
-  FBindings.Add({sOutlineStyle1, &IsShape<P>,
-                 [this](const TdtpShape& s) {
-                   const float stipple = Poly(s).StippleSize();
-                   const int item = std::isfinite(stipple) ? static_cast<int>(std::nearbyint(stipple)) : -1;
-                   sOutlineStyle1->setCurrentIndex(item >= 0 && item < sOutlineStyle1->count() ? item : -1);
-                 },
-                 {}, [this] { return sOutlineStyle1->currentIndex() >= 0; },
-                 [this](TdtpShape& s) { Poly(s).SetStippleSize(static_cast<float>(sOutlineStyle1->currentIndex())); },
-                 [this] { Defaults().StippleSize = sOutlineStyle1->currentIndex(); }});
+  // The table: one row per control. None of them blanks for several shapes: they show
+  // shape 0's values. The outline style and the aspect lock record nothing themselves
+  // (the lock also takes the shape's present ratio), the width not its margins: the
+  // shape's former state is recorded.
+  FBindings.Add({.Control = chbUseFill,
+                 .Concerns = &IsShape<P>,
+                 .Show = [this](const TdtpShape& s) { chbUseFill->setChecked(Poly(s).UseFill()); },
+                 .Apply = [this](TdtpShape& s) { Poly(s).SetUseFill(chbUseFill->isChecked()); },
+                 .Remember = [this] { Defaults().UseFill = chbUseFill->isChecked(); }});
+  FBindings.Add({.Control = chbUseOutline,
+                 .Concerns = &IsShape<P>,
+                 .Show = [this](const TdtpShape& s) { chbUseOutline->setChecked(Poly(s).UseOutline()); },
+                 .Apply = [this](TdtpShape& s) { Poly(s).SetUseOutline(chbUseOutline->isChecked()); },
+                 .Remember = [this] { Defaults().UseOutline = chbUseOutline->isChecked(); }});
+  {
+    TControlBinding width = FieldBinding(edOutlineWidth, &P::OutlineWidth, &P::SetOutlineWidth, &FWidthGuard);
+    width.Remember = [this] { Defaults().OutlineWidth = static_cast<float>(*edOutlineWidth->Value()); };
+    // The width also sets the drawing margins, which its record does not keep.
+    width.Record = erReplace;
+    FBindings.Add(std::move(width));
+  }
+  FBindings.Add({.Control = sColorPanel1,
+                 .Concerns = &IsShape<P>,
+                 .Show = [this](const TdtpShape& s) { sColorPanel1->SetColor(Poly(s).OutlineColor()); },
+                 .Apply = [this](TdtpShape& s) { Poly(s).SetOutlineColor(sColorPanel1->sColorSelect->ColorValue()); },
+                 .Remember = [this] { Defaults().OutlineColor = sColorPanel1->sColorSelect->ColorValue(); }});
+  FBindings.Add({.Control = sColorPanel2,
+                 .Concerns = &IsShape<P>,
+                 .Show = [this](const TdtpShape& s) { sColorPanel2->SetColor(Poly(s).FillColor()); },
+                 .Apply = [this](TdtpShape& s) { Poly(s).SetFillColor(sColorPanel2->sColorSelect->ColorValue()); },
+                 .Remember = [this] { Defaults().FillColor = sColorPanel2->sColorSelect->ColorValue(); }});
+  FBindings.Add({.Control = trbFillAlpha,
+                 .Concerns = &IsShape<P>,
+                 .Show =
+                     [this](const TdtpShape& s) {
+                       trbFillAlpha->setValue(Poly(s).FillAlpha());
+                       lbFillAlpha->setText(QString::number(Poly(s).FillAlpha()));
+                     },
+                 .Apply = [this](TdtpShape& s) { Poly(s).SetFillAlpha(trbFillAlpha->value()); },
+                 .Remember = [this] { Defaults().FillAlpha = trbFillAlpha->value(); },
+                 // Within a drag one record per shape is enough; the drag's group makes
+                 // the whole drag one undo step.
+                 .Merge = true});
+  FBindings.Add({.Control = chbPreserveAspect,
+                 .Concerns = &IsShape<P>,
+                 .Show = [this](const TdtpShape& s) { chbPreserveAspect->setChecked(s.PreserveAspect()); },
+                 .Apply = [this](TdtpShape& s) { s.SetPreserveAspect(chbPreserveAspect->isChecked()); },
+                 .Record = erReplace});
+  FBindings.Add({.Control = sOutlineStyle1,
+                 .Concerns = &IsShape<P>,
+                 .Show =
+                     [this](const TdtpShape& s) {
+                       const float stipple = Poly(s).StippleSize();
+                       const int item = std::isfinite(stipple) ? static_cast<int>(std::nearbyint(stipple)) : -1;
+                       sOutlineStyle1->setCurrentIndex(item >= 0 && item < sOutlineStyle1->count() ? item : -1);
+                     },
+                 .HasValue = [this] { return sOutlineStyle1->currentIndex() >= 0; },
+                 .Apply = [this](TdtpShape& s) { Poly(s).SetStippleSize(static_cast<float>(sOutlineStyle1->currentIndex())); },
+                 .Remember = [this] { Defaults().StippleSize = sOutlineStyle1->currentIndex(); },
+                 .Record = erReplace});
 
   connect(chbUseFill, &QCheckBox::toggled, this, [this] { chbUseFillClick(); });
   connect(chbUseOutline, &QCheckBox::toggled, this, [this] { chbUseOutlineClick(); });
@@ -170,11 +183,6 @@ TfrPolygonShape::~TfrPolygonShape() {
   // The widgets outlive this part of the frame: what they report while they are torn
   // down (a field losing the focus) must not reach the handlers.
   for (QObject* control : FWired) disconnect(control, nullptr, this, nullptr);
-}
-
-void TfrPolygonShape::AddControl(QWidget* control) {
-  // Before the stretch that keeps the controls at the top.
-  Content()->insertWidget(std::max(0, Content()->count() - 1), control);
 }
 
 NumField* TfrPolygonShape::CompactField(NumField* edit) {
@@ -224,19 +232,6 @@ void TfrPolygonShape::ShowValue(NumField* edit, double value) {
   // next digit arrives.
   if (edit->hasFocus() && edit->Value() && static_cast<float>(*edit->Value()) == static_cast<float>(value)) return;
   edit->SetValue(value);
-}
-
-void TfrPolygonShape::ApplyBinding(const QObject* control) {
-  const TControlBinding* binding = FBindings.Find(control);
-  if (!binding || FUpdating) return;
-  if (binding->HasValue && !binding->HasValue()) return;
-  if (binding->Remember) binding->Remember();
-  const std::vector<TdtpShape*> shapes = LiveShapes();  // a refresh inside the edit rebinds
-  if (shapes.empty()) return;
-  ShapeEditScope edit = BeginShapeEdit();
-  for (TdtpShape* s : shapes)
-    if (binding->Concerns(*s)) binding->Apply(*s);
-  edit.Close();
 }
 
 void TfrPolygonShape::RefreshControls() {

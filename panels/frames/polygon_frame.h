@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "panels/frames/control_bindings.h"
+#include "panels/num_field.h"
 #include "panels/shape_frame.h"
 
 class QCheckBox;
@@ -19,7 +19,6 @@ class QSlider;
 
 namespace orv {
 
-class NumField;
 class TsColorPanel;
 
 class TfrPolygonShape : public TfrShape {
@@ -60,9 +59,6 @@ protected:
   void RefreshControls() override;
   QString LanguageSection() const override { return "frpolygonshape"; }
 
-  // Gives the control's value to every bound shape its binding concerns, in one edit;
-  // nothing while the controls are filled or when the control holds no value.
-  void ApplyBinding(const QObject* control);
   // w, given its name (the language file finds it by it).
   template <class W> static W* NamedControl(W* w, const char* name) {
     w->setObjectName(name);
@@ -70,8 +66,6 @@ protected:
   }
   // A numeric field that yields its room to the labels beside it: the side panel is narrow.
   static NumField* CompactField(NumField* edit);
-  // Adds a control to the scroll box, below those there already.
-  void AddControl(QWidget* control);
   // A field whose changes apply at once: handler runs on each typed change (finished
   // false) and on Enter, Up, Down, an arrow click and leaving it (finished true).
   void WireField(NumField* edit, std::function<void(bool finished)> handler);
@@ -81,8 +75,21 @@ protected:
   static std::optional<double> EntryValue(NumField* edit, bool finished);
   // Shows value, except in a field being typed into that holds it already, whose text stays.
   static void ShowValue(NumField* edit, double value);
+  // The row of a field that shows and sets one number of the shapes of class S; while
+  // *guard is set (the field's own change runs) it keeps what it shows.
+  template <class S>
+  static TControlBinding FieldBinding(NumField* field, float (S::*get)() const, void (S::*set)(float),
+                                      const bool* guard = nullptr) {
+    return {.Control = field,
+            .Concerns = &IsShape<S>,
+            .Show =
+                [field, get, guard](const TdtpShape& s) {
+                  if (!guard || !*guard) ShowValue(field, (static_cast<const S&>(s).*get)());
+                },
+            .HasValue = [field] { return !field->Blank(); },
+            .Apply = [field, set](TdtpShape& s) { (static_cast<S&>(s).*set)(static_cast<float>(*field->Value())); }};
+  }
 
-  TBindingTable FBindings;
   bool FWidthGuard = false;
 
 private:

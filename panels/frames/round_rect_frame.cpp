@@ -14,8 +14,6 @@ namespace orv {
 namespace {
 
 using R = TdtpRoundRectShape;
-R& Round(TdtpShape& s) { return static_cast<R&>(s); }
-const R& Round(const TdtpShape& s) { return static_cast<const R&>(s); }
 
 NumField* NewCornerField(QWidget* parent, const char* name) {
   auto* edit = new NumField(parent);
@@ -46,18 +44,8 @@ TfrRoundRectShape::TfrRoundRectShape(IPanelHost& host, QWidget* parent) : TfrPol
   grid->addWidget(spHeight, 1, 1);
   AddControl(sGroupBox3);
 
-  FBindings.Add({spWidth, &IsShape<R>,
-                 [this](const TdtpShape& s) {
-                   if (!FEditGuard) ShowValue(spWidth, Round(s).CornerWidth());
-                 },
-                 {}, [this] { return !spWidth->Blank(); },
-                 [this](TdtpShape& s) { Round(s).SetCornerWidth(static_cast<float>(*spWidth->Value())); }, {}});
-  FBindings.Add({spHeight, &IsShape<R>,
-                 [this](const TdtpShape& s) {
-                   if (!FEditGuard) ShowValue(spHeight, Round(s).CornerHeight());
-                 },
-                 {}, [this] { return !spHeight->Blank(); },
-                 [this](TdtpShape& s) { Round(s).SetCornerHeight(static_cast<float>(*spHeight->Value())); }, {}});
+  FBindings.Add(FieldBinding(spWidth, &R::CornerWidth, &R::SetCornerWidth, &FEditGuard));
+  FBindings.Add(FieldBinding(spHeight, &R::CornerHeight, &R::SetCornerHeight, &FEditGuard));
   WireField(CompactField(spWidth), [this](bool finished) { spwidthChange(finished); });
   WireField(CompactField(spHeight), [this](bool finished) { spheightChange(finished); });
   Translate();

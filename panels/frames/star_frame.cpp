@@ -19,8 +19,6 @@ namespace orv {
 namespace {
 
 using S = TdtpStarShape;
-S& Star(TdtpShape& s) { return static_cast<S&>(s); }
-const S& Star(const TdtpShape& s) { return static_cast<const S&>(s); }
 
 NumField* NewStarField(QWidget* parent, const char* name, double minimum, double maximum) {
   auto* edit = new NumField(parent);
@@ -52,18 +50,8 @@ TfrStarShape::TfrStarShape(IPanelHost& host, QWidget* parent) : TfrPolygonShape(
   grid->addWidget(spHeight, 1, 1);
   AddControl(sGroupBox3);
 
-  FBindings.Add({spWidth, &IsShape<S>,
-                 [this](const TdtpShape& s) {
-                   if (!FEditGuard) ShowValue(spWidth, Star(s).StarRamiona());
-                 },
-                 {}, [this] { return !spWidth->Blank(); },
-                 [this](TdtpShape& s) { Star(s).SetStarRamiona(static_cast<float>(*spWidth->Value())); }, {}});
-  FBindings.Add({spHeight, &IsShape<S>,
-                 [this](const TdtpShape& s) {
-                   if (!FEditGuard) ShowValue(spHeight, Star(s).StarInner());
-                 },
-                 {}, [this] { return !spHeight->Blank(); },
-                 [this](TdtpShape& s) { Star(s).SetStarInner(static_cast<float>(*spHeight->Value())); }, {}});
+  FBindings.Add(FieldBinding(spWidth, &S::StarRamiona, &S::SetStarRamiona, &FEditGuard));
+  FBindings.Add(FieldBinding(spHeight, &S::StarInner, &S::SetStarInner, &FEditGuard));
   WireField(CompactField(spWidth), [this](bool finished) { spwidthChange(finished); });
   WireField(CompactField(spHeight), [this](bool finished) { spheightChange(finished); });
   Translate();

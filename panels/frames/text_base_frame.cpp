@@ -17,7 +17,6 @@
 #include <initializer_list>
 #include <optional>
 
-#include "engine/brackets.h"
 #include "engine/document.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/color_select.h"
@@ -231,6 +230,81 @@ TfrTextBaseShape::TfrTextBaseShape(IPanelHost& host, QWidget* parent) : TfrShape
 
   Content()->insertWidget(0, block);
 
+  // A text lays itself out again at nearly every change, sizing itself; the sizes the
+  // layout sets are recorded too, and replayed by Undo they would file records of their
+  // own, so that Redo would size the text anew (a font chosen, undone and redone made a
+  // path text four times as large). Every edit of a text records its former state.
+  FBindings.RecordFormerStates();
+  // The font name and size become the default text style as they are applied; the
+  // style buttons change their own bit of each shape's styles; a preset takes over a
+  // whole shape but its text and place, as one record of its former state.
+  FBindings.Add({.Control = cbbFontName,
+                 .Concerns = &IsShape<TdtpTextBaseShape>,
+                 .HasValue = [this] { return cbbFontName->currentIndex() >= 0; },
+                 .Apply = [this](TdtpShape& s) {
+                   static_cast<TdtpTextBaseShape&>(s).SetFontName(cbbFontName->currentText().toStdString());
+                 },
+                 .Remember = [this] { TextRunDefaults().DefaultTextFontName = cbbFontName->currentText().toStdString(); }});
+  FBindings.Add({.Control = edFontHeightPts,
+                 .Concerns = &IsShape<TdtpTextBaseShape>,
+                 .HasValue = [this] { return edFontHeightPts->Value().has_value(); },
+                 .Apply = [this](TdtpShape& s) {
+                   static_cast<TdtpTextBaseShape&>(s).SetFontSizePt(static_cast<float>(*edFontHeightPts->Value()));
+                 },
+                 .Remember = [this] {
+                   TextRunDefaults().DefaultTextFontSize = static_cast<float>(*edFontHeightPts->Value());
+                 }});
+  for (QToolButton* b : {sBitBold, sBitItal, sBitUnder, sBitstrike})
+    BindEach<TdtpTextBaseShape>(b, [this, b](TdtpTextBaseShape& s) {
+      const uint8_t bit = StyleBit(*this, b);
+      s.SetFontStyle(static_cast<uint8_t>(b->isChecked() ? (s.GetFontStyle() | bit) : (s.GetFontStyle() & ~bit)));
+    });
+  for (QToolButton* b : {sBitleft, sBitcenter, sBitright}) {
+    const uint8_t alignment = b == sBitleft ? 0 : b == sBitright ? 1 : 2;
+    BindEach<TdtpTextBaseShape>(b, [alignment](TdtpTextBaseShape& s) { s.SetAlignment(alignment); });
+  }
+  BindEach<TdtpTextBaseShape>(sColorPanel1, [this](TdtpTextBaseShape& s) {
+    s.SetFontColor(sColorPanel1->sColorSelect->ColorValue());
+  });
+  BindEach<TdtpTextBaseShape>(sBitoutline, [this](TdtpTextBaseShape& s) { s.SetFontUseOutline(sBitoutline->isChecked()); });
+  BindEach<TdtpTextBaseShape>(soutlinecolor, [this](TdtpTextBaseShape& s) {
+    // The shape's setter also gives its transparent edge pixels the outline colour.
+    s.SetFontOutlineColor(soutlinecolor->ColorValue());
+  });
+  for (auto [edit, set] : {std::pair<NumField*, void (TdtpTextBaseShape::*)(float)>{soutlinewidth,
+                                                                                     &TdtpTextBaseShape::SetFontOutlineWidth},
+                           {sSpinEdit1, &TdtpTextBaseShape::SetCharacterSpacing}}) {
+    NumField* field = edit;
+    const auto setter = set;
+    FBindings.Add({.Control = field,
+                   .Concerns = &IsShape<TdtpTextBaseShape>,
+                   .HasValue = [field] { return field->Value().has_value(); },
+                   .Apply = [field, setter](TdtpShape& s) {
+                     (static_cast<TdtpTextBaseShape&>(s).*setter)(static_cast<float>(*field->Value()));
+                   }});
+  }
+  FBindings.Add({.Control = PresetMenu1,
+                 // The preset's own shape is skipped: copying it onto itself would copy a cleared shape.
+                 .Concerns = [this](const TdtpShape& s) { return IsShape<TdtpTextBaseShape>(s) && &s != FPreset; },
+                 .HasValue = [this] { return FPreset && FDocument && ShapeOnSomePage(*FDocument, FPreset); },
+                 .Apply =
+                     [this](TdtpShape& s) {
+                       auto& t = static_cast<TdtpTextBaseShape&>(s);
+                       const std::u16string text = t.Text();
+                       const float left = t.DocLeft(), top = t.DocTop(), angle = t.DocAngle();
+                       t.Assign(*FPreset);
+                       t.SetText(text);
+                       t.SetDocLeft(left);
+                       t.SetDocTop(top);
+                       t.SetDocAngle(angle);
+                       try {
+                         if (TdtpShape* parent = t.Parent()) parent->UpdateShapeTree();
+                       } catch (const Exception&) {
+                         // The parent's tree is drawn again at the next paint anyway.
+                       }
+                     },
+                 .Record = erReplace});
+
   FFamilies = QFontDatabase::families();
   FRecentFontsFile = host.SettingsFolder() + TRecentFonts::FileName;
   FRecentFonts.LoadFromFile(FRecentFontsFile);
@@ -284,8 +358,7 @@ QString TfrTextBaseShape::FontBoxText() const {
 void TfrTextBaseShape::cbbFontNameChange() {
   if (FUpdating || cbbFontName->currentIndex() < 0) return;
   const QString name = cbbFontName->currentText();
-  TextRunDefaults().DefaultTextFontName = name.toStdString();
-  ApplyToEach<TdtpTextBaseShape>([&](TdtpTextBaseShape& s) { s.SetFontName(name.toStdString()); });
+  ApplyBinding(cbbFontName);
   // On top of the box, also when no shape changed and so no refresh put it there.
   SelectFont(name);
 }
@@ -346,36 +419,24 @@ std::optional<double> Clamped(NumField* edit, double minimum, double maximum) {
 
 void TfrTextBaseShape::edFontHeightPtsChange() {
   if (FUpdating || FTextTyping || ShapeCount() == 0) return;
-  const std::optional<double> v = Clamped(edFontHeightPts, kMinSize, kMaxSize);
-  if (!v) return;
-  const float size = static_cast<float>(*v);
-  TextRunDefaults().DefaultTextFontSize = size;
-  ApplyToEach<TdtpTextBaseShape>([&](TdtpTextBaseShape& s) { s.SetFontSizePt(size); });
+  if (Clamped(edFontHeightPts, kMinSize, kMaxSize)) ApplyBinding(edFontHeightPts);
 }
 
 void TfrTextBaseShape::soutlinewidthChange() {
   if (FUpdating || FTextTyping || ShapeCount() == 0) return;
-  const std::optional<double> v = Clamped(soutlinewidth, kMinOutline, kMaxOutline);
-  if (!v) return;
-  ApplyToEach<TdtpTextBaseShape>([&](TdtpTextBaseShape& s) { s.SetFontOutlineWidth(static_cast<float>(*v)); });
+  if (Clamped(soutlinewidth, kMinOutline, kMaxOutline)) ApplyBinding(soutlinewidth);
 }
 
 void TfrTextBaseShape::sSpinEdit1Change() {
   if (FUpdating || FTextTyping || ShapeCount() == 0) return;
-  const std::optional<double> v = Clamped(sSpinEdit1, kMinSpacing, kMaxSpacing);
-  if (!v) return;
-  ApplyToEach<TdtpTextBaseShape>([&](TdtpTextBaseShape& s) { s.SetCharacterSpacing(static_cast<float>(*v)); });
+  if (Clamped(sSpinEdit1, kMinSpacing, kMaxSpacing)) ApplyBinding(sSpinEdit1);
 }
 
 // ---- buttons and colours -------------------------------------------------------------
 
 void TfrTextBaseShape::StyleClick(QToolButton* button) {
-  const uint8_t bit = StyleBit(*this, button);
-  const bool on = button->isChecked();
   // Each shape keeps its other styles.
-  ApplyToEach<TdtpTextBaseShape>([&](TdtpTextBaseShape& s) {
-    s.SetFontStyle(static_cast<uint8_t>(on ? (s.GetFontStyle() | bit) : (s.GetFontStyle() & ~bit)));
-  });
+  ApplyBinding(button);
   sPanel1->setFocus();
 }
 
@@ -393,14 +454,11 @@ void TfrTextBaseShape::sBitcenterClick(QToolButton* button) {
     return;
   }
   SetAlignmentButtons(alignment);
-  ApplyToEach<TdtpTextBaseShape>([&](TdtpTextBaseShape& s) { s.SetAlignment(alignment); });
+  ApplyBinding(button);
   sPanel1->setFocus();
 }
 
-void TfrTextBaseShape::sColorPanel1Change() {
-  const TColor color = sColorPanel1->sColorSelect->ColorValue();
-  ApplyToEach<TdtpTextBaseShape>([&](TdtpTextBaseShape& s) { s.SetFontColor(color); });
-}
+void TfrTextBaseShape::sColorPanel1Change() { ApplyBinding(sColorPanel1); }
 
 void TfrTextBaseShape::sBitoutlineClick() {
   const bool on = sBitoutline->isChecked();
@@ -408,15 +466,13 @@ void TfrTextBaseShape::sBitoutlineClick() {
     soutlinecolor->setEnabled(on);
     soutlinewidth->setEnabled(on);
   }
-  ApplyToEach<TdtpTextBaseShape>([&](TdtpTextBaseShape& s) { s.SetFontUseOutline(on); });
+  ApplyBinding(sBitoutline);
   sPanel1->setFocus();
 }
 
 void TfrTextBaseShape::soutlinecolorChange() {
   if (FTextTyping) return;
-  // The shape's setter also gives its transparent edge pixels the outline colour.
-  const TColor color = soutlinecolor->ColorValue();
-  ApplyToEach<TdtpTextBaseShape>([&](TdtpTextBaseShape& s) { s.SetFontOutlineColor(color); });
+  ApplyBinding(soutlinecolor);
 }
 
 // ---- refresh -------------------------------------------------------------------------
@@ -488,35 +544,10 @@ void TfrTextBaseShape::BuildPresetMenu() {
 }
 
 void TfrTextBaseShape::ApplyPreset(int index) {
-  if (FUpdating || FTextTyping || !FDocument || index < 0 || index >= static_cast<int>(FPresets.size())) return;
-  TdtpTextBaseShape* source = FPresets[static_cast<size_t>(index)].Shape;
-  if (!ShapeOnSomePage(*FDocument, source)) return;
-  // The preset's own shape is skipped: copying it onto itself would copy a cleared shape.
-  std::vector<TdtpTextBaseShape*> targets;
-  for (TdtpTextBaseShape* s : Bound<TdtpTextBaseShape>())
-    if (s != source) targets.push_back(s);
-  if (targets.empty() || FUpdating) return;
-  ShapeEditScope edit = BeginShapeEdit();
-  for (TdtpTextBaseShape* t : targets) {
-    const std::u16string text = t->Text();
-    const float left = t->DocLeft(), top = t->DocTop(), angle = t->DocAngle();
-    // The copy records nothing of its own: the whole former state is the record.
-    t->AddReplaceUndo();
-    {
-      const TRecordingPaused<TdtpDocument> paused(*FDocument);
-      t->Assign(*source);
-    }
-    t->SetText(text);
-    t->SetDocLeft(left);
-    t->SetDocTop(top);
-    t->SetDocAngle(angle);
-    try {
-      if (TdtpShape* parent = t->Parent()) parent->UpdateShapeTree();
-    } catch (const Exception&) {
-      // The parent's tree is drawn again at the next paint anyway.
-    }
-  }
-  edit.Close();
+  if (FUpdating || FTextTyping || index < 0 || index >= static_cast<int>(FPresets.size())) return;
+  FPreset = FPresets[static_cast<size_t>(index)].Shape;
+  ApplyBinding(PresetMenu1);
+  FPreset = nullptr;
 }
 
 // ---- the symbol dialog ---------------------------------------------------------------

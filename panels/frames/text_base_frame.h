@@ -93,15 +93,11 @@ protected:
       if (auto* t = dynamic_cast<T*>(s)) shapes.push_back(t);
     return shapes;
   }
-  // The apply bracket over the bound shapes of class T; nothing while the controls are
-  // filled or without such a shape.
-  template <class T, class F> void ApplyToEach(F&& set) {
-    if (FUpdating || ShapeCount() == 0) return;
-    const std::vector<T*> shapes = Bound<T>();
-    if (shapes.empty()) return;
-    ShapeEditScope edit = BeginShapeEdit();
-    for (T* t : shapes) set(*t);
-    edit.Close();
+  // A control that edits every bound shape of class T through set.
+  template <class T, class F> void BindEach(QObject* control, F set) {
+    FBindings.Add({.Control = control,
+                   .Concerns = &IsShape<T>,
+                   .Apply = [set](TdtpShape& s) { set(static_cast<T&>(s)); }});
   }
   // The key rule of the frame's own spin edits (its own typing flag).
   void TextEditKeyDown(NumField* edit, int key);
@@ -119,6 +115,7 @@ private:
   void TextStep(NumField* edit, int direction);
 
   std::vector<TTextPreset> FPresets;
+  TdtpTextBaseShape* FPreset = nullptr;  // the preset the menu's edit applies
   TRecentFonts FRecentFonts;
   std::string FRecentFontsFile;
   QStringList FFamilies;  // the installed families, once per frame

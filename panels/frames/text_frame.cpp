@@ -76,6 +76,8 @@ TfrTextShape::TfrTextShape(IPanelHost& host, QWidget* parent) : TfrTextBaseShape
   chbAutoSize = NewCheck(owner, "chbAutoSize", "AutoSize");
   connect(chbAutoSize, &QCheckBox::clicked, this, [this] { chbAutoSizeClick(); });
   OwnControls()->addWidget(chbAutoSize);
+  BindEach<TdtpTextShape>(edText, [this](TdtpTextShape& s) { s.SetText(ToU16(edText->text())); });
+  BindEach<TdtpTextShape>(chbAutoSize, [this](TdtpTextShape& s) { s.SetAutoSize(chbAutoSize->isChecked()); });
   TranslateText();
 }
 
@@ -107,8 +109,7 @@ void TfrTextShape::RefreshControls() {
 void TfrTextShape::edTextExit() {
   if (FUpdating || !FTextEdited) return;
   FTextEdited = false;
-  const std::u16string text = ToU16(edText->text());
-  ApplyToEach<TdtpTextShape>([&](TdtpTextShape& s) { s.SetText(text); });
+  ApplyBinding(edText);
 }
 
 void TfrTextShape::InsertSymbol(QChar c) {
@@ -116,10 +117,7 @@ void TfrTextShape::InsertSymbol(QChar c) {
   FTextEdited = true;
 }
 
-void TfrTextShape::chbAutoSizeClick() {
-  const bool on = chbAutoSize->isChecked();
-  ApplyToEach<TdtpTextShape>([&](TdtpTextShape& s) { s.SetAutoSize(on); });
-}
+void TfrTextShape::chbAutoSizeClick() { ApplyBinding(chbAutoSize); }
 
 // ---- the memo ---------------------------------------------------------------------------
 
@@ -163,6 +161,30 @@ TfrMemoShape::TfrMemoShape(IPanelHost& host, QWidget* parent) : TfrTextBaseShape
   row->addStretch(1);
   row->addWidget(sLineHeightEdit1);
   OwnControls()->addLayout(row);
+
+  // The memo's own controls edit the memos among the bound texts.
+  const auto memo = [](const TdtpShape& s) { return IsShape<TdtpPolygonMemo>(s) || IsShape<TdtpMemoShape>(s); };
+  FBindings.Add({.Control = reText,
+                 .Concerns = memo,
+                 .Apply =
+                     [this](TdtpShape& s) {
+                       QString text = reText->toPlainText();
+                       text.replace('\n', "\r\n");
+                       AsMemo(&s)->SetText(ToU16(text));
+                     }});
+  FBindings.Add({.Control = chbWordWrap,
+                 .Concerns = memo,
+                 .Apply = [this](TdtpShape& s) { AsMemo(&s)->SetWordWrap(chbWordWrap->isChecked()); }});
+  FBindings.Add({.Control = chbAutoSize,
+                 .Concerns = memo,
+                 .Apply = [this](TdtpShape& s) { AsMemo(&s)->SetAutoSize(chbAutoSize->isChecked()); }});
+  FBindings.Add({.Control = sLineHeightEdit1,
+                 .Concerns = memo,
+                 .HasValue = [this] { return sLineHeightEdit1->Value().has_value(); },
+                 // The shape records the height and lays its lines out again.
+                 .Apply = [this](TdtpShape& s) {
+                   AsMemo(&s)->SetLineHeight(static_cast<float>(*sLineHeightEdit1->Value() / 10 + 1));
+                 }});
   TranslateText();
 }
 
@@ -202,35 +224,14 @@ void TfrMemoShape::RefreshControls() {
 }
 
 void TfrMemoShape::reTextChange() {
-  if (FUpdating || !reText->isEnabled()) return;
-  QString text = reText->toPlainText();
-  text.replace('\n', "\r\n");
-  const std::u16string value = ToU16(text);
-  std::vector<TdtpTextBaseShape*> memos;
-  for (TdtpShape* s : LiveShapes())
-    if (TdtpTextBaseShape* m = AsMemo(s)) memos.push_back(m);
-  if (memos.empty()) return;
-  ShapeEditScope edit = BeginShapeEdit();
-  for (TdtpTextBaseShape* m : memos) m->SetText(value);
-  edit.Close();
+  if (reText->isEnabled()) ApplyBinding(reText);
 }
 
 void TfrMemoShape::reTextEnter() { AllowKeys(FDocument ? FDocument : &Host().Document(), false); }
 void TfrMemoShape::reTextExit() { AllowKeys(FDocument ? FDocument : &Host().Document(), true); }
 
-void TfrMemoShape::chbWordWrapClick() {
-  const bool on = chbWordWrap->isChecked();
-  ApplyToEach<TdtpTextBaseShape>([&](TdtpTextBaseShape& s) {
-    if (AsMemo(&s)) s.SetWordWrap(on);
-  });
-}
-
-void TfrMemoShape::chbAutoSizeClick() {
-  const bool on = chbAutoSize->isChecked();
-  ApplyToEach<TdtpTextBaseShape>([&](TdtpTextBaseShape& s) {
-    if (AsMemo(&s)) s.SetAutoSize(on);
-  });
-}
+void TfrMemoShape::chbWordWrapClick() { ApplyBinding(chbWordWrap); }
+void TfrMemoShape::chbAutoSizeClick() { ApplyBinding(chbAutoSize); }
 
 void TfrMemoShape::sLineHeightEdit1Change() {
   if (FLineHeightGuard) return;
@@ -247,11 +248,7 @@ void TfrMemoShape::ApplyLineHeight() {
     const QSignalBlocker quiet(sLineHeightEdit1);
     sLineHeightEdit1->SetValue(step);
   }
-  // The shape records the height and lays its lines out again.
-  const float height = static_cast<float>(step / 10 + 1);
-  ApplyToEach<TdtpTextBaseShape>([&](TdtpTextBaseShape& s) {
-    if (AsMemo(&s)) s.SetLineHeight(height);
-  });
+  ApplyBinding(sLineHeightEdit1);
 }
 
 }  // namespace orv

@@ -51,6 +51,7 @@ TfrPolygonText::TfrPolygonText(IPanelHost& host, QWidget* parent) : TfrTextBaseS
   // Typed changes only: the refresh writes the edit too.
   connect(edText, &QLineEdit::textEdited, this, [this] { edTextChange(); });
   OwnControls()->addWidget(edText);
+  BindEach<TdtpPolygonText>(edText, [this](TdtpPolygonText& s) { s.SetText(edText->text().toStdU16String()); });
   TranslateText();
 }
 
@@ -84,9 +85,7 @@ void TfrPolygonText::RefreshControls() {
 }
 
 void TfrPolygonText::edTextChange() {
-  if (!edText->isEnabled()) return;
-  const std::u16string text = edText->text().toStdU16String();
-  ApplyToEach<TdtpPolygonText>([&](TdtpPolygonText& s) { s.SetText(text); });
+  if (edText->isEnabled()) ApplyBinding(edText);
 }
 
 void TfrPolygonText::edTextEnter() {
@@ -156,6 +155,17 @@ TfrCurvedText::TfrCurvedText(IPanelHost& host, QWidget* parent) : TfrPolygonText
   grid->addWidget(sTrackBar1, 1, 0, 1, 2);
   grid->addWidget(chbPerspective, 2, 0, 1, 2);
   OwnControls()->addWidget(sGroupBox4);
+  // Each step of a drag of the slider is a record of its own; the drag is one undo step.
+  BindEach<TdtpCurvedText>(sTrackBar1, [this](TdtpCurvedText& s) { s.SetCurveAngle(static_cast<float>(sTrackBar1->value())); });
+  FBindings.Add({.Control = sDecimalSpinEdit11,
+                 .Concerns = &IsShape<TdtpCurvedText>,
+                 .HasValue = [this] { return sDecimalSpinEdit11->Value().has_value(); },
+                 .Apply = [this](TdtpShape& s) {
+                   static_cast<TdtpCurvedText&>(s).SetCurveAngle(static_cast<float>(*sDecimalSpinEdit11->Value()));
+                 }});
+  BindEach<TdtpCurvedText>(chbPerspective, [this](TdtpCurvedText& s) {
+    s.SetTransformMethod(chbPerspective->isChecked() ? 0 : 1);
+  });
   TranslateText();
 }
 
@@ -174,10 +184,7 @@ void TfrCurvedText::RefreshControls() {
   }
 }
 
-void TfrCurvedText::sTrackBar1Change() {
-  const float angle = static_cast<float>(sTrackBar1->value());
-  ApplyToEach<TdtpCurvedText>([&](TdtpCurvedText& s) { s.SetCurveAngle(angle); });
-}
+void TfrCurvedText::sTrackBar1Change() { ApplyBinding(sTrackBar1); }
 
 void TfrCurvedText::sDecimalSpinEdit11Change() {
   if (FUpdating || FCurveTyping) return;
@@ -188,13 +195,10 @@ void TfrCurvedText::sDecimalSpinEdit11Change() {
     const QSignalBlocker quiet(sDecimalSpinEdit11);
     sDecimalSpinEdit11->SetValue(angle);
   }
-  ApplyToEach<TdtpCurvedText>([&](TdtpCurvedText& s) { s.SetCurveAngle(static_cast<float>(angle)); });
+  ApplyBinding(sDecimalSpinEdit11);
 }
 
-void TfrCurvedText::chbPerspectiveClick() {
-  const uint8_t method = chbPerspective->isChecked() ? 0 : 1;
-  ApplyToEach<TdtpCurvedText>([&](TdtpCurvedText& s) { s.SetTransformMethod(method); });
-}
+void TfrCurvedText::chbPerspectiveClick() { ApplyBinding(chbPerspective); }
 
 // ---- the wavy text -------------------------------------------------------------------------
 
@@ -275,6 +279,14 @@ TfrWavyText::TfrWavyText(IPanelHost& host, QWidget* parent) : TfrPolygonText(hos
     const int column = i < weYLen ? 1 : 3;
     grid->addWidget(edit, i % 3 + 1, column);
     grid->addWidget(upDown, i % 3 + 1, column + 1);
+    // The waves record nothing themselves: the text's former state is recorded.
+    FBindings.Add({.Control = edit,
+                   .Concerns = &IsShape<TdtpWavyText>,
+                   .HasValue = [this, which] { return WaveEntry(which).has_value(); },
+                   .Apply = [this, which](TdtpShape& s) {
+                     SetWaveValue(static_cast<TdtpWavyText&>(s), which, *WaveEntry(which));
+                   },
+                   .Record = erReplace});
   }
   OwnControls()->addWidget(sGroupBox4);
   TranslateText({"ed*"});
@@ -333,13 +345,17 @@ void TfrWavyText::Step(TWaveEdit which, int direction) {
   FChanged[which] = true;
 }
 
-void TfrWavyText::ApplyWave(TWaveEdit which) {
-  if (FUpdating || !FChanged[which]) return;
+std::optional<float> TfrWavyText::WaveEntry(TWaveEdit which) const {
   bool ok = false;
   const double v = QLocale().toDouble(Edit(which)->text(), &ok);
-  if (!ok) return;  // an empty edit or one that is no number changes nothing
+  if (!ok) return std::nullopt;  // an empty edit or one that is no number changes nothing
+  return static_cast<float>(v);
+}
+
+void TfrWavyText::ApplyWave(TWaveEdit which) {
+  if (FUpdating || !FChanged[which] || !WaveEntry(which)) return;
   FChanged[which] = false;
-  ApplyToEach<TdtpWavyText>([&](TdtpWavyText& s) { SetWaveValue(s, which, static_cast<float>(v)); });
+  ApplyBinding(Edit(which));
 }
 
 }  // namespace orv

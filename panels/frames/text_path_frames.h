@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "panels/frames/text_base_frame.h"
 
@@ -114,6 +115,8 @@ protected:
 
 private:
   QLineEdit* Edit(TWaveEdit which) const;
+  // The number an edit holds, in the user's number format; none for text that is none.
+  std::optional<float> WaveEntry(TWaveEdit which) const;
   TUpDown* UpDownOf(TWaveEdit which) const;
   void Step(TWaveEdit which, int direction);
 

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "effects/gradient_effect.h"
 #include "engine/brackets.h"
@@ -105,8 +106,10 @@ void TPreviewCombo::paintEvent(QPaintEvent*) {
 
 // ---- the editor -------------------------------------------------------------------------
 
+TdtpEffectClass TfrGradientInlay::EditedClass() { return EffectClassOf<TdtpGradientEffect>(); }
+
 TfrGradientInlay::TfrGradientInlay(IPanelHost& host, QWidget* parent)
-    : TfrInlay(host, parent), GradBuilder(RunGradBuilder) {
+    : TfrInlay(host, parent, EditedClass()), GradBuilder(RunGradBuilder) {
   setObjectName("frGradientInlay");
   pnlEffectName->setText("Gradient");
   resize(451, 620);
@@ -219,27 +222,58 @@ TfrGradientInlay::TfrGradientInlay(IPanelHost& host, QWidget* parent)
   lbPresetUnreadable = NewLabel(Body, "lbPresetUnreadable", "The gradient preset %1 cannot be read.");
   lbPresetUnreadable->hide();
 
-  connect(FReplace, &QButtonGroup::idClicked, this, [this](int id) {
-    if (Gradient() && !FUpdating) Gradient()->SetReplace(static_cast<uint8_t>(id));
-  });
-  connect(FPalette, &QButtonGroup::idClicked, this, [this](int id) {
-    if (!Gradient() || FUpdating) return;
-    if (id == pmStops) rbCustom1Click();
-    else Gradient()->SetPaletteMethod(static_cast<uint8_t>(id));
-  });
-  connect(cpbColor1, &TsColorSelectEx::OnChange, this, [this] { SetColorFromButton(1); });
-  connect(cpbColor2, &TsColorSelectEx::OnChange, this, [this] { SetColorFromButton(2); });
-  connect(trbAlpha1, &QSlider::valueChanged, this, [this](int value) { SetAlpha(1, value); });
-  connect(trbAlpha2, &QSlider::valueChanged, this, [this](int value) { SetAlpha(2, value); });
-  connect(cbbPreset, &QComboBox::currentIndexChanged, this, [this](int index) {
-    if (Gradient() && !FUpdating && index >= 0) Gradient()->SetPreset(index);
-  });
-  connect(cbbDirection, &QComboBox::currentIndexChanged, this, [this](int index) {
-    if (Gradient() && !FUpdating && index >= 0) Gradient()->SetDirection(index);
-  });
-  connect(cbbFillMethod, &QComboBox::currentIndexChanged, this, [this](int index) {
-    if (Gradient() && !FUpdating && index >= 0) Gradient()->SetFillMethod(index);
-  });
+  // The rows of the gradient's table; the stops edited in the builder and a preset read
+  // from the strip are no row: the shape's former state is recorded.
+  for (int channel = 0; channel < 4; ++channel)
+    FBindings.Add(EffectRowBinding(FReplace->button(channel), "Replace", [channel] { return double(channel); }));
+  for (int method : {pmTwoColors, pmPreset})
+    FBindings.Add(EffectRowBinding(FPalette->button(method), "PaletteMethod", [method] { return double(method); }));
+  FBindings.Add({.Control = rbCustom1,
+                 .Apply =
+                     [this](TdtpEffect& effect) {
+                       auto& gradient = static_cast<TdtpGradientEffect&>(effect);
+                       if (gradient.ColorStops().Count() == 0) {
+                         gradient.ColorStops().AddStop(ColorToColor32(cpbColor1->ColorValue()), 0);
+                         gradient.ColorStops().AddStop(ColorToColor32(cpbColor2->ColorValue()), 1);
+                         if (GradBuilder) GradBuilder(Host(), gradient, window());
+                       }
+                       // The builder is modal: nothing but it can have changed the effect meanwhile.
+                       gradient.SetPaletteMethod(pmStops);
+                     },
+                 .Record = erReplace});
+  FBindings.Add({.Control = sBitBtn1,
+                 .HasValue = [this] { return bool(GradBuilder); },
+                 .Apply = [this](TdtpEffect& effect) {
+                   GradBuilder(Host(), static_cast<TdtpGradientEffect&>(effect), window());
+                 },
+                 .Record = erReplace});
+  FBindings.Add(EffectRowBinding(cpbColor1, "Color1", [this] { return double(ButtonColour(1)); }));
+  FBindings.Add(EffectRowBinding(cpbColor2, "Color2", [this] { return double(ButtonColour(2)); }));
+  FBindings.Add(EffectRowBinding(trbAlpha1, "Color1", [this] { return double(AlphaColour(1)); }));
+  FBindings.Add(EffectRowBinding(trbAlpha2, "Color2", [this] { return double(AlphaColour(2)); }));
+  for (auto [list, row] : {std::pair<QComboBox*, const char*>{cbbPreset, "Preset"},
+                           {cbbDirection, "Direction"}, {cbbFillMethod, "FillMethod"}}) {
+    QComboBox* box = list;
+    FBindings.Add(EffectRowBinding(box, row, [box]() -> std::optional<double> {
+      if (box->currentIndex() < 0) return std::nullopt;
+      return box->currentIndex();
+    }));
+    connect(box, &QComboBox::currentIndexChanged, this, [this, box] { ApplyBinding(box); });
+  }
+  FBindings.Add({.Control = ImageEnMGrad2,
+                 .Apply =
+                     [this](TdtpEffect& effect) {
+                       FPresetRead = LoadGradientPreset(FPresetFile, static_cast<TdtpGradientEffect&>(effect),
+                                                        [] { GradientRefreshEnabled = true; });
+                     },
+                 .Record = erReplace});
+
+  connect(FReplace, &QButtonGroup::idClicked, this, [this](int id) { ApplyBinding(FReplace->button(id)); });
+  connect(FPalette, &QButtonGroup::idClicked, this, [this](int id) { ApplyBinding(FPalette->button(id)); });
+  for (TsColorSelectEx* button : {cpbColor1, cpbColor2})
+    connect(button, &TsColorSelectEx::OnChange, this, [this, button] { ApplyBinding(button); });
+  for (QSlider* alpha : {trbAlpha1, trbAlpha2})
+    connect(alpha, &QSlider::valueChanged, this, [this, alpha] { ApplyBinding(alpha); });
   connect(sBitBtn1, &QPushButton::clicked, this, &TfrGradientInlay::sBitBtn1Click);
   connect(sBitBtn2, &QPushButton::clicked, this, &TfrGradientInlay::sBitBtn2Click);
   Body->hide();
@@ -318,42 +352,23 @@ void TfrGradientInlay::RefreshControls() {
   GradientRefreshEnabled = true;
 }
 
-void TfrGradientInlay::SetColorFromButton(int which) {
-  TdtpGradientEffect* gradient = Gradient();
-  if (!gradient || FUpdating) return;
+TColor32 TfrGradientInlay::ButtonColour(int which) const {
   // The button knows no alpha: the colour's own stays.
-  const TColor32 old = which == 1 ? gradient->Color1() : gradient->Color2();
+  const TdtpGradientEffect* gradient = Gradient();
+  const TColor32 old = gradient ? (which == 1 ? gradient->Color1() : gradient->Color2()) : 0;
   const TColor picked = (which == 1 ? cpbColor1 : cpbColor2)->ColorValue();
-  const TColor32 value = WithAlpha(ColorToColor32(picked), AlphaComponent(old));
-  if (which == 1) gradient->SetColor1(value);
-  else gradient->SetColor2(value);
+  return WithAlpha(ColorToColor32(picked), AlphaComponent(old));
 }
 
-void TfrGradientInlay::SetAlpha(int which, int alpha) {
-  TdtpGradientEffect* gradient = Gradient();
-  if (!gradient || FUpdating) return;
-  const auto a = static_cast<uint8_t>(alpha);
-  if (which == 1) gradient->SetColor1(WithAlpha(gradient->Color1(), a));
-  else gradient->SetColor2(WithAlpha(gradient->Color2(), a));
+TColor32 TfrGradientInlay::AlphaColour(int which) const {
+  const TdtpGradientEffect* gradient = Gradient();
+  const TColor32 old = gradient ? (which == 1 ? gradient->Color1() : gradient->Color2()) : 0;
+  return WithAlpha(old, static_cast<uint8_t>((which == 1 ? trbAlpha1 : trbAlpha2)->value()));
 }
 
-void TfrGradientInlay::rbCustom1Click() {
-  TdtpGradientEffect* gradient = Gradient();
-  if (!gradient || FUpdating) return;
-  if (gradient->ColorStops().Count() == 0) {
-    gradient->ColorStops().AddStop(ColorToColor32(cpbColor1->ColorValue()), 0);
-    gradient->ColorStops().AddStop(ColorToColor32(cpbColor2->ColorValue()), 1);
-    if (GradBuilder) GradBuilder(Host(), *gradient, window());
-  }
-  // The builder is modal: nothing but it can have changed the effect meanwhile.
-  gradient->SetPaletteMethod(pmStops);
-}
+void TfrGradientInlay::rbCustom1Click() { ApplyBinding(rbCustom1); }
 
-void TfrGradientInlay::sBitBtn1Click() {
-  TdtpGradientEffect* gradient = Gradient();
-  if (!gradient || FUpdating || !GradBuilder) return;
-  GradBuilder(Host(), *gradient, window());
-}
+void TfrGradientInlay::sBitBtn1Click() { ApplyBinding(sBitBtn1); }
 
 void TfrGradientInlay::sBitBtn2Click() {
   TdtpGradientEffect* gradient = Gradient();
@@ -393,15 +408,14 @@ void TfrGradientInlay::ImageEnMGrad2ImageSelect(int index) {
   if (FUpdating || !gradient || index < 0 || index >= ImageEnMGrad2->Count()) return;
   ImageEnMGrad2->LockPaint();
   TScopeExit paintAgain([this] { ImageEnMGrad2->UnlockPaint(); });
-  const std::string file = GradientPresetForThumbnail(ImageEnMGrad2->FileName(index).toStdString());
-  if (!LoadGradientPreset(file, *gradient, [] { GradientRefreshEnabled = true; })) {
+  FPresetFile = GradientPresetForThumbnail(ImageEnMGrad2->FileName(index).toStdString());
+  FPresetRead = false;
+  // The preset's changes are reported once, when the edit ends, with the refresh on again.
+  ApplyBinding(ImageEnMGrad2);
+  if (!FPresetRead) {
     GradientRefreshEnabled = true;
-    Host().MessageDlgLang(lbPresetUnreadable->text().arg(QString::fromStdString(file)), kErrorType, kOkButton);
-    return;
+    Host().MessageDlgLang(lbPresetUnreadable->text().arg(QString::fromStdString(FPresetFile)), kErrorType, kOkButton);
   }
-  // A stored palette comes back unchanged by the last switch of the method, which then
-  // reports nothing: the controls are filled here instead.
-  if (gradient->PaletteMethod() == pmStored && Gradient() == gradient) BindEffect(gradient);
 }
 
 bool TfrGradientInlay::eventFilter(QObject* watched, QEvent* event) {

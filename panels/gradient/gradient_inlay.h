@@ -9,6 +9,9 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <string>
+
+#include "platform/gfx/color32.h"
 
 #include "panels/effects/inlay.h"
 
@@ -51,6 +54,7 @@ class TfrGradientInlay : public TfrInlay {
   Q_OBJECT
 public:
   static constexpr const char* ClassName = "TfrGradientInlay";
+  static TdtpEffectClass EditedClass();
   explicit TfrGradientInlay(IPanelHost& host, QWidget* parent = nullptr);
   ~TfrGradientInlay() override;
   const char* InlayClassName() const override { return ClassName; }
@@ -100,12 +104,16 @@ private:
   void SkinStrip();
   void FillStrip();
   void RenderRowPictures(const TdtpGradientEffect& gradient);
-  void SetColorFromButton(int which);
-  void SetAlpha(int which, int alpha);
+  // The colour of end which (1 or 2): the button's RGB, or the slider's alpha, over
+  // what the gradient has.
+  TColor32 ButtonColour(int which) const;
+  TColor32 AlphaColour(int which) const;
 
   QButtonGroup* FReplace = nullptr;
   QButtonGroup* FPalette = nullptr;
   int FPreviewRenders = 0;
+  std::string FPresetFile;    // the preset the strip's edit reads
+  bool FPresetRead = false;   // and whether it could
 };
 
 }  // namespace orv

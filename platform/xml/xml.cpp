@@ -27,6 +27,8 @@ pugi::xml_node TextNode(pugi::xml_node n) {
   return {};
 }
 
+// Line ends as CR LF. A CR LF that is there already (a text's line break, which reading
+// keeps as it is) stays one, so that a value reads back as it was written.
 class StreamWriter : public pugi::xml_writer {
 public:
   StreamWriter(TStream& s, bool crlf) : FStream(s), FCrlf(crlf) {}
@@ -36,13 +38,16 @@ public:
     std::string out;
     out.reserve(size + size / 16);
     for (size_t i = 0; i < size; ++i) {
-      if (p[i] == '\n') out += "\r\n"; else out += p[i];
+      if (p[i] == '\n' && !FAfterCr) out += '\r';
+      out += p[i];
+      FAfterCr = p[i] == '\r';
     }
     FStream.WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
   }
 private:
   TStream& FStream;
   bool FCrlf;
+  bool FAfterCr = false;  // the last character written was a CR (pugixml writes in pieces)
 };
 
 

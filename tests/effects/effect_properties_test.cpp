@@ -94,11 +94,13 @@ TEST_P(EffectTable, EveryPropertyRoundTripsThroughNameXmlAndUndo) {
       EXPECT_EQ(Text(row, row.Get(*cls->Create())), Text(row, value));
     }
 
-    if (row.Has(pfUndo)) {
-      d.Doc.Undo();
-      TdtpEffect* undone = d.Shape->GetEffects(0);
-      EXPECT_EQ(Text(row, row.Get(*undone)), Text(row, old));
-    }
+    // Set by name it is one undo step, whether its setter records or not, and Redo sets
+    // it again: the editors and the replays take this way.
+    EXPECT_EQ(d.Doc.UndoCount(), 1);
+    d.Doc.Undo();
+    EXPECT_EQ(Text(row, row.Get(*d.Shape->GetEffects(0))), Text(row, old));
+    d.Doc.Redo();
+    EXPECT_EQ(Text(row, row.Get(*d.Shape->GetEffects(0))), Text(row, value));
   });
 }
 

@@ -11,6 +11,7 @@ namespace {
 template <int N>
 class OrderedEffect : public TdtpEffect {
 public:
+  OrderedEffect() { SetCategory(N % 2 ? "Kolor" : "Dekor"); }
   std::string ClassName() const override { return "TdtpOrdered" + std::to_string(N) + "Effect"; }
 };
 
@@ -21,17 +22,18 @@ const TEffectClassHolder* Entry(const std::vector<TEffectClassHolder>& list, con
 }
 
 TEST(EffectRegistry, FirstRegistrationWinsAndTheListStaysSortedByOrder) {
-  RegisterEffectClass<OrderedEffect<1>>(true, "Kolor", 30);
-  RegisterEffectClass<OrderedEffect<2>>(true, "Dekor", 20);
-  RegisterEffectClass<OrderedEffect<3>>(false, "none", 30);
-  RegisterEffectClass<OrderedEffect<4>>(true, "Efekt", 30);
-  RegisterEffectClass<OrderedEffect<1>>(false, "Dekor", 1);  // again: ignored
+  RegisterEffectClass<OrderedEffect<1>>(true, 30);
+  RegisterEffectClass<OrderedEffect<2>>(true, 20);
+  RegisterEffectClass<OrderedEffect<3>>(false, 30);
+  RegisterEffectClass<OrderedEffect<4>>(true, 30);
+  RegisterEffectClass<OrderedEffect<1>>(false, 1);  // again: ignored
 
   const auto all = RegisteredEffectClasses();
   const TEffectClassHolder* first = Entry(all, "TdtpOrdered1Effect");
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->Visible);
-  EXPECT_EQ(first->Category, "Kolor");
+  EXPECT_EQ(first->Category, "Kolor");  // the class's own, as a new effect of it has it
+  EXPECT_EQ(Entry(all, "TdtpOrdered2Effect")->Category, "Dekor");
   EXPECT_EQ(first->Order, 30);
   EXPECT_EQ(first->Class, EffectClassOf<OrderedEffect<1>>());
   for (size_t i = 1; i < all.size(); ++i) EXPECT_LE(all[i - 1].Order, all[i].Order) << i;
@@ -45,7 +47,7 @@ TEST(EffectRegistry, FirstRegistrationWinsAndTheListStaysSortedByOrder) {
 }
 
 TEST(EffectRegistry, ListsOnlyVisibleClasses) {
-  RegisterEffectClass<OrderedEffect<3>>(false, "none", 30);
+  RegisterEffectClass<OrderedEffect<3>>(false, 30);
   const auto listed = ListEffectClasses();
   for (const auto& h : listed) EXPECT_TRUE(h.Visible) << h.Name;
   EXPECT_EQ(Entry(listed, "TdtpOrdered3Effect"), nullptr);

@@ -172,7 +172,7 @@ private slots:
   void quarterTurnsAndTheirUndo() {
     TFrameScene<TfrBitmapShape> s;
     TdtpCropBitmap* p = s.Photo(10, 10, 48, 32);
-    s.Settle();
+    s.ReadBack();  // its pixels those of its stored picture, which an Undo puts back
     s.Bind();
     const auto first = PictureOf(p);
     const TRect crop = p->CropRect();
@@ -397,8 +397,9 @@ private slots:
     QTest::mouseClick(s.Frame->sEfect1, Qt::LeftButton);
     QVERIFY(adjust->Enabled());
     QCOMPARE(EffectXml(*adjust), xml);
-    s.Doc().Undo();
-    QVERIFY(!adjust->Enabled());
+    s.Doc().Undo();  // the photo's former state: its effects made anew
+    adjust = dynamic_cast<TdtpImageEnEffect*>(p->GetEffects(0));
+    QVERIFY(adjust && !adjust->Enabled());
   }
 
   void aCancelledDialogRecordsNoLine() {

@@ -83,10 +83,10 @@ protected:
   }
 };
 
-// A shadow of another kind: it takes the shadow's editor.
-class TTestSoftShadow : public TdtpShadowEffect {
+// A blur of another kind: it takes the blur's editor.
+class TTestSoftBlur : public TdtpBlurEffect {
 public:
-  std::string ClassName() const override { return "TTestSoftShadow"; }
+  std::string ClassName() const override { return "TTestSoftBlur"; }
 };
 
 // The frame on the scene's host, bound again after every change as the main window does.
@@ -146,8 +146,10 @@ class EffectChainTest : public QObject {
 
 private slots:
   void initTestCase() {
-    RegisterInlayClass("TfrBlurInlay", [](IPanelHost& h, QWidget* p) { return std::make_unique<TfrBlurTestInlay>(h, p); });
-    RegisterInlayClass("TfrNoiseInlay", [](IPanelHost& h, QWidget* p) { return std::make_unique<TfrFailingInlay>(h, p); });
+    RegisterInlayClass(EffectClassOf<TdtpBlurEffect>(), "TfrBlurInlay",
+                       [](IPanelHost& h, QWidget* p) { return std::make_unique<TfrBlurTestInlay>(h, p); });
+    RegisterInlayClass(EffectClassOf<TdtpNoiseEffect>(), "TfrNoiseInlay",
+                       [](IPanelHost& h, QWidget* p) { return std::make_unique<TfrFailingInlay>(h, p); });
   }
 
   // The kinds offered: every visible kind in the registry's order, with the built-in
@@ -169,18 +171,19 @@ private slots:
     QCOMPARE(s.F->lblTitle->text(), QString(" "));  // the tab says what the frame is
   }
 
-  // Each effect kind has its editor class, a derived kind its ancestor's, any other none.
+  // Each kind with an editor row has its editor class (here the two rows of this test),
+  // a derived kind its ancestor's, any other none.
   void editorClassOfEachKind() {
-    const TdtpSepiaEffect sepia;
-    const TdtpShadowEffect shadow;
-    const TTestSoftShadow soft;
+    const TdtpBlurEffect blur;
+    const TTestSoftBlur soft;
     const TdtpNoiseEffect noise;
+    const TdtpSepiaEffect sepia;
     const TdtpCMYKEffect cmyk;
     const struct {
       const TdtpEffect* Effect;
       const char* Editor;
-    } cases[] = {{&sepia, "TfrSepiaInlay"}, {&shadow, "TfrShadowInlay"}, {&soft, "TfrShadowInlay"},
-                 {&noise, "TfrNoiseInlay"}, {&cmyk, "TfrInlay"},          {nullptr, "TfrInlay"}};
+    } cases[] = {{&blur, "TfrBlurInlay"}, {&soft, "TfrBlurInlay"}, {&noise, "TfrNoiseInlay"},
+                 {&sepia, "TfrInlay"},    {&cmyk, "TfrInlay"},     {nullptr, "TfrInlay"}};
     for (const auto& c : cases) QCOMPARE(InlayClassForEffect(c.Effect), std::string(c.Editor));
   }
 

@@ -15,6 +15,14 @@ namespace orv::test {
 
 TPanelScene::TPanelScene() { Host.Captions["tsShape"] = " Shape      "; }
 
+void TPanelScene::ReadBack() {
+  for (int i = 0; i < Doc().ShapeCount(); ++i) {
+    Doc().GetShapes(i)->AddReplaceUndo();
+    Doc().Undo();
+  }
+  Settle();
+}
+
 QPoint ArrowCentre(QAbstractSpinBox* spin, int direction) {
   QStyleOptionSpinBox option;
   option.initFrom(spin);

@@ -42,6 +42,11 @@ struct TPanelScene {
   }
   // Undo starts empty after the shapes are placed.
   void Settle() { Doc().ClearUndo(); }
+  // The shapes as a document read from its file holds them, with undo empty: what they
+  // work out from their properties (their margins, a text's layout, a picture's pixels
+  // from its stored bytes) worked out as reading does. A shape's former state that an
+  // Undo puts back is read that way.
+  void ReadBack();
   std::string Xml() { return DocumentXml(Doc()); }
 };
 

@@ -202,13 +202,18 @@ private slots:
     s.Bind();
     QCOMPARE(s.Frame->lblTitle->text(), QString("Wavy text (2)"));
     QCOMPARE(s.Frame->edXAmp->text(), QString("2.00"));
+    const std::string before = s.Xml();
     QTest::mouseClick(s.Frame->sUpDown4->Up, Qt::LeftButton);
     QTest::mouseClick(s.Frame->sUpDown4->Up, Qt::LeftButton);
     QCOMPARE(a->WaveX().Amplitude(), 4.0f);
     QCOMPARE(b->WaveX().Amplitude(), 4.0f);
-    QCOMPARE(s.Doc().UndoCount(), 0);  // the waves record no undo
     QCOMPARE(s.Doc().UndoGroupCount(), 0);
     QCOMPARE(s.Doc().UpdateCount(), 0);
+    // Each release is a step: two Undos bring both texts back.
+    s.Doc().Undo();
+    QCOMPARE(a->WaveX().Amplitude(), 3.0f);
+    s.Doc().Undo();
+    QCOMPARE(s.Xml(), before);
   }
 
   // Values beyond the arrows' range or between their steps survive a pass through the

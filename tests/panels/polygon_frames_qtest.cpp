@@ -117,7 +117,7 @@ private slots:
     QCOMPARE(s.Doc().UndoCount(), 1);
     s.Frame->sOutlineStyle1->setCurrentIndex(osLongDashes);
     QCOMPARE(r->StippleSize(), 0.0f);
-    QCOMPARE(s.Doc().UndoCount(), 1);  // the outline style records no undo
+    QCOMPARE(s.Doc().UndoCount(), 2);  // the outline style is a step of its own
     QCOMPARE(s.Doc().UndoGroupCount(), 0);
     QCOMPARE(s.Doc().UpdateCount(), 0);
 
@@ -281,13 +281,9 @@ private slots:
     QCOMPARE(read(), value);
     QCOMPARE(s->Doc().UndoGroupCount(), 0);
     QCOMPARE(s->Doc().UpdateCount(), 0);
-    if (kind == 3) {
-      QCOMPARE(s->Doc().UndoCount(), 0);  // the line's width records no undo
-    } else {
-      QVERIFY(s->Doc().UndoCount() > 0);
-      while (s->Doc().UndoCount() > 0) s->Doc().Undo();
-      QCOMPARE(s->Xml(), before);
-    }
+    QVERIFY(s->Doc().UndoCount() > 0);
+    while (s->Doc().UndoCount() > 0) s->Doc().Undo();
+    QCOMPARE(s->Xml(), before);
   }
 
   // An arrow click steps by the field's increment, in one undo step.
@@ -327,12 +323,12 @@ private slots:
     QCOMPARE(s.Frame->edLineWidth->text(), QString("1.00"));
     QCOMPARE(s.Frame->edArrow1Width->text(), QString("4.00"));  // shape 0's
 
-    // A style chosen in the blank list reaches both; the ends record no undo.
+    // A style chosen in the blank list reaches both, as one step.
     s.Frame->cbbArrow1Style->setCurrentIndex(asStealthArrow);
     QCOMPARE(a->GetArrows(0)->Style(), uint8_t(asStealthArrow));
     QCOMPARE(b->GetArrows(0)->Style(), uint8_t(asStealthArrow));
     QCOMPARE(s.Frame->cbbArrow1Style->currentIndex(), int(asStealthArrow));
-    QCOMPARE(s.Doc().UndoCount(), 0);
+    QCOMPARE(s.Doc().UndoCount(), 2);  // one record a line
     QCOMPARE(s.Doc().UndoGroupCount(), 0);
 
     b->SetLineWidth(2);

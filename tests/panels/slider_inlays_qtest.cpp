@@ -133,6 +133,7 @@ private slots:
   }
 
   void editorClassOfAnEffect() {
+    RegisterEffectInlays();
     TdtpBlurEffect blur;
     TdtpDerivedBlurEffect derived;
     TdtpVignetteEffect vignette;
@@ -467,8 +468,7 @@ private slots:
     QCOMPARE(scene.Effect->Enabled(), enabled);
     const bool changed = end == "new colour";
     QCOMPARE(EffectValue(*scene.Effect, property), double(changed ? kPicked : kOld));
-    // The accent's colour records no undo.
-    const int entries = changed && inlay == "TfrWhiteInlay" ? 1 : 0;
+    const int entries = changed ? 1 : 0;
     QCOMPARE(scene.Doc().UndoCount(), entries);
     if (entries) {
       scene.Doc().Undo();

@@ -337,7 +337,7 @@ private slots:
     TTextScene<TfrMemoShape> s;
     auto* m = s.Text<TdtpPolygonMemo>(u"one\r\ntwo");
     m->SetWordSpacing(0.3f);
-    s.Settle();
+    s.ReadBack();
     s.Show();
     s.Bind();
     QCOMPARE(s.Frame->sLineHeightEdit1->text(), QString("0"));

@@ -13,7 +13,7 @@ TEST(Xml, TypedValuesRoundTripWithCrlf) {
   root.WriteFloat("Angle", 33.3333333);
   root.WriteColor("Color", 0x00FF8000);
   root.WriteHex("MasterAlpha", 0x80, 2);
-  root.WriteString("Text", "a\rb & <c>");
+  root.WriteString("Text", "a\rb & <c>\r\nd");
   const std::string text = doc.WriteToString();
   EXPECT_NE(text.find("<Visible>true</Visible>\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("<Angle>33.3333</Angle>"), std::string::npos);
@@ -29,7 +29,7 @@ TEST(Xml, TypedValuesRoundTripWithCrlf) {
   EXPECT_FLOAT_EQ(r.ReadFloat("Width"), 210.0);
   EXPECT_EQ(r.ReadColor("Color"), 0x00FF8000u);
   EXPECT_EQ(r.ReadInteger("MasterAlpha"), 0x80);
-  EXPECT_EQ(r.ReadString("Text"), "a\rb & <c>");
+  EXPECT_EQ(r.ReadString("Text"), "a\rb & <c>\r\nd");  // a line break stays one
   EXPECT_EQ(r.ReadInteger("Missing", 7), 7);
   EXPECT_EQ(r.ReadInteger("Text", 9), 9);  // text that is no number gives the default
   EXPECT_EQ(back.WriteToString(), text);

@@ -133,12 +133,12 @@ void RegisterTestEffects() {
   static std::once_flag once;
   std::call_once(once, [] {
     RegisterEffectKinds();
-    RegisterEffectClass<TestPaintEffect>(true, "Kolor", 50);
-    RegisterEffectClass<TestFrameEffect>(true, "Dekor", 51);
-    RegisterEffectClass<TestMaskEffect>(true, "Dekor", 52);
-    RegisterEffectClass<TestSourceEffect>(true, "Efekt", 53);
-    RegisterEffectClass<TestThrowingEffect>(true, "Efekt", 54);
-    RegisterEffectClass<TestPictureEffect>(true, "Dekor", 55);
+    RegisterEffectClass<TestPaintEffect>(true, 50);
+    RegisterEffectClass<TestFrameEffect>(true, 51);
+    RegisterEffectClass<TestMaskEffect>(true, 52);
+    RegisterEffectClass<TestSourceEffect>(true, 53);
+    RegisterEffectClass<TestThrowingEffect>(true, 54);
+    RegisterEffectClass<TestPictureEffect>(true, 55);
   });
 }
 
