@@ -22,8 +22,8 @@
 #include <memory>
 
 #include "app/io/project_file.h"
-#include "app/shell/message_dialog.h"
-#include "app/shell/qt_helpers.h"
+#include "app/common/message_dialog.h"
+#include "app/common/qt_helpers.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/folders.h"

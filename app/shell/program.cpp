@@ -10,9 +10,10 @@
 #include <memory>
 
 #include "app/shell/app_cursors.h"
-#include "app/shell/exception_log.h"
+#include "app/common/exception_log.h"
 #include "app/shell/instance_lock.h"
 #include "app/shell/main_window.h"
+#include "app/welcome/welcome_controller.h"
 #include "app/shell/splash.h"
 #include "engine/io/raster_formats.h"
 #include "engine/resources/resource_thread.h"
@@ -60,7 +61,7 @@ int RunOrvelle(int argc, char** argv, const std::function<void(TfrmMain& main)>&
     TProgramSettings settings;
     TfrmMain main({}, &settings);
     main.Arguments = QCoreApplication::arguments().mid(1);
-    main.WelcomeEnabled = true;
+    main.Welcome().WelcomeEnabled = true;
     // 2. "The program runs", for whoever asks, held until the process ends.
     TInstanceLock running;
     running.TryShared(LockFolder(main.SettingsFolder.toStdString()) + "Orvelle.lock");

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "app/shell/app_cursors.h"
-#include "app/shell/exception_log.h"
+#include "app/common/exception_log.h"
 #include "platform/ui/system_text.h"
 #include "shapes/shape_kinds.h"
 

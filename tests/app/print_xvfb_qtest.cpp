@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/print/print_preview.h"
+#include "app/print/print_controller.h"
 #include "app/shell/main_window.h"
 #include "engine/page.h"
 #include "shapes/crop_bitmap.h"
@@ -67,7 +68,7 @@ private slots:
     main.Settings().marginx = main.Settings().marginy = 0;
     main.Settings().AdjustPrinter = false;
 
-    TfrmPrint form(main);
+    TfrmPrint form(main.Print());
     form.resize(1000, 740);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

@@ -1,4 +1,4 @@
-#include "app/shell/message_dialog.h"
+#include "app/common/message_dialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "app/shell/exception_log.h"
+#include "app/common/exception_log.h"
 
 namespace orv {
 
