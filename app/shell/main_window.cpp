@@ -215,7 +215,7 @@ TfrmMain::TfrmMain(const QString& programFolder, TProgramSettings* settings, QWi
   FExport = std::make_unique<TExportController>(shell);
   FPrint = std::make_unique<TPrintController>(shell, *FExport);
   FWizard = std::make_unique<TWizardController>(shell, *FLibrary);
-  FWelcome = std::make_unique<TWelcomeController>(shell, *FLibrary, *FIndex, *FWizard);
+  FWelcome = std::make_unique<TWelcomeController>(shell, *FIndex, *FWizard);
   FProject = std::make_unique<TProjectCommands>(*this);
   FFrames = std::make_unique<TFrameHost>(*this);
   FSettingsTab = std::make_unique<TSettingsTab>(*this);

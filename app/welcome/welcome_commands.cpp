@@ -22,9 +22,8 @@ TColor ToTColor(const QColor& c) { return TColor(c.red() | (c.green() << 8) | (c
 
 }  // namespace
 
-TWelcomeController::TWelcomeController(IShellHost& shell, TLibraryController& library, TIndexController& index,
-                                       TWizardController& wizard)
-    : TController(shell, "WelcomeController"), Library(library), Index(index), Wizard(wizard) {}
+TWelcomeController::TWelcomeController(IShellHost& shell, TIndexController& index, TWizardController& wizard)
+    : TController(shell, "WelcomeController"), Index(index), Wizard(wizard) {}
 
 TWelcomeController::~TWelcomeController() = default;
 

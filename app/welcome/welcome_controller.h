@@ -16,22 +16,19 @@ namespace orv {
 
 class TfrmWelcome;
 class TIndexController;
-class TLibraryController;
 class TWizardController;
 
 class TWelcomeController : public TController {
   Q_OBJECT
 public:
-  // The welcome shows the library strip the skin's colours, the index's placeholder for
-  // a recent project without a picture, and opens the design wizard.
-  TWelcomeController(IShellHost& shell, TLibraryController& library, TIndexController& index,
-                     TWizardController& wizard);
+  // index: the placeholder of a recent project without a picture; wizard: the design
+  // wizard the dialog opens.
+  TWelcomeController(IShellHost& shell, TIndexController& index, TWizardController& wizard);
   ~TWelcomeController() override;
 
   // Help > "Check for updates".
   void Build() override;
 
-  TLibraryController& Library;
   TIndexController& Index;
   TWizardController& Wizard;
 
