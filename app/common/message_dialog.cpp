@@ -193,7 +193,7 @@ TMessageForm* CreateMessageDialogLang(const QString& msg, TMsgDlgType type, TMsg
     }
     const int result = kButtons[bit].Result;
     if (bit == 10) {
-      // Help opens the help of the form's context; there is no help file to open yet.
+      // Help opens the help of the dialog's context; there is no help file to open yet.
     } else {
       QObject::connect(button, &QPushButton::clicked, form, [form, result] { form->done(result); });
     }

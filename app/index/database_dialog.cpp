@@ -15,9 +15,9 @@
 #include <cmath>
 #include <filesystem>
 
-#include "app/io/image_index.h"
-#include "app/index/index_controller.h"
 #include "app/common/message_dialog.h"
+#include "app/index/index_controller.h"
+#include "app/io/image_index.h"
 #include "platform/rtl/folders.h"
 
 namespace orv {

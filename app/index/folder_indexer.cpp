@@ -16,12 +16,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/common/exception_log.h"
 #include "app/index/database_dialog.h"
 #include "app/index/index_controller.h"
 #include "app/index/small_picture.h"
 #include "app/io/image_index.h"
 #include "app/io/project_file.h"
-#include "app/common/exception_log.h"
 #include "effects/mask_effect.h"
 #include "engine/io/storage.h"
 #include "engine/page.h"

@@ -12,10 +12,10 @@
 
 #include <cmath>
 
+#include "app/index/index_controller.h"
 #include "app/index/small_picture.h"
 #include "app/io/image_index.h"
 #include "app/io/keyword_search.h"
-#include "app/index/index_controller.h"
 #include "app/library/library_controller.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/imaging/iptc.h"

@@ -8,9 +8,9 @@
 #include <QWidget>
 
 #include "app/common/qt_helpers.h"
-#include "app/library/template_browser.h"
 #include "app/index/index_controller.h"
 #include "app/library/library_controller.h"
+#include "app/library/template_browser.h"
 #include "qtbridge/thumbnail_view.h"
 #include "qtbridge/url_opener.h"
 

@@ -26,11 +26,11 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "app/index/index_controller.h"
+#include "app/library/library_controller.h"
 #include "app/library/path_dialog.h"
 #include "app/library/photo_browser.h"
 #include "app/library/slide_show.h"
-#include "app/index/index_controller.h"
-#include "app/library/library_controller.h"
 #include "engine/shape.h"
 #include "platform/ui/drag_record.h"
 #include "qtbridge/control_widget.h"

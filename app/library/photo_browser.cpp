@@ -18,10 +18,10 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include "app/common/message_dialog.h"
 #include "app/io/browser_preview.h"
 #include "app/library/library_controller.h"
 #include "app/toolbars/toolbars_controller.h"
-#include "app/common/message_dialog.h"
 #include "qtbridge/qt_clipboard.h"
 #include "qtbridge/soft_shadow.h"
 #include "qtbridge/thumbnail_view.h"

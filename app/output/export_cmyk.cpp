@@ -28,12 +28,12 @@
 #include <cstring>
 #include <utility>
 
+#include "app/common/message_dialog.h"
 #include "app/io/export_size.h"
 #include "app/io/icc_profiles.h"
+#include "app/output/export_controller.h"
 #include "app/output/image_export.h"
 #include "app/output/profile_combo.h"
-#include "app/output/export_controller.h"
-#include "app/common/message_dialog.h"
 #include "engine/brackets.h"
 #include "engine/page.h"
 #include "platform/gfx/bitmap32.h"

@@ -13,15 +13,15 @@
 #include <memory>
 #include <optional>
 
-#include "app/io/export_size.h"
-#include "app/output/export_cmyk.h"
-#include "app/output/image_export.h"
-#include "app/output/web_export.h"
 #include "app/common/history_files.h"
-#include "app/output/export_controller.h"
 #include "app/common/message_dialog.h"
 #include "app/common/progress_window.h"
 #include "app/common/qt_helpers.h"
+#include "app/io/export_size.h"
+#include "app/output/export_cmyk.h"
+#include "app/output/export_controller.h"
+#include "app/output/image_export.h"
+#include "app/output/web_export.h"
 #include "engine/brackets.h"
 #include "engine/page.h"
 #include "qtbridge/control_widget.h"

@@ -17,12 +17,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/io/export_size.h"
-#include "app/io/web_preview.h"
-#include "app/output/image_export.h"
-#include "app/output/export_controller.h"
 #include "app/common/message_dialog.h"
 #include "app/common/qt_helpers.h"
+#include "app/io/export_size.h"
+#include "app/io/web_preview.h"
+#include "app/output/export_controller.h"
+#include "app/output/image_export.h"
 #include "engine/page.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/rtl/stream.h"

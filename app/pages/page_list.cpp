@@ -16,11 +16,11 @@
 
 #include <algorithm>
 
+#include "app/common/action_images.h"
 #include "app/common/message_dialog.h"
 #include "app/pages/page_view.h"
 #include "app/pages/pages_controller.h"
 #include "app/paper/paper_controller.h"
-#include "app/common/action_images.h"
 #include "engine/brackets.h"
 #include "engine/page.h"
 #include "platform/rtl/scope.h"

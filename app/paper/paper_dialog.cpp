@@ -15,8 +15,8 @@
 #include <cmath>
 
 #include "app/common/language_manager.h"
-#include "app/paper/paper_controller.h"
 #include "app/common/message_dialog.h"
+#include "app/paper/paper_controller.h"
 #include "platform/rtl/numtext.h"
 
 namespace orv {

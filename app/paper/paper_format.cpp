@@ -20,10 +20,10 @@
 
 #include <cmath>
 
-#include "app/paper/paper_controller.h"
-#include "app/paper/paper_dialog.h"
 #include "app/common/message_dialog.h"
 #include "app/common/progress_window.h"
+#include "app/paper/paper_controller.h"
+#include "app/paper/paper_dialog.h"
 #include "engine/page.h"
 #include "panels/io/decimal_round.h"
 #include "panels/io/display_unit.h"

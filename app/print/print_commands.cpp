@@ -7,10 +7,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/print/print_controller.h"
-#include "app/print/print_preview.h"
 #include "app/common/action_link.h"
 #include "app/common/history_files.h"
+#include "app/print/print_controller.h"
+#include "app/print/print_preview.h"
 #include "qtbridge/printer_list.h"
 
 namespace orv {

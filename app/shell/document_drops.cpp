@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <fstream>
 
-#include "app/io/dropped_text.h"
 #include "app/index/index_controller.h"
+#include "app/io/dropped_text.h"
 #include "app/layers/layers_controller.h"
 #include "app/library/library_controller.h"
 #include "app/shell/add_shapes.h"

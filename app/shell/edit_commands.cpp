@@ -7,18 +7,18 @@
 
 #include <cmath>
 
-#include "app/shell/about_links.h"
+#include "app/common/message_dialog.h"
 #include "app/layers/layers_controller.h"
 #include "app/library/library_controller.h"
 #include "app/paper/paper_controller.h"
+#include "app/shell/about_links.h"
 #include "app/shell/edit_commands.h"
 #include "app/shell/frame_hosting.h"
 #include "app/shell/main_window.h"
 #include "app/shell/settings_tab.h"
+#include "app/shell/splash.h"
 #include "app/toolbars/toolbars_controller.h"
 #include "app/welcome/welcome_controller.h"
-#include "app/common/message_dialog.h"
-#include "app/shell/splash.h"
 #include "engine/brackets.h"
 #include "engine/edit/z_order.h"
 #include "engine/handles.h"

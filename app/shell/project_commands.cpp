@@ -22,18 +22,18 @@
 #include <cmath>
 #include <utility>
 
-#include "app/io/project_file.h"
 #include "app/common/history_files.h"
+#include "app/common/message_dialog.h"
+#include "app/common/progress_window.h"
+#include "app/common/qt_helpers.h"
+#include "app/io/project_file.h"
 #include "app/library/library_controller.h"
 #include "app/paper/paper_controller.h"
 #include "app/shell/main_window.h"
 #include "app/shell/project_commands.h"
 #include "app/shell/settings_tab.h"
-#include "app/welcome/welcome_controller.h"
-#include "app/common/message_dialog.h"
-#include "app/common/progress_window.h"
-#include "app/common/qt_helpers.h"
 #include "app/shell/status_bar.h"
+#include "app/welcome/welcome_controller.h"
 #include "engine/page.h"
 #include "platform/rtl/scope.h"
 #include "platform/ui/picture_dialogs.h"

@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/common/message_dialog.h"
 #include "app/io/style_reader.h"
 #include "app/shell/style_view.h"
-#include "app/common/message_dialog.h"
 #include "effects/effect_shape.h"
 #include "engine/app_services.h"
 #include "engine/brackets.h"

@@ -13,9 +13,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/library/template_browser.h"
 #include "app/layers/layers_controller.h"
 #include "app/library/library_controller.h"
+#include "app/library/template_browser.h"
 #include "app/shell/add_shapes.h"
 #include "app/shell/document_events.h"
 #include "app/shell/edit_commands.h"

@@ -6,8 +6,8 @@
 #include <QToolButton>
 
 #include "app/io/program_settings.h"
-#include "app/toolbars/toolbars_controller.h"
 #include "app/toolbars/toolbar_images.h"
+#include "app/toolbars/toolbars_controller.h"
 #include "effects/frame_effect.h"
 #include "effects/mask_effect.h"
 #include "engine/app_services.h"

@@ -11,8 +11,8 @@
 
 #include <algorithm>
 
-#include "app/toolbars/toolbars_controller.h"
 #include "app/toolbars/toolbar_images.h"
+#include "app/toolbars/toolbars_controller.h"
 #include "effects/shadow_effect.h"
 #include "panels/colour/color_select.h"
 #include "panels/num_field.h"

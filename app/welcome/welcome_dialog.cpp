@@ -19,14 +19,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/io/project_file.h"
 #include "app/common/history_files.h"
+#include "app/common/qt_helpers.h"
 #include "app/common/skin_manager.h"
 #include "app/index/index_controller.h"
+#include "app/io/project_file.h"
+#include "app/welcome/update_dialog.h"
 #include "app/welcome/welcome_controller.h"
 #include "app/wizard/wizard_controller.h"
-#include "app/common/qt_helpers.h"
-#include "app/welcome/update_dialog.h"
 #include "qtbridge/qt_clipboard.h"
 #include "qtbridge/thumbnail_view.h"
 #include "qtbridge/url_opener.h"
@@ -35,7 +35,7 @@ namespace orv {
 
 namespace {
 
-// A caption from the language, or the form's own where the language gives none.
+// A caption from the language, or the built-in one where the language gives none.
 QString TextOr(const QString& text, const char* builtIn) { return text.isEmpty() ? QString(builtIn) : text; }
 
 }  // namespace

@@ -17,15 +17,15 @@
 #include <random>
 #include <utility>
 
-#include "app/io/image_index.h"
-#include "app/io/project_file.h"
-#include "app/library/template_browser.h"
-#include "app/library/library_controller.h"
-#include "app/wizard/wizard_controller.h"
 #include "app/common/message_dialog.h"
 #include "app/common/progress_window.h"
 #include "app/common/qt_helpers.h"
+#include "app/io/image_index.h"
+#include "app/io/project_file.h"
+#include "app/library/library_controller.h"
+#include "app/library/template_browser.h"
 #include "app/wizard/wizard.h"
+#include "app/wizard/wizard_controller.h"
 #include "effects/gradient_effect.h"
 #include "engine/page.h"
 #include "engine/resources/resource.h"

@@ -13,12 +13,12 @@
 #include <cmath>
 #include <memory>
 
-#include "app/shell/main_window.h"
-#include "app/shell/style_view.h"
-#include "app/shell/frame_hosting.h"
-#include "app/shell/edit_commands.h"
 #include "app/shell/add_shapes.h"
+#include "app/shell/edit_commands.h"
+#include "app/shell/frame_hosting.h"
+#include "app/shell/main_window.h"
 #include "app/shell/status_bar.h"
+#include "app/shell/style_view.h"
 #include "engine/page.h"
 #include "panels/frames/text_default_style.h"
 #include "platform/imaging/image_codec.h"

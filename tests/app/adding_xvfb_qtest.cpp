@@ -12,11 +12,11 @@
 #include <cmath>
 #include <memory>
 
-#include "app/shell/main_window.h"
-#include "app/shell/edit_commands.h"
-#include "app/shell/add_shapes.h"
-#include "app/library/library_controller.h"
 #include "app/common/shell_host.h"
+#include "app/library/library_controller.h"
+#include "app/shell/add_shapes.h"
+#include "app/shell/edit_commands.h"
+#include "app/shell/main_window.h"
 #include "effects/frame_effect.h"
 #include "effects/mask_effect.h"
 #include "engine/page.h"

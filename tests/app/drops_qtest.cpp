@@ -13,10 +13,10 @@
 #include <cmath>
 #include <memory>
 
-#include "app/shell/main_window.h"
-#include "app/shell/document_events.h"
-#include "app/library/library_controller.h"
 #include "app/common/shell_host.h"
+#include "app/library/library_controller.h"
+#include "app/shell/document_events.h"
+#include "app/shell/main_window.h"
 #include "effects/frame_effect.h"
 #include "effects/mask_effect.h"
 #include "engine/handles.h"

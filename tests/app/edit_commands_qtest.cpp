@@ -23,10 +23,10 @@
 #include <functional>
 #include <memory>
 
+#include "app/pages/pages_controller.h"
+#include "app/shell/edit_commands.h"
 #include "app/shell/main_window.h"
 #include "app/shell/settings_tab.h"
-#include "app/shell/edit_commands.h"
-#include "app/pages/pages_controller.h"
 #include "engine/page.h"
 #include "platform/ui/clipboard.h"
 #include "qtbridge/control_widget.h"

@@ -30,11 +30,11 @@
 #include <optional>
 #include <vector>
 
-#include "app/output/image_export.h"
-#include "app/shell/project_commands.h"
 #include "app/output/export_controller.h"
+#include "app/output/image_export.h"
 #include "app/output/web_export.h"
 #include "app/shell/main_window.h"
+#include "app/shell/project_commands.h"
 #include "engine/page.h"
 #include "platform/imaging/image_codec.h"
 #include "shapes/crop_bitmap.h"

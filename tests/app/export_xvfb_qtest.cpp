@@ -9,8 +9,8 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include "app/output/web_export.h"
 #include "app/output/export_controller.h"
+#include "app/output/web_export.h"
 #include "app/shell/main_window.h"
 #include "tests/app/app_test_main.h"
 #include "tests/app/card.h"

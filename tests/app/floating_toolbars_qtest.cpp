@@ -20,13 +20,13 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/main_window.h"
-#include "app/toolbars/toolbars_controller.h"
-#include "app/shell/style_view.h"
-#include "app/shell/document_events.h"
 #include "app/library/library_controller.h"
+#include "app/shell/document_events.h"
+#include "app/shell/main_window.h"
+#include "app/shell/style_view.h"
 #include "app/toolbars/image_settings.h"
 #include "app/toolbars/text_settings.h"
+#include "app/toolbars/toolbars_controller.h"
 #include "effects/cmyk_effect.h"
 #include "effects/effect_registry.h"
 #include "effects/frame_effect.h"

@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/shell/main_window.h"
 #include "app/shell/edit_commands.h"
+#include "app/shell/main_window.h"
 #include "effects/colour_effects.h"
 #include "engine/page.h"
 #include "panels/histogram_dialog.h"

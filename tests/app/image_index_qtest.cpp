@@ -28,10 +28,10 @@
 #include <vector>
 
 #include "app/index/database_dialog.h"
-#include "app/library/library_controller.h"
 #include "app/index/index_controller.h"
 #include "app/io/image_index.h"
 #include "app/io/project_file.h"
+#include "app/library/library_controller.h"
 #include "app/shell/instance_lock.h"
 #include "app/shell/main_window.h"
 #include "effects/mask_effect.h"

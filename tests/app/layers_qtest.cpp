@@ -19,12 +19,12 @@
 
 #include <memory>
 
-#include "app/shell/main_window.h"
-#include "app/shell/style_view.h"
-#include "app/shell/project_commands.h"
-#include "app/shell/edit_commands.h"
-#include "app/layers/layers_controller.h"
 #include "app/common/shell_host.h"
+#include "app/layers/layers_controller.h"
+#include "app/shell/edit_commands.h"
+#include "app/shell/main_window.h"
+#include "app/shell/project_commands.h"
+#include "app/shell/style_view.h"
 #include "effects/shadow_effect.h"
 #include "engine/page.h"
 #include "engine/resources/resource.h"

@@ -27,15 +27,15 @@
 
 #include <memory>
 
-#include "app/io/image_index.h"
-#include "app/shell/project_commands.h"
-#include "app/library/library_controller.h"
-#include "app/index/index_controller.h"
 #include "app/common/shell_host.h"
+#include "app/index/index_controller.h"
+#include "app/io/image_index.h"
 #include "app/io/project_file.h"
+#include "app/library/library_controller.h"
 #include "app/library/photo_browser.h"
 #include "app/library/slide_show.h"
 #include "app/shell/main_window.h"
+#include "app/shell/project_commands.h"
 #include "engine/document.h"
 #include "engine/io/storage.h"
 #include "platform/imaging/image_codec.h"

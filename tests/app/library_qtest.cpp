@@ -18,13 +18,13 @@
 #include <memory>
 
 #include "app/io/project_file.h"
-#include "app/shell/project_commands.h"
-#include "app/shell/edit_commands.h"
 #include "app/library/library_controller.h"
 #include "app/library/path_dialog.h"
 #include "app/library/slide_show.h"
 #include "app/library/template_browser.h"
+#include "app/shell/edit_commands.h"
 #include "app/shell/main_window.h"
+#include "app/shell/project_commands.h"
 #include "engine/document.h"
 #include "engine/page.h"
 #include "platform/imaging/image_codec.h"

@@ -19,11 +19,11 @@
 #include <memory>
 
 #include "app/io/project_file.h"
-#include "app/shell/project_commands.h"
 #include "app/library/library_controller.h"
 #include "app/library/photo_browser.h"
 #include "app/library/template_browser.h"
 #include "app/shell/main_window.h"
+#include "app/shell/project_commands.h"
 #include "engine/page.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/imaging/iptc.h"

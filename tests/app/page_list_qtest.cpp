@@ -16,11 +16,11 @@
 #include <cmath>
 #include <memory>
 
-#include "app/pages/page_view.h"
-#include "app/shell/edit_commands.h"
-#include "app/shell/document_events.h"
-#include "app/pages/pages_controller.h"
 #include "app/common/shell_host.h"
+#include "app/pages/page_view.h"
+#include "app/pages/pages_controller.h"
+#include "app/shell/document_events.h"
+#include "app/shell/edit_commands.h"
 #include "app/shell/main_window.h"
 #include "engine/page.h"
 #include "platform/imaging/image_codec.h"

@@ -16,14 +16,14 @@
 #include <functional>
 #include <memory>
 
-#include "app/io/paper_table.h"
-#include "app/shell/edit_commands.h"
-#include "app/shell/project_commands.h"
-#include "app/paper/paper_controller.h"
-#include "app/io/project_file.h"
-#include "app/paper/paper_dialog.h"
-#include "app/shell/main_window.h"
 #include "app/common/message_dialog.h"
+#include "app/io/paper_table.h"
+#include "app/io/project_file.h"
+#include "app/paper/paper_controller.h"
+#include "app/paper/paper_dialog.h"
+#include "app/shell/edit_commands.h"
+#include "app/shell/main_window.h"
+#include "app/shell/project_commands.h"
 #include "engine/page.h"
 #include "shapes/crop_bitmap.h"
 #include "shapes/outline_text.h"

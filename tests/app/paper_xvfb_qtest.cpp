@@ -8,8 +8,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/paper/paper_dialog.h"
 #include "app/paper/paper_controller.h"
+#include "app/paper/paper_dialog.h"
 #include "app/shell/main_window.h"
 #include "tests/app/app_test_main.h"
 #include "tests/app/card.h"

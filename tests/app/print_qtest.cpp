@@ -28,9 +28,9 @@
 #include <memory>
 #include <set>
 
-#include "app/print/print_preview.h"
-#include "app/print/print_controller.h"
 #include "app/library/library_controller.h"
+#include "app/print/print_controller.h"
+#include "app/print/print_preview.h"
 #include "app/shell/main_window.h"
 #include "effects/cmyk_effect.h"
 #include "engine/page.h"

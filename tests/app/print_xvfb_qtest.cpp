@@ -7,8 +7,8 @@
 #include <QScreen>
 #include <QTest>
 
-#include "app/print/print_preview.h"
 #include "app/print/print_controller.h"
+#include "app/print/print_preview.h"
 #include "app/shell/main_window.h"
 #include "engine/page.h"
 #include "shapes/crop_bitmap.h"

@@ -29,13 +29,13 @@
 #include <memory>
 #include <vector>
 
-#include "app/io/project_file.h"
-#include "app/shell/settings_tab.h"
-#include "app/shell/project_commands.h"
-#include "app/shell/edit_commands.h"
 #include "app/common/history_files.h"
-#include "app/shell/main_window.h"
 #include "app/common/progress_window.h"
+#include "app/io/project_file.h"
+#include "app/shell/edit_commands.h"
+#include "app/shell/main_window.h"
+#include "app/shell/project_commands.h"
+#include "app/shell/settings_tab.h"
 #include "app/shell/status_bar.h"
 #include "engine/page.h"
 #include "platform/imaging/image_codec.h"

@@ -9,12 +9,12 @@
 
 #include <memory>
 
-#include "app/io/style_reader.h"
-#include "app/shell/style_view.h"
-#include "app/shell/edit_commands.h"
-#include "app/shell/add_shapes.h"
 #include "app/common/shell_host.h"
+#include "app/io/style_reader.h"
+#include "app/shell/add_shapes.h"
+#include "app/shell/edit_commands.h"
 #include "app/shell/main_window.h"
+#include "app/shell/style_view.h"
 #include "effects/cmyk_effect.h"
 #include "effects/colour_effects.h"
 #include "effects/effect_shape.h"

@@ -17,14 +17,14 @@
 #include <memory>
 #include <vector>
 
-#include "app/io/project_file.h"
-#include "app/wizard/wizard_controller.h"
-#include "app/shell/project_commands.h"
-#include "app/library/template_browser.h"
 #include "app/common/exception_log.h"
+#include "app/io/project_file.h"
+#include "app/library/template_browser.h"
 #include "app/shell/main_window.h"
+#include "app/shell/project_commands.h"
 #include "app/wizard/creator.h"
 #include "app/wizard/wizard.h"
+#include "app/wizard/wizard_controller.h"
 #include "engine/page.h"
 #include "platform/imaging/image_codec.h"
 #include "qtbridge/control_widget.h"

@@ -21,10 +21,10 @@
 #include <memory>
 #include <regex>
 
+#include "app/common/shell_host.h"
+#include "app/shell/frame_hosting.h"
 #include "app/shell/main_window.h"
 #include "app/shell/style_view.h"
-#include "app/shell/frame_hosting.h"
-#include "app/common/shell_host.h"
 #include "effects/cmyk_effect.h"
 #include "effects/effect_shape.h"
 #include "effects/shadow_effect.h"

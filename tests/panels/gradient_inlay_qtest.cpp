@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/frame_hosting.h"
 #include "app/shell/main_window.h"
 #include "app/shell/style_view.h"
-#include "app/shell/frame_hosting.h"
 #include "effects/effect_defaults.h"
 #include "effects/gradient_effect.h"
 #include "engine/page.h"

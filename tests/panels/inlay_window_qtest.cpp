@@ -12,15 +12,15 @@
 
 #include <memory>
 
+#include "app/shell/edit_commands.h"
+#include "app/shell/frame_hosting.h"
 #include "app/shell/main_window.h"
 #include "app/shell/style_view.h"
-#include "app/shell/frame_hosting.h"
-#include "app/shell/edit_commands.h"
 #include "effects/shadow_effect.h"
 #include "engine/page.h"
-#include "platform/rtl/numtext.h"
 #include "panels/chain/effect_frame.h"
 #include "panels/effects/shadow_inlay.h"
+#include "platform/rtl/numtext.h"
 #include "shapes/crop_bitmap.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"

@@ -24,9 +24,9 @@
 #include <cmath>
 #include <memory>
 
+#include "app/shell/frame_hosting.h"
 #include "app/shell/main_window.h"
 #include "app/shell/style_view.h"
-#include "app/shell/frame_hosting.h"
 #include "effects/border_effects.h"
 #include "effects/colour_effects.h"
 #include "effects/gradient_effect.h"

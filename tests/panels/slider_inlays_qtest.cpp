@@ -19,8 +19,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/shell/main_window.h"
 #include "app/shell/frame_hosting.h"
+#include "app/shell/main_window.h"
 #include "effects/border_effects.h"
 #include "effects/colour_effects.h"
 #include "effects/effect_defaults.h"
