@@ -72,10 +72,7 @@ private:
 
 TIndexController::TIndexController(IShellHost& shell) : TController(shell, "IndexController") {}
 
-TIndexController::~TIndexController() {
-  // The index's connection closes with the window.
-  CloseImageIndex();
-}
+TIndexController::~TIndexController() = default;
 
 void TIndexController::BuildIndexCommands(QMenu* tools) {
   mniBuildIndex = new QAction("Build Image Index", &Window());

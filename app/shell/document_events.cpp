@@ -7,14 +7,11 @@
 
 #include <cmath>
 
-#include "app/index/index_controller.h"
 #include "app/layers/layers_controller.h"
-#include "app/library/library_controller.h"
 #include "app/shell/add_shapes.h"
 #include "app/shell/document_events.h"
 #include "app/shell/edit_commands.h"
 #include "app/shell/main_window.h"
-#include "app/shell/settings_tab.h"
 #include "app/shell/status_bar.h"
 #include "app/shell/style_view.h"
 #include "app/toolbars/toolbars_controller.h"

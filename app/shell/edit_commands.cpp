@@ -1,7 +1,7 @@
 // What the main window's editing commands do beyond a single document call: paste a
 // picture as a photo, send shapes to the back or the front, align and fit on the page,
-// the zoom of print pixels, lock and unlock, delete pages, the ruler corner's units,
-// help and the About box.
+// the zoom of print pixels, lock and unlock, delete shapes after the question, the ruler
+// corner's units, help and the About box.
 #include <QRadioButton>
 #include <QScreen>
 
@@ -13,7 +13,6 @@
 #include "app/paper/paper_controller.h"
 #include "app/shell/about_links.h"
 #include "app/shell/edit_commands.h"
-#include "app/shell/frame_hosting.h"
 #include "app/shell/main_window.h"
 #include "app/shell/settings_tab.h"
 #include "app/shell/splash.h"

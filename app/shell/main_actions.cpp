@@ -1,7 +1,7 @@
-// The main window's commands as actions: built once with their menus, the popup menu
-// and the tool bar; enabled, checked and shown from the document after every change;
-// the texts copied from translated controls; the keys the window takes first; Paste as
-// the clipboard allows when the program becomes active.
+// The main window's editing, view, tool and help commands: made once from the command
+// table with their menus, the popup menu and the tool bar; enabled, checked and shown
+// from the document after every change; the texts copied from translated controls; the
+// keys handed to the window before its controls see them.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,12 +21,10 @@
 #include "app/shell/main_window.h"
 #include "effects/colour_effects.h"
 #include "engine/handles.h"
-#include "engine/page.h"
 #include "panels/histogram_dialog.h"
 #include "qtbridge/control_widget.h"
 #include "qtbridge/qt_popup_menu.h"
 #include "shapes/bitmap_shape.h"
-#include "shapes/crop_bitmap.h"
 #include "shapes/polygon_shape.h"
 #include "shapes/text_base_shape.h"
 

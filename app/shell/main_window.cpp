@@ -30,7 +30,6 @@
 
 #include "app/common/exception_log.h"
 #include "app/common/message_dialog.h"
-#include "app/common/progress_window.h"
 #include "app/common/qt_helpers.h"
 #include "app/index/index_controller.h"
 #include "app/layers/layers_controller.h"
@@ -140,7 +139,7 @@ public:
   QTabWidget& EditTabs() override { return *FMain.pcEdit; }
   QWidget* DocumentWidget() override { return FMain.DocumentWidget; }
   QAction* Action(const QString& objectName) override {
-    if (QAction* command = FMain.FEdit ? FMain.Edit().Action(objectName.toStdString()) : nullptr) return command;
+    if (QAction* command = FMain.Edit().Action(objectName.toStdString())) return command;
     return FMain.findChild<QAction*>(objectName);
   }
   bool Closed() const override { return FMain.FClosed; }
@@ -379,7 +378,7 @@ void TfrmMain::LayoutDocument() {
   const int l = RulerLeft.Width(), t = RulerTop.Height(), b = Document.BorderWidth();
   const int w = pnlDocument->width(), h = pnlDocument->height();
   // Without the rulers the document takes the whole panel; they keep their sizes.
-  const QAction* acRulers = FEdit ? Edit().Action("acRulers") : nullptr;
+  const QAction* acRulers = Edit().Action("acRulers");
   const bool rulers = !acRulers || acRulers->isChecked();
   for (QWidget* ruler : {static_cast<QWidget*>(FCornerWidget), static_cast<QWidget*>(FTopWidget),
                          static_cast<QWidget*>(FLeftWidget)})

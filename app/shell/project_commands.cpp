@@ -31,7 +31,6 @@
 #include "app/paper/paper_controller.h"
 #include "app/shell/main_window.h"
 #include "app/shell/project_commands.h"
-#include "app/shell/settings_tab.h"
 #include "app/shell/status_bar.h"
 #include "app/welcome/welcome_controller.h"
 #include "engine/page.h"
