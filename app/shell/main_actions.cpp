@@ -365,7 +365,6 @@ void TEditCommands::BuildCommands() {
 }
 
 void TEditCommands::Refresh() {
-  if (!FTable) return;
   const int s = Document.SelectedCount();
   FTable->Update({Document, PasteAvailable(), Main.Pages().PageListHasFocus() && !Main.Pages().ChosenPages().empty(),
                   !Main.pnlLeft->isHidden()});
