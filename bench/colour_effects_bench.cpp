@@ -1,9 +1,10 @@
 // The colour and mask effects on a 24-megapixel RGBA photo, on one row worker and on
-// all (and 8 where the speed-up is held to a goal): brightness/contrast, sepia, the
-// CMYK soft proof, the feather mask's blur of the alpha, sharpen and a 3 x 3 filter.
-// Beside them, in process: LittleCMS's own cmsDoTransform over the same pixels with
-// the same profiles, intent and flags as the proof, and the floor of a pass bound by
-// memory bandwidth (a plain read-modify-write of the same bytes) on 8 threads.
+// all (and on the most, 8 or fewer allowed processors, where the speed-up is held to a
+// goal): brightness/contrast, sepia, the CMYK soft proof, the feather mask's blur of the
+// alpha, sharpen and a 3 x 3 filter. Beside them, in process: LittleCMS's own
+// cmsDoTransform over the same pixels with the same profiles, intent and flags as the
+// proof, and the floor of a pass bound by memory bandwidth (bandwidth_floor.h, the same
+// floor colour_pass_bench runs).
 //   --input=<file>        raw RGBA bytes of 6000 x 4000, the file the comparison hands
 //                         to the peers; without it a generated picture
 //   --write-input=<file>  writes the generated picture as such a file and exits
@@ -61,7 +62,12 @@ void BM_BrightContr(benchmark::State& state) {
   e.SetContrast(1.5f);
   Run(state, [&](TBitmap32& b) { e.Apply(b, gDevice); });
 }
-BENCHMARK(BM_BrightContr)->Arg(1)->Arg(3)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+// On the floor's thread counts (bandwidth_floor.h) and on all workers.
+void FloorCountsAndAll(benchmark::internal::Benchmark* b) {
+  for (int t : bench::FloorThreadCounts()) b->Arg(t);
+  b->Arg(0);
+}
+BENCHMARK(BM_BrightContr)->Apply(FloorCountsAndAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same with the byte permutes held off: the baseline loop, which processors without
 // AVX-512 VBMI run.
@@ -86,7 +92,7 @@ void BM_Proof(benchmark::State& state) {
   Run(state, [&](TBitmap32& b) { e.Apply(b, gDevice); });
   if (!e.HasTransform()) state.SkipWithError("no transform (profiles missing?)");
 }
-BENCHMARK(BM_Proof)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Proof)->Arg(1)->Arg(bench::MostWorkers())->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The peer of the proof: the transform the effect builds (sRGB to sRGB proofed
 // through the printer profile, intent 0, perceptual proofing, soft-proofing flag, BGRA
@@ -114,18 +120,6 @@ void BM_ProofLcms(benchmark::State& state) {
   cmsDeleteTransform(t);
 }
 BENCHMARK(BM_ProofLcms)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Argument: threads; 1 and 3 to judge the pass on a machine without 8 quiet cores.
-void BM_PlainPass(benchmark::State& state) {
-  TBitmap32 b;
-  if (!bench::LoadPhotoInput(state, b, Width, Height, gInput)) return;
-  for (auto _ : state) {
-    bench::ReadModifyWrite(b, int(state.range(0)));
-    benchmark::DoNotOptimize(b.Bits());
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_PlainPass)->Arg(1)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The feather mask's map: the alpha blurred by one box of 31 pixels per axis (feather
 // 0.005 of the 6000-pixel side) and stretched.

@@ -1,6 +1,7 @@
 // A per-pixel colour pass (brightness and contrast through a byte table, alpha kept) on
-// a 24-megapixel picture with 1, 2 and 8 row workers; beside it the floor of such a
-// pass, a plain read-modify-write of the same bytes on as many threads.
+// a 24-megapixel picture with 1, 2 and the most row workers (8, or fewer allowed
+// processors); beside it the floor of such a pass, a plain read-modify-write of as many
+// bytes on as many threads (bandwidth_floor.h, the same floor colour_effects_bench runs).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,7 +14,12 @@
 
 namespace {
 
-constexpr int Width = 6000, Height = 4000;
+constexpr int Width = orv::bench::FloorWidth, Height = orv::bench::FloorHeight;
+
+void Fill(orv::TBitmap32& b) {
+  for (int y = 0; y < Height; ++y)
+    for (int x = 0; x < Width; ++x) b.SetPixel(x, y, 0xFF000000u | uint32_t(x * 7 + y * 13) * 0x010203u);
+}
 
 void BrightnessContrast(orv::TBitmap32& b, float brightness, float contrast) {
   uint8_t table[256];
@@ -31,11 +37,6 @@ void BrightnessContrast(orv::TBitmap32& b, float brightness, float contrast) {
   });
 }
 
-void Fill(orv::TBitmap32& b) {
-  for (int y = 0; y < Height; ++y)
-    for (int x = 0; x < Width; ++x) b.SetPixel(x, y, 0xFF000000u | uint32_t(x * 7 + y * 13) * 0x010203u);
-}
-
 void BM_ColourPass(benchmark::State& state) {
   orv::TRowWorkerCountScope workers(int(state.range(0)));
   orv::TBitmap32 b(Width, Height);
@@ -48,22 +49,16 @@ void BM_ColourPass(benchmark::State& state) {
     benchmark::DoNotOptimize(b.Bits());
     benchmark::ClobberMemory();
   }
+  state.counters["workers"] = orv::RowWorkerCount();
   state.SetItemsProcessed(state.iterations() * int64_t(Width) * Height);
 }
-BENCHMARK(BM_ColourPass)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-
-// Argument: threads.
-void BM_PlainPass(benchmark::State& state) {
-  orv::TBitmap32 b(Width, Height);
-  Fill(b);
-  for (auto _ : state) {
-    orv::bench::ReadModifyWrite(b, int(state.range(0)));
-    benchmark::DoNotOptimize(b.Bits());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * int64_t(Width) * Height);
-}
-BENCHMARK(BM_PlainPass)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_ColourPass)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(orv::bench::MostWorkers())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
 
 }  // namespace
 

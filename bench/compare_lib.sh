@@ -178,6 +178,28 @@ pick() {
     END { if (!found) exit 1 }' <<<"$1" || fail "no result for $2${3:+ $3}"
 }
 
+# most_workers: how many row workers a line of several workers runs, 8 or the processors
+# this process may run on where fewer (nproc honours the affinity mask, as the
+# benchmarks' bench::MostWorkers() does).
+most_workers() {
+  local n
+  n=$(nproc) || fail "nproc failed"
+  echo $((n < 8 ? n : 8))
+}
+
+# floors_agree FLOOR OTHER: whether two measurements ("<ms>~<spread>") of the bandwidth
+# floor, the one benchmark body of bench/bandwidth_floor.h run in two programs, agree
+# within their noise: the larger over the smaller at most 1 + max(0.1, 2 x the larger
+# spread). A floor line is judged only then.
+floors_agree() {
+  awk -v a="$1" -v b="$2" 'BEGIN {
+    split(a, A, "~"); split(b, B, "~")
+    if (A[1] <= 0 || B[1] <= 0) exit 1
+    r = A[1] > B[1] ? A[1] / B[1] : B[1] / A[1]
+    s = A[2] + 0 > B[2] + 0 ? A[2] : B[2]
+    exit !(r <= 1 + (2 * s > 0.1 ? 2 * s : 0.1)) }'
+}
+
 # ratio_line CASE OURS_MS PEER_MS GOAL NOTE...: the RATIO line with ours/peer; each time
 # may carry its spread ("<ms>~<spread>"), and the line then carries the larger one.
 ratio_line() {

@@ -1,7 +1,7 @@
 // The decoration and filter effects on a 24-megapixel RGBA photo, on one row worker and
 // on all: the shadow at 600 dpi, the blur at radii 8, 30 and 256, a 51 pixel motion blur
 // and the vignette at 600 dpi; and an A4 page at 600 dpi whose photo carries four
-// effects, on 1 and 8 workers.
+// effects, on 1 and the most workers (8, or fewer allowed processors).
 //   --input=<file>        raw RGBA bytes of 6000 x 4000, the file the comparison hands to
 //                         the peer; without it a generated picture
 //   --write-input=<file>  writes the generated picture as such a file and exits
@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "bench/most_workers.h"
 #include "bench/photo_input_main.h"
 #include "effects/border_effects.h"
 #include "effects/effect_shape.h"
@@ -110,7 +111,7 @@ void BM_PageEffects(benchmark::State& state) {
   }
   state.counters["workers"] = RowWorkerCount();
 }
-BENCHMARK(BM_PageEffects)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PageEffects)->Arg(1)->Arg(bench::MostWorkers())->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

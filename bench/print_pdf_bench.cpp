@@ -1,10 +1,13 @@
 // Printing an A4 page of 20 photo-like shapes at 300 dpi to a PDF file through QPrinter:
 // the document's print loop renders the page onto the sheet and Qt's PDF writer stores
 // the picture. Beside it cairo writing the same picture (the page as our print loop
-// drew it, taken from a sheet in memory) as a one-page A4 PDF.
+// drew it, taken from a sheet in memory) as a one-page A4 PDF, stored as Qt's writer
+// stores it: as a JPEG at Qt's quality (94, 4:2:0), made by TurboJPEG and handed to
+// cairo as the picture's MIME data, which cairo embeds as it is.
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <turbojpeg.h>
 
 #include <QGuiApplication>
 #include <QPrinter>
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/document.h"
 #include "engine/page.h"
@@ -24,6 +28,8 @@ namespace {
 using namespace orv;
 
 constexpr int kDpi = 300;
+// What Qt's PDF engine gives its JPEG writer for a picture it does not store losslessly.
+constexpr int kQtPdfJpegQuality = 94;
 
 QGuiApplication& App() {
   static int argc = 1;
@@ -84,8 +90,18 @@ void BM_PrintPdfCairo(benchmark::State& state) {
   for (int y = 0; y < picture.Height(); ++y)
     std::copy_n(picture.ScanLine(y), picture.Width(), reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride)));
   cairo_surface_mark_dirty(image);
+  tjhandle jpeg = tjInitCompress();
+  std::vector<unsigned char> encoded(tjBufSize(picture.Width(), picture.Height(), TJSAMP_420));
   const std::string file = OutFile("orvelle_print_bench_cairo.pdf");
   for (auto _ : state) {
+    unsigned char* out = encoded.data();
+    unsigned long size = encoded.size();
+    if (tjCompress2(jpeg, reinterpret_cast<const unsigned char*>(picture.Bits()), picture.Width(), 0, picture.Height(),
+                    TJPF_BGRX, &out, &size, TJSAMP_420, kQtPdfJpegQuality, TJFLAG_NOREALLOC) != 0) {
+      state.SkipWithError(tjGetErrorStr2(jpeg));
+      break;
+    }
+    cairo_surface_set_mime_data(image, CAIRO_MIME_TYPE_JPEG, encoded.data(), size, nullptr, nullptr);
     cairo_surface_t* pdf = cairo_pdf_surface_create(file.c_str(), 595.276, 841.89);
     cairo_t* cr = cairo_create(pdf);
     cairo_scale(cr, 72.0 / kDpi, 72.0 / kDpi);
@@ -96,6 +112,7 @@ void BM_PrintPdfCairo(benchmark::State& state) {
     cairo_surface_finish(pdf);
     cairo_surface_destroy(pdf);
   }
+  tjDestroy(jpeg);
   cairo_surface_destroy(image);
   std::remove(file.c_str());
 }

@@ -4,8 +4,13 @@
 //                        holding a disc of another colour (the peer is vips draw_flood
 //                        --equal, in compare.d/retouch.sh);
 //   BM_BrushStroke       500 paint dabs of radius 150, feather 80, along a line, with
-//   BM_BrushStrokeCairo  cairo compositing the same radial-gradient dabs "over" an image
-//                        surface of the same size, in process.
+//   BM_BrushStrokeCairoMask  cairo painting the same colour through one A8 dab mask (the
+//                        feathered disc drawn once per run) at each dab's place "over" an
+//                        image surface of the same size, in process, the fast way to
+//                        stamp one dab many times; and
+//   BM_BrushStrokeCairo  cairo filling each dab with a radial gradient made for it;
+//   BM_BrushStrokeOnce   the same dabs painted once, as the workshop paints (each pixel
+//                        the start pixel mixed by its largest weight so far).
 // --write-flood-input=<file> writes the fill's picture as raw RGBA and exits.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -57,7 +62,7 @@ BENCHMARK(BM_FloodFill24mp)->Unit(benchmark::kMillisecond)->UseRealTime();
 double DabX(int i) { return 600 + i * 8.0; }
 double DabY(int i) { return 800 + i * 4.0; }
 
-void BM_BrushStroke(benchmark::State& state) {
+void Stroke(benchmark::State& state, bool once) {
   TBitmap32 b(Width, Height);
   b.Clear(0xFFFFFFFF);
   TDabSettings s;
@@ -65,40 +70,81 @@ void BM_BrushStroke(benchmark::State& state) {
   s.Radius = DabRadius;
   s.Feather = DabFeather;
   s.Color = 0xFFFF0000;
-  s.PaintOnce = false;  // as cairo does: each dab over the last
+  s.PaintOnce = once;
   for (auto _ : state) {
     TRetouchStroke stroke(b, s);
     for (int i = 0; i < Dabs; ++i) stroke.Dab(int32_t(DabX(i)), int32_t(DabY(i)));
     benchmark::DoNotOptimize(b.Bits());
   }
 }
+
+// As cairo does: each dab over the last.
+void BM_BrushStroke(benchmark::State& state) { Stroke(state, false); }
 BENCHMARK(BM_BrushStroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_BrushStrokeCairo(benchmark::State& state) {
+// The stroke keeps the picture it started on and the largest weight of each pixel: the
+// copy and the weights' map are made in the run, as a stroke in the workshop makes them.
+void BM_BrushStrokeOnce(benchmark::State& state) { Stroke(state, true); }
+BENCHMARK(BM_BrushStrokeOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A white image surface of the picture's size; stroke(cr) paints one run's dabs on it.
+template <class Stroke>
+void CairoStroke(benchmark::State& state, Stroke stroke) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
-  const double inner = 1 - DabFeather / 100.0;
   for (auto _ : state) {
-    for (int i = 0; i < Dabs; ++i) {
-      const double x = int(DabX(i)), y = int(DabY(i));
-      cairo_pattern_t* dab = cairo_pattern_create_radial(x, y, 0, x, y, DabRadius);
-      cairo_pattern_add_color_stop_rgba(dab, 0, 1, 0, 0, 1);
-      cairo_pattern_add_color_stop_rgba(dab, inner, 1, 0, 0, 1);
-      cairo_pattern_add_color_stop_rgba(dab, 1, 1, 0, 0, 0);
-      cairo_set_source(cr, dab);
-      cairo_arc(cr, x, y, DabRadius, 0, 6.283185307179586);
-      cairo_fill(cr);
-      cairo_pattern_destroy(dab);
-    }
+    stroke(cr);
     cairo_surface_flush(surface);
     benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
   }
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
 }
+
+// The feathered disc of radius DabRadius around (x, y) in colour (r, g, b): opaque out to
+// the inner radius, fading to nothing at the radius.
+cairo_pattern_t* DabPattern(double x, double y, double r, double g, double b) {
+  cairo_pattern_t* dab = cairo_pattern_create_radial(x, y, 0, x, y, DabRadius);
+  cairo_pattern_add_color_stop_rgba(dab, 0, r, g, b, 1);
+  cairo_pattern_add_color_stop_rgba(dab, 1 - DabFeather / 100.0, r, g, b, 1);
+  cairo_pattern_add_color_stop_rgba(dab, 1, r, g, b, 0);
+  return dab;
+}
+
+void BM_BrushStrokeCairo(benchmark::State& state) {
+  CairoStroke(state, [](cairo_t* cr) {
+    for (int i = 0; i < Dabs; ++i) {
+      const double x = int(DabX(i)), y = int(DabY(i));
+      cairo_pattern_t* dab = DabPattern(x, y, 1, 0, 0);
+      cairo_set_source(cr, dab);
+      cairo_arc(cr, x, y, DabRadius, 0, 6.283185307179586);
+      cairo_fill(cr);
+      cairo_pattern_destroy(dab);
+    }
+  });
+}
 BENCHMARK(BM_BrushStrokeCairo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BrushStrokeCairoMask(benchmark::State& state) {
+  CairoStroke(state, [](cairo_t* cr) {
+    // The dab's coverage once: the feathered disc centred on the middle pixel.
+    const int size = 2 * DabRadius + 1;
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, size, size);
+    cairo_t* mc = cairo_create(mask);
+    cairo_pattern_t* disc = DabPattern(DabRadius + 0.5, DabRadius + 0.5, 0, 0, 0);
+    cairo_set_source(mc, disc);
+    cairo_paint(mc);
+    cairo_pattern_destroy(disc);
+    cairo_destroy(mc);
+    cairo_surface_flush(mask);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    for (int i = 0; i < Dabs; ++i) cairo_mask_surface(cr, mask, int(DabX(i)) - DabRadius, int(DabY(i)) - DabRadius);
+    cairo_surface_destroy(mask);
+  });
+}
+BENCHMARK(BM_BrushStrokeCairoMask)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace orv

@@ -44,8 +44,24 @@ const TdtpColorStop* TdtpColorStopList::GetItems(int index) const {
 }
 
 void TdtpColorStopList::AddStop(TColor32 color, double position) {
-  auto at = std::find_if(FStops.begin(), FStops.end(), [&](const TdtpColorStop& s) { return s.Position > position; });
+  // In a sorted list the first stop placed further on is the upper bound of the
+  // position, so both searches find the same place.
+  auto further = [&](const TdtpColorStop& s) {
+    ++FComparisons;
+    return s.Position > position;
+  };
+  std::vector<TdtpColorStop>::iterator at;
+  if (!FSorted) {
+    at = std::find_if(FStops.begin(), FStops.end(), further);
+  } else if (FStops.empty() || !further(FStops.back())) {
+    at = FStops.end();
+  } else {
+    at = std::partition_point(FStops.begin(), FStops.end(), [&](const TdtpColorStop& s) { return !further(s); });
+  }
   FStops.insert(at, TdtpColorStop{position, color});
+  // No position is further on than NaN, nor NaN further on than any: appended, it
+  // leaves the list in no order.
+  if (std::isnan(position)) FSorted = false;
 }
 
 void TdtpColorStopList::ReadStopsXml(TXmlNode node) {
@@ -57,6 +73,9 @@ void TdtpColorStopList::ReadStopsXml(TXmlNode node) {
     if (!std::isfinite(position)) position = 0;
     FStops.push_back({position, static_cast<TColor32>(static_cast<uint64_t>(color))});
   }
+  FSorted = std::adjacent_find(FStops.begin(), FStops.end(), [](const TdtpColorStop& a, const TdtpColorStop& b) {
+              return !(a.Position <= b.Position);
+            }) == FStops.end();
 }
 
 void TdtpColorStopList::WriteStopsXml(TXmlNode node) const {

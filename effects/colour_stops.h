@@ -25,10 +25,18 @@ public:
   int Count() const { return static_cast<int>(FStops.size()); }
   // nullptr outside 0 .. Count() - 1.
   const TdtpColorStop* GetItems(int index) const;
-  void Clear() { FStops.clear(); }
+  void Clear() {
+    FStops.clear();
+    FSorted = true;
+  }
   // Before the first stop placed further on; equal positions keep their order of
-  // arrival.
+  // arrival. A list in order of position (as this keeps it) is searched by halves, and
+  // a stop at or past the last one goes last at once; a list read out of order is
+  // searched from the start.
   void AddStop(TColor32 color, double position);
+  // The positions AddStop has compared since the list was made, for tests that check
+  // that a long list costs n log n and sorted input n.
+  int64_t Comparisons() const { return FComparisons; }
 
   // Reading clears the list and keeps the document order ("Stop" children with the
   // attributes "Color" and "Position", both 0 when absent). Nothing for a null node.
@@ -45,6 +53,8 @@ private:
   void Walk(TGradientTable& table, Value value, Put put) const;
 
   std::vector<TdtpColorStop> FStops;
+  bool FSorted = true;  // each position at or past the one before it
+  int64_t FComparisons = 0;
 };
 
 // Each channel round((1 - t) a + t b).

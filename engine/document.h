@@ -127,8 +127,9 @@ public:
   // Renders the clip of the current page through a back buffer the size of the clip.
   virtual void PaintBuffered(TCanvas& canvas, const TRect& clip);
   virtual void PaintHandles(TCanvas& canvas);
-  // The device context of a screen rendering of the current page.
-  TDeviceContext ScreenDeviceContext() const;
+  // The device context of a screen rendering of the current page, on a screen of
+  // pixelRatio device pixels per logical pixel.
+  TDeviceContext ScreenDeviceContext(double pixelRatio = 1) const;
 
   // ---- zoom, scrolling and rulers (document_zoom.cpp) ------------------------------
   // Multiplies the scale, keeping the document point at the client's centre there (and

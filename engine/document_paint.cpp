@@ -27,12 +27,12 @@ void TdtpDocument::InvalidateShape(TdtpShape* shape) {
   InvalidateRect(shape->GetHandlesRect());
 }
 
-TDeviceContext TdtpDocument::ScreenDeviceContext() const {
+TDeviceContext TdtpDocument::ScreenDeviceContext(double pixelRatio) const {
   TDeviceContext dc;
   dc.DeviceType = dtScreen;
   const TdtpPage* page = CurrentPage();
   dc.BackColor = page ? ColorToColor32(page->PageColor()) : 0xFFFFFFFFu;
-  dc.Dpm = dc.OutputDpm = FScreenDpm;
+  dc.Dpm = dc.OutputDpm = pixelRatio == 1 ? FScreenDpm : static_cast<float>(FScreenDpm * pixelRatio);
   dc.Quality = FQuality;
   dc.FreeCacheAfter = false;
   dc.ExactResolution = true;  // a zoom change makes every cache again at the new scale
@@ -54,14 +54,23 @@ void TdtpDocument::PaintBuffered(TCanvas& canvas, const TRect& clip) {
     canvas.FillRect(clip);
     return;
   }
-  TDeviceContext dc = ScreenDeviceContext();
-  const TFloatPoint tl = ScreenToDoc({static_cast<float>(clip.Left), static_cast<float>(clip.Top)});
-  const TFloatPoint br = ScreenToDoc({static_cast<float>(clip.Right), static_cast<float>(clip.Bottom)});
+  // On a screen of more device pixels than logical ones the page is rendered at the zoom
+  // times the ratio, onto the device pixels of the clip; everything else of the view
+  // (scroll position, hit tests, the zoom figure) stays in logical pixels.
+  const double ratio = canvas.PixelRatio();
+  TCanvas& out = canvas.DeviceCanvas();
+  const TRect area = ratio == 1 ? clip : out.ClipRect();
+  if (area.IsEmpty()) return;
+  const auto logical = [ratio](int32_t v) { return ratio == 1 ? static_cast<float>(v) : static_cast<float>(v / ratio); };
+  const auto device = [ratio](float v) { return ratio == 1 ? v : static_cast<float>(v * ratio); };
+  TDeviceContext dc = ScreenDeviceContext(ratio);
+  const TFloatPoint tl = ScreenToDoc({logical(area.Left), logical(area.Top)});
+  const TFloatPoint br = ScreenToDoc({logical(area.Right), logical(area.Bottom)});
   // The ground where the page leaves it: the paper covers its own rectangle whole on the
   // screen, so that part (less a pixel of rounding all round) is left to it.
   const TFloatPoint p0 = page->LocalToScreen({0, 0}), p1 = page->LocalToScreen({page->PageWidth(), page->PageHeight()});
-  TRect paper{RoundPixel(std::min(p0.X, p1.X)) + 2 - clip.Left, RoundPixel(std::min(p0.Y, p1.Y)) + 2 - clip.Top,
-              RoundPixel(std::max(p0.X, p1.X)) - 2 - clip.Left, RoundPixel(std::max(p0.Y, p1.Y)) - 2 - clip.Top};
+  TRect paper{RoundPixel(device(std::min(p0.X, p1.X))) + 2 - area.Left, RoundPixel(device(std::min(p0.Y, p1.Y))) + 2 - area.Top,
+              RoundPixel(device(std::max(p0.X, p1.X))) - 2 - area.Left, RoundPixel(device(std::max(p0.Y, p1.Y))) - 2 - area.Top};
   if (page->DocAngle() != 0 || paper.IsEmpty()) paper = {};
   auto render = [&](TBitmap32& target) {
     ParallelRows(0, target.Height(), [&target, ground, paper](int32_t y) {
@@ -84,13 +93,13 @@ void TdtpDocument::PaintBuffered(TCanvas& canvas, const TRect& clip) {
       page->PaintTo(target, {a.X, a.Y, b.X, b.Y}, dc);
     }
   };
-  canvas.Lock();
+  out.Lock();
   struct TUnlock {
     TCanvas& canvas;
     ~TUnlock() { canvas.Unlock(); }
-  } unlockCanvas{canvas};
-  TBitmap32* window = canvas.Bitmap();
-  if (window && clip == window->BoundsRect() && canvas.ClipRect() == clip && window->ClipRect() == clip) {
+  } unlockCanvas{out};
+  TBitmap32* window = out.Bitmap();
+  if (window && area == window->BoundsRect() && out.ClipRect() == area && window->ClipRect() == area) {
     // The clip is the canvas's whole bitmap: the page goes straight into it, with the
     // same pixels a back buffer would bring and neither its memory nor its copy.
     struct TKeep {
@@ -117,10 +126,10 @@ void TdtpDocument::PaintBuffered(TCanvas& canvas, const TRect& clip) {
       }
     } release{buffer};
     buffer.Lock();
-    buffer.SetSize(clip.Width(), clip.Height());
+    buffer.SetSize(area.Width(), area.Height());
     render(buffer);
     // Every pixel of the clip is the page's: the rows go over as they are.
-    canvas.StretchCopy({clip.Left, clip.Top, clip.Right, clip.Bottom}, buffer);
+    out.StretchCopy(area, buffer);
   }
   // A page read during this paint may have left the loading cursor showing.
   if (ScreenCursor() == crAppStart) ChangeScreenCursor(Cursor());

@@ -5,6 +5,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -52,9 +54,18 @@ QString PictureNameFilter() {
 
 TOpenImageEnDialog::TOpenImageEnDialog(QWidget* parent) : QFileDialog(parent) {
   setObjectName("OpenImageEnDialog");
+  // Qt's own dialog, whatever the platform offers: only it takes the preview pane.
   setOption(QFileDialog::DontUseNativeDialog, true);
   setAcceptMode(QFileDialog::AcceptOpen);
   setFileMode(QFileDialog::ExistingFile);
+  // Where photos are kept, beside the computer and home that Qt lists.
+  QList<QUrl> side = sidebarUrls();
+  for (const auto where : {QStandardPaths::PicturesLocation, QStandardPaths::DocumentsLocation}) {
+    const QString folder = QStandardPaths::writableLocation(where);
+    const QUrl url = QUrl::fromLocalFile(folder);
+    if (QFileInfo(folder).isDir() && !side.contains(url)) side << url;
+  }
+  setSidebarUrls(side);
 
   InfoPanel = new QWidget(this);
   InfoPanel->setObjectName("InfoPanel");

@@ -18,12 +18,15 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/rtl/strings.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/scaled_canvas.h"
 #include "qtbridge/qt_cursors.h"
 
 namespace orv {
@@ -132,7 +135,20 @@ QSize TControlWidget::sizeHint() const { return QSize(FControl.Width(), FControl
 
 QRect TControlWidget::ClientArea() const {
   const int b = FControl.BorderWidth();
-  return QRect(b, b, FPixels.Width(), FPixels.Height());
+  return QRect(QPoint(b, b), FClient);
+}
+
+TRect TControlWidget::DeviceRect(const QRect& logical) const { return DeviceRectOf(ToTRect(logical), FRatio); }
+
+QRect TControlWidget::LogicalRect(const TRect& device) const { return ToQRect(LogicalRectOf(device, FRatio)); }
+
+QImage TControlWidget::Shown() const {
+  const TBitmap32& shown = FPixels.Visible();
+  if (shown.Empty()) return {};
+  QImage image(reinterpret_cast<const uchar*>(shown.Bits()), shown.Width(), shown.Height(), shown.Width() * 4,
+               QImage::Format_RGB32);
+  image.setDevicePixelRatio(FRatio);
+  return image;
 }
 
 TPoint TControlWidget::ClientPoint(const QPointF& widgetPos) const {
@@ -152,9 +168,11 @@ void TControlWidget::LayoutClient() {
   FBars[sbVertical]->setGeometry(b + w, b, extent, h);
   FBars[sbHorizontal]->setVisible(hv);
   FBars[sbVertical]->setVisible(vv);
-  const int oldW = FPixels.Width(), oldH = FPixels.Height();
+  const int oldW = FClient.width(), oldH = FClient.height();
   if (w != oldW || h != oldH) {
-    FPixels.SetSize(w, h);
+    FClient = QSize(w, h);
+    const TRect device = DeviceRect(QRect(0, 0, w, h));
+    FPixels.SetSize(device.Right, device.Bottom);
     FInvalid &= QRegion(0, 0, w, h);
     if (w > oldW) Invalidate({oldW, 0, w, h});
     if (h > oldH) Invalidate({0, oldH, w, h});
@@ -173,6 +191,27 @@ void TControlWidget::BoundsChanged(TControl& control) {
   LayoutClient();
 }
 
+void TControlWidget::FollowScreenRatio() {
+  const double ratio = devicePixelRatioF();
+  if (ratio == FRatio) return;
+  FRatio = ratio;
+  // Nothing painted at the old ratio fits the new one, marks included: a control draws
+  // its marks again as it moves them.
+  FPixels.ClearMarks();
+  const TRect device = DeviceRect(QRect(QPoint(0, 0), FClient));
+  FPixels.SetSize(0, 0);
+  FPixels.SetSize(device.Right, device.Bottom);
+  FInvalid = QRegion();
+  Invalidate({0, 0, FClient.width(), FClient.height()});
+}
+
+void TControlWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (QWindow* window = this->window()->windowHandle())
+    connect(window, &QWindow::screenChanged, this, &TControlWidget::FollowScreenRatio, Qt::UniqueConnection);
+  FollowScreenRatio();
+}
+
 void TControlWidget::resizeEvent(QResizeEvent*) {
   FFromResize = true;
   FControl.SetBounds(FControl.Left(), FControl.Top(), width(), height());
@@ -183,7 +222,7 @@ void TControlWidget::resizeEvent(QResizeEvent*) {
 // ---- painting ---------------------------------------------------------------------------
 
 void TControlWidget::Invalidate(const TRect& rect) {
-  const QRect r = ToQRect(rect).intersected(QRect(0, 0, FPixels.Width(), FPixels.Height()));
+  const QRect r = ToQRect(rect).intersected(QRect(QPoint(0, 0), FClient));
   if (r.isEmpty()) return;
   FInvalid += r;
   update(r.translated(ClientArea().topLeft()));
@@ -193,9 +232,20 @@ void TControlWidget::PaintInvalid() {
   if (FInvalid.isEmpty()) return;
   const QRegion invalid = FInvalid;
   FInvalid = QRegion();
-  // One paint per rectangle of the region, as a window system hands them over.
-  for (const QRect& r : invalid)
-    FPixels.Paint(ToTRect(r), [this](TCanvas& canvas, const TRect& clip) { FControl.DispatchPaint(canvas, clip); });
+  // One paint per rectangle of the region, as a window system hands them over; at a
+  // ratio other than 1 through a canvas that scales what the control draws onto the
+  // device pixels of its logical ones.
+  for (const QRect& r : invalid) {
+    const TRect clip = ToTRect(r);
+    if (FRatio == 1) {
+      FPixels.Paint(clip, [this](TCanvas& canvas, const TRect& c) { FControl.DispatchPaint(canvas, c); });
+      continue;
+    }
+    FPixels.Paint(DeviceRect(r), [this, &clip](TCanvas& device, const TRect&) {
+      TScaledCanvas canvas(device, FRatio, clip);
+      FControl.DispatchPaint(canvas, clip);
+    });
+  }
 }
 
 void TControlWidget::UpdateNow() {
@@ -206,19 +256,23 @@ void TControlWidget::UpdateNow() {
 }
 
 void TControlWidget::paintEvent(QPaintEvent* event) {
+  FollowScreenRatio();
   FPainting = true;
   PaintInvalid();
   FPainting = false;
   QPainter p(this);
   const QRect client = ClientArea();
-  // The pixels as they are in memory: painted ones, or with marks over them.
+  // The pixels as they are in memory: painted ones, or with marks over them; at a ratio
+  // other than 1 the device pixels of each logical rectangle, one to one on the screen.
   TBitmap32& shown = FPixels.Visible();
   if (!shown.Empty()) {
     const QImage image(reinterpret_cast<const uchar*>(shown.Bits()), shown.Width(), shown.Height(), shown.Width() * 4,
                        QImage::Format_RGB32);
     for (const QRect& r : event->region()) {
       const QRect c = r.intersected(client);
-      if (!c.isEmpty()) p.drawImage(c.topLeft(), image, c.translated(-client.topLeft()));
+      if (c.isEmpty()) continue;
+      if (FRatio == 1) p.drawImage(c.topLeft(), image, c.translated(-client.topLeft()));
+      else p.drawImage(QRectF(c), image, QRectF(ToQRect(DeviceRect(c.translated(-client.topLeft())))));
     }
   }
   const int b = FControl.BorderWidth();
@@ -249,12 +303,16 @@ void TControlWidget::paintEvent(QPaintEvent* event) {
 }
 
 void TControlWidget::ScrollWindow(int32_t dx, int32_t dy) {
-  const int w = FPixels.Width(), h = FPixels.Height();
+  const int w = FClient.width(), h = FClient.height();
   if (w == 0 || h == 0) return;
-  // The pixels move in memory; only the strips uncovered are painted by the control.
-  FPixels.Scroll(dx, dy);
+  // The pixels move in memory; only the strips uncovered are painted by the control. A
+  // step that is no whole number of device pixels moves none: all is painted again.
+  const double ddx = dx * FRatio, ddy = dy * FRatio;
+  const bool whole = ddx == std::round(ddx) && ddy == std::round(ddy);
+  if (whole) FPixels.Scroll(int32_t(ddx), int32_t(ddy));
   FInvalid.translate(dx, dy);
   FInvalid &= QRegion(0, 0, w, h);
+  if (!whole) Invalidate({0, 0, w, h});
   if (dx > 0) Invalidate({0, 0, std::min(dx, w), h});
   if (dx < 0) Invalidate({std::max(w + dx, 0), 0, w, h});
   if (dy > 0) Invalidate({0, 0, w, std::min(dy, h)});
@@ -263,15 +321,20 @@ void TControlWidget::ScrollWindow(int32_t dx, int32_t dy) {
 }
 
 TCanvas* TControlWidget::BeginDirectPaint() {
-  if (FDirectDepth++ == 0) FDirectCanvas = &FPixels.BeginMarks();
+  if (FDirectDepth++ == 0) {
+    TCanvas& marks = FPixels.BeginMarks();
+    if (FRatio != 1) FMarkCanvas = std::make_unique<TScaledCanvas>(marks, FRatio, TRect{0, 0, FClient.width(), FClient.height()});
+    FDirectCanvas = FRatio == 1 ? &marks : FMarkCanvas.get();
+  }
   return FDirectCanvas;
 }
 
 void TControlWidget::EndDirectPaint() {
   if (FDirectDepth == 0 || --FDirectDepth > 0) return;
   FDirectCanvas = nullptr;
+  FMarkCanvas.reset();
   const TRect r = FPixels.EndMarks();
-  if (!r.IsEmpty()) update(ToQRect(r).translated(ClientArea().topLeft()));
+  if (!r.IsEmpty()) update(LogicalRect(r).translated(ClientArea().topLeft()));
 }
 
 // ---- scroll bars ------------------------------------------------------------------------

@@ -1,6 +1,9 @@
 // One Qt widget that hosts any control of the toolkit-neutral model: it shows the
 // control's pixels (kept as RGB32 over the bitmap memory, painted by the control only
-// where they are invalid, moved in memory when the control scrolls), lays out the two
+// where they are invalid, moved in memory when the control scrolls) at the screen's
+// device pixels: on a screen of more device pixels than logical ones the control paints
+// through a TScaledCanvas, and is rebuilt when the window moves to a screen of another
+// ratio; its input, scroll positions and invalidations stay in logical pixels. It lays out the two
 // scroll bars the control drives before their call returns, forwards mouse, wheel and
 // key input, takes drags and drops for a control that wants them, and provides the
 // control's timers, deferred calls, hint window and cursors.
@@ -11,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "platform/ui/control.h"
@@ -45,7 +49,11 @@ public:
 
   TControl& Control() const { return FControl; }
   QScrollBar* ScrollBar(TScrollBarKind bar) const { return FBars[bar]; }
+  // The window's pixels, at the device pixels of the client area; what is shown of them
+  // as an image tagged with the ratio; the ratio they are painted at.
   const TWindowPixels& Pixels() const { return FPixels; }
+  QImage Shown() const;
+  double PixelRatio() const { return FRatio; }
   // The client area in the widget's own coordinates.
   QRect ClientArea() const;
   QSize sizeHint() const override;
@@ -108,10 +116,16 @@ protected:
   void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool focusNextPrevChild(bool next) override;
 
 private:
   void LayoutClient();
+  // Takes the screen's ratio when it is another than the pixels have: everything is
+  // painted again at the new one.
+  void FollowScreenRatio();
+  TRect DeviceRect(const QRect& logical) const;
+  QRect LogicalRect(const TRect& device) const;
   void PaintInvalid();
   void SyncBar(TScrollBarKind bar);
   void BarAction(TScrollBarKind bar, int action);
@@ -124,7 +138,10 @@ private:
 
   TControl& FControl;
   TWindowPixels FPixels;
+  double FRatio = 1;           // device pixels per logical pixel of FPixels
+  QSize FClient;               // the client area's logical size
   QRegion FInvalid;            // client pixels the control is still to paint
+  std::unique_ptr<TCanvas> FMarkCanvas;  // scales the marks drawn at a ratio other than 1
   QScrollBar* FBars[2] = {nullptr, nullptr};
   TScrollInfo FInfo[2];
   bool FSyncingBars = false;

@@ -45,8 +45,9 @@ QString QtNameFilter(const TDialogFilter& filter) {
 }
 
 std::optional<TSaveDialogResult> TQtSaveDialog::Execute(const TSaveDialogOptions& options) {
+  // The platform's own dialog (a portal, GTK or KDE, as Qt's platform theme gives it);
+  // Qt's widget dialog where there is none.
   QFileDialog dialog(nullptr, Q(options.Caption), Q(options.Folder));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   if (!options.OverwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -75,8 +76,8 @@ std::optional<TSaveDialogResult> TQtSaveDialog::Execute(const TSaveDialogOptions
 }
 
 std::optional<std::string> TQtFolderDialog::Execute(const TFolderDialogOptions& options) {
+  // The platform's dialog as for saving; the recent folders reach only Qt's own.
   QFileDialog dialog(nullptr, Q(options.Caption));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
   if (!options.OkCaption.empty()) dialog.setLabelText(QFileDialog::Accept, Q(options.OkCaption));

@@ -178,14 +178,16 @@ TThumbnailView::TThumbnailView(QWidget* parent) : QAbstractScrollArea(parent) {
   FRubber->hide();
   // Decoding is bound by the disk and the codec; a few workers keep the pictures of
   // a screenful coming without taking every core from the page renderer.
-  FPool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
+  // Each finished load posts the hand-over to the user-interface thread.
+  FLoader = std::make_unique<TThumbnailLoader>(std::clamp(QThread::idealThreadCount() - 1, 1, 4), [this] {
+    QMetaObject::invokeMethod(this, [this] { FLoader->Deliver(); }, Qt::QueuedConnection);
+  });
 }
 
 TThumbnailView::~TThumbnailView() {
   // No worker may outlive the view: queued loads never start, running ones finish
   // before the members go; what they posted dies with the object.
-  CancelLoads();
-  FPool.waitForDone();
+  FLoader.reset();
 }
 
 // ---- items ---------------------------------------------------------------------------
@@ -589,49 +591,38 @@ void TThumbnailView::QueueLoads(int first, int last) {
 
 void TThumbnailView::Queue(int index) {
   TItem& item = FItems[size_t(index)];
-  auto ticket = std::make_shared<TTicket>();
-  FQueued[index] = ticket;
   item.Queued = true;
   const QString file = item.FileName;
   const QSize box = BoxSize();
-  const uint64_t generation = FGeneration;
   const std::shared_ptr<TLoadHook> hook = FLoadHook;
-  FPool.start([this, ticket, file, box, generation, index, hook] {
-    if (ticket->Cancelled) return;
+  FQueued[index] = FLoader->Start([this, file, box, index, hook](const TThumbnailLoader::TTicket& ticket) {
     if (hook && *hook) (*hook)(file);
     QImage image;
     bool reduced = false;
     const bool ok = LoadThumbnail(file, box, image, reduced);
-    if (ticket->Cancelled) return;
-    // The view outlives its workers (its destructor waits for them), so posting to it
-    // is safe; the call runs on the user-interface thread.
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation, index, ticket, image = std::move(image), box, reduced, ok]() mutable {
-          if (ticket->Cancelled) return;
-          Deliver(generation, index, std::move(image), box, reduced, ok);
-        },
-        Qt::QueuedConnection);
+    TThumbnailLoader::THandOver handOver;
+    if (!ticket.Cancelled)
+      handOver = [this, index, image = std::move(image), box, reduced, ok]() mutable {
+        Deliver(index, std::move(image), box, reduced, ok);
+      };
+    return handOver;
   });
 }
 
 void TThumbnailView::CancelLoads() {
-  for (auto& [index, ticket] : FQueued) {
-    ticket->Cancelled = true;
-    if (Valid(index)) FItems[size_t(index)].Queued = false;
-  }
+  for (const auto& entry : FQueued)
+    if (Valid(entry.first)) FItems[size_t(entry.first)].Queued = false;
   FQueued.clear();
-  FPool.clear();
-  ++FGeneration;
+  FLoader->CancelAll();
 }
 
 void TThumbnailView::WaitForLoads() {
-  FPool.waitForDone();
-  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+  FLoader->WaitForDone();
+  FLoader->Deliver();
 }
 
-void TThumbnailView::Deliver(uint64_t generation, int index, QImage image, QSize box, bool reduced, bool ok) {
-  if (generation != FGeneration || !Valid(index)) return;
+void TThumbnailView::Deliver(int index, QImage image, QSize box, bool reduced, bool ok) {
+  if (!Valid(index)) return;
   FQueued.erase(index);
   TItem& item = FItems[size_t(index)];
   item.Queued = false;

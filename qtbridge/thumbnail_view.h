@@ -11,15 +11,15 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
-#include <QThreadPool>
 
-#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
+
+#include "qtbridge/thumbnail_loader.h"
 
 class QRubberBand;
 
@@ -169,9 +169,6 @@ private:
     bool Selected = false;
     bool Checked = false;
   };
-  struct TTicket {
-    std::atomic<bool> Cancelled{false};
-  };
 
   QSize BoxSize() const;     // the picture's box inside a tile
   int CaptionHeight() const;
@@ -188,7 +185,7 @@ private:
   // Stops every load handed out: queued ones never start, running ones are dropped
   // when they deliver.
   void CancelLoads();
-  void Deliver(uint64_t generation, int index, QImage image, QSize box, bool reduced, bool ok);
+  void Deliver(int index, QImage image, QSize box, bool reduced, bool ok);
   void EvictOutOfView();
   void PaintTile(QPainter& p, int index, const QRect& tile);
   void SetSelectedState(int index, bool selected);
@@ -228,12 +225,11 @@ private:
   QPoint FRubberOrigin;             // content coordinates
   std::vector<int> FRubberBase;     // the selection the band adds to
 
-  // Loading. FGeneration rises with every Clear, Remove or size change; a result made
-  // for an older generation is dropped.
-  uint64_t FGeneration = 0;
-  std::unordered_map<int, std::shared_ptr<TTicket>> FQueued;
+  // Loading. Every Clear, Remove or size change cancels the loads out, so that a result
+  // made before it is dropped.
+  std::unordered_map<int, std::shared_ptr<TThumbnailLoader::TTicket>> FQueued;
   std::shared_ptr<TLoadHook> FLoadHook;
-  QThreadPool FPool;
+  std::unique_ptr<TThumbnailLoader> FLoader;
 };
 
 }  // namespace orv

@@ -1,9 +1,10 @@
 #include "qtbridge/url_opener.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+
+#include "platform/rtl/program_folder.h"
 
 namespace orv {
 
@@ -61,7 +62,7 @@ bool OpenLocalDocument(const QString& path, const QString& programFolder) {
 }
 
 bool OpenLocalDocument(const QString& path) {
-  return OpenLocalDocument(path, QCoreApplication::applicationDirPath());
+  return OpenLocalDocument(path, QString::fromStdString(FindProgramFolder()));
 }
 
 }  // namespace orv

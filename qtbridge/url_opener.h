@@ -35,7 +35,7 @@ bool OpenWebAddress(const QString& text);
 QString LocalDocument(const QString& path, const QString& programFolder);
 // Opens such a file; false when it is refused or the desktop did not take it.
 bool OpenLocalDocument(const QString& path, const QString& programFolder);
-// The same inside the executable's folder.
+// The same inside the program folder (FindProgramFolder).
 bool OpenLocalDocument(const QString& path);
 
 }  // namespace orv

@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git ccache python3 clang libclang-rt-14-dev lld
   libgtest-dev libgmock-dev libbenchmark-dev
   # XML, compression, image codecs, colour management
-  libpugixml-dev zlib1g-dev libbz2-dev
+  libpugixml-dev zlib1g-dev
   libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs libpng-dev libtiff-dev libgif-dev libwebp-dev
   libopenjp2-7-dev libopenjp2-tools liblcms2-dev liblcms2-utils libgs-common libexiv2-dev
   # text
@@ -16,7 +16,7 @@ packages=(
   # database
   libsqlite3-dev
   # Qt 6 for the windows and dialogs
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6charts6-dev libqt6opengl6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
   # the SVG pictures the panels draw from their resources
   qt6-svg-dev
   # headless windows and the peers the benchmarks compare against
@@ -27,6 +27,9 @@ packages=(
   libimage-exiftool-perl libtiff-tools imagemagick
   # a second EMF and WMF writer, for the tests only: the same scenes through other hands
   libuemf-dev
+  # what the install test asks of the desktop: the menu entry's check, the MIME database
+  # and the type a file manager sees (xdg-mime through gio)
+  desktop-file-utils xdg-utils shared-mime-info libglib2.0-bin
 )
 
 missing=()

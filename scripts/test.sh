@@ -6,8 +6,8 @@
 #      coverage hooks: the whole suite again (the fuzz seeds replayed among it), and the
 #      libFuzzer programs linked from the same objects;
 #   3. under ThreadSanitizer (gcc), the suites of the layers that start or share threads
-#      (row workers, the resource thread, the page painters): all but the Qt programs, the
-#      XML and metafile readers and the fuzz seeds;
+#      (row workers, the resource thread, the page painters, the thumbnail view's loader):
+#      all but the Qt programs, the XML and metafile readers and the fuzz seeds;
 #   4. each fuzz program for a bounded time, one per core, within a budget of wall time
 #      shared among them (tests/fuzz/run_all.sh).
 # The sanitizer builds use -O1 with line tables only (-g1): quicker to compile than -O2

@@ -189,6 +189,11 @@ void TImageIndex::CreateSchema() {
   FDb.SetUserVersion(Version);
 }
 
+void TImageIndex::Replace(const std::string& fileName, const std::string& problem) {
+  Recreate(fileName, FBusyTimeoutMs);
+  Log("The image index \"" + fileName + "\" was replaced by an empty one: " + problem);
+}
+
 void TImageIndex::Recreate(const std::string& fileName, int busyTimeoutMs) {
   FStatements.reset();
   FDb.Close();
@@ -199,15 +204,19 @@ void TImageIndex::Recreate(const std::string& fileName, int busyTimeoutMs) {
   CreateSchema();
 }
 
-// An existing file made ready for writing: the log, a missing table, an older version
-// checked and reindexed. False when the file fails the integrity check.
-bool TImageIndex::PrepareExisting() {
+// An existing file made ready for writing: checked, the log, a missing table, an older
+// version checked in full and reindexed. False, with the check's complaint in problem,
+// when the file fails a check.
+bool TImageIndex::PrepareExisting(std::string& problem) {
+  // Of every version, before anything is written to it: a page damaged by a crash or
+  // by another program would otherwise fail each step that reaches it, run after run.
+  if (!FDb.QuickCheckOk(&problem)) return false;
   FDb.UseWriteAheadLog();
   // Each table on its own: an index that has one keeps it as it is.
   if (!FDb.TableExists("Pliki")) FDb.Execute(kCreatePliki);
   if (!FDb.TableExists("Foldery")) FDb.Execute(kCreateFoldery);
   if (FDb.UserVersion() < Version) {
-    if (!FDb.IntegrityOk()) return false;
+    if (!FDb.IntegrityOk(&problem)) return false;
     FDb.Reindex();
     FDb.SetUserVersion(Version);
   }
@@ -229,6 +238,7 @@ void TImageIndex::PrepareStatements() {
 
 TIndexState TImageIndex::Open(const std::string& fileName, bool oldMode, int busyTimeoutMs) {
   Close();
+  FBusyTimeoutMs = busyTimeoutMs;
   std::error_code ec;
   const bool exists = std::filesystem::exists(fileName, ec);
   try {
@@ -244,19 +254,21 @@ TIndexState TImageIndex::Open(const std::string& fileName, bool oldMode, int bus
         Recreate(fileName, busyTimeoutMs);
       } else {
         bool sound = false;
+        std::string problem;
         try {
           FDb.Open(fileName, TDbOpenMode::ReadWrite, busyTimeoutMs);
-          sound = PrepareExisting();
+          sound = PrepareExisting(problem);
           // Tables of another layout (a column missing) fail here, as a statement of
           // ours names what is not there.
           if (sound) PrepareStatements();
         } catch (const EDatabaseError& e) {
           if (!e.Damaged() && !WrongLayout(e)) throw;
+          problem = e.Message();
           sound = false;
         }
         // Not a database, damaged, of a layout not ours, or failing its check: nothing
         // in it can be trusted.
-        if (!sound) Recreate(fileName, busyTimeoutMs);
+        if (!sound) Replace(fileName, problem);
       }
       FState = TIndexState::Writable;
     }
@@ -352,10 +364,28 @@ TIndexedFile TImageIndex::IndexFile(const std::string& folder, const std::string
     result.Keywords = meta.Keywords;
     result.Written = true;
   } catch (const Exception& e) {
-    Log("The image index did not take \"" + path + "\": " + e.Message());
+    const auto* database = dynamic_cast<const EDatabaseError*>(&e);
+    if (database && database->Damaged() && Writable() && !FRebuiltDamaged)
+      RebuildDamaged(e.Message());
+    else
+      Log("The image index did not take \"" + path + "\": " + e.Message());
     return TIndexedFile{};  // shown by its name
   }
   return result;
+}
+
+void TImageIndex::RebuildDamaged(const std::string& reason) {
+  FRebuiltDamaged = true;
+  const std::string fileName = FDb.FileName();
+  try {
+    Replace(fileName, reason);
+    PrepareStatements();
+    FLastFolder.clear();
+  } catch (const Exception& e) {
+    Close();
+    FState = TIndexState::Unwritten;
+    Log("The image index \"" + fileName + "\" was damaged and is not written in this run: " + e.Message());
+  }
 }
 
 // ---- upkeep ----------------------------------------------------------------------------

@@ -94,11 +94,13 @@ public:
   // Raised our version after a schema change: an older file is checked and reindexed.
   static constexpr int Version = 1;
 
-  // Opens the file, creating it when missing and replacing it when it is not a
-  // database, is damaged or fails the integrity check. Any other failure (another
-  // program's lock past the busy timeout, no permission, a full disk) leaves the file
-  // alone and gives Unwritten, with the reason told to OnLog. oldMode opens read-only
-  // and creates, converts and repairs nothing.
+  // Opens the file, creating it when missing and replacing it, with a line to OnLog,
+  // when it is not a database, is damaged or fails its check (every opening for writing
+  // reads the whole file through the engine's quick check; an older version gets the
+  // full integrity check as well). Any other failure (another program's lock past the
+  // busy timeout, no permission, a full disk) leaves the file alone and gives
+  // Unwritten, with the reason told to OnLog. oldMode opens read-only and creates,
+  // converts and repairs nothing.
   TIndexState Open(const std::string& fileName, bool oldMode, int busyTimeoutMs = 2000);
   void Close();
   TIndexState State() const { return FState; }
@@ -112,7 +114,9 @@ public:
   // time stamp in ms and size from the listing. A new or changed file is read (its
   // keywords, its thumbnail) and written in one transaction; an unchanged one is not
   // opened. A step the database refuses (busy, full) writes nothing, is told to OnLog,
-  // and leaves the file to be shown by its name.
+  // and leaves the file to be shown by its name. The first step of a run that finds the
+  // file damaged makes a new, empty index in its place, with one line to OnLog; its
+  // file is shown by its name, and the steps after it write the new index.
   TIndexedFile IndexFile(const std::string& folder, const std::string& name, int64_t modifyMs, int64_t fileSize);
 
   // ---- upkeep (never in old mode) ----
@@ -135,12 +139,15 @@ public:
 
 private:
   struct TStatements;
-  bool PrepareExisting();
+  bool PrepareExisting(std::string& problem);
   void PrepareStatements();
   std::vector<TIndexRow> Rows(const char* sql);
   void RequireWritable() const;
   void CreateSchema();
   void Recreate(const std::string& fileName, int busyTimeoutMs);
+  // A new, empty index in the place of a damaged or foreign one, told to OnLog.
+  void Replace(const std::string& fileName, const std::string& problem);
+  void RebuildDamaged(const std::string& reason);
   int64_t FolderId(const std::string& folder);
   void Log(const std::string& message) const;
 
@@ -149,6 +156,10 @@ private:
   TIndexState FState = TIndexState::Closed;
   std::string FLastFolder;
   int64_t FLastFolderId = 0;
+  int FBusyTimeoutMs = 2000;
+  // A damaged file is made anew once a run: damage found again in the new one is only
+  // told, so that a disk that keeps failing does not lose the index at every step.
+  bool FRebuiltDamaged = false;
 };
 
 }  // namespace orv

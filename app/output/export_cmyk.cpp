@@ -39,6 +39,7 @@
 #include "platform/gfx/bitmap32.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/program_folder.h"
 #include "platform/rtl/scope.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/picture_dialogs.h"
@@ -289,7 +290,8 @@ TCMYKConversion TExportCMYK::Conversion() const {
 
 QString TExportCMYK::ConverterProgram(bool tiff) const {
   const QString name = QString::fromStdString(ConverterName(tiff));
-  const QFileInfo beside(FMain.Folders.ProgramFolder + name);
+  // Beside the binary, which an installed program keeps apart from its data.
+  const QFileInfo beside(QString::fromStdString(ExecutableFolder()) + name);
   if (beside.isFile() && beside.isExecutable()) return beside.absoluteFilePath();
   return QStandardPaths::findExecutable(name);
 }

@@ -57,6 +57,7 @@
 #include "panels/effects/inlay_classes.h"
 #include "panels/frame_registry.h"
 #include "panels/panel_host.h"
+#include "platform/rtl/program_folder.h"
 #include "qtbridge/control_widget.h"
 #include "qtbridge/thumbnail_view.h"
 
@@ -203,7 +204,7 @@ TfrmMain::TfrmMain(const QString& programFolder, TProgramSettings* settings, QWi
     settings = FOwnSettings.get();
   }
   FSettings = settings;
-  ProgramFolder = WithSlash(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder);
+  ProgramFolder = WithSlash(programFolder.isEmpty() ? QString::fromStdString(FindProgramFolder()) : programFolder);
   IShellHost& shell = *FShellHost;
   FIndex = std::make_unique<TIndexController>(shell);
   FToolbars = std::make_unique<TToolbarsController>(shell);

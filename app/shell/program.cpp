@@ -13,6 +13,7 @@
 #include "app/shell/app_cursors.h"
 #include "app/shell/instance_lock.h"
 #include "app/shell/main_window.h"
+#include "app/shell/program_icon.h"
 #include "app/shell/splash.h"
 #include "app/welcome/welcome_controller.h"
 #include "engine/io/raster_formats.h"
@@ -46,6 +47,7 @@ int RunOrvelle(int argc, char** argv, const std::function<void(TfrmMain& main)>&
   // The application object, titled with the version until the main window renames it.
   TOrvelleApplication app(argc, argv);
   QApplication::setApplicationName("Orvelle");
+  IntroduceToTheDesktop();
   TOrvelleApplication::Title = "Orvelle 3.0";
   LoadApplicationCursors();
   InstallSystemTextRenderer();

@@ -3,10 +3,13 @@
 # own tool doing the same work on the same pixels, on one thread each (the goals) and on
 # all our row workers for the record:
 #   bright_contrast  our table pass          vips maplut with the same 256-entry table
-#                                            (identity on alpha); and on 8 workers against
-#                                            the floor of a plain read-modify-write of the
-#                                            same bytes on 8 threads (in process), and
-#                                            on 1 and 3 for the record
+#                                            (identity on alpha); and on the most workers
+#                                            (8, or the processors allowed where fewer)
+#                                            against the floor of a plain read-modify-write
+#                                            of as many bytes on as many threads (in
+#                                            process, bench/bandwidth_floor.h, judged only
+#                                            where it agrees with colour_pass_bench's),
+#                                            and on 1 and 3 for the record
 #   sepia            our sepia               vips recomb with the same luminance weights
 #                                            (vips also writes alpha through the matrix)
 #   proof            our soft proof          LittleCMS's cmsDoTransform in process over
@@ -15,12 +18,14 @@
 #   feather          the feather mask's map  vips convsep of the alpha band with the same
 #                                            box of 31
 #   sharpen, filter  ours                    vips conv with the same 3 x 3 kernel (vips
-#                                            convolves alpha too, we leave it)
+#                                            convolves alpha too, we leave it); and the
+#                                            sharpen against our own filter on the same
+#                                            picture, one worker each
 #
 # vips's time is its own evaluation time less that of `vips copy` of the same input to
 # /dev/null (compare_lib.sh). The proof's peer runs in the same program as ours, so no
-# file I/O is in either time; it runs on one thread: the eight-worker line is held to a
-# goal of its own.
+# file I/O is in either time; it runs on one thread: the line of the most workers is
+# held to a goal of its own, 2 / workers (0.25 on 8).
 set -euo pipefail
 build=${1:-build}
 # shellcheck source=bench/compare_lib.sh
@@ -68,18 +73,27 @@ vips_case() {
   fi
 }
 vips_case bright_contrast '<=1.0' BM_BrightContr "$work/in.v" "maplut $work/in.v $work/null.raw $work/lut.v"
-ratio_line bright_contrast_floor "$(pick "$res" BM_BrightContr/8)" "$(pick "$res" BM_PlainPass/8)" '<=1.3' \
-  "8 row workers against a plain read-modify-write of the same bytes on 8 threads"
+most=$(most_workers)
+[ "$(pick "$res" "BM_BrightContr/$most" workers)" = "$most" ] || fail "BM_BrightContr/$most did not run $most workers"
+other=$(gbench "$build/bench/colour_pass_bench" --benchmark_filter='^BM_PlainPass/1/')
+goal='<=1.3' why=""
+floors_agree "$(pick "$res" BM_PlainPass/1)" "$(pick "$other" BM_PlainPass/1)" ||
+  goal=- why="not judged, the floor differs between the programs: "
+ratio_line bright_contrast_floor "$(pick "$res" "BM_BrightContr/$most")" "$(pick "$res" "BM_PlainPass/$most")" "$goal" \
+  "${why}$most row workers against a plain read-modify-write of as many bytes on $most threads"
 ratio_line bright_contrast_floor_1 "$(pick "$res" BM_BrightContr/1)" "$(pick "$res" BM_PlainPass/1)" - \
   "1 row worker against the plain read-modify-write on 1 thread"
 ratio_line bright_contrast_floor_3 "$(pick "$res" BM_BrightContr/3)" "$(pick "$res" BM_PlainPass/3)" - \
   "3 row workers against the plain read-modify-write on 3 threads"
 vips_case sepia '<=1.0' BM_Sepia "$work/in.v" "recomb $work/in.v $work/null.raw $work/sepia.mat"
 vips_case feather '<=0.5' BM_Feather "$work/alpha.v" "convsep $work/alpha.v $work/null.raw $work/box.mat --precision integer"
-vips_case sharpen '<=1.5' BM_Sharpen "$work/in.v" "conv $work/in.v $work/null.raw $work/sharpen.mat --precision integer"
+vips_case sharpen '<=1.0' BM_Sharpen "$work/in.v" "conv $work/in.v $work/null.raw $work/sharpen.mat --precision integer"
+ratio_line sharpen_vs_filter "$(pick "$res" BM_Sharpen/1)" "$(pick "$res" BM_Filter/1)" '<=1.5' \
+  "ours against ours: sharpen 8 neighbours at 15 against the 3 x 3 filter 1 2 1 / 2 4 2 / 1 2 1, one row worker each"
 vips_case filter '<=1.0' BM_Filter "$work/in.v" "conv $work/in.v $work/null.raw $work/filter.mat --precision integer"
 
 ratio_line proof "$(pick "$res" BM_Proof/1)" "$(pick "$res" BM_ProofLcms)" '<=1.1' \
   "one thread each: 1 row worker, a cmsDoTransform per row, against one cmsDoTransform over the picture"
-ratio_line proof_8 "$(pick "$res" BM_Proof/8)" "$(pick "$res" BM_ProofLcms)" '<=0.25' \
-  "8 row workers, rows split, one shared transform, against cmsDoTransform on its one thread"
+[ "$(pick "$res" "BM_Proof/$most" workers)" = "$most" ] || fail "BM_Proof/$most did not run $most workers"
+ratio_line proof_8 "$(pick "$res" "BM_Proof/$most")" "$(pick "$res" BM_ProofLcms)" "<=$(awk -v w="$most" 'BEGIN { printf "%.3g", 2 / w }')" \
+  "$most row workers (8, or the processors allowed where fewer), rows split, one shared transform, against cmsDoTransform on its one thread; goal 2 / workers"

@@ -12,9 +12,12 @@
 #               not grow with the radius);
 #   motion      51 px at 0 degrees beside `vips conv` with a 1 x 51 mask of ones;
 #   vignette    start values at 600 dpi: the mask blurred at radius 5 x 10 x 23.622 /
-#               13.633 = 86.63, sigma 26.02, beside `vips gaussblur` at that sigma;
+#               13.633 = 86.63, sigma 26.02, beside `vips gaussblur` at that sigma with
+#               --precision approximate (box sums, as ours; at its default integer
+#               precision vips convolves directly, about 94 taps);
 #   page        an A4 page at 600 dpi whose photo carries four effects, 1 row worker
-#               against 8.
+#               against the most (8, or the processors allowed where fewer), held to
+#               a speed-up of half the workers.
 # Our times are the effects alone (Google Benchmark, in process); the peer's are vips's
 # own evaluation times less that of `vips copy` of the same input to /dev/null, as in
 # blur.sh.
@@ -60,6 +63,9 @@ ratio_line blur_radius_256_vs_8 "$(pick "$ours" BM_Blur/r256/1)" "$(pick "$ours"
 vips_lines motion_blur '<=0.4' "$ours" BM_MotionBlur "$work/in.v" "$work/null.raw" \
   "conv $work/in.v $work/null.raw $work/line.mat --precision integer"
 vips_lines vignette '<=0.25' "$ours" BM_Vignette "$work/in.v" "$work/null.raw" \
-  "gaussblur $work/in.v $work/null.raw 26.02"
-ratio_line page_8_workers "$(pick "$ours" BM_PageEffects/1)" "$(pick "$ours" BM_PageEffects/8)" '>=4' \
-  "A4 at 600 dpi, a photo with shadow, frame, vignette and blur: 1 row worker against 8"
+  "gaussblur $work/in.v $work/null.raw 26.02 --precision approximate"
+most=$(most_workers)
+[ "$(pick "$ours" "BM_PageEffects/$most" workers)" = "$most" ] || fail "BM_PageEffects/$most did not run $most workers"
+ratio_line page_8_workers "$(pick "$ours" BM_PageEffects/1)" "$(pick "$ours" "BM_PageEffects/$most")" \
+  ">=$(awk -v w="$most" 'BEGIN { printf "%.3g", w / 2 }')" \
+  "A4 at 600 dpi, a photo with shadow, frame, vignette and blur: 1 row worker against $most (8, or the processors allowed where fewer); goal workers / 2"

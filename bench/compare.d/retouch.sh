@@ -8,8 +8,12 @@
 # (vips's start-up and the mapping of the file), which leaves the flood.
 #
 # brush_stroke: 500 paint dabs of radius 150, feather 80, along a line, beside cairo
-# compositing the same radial-gradient dabs "over" an image surface of the same size,
-# both in the same program.
+# painting the same colour through one A8 dab mask made once per run
+# (cairo_mask_surface at each dab's place) "over" an image surface of the same size, both
+# in the same program; for the record, brush_stroke_radial beside cairo filling each dab
+# with a radial gradient of its own, and brush_stroke_once, the same dabs painted once as
+# the workshop paints them, beside the mask peer (not like for like: ours keeps the
+# stroke's start picture and each pixel's largest weight, cairo piles the dabs up).
 set -euo pipefail
 build=${1:-build}
 # shellcheck source=bench/compare_lib.sh
@@ -44,5 +48,9 @@ peer=$(work_of "$(stats "${flood[@]}")" "$(stats "${rect[@]}")" "draw_flood")
 res=$(gbench "$bench")
 ratio_line flood_fill_24mp "$(pick "$res" BM_FloodFill24mp)" "$peer" '<=1.0' \
   "fill at tolerance 0 from a corner around a disc; peer vips draw_flood --equal less a 1-pixel draw_rect, fresh file per run"
-ratio_line brush_stroke "$(pick "$res" BM_BrushStroke)" "$(pick "$res" BM_BrushStrokeCairo)" '<=1.0' \
-  "500 dabs r150 feather 80 along a line; peer cairo radial-gradient dabs over an image surface, in process"
+ratio_line brush_stroke "$(pick "$res" BM_BrushStroke)" "$(pick "$res" BM_BrushStrokeCairoMask)" '<=1.0' \
+  "500 dabs r150 feather 80 along a line; peer cairo_mask_surface of one A8 dab mask (made in the run) per dab, in process"
+ratio_line brush_stroke_once "$(pick "$res" BM_BrushStrokeOnce)" "$(pick "$res" BM_BrushStrokeCairoMask)" - \
+  "the same dabs painted once (the start picture copied and a weight map made in the run); peer the mask dabs piled up"
+ratio_line brush_stroke_radial "$(pick "$res" BM_BrushStroke)" "$(pick "$res" BM_BrushStrokeCairo)" - \
+  "the same dabs; peer cairo radial-gradient dabs over an image surface, in process"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/rtl/strings.h"
+#include "platform/ui/scaled_canvas.h"
 
 namespace orv {
 
@@ -18,6 +19,14 @@ int32_t RoundHalfUp(double x) {
 }
 
 bool Horizontal(TRulerDir d) { return d == rdTop || d == rdBottom; }
+
+// On a screen of more device pixels than logical ones the scale is drawn on the device
+// pixels: its layout's lengths grow by the ratio, and its font with them.
+int32_t Scaled(int32_t v, double ratio) { return ratio == 1 ? v : DevicePixel(v, ratio); }
+
+void ScaleFont(TFont& font, double ratio) {
+  if (ratio != 1) font.SetHeight(-std::max(1, Scaled(font.EmPixels(), ratio)));
+}
 
 }  // namespace
 
@@ -180,17 +189,24 @@ double TdtpRsRuler::PixelsPerUnit() const {
 
 int32_t TdtpRsRuler::PositionOf(double value) const { return RoundHalfUp(value * PixelsPerUnit() - FOffset) + 16; }
 
-int32_t TdtpRsRuler::TextHeight() const { return TextRenderer().Measure(Font0(), u"0").cy; }
+int32_t TdtpRsRuler::TextHeight(double ratio) const {
+  TFont font;
+  font.Assign(Font0());
+  ScaleFont(font, ratio);
+  return TextRenderer().Measure(font, u"0").cy;
+}
 
-TRect TdtpRsRuler::HairLineRect(int32_t p) const {
-  const int32_t th = TextHeight(), w = Width(), h = Height();
+TRect TdtpRsRuler::HairLineRect(int32_t pos, double ratio) const {
+  const auto k = [ratio](int32_t v) { return Scaled(v, ratio); };
+  const int32_t th = TextHeight(ratio), w = k(Width()), h = k(Height());
   // The line covers the pixel the position names, so that it lies under the pointer.
+  const int32_t p = k(pos), q = k(pos + 1);
   const bool line = FHairLineStyle == hlsLine;
   switch (FDirection) {
-    case rdTop: return line ? TRect{p, h - th - 7, p + 1, h - 8} : TRect{1, h - th - 7, p + 1, h - 8};
-    case rdBottom: return line ? TRect{p, 8, p + 1, th + 6} : TRect{1, 8, p + 1, th + 7};
-    case rdLeft: return line ? TRect{w - th - 6, p, w - 8, p + 1} : TRect{w - th - 6, 1, w - 8, p + 1};
-    case rdRight: return line ? TRect{8, p, th + 6, p + 1} : TRect{8, 1, th + 6, p + 1};
+    case rdTop: return line ? TRect{p, h - th - k(7), q, h - k(8)} : TRect{k(1), h - th - k(7), q, h - k(8)};
+    case rdBottom: return line ? TRect{p, k(8), q, th + k(6)} : TRect{k(1), k(8), q, th + k(7)};
+    case rdLeft: return line ? TRect{w - th - k(6), p, w - k(8), q} : TRect{w - th - k(6), k(1), w - k(8), q};
+    case rdRight: return line ? TRect{k(8), p, th + k(6), q} : TRect{k(8), k(1), th + k(6), q};
   }
   return {};
 }
@@ -198,7 +214,9 @@ TRect TdtpRsRuler::HairLineRect(int32_t p) const {
 void TdtpRsRuler::InvertShown() {
   if (FShownHairLine.IsEmpty()) return;
   TDirectPaint paint(*this);
-  if (paint.Canvas()) paint.Canvas()->InvertRect(FShownHairLine);
+  // A window that went over to another ratio let its marks go with its pixels.
+  if (TCanvas* canvas = paint.Canvas(); canvas && canvas->PixelRatio() == FShownRatio)
+    canvas->DeviceCanvas().InvertRect(FShownHairLine);
 }
 
 void TdtpRsRuler::SetHairLinePos(int32_t v) {
@@ -207,10 +225,15 @@ void TdtpRsRuler::SetHairLinePos(int32_t v) {
   FShownHairLine = {};
   FHairLinePos = v;
   if (!FHairLine || v == -1 || !HandleAllocated()) return;
-  const TRect r = HairLineRect(v);
+  // On at the new one, on the window's own pixels.
+  TDirectPaint paint(*this);
+  TCanvas* canvas = paint.Canvas();
+  if (!canvas) return;
+  const TRect r = HairLineRect(v, canvas->PixelRatio());
   if (r.IsEmpty()) return;
   FShownHairLine = r;
-  InvertShown();  // on at the new one
+  FShownRatio = canvas->PixelRatio();
+  canvas->DeviceCanvas().InvertRect(r);
 }
 
 void TdtpRsRuler::Paint(TCanvas& canvas, const TRect& clip) {
@@ -219,33 +242,44 @@ void TdtpRsRuler::Paint(TCanvas& canvas, const TRect& clip) {
   InvertShown();
   FShownHairLine = {};
   FHairLinePos = -1;
-  const int32_t w = Width(), h = Height();
   if (!Flat()) canvas.DrawEdge(ClientRect(), true);
-  const int32_t b = EdgeWidth();
-  canvas.Font().Assign(Font0());
-  const int32_t th = canvas.TextExtent(std::u16string(u"0")).cy;
+  // The band, the ticks and the digits on the screen's own pixels.
+  const double ratio = canvas.PixelRatio();
+  TCanvas& out = canvas.DeviceCanvas();
+  const auto k = [ratio](int32_t v) { return Scaled(v, ratio); };
+  const int32_t w = k(Width()), h = k(Height()), b = k(EdgeWidth());
+  const auto useFont = [&](const TFont& font) {
+    out.Font().Assign(font);
+    ScaleFont(out.Font(), ratio);
+  };
+  useFont(Font0());
+  const int32_t th = out.TextExtent(std::u16string(u"0")).cy;
   TRect band;
   switch (FDirection) {
-    case rdTop: band = {b, h - th - 7, w - b, h - 8}; break;
-    case rdBottom: band = {b, 8, w - b, th + 7}; break;
-    case rdLeft: band = {w - th - 6, b, w - 8, h - b}; canvas.Font().Assign(Font90()); break;
-    case rdRight: band = {8, b, th + 6, h - b}; canvas.Font().Assign(Font270()); break;
+    case rdTop: band = {b, h - th - k(7), w - b, h - k(8)}; break;
+    case rdBottom: band = {b, k(8), w - b, th + k(7)}; break;
+    case rdLeft: band = {w - th - k(6), b, w - k(8), h - b}; useFont(Font90()); break;
+    case rdRight: band = {k(8), b, th + k(6), h - b}; useFont(Font270()); break;
   }
   if (!band.IsEmpty()) {
-    canvas.Brush().SetColor(ScaleColor());
-    canvas.FillRect(band);
+    out.Brush().SetColor(ScaleColor());
+    out.FillRect(band);
   }
-  canvas.Brush().SetStyle(bsClear);
-  DrawScale(canvas);
-  canvas.Brush().SetStyle(bsSolid);
+  out.Brush().SetStyle(bsClear);
+  DrawScale(out, ratio);
+  out.Brush().SetStyle(bsSolid);
 }
 
-void TdtpRsRuler::DrawScale(TCanvas& canvas) {
+void TdtpRsRuler::DrawScale(TCanvas& canvas, double ratio) {
+  // The steps are chosen, and their places worked out, in logical pixels, then placed on
+  // the device's: the same labels at every ratio.
   const double p = PixelsPerUnit();
   const TRulerScale scale = RulerScaleFor(FUnits, p);
   if (!scale.Valid) return;
-  const int32_t w = Width(), h = Height();
-  const double length = Horizontal(FDirection) ? w : h;
+  const auto k = [ratio](int32_t v) { return Scaled(v, ratio); };
+  const auto place = [&](double a, double i) { return RoundHalfUp((a * i - FOffset) * ratio) + k(16); };
+  const int32_t w = k(Width()), h = k(Height());
+  const double length = Horizontal(FDirection) ? Width() : Height();
   // From the ruler's first pixel (value positions start 16 pixels in) to its end. A step
   // closer than a pixel has no place on a ruler: its marks would only cost.
   auto range = [&](double a, double& first, double& last) {
@@ -262,12 +296,12 @@ void TdtpRsRuler::DrawScale(TCanvas& canvas) {
       if (!FShowMinus) value = std::fabs(value);
       const std::u16string text = Utf8ToUtf16(std::to_string(static_cast<long long>(std::llround(value))));
       const TSize ext = canvas.TextExtent(text);
-      const int32_t x = RoundHalfUp(a * i - FOffset) + 16;
+      const int32_t x = place(a, i);
       switch (FDirection) {
-        case rdTop: canvas.MoveTo(x, 1); canvas.TextOut(x - ext.cx / 2, h - ext.cy - 8, text); break;
-        case rdBottom: canvas.MoveTo(x, 1); canvas.TextOut(x - ext.cx / 2, 8, text); break;
-        case rdLeft: canvas.MoveTo(1, x); canvas.TextOut(w - ext.cy - 7, x + ext.cx / 2, text); break;
-        case rdRight: canvas.MoveTo(1, x); canvas.TextOut(ext.cy + 7, x - ext.cx / 2, text); break;
+        case rdTop: canvas.MoveTo(x, k(1)); canvas.TextOut(x - ext.cx / 2, h - ext.cy - k(8), text); break;
+        case rdBottom: canvas.MoveTo(x, k(1)); canvas.TextOut(x - ext.cx / 2, k(8), text); break;
+        case rdLeft: canvas.MoveTo(k(1), x); canvas.TextOut(w - ext.cy - k(7), x + ext.cx / 2, text); break;
+        case rdRight: canvas.MoveTo(k(1), x); canvas.TextOut(ext.cy + k(7), x - ext.cx / 2, text); break;
       }
     }
   }
@@ -278,13 +312,14 @@ void TdtpRsRuler::DrawScale(TCanvas& canvas) {
   canvas.Pen().SetMode(pmCopy);
   canvas.Pen().SetWidth(1);
   for (double i = first; i <= last; ++i) {
-    const int32_t x = RoundHalfUp(a * i - FOffset) + 16;
-    const int32_t k = std::fmod(i, double(scale.MajorEvery)) == 0 ? 8 : 6;
+    const int32_t x = place(a, i);
+    // The tick's pixels, the line's last one left out: 7 on a major tick, else 5.
+    const int32_t n = k(std::fmod(i, double(scale.MajorEvery)) == 0 ? 7 : 5);
     switch (FDirection) {
-      case rdTop: canvas.MoveTo(x, h - 1); canvas.LineTo(x, h - k); break;
-      case rdBottom: canvas.MoveTo(x, 0); canvas.LineTo(x, k - 1); break;
-      case rdLeft: canvas.MoveTo(w - 1, x); canvas.LineTo(w - k, x); break;
-      case rdRight: canvas.MoveTo(0, x); canvas.LineTo(k - 1, x); break;
+      case rdTop: canvas.MoveTo(x, h - 1); canvas.LineTo(x, h - 1 - n); break;
+      case rdBottom: canvas.MoveTo(x, 0); canvas.LineTo(x, n); break;
+      case rdLeft: canvas.MoveTo(w - 1, x); canvas.LineTo(w - 1 - n, x); break;
+      case rdRight: canvas.MoveTo(0, x); canvas.LineTo(n, x); break;
     }
   }
 }
@@ -336,42 +371,47 @@ void TdtpRsRulerCorner::SetUnits(TRulerUnit v) {
 
 void TdtpRsRulerCorner::Paint(TCanvas& canvas, const TRect& clip) {
   TdtpRsBaseRuler::Paint(canvas, clip);
-  canvas.Font().Assign(Font0());
   if (!Flat()) canvas.DrawEdge(ClientRect(), true);
+  // The strips and the caption on the screen's own pixels, as the rulers' scales.
+  const double ratio = canvas.PixelRatio();
+  TCanvas& out = canvas.DeviceCanvas();
+  const auto k = [ratio](int32_t v) { return Scaled(v, ratio); };
+  out.Font().Assign(Font0());
+  ScaleFont(out.Font(), ratio);
   const std::u16string caption = Utf8ToUtf16(FCaption);
-  const int32_t th = canvas.TextExtent(std::u16string(u"0")).cy;
-  const int32_t band = th + 6, b = EdgeWidth(), w = Width(), h = Height();
-  const int32_t tw = canvas.TextExtent(caption).cx;
+  const int32_t th = out.TextExtent(std::u16string(u"0")).cy;
+  const int32_t band = th + k(6), b = k(EdgeWidth()), w = k(Width()), h = k(Height());
+  const int32_t tw = out.TextExtent(caption).cx;
   TRect s1, s2;
   TPoint at;
   switch (FPosition) {
     case cpLeftTop:
-      s1 = {w - band, h - band - 1, w - b, h - 8};
-      s2 = {w - band, h - band, w - 8, h - b};
-      at = {w - band + 1 + (band - tw - 2) / 2, h - band - 1};
+      s1 = {w - band, h - band - k(1), w - b, h - k(8)};
+      s2 = {w - band, h - band, w - k(8), h - b};
+      at = {w - band + k(1) + (band - tw - k(2)) / 2, h - band - k(1)};
       break;
     case cpRightTop:
-      s1 = {b, h - band - 1, band, h - 8};
-      s2 = {8, h - band, band, h - b};
-      at = {(band - tw) / 2 + 2, h - band};
+      s1 = {b, h - band - k(1), band, h - k(8)};
+      s2 = {k(8), h - band, band, h - b};
+      at = {(band - tw) / 2 + k(2), h - band};
       break;
     case cpLeftBottom:
-      s1 = {w - band, 8, w - b, band + 1};
-      s2 = {w - band, b, w - 8, band};
-      at = {w - band + 1 + (band - tw - 2) / 2, 8};
+      s1 = {w - band, k(8), w - b, band + k(1)};
+      s2 = {w - band, b, w - k(8), band};
+      at = {w - band + k(1) + (band - tw - k(2)) / 2, k(8)};
       break;
     case cpRightBottom:
-      s1 = {b, 8, band, band + 1};
-      s2 = {8, b, band, band};
-      at = {(band - tw) / 2 + 2, 8};
+      s1 = {b, k(8), band, band + k(1)};
+      s2 = {k(8), b, band, band};
+      at = {(band - tw) / 2 + k(2), k(8)};
       break;
   }
-  canvas.Brush().SetColor(ScaleColor());
-  if (!s1.IsEmpty()) canvas.FillRect(s1);
-  if (!s2.IsEmpty()) canvas.FillRect(s2);
-  canvas.Brush().SetStyle(bsClear);
-  canvas.TextOut(at.X, at.Y, caption);
-  canvas.Brush().SetStyle(bsSolid);
+  out.Brush().SetColor(ScaleColor());
+  if (!s1.IsEmpty()) out.FillRect(s1);
+  if (!s2.IsEmpty()) out.FillRect(s2);
+  out.Brush().SetStyle(bsClear);
+  out.TextOut(at.X, at.Y, caption);
+  out.Brush().SetStyle(bsSolid);
 }
 
 }  // namespace orv

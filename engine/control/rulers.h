@@ -116,10 +116,12 @@ public:
   double PixelsPerUnit() const;
   // The ruler pixel of a value in units: RoundHalfUp(v x PixelsPerUnit - Offset) + 16.
   int32_t PositionOf(double value) const;
-  // The rectangle the hair line inverts at a position, by direction and style.
-  TRect HairLineRect(int32_t pos) const;
-  // The height of "0" in the upright font: the scale band's thickness less 7 pixels.
-  int32_t TextHeight() const;
+  // The rectangle the hair line inverts at a position, by direction and style, in the
+  // device pixels of a screen of that ratio (at 1 the ruler's own pixels).
+  TRect HairLineRect(int32_t pos, double ratio = 1) const;
+  // The height of "0" in the upright font at that ratio: the scale band's thickness less
+  // 7 pixels.
+  int32_t TextHeight(double ratio = 1) const;
 
   void Paint(TCanvas& canvas, const TRect& clip) override;
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
@@ -132,7 +134,8 @@ public:
 private:
   void Pass(const TRulerMessage& message);
   void InvertShown();  // the hair line on the window, drawn again (so taken off) or put on
-  void DrawScale(TCanvas& canvas);
+  // The scale onto a canvas of device pixels, ratio of them to a logical pixel.
+  void DrawScale(TCanvas& canvas, double ratio);
 
   TRulerDir FDirection = rdTop;
   bool FHairLine = false;
@@ -142,7 +145,8 @@ private:
   bool FShowMinus = true;
   double FScreenDpm = 3.543307086614173;  // 90 dpi
   double FScale = 1;
-  TRect FShownHairLine;  // what is inverted on the window now; empty for nothing
+  TRect FShownHairLine;  // what is inverted on the window now, in its device pixels; empty for nothing
+  double FShownRatio = 1;  // the window's ratio then
 };
 
 class TdtpRsRulerCorner : public TdtpRsBaseRuler {

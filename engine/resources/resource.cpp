@@ -12,6 +12,7 @@
 #include "engine/io/storage.h"
 #include "engine/io/xml_factory.h"
 #include "platform/rtl/class_registry.h"
+#include "platform/rtl/program_folder.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/scope.h"
 
@@ -29,13 +30,6 @@ std::atomic<int64_t> DecodeCount{0};
 std::string WithSlash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;
-}
-
-std::string ExecutableFolder() {
-  std::error_code error;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-  if (error) return WithSlash(fs::current_path(error).string());
-  return WithSlash(exe.parent_path().string());
 }
 
 struct TFolderSettings {
@@ -121,7 +115,7 @@ TResourceFolders ResourceFolders() {
   TFolderSettings& s = FolderSettings();
   std::lock_guard guard(s.Lock);
   if (!s.ProgramFolderSet) {
-    s.Folders.ProgramFolder = ExecutableFolder();
+    s.Folders.ProgramFolder = FindProgramFolder();
     s.ProgramFolderSet = true;
   }
   return s.Folders;

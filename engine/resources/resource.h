@@ -62,7 +62,7 @@ template <class T> T* ResourceObjectAs(TdtpResourceObject* object) {
 // folder (with RelativeFilename), and two folders of former installations whose
 // prefix in a stored name is replaced by the program's folder. Each ends with "/".
 struct TResourceFolders {
-  std::string ProgramFolder;    // default: the executable's folder
+  std::string ProgramFolder;    // default: FindProgramFolder()
   std::string FormerFolder1 = "/usr/lib/orvelle/";
   std::string FormerFolder2 = "/opt/orvelle/";
 };

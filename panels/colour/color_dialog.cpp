@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,6 +22,7 @@
 #include "panels/io/palette_file.h"
 #include "panels/num_field.h"
 #include "panels/panel_host.h"
+#include "platform/rtl/program_folder.h"
 
 namespace orv {
 
@@ -39,7 +39,7 @@ constexpr const char* DefaultPalette = "HuesAndBrightnesses";
 
 QString ProgramFolderOf(IPanelHost* host) {
   if (host) return QString::fromStdString(host->ProgramFolder());
-  return QCoreApplication::applicationDirPath() + "/";
+  return QString::fromStdString(FindProgramFolder());
 }
 
 // Upper case as it is typed or pasted.

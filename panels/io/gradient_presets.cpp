@@ -1,6 +1,7 @@
 #include "panels/io/gradient_presets.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -67,23 +68,27 @@ bool ReadPresetBytes(const std::string& fileName, std::string& text) {
   return !in.bad();
 }
 
+std::atomic<int64_t> gBytesParsed{0};
+
 // The preset as one document whose root is "Gradient": a nameless root takes the name,
 // any other root (or several elements at the top) is wrapped in one. Raises EXmlError
-// on text that is no XML.
+// on text that is no XML or is nested past a preset's depth.
 std::unique_ptr<TNativeXml> ParsePreset(const std::string& text) {
-  TNativeXml first("");
-  first.ReadFromString(text);
-  TXmlNode root = first.Root();
-  if (root.Name().empty()) root.SetName("Gradient");
-  first.WriteDeclaration = false;
-  std::string written = first.WriteToString();
-  if (root.Name() != "Gradient") written = "<Gradient>" + written + "</Gradient>";
   auto xml = std::make_unique<TNativeXml>("");
-  xml->ReadFromString(written);
-  return xml;
+  xml->MaxDepth = GradientPresetMaxDepth;
+  gBytesParsed += int64_t(text.size());
+  xml->ReadFromString(text);
+  TXmlNode root = xml->Root();
+  if (root.Name().empty()) root.SetName("Gradient");
+  if (root.Name() == "Gradient") return xml;
+  auto wrapped = std::make_unique<TNativeXml>("Gradient");
+  for (TXmlNode top = root; top; top = top.NextSibling()) wrapped->Root().NodeAddCopy(top);
+  return wrapped;
 }
 
 }  // namespace
+
+int64_t GradientPresetBytesParsed() { return gBytesParsed; }
 
 std::string GradientPresetForThumbnail(const std::string& thumbnail) { return WithLastFourReplaced(thumbnail, ".vlg"); }
 

@@ -28,6 +28,12 @@ constexpr int GradientPreviewMargin = 1;
 
 // No preset file is read past this: a preset is a few kilobytes.
 constexpr int64_t GradientPresetCap = 4LL * 1024 * 1024;
+// A preset is three levels deep (the root, "ColorStops", "Stop"); a file nested deeper
+// than this is refused as one that is no XML.
+constexpr int GradientPresetMaxDepth = 16;
+// The bytes of preset text parsed in this process so far: each preset read parses its
+// text once, so a read adds its size and no more.
+int64_t GradientPresetBytesParsed();
 
 // The preset's text: UTF-8, no declaration, every element the effect writes under a
 // nameless root.
@@ -59,7 +65,8 @@ std::unique_ptr<TBitmap32> RenderGradientPreview(const TdtpGradientEffect& effec
 // method is then set to 3 and back, so that the palette is built again even when it
 // did not change; beforeFinalMethod runs between the two, where an editor lets its
 // refresh run again to show the final values once.
-// A missing, oversized or broken file leaves the effect as it was and gives false.
+// A missing, oversized, broken or too deeply nested file leaves the effect as it was
+// and gives false.
 bool LoadGradientPreset(const std::string& fileName, TdtpGradientEffect& effect);
 bool LoadGradientPreset(const std::string& fileName, TdtpGradientEffect& effect,
                         const std::function<void()>& beforeFinalMethod);

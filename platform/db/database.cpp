@@ -123,13 +123,26 @@ void TDatabase::SetUserVersion(int version) {
   Execute(("PRAGMA user_version = " + std::to_string(version)).c_str());
 }
 
-bool TDatabase::IntegrityOk(std::string* problem) {
-  ++IntegrityChecks;
-  TDbStatement s = Prepare("PRAGMA integrity_check(1)");
+namespace {
+
+// The answer of a check pragma limited to one complaint: true for "ok".
+bool CheckAnswersOk(TDbStatement s, std::string* problem) {
   const std::string answer = s.Step() ? s.Text(0) : std::string();
   if (answer == "ok") return true;
   if (problem) *problem = answer;
   return false;
+}
+
+}  // namespace
+
+bool TDatabase::IntegrityOk(std::string* problem) {
+  ++IntegrityChecks;
+  return CheckAnswersOk(Prepare("PRAGMA integrity_check(1)"), problem);
+}
+
+bool TDatabase::QuickCheckOk(std::string* problem) {
+  ++QuickChecks;
+  return CheckAnswersOk(Prepare("PRAGMA quick_check(1)"), problem);
 }
 
 void TDatabase::Reindex() {

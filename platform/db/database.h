@@ -68,6 +68,9 @@ public:
   void SetUserVersion(int version);
   // PRAGMA integrity_check; false with the engine's first complaint in problem.
   bool IntegrityOk(std::string* problem = nullptr);
+  // PRAGMA quick_check: every page of every table and index read once and its records
+  // checked, without matching the indexes against the rows; linear in the file's size.
+  bool QuickCheckOk(std::string* problem = nullptr);
   void Reindex();
   void Vacuum();
 
@@ -75,7 +78,7 @@ public:
   int Changes() const;
 
   // Counts the upkeep steps run, for tests that check when a repair happens.
-  int IntegrityChecks = 0, Reindexes = 0;
+  int IntegrityChecks = 0, QuickChecks = 0, Reindexes = 0;
 
 private:
   friend class TDbStatement;

@@ -9,7 +9,7 @@
 #include "platform/gfx/channel_tables.h"
 #include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
-#include "platform/gfx/scratch_arena.h"
+#include "platform/imaging/band_rows.h"
 #include "platform/imaging/image_ops_lanes.h"
 #include "platform/rtl/exception.h"
 
@@ -246,15 +246,9 @@ void FilterRowBase(const TColor32* const* rows, TColor32* out, int w, const floa
 }
 
 
-// The filter without a copy of the picture: the rows go to the workers in bands, and
-// each band first keeps the rows its neighbours still need (its first and last) before
-// any band writes; within a band a row is copied, padded at both ends, before it is
-// written, so the row below reads it as it was.
+// The filter without a copy of the picture, in bands (band_rows.h).
 void FilterInBands(TBitmap32& bitmap, const int32_t* k, int32_t den) {
-  const int32_t w = bitmap.Width(), h = bitmap.Height();
-  constexpr int32_t Band = 32;
-  const int32_t bands = (h + Band - 1) / Band;
-  const size_t padded = size_t(w) + 2;
+  const int32_t w = bitmap.Width();
   // Every product, sum and quotient a whole number below 2^24: the float lanes are exact.
   int64_t reach = den;
   for (int i = 0; i < 9; ++i) reach += int64_t(std::abs(k[i])) * 255;
@@ -269,52 +263,21 @@ void FilterInBands(TBitmap32& bitmap, const int32_t* k, int32_t den) {
   auto row16 = image_ops_detail::Filter16RowBase;
   if (WideVectorsOn()) row16 = image_ops_detail::Filter16RowWide;
 #endif
-  auto pad = [&](const TColor32* src, TColor32* dst) {
-    dst[0] = src[0];
-    std::copy(src, src + w, dst + 1);
-    dst[w + 1] = src[w - 1];
-  };
-  // The first and the last row of each band as they were.
-  const TScratch<TColor32> edges(size_t(bands) * 2 * padded);
-  ParallelRows(0, bands, [&](int32_t b) {
-    const int32_t y0 = b * Band, y1 = std::min(h, y0 + Band);
-    pad(bitmap.ScanLine(y0), edges.Data() + size_t(b) * 2 * padded);
-    pad(bitmap.ScanLine(y1 - 1), edges.Data() + (size_t(b) * 2 + 1) * padded);
-  });
-  ParallelRows(0, bands, [&](int32_t b) {
-    const int32_t y0 = b * Band, y1 = std::min(h, y0 + Band);
-    thread_local std::vector<TColor32> ring;
-    ring.resize(3 * padded);
-    TColor32* slot[3] = {ring.data(), ring.data() + padded, ring.data() + 2 * padded};
-    const TColor32* firstOf = edges.Data() + size_t(b) * 2 * padded;
-    // Above the band: the last row of the one before, or the top row repeated.
-    const TColor32* above = b > 0 ? edges.Data() + (size_t(b - 1) * 2 + 1) * padded : firstOf;
-    const TColor32* cur = firstOf;
-    for (int32_t y = y0; y < y1; ++y) {
-      const TColor32* below;
-      if (y + 1 >= h) below = cur;  // the bottom row repeated
-      else if (y + 1 == y1) below = edges.Data() + size_t(b + 1) * 2 * padded;
-      else {
-        TColor32* next = slot[(y - y0) % 3];
-        pad(bitmap.ScanLine(y + 1), next);
-        below = next;
-      }
-      const TColor32* rows[3] = {above, cur, below};
+  PassInBands(
+      bitmap, [w](const TColor32* src, TColor32* dst) { return PadRow(src, dst, w); },
+      [&](const TBandRows& r, TColor32* out, int32_t) {
+        const TColor32* const* rows = r.Rows;
 #if defined(__x86_64__)
-      if (lanes16) {
-        const int32_t done = row16(rows, bitmap.ScanLine(y), w, f16);
-        const TColor32* rest[3] = {above + done, cur + done, below + done};
-        if (done < w) FilterRowPlain(rest, bitmap.ScanLine(y) + done, w - done, k, den);
-        above = cur, cur = below;
-        continue;
-      }
+        if (lanes16) {
+          const int32_t done = row16(rows, out, w, f16);
+          const TColor32* rest[3] = {rows[0] + done, rows[1] + done, rows[2] + done};
+          if (done < w) FilterRowPlain(rest, out + done, w - done, k, den);
+          return;
+        }
 #endif
-      if (lanes) row(rows, bitmap.ScanLine(y), w, kf, float(den), float(den / 2));
-      else FilterRowPlain(rows, bitmap.ScanLine(y), w, k, den);
-      above = cur, cur = below;
-    }
-  });
-  bitmap.Changed();
+        if (lanes) row(rows, out, w, kf, float(den), float(den / 2));
+        else FilterRowPlain(rows, out, w, k, den);
+      });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/gfx/resampler.h"
 #include "platform/gfx/transfer.h"
+#include "platform/imaging/dab_rows.h"
 
 namespace orv {
 
@@ -148,12 +149,6 @@ int DabStep(int radius, bool largeSteps) {
 }
 
 int OpacityToTransparency(int opacityPercent) { return (100 - std::clamp(opacityPercent, 0, 100)) * 255 / 100; }
-
-uint8_t MixChannel(int c, int t, int w) {
-  // c + round((t - c) w / 255) with halves away from zero is exactly this, which has no
-  // sign to test and divides a non-negative number by a constant.
-  return static_cast<uint8_t>((c * (255 - w) + t * w + 127) / 255);
-}
 
 // ---- Selection ----------------------------------------------------------------------
 
@@ -410,9 +405,12 @@ TRetouchStroke::TRetouchStroke(TBitmap32& picture, const TDabSettings& settings,
   const int r = std::clamp(settings.Radius, 1, 200);
   FCoverageSize = 2 * r + 1;
   FCoverage.assign(size_t(FCoverageSize) * FCoverageSize, 0);
+  FSpans.assign(size_t(FCoverageSize), TSpan{});
   const int weightScale = 255 - std::clamp(settings.Transparency, 0, 255);
   const bool brush = settings.Brush.Width() > 0 && settings.Brush.Height() > 0;
-  for (int dy = -r; dy <= r; ++dy)
+  for (int dy = -r; dy <= r; ++dy) {
+    uint8_t* row = FCoverage.data() + size_t(dy + r) * FCoverageSize;
+    TSpan& span = FSpans[size_t(dy + r)];
     for (int dx = -r; dx <= r; ++dx) {
       int cov;
       if (brush) {
@@ -422,8 +420,13 @@ TRetouchStroke::TRetouchStroke(TBitmap32& picture, const TDabSettings& settings,
       } else {
         cov = RoundDabCoverage(std::sqrt(double(dx * dx + dy * dy)), r, settings.Feather);
       }
-      FCoverage[size_t(dy + r) * FCoverageSize + (dx + r)] = static_cast<uint8_t>((cov * weightScale + 127) / 255);
+      const uint8_t w = static_cast<uint8_t>((cov * weightScale + 127) / 255);
+      row[dx + r] = w;
+      if (!w) continue;
+      if (span.End == 0) span.First = int16_t(dx + r);
+      span.End = int16_t(dx + r + 1);
     }
+  }
   if (settings.PaintOnce) {
     FBase.Assign(picture);
     FWeights.SetSize(picture.Width(), picture.Height());
@@ -473,31 +476,41 @@ void TRetouchStroke::Dab(int32_t x, int32_t y) {
     from = &before;
     fromOffset = {1 - area.Left, 1 - area.Top};
   }
-  if (FSettings.Tool == rtPaint && FSettings.Blend == pbNormal && !FSettings.PaintOnce) {
-    // The common stroke: one colour over the picture, each dab over the last.
-    const TColor32 paint = FSettings.Color;
-    const int tr = RedComponent(paint), tg = GreenComponent(paint), tb = BlueComponent(paint);
+  // A row's covered columns inside the picture: [left, right) in picture pixels, cov
+  // the coverage at left; empty where the brush misses the row.
+  struct TRowRun {
+    int32_t Left, Right;
+    const uint8_t* Cov;
+  };
+  auto run = [&](int32_t py) {
+    const TSpan& span = FSpans[size_t(py - y + r)];
+    const int32_t left = std::max(area.Left, x - r + span.First), right = std::min(area.Right, x - r + span.End);
+    return TRowRun{left, right, FCoverage.data() + size_t(py - y + r) * FCoverageSize + (left - x + r)};
+  };
+  if (FSettings.Tool == rtPaint && FSettings.Blend == pbNormal) {
+    // The common stroke: one colour over the picture, each dab over the last, or with
+    // PaintOnce each pixel the start pixel mixed by the largest weight so far.
+    const TDabRows rows = DabRows();
+    const TColor32 colour = FSettings.Color;
     const bool alpha = FSettings.AlphaEditing;
     for (int32_t py = area.Top; py < area.Bottom; ++py) {
-      TColor32* row = FPicture.ScanLine(py);
-      const uint8_t* cov = FCoverage.data() + size_t(py - y + r) * FCoverageSize + (area.Left - x + r);
-      for (int32_t px = area.Left; px < area.Right; ++px) {
-        const int w = cov[px - area.Left];
-        if (!w) continue;
-        const TColor32 c = row[px];
-        const int a = AlphaComponent(c);
-        row[px] = (TColor32(alpha ? MixChannel(a, 255, w) : a) << 24) | (TColor32(MixChannel(RedComponent(c), tr, w)) << 16) |
-                  (TColor32(MixChannel(GreenComponent(c), tg, w)) << 8) | MixChannel(BlueComponent(c), tb, w);
-      }
+      const TRowRun s = run(py);
+      if (s.Left >= s.Right) continue;
+      TColor32* row = FPicture.ScanLine(py) + s.Left;
+      if (FSettings.PaintOnce)
+        rows.PaintOnce(row, FBase.ScanLine(py) + s.Left, FWeights.ScanLine(py) + s.Left, s.Cov, s.Right - s.Left, colour, alpha);
+      else
+        rows.Paint(row, s.Cov, s.Right - s.Left, colour, alpha);
     }
     FChanged = Grow(FChanged, area);
     return;
   }
   for (int32_t py = area.Top; py < area.Bottom; ++py) {
     TColor32* row = FPicture.ScanLine(py);
-    const uint8_t* cov = FCoverage.data() + size_t(py - y + r) * FCoverageSize + (area.Left - x + r);
+    const TRowRun s = run(py);
+    const uint8_t* cov = s.Cov;
     uint8_t* weights = FSettings.PaintOnce ? FWeights.ScanLine(py) : nullptr;
-    for (int32_t px = area.Left; px < area.Right; ++px, ++cov) {
+    for (int32_t px = s.Left; px < s.Right; ++px, ++cov) {
       int w = *cov;
       if (!w) continue;
       TColor32 c = row[px];

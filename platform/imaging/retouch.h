@@ -30,7 +30,9 @@ int DabStep(int radius, bool largeSteps);
 // (100 - opacity) x 255 / 100.
 int OpacityToTransparency(int opacityPercent);
 
-uint8_t MixChannel(int c, int t, int w);
+// c + round((t - c) w / 255) with halves away from zero is exactly this, which has no
+// sign to test and divides a non-negative number by a constant.
+inline uint8_t MixChannel(int c, int t, int w) { return static_cast<uint8_t>((c * (255 - w) + t * w + 127) / 255); }
 
 // ---- Selection ----------------------------------------------------------------------
 
@@ -181,6 +183,12 @@ private:
   TByteMap FWeights;      // with PaintOnce: the largest weight per pixel so far
   std::vector<uint8_t> FCoverage;  // the dab's coverage, (2r + 1) square
   int FCoverageSize = 0;
+  // Per row of the coverage, its first covered column and one past its last (both 0 for
+  // a row without any), so a dab's rows skip what the brush does not touch.
+  struct TSpan {
+    int16_t First = 0, End = 0;
+  };
+  std::vector<TSpan> FSpans;
   bool FHasLast = false;
   double FLastX = 0, FLastY = 0;
   double FCarry = 0;

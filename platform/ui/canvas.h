@@ -172,6 +172,14 @@ public:
   void SetTarget(TBitmap32& target);
   IDevice* Device() const { return FDevice; }
   void SetDevice(IDevice* device) { FDevice = device; }
+  // Device pixels per unit of the coordinates the canvas is addressed in: 1 for a canvas
+  // that draws where it is told, more for a window on a high-density screen
+  // (TScaledCanvas). DeviceCanvas is the same surface addressed in its device pixels,
+  // with the clip there: for what is drawn at the screen's own density, a page rendered
+  // at the zoom times the ratio, the rulers' ticks and digits. This canvas itself unless
+  // it scales.
+  virtual double PixelRatio() const { return 1; }
+  virtual TCanvas& DeviceCanvas() { return *this; }
 
   TPen& Pen() { return FPen; }
   TBrush& Brush() { return FBrush; }

@@ -298,6 +298,13 @@ TXmlNode TXmlNode::Parent() const {
   return p && p.type() == pugi::node_element ? TXmlNode(P(p)) : TXmlNode();
 }
 
+TXmlNode TXmlNode::NextSibling() const {
+  if (!FNode) return {};
+  for (pugi::xml_node c = N(FNode).next_sibling(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element) return TXmlNode(P(c));
+  return {};
+}
+
 TXmlNode TXmlNode::NodeAddCopy(const TXmlNode& source) {
   if (!FNode || !source.FNode) return {};
   return TXmlNode(P(N(FNode).append_copy(N(source.FNode))));
@@ -416,10 +423,36 @@ void TNativeXml::ReadFromString(const std::string& text) {
     FImpl->doc.reset();
     throw EXmlError("Invalid XML: no root element");
   }
+  CheckDepth();
   if (!name.empty())
     ForEachNode(FImpl->doc, [&](pugi::xml_node n) {
       if (n.type() == pugi::node_element && name == n.name()) n.set_name("");
     });
+}
+
+void TNativeXml::CheckDepth() {
+  if (MaxDepth <= 0) return;
+  // Iterative, and over as far as the limit only: only elements hold children, so the
+  // ancestors of a node are all elements.
+  const pugi::xml_node doc = FImpl->doc;
+  int depth = 0;  // of n's ancestors below the document
+  for (pugi::xml_node n = doc.first_child(); n;) {
+    if (n.type() == pugi::node_element && depth + 1 > MaxDepth) {
+      FImpl->doc.reset();
+      throw EXmlError("Invalid XML: elements nested deeper than " + std::to_string(MaxDepth) + " levels");
+    }
+    if (n.first_child()) {
+      n = n.first_child();
+      ++depth;
+      continue;
+    }
+    while (n != doc && !n.next_sibling()) {
+      n = n.parent();
+      --depth;
+    }
+    if (n == doc) break;
+    n = n.next_sibling();
+  }
 }
 
 void TNativeXml::LoadFromStream(TStream& stream) {

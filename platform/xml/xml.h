@@ -45,6 +45,8 @@ public:
   void NodeRemove(TXmlNode child);
   void DeleteChildren();  // children and text
   TXmlNode Parent() const;
+  // The next element beside this one: of a root, the next top-level element.
+  TXmlNode NextSibling() const;
   // A deep copy of source (from any document) appended as the last child.
   TXmlNode NodeAddCopy(const TXmlNode& source);
 
@@ -112,6 +114,10 @@ public:
   TEolStyle EolStyle = esCRLF;
   std::string IndentString = "  ";
   bool WriteDeclaration = true;  // "<?xml version="1.0"?>" before the elements
+  // Elements nested deeper than this (a top-level element is level 1) make a parse fail
+  // as text that is no XML does; 0 reads any depth. A reader of small, flat files sets
+  // it, so that a deep one is refused before anything walks it.
+  int MaxDepth = 0;
 
   // Raises EXmlError "Invalid XML: <reason>" on text that is not well-formed XML or has
   // no element; the document is left empty then. Several top-level elements are read:
@@ -125,6 +131,10 @@ public:
   std::string WriteToString() const;
 
 private:
+  // Run after every parse: raises EXmlError and empties the document when it is nested
+  // past MaxDepth.
+  void CheckDepth();
+
   struct Impl;
   std::unique_ptr<Impl> FImpl;
 };

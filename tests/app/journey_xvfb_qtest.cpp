@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -346,8 +348,14 @@ private slots:
     QVERIFY2(log.size() == FLogged, qPrintable(log.mid(FLogged).join('\n')));
   }
 
-  // 1. The first start: the welcome dialog over the disabled main window.
+  // 1. The first start: the welcome dialog over the disabled main window. The program
+  // names its desktop entry and has its icon, the built-in one where no icon theme has it.
   void theWelcomeDialogGreets() {
+    QCOMPARE(QGuiApplication::desktopFileName(), QString("orvelle"));
+    const QIcon icon = QGuiApplication::windowIcon();
+    QVERIFY(!icon.isNull());
+    if (!QIcon::hasThemeIcon("orvelle"))
+      QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
     QTRY_VERIFY_WITH_TIMEOUT(FMain.Welcome().frmWelcome && FMain.Welcome().frmWelcome->isVisible(), 10000);
     QVERIFY(QTest::qWaitForWindowExposed(FMain.Welcome().frmWelcome.get()));
     QVERIFY(!FMain.isEnabled());

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -388,12 +389,15 @@ private slots:
       QCOMPARE(server.Requests[i].UserAgent, QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
     }
     QVERIFY(main->Welcome().FUpdateChecked);
+    // The dialog's timer runs the check when it shows again; once it has fired, a
+    // second check would have asked the server already.
+    QSignalSpy timerFired(Welcome(*main)->Timer1, &QTimer::timeout);
     Welcome(*main)->sBitBtn3->click();
     main->Project().acFileNew->trigger();
-    QTest::qWait(400);  // past the dialog's timer
+    QVERIFY(timerFired.wait());
     Welcome(*main)->sBitBtn3->click();
     main->Welcome().ShowWelcome();
-    QTest::qWait(400);
+    QVERIFY(timerFired.wait());
     QCOMPARE(server.Requests.size(), 2);
     QCOMPARE(shown.size(), 1);
     Finish(*main);
@@ -426,8 +430,9 @@ private slots:
           ++questions;
           dialog->close();
         });
+        // The check returns once it has ended: a question it asked has been shown and
+        // closed within it.
         main->Welcome().CheckForUpdate();
-        QTest::qWait(50);
       }
       QVERIFY2(questions == 0, c.label);
       QVERIFY2(server.Count("HEAD") == c.heads, c.label);
@@ -443,14 +448,14 @@ private slots:
     WriteSettings(false, server.Address());
     auto main = Start();
     TfrmWelcome* welcome = Welcome(*main);
-    QTest::qWait(400);
-    QVERIFY(main->Welcome().FUpdateChecked);
+    QTRY_VERIFY(main->Welcome().FUpdateChecked);  // the dialog's timer ran the check
     QVERIFY(!welcome->sCheckauto1->isChecked());
     welcome->sCheckauto1->click();
     QVERIFY(main->Settings().AutoUpdate);
+    QSignalSpy timerFired(welcome->Timer1, &QTimer::timeout);
     welcome->sBitBtn3->click();
     main->Project().acFileNew->trigger();
-    QTest::qWait(400);
+    QVERIFY(timerFired.wait());  // the timer of the second showing ran its check
     QCOMPARE(server.Connections, 0);
     Finish(*main);
     // No server named asks nothing either.

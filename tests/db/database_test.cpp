@@ -190,6 +190,37 @@ TEST(Database, UpkeepOfAFile) {
   EXPECT_LT(std::filesystem::file_size(dir.File("a.adb")), full / 10);
 }
 
+// A page whose header is overwritten: the quick check, which the image index runs at
+// every opening, reports it as the full check does, with the page in its complaint.
+TEST(Database, TheQuickCheckFindsADamagedPage) {
+  test::TempDir dir;
+  const std::string file = dir.File("a.adb");
+  {
+    TDatabase db;
+    db.Open(file, TDbOpenMode::ReadWriteCreate);
+    MakeTable(db);
+    db.Execute("CREATE INDEX t_Path ON t(Path)");
+    db.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+               "INSERT INTO t(Path, Modify) SELECT 'folder/picture' || i || '.jpg', i FROM n");
+    std::string problem;
+    EXPECT_TRUE(db.QuickCheckOk(&problem)) << problem;
+    EXPECT_EQ(db.QuickChecks, 1);
+    EXPECT_EQ(db.IntegrityChecks, 0);
+  }
+  std::string bytes = ReadFile(file);
+  const size_t pages = bytes.size() / 4096;
+  ASSERT_GE(pages, 6u);
+  bytes.replace(pages / 2 * 4096, 64, std::string(64, '\xA5'));
+  WriteFile(file, bytes);
+  TDatabase db;
+  db.Open(file, TDbOpenMode::ReadWrite);
+  std::string quick, full;
+  EXPECT_FALSE(db.QuickCheckOk(&quick));
+  EXPECT_FALSE(db.IntegrityOk(&full));
+  EXPECT_NE(quick.find("Page " + std::to_string(pages / 2 + 1)), std::string::npos) << quick;
+  EXPECT_EQ(quick, full);
+}
+
 TEST(FieldList, NamesWithoutRegardToCase) {
   TDatabase db;
   db.Open(":memory:", TDbOpenMode::ReadWriteCreate);

@@ -1,6 +1,6 @@
 // Any bytes as "images.adb", then the index opened and three pictures listed. The run
-// ends with a working index (the bytes taken, or replaced when they were no sound
-// database), or with the file untouched and nothing written.
+// ends with a working index (the bytes taken when they pass the engine's quick check,
+// or replaced), or with the file untouched and nothing written.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +23,12 @@ void FuzzImageIndex(const uint8_t* data, size_t size) {
     TImageIndex index;
     const TIndexState state = index.Open(f.IndexFile(), false, 20);
     if (state == TIndexState::Writable) {
+      {
+        // An index taken for writing passes the engine's own check, asked here again
+        // (and finished before the steps write).
+        TDbStatement check = index.Database().Prepare("PRAGMA quick_check");
+        if (!check.Step() || check.Text(0) != "ok") std::abort();
+      }
       index.BeginWalk();
       for (const char* picture : f.Pictures) {
         const TIndexedFile step = index.IndexFile(f.Folder, picture, 1000, f.Size(picture));

@@ -10,6 +10,8 @@
 # programs get 10 s each, and the run stays within its budget as programs are added
 # (down to 5 s each, then it grows). Their seeds are replayed in every test suite
 # already, so these seconds go to new inputs only; a long hunt gives SECONDS_EACH.
+# ORVELLE_FUZZ_TIMEOUT sets libFuzzer's limit on one input (20 s): every seed passes
+# within 10 s under ASan with four programs at once.
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 jobs=${ORVELLE_FUZZ_JOBS:-$(nproc)}
@@ -37,7 +39,7 @@ fuzz_one() {
   mkdir -p "$dir/corpus" "$dir/artifacts"
   [ -d "$here/corpus/$name" ] && cp -r "$here/corpus/$name/." "$dir/corpus/"
   ( cd "$dir" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 "$build/tests/fuzz/$name" \
-      -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 \
+      -max_total_time="$seconds" -rss_limit_mb=2048 -timeout="${ORVELLE_FUZZ_TIMEOUT:-20}" -print_final_stats=1 \
       -artifact_prefix="$dir/artifacts/" corpus >"$dir/log" 2>&1 )
   echo $? >"$dir/rc"
 }

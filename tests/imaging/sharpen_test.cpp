@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/gfx/row_workers.h"
+#include "tests/imaging/vector_loops.h"
 #include "tests/support/compare.h"
 #include "tests/support/pictures.h"
 
@@ -106,6 +108,56 @@ TEST(Sharpen, StepEdgeGainsContrastOnBothSides) {
   EXPECT_EQ(b.Pixel(5, 1), Color32(175, 175, 175));
   EXPECT_EQ(b.Pixel(0, 1), Color32(100, 100, 100));
   EXPECT_EQ(b.Pixel(9, 1), Color32(150, 150, 150));
+}
+
+using test::lpBest;
+using test::lpPlain;
+using test::lpSse2;
+
+// The pixels of the picture sharpened with the loops chosen.
+std::vector<TColor32> Sharpened(const TBitmap32& picture, int n, int i, test::TLoops loops) {
+  const test::TLoopsScope scope(loops);
+  TBitmap32 b;
+  b.Assign(picture);
+  Sharpen(b, n, i);
+  return std::vector<TColor32>(b.Bits(), b.Bits() + b.PixelCount());
+}
+
+// The sharpen in bands and vector lanes (AVX2 where the processor has it, and SSE2
+// forced) against the plain loop over a copy of the picture, byte for byte.
+TEST(SharpenLanes, MatchThePlainLoop) {
+  // Opaque, with clear pixels, and black and white in a checkerboard, whose neighbour
+  // sums reach both ends of the accumulator; 70 rows make three bands.
+  TBitmap32 photo, mixed, board(37, 70);
+  test::MakePhotoLike(photo, 71, 70, 4);
+  mixed.SetSize(71, 70), test::FillRandomMixed(mixed, 8);
+  for (int y = 0; y < 70; ++y)
+    for (int x = 0; x < 37; ++x) board.SetPixel(x, y, (x + y) % 2 ? clWhite32 : clBlack32);
+  for (const TBitmap32* picture : {&photo, &mixed, &board})
+    for (int n : {4, 8})
+      for (int i : {0, 1, 15, 500, 1000}) {
+        const auto plain = Sharpened(*picture, n, i, lpPlain);
+        EXPECT_EQ(Sharpened(*picture, n, i, lpSse2), plain) << "SSE2, " << n << " " << i;
+        EXPECT_EQ(Sharpened(*picture, n, i, lpBest), plain) << "AVX2, " << n << " " << i;
+      }
+  // Every intensity, over a strip that holds the extremes, random pixels and clear ones.
+  TBitmap32 strip(29, 4);
+  test::FillRandomMixed(strip, 21);
+  for (int x = 0; x < 29; x += 2) strip.SetPixel(x, 1, clWhite32), strip.SetPixel(x + 1, 1, clBlack32);
+  for (int n : {4, 8})
+    for (int i = 0; i <= 1000; ++i) {
+      const auto plain = Sharpened(strip, n, i, lpPlain);
+      ASSERT_EQ(Sharpened(strip, n, i, lpSse2), plain) << "SSE2, " << n << " " << i;
+      ASSERT_EQ(Sharpened(strip, n, i, lpBest), plain) << "AVX2, " << n << " " << i;
+    }
+  // One row, one column, one pixel, fewer pixels than a step, and a band on each of many workers.
+  for (auto [w, h] : {std::pair{1, 1}, {1, 40}, {40, 1}, {3, 2}, {9, 300}, {300, 33}}) {
+    TBitmap32 b(w, h);
+    test::FillRandomMixed(b, uint32_t(w * 7 + h));
+    const TRowWorkerCountScope workers(8);
+    EXPECT_EQ(Sharpened(b, 8, 300, lpBest), Sharpened(b, 8, 300, lpPlain)) << w << "x" << h;
+    EXPECT_EQ(Sharpened(b, 4, 300, lpSse2), Sharpened(b, 4, 300, lpPlain)) << w << "x" << h;
+  }
 }
 
 }  // namespace

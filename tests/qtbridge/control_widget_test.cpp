@@ -21,13 +21,6 @@ namespace control_widget_test {
 
 namespace {
 
-void ToBitmap(const QImage& image, TBitmap32& b) {
-  const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
-  b.SetSize(rgb.width(), rgb.height());
-  for (int y = 0; y < rgb.height(); ++y)
-    std::copy_n(reinterpret_cast<const TColor32*>(rgb.constScanLine(y)), rgb.width(), b.ScanLine(y));
-}
-
 // A name in UTF-8 with Cyrillic, Latin-1 and a symbol outside Latin-1.
 const char* const kName = "\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE \xC2\xAB" "caf\xC3\xA9\xC2\xBB \xE2\x9C\x93";
 

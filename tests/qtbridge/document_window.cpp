@@ -1,6 +1,11 @@
 #include "tests/qtbridge/document_window.h"
 
+#include <QImage>
+
+#include <algorithm>
+
 #include "engine/page.h"
+#include "tests/app/card.h"
 #include "tests/support/engine/shapes.h"
 
 namespace orv::test {
@@ -65,6 +70,37 @@ void TDocumentWindow::BuildScene() {
   page->GetShapes(0)->SetSelected(true);
   Doc.SetScreenDpm(2.5f);
   Doc.AdjustScrollRange();
+}
+
+void TDocumentWindow::BuildCard() {
+  MakeCard(Doc);
+  Doc.SetColor(clAppWorkSpace);
+  Doc.SetHandlePainter(hpW2K3Handle);
+  Doc.CurrentPage()->GetShapes(0)->SetSelected(true);
+  Doc.SetScreenDpm(4.0f);
+  Doc.AdjustScrollRange();
+}
+
+void ToBitmap(const QImage& image, TBitmap32& b) {
+  const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
+  b.SetSize(rgb.width(), rgb.height());
+  for (int y = 0; y < rgb.height(); ++y)
+    std::copy_n(reinterpret_cast<const TColor32*>(rgb.constScanLine(y)), rgb.width(), b.ScanLine(y));
+}
+
+int UnevenBlocks(const QImage& image, const QRect& area, int ratio) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  const QRect inside = area.intersected(rgb.rect());
+  int uneven = 0;
+  for (int y = inside.top(); y + ratio <= inside.bottom() + 1; y += ratio)
+    for (int x = inside.left(); x + ratio <= inside.right() + 1; x += ratio) {
+      const QRgb first = rgb.pixel(x, y);
+      bool alike = true;
+      for (int dy = 0; dy < ratio && alike; ++dy)
+        for (int dx = 0; dx < ratio && alike; ++dx) alike = rgb.pixel(x + dx, y + dy) == first;
+      uneven += !alike;
+    }
+  return uneven;
 }
 
 }  // namespace orv::test

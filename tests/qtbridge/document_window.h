@@ -31,6 +31,9 @@ public:
 
   // The scene described above, the view at a zoom that shows the page's top part.
   void BuildScene();
+  // A card with a photo and a line of text instead (tests/app/card.h), the photo
+  // selected, at 4 pixels a millimetre.
+  void BuildCard();
   // Shows the window with its scene and waits until it is on the screen; false when the
   // platform never exposes it.
   bool ShowScene();
@@ -38,6 +41,14 @@ public:
 protected:
   void resizeEvent(QResizeEvent* event) override;
 };
+
+// A grab as a bitmap, pixel for pixel.
+void ToBitmap(const QImage& image, TBitmap32& b);
+
+// The blocks of ratio x ratio pixels inside area (device pixels of the image) whose
+// pixels are not all alike: none in a picture painted at one pixel a block and enlarged,
+// many where it was painted at the device's own pixels.
+int UnevenBlocks(const QImage& image, const QRect& area, int ratio);
 
 // Runs the Qt Test object of class T in an application with the system's text and the
 // system clipboard, as the program will have them.

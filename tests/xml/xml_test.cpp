@@ -95,8 +95,11 @@ TEST(Xml, NamelessRootAndSeveralTopLevelElements) {
   skipped.ReadFromString("<!DOCTYPE a [<!ENTITY e \"<>\">]><a><!-- <> --><?pi </> ?></a>");
   EXPECT_EQ(Written(skipped, xfCompact, false), "<a/>");
   TNativeXml two;
-  two.ReadFromString("<a/><b/>");
+  two.ReadFromString("<a>x<c/>y<d/></a><b/>");
   EXPECT_EQ(two.Root().Name(), "a");
+  EXPECT_EQ(two.Root().NextSibling().Name(), "b");  // the next element at the top
+  EXPECT_TRUE(two.Root().NextSibling().NextSibling().IsNull());
+  EXPECT_EQ(two.Root().Nodes(0).NextSibling().Name(), "d");  // text between them is passed over
   TNativeXml first;
   first.ReadFromString("<orv-nameless><>x</></orv-nameless>");
   EXPECT_EQ(first.Root().Name(), "orv-nameless");
@@ -116,6 +119,56 @@ TEST(Xml, NamelessRootAndSeveralTopLevelElements) {
     EXPECT_EQ(message.rfind("Invalid XML: ", 0), 0u) << bad << ": " << message;
     EXPECT_EQ(message.find("orv-nameless"), std::string::npos) << message;
     EXPECT_TRUE(doc.Root().IsNull()) << bad;
+  }
+}
+
+std::string Nested(int depth, const std::string& name, const std::string& inner = "") {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "<" + name + ">";
+  text += inner;
+  for (int i = 0; i < depth; ++i) text += "</" + name + ">";
+  return text;
+}
+
+// Past MaxDepth a parse fails as damaged text does, from text as from a stream. Text
+// and attributes are no level; 0 reads any depth, without recursion.
+TEST(Xml, NestingPastTheDepthLimitIsRefused) {
+  struct Case {
+    const char* label;
+    std::string text;
+    int maxDepth;
+    bool refused;
+  } cases[] = {
+      {"at the limit", Nested(3, "a", "text"), 3, false},
+      {"one past it", Nested(4, "a"), 3, true},
+      {"nameless levels count", "<>" + Nested(3, "") + "</>", 3, true},
+      {"a deep second element at the top", "<a/>" + Nested(4, "b"), 3, true},
+      {"a wide flat document", "<a>" + std::string(10000, ' ') + Nested(1, "b") + "<c x=\"<>\"/></a>", 2, false},
+      {"no limit", Nested(100000, "a"), 0, false},
+  };
+  for (const Case& c : cases) {
+    for (int path = 0; path < 2; ++path) {
+      TNativeXml doc;
+      doc.MaxDepth = c.maxDepth;
+      std::string message;
+      try {
+        if (path == 0) {
+          doc.ReadFromString(c.text);
+        } else {
+          TStringStream stream(c.text);
+          doc.LoadFromStream(stream);
+        }
+      } catch (const EXmlError& e) {
+        message = e.Message();
+      }
+      EXPECT_EQ(!message.empty(), c.refused) << c.label << ": " << message;
+      if (c.refused) {
+        EXPECT_EQ(message, "Invalid XML: elements nested deeper than " + std::to_string(c.maxDepth) + " levels");
+        EXPECT_TRUE(doc.Root().IsNull()) << c.label;
+      } else {
+        EXPECT_FALSE(doc.Root().IsNull()) << c.label;
+      }
+    }
   }
 }
 

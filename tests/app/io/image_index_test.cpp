@@ -13,6 +13,7 @@
 #include "platform/imaging/image_codec.h"
 #include "tests/support/pictures.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/work_usage.h"
 
 namespace orv {
 namespace {
@@ -98,6 +99,9 @@ TEST_F(IndexFixture, DamagedFilesAreReplacedAndBusyOnesLeftAlone) {
   ASSERT_EQ(Index.Open(File, false), TIndexState::Writable);
   EXPECT_EQ(Query(File, "SELECT count(*) FROM Pliki"), std::vector<std::string>{"0"});
   Index.Close();
+  ASSERT_EQ(Log.size(), 1u);  // the replacement
+  EXPECT_NE(Log[0].find(File), std::string::npos) << Log[0];
+  Log.clear();
 
   // Another program holds the file in an exclusive transaction: nothing is replaced or
   // written, and the log names the index.
@@ -235,6 +239,89 @@ TEST_F(IndexFixture, OldModeReadsAndNeverWrites) {
   TImageIndex other;
   EXPECT_EQ(other.Open(Dir.File("none.adb"), true), TIndexState::Unwritten);
   EXPECT_FALSE(std::filesystem::exists(Dir.File("none.adb")));
+}
+
+// The index of our version with 5,000 rows, damaged in a middle page before it is
+// opened, or under a connection that is open already (another program, a failing disk).
+// At the opening the quick check finds it and the file is replaced, with one line to the
+// log; found by a step, the file is replaced once in the run, with one line, that step's
+// picture shown by its name, the steps after it written into the new index. Damage
+// found again later is only told. Peak memory and the checks run are held as well.
+TEST_F(IndexFixture, ADamagedIndexIsReplacedOnceWithOneLine) {
+  constexpr int kRows = 5000;
+  for (int i = 0; i < 4; ++i) MakeFile(Dir, "p" + std::to_string(i) + ".png", ifPng, 8, 8);
+  auto makeIndex = [&] {
+    std::filesystem::remove(File);
+    ASSERT_EQ(Index.Open(File, false), TIndexState::Writable);
+    Index.Close();
+    std::string rows = "BEGIN; INSERT INTO Foldery(TableName, TableID) VALUES('" + Folder + "', 1);";
+    for (int i = 0; i < kRows; ++i)
+      rows += "INSERT INTO Pliki(Path, Modify, Keywords, Thumb, TableID) VALUES('" + Folder + "old" + std::to_string(i) +
+              ".jpg', 1000, 'sea', randomblob(200), 1);";
+    Exec(File, (rows + "COMMIT;").c_str());
+    ASSERT_EQ(Query(File, "PRAGMA user_version"), std::vector<std::string>{std::to_string(TImageIndex::Version)});
+  };
+  // 64 bytes of garbage over the start of a page (its header).
+  auto damagePage = [&](int64_t page) {
+    std::fstream f(File, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp((page - 1) * 4096);
+    f.write(std::string(64, '\xA5').data(), 64);
+  };
+  auto rootPage = [&](const char* name) {
+    return std::stoll(Query(File, ("SELECT rootpage FROM sqlite_master WHERE name = '" + std::string(name) + "'").c_str())[0]);
+  };
+  // Another connection's write, so that the open one reads the file again at its next step.
+  auto touch = [&] { Exec(File, "INSERT INTO Foldery(TableName) VALUES('elsewhere/')"); };
+
+  struct Case {
+    const char* what;
+    bool afterOpening;
+  } cases[] = {{"damaged before the opening", false}, {"damaged after the opening", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Log.clear();
+    makeIndex();
+    ASSERT_EQ(Query(File, "PRAGMA page_size"), std::vector<std::string>{"4096"});
+    const int64_t pages = std::stoll(Query(File, "PRAGMA page_count")[0]);
+    if (!c.afterOpening) damagePage(pages / 2);
+    const uintmax_t bytes = std::filesystem::file_size(File);
+    const int checks = Index.Database().QuickChecks;
+    const TWorkUsage usage = MeasureWork([&] {
+      if (Index.Open(File, false) != TIndexState::Writable) throw Exception("not writable");
+      if (c.afterOpening) {
+        if (!Log.empty()) throw Exception("replaced at the opening: " + Log[0]);
+        touch();
+        damagePage(rootPage("Pliki_Path"));
+      }
+      Index.BeginWalk();
+      for (size_t i = 0; i < 3; ++i) {
+        const TIndexedFile step = Step("p" + std::to_string(i) + ".png");
+        if (step.Written != !(c.afterOpening && i == 0)) throw Exception("step " + std::to_string(i));
+      }
+    });
+    ASSERT_TRUE(usage.Finished) << usage.Failure;
+    EXPECT_LT(usage.PeakMegabytes, 512.0) << bytes << " bytes";
+    EXPECT_EQ(Index.Database().QuickChecks - checks, 1);  // one at the opening, none in a step
+    ASSERT_EQ(Log.size(), 1u) << (Log.empty() ? "" : Log[1]);
+    EXPECT_NE(Log[0].find("\"" + File + "\" was replaced by an empty one"), std::string::npos) << Log[0];
+    Index.Close();
+    // The old rows are gone; the steps written are in the new file.
+    EXPECT_EQ(Query(File, "SELECT count(*) FROM Pliki"), std::vector<std::string>{c.afterOpening ? "2" : "3"});
+
+    if (c.afterOpening) {
+      // Damage again in the same run: told, and the file kept with its rows (counted
+      // past the damaged index).
+      ASSERT_EQ(Index.Open(File, false), TIndexState::Writable);
+      Log.clear();
+      touch();
+      damagePage(rootPage("Pliki_Path"));
+      EXPECT_FALSE(Step("p3.png").Written);
+      ASSERT_EQ(Log.size(), 1u);
+      EXPECT_NE(Log[0].find("did not take \"" + Folder + "p3.png\""), std::string::npos) << Log[0];
+      Index.Close();
+      EXPECT_EQ(Query(File, "SELECT count(*) FROM Pliki NOT INDEXED"), std::vector<std::string>{"2"});
+    }
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/xml/xml.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/work_usage.h"
 
 namespace orv {
 namespace {
@@ -179,6 +180,52 @@ TEST_F(GradientPresets, ABadFileLeavesTheEffectAsItWas) {
     EXPECT_EQ(hooks, 0) << name;
     EXPECT_EQ(EffectText(effect), before) << name;
   }
+}
+
+// Deep nesting is refused at the parse, in memory and work bounded by the file's size:
+// its text is parsed once (the bytes parsed are the file's), nothing walks the levels,
+// and the effect stays as it was. Made here; the 10,000-deep one is a fuzz seed as well.
+TEST_F(GradientPresets, DeeplyNestedPresetsAreRefusedAtTheirFirstParse) {
+  auto nested = [](int depth, const std::string& name) {
+    std::string open, close;
+    for (int i = 0; i < depth; ++i) {
+      open += "<" + name + ">";
+      close += "</" + name + ">";
+    }
+    return open + close;
+  };
+  const std::string method = "<PaletteMethod>2</PaletteMethod>";
+  const struct {
+    const char* What;
+    std::string Text;
+  } cases[] = {
+      {"10,000 levels inside ColorStops", "<>" + method + "<ColorStops>" + nested(10000, "a") + "</ColorStops></>"},
+      {"100,000 levels inside ColorStops", "<>" + method + "<ColorStops>" + nested(100000, "a") + "</ColorStops></>"},
+      {"100,000 nested ColorStops", "<>" + method + nested(100000, "ColorStops") + "</>"},
+      {"one level past the limit", "<Gradient>" + method + nested(GradientPresetMaxDepth, "ColorStops") + "</Gradient>"},
+  };
+  for (const auto& c : cases) {
+    TdtpGradientEffect effect;
+    Stops(effect);
+    const std::string before = EffectText(effect);
+    int hooks = 0;
+    bool read = true;
+    const int64_t parsedBefore = GradientPresetBytesParsed();
+    const TWorkUsage usage = MeasureWork([&] { read = ReadGradientPreset(c.Text, effect, [&] { ++hooks; }); });
+    const std::string what = std::string(c.What) + " (" + std::to_string(c.Text.size()) + " bytes)";
+    ASSERT_TRUE(usage.Finished) << what << ": " << usage.Failure;
+    EXPECT_FALSE(read) << what;
+    EXPECT_EQ(hooks, 0) << what;
+    EXPECT_EQ(EffectText(effect), before) << what;
+    EXPECT_EQ(GradientPresetBytesParsed() - parsedBefore, int64_t(c.Text.size())) << what;
+    EXPECT_LT(usage.PeakMegabytes, 512.0) << what;
+  }
+  // The deepest a preset may be still reads, wrapped or not.
+  TdtpGradientEffect effect;
+  const std::string deepest = nested(GradientPresetMaxDepth - 2, "x");
+  EXPECT_TRUE(ReadGradientPreset("<>" + method + "<ColorStops>" + deepest + "</ColorStops></>", effect));
+  EXPECT_TRUE(ReadGradientPreset(method + "<ColorStops>" + nested(GradientPresetMaxDepth - 1, "x") + "</ColorStops>",
+                                 effect));
 }
 
 // The thumbnail is the gradient on its 100 mm square, on white at 102 x 102; the preset

@@ -9,7 +9,11 @@
 
 #include "effects/colour_stops.h"
 #include "effects/gradient_effect.h"
+#include "panels/io/gradient_presets.h"
 #include "platform/gfx/bitmap32.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/numtext.h"
+#include "tests/support/work_usage.h"
 
 namespace orv {
 namespace {
@@ -270,6 +274,70 @@ TEST(StopBar, RoundTripKeepsEveryStopInRange) {
     const std::vector<double> once = Positions(effect.ColorStops());
     RoundTripStops(effect);
     EXPECT_EQ(Positions(effect.ColorStops()), once) << run;
+  }
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+// Long lists of stops cost n log n comparisons at most: a preset of 100,000 stops is read
+// (its text parsed once), its stops go onto the bars and come back through StoreStops,
+// whose positions only grow, so that each stop is appended after one comparison. They
+// come back as the bars place them: the first at 0, the inner ones at their x / 400, the
+// last at 397 / 400, opaque, in their order. Made here; too large for a fuzz seed.
+TEST(StopBar, ALongPresetOfStopsGoesThroughTheBarsInLinearWork) {
+  struct Case {
+    const char* what;
+    int stops;
+    int sameX;  // stops that share each x
+  } cases[] = {
+      {"100,000 stops", 100000, 1},
+      {"100,000 stops, 1,000 on each place", 100000, 1000},
+  };
+  for (const Case& c : cases) {
+    std::string text = "<><PaletteMethod>2</PaletteMethod><ColorStops>";
+    std::vector<std::pair<double, TColor32>> expected;
+    for (int i = 0; i < c.stops; ++i) {
+      // x from 1 to 396, the inner range of the bar; x / 400 is exact as decimal text.
+      const int x = i == 0 ? 0 : i == c.stops - 1 ? 400 : 1 + (i / c.sameX) * 395 / ((c.stops - 1) / c.sameX);
+      const TColor32 colour = uint32_t(i);  // each its own, transparent: made opaque on the way
+      text += "<Stop Color=\"" + std::to_string(int32_t(colour)) + "\" Position=\"" + FloatToXmlText(x / 400.0) + "\"/>";
+      expected.emplace_back(i == c.stops - 1 ? GradLastX / 400.0 : x / 400.0, colour | 0xFF000000u);
+    }
+    text += "</ColorStops></>";
+    ASSERT_LT(text.size(), size_t(GradientPresetCap)) << c.what;
+    const std::string what = std::string(c.what) + " (" + std::to_string(text.size()) + " bytes)";
+
+    TdtpGradientEffect effect;
+    int64_t parsed = 0, comparisons = 0;
+    const TWorkUsage usage = MeasureWork([&] {
+      const int64_t parsedBefore = GradientPresetBytesParsed();
+      if (!ReadGradientPreset(text, effect)) throw Exception("refused");
+      parsed = GradientPresetBytesParsed() - parsedBefore;
+      if (effect.ColorStops().Count() != c.stops) throw Exception("stops read " + std::to_string(effect.ColorStops().Count()));
+      StopBar colours(gkColor), opacities(gkOpacity);
+      LoadEffectStops(effect, colours, opacities);
+      const int64_t comparisonsBefore = effect.ColorStops().Comparisons();
+      StoreStops(colours.Segments(), effect.ColorStops());
+      comparisons = effect.ColorStops().Comparisons() - comparisonsBefore;
+    });
+    ASSERT_TRUE(usage.Finished) << what << ": " << usage.Failure;
+    EXPECT_EQ(parsed, int64_t(text.size())) << what;
+    EXPECT_LE(comparisons, int64_t(c.stops)) << what;
+    EXPECT_LT(usage.PeakMegabytes, 512.0) << what;
+    const TdtpColorStopList& back = effect.ColorStops();
+    ASSERT_EQ(back.Count(), c.stops) << what;
+    int wrong = 0;
+    for (int i = 0; i < c.stops; ++i)
+      if (back.GetItems(i)->Position != expected[size_t(i)].first || back.GetItems(i)->Color != expected[size_t(i)].second) {
+        if (++wrong <= 3)
+          ADD_FAILURE() << what << ": stop " << i << " at " << back.GetItems(i)->Position << " colour "
+                        << back.GetItems(i)->Color;
+      }
+    EXPECT_EQ(wrong, 0) << what;
   }
 }
 
