@@ -44,7 +44,9 @@ template <TdtpHelperMethodType Helper> bool HelperShown(const TCommandState& s) 
 }
 bool Snapping(const TCommandState& s) { return s.Document.SnapToGrid(); }
 bool StepRotating(const TCommandState& s) { return s.Document.StepAngle() > 0; }
-template <TdtpHZScrollingType Zone> bool HotZone(const TCommandState& s) { return s.Document.HotZoneScrolling() == Zone; }
+template <TdtpHZScrollingType Zone> bool HotZone(const TCommandState& s) {
+  return s.Document.HotZoneScrolling() == Zone;
+}
 bool EditPaneShown(const TCommandState& s) { return s.EditPaneShown; }
 
 constexpr int kCtrl(Qt::Key key) { return QKeyCombination(Qt::ControlModifier, key).toCombined(); }
@@ -63,7 +65,8 @@ const TCommandRow kRows[] = {
     {.Name = "acPaste", .Caption = "Paste", .Key = kCtrl(Qt::Key_V), .Image = aiPaste, .Enabled = PasteOffered},
     {.Name = "acDelete", .Caption = "Delete", .Enabled = DeleteOffered},
     {.Name = "acShapeDelete", .Caption = "Delete Shape(s)", .MenuItem = "mniacShapeDelete",
-     .ItemKey = QKeyCombination(Qt::ShiftModifier, Qt::Key_Delete).toCombined(), .Image = aiDelete, .Enabled = SomeSelected},
+     .ItemKey = QKeyCombination(Qt::ShiftModifier, Qt::Key_Delete).toCombined(), .Image = aiDelete,
+     .Enabled = SomeSelected},
     {.Name = "acSelectAllShape", .Caption = "Select All", .Key = kCtrl(Qt::Key_A), .Enabled = PageHasShapes},
     {.Name = "acGroup", .Caption = "Group", .Key = kCtrl(Qt::Key_G), .Enabled = SeveralSelected},
     {.Name = "acUngroup", .Caption = "Ungroup", .Key = kShiftCtrl(Qt::Key_G), .Enabled = OneGroupSelected},
@@ -98,8 +101,9 @@ const TCommandRow kRows[] = {
     {.Name = "acHelpersNone", .Caption = "No Helpers", .Checkable = true, .Checked = HelperShown<hmNone>},
     {.Name = "acHelpersDots", .Caption = "Show Dots", .Checkable = true, .Checked = HelperShown<hmDots>},
     {.Name = "acHelpersPattern", .Caption = "Show Pattern", .Checkable = true, .Checked = HelperShown<hmPattern>},
-    {.Name = "acHelpersGrid", .Caption = "Show Grid", .Key = QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_Apostrophe).toCombined(),
-     .Checkable = true, .Checked = HelperShown<hmGrid>},
+    {.Name = "acHelpersGrid", .Caption = "Show Grid",
+     .Key = QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_Apostrophe).toCombined(), .Checkable = true,
+     .Checked = HelperShown<hmGrid>},
     {.Name = "acSnapToGrid", .Caption = "Snap To Grid", .Key = kCtrl(Qt::Key_Semicolon), .Checkable = true,
      .Checked = Snapping},
     {.Name = "acStepRotation", .Caption = "Step-Rotation", .Checkable = true, .Checked = StepRotating},

@@ -13,8 +13,6 @@
 #include "app/common/shell_host.h"
 #include "app/io/program_settings.h"
 
-class QMenuBar;
-
 namespace orv {
 
 class TController : public QObject {
@@ -37,7 +35,7 @@ public:
 
   TProgramSettings& Settings() const { return Shell.Settings(); }
   QMainWindow& Window() const { return Shell.Window(); }
-  QMenuBar* menuBar() const;
+  QMenuBar* menuBar() const { return Window().menuBar(); }
   QWidget* DocumentWidget() const { return Shell.DocumentWidget(); }
   // A sheet of the side panel's tabs by its name (tsShape, tsEffect, tsLayer, sTabSheet7, tsUser).
   QWidget* EditTab(const char* name) const;

@@ -52,7 +52,8 @@ private slots:
     QCOMPARE(Names(FShell->File), (QStringList{"acFileSave", "mniExportAsImage1", "mniNone", ""}));
     QCOMPARE(FShell->History.Position(), 3);  // right after the separator, which moved down
     QCOMPARE(Names(exports.mniExportAsImage1), (QStringList{"mniN1200DPI1", "mniN300DPI1", "mniN600DPI1", "C1"}));
-    QCOMPARE(Names(FShell->Frame.findChild<QMenu*>("mniTools1")), (QStringList{"", "mniExportAsImage2", "mniExportAsPng1"}));
+    QCOMPARE(Names(FShell->Frame.findChild<QMenu*>("mniTools1")),
+             (QStringList{"", "mniExportAsImage2", "mniExportAsPng1"}));
     QCOMPARE(save->menu(), exports.pmSaveAs);
     QCOMPARE(Names(exports.pmSaveAs), (QStringList{"mniSavetoWeb1", "mniN300DPI2", "mniN600DPI2", "CmykExport2"}));
   }
@@ -84,6 +85,7 @@ private slots:
 }  // namespace export_controller_qtest
 }  // namespace orv::test
 
-ORVELLE_QTEST_CLASS(App.ExportController, orv::test::RunAppTest<orv::test::export_controller_qtest::ExportControllerTest>);
+ORVELLE_QTEST_CLASS(App.ExportController,
+                    orv::test::RunAppTest<orv::test::export_controller_qtest::ExportControllerTest>);
 
 #include "export_controller_qtest.moc"

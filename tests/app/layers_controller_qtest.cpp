@@ -86,6 +86,7 @@ private slots:
 }  // namespace layers_controller_qtest
 }  // namespace orv::test
 
-ORVELLE_QTEST_CLASS(App.LayersController, orv::test::RunAppTest<orv::test::layers_controller_qtest::LayersControllerTest>);
+ORVELLE_QTEST_CLASS(App.LayersController,
+                    orv::test::RunAppTest<orv::test::layers_controller_qtest::LayersControllerTest>);
 
 #include "layers_controller_qtest.moc"

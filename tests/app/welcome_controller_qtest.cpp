@@ -80,6 +80,7 @@ private slots:
 }  // namespace welcome_controller_qtest
 }  // namespace orv::test
 
-ORVELLE_QTEST_CLASS(App.WelcomeController, orv::test::RunAppTest<orv::test::welcome_controller_qtest::WelcomeControllerTest>);
+ORVELLE_QTEST_CLASS(App.WelcomeController,
+                    orv::test::RunAppTest<orv::test::welcome_controller_qtest::WelcomeControllerTest>);
 
 #include "welcome_controller_qtest.moc"

@@ -62,6 +62,7 @@ private slots:
 }  // namespace wizard_controller_qtest
 }  // namespace orv::test
 
-ORVELLE_QTEST_CLASS(App.WizardController, orv::test::RunAppTest<orv::test::wizard_controller_qtest::WizardControllerTest>);
+ORVELLE_QTEST_CLASS(App.WizardController,
+                    orv::test::RunAppTest<orv::test::wizard_controller_qtest::WizardControllerTest>);
 
 #include "wizard_controller_qtest.moc"
