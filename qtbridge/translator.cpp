@@ -123,7 +123,7 @@ void TTranslator::TranslateTree(QObject* root, const TLangFile* file, const QStr
       ownSection.push_back(object);  // a frame translated from a section of its own
       continue;
     }
-    // Back to the form's own texts first, so that what this language lacks shows them.
+    // Back to the built-in texts first, so that what this language lacks shows them.
     std::vector<size_t>& own = originals[object];
     for (size_t i : own) Apply(object, FOriginals[i].Property, FOriginals[i].Text);
     for (const TLangProperty* p : lines.value(object->objectName())) {

@@ -1,5 +1,5 @@
-// Writes a language section's "control.Property=text" lines into a form's or frame's
-// tree of widgets by objectName, and remembers each control's own text for the way back
+// Writes a language section's "control.Property=text" lines into a window's, dialog's or
+// frame's tree of widgets by objectName, and remembers each control's own text for the way back
 // to the built-in language. A frame is translated from its own section, so two frames
 // may each hold a "Label1" with a text of its own, and may name lines of its section that
 // are not for it (its fonts, its skin: "*.Font.Name").
@@ -38,7 +38,7 @@ private:
     QPointer<QObject> Object;
     QString Property, Text;
   };
-  std::vector<TOriginal> FOriginals;  // the forms' own texts of every control a language touched
+  std::vector<TOriginal> FOriginals;  // the built-in texts of every control a language touched
 };
 
 }  // namespace orv

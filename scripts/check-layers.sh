@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Checks that every project include points down the layer list or stays in its own
-# layer, and that nothing below qtbridge/ includes Qt. Run by CTest.
+# layer, that nothing below qtbridge/ includes Qt, and that the application's folders
+# keep to their shape: only app/shell includes the main window, app/common includes no
+# other folder of app/ but app/io, and no two folders of app/ include each other (one
+# way is fine: app/wizard may include app/library). Run by CTest.
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
@@ -23,7 +26,10 @@ includes() {
   fi
 }
 
-includes | awk -v layers="$layers" '
+found=$(includes)
+
+status=0
+printf '%s\n' "$found" | awk -v layers="$layers" '
   BEGIN { n = split(layers, L, /[ \n]+/); for (i = 1; i <= n; i++) if (L[i] == "qtbridge") qt = i }
   function rank(path,   i, best, len) {
     best = 0; len = 0
@@ -41,4 +47,32 @@ includes | awk -v layers="$layers" '
       printf "%s:%s: includes Qt below qtbridge/\n", file, line; bad = 1
     }
   }
-  END { exit bad }'
+  END { exit bad }' || status=1
+
+# The application's folders, product files only (tests may build the window).
+printf '%s\n' "$found" | awk '
+  {
+    split($0, f, ":"); file = f[1]; line = f[2]
+    if (file !~ /^(platform|engine|effects|shapes|qtbridge|panels|app)\// || !match($0, /#include "app\/[^"]+"/)) next
+    target = substr($0, RSTART + 10, RLENGTH - 11)
+    if (target == "app/shell/main_window.h" && index(file, "app/shell/") != 1) {
+      printf "%s:%s: includes the main window outside app/shell\n", file, line; bad = 1
+    }
+    if (index(file, "app/") != 1) next
+    split(file, a, "/"); split(target, b, "/"); from = a[2]; to = b[2]
+    if (from == "common" && to != "common" && to != "io") {
+      printf "%s:%s: includes %s, but app/common includes no other folder of app/ but app/io\n", file, line, target; bad = 1
+    }
+    if (from != to) { edge[from SUBSEP to] = file ":" line ": includes " target }
+  }
+  END {
+    for (e in edge) {
+      split(e, p, SUBSEP)
+      if (p[1] < p[2] && ((p[2] SUBSEP p[1]) in edge)) {
+        printf "app/%s and app/%s include each other:\n  %s\n  %s\n", p[1], p[2], edge[e], edge[p[2] SUBSEP p[1]]; bad = 1
+      }
+    }
+    exit bad
+  }' || status=1
+
+exit $status

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -14,9 +15,9 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/common/message_dialog.h"
+#include "app/index/index_controller.h"
 #include "app/io/image_index.h"
-#include "app/shell/main_window.h"
-#include "app/shell/message_dialog.h"
 #include "platform/rtl/folders.h"
 
 namespace orv {
@@ -34,7 +35,7 @@ constexpr TBuildStage kBuildStages[] = {
     {"sTabSheet6", &TProgramSettings::srclip}};
 
 // The caption of a library tab by its sheet's name; empty while the tab is not there.
-QString SheetCaption(const TfrmMain& main, const char* sheet) {
+QString SheetCaption(const TIndexController& main, const char* sheet) {
   if (!main.sPageControl1) return {};
   for (int i = 0; i < main.sPageControl1->count(); ++i)
     if (main.sPageControl1->widget(i)->objectName() == sheet) return main.sPageControl1->tabText(i);
@@ -45,25 +46,25 @@ QString SheetCaption(const TfrmMain& main, const char* sheet) {
 // the stop request set, however the command ends.
 class TRunGuard {
 public:
-  explicit TRunGuard(TfrmMain& main) : FMain(main) {
+  explicit TRunGuard(TIndexController& main) : FMain(main) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    FMain.setEnabled(false);
+    FMain.Window().setEnabled(false);
   }
   ~TRunGuard() {
     QApplication::restoreOverrideCursor();
-    FMain.setEnabled(true);
+    FMain.Window().setEnabled(true);
     FMain.FStopFill = true;
   }
   TRunGuard(const TRunGuard&) = delete;
   TRunGuard& operator=(const TRunGuard&) = delete;
 
 private:
-  TfrmMain& FMain;
+  TIndexController& FMain;
 };
 
 }  // namespace
 
-TfrmDatabase::TfrmDatabase(TfrmMain& main) : QDialog(nullptr), FMain(main) {
+TfrmDatabase::TfrmDatabase(TIndexController& main) : QDialog(nullptr), FMain(main) {
   // A window of its own rather than the main window's child: the main window is
   // disabled while a command runs, and Cancel must stay live.
   setObjectName("frmDatabase");
@@ -184,7 +185,7 @@ void TfrmDatabase::sBitBtn1Click() {
     TImageIndex* index = FMain.dbDatabase.get();
     if (!index || !index->Writable())
       throw EDatabaseError("The image index is not open for writing (" +
-                           (FMain.SettingsFolder + "images.adb").toStdString() + ")");
+                           (FMain.Folders.SettingsFolder + "images.adb").toStdString() + ")");
     sLabel2->hide();
     sBitBtn3->hide();
     setWindowTitle(caption);
@@ -228,13 +229,13 @@ void TfrmDatabase::sBitBtn1Click() {
 
 // ---- the menu commands ---------------------------------------------------------------------
 
-void TfrmMain::mniBuildIndexClick() {
+void TIndexController::mniBuildIndexClick() {
   if (!frmDatabase) frmDatabase = std::make_unique<TfrmDatabase>(*this);
   frmDatabase->show();
   frmDatabase->sBitBtn2Click();
 }
 
-void TfrmMain::mniCompactRebuildImageIndexClick() {
+void TIndexController::mniCompactRebuildImageIndexClick() {
   if (!frmDatabase) frmDatabase = std::make_unique<TfrmDatabase>(*this);
   frmDatabase->show();
   frmDatabase->sBitBtn1Click();

@@ -17,12 +17,12 @@ class QPushButton;
 
 namespace orv {
 
-class TfrmMain;
+class TIndexController;
 
 class TfrmDatabase : public QDialog {
   Q_OBJECT
 public:
-  explicit TfrmDatabase(TfrmMain& main);
+  explicit TfrmDatabase(TIndexController& main);
 
   QLabel* sLabel1 = nullptr;               // the stage
   QLabel* sLabel2 = nullptr;               // the file counter, "12 / 340"
@@ -55,7 +55,7 @@ private:
   // The menu item's caption without its mnemonic.
   static QString CaptionOf(const class QAction* item);
 
-  TfrmMain& FMain;
+  TIndexController& FMain;
 };
 
 }  // namespace orv

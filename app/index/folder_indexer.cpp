@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
@@ -15,12 +16,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/common/exception_log.h"
 #include "app/index/database_dialog.h"
+#include "app/index/index_controller.h"
 #include "app/index/small_picture.h"
 #include "app/io/image_index.h"
 #include "app/io/project_file.h"
-#include "app/shell/exception_log.h"
-#include "app/shell/main_window.h"
 #include "effects/mask_effect.h"
 #include "engine/io/storage.h"
 #include "engine/page.h"
@@ -69,23 +70,27 @@ private:
 
 // ---- the window's creation and end -----------------------------------------------------
 
-void TfrmMain::BuildIndexCommands(QMenu* tools) {
-  mniBuildIndex = new QAction("Build Image Index", this);
+TIndexController::TIndexController(IShellHost& shell) : TController(shell, "IndexController") {}
+
+TIndexController::~TIndexController() = default;
+
+void TIndexController::BuildIndexCommands(QMenu* tools) {
+  mniBuildIndex = new QAction("Build Image Index", &Window());
   mniBuildIndex->setObjectName("mniBuildIndex");
-  mniCompactRebuildImageIndex = new QAction("Compact/Rebuild Image Index", this);
+  mniCompactRebuildImageIndex = new QAction("Compact/Rebuild Image Index", &Window());
   mniCompactRebuildImageIndex->setObjectName("mniCompactRebuildImageIndex");
-  connect(mniBuildIndex, &QAction::triggered, this, &TfrmMain::mniBuildIndexClick);
-  connect(mniCompactRebuildImageIndex, &QAction::triggered, this, &TfrmMain::mniCompactRebuildImageIndexClick);
+  connect(mniBuildIndex, &QAction::triggered, this, &TIndexController::mniBuildIndexClick);
+  connect(mniCompactRebuildImageIndex, &QAction::triggered, this, &TIndexController::mniCompactRebuildImageIndexClick);
   tools->addSeparator();
   tools->addAction(mniBuildIndex);
   tools->addAction(mniCompactRebuildImageIndex);
 }
 
-void TfrmMain::InstallNoImage() {
+void TIndexController::InstallNoImage() {
   const QString target = NoImageFileName();
   if (QFile::exists(target)) return;
   // The shipped picture where the program's folder has it, else the same one drawn here.
-  if (QFile::copy(ProgramFolder + "noimage.jpg", target)) return;
+  if (QFile::copy(Folders.ProgramFolder + "noimage.jpg", target)) return;
   try {
     TBitmap32 picture;
     DrawNoImagePicture(picture);
@@ -98,40 +103,40 @@ void TfrmMain::InstallNoImage() {
   }
 }
 
-void TfrmMain::LogImageIndex(const QString& message) {
+void TIndexController::LogImageIndex(const QString& message) {
   ImageIndexLog.append(message);
   if (auto* app = dynamic_cast<TOrvelleApplication*>(QCoreApplication::instance()); app && app->ExceptionHandler)
-    app->ExceptionHandler->HandleException(this, EDatabaseError(message.toStdString()));
+    app->ExceptionHandler->HandleException(&Window(), EDatabaseError(message.toStdString()));
 }
 
-void TfrmMain::OpenImageIndex() {
+void TIndexController::OpenImageIndex() {
   CloseImageIndex();
   if (!dbDatabase) dbDatabase = std::make_unique<TImageIndex>();
   dbDatabase->OnLog = [this](const std::string& message) { LogImageIndex(QString::fromStdString(message)); };
   // Old mode reads the file and writes nothing to it; a file that cannot be opened
   // safely is left alone and the run lists by name.
-  dbDatabase->Open((SettingsFolder + "images.adb").toStdString(), OldMode());
+  dbDatabase->Open((Folders.SettingsFolder + "images.adb").toStdString(), Shell.OldMode());
 }
 
-void TfrmMain::CloseImageIndex() {
+void TIndexController::CloseImageIndex() {
   if (dbDatabase) dbDatabase->Close();
 }
 
-QString TfrmMain::ActiveLibrarySheet() const {
+QString TIndexController::ActiveLibrarySheet() const {
   const QWidget* sheet = sPageControl1 ? sPageControl1->currentWidget() : nullptr;
   return sheet ? sheet->objectName() : QString();
 }
 
 // ---- the walks ---------------------------------------------------------------------------
 
-bool TfrmMain::PumpFill() {
+bool TIndexController::PumpFill() {
   QCoreApplication::processEvents();
-  return !FStopFill && !FClosed && !QCoreApplication::closingDown();
+  return !FStopFill && !Shell.Closed() && !QCoreApplication::closingDown();
 }
 
-void TfrmMain::FillImage(TThumbnailView* view, const QString& folder, const QString& mode) {
+void TIndexController::FillImage(TThumbnailView* view, const QString& folder, const QString& mode) {
   if (OnFillImage) OnFillImage(folder, mode);
-  if (auto* label = findChild<QLabel*>("LabelDir")) label->setText(folder);
+  if (auto* label = Window().findChild<QLabel*>("LabelDir")) label->setText(folder);
   const std::string path = folder.toStdString();
   if (mode == "check") {
     TVisitedFolders visited;
@@ -145,10 +150,10 @@ void TfrmMain::FillImage(TThumbnailView* view, const QString& folder, const QStr
   // fill it ran inside stops at its next check.
   if (mode != "check") FStopFill = true;
   UpdateUseCounters();
-  if (auto* bar = findChild<QProgressBar*>("spgbimage1")) bar->setValue(0);
+  if (auto* bar = Window().findChild<QProgressBar*>("spgbimage1")) bar->setValue(0);
 }
 
-void TfrmMain::WalkViewDir(TThumbnailView* view, const std::string& folder) {
+void TIndexController::WalkViewDir(TThumbnailView* view, const std::string& folder) {
   const std::string dir = WithTrailingSlash(folder);
   TWalkViewGuard guard(view);
   const std::vector<TFolderEntry> entries = ListFolderEntries(dir);
@@ -174,7 +179,7 @@ void TfrmMain::WalkViewDir(TThumbnailView* view, const std::string& folder) {
   }
 }
 
-bool TfrmMain::WalkCheck(const std::string& folder, TVisitedFolders& visited) {
+bool TIndexController::WalkCheck(const std::string& folder, TVisitedFolders& visited) {
   const std::string dir = WithTrailingSlash(folder);
   visited.Enter(dir);
   std::vector<std::string> subFolders;
@@ -197,7 +202,7 @@ bool TfrmMain::WalkCheck(const std::string& folder, TVisitedFolders& visited) {
   return true;
 }
 
-void TfrmMain::WalkTemplates(TThumbnailView* view, const std::string& folder) {
+void TIndexController::WalkTemplates(TThumbnailView* view, const std::string& folder) {
   const std::string dir = WithTrailingSlash(folder);
   TWalkViewGuard guard(view);
   for (const TFolderEntry& entry : ListFolderEntries(dir)) {
@@ -237,13 +242,13 @@ void TfrmMain::WalkTemplates(TThumbnailView* view, const std::string& folder) {
     }
     view->UnlockPaint();
     QCoreApplication::processEvents();
-    if (FClosed || QCoreApplication::closingDown() || !guard.Alive()) return;
+    if (Shell.Closed() || QCoreApplication::closingDown() || !guard.Alive()) return;
   }
 }
 
 // ---- the use counts ------------------------------------------------------------------------
 
-void TfrmMain::UpdateUseCounters() {
+void TIndexController::UpdateUseCounters() {
   TThumbnailView* strip = ImageEnMView1;
   if (!strip) return;
   // The pictures the document uses, once for all items: the photos' own, or on the

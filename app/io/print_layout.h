@@ -44,8 +44,8 @@ TPreviewLayout PreviewLayout(const TPrintDevice& device, const TPrintPlacement& 
 // printable area; both shifted by the margins.
 TRect PrintTarget(const TPrintDevice& device, const TPrintPlacement& placement);
 
-// Delphi-style "#.#" and "#.##": at most decimals digits, trailing zeros and a bare
-// point dropped, no leading zero before the point (0.5 is ".5", 0 is "").
+// The number with at most decimals digits after the point ("#.#", "#.##"), trailing
+// zeros and a bare point dropped, no leading zero before the point (0.5 is ".5", 0 is "").
 std::string FormatOptionalDecimals(double value, int decimals, char separator = '.');
 
 // The printer's line: its resolution and the sheet's size in the ruler's unit,

@@ -10,8 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/shell/exception_log.h"
-#include "app/shell/main_window.h"
+#include "app/common/exception_log.h"
+#include "app/layers/layers_controller.h"
 #include "engine/page.h"
 #include "panels/layers/layer_component.h"
 #include "panels/layers/layer_pictures.h"
@@ -59,36 +59,42 @@ QToolButton* NewMenuButton(QToolBar* bar, const char* name, const char* picture,
 
 }  // namespace
 
-bool TfrmMain::LayersShown() const { return pcEdit && tsLayer && pcEdit->currentWidget() == tsLayer; }
+TLayersController::TLayersController(IShellHost& shell) : TController(shell, "LayersController") {}
 
-void TfrmMain::BuildLayersTab() {
+bool TLayersController::LayersShown() const {
+  const QWidget* shown = Shell.EditTabs().currentWidget();
+  return shown && shown->objectName() == "tsLayer";
+}
+
+void TLayersController::BuildLayersTab() {
+  QWidget* tsLayer = EditTab("tsLayer");
   auto* lines = new QVBoxLayout(tsLayer);
   lines->setContentsMargins(0, 0, 0, 0);
   lines->setSpacing(0);
   Layers = new TLayers(tsLayer);
   Layers->setMinimumHeight(41);  // the side panel may be low; the rows scroll
   lines->addWidget(Layers, 1);
-  connect(Layers, &TLayers::OnSelectionChanged, this, &TfrmMain::LayersSelectionChanged);
-  connect(Layers, &TLayers::OnStartDrag, this, &TfrmMain::LayersStartDrag);
+  connect(Layers, &TLayers::OnSelectionChanged, this, &TLayersController::LayersSelectionChanged);
+  connect(Layers, &TLayers::OnStartDrag, this, &TLayersController::LayersStartDrag);
 
   sToolBar1 = new QToolBar(tsLayer);
   sToolBar1->setObjectName("sToolBar1");
   sToolBar1->setIconSize(QSize(20, 20));
-  for (QAction* a : {acMoveBack, acMoveFwd, acMoveToBg, acMoveToFg})
-    if (a) sToolBar1->addAction(a);
+  for (const char* name : {"acMoveBack", "acMoveFwd", "acMoveToBg", "acMoveToFg"})
+    if (QAction* a = Shell.Action(name)) sToolBar1->addAction(a);
   sToolBar1->addSeparator();
   pmLockAllMenu = new QMenu(sToolBar1);
   pmLockAllMenu->setObjectName("pmLockAllMenu");
   MenuItem1 = NewMenuItem(pmLockAllMenu, "MenuItem1", "Check All");
   MenuItem3 = NewMenuItem(pmLockAllMenu, "MenuItem3", "Uncheck All");
-  connect(MenuItem1, &QAction::triggered, this, &TfrmMain::MenuItem1Click);
-  connect(MenuItem3, &QAction::triggered, this, &TfrmMain::MenuItem3Click);
+  connect(MenuItem1, &QAction::triggered, this, &TLayersController::MenuItem1Click);
+  connect(MenuItem3, &QAction::triggered, this, &TLayersController::MenuItem3Click);
   pmMoveAllMenu = new QMenu(sToolBar1);
   pmMoveAllMenu->setObjectName("pmMoveAllMenu");
   mniCheckAll1 = NewMenuItem(pmMoveAllMenu, "mniCheckAll1", "Check All");
   mniUncheckAll1 = NewMenuItem(pmMoveAllMenu, "mniUncheckAll1", "Uncheck All");
-  connect(mniCheckAll1, &QAction::triggered, this, &TfrmMain::mniCheckAll1Click);
-  connect(mniUncheckAll1, &QAction::triggered, this, &TfrmMain::mniUncheckAll1Click);
+  connect(mniCheckAll1, &QAction::triggered, this, &TLayersController::mniCheckAll1Click);
+  connect(mniUncheckAll1, &QAction::triggered, this, &TLayersController::mniUncheckAll1Click);
   NewMenuButton(sToolBar1, "tbLockAll", "BBLOCK", "Lock selection of all shapes", pmLockAllMenu);
   NewMenuButton(sToolBar1, "tbMoveAll", "BBRECT", "Lock position of all shapes", pmMoveAllMenu);
   lines->addWidget(sToolBar1);
@@ -97,7 +103,7 @@ void TfrmMain::BuildLayersTab() {
   LanguageManager.Translate(tsLayer, "layers");
 }
 
-TdtpShape* TfrmMain::LayerShape(int index) const {
+TdtpShape* TLayersController::LayerShape(int index) const {
   const auto* row = Layers ? dynamic_cast<const TLayerNode*>(Layers->GetLayerComponent(index)) : nullptr;
   if (!row || Document.CurrentPage() != FLayersPage || index >= Document.ShapeCount()) return nullptr;
   TdtpShape* shape = Document.GetShapes(index);
@@ -107,7 +113,7 @@ TdtpShape* TfrmMain::LayerShape(int index) const {
              : nullptr;
 }
 
-bool TfrmMain::LayerRowsMatchPage() const {
+bool TLayersController::LayerRowsMatchPage() const {
   if (!Layers || Document.CurrentPage() != FLayersPage || Document.ShapeCount() != Layers->LayerCount() ||
       Document.ShapeCount() != static_cast<int>(FLayerShapes.size()))
     return false;
@@ -119,7 +125,7 @@ bool TfrmMain::LayerRowsMatchPage() const {
   return true;
 }
 
-void TfrmMain::FillLayers() {
+void TLayersController::FillLayers() {
   if (!LayersShown()) return;
   if (!Layers) BuildLayersTab();
   sToolBar1->hide();
@@ -156,9 +162,9 @@ void TfrmMain::FillLayers() {
       delete row;
       throw Exception("layer create error !!!");
     }
-    connect(row, &TLayerComponent::OnVisibleToggle, this, &TfrmMain::ApplyVisibleMarks);
-    connect(row, &TLayerComponent::OnLockToggle, this, &TfrmMain::ApplyLockMarks);
-    connect(row, &TLayerComponent::OnOutlineToggle, this, &TfrmMain::ApplyPositionMarks);
+    connect(row, &TLayerComponent::OnVisibleToggle, this, &TLayersController::ApplyVisibleMarks);
+    connect(row, &TLayerComponent::OnLockToggle, this, &TLayersController::ApplyLockMarks);
+    connect(row, &TLayerComponent::OnOutlineToggle, this, &TLayersController::ApplyPositionMarks);
     Layers->InsertLayerComponent(i, row);
     FLayerShapes.emplace_back(shape, shape->ShapeId());
     Layers->ShowRowSelected(i, shape->Selected());
@@ -169,7 +175,7 @@ void TfrmMain::FillLayers() {
   shown.Close();
 }
 
-void TfrmMain::RefreshLayerRows() {
+void TLayersController::RefreshLayerRows() {
   if (!Layers || FLayersApplying || !LayersShown()) return;
   // Rows made for another list would show other shapes' flags.
   if (!LayerRowsMatchPage()) return FillLayers();
@@ -183,7 +189,7 @@ void TfrmMain::RefreshLayerRows() {
   }
 }
 
-void TfrmMain::LayersFollowPage() {
+void TLayersController::LayersFollowPage() {
   if (!LayersShown() || FLayersApplying || LayerRowsMatchPage()) return;
   // Called from the document's notifications: a row that cannot be made is reported,
   // and the document's operation goes on.
@@ -195,12 +201,12 @@ void TfrmMain::LayersFollowPage() {
   }
 }
 
-void TfrmMain::LayersAfterCommand() {
+void TLayersController::LayersAfterCommand() {
   if (!LayersShown()) return;
   FillLayers();
 }
 
-void TfrmMain::LayersSelectionChanged() {
+void TLayersController::LayersSelectionChanged() {
   if (!Layers) return;
   // The rows' choice, taken before the shapes move: each selection change of a shape
   // refreshes the rows from the shapes.
@@ -237,11 +243,11 @@ void TfrmMain::LayersSelectionChanged() {
   }
 }
 
-void TfrmMain::LayersStartDrag() {
+void TLayersController::LayersStartDrag() {
   if (!Layers) return;
-  FDragSourceKind = dikLayer;
-  FDragSourceIndex = Layers->SelectedIndex();
-  FDragSourceControl = Layers;
+  Drag.FDragSourceKind = dikLayer;
+  Drag.FDragSourceIndex = Layers->SelectedIndex();
+  Drag.FDragSourceControl = Layers;
   TDragRecord record;
   record.Source = Layers->objectName().toStdString();
   record.Kind = dikLayer;
@@ -261,7 +267,7 @@ void TfrmMain::LayersStartDrag() {
 
 // ---- the marks --------------------------------------------------------------------------
 
-void TfrmMain::ApplyVisibleMarks(TLayerComponent*) {
+void TLayersController::ApplyVisibleMarks(TLayerComponent*) {
   if (!Layers) return;
   {
     TRestore applying(FLayersApplying, true);
@@ -272,7 +278,7 @@ void TfrmMain::ApplyVisibleMarks(TLayerComponent*) {
   RefreshLayerRows();
 }
 
-void TfrmMain::ApplyLockMarks(TLayerComponent*) {
+void TLayersController::ApplyLockMarks(TLayerComponent*) {
   if (!Layers) return;
   for (int i = 0; i < Layers->LayerCount(); ++i) {
     TdtpShape* shape = LayerShape(i);
@@ -288,7 +294,7 @@ void TfrmMain::ApplyLockMarks(TLayerComponent*) {
   UpdateActionStates();
 }
 
-void TfrmMain::ApplyPositionMarks(TLayerComponent*) {
+void TLayersController::ApplyPositionMarks(TLayerComponent*) {
   if (!Layers) return;
   for (int i = 0; i < Layers->LayerCount(); ++i) {
     TdtpShape* shape = LayerShape(i);
@@ -310,7 +316,7 @@ void TfrmMain::ApplyPositionMarks(TLayerComponent*) {
 // ---- the tool bar's menus: every shape of the page at once, with no undo; row i's mark
 // follows where row i still stands for shape i ------------------------------------------
 
-void TfrmMain::MenuItem1Click() {
+void TLayersController::MenuItem1Click() {
   for (int i = 0; i < Document.ShapeCount(); ++i) {
     TdtpShape* shape = Document.GetShapes(i);
     shape->SetAllowSelect(false);
@@ -319,7 +325,7 @@ void TfrmMain::MenuItem1Click() {
   }
 }
 
-void TfrmMain::MenuItem3Click() {
+void TLayersController::MenuItem3Click() {
   for (int i = 0; i < Document.ShapeCount(); ++i) {
     TdtpShape* shape = Document.GetShapes(i);
     shape->SetAllowSelect(true);
@@ -328,7 +334,7 @@ void TfrmMain::MenuItem3Click() {
   }
 }
 
-void TfrmMain::mniCheckAll1Click() {
+void TLayersController::mniCheckAll1Click() {
   for (int i = 0; i < Document.ShapeCount(); ++i) {
     TdtpShape* shape = Document.GetShapes(i);
     shape->AllowResize = shape->AllowMove = shape->AllowRotate = false;
@@ -336,7 +342,7 @@ void TfrmMain::mniCheckAll1Click() {
   }
 }
 
-void TfrmMain::mniUncheckAll1Click() {
+void TLayersController::mniUncheckAll1Click() {
   for (int i = 0; i < Document.ShapeCount(); ++i) {
     TdtpShape* shape = Document.GetShapes(i);
     shape->AllowResize = shape->AllowMove = shape->AllowRotate = true;

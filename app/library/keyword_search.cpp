@@ -12,10 +12,11 @@
 
 #include <cmath>
 
+#include "app/index/index_controller.h"
 #include "app/index/small_picture.h"
 #include "app/io/image_index.h"
 #include "app/io/keyword_search.h"
-#include "app/shell/main_window.h"
+#include "app/library/library_controller.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/imaging/iptc.h"
 #include "qtbridge/qt_clipboard.h"
@@ -36,14 +37,15 @@ std::string FileKeywords(const QString& path) {
 
 }  // namespace
 
-void TfrmMain::sBitBtn1Click(bool all) {
+void TLibraryController::sBitBtn1Click(bool all) {
   spgbimage1->show();
-  FStopFill = true;
+  Index.FStopFill = true;
   const QString text = sEdit1->text();
   if (text.trimmed().isEmpty()) return;
-  FStopFill = false;
+  Index.FStopFill = false;
   const QCursor cursor = ImageEnMView1->cursor();
   ImageEnMView1->setCursor(Qt::WaitCursor);
+  QProgressBar* sProgressBar1 = Shell.StatusProgress();
   QProgressBar* bar = BrowserMode() ? sProgressBar1 : spgbimage1;
   const int barMaximum = sProgressBar1->maximum();
   const QString start = all ? FShellModel->filePath(sShellTreeView1->rootIndex()) : SelectedTreeFolder();
@@ -51,15 +53,15 @@ void TfrmMain::sBitBtn1Click(bool all) {
     // Each folder is walked once, so a link back up the tree ends.
     TVisitedFolders visited;
     const std::vector<std::string> folders =
-        CollectSearchFolders(start.toStdString(), visited, [this] { return PumpFill(); });
+        CollectSearchFolders(start.toStdString(), visited, [this] { return Index.PumpFill(); });
     const std::vector<std::string> words = SplitSearchWords(text.toStdString());
     ImageEnMView1->Clear();
     ImageEnMView1->LockPaint();
     bar->setRange(0, int(folders.size()));
     for (size_t i = 0; i < folders.size(); ++i) {
-      if (!PumpFill()) break;
+      if (!Index.PumpFill()) break;
       SearchFolder(folders[i], !all, words);
-      if (FStopFill) break;
+      if (Index.FStopFill) break;
       bar->setValue(int(i));
     }
   }
@@ -69,10 +71,10 @@ void TfrmMain::sBitBtn1Click(bool all) {
   ImageEnMView1->setCursor(cursor);
   if (ImageEnMView1->Count() > 0) ImageEnMView1->SetSelectedIndex(0);
   sProgressBar1->setMaximum(barMaximum);
-  FStopFill = true;
+  Index.FStopFill = true;
 }
 
-void TfrmMain::SearchFolder(const std::string& folder, bool current, const std::vector<std::string>& words) {
+void TLibraryController::SearchFolder(const std::string& folder, bool current, const std::vector<std::string>& words) {
   const std::string dir = WithTrailingSlash(folder);
   std::vector<TFolderEntry> pictures;
   for (TFolderEntry& entry : ListFolderEntries(dir))
@@ -80,14 +82,14 @@ void TfrmMain::SearchFolder(const std::string& folder, bool current, const std::
   // A single folder of "Current Folder" shows its progress by tens of pictures.
   const bool byTens = current && spgbimage1->maximum() == 1;
   if (byTens) spgbimage1->setRange(0, std::max(1, int(std::lround(double(pictures.size()) / 10.0))));
-  if (dbDatabase) dbDatabase->BeginWalk();
+  if (Index.dbDatabase) Index.dbDatabase->BeginWalk();
   int added = 0;
   for (size_t i = 0; i < pictures.size(); ++i) {
-    if (!PumpFill()) return;  // stopped: no use counts, the label as it is
+    if (!Index.PumpFill()) return;  // stopped: no use counts, the label as it is
     const TFolderEntry& entry = pictures[i];
     const QString path = QString::fromStdString(dir + entry.Name), name = QString::fromStdString(entry.Name);
     const TIndexedFile indexed =
-        dbDatabase ? dbDatabase->IndexFile(dir, entry.Name, entry.ModifyMs, entry.Size) : TIndexedFile{};
+        Index.dbDatabase ? Index.dbDatabase->IndexFile(dir, entry.Name, entry.ModifyMs, entry.Size) : TIndexedFile{};
     const std::string keywords = indexed.Unchanged || indexed.Written ? indexed.Keywords : FileKeywords(path);
     if (byTens && i % 10 == 9) spgbimage1->setValue(spgbimage1->value() + 1);
     if (!MatchesSearchWords(words, keywords, entry.Name)) continue;
@@ -100,9 +102,9 @@ void TfrmMain::SearchFolder(const std::string& folder, bool current, const std::
       ImageEnMView1->LockPaint();
     }
   }
-  if (!PumpFill()) return;
+  if (!Index.PumpFill()) return;
   LabelDir->clear();
-  UpdateUseCounters();
+  Index.UpdateUseCounters();
 }
 
 }  // namespace orv

@@ -2,11 +2,15 @@
 // Help > Templates, and the skin's colours for the thumbnail views.
 #include <QApplication>
 #include <QImage>
+#include <QMainWindow>
+#include <QMenu>
 #include <QPalette>
 #include <QWidget>
 
+#include "app/common/qt_helpers.h"
+#include "app/index/index_controller.h"
+#include "app/library/library_controller.h"
 #include "app/library/template_browser.h"
-#include "app/shell/main_window.h"
 #include "qtbridge/thumbnail_view.h"
 #include "qtbridge/url_opener.h"
 
@@ -16,36 +20,50 @@ namespace {
 
 class TMainTemplateHost : public ITemplateHost {
 public:
-  explicit TMainTemplateHost(TfrmMain& main) : FMain(main) {}
-  QString ProjectsFolder() const override { return FMain.ProjectsFolder; }
-  QString ProgramFolder() const override { return FMain.ProgramFolder; }
-  QString SettingsFolder() const override { return FMain.SettingsFolder; }
+  explicit TMainTemplateHost(TLibraryController& main) : FMain(main) {}
+  QString ProjectsFolder() const override { return FMain.Folders.ProjectsFolder; }
+  QString ProgramFolder() const override { return FMain.Folders.ProgramFolder; }
+  QString SettingsFolder() const override { return FMain.Folders.SettingsFolder; }
   QString Constant(const QString& name) const override { return FMain.Constant(name); }
   int WarningRow() const override { return FMain.WarningRow(); }
   QString TemplatesCaption() const override {
     return FMain.mniMoreTemplates ? FMain.mniMoreTemplates->text().remove('&') : QString("Templates");
   }
-  void OpenProjectFile(const QString& fileName) override { FMain.OpenProjectFile(fileName); }
+  void OpenProjectFile(const QString& fileName) override { FMain.Shell.OpenProjectFile(fileName); }
   void SkinThumbnailView(TThumbnailView& view) override { FMain.SkinThumbnailView(view); }
   // Through the folder indexer, as the libraries fill their views.
   void FillTemplates(TThumbnailView& view, const QString& folder) override {
-    FMain.FStopFill = false;
-    FMain.FillImage(&view, folder, "templates");
+    FMain.Index.FStopFill = false;
+    FMain.Index.FillImage(&view, folder, "templates");
   }
 
 private:
-  TfrmMain& FMain;
+  TLibraryController& FMain;
 };
 
 }  // namespace
 
-void TfrmMain::mniMoreTemplatesClick() {
+TLibraryController::TLibraryController(IShellHost& shell, TIndexController& index, TToolbarsController& toolbars)
+    : TController(shell, "LibraryController"), Index(index), Toolbars(toolbars) {}
+
+TLibraryController::~TLibraryController() = default;
+
+void TLibraryController::Build() {
+  BuildBrowserMenu();
+  // Help > Templates, after Contents.
+  if (auto* help = Window().findChild<QMenu*>("mniHelp1")) {
+    mniMoreTemplates = AddBeforeSeparator(help, "Templates", "mniMoreTemplates");
+    connect(mniMoreTemplates, &QAction::triggered, this, &TLibraryController::mniMoreTemplatesClick);
+  }
+}
+
+void TLibraryController::mniMoreTemplatesClick() {
   // Only a web address leaves the program: a file or program named by a language file
   // is never handed to the desktop.
   OpenWebAddress(Constant("template"));
 }
 
-void TfrmMain::SkinThumbnailView(TThumbnailView& view) {
+void TLibraryController::SkinThumbnailView(TThumbnailView& view) {
   // What a window of the skin shows, sampled where the skin's ground is and no border
   // or gradient edge reaches.
   QWidget probe;
@@ -62,14 +80,14 @@ void TfrmMain::SkinThumbnailView(TThumbnailView& view) {
   view.SetSkinColors(colors);
 }
 
-void TfrmMain::ShowTemplateBrowser(const QString& mode) {
+void TLibraryController::ShowTemplateBrowser(const QString& mode) {
   TMainTemplateHost host(*this);
-  TfrmTemplates browser(host, mode, this);
+  TfrmTemplates browser(host, mode, &Window());
   LanguageManager.Translate(&browser, "frmTemplates");
   browser.exec();
 }
 
-QString TfrmMain::ChooseTexture() {
+QString TLibraryController::ChooseTexture() {
   TemplateResults().ChosenTexture.clear();
   ShowTemplateBrowser("textury");
   return TemplateResults().ChosenTexture;

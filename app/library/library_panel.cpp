@@ -26,10 +26,11 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "app/index/index_controller.h"
+#include "app/library/library_controller.h"
 #include "app/library/path_dialog.h"
 #include "app/library/photo_browser.h"
 #include "app/library/slide_show.h"
-#include "app/shell/main_window.h"
 #include "engine/shape.h"
 #include "platform/ui/drag_record.h"
 #include "qtbridge/control_widget.h"
@@ -75,7 +76,7 @@ QString Clean(const QString& folder) {
 // entering and keys, the grid's keys.
 class TLibraryEvents : public QObject {
 public:
-  explicit TLibraryEvents(TfrmMain& main) : FMain(main) {}
+  explicit TLibraryEvents(TLibraryController& main) : FMain(main) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == FMain.sPageControl1->tabBar() && event->type() == QEvent::MouseButtonRelease) {
       FMain.sPageControl1MouseUp();
@@ -95,14 +96,14 @@ public:
   std::function<bool(int, Qt::KeyboardModifiers)> StripKey;
 
 private:
-  TfrmMain& FMain;
+  TLibraryController& FMain;
 };
 
 }  // namespace
 
 // ---- building ------------------------------------------------------------------------------
 
-void TfrmMain::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) {
+void TLibraryController::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) {
   auto* row = new QWidget(parent);
   row->setObjectName("pnlLibrary");
   auto* across = new QHBoxLayout(row);
@@ -137,7 +138,7 @@ void TfrmMain::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) {
   sSpeedButton2 = new QToolButton(Panel3);
   sSpeedButton2->setObjectName("sSpeedButton2");
   sSpeedButton2->setAutoRaise(true);
-  connect(sSpeedButton2, &QToolButton::clicked, this, &TfrmMain::sSpeedButton2Click);
+  connect(sSpeedButton2, &QToolButton::clicked, this, &TLibraryController::sSpeedButton2Click);
   tabs->addWidget(sSpeedButton2);
   panel->addLayout(tabs);
 
@@ -152,7 +153,7 @@ void TfrmMain::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) {
   auto* body = new QHBoxLayout(treeAndStrip);
   body->setContentsMargins(0, 0, 0, 0);
   body->setSpacing(0);
-  FShellModel = new QFileSystemModel(this);
+  FShellModel = new QFileSystemModel(&Window());
   FShellModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
   FShellModel->setReadOnly(true);
   sShellTreeView1 = new QTreeView(treeAndStrip);
@@ -166,7 +167,7 @@ void TfrmMain::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) {
   body->addWidget(sShellTreeView1);
   // The tree tells its new folder once the choice has rested 100 ms, so that keys run
   // through folders without listing each one; a tab change chooses while it is detached.
-  auto* treeDelay = new QTimer(this);
+  auto* treeDelay = new QTimer(&Window());
   treeDelay->setObjectName("ShellTreeDelay");
   treeDelay->setSingleShot(true);
   treeDelay->setInterval(100);
@@ -184,22 +185,22 @@ void TfrmMain::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) {
   ImageEnMView1->setObjectName("ImageEnMView1");
   ImageEnMView1->SetSelectionWidth(3);
   ImageEnMView1->SetCacheLimit(50);
-  connect(ImageEnMView1, &TThumbnailView::SelectionChanged, this, &TfrmMain::ImageEnMView1ImageSelect);
+  connect(ImageEnMView1, &TThumbnailView::SelectionChanged, this, &TLibraryController::ImageEnMView1ImageSelect);
   connect(ImageEnMView1, &TThumbnailView::ItemActivated, this, [this] { ImageEnMView1DblClick(); });
-  connect(ImageEnMView1, &TThumbnailView::DragStarted, this, &TfrmMain::ImageEnMView1StartDrag);
+  connect(ImageEnMView1, &TThumbnailView::DragStarted, this, &TLibraryController::ImageEnMView1StartDrag);
   column->addWidget(ImageEnMView1, 1);
   auto* search = new QHBoxLayout;
   search->setSpacing(4);
   sselfolder1 = new QPushButton("Change folder", FLibraryBody);
   sselfolder1->setObjectName("sselfolder1");
-  connect(sselfolder1, &QPushButton::clicked, this, &TfrmMain::sselfolder1Click);
+  connect(sselfolder1, &QPushButton::clicked, this, &TLibraryController::sselfolder1Click);
   showbrowser1 = new QPushButton("Browser", FLibraryBody);
   showbrowser1->setObjectName("showbrowser1");
-  connect(showbrowser1, &QPushButton::clicked, this, &TfrmMain::showbrowser1Click);
+  connect(showbrowser1, &QPushButton::clicked, this, &TLibraryController::showbrowser1Click);
   CloseBrowser1 = new QPushButton("Close", FLibraryBody);
   CloseBrowser1->setObjectName("CloseBrowser1");
   CloseBrowser1->hide();
-  connect(CloseBrowser1, &QPushButton::clicked, this, &TfrmMain::CloseBrowser1Click);
+  connect(CloseBrowser1, &QPushButton::clicked, this, &TLibraryController::CloseBrowser1Click);
   sEdit1 = new QLineEdit(FLibraryBody);
   sEdit1->setObjectName("sEdit1");
   sEdit1->setMinimumWidth(80);
@@ -219,7 +220,7 @@ void TfrmMain::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) {
   sSpdel1 = new QToolButton(FLibraryBody);
   sSpdel1->setObjectName("sSpdel1");
   sSpdel1->setText("Stop");
-  connect(sSpdel1, &QToolButton::clicked, this, &TfrmMain::sSpdel1Click);
+  connect(sSpdel1, &QToolButton::clicked, this, &TLibraryController::sSpdel1Click);
   spgbimage1 = new QProgressBar(FLibraryBody);
   spgbimage1->setObjectName("spgbimage1");
   spgbimage1->setTextVisible(false);
@@ -237,7 +238,7 @@ void TfrmMain::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) {
   stbthumb1->setTickInterval(10);
   stbthumb1->setMinimumWidth(50);
   stbthumb1->setMaximumWidth(100);
-  connect(stbthumb1, &QSlider::valueChanged, this, &TfrmMain::stbthumb1Change);
+  connect(stbthumb1, &QSlider::valueChanged, this, &TLibraryController::stbthumb1Change);
   for (QWidget* w : std::initializer_list<QWidget*>{sselfolder1, showbrowser1, CloseBrowser1, sEdit1, sBitBtn1,
                                                      sSpdel1, spgbimage1})
     search->addWidget(w);
@@ -269,7 +270,7 @@ void TfrmMain::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) {
   keywords->addWidget(skeywordsBox1, 1);
   skeywordsbtn1 = new QPushButton("Save Changes", sKeywords1);
   skeywordsbtn1->setObjectName("skeywordsbtn1");
-  connect(skeywordsbtn1, &QPushButton::clicked, this, &TfrmMain::skeywordsbtn1Click);
+  connect(skeywordsbtn1, &QPushButton::clicked, this, &TLibraryController::skeywordsbtn1Click);
   keywords->addWidget(skeywordsbtn1);
   sKeywords1->hide();
   browser->addWidget(sKeywords1);
@@ -282,22 +283,25 @@ void TfrmMain::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) {
   sPageControl1->tabBar()->installEventFilter(events);
   ImageEnMView1->installEventFilter(events);
   skeywordsBox1->installEventFilter(events);
-  frmSlideShow = new TfrmSlideShow(this);
+  frmSlideShow = new TfrmSlideShow(&Window());
   SetStripState(47);
+  // The walks fill this strip and count on these tabs.
+  Index.ImageEnMView1 = ImageEnMView1;
+  Index.sPageControl1 = sPageControl1;
 }
 
 // ---- the start -------------------------------------------------------------------------------
 
-void TfrmMain::ShowStoredThumbnailSize() {
+void TLibraryController::ShowStoredThumbnailSize() {
   const QSignalBlocker quiet(stbthumb1);
   stbthumb1->setValue(std::clamp(Settings().ThumbnailSize, 0, 80));
   ImageEnMView1->SetThumbnailSize(stbthumb1->value() + 60);
 }
 
-void TfrmMain::LibraryPanelShow() {
+void TLibraryController::LibraryPanelShow(const QStringList& Arguments) {
   // A picture named on the command line: its folder is the photos' root and folder.
   if (!Arguments.isEmpty() && QFileInfo(Arguments.first()).suffix().toLower() != "ort" &&
-      ActiveLibrarySheet() == "sTabSheet1") {
+      Index.ActiveLibrarySheet() == "sTabSheet1") {
     const QString folder = QFileInfo(Arguments.first()).absolutePath();
     Settings().srphoto = folder.toStdString();
     Settings().spphoto = (folder.endsWith('/') ? folder : folder + "/").toStdString();
@@ -313,19 +317,19 @@ void TfrmMain::LibraryPanelShow() {
 
 // ---- the tabs and the tree -----------------------------------------------------------------
 
-void TfrmMain::sPageControl1Change() {
+void TLibraryController::sPageControl1Change() {
   FTreeHandlerAttached = false;
   TProgramSettings& s = Settings();
   const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
   for (const TLibraryTab& tab : kFolderTabs) {
     std::string& root = s.*tab.Root;
     if (FolderExists(root)) continue;
-    root = (*tab.ProgramSub ? ProgramFolder + tab.ProgramSub : pictures).toStdString();
+    root = (*tab.ProgramSub ? Folders.ProgramFolder + tab.ProgramSub : pictures).toStdString();
   }
   sselfolder1->show();
   ImageEnMView1->SetShowCaptions(true);
   showbrowser1->setVisible(!BrowserMode());
-  const QString sheet = ActiveLibrarySheet();
+  const QString sheet = Index.ActiveLibrarySheet();
   auto rootTree = [this](const QString& root, const QString& select) {
     const QString path = Clean(root);
     // A root that is not there (a library folder not installed) shows no tree at all,
@@ -349,55 +353,55 @@ void TfrmMain::sPageControl1Change() {
     ImageEnMView1->SetShowCaptions(false);
     sselfolder1->hide();
     showbrowser1->hide();
-    const QString textFx = ProgramFolder + "textfx";
+    const QString textFx = Folders.ProgramFolder + "textfx";
     rootTree(textFx, textFx);
   }
   if (StripState == 48) sSpeedButton2Click();
   FTreeHandlerAttached = true;
 }
 
-void TfrmMain::sPageControl1MouseUp() {
+void TLibraryController::sPageControl1MouseUp() {
   if (StripState == 48) sSpeedButton2Click();
 }
 
-QString TfrmMain::SelectedTreeFolder() const {
+QString TLibraryController::SelectedTreeFolder() const {
   const QModelIndex current = sShellTreeView1->currentIndex();
   return current.isValid() ? FShellModel->filePath(current) : QString();
 }
 
-void TfrmMain::ShellTreeChange() {
-  FStopFill = true;  // a running listing stops at its next check
+void TLibraryController::ShellTreeChange() {
+  Index.FStopFill = true;  // a running listing stops at its next check
   const QString folder = SelectedTreeFolder();
   if (folder.isEmpty() || !QDir(folder).exists()) return;
-  FStopFill = false;
+  Index.FStopFill = false;
   ImageEnMView1->Clear();
   ImageEnMView1->LockPaint();
-  FillImage(ImageEnMView1, folder, "viewdir");
+  Index.FillImage(ImageEnMView1, folder, "viewdir");
   ImageEnMView1->UnlockPaint();
   if (ImageEnMView1->Count() > 0 && ImageEnMView1->SelectedIndex() < 0) ImageEnMView1->SetSelectedIndex(0);
   if (BrowserMode()) LoadBrowserPicture();
 }
 
-void TfrmMain::sShellTreeView1Click() {
-  if (const TLibraryTab* tab = FolderTab(ActiveLibrarySheet())) {
+void TLibraryController::sShellTreeView1Click() {
+  if (const TLibraryTab* tab = FolderTab(Index.ActiveLibrarySheet())) {
     Settings().*tab->Root = FShellModel->filePath(sShellTreeView1->rootIndex()).toStdString();
     const QString folder = SelectedTreeFolder();
     Settings().*tab->Path = (folder.isEmpty() || folder.endsWith('/') ? folder : folder + "/").toStdString();
   }
 }
 
-void TfrmMain::sselfolder1Click() {
-  const TLibraryTab* tab = FolderTab(ActiveLibrarySheet());
+void TLibraryController::sselfolder1Click() {
+  const TLibraryTab* tab = FolderTab(Index.ActiveLibrarySheet());
   if (tab) {
     const QString root = FShellModel->filePath(sShellTreeView1->rootIndex());
     TFolderChoice choice{sselfolder1->text(),
                          sPageControl1->tabText(sPageControl1->currentIndex()),
                          Constant("dlgok"),
                          Constant("dlgcancel"),
-                         QString::fromStdString(TRecentFolders::FileFor(DataFolder.toStdString(), tab->Sheet)),
+                         QString::fromStdString(TRecentFolders::FileFor(Folders.DataFolder.toStdString(), tab->Sheet)),
                          root};
-    QDir().mkpath(DataFolder);
-    if (const std::optional<QString> chosen = ChooseLibraryFolder(choice, this)) {
+    QDir().mkpath(Folders.DataFolder);
+    if (const std::optional<QString> chosen = ChooseLibraryFolder(choice, &Window())) {
       if (Clean(*chosen) != Clean(root)) {
         // The new root is listed as its own folder, as a first visit of a tab lists its root.
         FShellModel->setRootPath(Clean(*chosen));
@@ -405,14 +409,14 @@ void TfrmMain::sselfolder1Click() {
         sShellTreeView1->setCurrentIndex(FShellModel->index(Clean(*chosen)));
       }
     }
-    activateWindow();
+    Window().activateWindow();
   }
   sShellTreeView1Click();
 }
 
 // ---- the strip -------------------------------------------------------------------------------
 
-void TfrmMain::SetStripState(int state) {
+void TLibraryController::SetStripState(int state) {
   StripState = state;
   sSpeedButton2->setProperty("ImageIndex", state);
   sSpeedButton2->setArrowType(state == 48 ? Qt::UpArrow : state == 47 ? Qt::DownArrow
@@ -420,7 +424,7 @@ void TfrmMain::SetStripState(int state) {
                                                                        : Qt::RightArrow);
 }
 
-void TfrmMain::LayoutLibraryPanel() {
+void TLibraryController::LayoutLibraryPanel() {
   auto* lines = qobject_cast<QVBoxLayout*>(Panel3->parentWidget()->parentWidget()->layout());
   QWidget* row = Panel3->parentWidget();
   if (BrowserMode()) {
@@ -449,32 +453,32 @@ void TfrmMain::LayoutLibraryPanel() {
   }
 }
 
-void TfrmMain::LibraryPanelResize() {
+void TLibraryController::LibraryPanelResize() {
   if (!Panel3 || !BrowserMode()) return;
-  const int width = StripState == 82 ? kBrowserPanelWidth : std::max(this->width() - 16, 1);
+  const int width = StripState == 82 ? kBrowserPanelWidth : std::max(Window().width() - 16, 1);
   Panel3->setFixedWidth(width);
   // The preview is covered in state 81: its column gives way to the thumbnails.
   pnlBrowser->setVisible(StripState == 82);
 }
 
-void TfrmMain::Panel3Resize() { LibraryPanelResize(); }
+void TLibraryController::Panel3Resize() { LibraryPanelResize(); }
 
-void TfrmMain::stbthumb1Change() { ImageEnMView1->SetThumbnailSize(stbthumb1->value() + 60); }
+void TLibraryController::stbthumb1Change() { ImageEnMView1->SetThumbnailSize(stbthumb1->value() + 60); }
 
-QString TfrmMain::StripItemFile(int index) const {
+QString TLibraryController::StripItemFile(int index) const {
   if (index < 0 || index >= ImageEnMView1->Count()) return {};
   const QString file = ImageEnMView1->FileName(index);
   return file.isEmpty() ? ImageEnMView1->InfoText(index) : file;
 }
 
-void TfrmMain::ImageEnMView1ImageSelect(int index) {
-  FDragIndex = index;
+void TLibraryController::ImageEnMView1ImageSelect(int index) {
+  Drag.FDragIndex = index;
   if (index < 0) return;
   LabelDir->setText(StripItemFile(index));
   if (BrowserMode()) LoadBrowserPicture();
 }
 
-QMimeData* TfrmMain::StripDragData(int index) const {
+QMimeData* TLibraryController::StripDragData(int index) const {
   TDragRecord record;
   record.Source = ImageEnMView1->objectName().toStdString();
   record.Kind = dikThumbnail;
@@ -487,11 +491,11 @@ QMimeData* TfrmMain::StripDragData(int index) const {
   return data;
 }
 
-void TfrmMain::ImageEnMView1StartDrag(int index) {
-  FDragIndex = index;
+void TLibraryController::ImageEnMView1StartDrag(int index) {
+  Drag.FDragIndex = index;
   if (index < 0 || BrowserMode()) return;
   ImageEnMView1->LockPaint();
-  pcEdit->setCurrentWidget(tsShape);
+  Shell.EditTabs().setCurrentWidget(EditTab("tsShape"));
   QMimeData* data = StripDragData(index);
   if (OnStripDrag) {
     OnStripDrag(data);
@@ -507,33 +511,33 @@ void TfrmMain::ImageEnMView1StartDrag(int index) {
   ImageEnMView1->UnlockPaint();
 }
 
-void TfrmMain::ImageEnMView1DblClick() {
-  FDropTarget = 1000;
-  if (ActiveLibrarySheet() == "sTabSheet3" && Document.SelectedCount() == 1) {
+void TLibraryController::ImageEnMView1DblClick() {
+  Drag.FDropTarget = 1000;
+  if (Index.ActiveLibrarySheet() == "sTabSheet3" && Document.SelectedCount() == 1) {
     // A frame double-clicked over one photo or clipart becomes a shape of its own
     // rather than the frame of that one.
     const TdtpShape* focused = Document.FocusedShape();
     if (focused && (focused->Name() == "Photo" || focused->Name() == "Clipart")) Document.ClearSelection();
   }
-  if (FDragIndex >= 0) DocumentDragDrop(ImageEnMView1, QPoint(0, 0));
+  if (Drag.FDragIndex >= 0) Shell.DocumentDragDrop(ImageEnMView1, QPoint(0, 0));
 }
 
-bool TfrmMain::StripKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+bool TLibraryController::StripKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   QStringList files;
   for (int i = 0; i < ImageEnMView1->Count(); ++i) files << StripItemFile(i);
   return frmSlideShow->StripKeyDown(key, modifiers, files, ImageEnMView1->SelectedIndex());
 }
 
-bool TfrmMain::LibraryKeyPress(int key) {
-  if (key != Qt::Key_Escape || FStopFill) return false;
-  FStopFill = true;
+bool TLibraryController::LibraryKeyPress(int key) {
+  if (key != Qt::Key_Escape || Index.FStopFill) return false;
+  Index.FStopFill = true;
   ImageEnMView1->UnlockPaint();
   return true;
 }
 
-void TfrmMain::sSpdel1Click() {
-  if (FStopFill) ShellTreeChange();
-  FStopFill = true;
+void TLibraryController::sSpdel1Click() {
+  if (Index.FStopFill) ShellTreeChange();
+  Index.FStopFill = true;
   ImageEnMView1->SetPaintLockCount(0);
   spgbimage1->hide();
 }

@@ -18,9 +18,10 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include "app/common/message_dialog.h"
 #include "app/io/browser_preview.h"
-#include "app/shell/main_window.h"
-#include "app/shell/message_dialog.h"
+#include "app/library/library_controller.h"
+#include "app/toolbars/toolbars_controller.h"
 #include "qtbridge/qt_clipboard.h"
 #include "qtbridge/soft_shadow.h"
 #include "qtbridge/thumbnail_view.h"
@@ -121,27 +122,27 @@ void TBrowserView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 // ---- browser mode ----------------------------------------------------------------------------
 
-bool TfrmMain::BrowserMode() const { return FBrowserMode; }
+bool TLibraryController::BrowserMode() const { return FBrowserMode; }
 
-void TfrmMain::BuildBrowserMenu() {
-  mmBrowser = new QMenu("&Browser", this);
+void TLibraryController::BuildBrowserMenu() {
+  mmBrowser = new QMenu("&Browser", &Window());
   mmBrowser->setObjectName("mmBrowser");
   Exit1 = mmBrowser->addAction("E&xit browser");
   Exit1->setObjectName("Exit1");
-  connect(Exit1, &QAction::triggered, this, &TfrmMain::Exit1Click);
+  connect(Exit1, &QAction::triggered, this, &TLibraryController::Exit1Click);
   menuBar()->addMenu(mmBrowser);
   mmBrowser->menuAction()->setVisible(false);
 }
 
-void TfrmMain::showbrowser1Click() {
-  QWidget* main = centralWidget();
+void TLibraryController::showbrowser1Click() {
+  QWidget* main = Window().centralWidget();
   main->setUpdatesEnabled(false);
   if (!BrowserMode()) {
-    HideToolbars();
+    Toolbars.HideToolbars();
     // The search row stays; the text effects have no pictures to browse.
     FLibraryBody->show();
     sPageControl1->setTabVisible(5, false);
-    sProgressBar1->show();
+    Shell.StatusProgress()->show();
     FEditorMenus.clear();
     for (QAction* action : menuBar()->actions())
       if (action != mmBrowser->menuAction() && action->isVisible()) {
@@ -149,11 +150,11 @@ void TfrmMain::showbrowser1Click() {
         action->setVisible(false);
       }
     mmBrowser->menuAction()->setVisible(true);
-    if (ToolBar1) ToolBar1->setEnabled(false);
-    if (acFileSave) acFileSave->setEnabled(false);
+    if (auto* ToolBar1 = Window().findChild<QToolBar*>("ToolBar1")) ToolBar1->setEnabled(false);
+    if (QAction* acFileSave = Shell.Action("acFileSave")) acFileSave->setEnabled(false);
     showbrowser1->hide();
-    pnlDocument->hide();
-    pnlLeft->hide();
+    Window().findChild<QWidget*>("pnlDocument")->hide();
+    Window().findChild<QWidget*>("pnlLeft")->hide();
     sShellTreeView1->setFixedWidth(150);
     CloseBrowser1->setText(Constant("dlgclose"));
     CloseBrowser1->show();
@@ -168,17 +169,17 @@ void TfrmMain::showbrowser1Click() {
   } else {
     sPageControl1->setTabVisible(5, true);
     ImageEnMView1->SetMultiSelect(false);
-    sProgressBar1->hide();
+    Shell.StatusProgress()->hide();
     mmBrowser->menuAction()->setVisible(false);
     for (QAction* action : FEditorMenus) action->setVisible(true);
     FEditorMenus.clear();
     showbrowser1->show();
     CloseBrowser1->hide();
     Browser1->Clear();
-    if (ToolBar1) ToolBar1->setEnabled(true);
-    if (acFileSave) acFileSave->setEnabled(true);
-    pnlLeft->show();
-    pnlDocument->show();
+    if (auto* ToolBar1 = Window().findChild<QToolBar*>("ToolBar1")) ToolBar1->setEnabled(true);
+    if (QAction* acFileSave = Shell.Action("acFileSave")) acFileSave->setEnabled(true);
+    Window().findChild<QWidget*>("pnlLeft")->show();
+    Window().findChild<QWidget*>("pnlDocument")->show();
     sShellTreeView1->setFixedWidth(211);
     FBrowserMode = false;
     pnlBrowser->hide();
@@ -192,7 +193,7 @@ void TfrmMain::showbrowser1Click() {
   SkinThumbnailView(*ImageEnMView1);
 }
 
-void TfrmMain::sSpeedButton2Click() {
+void TLibraryController::sSpeedButton2Click() {
   switch (StripState) {
     case 47: SetStripState(48); break;
     case 48: SetStripState(47); break;
@@ -209,7 +210,7 @@ void TfrmMain::sSpeedButton2Click() {
   SkinThumbnailView(*ImageEnMView1);
 }
 
-void TfrmMain::LoadBrowserPicture() {
+void TLibraryController::LoadBrowserPicture() {
   if (!BrowserMode()) return;
   const int index = ImageEnMView1->SelectedIndex();
   if (index < 0 || index >= ImageEnMView1->Count()) {
@@ -227,7 +228,7 @@ void TfrmMain::LoadBrowserPicture() {
 
 // ---- the keyword editor ----------------------------------------------------------------------
 
-void TfrmMain::FillKeywordGrid() {
+void TLibraryController::FillKeywordGrid() {
   skeywordsBox1->setColumnCount(1);
   skeywordsBox1->clearContents();
   skeywordsBox1->setRowCount(1);
@@ -244,7 +245,7 @@ void TfrmMain::FillKeywordGrid() {
   }
 }
 
-bool TfrmMain::skeywordsBox1KeyDown(int key, Qt::KeyboardModifiers modifiers) {
+bool TLibraryController::skeywordsBox1KeyDown(int key, Qt::KeyboardModifiers modifiers) {
   if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
   const int row = skeywordsBox1->currentRow(), column = skeywordsBox1->currentColumn();
   if (row != skeywordsBox1->rowCount() - 1) return false;
@@ -256,7 +257,7 @@ bool TfrmMain::skeywordsBox1KeyDown(int key, Qt::KeyboardModifiers modifiers) {
   return true;
 }
 
-void TfrmMain::skeywordsbtn1Click() {
+void TLibraryController::skeywordsbtn1Click() {
   std::vector<TIptcEntry>& list = Browser1->IptcList();
   std::erase_if(list, [](const TIptcEntry& e) { return e.Record == 2 && e.Dataset == 25; });
   std::vector<std::string> keywords;

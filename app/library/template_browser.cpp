@@ -21,9 +21,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/common/message_dialog.h"
+#include "app/common/qt_helpers.h"
 #include "app/io/project_file.h"
-#include "app/shell/message_dialog.h"
-#include "app/shell/qt_helpers.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/folders.h"

@@ -28,12 +28,12 @@
 #include <cstring>
 #include <utility>
 
+#include "app/common/message_dialog.h"
 #include "app/io/export_size.h"
 #include "app/io/icc_profiles.h"
+#include "app/output/export_controller.h"
 #include "app/output/image_export.h"
 #include "app/output/profile_combo.h"
-#include "app/shell/main_window.h"
-#include "app/shell/message_dialog.h"
 #include "engine/brackets.h"
 #include "engine/page.h"
 #include "platform/gfx/bitmap32.h"
@@ -75,7 +75,7 @@ QString ConverterOutput(QProcess& process) {
 
 // ---- rendering ----------------------------------------------------------------------------
 
-int RenderPageForCMYK(TfrmMain& main, int dpi, TBitmap32& bitmap) {
+int RenderPageForCMYK(TExportController& main, int dpi, TBitmap32& bitmap) {
   TdtpPage* page = main.Document.CurrentPage();
   if (!page) throw Exception("There is no page to export.");
   // The same size rule as the picture export: 150 dpi past the pixel limit, refused when
@@ -92,8 +92,8 @@ int RenderPageForCMYK(TfrmMain& main, int dpi, TBitmap32& bitmap) {
 
 // ---- the dialog ---------------------------------------------------------------------------
 
-TExportCMYK::TExportCMYK(TfrmMain& main, TCMYKPageRender render)
-    : QDialog(&main), FMain(main) {
+TExportCMYK::TExportCMYK(TExportController& main, TCMYKPageRender render)
+    : QDialog(&main.Window()), FMain(main) {
   SetPageRender(std::move(render));
   setObjectName("ExportCMYK");
   setWindowTitle("Export CMYK");
@@ -207,7 +207,7 @@ void TExportCMYK::BuildControls() {
 QString TExportCMYK::ItemText(const QComboBox* combo) { return TQtProfileCombo::ItemText(*combo); }
 
 void TExportCMYK::FormCreate() {
-  const std::vector<TProfileInfo> profiles = ScanProfiles(ProfileFolders(FMain.ProgramFolder.toStdString()));
+  const std::vector<TProfileInfo> profiles = ScanProfiles(ProfileFolders(FMain.Folders.ProgramFolder.toStdString()));
   TQtProfileCombo rgb(*srgbprofil), cmyk(*scmykprofil);
   FillCombo(rgb, pcDisplay | 4, profiles);
   FillCMYKCombo(cmyk, pcOutput | 4, profiles);
@@ -273,7 +273,7 @@ void TExportCMYK::FormCloseQuery() {
   s.IncludeProfil = semprof->isChecked();
   // Where earlier versions kept their temporary pictures; each export now has a folder
   // of its own, gone when it ends.
-  for (const char* name : {"tempcmyk.jpg", "tempcmyk.tif"}) QFile::remove(FMain.SettingsFolder + name);
+  for (const char* name : {"tempcmyk.jpg", "tempcmyk.tif"}) QFile::remove(FMain.Folders.SettingsFolder + name);
 }
 
 TCMYKConversion TExportCMYK::Conversion() const {
@@ -364,7 +364,7 @@ void TExportCMYK::sButton1Click() {
   options.Filters = {tiff ? TDialogFilter{"TIFF Image File", {"*.tif"}} : TDialogFilter{"JPEG Image File", {"*.jpg"}}};
   options.DefaultExtension = tiff ? ".tif" : ".jpg";
   options.OverwritePrompt = true;
-  options.Folder = FMain.DocumentsFolder.toStdString();
+  options.Folder = FMain.Folders.DocumentsFolder.toStdString();
   progsave->setValue(2);
   const std::optional<TSaveDialogResult> chosen = dialog->Execute(options);
   if (!chosen) return;
@@ -381,7 +381,7 @@ void TExportCMYK::sButton1Click() {
     converted = Convert(conversion, target, failure);
   }
   progsave->setValue(8);
-  FMain.DocumentsFolder = QFileInfo(target).absolutePath();
+  FMain.Folders.DocumentsFolder = QFileInfo(target).absolutePath();
   if (!converted) ShowFailure(failure);
 }
 
@@ -461,14 +461,14 @@ bool TExportCMYK::Convert(TCMYKConversion conversion, const QString& target, QSt
 
 // ---- the main window's dialog -------------------------------------------------------------
 
-void CreateExportCMYK(TfrmMain& main) { ExportCMYK(main); }
+void CreateExportCMYK(TExportController& main) { ExportCMYK(main); }
 
-TExportCMYK& ExportCMYK(TfrmMain& main) {
-  if (auto* dialog = main.findChild<TExportCMYK*>("ExportCMYK", Qt::FindDirectChildrenOnly)) return *dialog;
+TExportCMYK& ExportCMYK(TExportController& main) {
+  if (auto* dialog = main.Window().findChild<TExportCMYK*>("ExportCMYK", Qt::FindDirectChildrenOnly)) return *dialog;
   return *new TExportCMYK(main);
 }
 
-void ShowExportCMYK(TfrmMain& main) {
+void ShowExportCMYK(TExportController& main) {
   TExportCMYK& dialog = ExportCMYK(main);
   if (TdtpPage* page = main.Document.CurrentPage()) page->UpdateShapeTree();
   dialog.exec();

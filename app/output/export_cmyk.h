@@ -25,7 +25,7 @@ class QSlider;
 namespace orv {
 
 class TBitmap32;
-class TfrmMain;
+class TExportController;
 
 // Draws the main window's current page at dpi into bitmap, white where the page shows
 // nothing, and returns the resolution it drew at (a page too large for dpi is drawn at
@@ -34,13 +34,13 @@ using TCMYKPageRender = std::function<int(int dpi, TBitmap32& bitmap)>;
 
 // The page drawn as the opaque export draws it: undo off, the document at dpi, back at
 // 300 dpi afterwards whatever happens.
-int RenderPageForCMYK(TfrmMain& main, int dpi, TBitmap32& bitmap);
+int RenderPageForCMYK(TExportController& main, int dpi, TBitmap32& bitmap);
 
 class TExportCMYK : public QDialog {
   Q_OBJECT
 
 public:
-  explicit TExportCMYK(TfrmMain& main, TCMYKPageRender render = {});
+  explicit TExportCMYK(TExportController& main, TCMYKPageRender render = {});
   ~TExportCMYK() override;
 
   // The controls, by the names the language files use.
@@ -94,17 +94,17 @@ private:
   bool Convert(TCMYKConversion conversion, const QString& target, QString& failure);
   void ShowFailure(const QString& reason);
 
-  TfrmMain& FMain;
+  TExportController& FMain;
   TCMYKPageRender FRender;
   bool FClosing = false;
 };
 
 // Made once with the main window (its child), hidden between uses.
-void CreateExportCMYK(TfrmMain& main);
+void CreateExportCMYK(TExportController& main);
 // The main window's dialog; made now when it was not yet.
-TExportCMYK& ExportCMYK(TfrmMain& main);
+TExportCMYK& ExportCMYK(TExportController& main);
 // The menu items' command: the page's shape tree brought up to date, the dialog shown
 // modally, and the tree brought up to date again after.
-void ShowExportCMYK(TfrmMain& main);
+void ShowExportCMYK(TExportController& main);
 
 }  // namespace orv

@@ -13,15 +13,15 @@
 #include <memory>
 #include <optional>
 
+#include "app/common/history_files.h"
+#include "app/common/message_dialog.h"
+#include "app/common/progress_window.h"
+#include "app/common/qt_helpers.h"
 #include "app/io/export_size.h"
 #include "app/output/export_cmyk.h"
+#include "app/output/export_controller.h"
 #include "app/output/image_export.h"
 #include "app/output/web_export.h"
-#include "app/shell/history_files.h"
-#include "app/shell/main_window.h"
-#include "app/shell/message_dialog.h"
-#include "app/shell/progress_window.h"
-#include "app/shell/qt_helpers.h"
 #include "engine/brackets.h"
 #include "engine/page.h"
 #include "qtbridge/control_widget.h"
@@ -35,7 +35,7 @@ namespace {
 // screen painting meanwhile), the render resolution and the hourglass.
 class TExportGuard {
 public:
-  TExportGuard(TfrmMain& main, bool printing) : FMain(main), FUndo(main.Document) {
+  TExportGuard(TExportController& main, bool printing) : FMain(main), FUndo(main.Document) {
     if (printing) FPrinting.emplace(main.Document);
     QApplication::setOverrideCursor(Qt::WaitCursor);
   }
@@ -47,7 +47,7 @@ public:
     }
     if (FPrinting) {
       FPrinting.reset();
-      if (FMain.DocumentWidget) FMain.DocumentWidget->update();
+      if (FMain.DocumentWidget()) FMain.DocumentWidget()->update();
     }
     QApplication::restoreOverrideCursor();
   }
@@ -61,17 +61,17 @@ public:
   };
 
 private:
-  TfrmMain& FMain;
+  TExportController& FMain;
   TUndoDisabled<TdtpDocument> FUndo;
   std::optional<TPrintingBracket<TdtpDocument>> FPrinting;
 };
 
-QString TooLargeText(TfrmMain& main) {
+QString TooLargeText(TExportController& main) {
   const QString text = main.Constant("strexporttoolarge");
   return text.isEmpty() ? QString("This page is too large to export as a picture, even at 150 dots per inch.") : text;
 }
 
-void ExportPage(TfrmMain& main, int dpi, bool transparent) {
+void ExportPage(TExportController& main, int dpi, bool transparent) {
   TdtpPage* page = main.Document.CurrentPage();
   if (!page) return;
   const double widthMm = page->DocWidth(), heightMm = page->DocHeight();
@@ -109,8 +109,8 @@ void ExportPage(TfrmMain& main, int dpi, bool transparent) {
       for (const TExportType& t : ExportTypes()) options.Filters.push_back(t.Filter);
       options.FilterIndex = ExportTypeIndex(transparent ? ifPng : ifJpeg);
       options.DefaultExtension = transparent ? ".png" : ".jpg";
-      options.Folder = main.DocumentsFolder.toStdString();
-      options.FileName = ExportProposedName(main.ProjectFileName()).toStdString();
+      options.Folder = main.Folders.DocumentsFolder.toStdString();
+      options.FileName = ExportProposedName(main.Shell.ProjectFileName()).toStdString();
       options.OverwritePrompt = true;
       std::optional<TSaveDialogResult> chosen;
       {
@@ -133,17 +133,19 @@ void ExportPage(TfrmMain& main, int dpi, bool transparent) {
 
 }  // namespace
 
-void TfrmMain::ExportImageAtDpi(int dpi) { ExportPage(*this, dpi, false); }
+void TExportController::ExportImageAtDpi(int dpi) { ExportPage(*this, dpi, false); }
 
-void TfrmMain::ExportTransparentPng(int dpi) { ExportPage(*this, dpi, true); }
+void TExportController::ExportTransparentPng(int dpi) { ExportPage(*this, dpi, true); }
 
-void TfrmMain::savebutton1Click() {
+TExportController::TExportController(IShellHost& shell) : TController(shell, "ExportController") {}
+
+void TExportController::savebutton1Click() {
   ShowFormLikeMain(*this);
-  if (DocumentWidget) DocumentWidget->update();
-  update();
+  if (DocumentWidget()) DocumentWidget()->update();
+  Window().update();
 }
 
-void TfrmMain::BuildExportMenus() {
+void TExportController::BuildExportMenus() {
   auto item = [this](QMenu* menu, const char* name, const char* caption, auto handler) {
     QAction* a = menu->addAction(caption);
     a->setObjectName(name);
@@ -155,7 +157,7 @@ void TfrmMain::BuildExportMenus() {
   auto web = [this] { savebutton1Click(); };
   auto cmyk = [this] { ShowExportCMYK(*this); };
   auto submenu = [this](const char* name, const char* title) {
-    auto* m = new QMenu(title, this);
+    auto* m = new QMenu(title, &Window());
     m->setObjectName(name);
     return m;
   };
@@ -166,10 +168,12 @@ void TfrmMain::BuildExportMenus() {
   item(mniExportAsImage1, "mniN300DPI1", "300 DPI", at300);
   item(mniExportAsImage1, "mniN600DPI1", "600 DPI", at600);
   item(mniExportAsImage1, "C1", "CMYK", cmyk);
+  QMenu* mniFile1 = Window().findChild<QMenu*>("mniFile1");
+  QAction* mniNone = Shell.Action("mniNone");
   if (mniFile1 && mniNone) {
     mniFile1->insertMenu(mniNone, mniExportAsImage1);
     // The recent projects still go right after their separator, which moved down.
-    if (HistoryFiles) HistoryFiles->SetPosition(static_cast<int>(mniFile1->actions().indexOf(mniNone)) + 1);
+    Shell.HistoryFiles().SetPosition(static_cast<int>(mniFile1->actions().indexOf(mniNone)) + 1);
   }
 
   // Tools.
@@ -193,7 +197,7 @@ void TfrmMain::BuildExportMenus() {
   item(pmSaveAs, "mniN300DPI2", "300 DPI", at300);
   item(pmSaveAs, "mniN600DPI2", "600 DPI", at600);
   item(pmSaveAs, "CmykExport2", "CMYK", cmyk);
-  if (auto* save = findChild<QToolButton*>("ToolButton1")) {
+  if (auto* save = Window().findChild<QToolButton*>("ToolButton1")) {
     save->setMenu(pmSaveAs);
     save->setPopupMode(QToolButton::MenuButtonPopup);
   }

@@ -17,7 +17,7 @@ namespace orv {
 
 class TdtpDocument;
 class TdtpPage;
-class TfrmMain;
+class TExportController;
 
 // The working resolution the document returns to after every export.
 constexpr int WorkingDpi = 300;

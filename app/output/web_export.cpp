@@ -17,12 +17,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/common/message_dialog.h"
+#include "app/common/qt_helpers.h"
 #include "app/io/export_size.h"
 #include "app/io/web_preview.h"
+#include "app/output/export_controller.h"
 #include "app/output/image_export.h"
-#include "app/shell/main_window.h"
-#include "app/shell/message_dialog.h"
-#include "app/shell/qt_helpers.h"
 #include "engine/page.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/rtl/stream.h"
@@ -68,7 +68,7 @@ private:
 
 }  // namespace
 
-TfrmExport::TfrmExport(TfrmMain& main, QWidget* parent) : QDialog(parent), FMain(main) {
+TfrmExport::TfrmExport(TExportController& main, QWidget* parent) : QDialog(parent), FMain(main) {
   setObjectName("frmExport");
   setWindowTitle("Save for Web");
   auto* row = new QHBoxLayout(this);
@@ -79,9 +79,9 @@ TfrmExport::TfrmExport(TfrmMain& main, QWidget* parent) : QDialog(parent), FMain
   auto* pane = new TPreviewPane(FPreview, sPanel2);
   impreview2 = pane;
   // On the skin's colour as the welcome dialog sampled it, where it has.
-  if (main.FSkinBackgroundColor.isValid()) {
+  if (main.Shell.SkinBackgroundColor().isValid()) {
     QPalette ground = pane->palette();
-    ground.setColor(QPalette::Window, main.FSkinBackgroundColor);
+    ground.setColor(QPalette::Window, main.Shell.SkinBackgroundColor());
     pane->setPalette(ground);
   }
   impreview2->setObjectName("impreview2");
@@ -273,14 +273,14 @@ void TfrmExport::sBitBtn1Click() {
   options.Caption = windowTitle().toStdString();
   options.Filters = {{"JPEG Bitmap (JPG)", {"*.jpg"}}};
   options.DefaultExtension = ".jpg";
-  options.Folder = FMain.DocumentsFolder.toStdString();
+  options.Folder = FMain.Folders.DocumentsFolder.toStdString();
   options.OverwritePrompt = true;
   const std::optional<TSaveDialogResult> chosen = dialog->Execute(options);
   if (!chosen) return;
   QString failure;
   {
     TWaitCursor hourglass;
-    FMain.DocumentsFolder = QFileInfo(QString::fromStdString(chosen->FileName)).absolutePath();
+    FMain.Folders.DocumentsFolder = QFileInfo(QString::fromStdString(chosen->FileName)).absolutePath();
     // The bytes the preview was decoded from: the file is what the user looked at, and
     // its size is the one shown.
     try {
@@ -312,11 +312,11 @@ void TfrmExport::FormCloseQuery() {
   settings.ResizeQuality = squ1->value();
 }
 
-void ShowFormLikeMain(TfrmMain& main) {
+void ShowFormLikeMain(TExportController& main) {
   TfrmExport form(main);
   form.setWindowModality(Qt::ApplicationModal);
-  form.setGeometry(main.geometry());
-  form.setWindowState(main.windowState());
+  form.setGeometry(main.Window().geometry());
+  form.setWindowState(main.Window().windowState());
   form.exec();
 }
 

@@ -19,12 +19,12 @@ class QSpinBox;
 
 namespace orv {
 
-class TfrmMain;
+class TExportController;
 
 class TfrmExport : public QDialog {
   Q_OBJECT
 public:
-  explicit TfrmExport(TfrmMain& main, QWidget* parent = nullptr);
+  explicit TfrmExport(TExportController& main, QWidget* parent = nullptr);
   ~TfrmExport() override;
 
   // ---- controls (by the names the language section "exportweb" uses)
@@ -70,7 +70,7 @@ private:
   void ShowPageButtons();
   void SizeChanged(bool fromWidth);
 
-  TfrmMain& FMain;
+  TExportController& FMain;
   int FPageIndex = 0;
   int32_t FSourceWidth = 0, FSourceHeight = 0;
   bool FUpdating = false;  // the size, quality and rendering handlers do not re-enter one another
@@ -82,6 +82,6 @@ private:
 };
 
 // Creates the dialog with the main window's state and bounds, shows it modally and frees it.
-void ShowFormLikeMain(TfrmMain& main);
+void ShowFormLikeMain(TExportController& main);
 
 }  // namespace orv

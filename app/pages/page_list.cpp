@@ -16,9 +16,11 @@
 
 #include <algorithm>
 
+#include "app/common/action_images.h"
+#include "app/common/message_dialog.h"
 #include "app/pages/page_view.h"
-#include "app/shell/action_images.h"
-#include "app/shell/main_window.h"
+#include "app/pages/pages_controller.h"
+#include "app/paper/paper_controller.h"
 #include "engine/brackets.h"
 #include "engine/page.h"
 #include "platform/rtl/scope.h"
@@ -33,11 +35,32 @@ namespace {
 
 constexpr const char* kListName = "lvThumbs";
 
-QAction* PageAction(TfrmMain* main, const char* name, const char* caption, const char* hint = nullptr) {
+QAction* PageAction(QWidget* main, const char* name, const char* caption, const char* hint = nullptr) {
   auto* action = new QAction(caption, main);
   action->setObjectName(name);
   if (hint) action->setToolTip(hint);
   return action;
+}
+
+// A language text with the argument in place of its "%d" or "%s" ("%%" is a percent
+// sign). The text comes from a language file, which is outside text: never a format.
+QString FormatArgument(const QString& pattern, const QString& argument) {
+  QString out;
+  bool placed = false;
+  for (qsizetype i = 0; i < pattern.size(); ++i) {
+    const QChar next = i + 1 < pattern.size() ? pattern[i + 1] : QChar();
+    if (pattern[i] == '%' && next == '%') {
+      out += '%';
+      ++i;
+    } else if (pattern[i] == '%' && !placed && (next == 'd' || next == 's')) {
+      out += argument;
+      placed = true;
+      ++i;
+    } else {
+      out += pattern[i];
+    }
+  }
+  return out;
 }
 
 // Entry index of the list := the page's thumbnail, rebuilt when out of date.
@@ -89,28 +112,32 @@ bool HoldsPicture(TdtpBitmapShape& shape) {
 
 // ---- building ----------------------------------------------------------------------------
 
-void TfrmMain::BuildPageList() {
-  acPageAdd = PageAction(this, "acPageAdd", "Add new page at end", "Add a new page at the end");
-  acPageInsert = PageAction(this, "acPageInsert", "Insert page here", "Insert a page at current location");
-  acPageDelete = PageAction(this, "acPageDelete", "Delete Page(s)");
-  acPagePrev = PageAction(this, "acPagePrev", "Front", "Go to previous page");
-  acPageNext = PageAction(this, "acPageNext", "Back", "Go to next page");
-  acViewThumbs = PageAction(this, "acViewThumbs", "Page thumbnails");
+TPagesController::TPagesController(IShellHost& shell, TPaperController& paper)
+    : TController(shell, "PagesController"), Paper(paper) {}
+
+void TPagesController::BuildPageList() {
+  acPageAdd = PageAction(&Window(), "acPageAdd", "Add new page at end", "Add a new page at the end");
+  acPageInsert = PageAction(&Window(), "acPageInsert", "Insert page here", "Insert a page at current location");
+  acPageDelete = PageAction(&Window(), "acPageDelete", "Delete Page(s)");
+  acPagePrev = PageAction(&Window(), "acPagePrev", "Front", "Go to previous page");
+  acPageNext = PageAction(&Window(), "acPageNext", "Back", "Go to next page");
+  acViewThumbs = PageAction(&Window(), "acViewThumbs", "Page thumbnails");
   acViewThumbs->setCheckable(true);
   acViewThumbs->setChecked(true);
-  connect(acPageAdd, &QAction::triggered, this, &TfrmMain::acPageAddExecute);
-  connect(acPageInsert, &QAction::triggered, this, &TfrmMain::acPageInsertExecute);
+  connect(acPageAdd, &QAction::triggered, this, &TPagesController::acPageAddExecute);
+  connect(acPageInsert, &QAction::triggered, this, &TPagesController::acPageInsertExecute);
   connect(acPageDelete, &QAction::triggered, this, [this] {
     if (PageListHasFocus()) DeletePagesConfirmed(ChosenPages());
     else DeletePagesConfirmed();
   });
-  connect(acPagePrev, &QAction::triggered, this, &TfrmMain::acPagePrevExecute);
-  connect(acPageNext, &QAction::triggered, this, &TfrmMain::acPageNextExecute);
+  connect(acPagePrev, &QAction::triggered, this, &TPagesController::acPagePrevExecute);
+  connect(acPageNext, &QAction::triggered, this, &TPagesController::acPageNextExecute);
   connect(acViewThumbs, &QAction::triggered, this, [this] {
     lvThumbs->setVisible(lvThumbs->isHidden());
     UpdateActionStates();
   });
 
+  QWidget* sTabSheet7 = EditTab("sTabSheet7");
   auto* lines = new QVBoxLayout(sTabSheet7);
   lines->setContentsMargins(0, 0, 0, 0);
   lines->setSpacing(0);
@@ -120,8 +147,8 @@ void TfrmMain::BuildPageList() {
   tbPages->setIconSize(QSize(24, 24));
   acPageAdd->setIcon(AddPageIcon());
   SetImageIndex(acPageDelete, aiDelete);
-  acPagePrev->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
-  acPageNext->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+  acPagePrev->setIcon(Window().style()->standardIcon(QStyle::SP_ArrowLeft));
+  acPageNext->setIcon(Window().style()->standardIcon(QStyle::SP_ArrowRight));
   tbPages->addActions({acPageAdd, acPageDelete});
   tbPages->addSeparator();
   tbPages->addActions({acPagePrev, acPageNext});
@@ -157,27 +184,27 @@ void TfrmMain::BuildPageList() {
   mniPage1->addActions({acPageAdd, acPageDelete});
   mniPage1->addSeparator();
   mniPage1->addActions({acPagePrev, acPageNext});
-  connect(mniPage1, &QMenu::aboutToShow, this, &TfrmMain::UpdateActionStates);
+  connect(mniPage1, &QMenu::aboutToShow, this, &TPagesController::UpdateActionStates);
   QAction* before = nullptr;
-  if (auto* tools = findChild<QMenu*>("mniTools1")) before = tools->menuAction();
+  if (auto* tools = Window().findChild<QMenu*>("mniTools1")) before = tools->menuAction();
   bar->insertMenu(before, mniPage1);
-  if (auto* view = findChild<QMenu*>("mniView1")) view->addAction(acViewThumbs);
+  if (auto* view = Window().findChild<QMenu*>("mniView1")) view->addAction(acViewThumbs);
 }
 
-void TfrmMain::BuildPageTabs(QWidget* parent, QVBoxLayout* lines) {
+void TPagesController::BuildPageTabs(QWidget* parent, QVBoxLayout* lines) {
   sTabPages1 = new QTabBar(parent);
   sTabPages1->setObjectName("sTabPages1");
   sTabPages1->setShape(QTabBar::RoundedSouth);
   sTabPages1->setExpanding(false);
   sTabPages1->setDrawBase(false);
   lines->addWidget(sTabPages1);
-  connect(sTabPages1, &QTabBar::currentChanged, this, &TfrmMain::sTabPages1Change);
+  connect(sTabPages1, &QTabBar::currentChanged, this, &TPagesController::sTabPages1Change);
 }
 
 // ---- following the document --------------------------------------------------------------
 
-void TfrmMain::DocumentPageChanged(TdtpPage* page) {
-  if (FDestroying || !FPageModel) return;
+void TPagesController::DocumentPageChanged(TdtpPage* page) {
+  if (Shell.Destroying() || !FPageModel) return;
   const TRestore following(FPagesFollowing, true);
   if (page) {
     const QSize size(Document.ThumbnailWidth(), Document.ThumbnailHeight());
@@ -194,8 +221,8 @@ void TfrmMain::DocumentPageChanged(TdtpPage* page) {
   SyncPageTabs();
 }
 
-void TfrmMain::SyncPageTabs(bool rebuild) {
-  if (FDestroying || !sTabPages1 || !FPageModel) return;
+void TPagesController::SyncPageTabs(bool rebuild) {
+  if (Shell.Destroying() || !sTabPages1 || !FPageModel) return;
   const TRestore following(FPagesFollowing, true);
   const int count = Document.PageCount(), current = Document.CurrentPageIndex();
   // Not every change of the page list is reported page by page (deleting the last page
@@ -221,7 +248,7 @@ void TfrmMain::SyncPageTabs(bool rebuild) {
   }
 }
 
-void TfrmMain::UpdatePageActionStates() {
+void TPagesController::UpdatePageActionStates() {
   if (!acPageAdd) return;
   const int count = Document.PageCount(), current = Document.CurrentPageIndex();
   const bool room = count < TdtpDocument::MaxPageCount;
@@ -241,9 +268,9 @@ void TfrmMain::UpdatePageActionStates() {
       TakeThumbnail(*FPageModel, *page, i);
 }
 
-bool TfrmMain::PageListHasFocus() const { return lvThumbs && lvThumbs->hasFocus(); }
+bool TPagesController::PageListHasFocus() const { return lvThumbs && lvThumbs->hasFocus(); }
 
-std::vector<int> TfrmMain::ChosenPages() const {
+std::vector<int> TPagesController::ChosenPages() const {
   std::vector<int> pages;
   if (!lvThumbs) return pages;
   for (const QModelIndex& index : lvThumbs->selectionModel()->selectedIndexes()) pages.push_back(index.row());
@@ -254,7 +281,36 @@ std::vector<int> TfrmMain::ChosenPages() const {
 
 // ---- the commands ----------------------------------------------------------------------
 
-void TfrmMain::acPageAddExecute() {
+void TPagesController::TakeDefaultPageSize() {
+  if (TdtpPage* page = Document.CurrentPage()) {
+    if (page->PageHeight() != Document.DefaultPageHeight()) Document.SetDefaultPageHeight(page->PageHeight());
+    if (page->PageWidth() != Document.DefaultPageWidth()) Document.SetDefaultPageWidth(page->PageWidth());
+  }
+}
+
+void TPagesController::DeletePagesConfirmed(std::optional<std::vector<int>> chosenPages) {
+  std::vector<TdtpPage*> pages;
+  if (chosenPages) {
+    for (int index : *chosenPages)
+      if (TdtpPage* page = Document.GetPages(index); page && std::find(pages.begin(), pages.end(), page) == pages.end())
+        pages.push_back(page);
+  } else if (TdtpPage* page = Document.CurrentPage()) {
+    pages.push_back(page);
+  }
+  // A document always has a page: with every page chosen the first one stays.
+  if (!pages.empty() && static_cast<int>(pages.size()) >= Document.PageCount())
+    pages.erase(std::find(pages.begin(), pages.end(), Document.GetPages(0)));
+  if (pages.empty()) return;
+  const QString what =
+      pages.size() == 1 ? QString::fromStdString(pages[0]->GetName()) : QString::number(pages.size());
+  if (MessageDlgLang(FormatArgument(Constant("deleter"), what), mtConfirmation, mbYes | mbNo, 0, WarningRow()) != mrYes)
+    return;
+  for (auto it = pages.rbegin(); it != pages.rend(); ++it) Document.PageDelete(Document.PageIndexOf(*it));
+  RefreshMainWindow();
+}
+
+
+void TPagesController::acPageAddExecute() {
   if (Document.PageCount() >= TdtpDocument::MaxPageCount) return;
   // New pages get the current paper size.
   TakeDefaultPageSize();
@@ -266,7 +322,7 @@ void TfrmMain::acPageAddExecute() {
   SyncPageTabs(true);
 }
 
-void TfrmMain::acPageInsertExecute() {
+void TPagesController::acPageInsertExecute() {
   if (Document.PageCount() >= TdtpDocument::MaxPageCount || !Document.CurrentPage()) return;
   TakeDefaultPageSize();
   // Unnamed, of the default size, before the current page; it becomes current.
@@ -278,11 +334,11 @@ void TfrmMain::acPageInsertExecute() {
   UpdateActionStates();
 }
 
-void TfrmMain::acPagePrevExecute() { ShowPageFromCommand(Document.CurrentPageIndex() - 1); }
+void TPagesController::acPagePrevExecute() { ShowPageFromCommand(Document.CurrentPageIndex() - 1); }
 
-void TfrmMain::acPageNextExecute() { ShowPageFromCommand(Document.CurrentPageIndex() + 1); }
+void TPagesController::acPageNextExecute() { ShowPageFromCommand(Document.CurrentPageIndex() + 1); }
 
-void TfrmMain::ShowPageFromCommand(int target) {
+void TPagesController::ShowPageFromCommand(int target) {
   if (target < 0 || target >= Document.PageCount() || target == Document.CurrentPageIndex()) return;
   {
     const TRestore following(FPagesFollowing, true);
@@ -291,13 +347,13 @@ void TfrmMain::ShowPageFromCommand(int target) {
     Document.SetCurrentPageIndex(target);
   }
   Document.ClearSelection();
-  UpdatePaperCaptions();
+  Paper.UpdatePaperCaptions();
   Document.CurrentPage()->SetGridSize(Document.DefaultGridSize());
   RefreshMainWindow();
 }
 
-void TfrmMain::lvThumbsChange() {
-  if (FPagesFollowing || FDestroying || !lvThumbs) return;
+void TPagesController::lvThumbsChange() {
+  if (FPagesFollowing || Shell.Destroying() || !lvThumbs) return;
   const int focused = lvThumbs->currentIndex().row();
   if (TdtpPage* page = Document.GetPages(focused)) {
     {
@@ -312,7 +368,7 @@ void TfrmMain::lvThumbsChange() {
   UpdateActionStates();
 }
 
-void TfrmMain::lvThumbsEdited(int index, const QString& text) {
+void TPagesController::lvThumbsEdited(int index, const QString& text) {
   TdtpPage* page = Document.GetPages(index);
   if (!page) return;
   page->SetName(text.toStdString());
@@ -320,8 +376,8 @@ void TfrmMain::lvThumbsEdited(int index, const QString& text) {
   if (index < sTabPages1->count()) sTabPages1->setTabText(index, QString::fromStdString(page->GetName()));
 }
 
-void TfrmMain::sTabPages1Change(int index) {
-  if (FPagesFollowing || FDestroying) return;
+void TPagesController::sTabPages1Change(int index) {
+  if (FPagesFollowing || Shell.Destroying()) return;
   if (index < 0 || index >= Document.PageCount() || index == Document.CurrentPageIndex()) return;
   Document.SetCurrentPageIndex(index);
   FadeDocumentIn();
@@ -329,15 +385,15 @@ void TfrmMain::sTabPages1Change(int index) {
 
 // ---- dragging ----------------------------------------------------------------------------
 
-QMimeData* TfrmMain::PageDragData(int index) const {
+QMimeData* TPagesController::PageDragData(int index) const {
   return TControlWidget::CreateDragData({kListName, dikPage, index, {}});
 }
 
-void TfrmMain::lvThumbsStartDrag(int index) {
+void TPagesController::lvThumbsStartDrag(int index) {
   if (index < 0 || index >= Document.PageCount()) return;
-  FDragSourceKind = dikPage;
-  FDragSourceIndex = index;
-  FDragSourceControl = lvThumbs;
+  Drag.FDragSourceKind = dikPage;
+  Drag.FDragSourceIndex = index;
+  Drag.FDragSourceControl = lvThumbs;
   QPointer<TsPageView> list(lvThumbs);
   auto* drag = new QDrag(lvThumbs);
   drag->setMimeData(PageDragData(index));
@@ -349,39 +405,39 @@ void TfrmMain::lvThumbsStartDrag(int index) {
   }
   drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
   // A drag that ended anywhere but on the list carries nothing any more.
-  if (list && FDragSourceControl == lvThumbs) {
-    FDragSourceIndex = -1;
-    FDragSourceControl = nullptr;
+  if (list && Drag.FDragSourceControl == lvThumbs) {
+    Drag.FDragSourceIndex = -1;
+    Drag.FDragSourceControl = nullptr;
   }
 }
 
-bool TfrmMain::lvThumbsDragOver(const QMimeData* mime, Qt::KeyboardModifiers modifiers, const QPoint& at) {
+bool TPagesController::lvThumbsDragOver(const QMimeData* mime, Qt::KeyboardModifiers modifiers, const QPoint& at) {
   TDragInfo info;
   if (!TControlWidget::ReadDragData(mime, info)) return false;
   if (info.Record) {
     // Pages of this list and shapes of this document; a layer row, a library
     // thumbnail or a record from anywhere else is not taken.
     if (info.Record->Kind == dikPage)
-      return info.Record->Source == kListName && FDragSourceControl == lvThumbs &&
+      return info.Record->Source == kListName && Drag.FDragSourceControl == lvThumbs &&
              !(modifiers & Qt::ControlModifier && Document.PageCount() >= TdtpDocument::MaxPageCount);
     if (info.Record->Kind == dikShape)
-      return DocumentWidget && info.Record->Source == Document.DragRecord().Source &&
-             FDragSourceControl == DocumentWidget && Document.SelectedCount() > 0;
+      return DocumentWidget() && info.Record->Source == Document.DragRecord().Source &&
+             Drag.FDragSourceControl == DocumentWidget() && Document.SelectedCount() > 0;
     return false;
   }
   // A file: onto a page's thumbnail, or onto empty space while a page may be added.
   return lvThumbs->indexAt(at).isValid() || Document.PageCount() < TdtpDocument::MaxPageCount;
 }
 
-void TfrmMain::lvThumbsDragDrop(const QMimeData* mime, Qt::KeyboardModifiers modifiers, const QPoint& at) {
+void TPagesController::lvThumbsDragDrop(const QMimeData* mime, Qt::KeyboardModifiers modifiers, const QPoint& at) {
   const bool ctrl = modifiers & Qt::ControlModifier;  // read once
   struct TResetDragState {
-    TfrmMain& Main;
+    TDragSource& Drag;
     ~TResetDragState() {
-      Main.FDragSourceIndex = -1;
-      Main.FDragSourceControl = nullptr;
+      Drag.FDragSourceIndex = -1;
+      Drag.FDragSourceControl = nullptr;
     }
-  } reset{*this};
+  } reset{Drag};
   if (!lvThumbsDragOver(mime, modifiers, at)) return;
   TDragInfo info;
   TControlWidget::ReadDragData(mime, info);
@@ -406,7 +462,7 @@ void TfrmMain::lvThumbsDragDrop(const QMimeData* mime, Qt::KeyboardModifiers mod
   if (!file.isEmpty()) DropFileOnPageList(file, lvThumbs->viewport()->mapToGlobal(at));
 }
 
-void TfrmMain::MoveSelectionToPage(int target, bool copy) {
+void TPagesController::MoveSelectionToPage(int target, bool copy) {
   if (!Document.GetPages(target) || Document.SelectedCount() == 0) return;
   // The shapes travel as the document's own XML: the clipboard, the system's or the
   // document's, keeps what the user put there.
@@ -430,7 +486,7 @@ void TfrmMain::MoveSelectionToPage(int target, bool copy) {
   RefreshMainWindow();
 }
 
-bool TfrmMain::DropFileOnPageList(const QString& file, const QPoint& global) {
+bool TPagesController::DropFileOnPageList(const QString& file, const QPoint& global) {
   if (!lvThumbs || !lvThumbs->isVisible()) return false;
   const QPoint at = lvThumbs->viewport()->mapFromGlobal(global);
   if (!lvThumbs->viewport()->rect().contains(at)) return false;

@@ -14,9 +14,9 @@
 
 #include <cmath>
 
-#include "app/shell/language_manager.h"
-#include "app/shell/main_window.h"
-#include "app/shell/message_dialog.h"
+#include "app/common/language_manager.h"
+#include "app/common/message_dialog.h"
+#include "app/paper/paper_controller.h"
 #include "platform/rtl/numtext.h"
 
 namespace orv {
@@ -184,7 +184,7 @@ void TPaperGrid::PostEditor() {
 
 // ---- the dialog ------------------------------------------------------------------------
 
-TfrmPaper::TfrmPaper(TfrmMain& main, QWidget* parent) : QDialog(parent), FMain(main) {
+TfrmPaper::TfrmPaper(TPaperController& main, QWidget* parent) : QDialog(parent), FMain(main) {
   setObjectName("frmPaper");
   setWindowTitle("Paper");
   auto* lines = new QVBoxLayout(this);
@@ -258,7 +258,7 @@ void TfrmPaper::showEvent(QShowEvent* event) {
 void TfrmPaper::FormShow() {
   if (FTable.Connected()) return;
   try {
-    FTable.Open((FMain.DataFolder + "/" + PaperDatabaseName).toStdString());
+    FTable.Open((FMain.Folders.DataFolder + "/" + PaperDatabaseName).toStdString());
   } catch (const Exception& e) {
     MessageDlgLang(QString::fromStdString(e.Message()), mtError, mbOK, 0, FMain.WarningRow());
   }

@@ -17,7 +17,7 @@ class QToolButton;
 
 namespace orv {
 
-class TfrmMain;
+class TPaperController;
 
 // The table's records as rows; an edit is written to the table at once, and a value
 // that is no number is refused, leaving the cell as it was.
@@ -73,7 +73,7 @@ public:
 class TfrmPaper : public QDialog {
   Q_OBJECT
 public:
-  explicit TfrmPaper(TfrmMain& main, QWidget* parent = nullptr);
+  explicit TfrmPaper(TPaperController& main, QWidget* parent = nullptr);
 
   TPaperGrid* DBGrid1 = nullptr;
   QWidget* sDBNavigator1 = nullptr;
@@ -97,7 +97,7 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
-  TfrmMain& FMain;
+  TPaperController& FMain;
   TPaperTable FTable;
   TPaperModel* FModel = nullptr;
 };

@@ -20,12 +20,13 @@
 
 #include <cmath>
 
+#include "app/common/message_dialog.h"
+#include "app/common/progress_window.h"
+#include "app/paper/paper_controller.h"
 #include "app/paper/paper_dialog.h"
-#include "app/shell/main_window.h"
-#include "app/shell/message_dialog.h"
-#include "app/shell/progress_window.h"
 #include "engine/page.h"
 #include "panels/io/decimal_round.h"
+#include "panels/io/display_unit.h"
 #include "platform/rtl/numtext.h"
 #include "platform/rtl/scope.h"
 #include "shapes/crop_bitmap.h"
@@ -80,8 +81,13 @@ QString PixelsAt300(float mm) { return QString::number(std::nearbyint(double(mm)
 
 // ---- the controls ----------------------------------------------------------------------
 
-void TfrmMain::BuildPaperControls(QBoxLayout* form) {
-  tcpaper = new QTabWidget(tsUser);
+TPaperController::TPaperController(IShellHost& shell)
+    : TController(shell, "PaperController"), FDisplayUnit(shell.DisplayUnit()) {}
+
+TPaperController::~TPaperController() = default;
+
+void TPaperController::BuildPaperControls(QBoxLayout* form) {
+  tcpaper = new QTabWidget(EditTab("tsUser"));
   tcpaper->setObjectName("tcpaper");
   auto* page = new QWidget;
   page->setObjectName("tsPaper");
@@ -121,7 +127,7 @@ void TfrmMain::BuildPaperControls(QBoxLayout* form) {
   sBitBtn2 = new QPushButton("...", page);
   sBitBtn2->setObjectName("sBitBtn2");
   sBitBtn2->setToolTip("Edit the paper list");
-  connect(sBitBtn2, &QPushButton::clicked, this, &TfrmMain::sBitBtn2Click);
+  connect(sBitBtn2, &QPushButton::clicked, this, &TPaperController::sBitBtn2Click);
   custom->addWidget(sBitBtn2);
   lines->addLayout(custom);
   sLPaperName = new QLabel(page);
@@ -149,41 +155,41 @@ void TfrmMain::BuildPaperControls(QBoxLayout* form) {
   auto* units = new QGroupBox("Units", page);
   units->setObjectName("sGroupBox5");
   auto* unitRow = new QHBoxLayout(units);
-  auto radio = [&](QRadioButton*& b, const char* name, const char* caption, void (TfrmMain::*handler)()) {
+  auto radio = [&](QRadioButton*& b, const char* name, const char* caption, void (TPaperController::*handler)()) {
     b = new QRadioButton(caption, units);
     b->setObjectName(name);
     unitRow->addWidget(b);
     connect(b, &QRadioButton::clicked, this, handler);
   };
-  radio(sRadioButton1, "sRadioButton1", "inch", &TfrmMain::sRadioButton1Click);
-  radio(sRadioButton2, "sRadioButton2", "mm", &TfrmMain::sRadioButton2Click);
-  radio(sRadioButton3, "sRadioButton3", "cm", &TfrmMain::sRadioButton3Click);
+  radio(sRadioButton1, "sRadioButton1", "inch", &TPaperController::sRadioButton1Click);
+  radio(sRadioButton2, "sRadioButton2", "mm", &TPaperController::sRadioButton2Click);
+  radio(sRadioButton3, "sRadioButton3", "cm", &TPaperController::sRadioButton3Click);
   lines->addWidget(units);
   form->addWidget(tcpaper);
 }
 
-void TfrmMain::SetPaperButtonShown(QToolButton* button, bool chosen) {
+void TPaperController::SetPaperButtonShown(QToolButton* button, bool chosen) {
   button->setChecked(chosen);
   button->setIcon(PaperIcon(chosen));
 }
 
 // ---- the unit buttons ------------------------------------------------------------------
 
-void TfrmMain::sRadioButton1Click() {
+void TPaperController::sRadioButton1Click() {
   FDisplayUnit.SetKind(duInch);
   Document.SetRulerUnits(ruInch);
   Settings().CMorINCH = true;
   UpdatePaperCaptions();
 }
 
-void TfrmMain::sRadioButton2Click() {
+void TPaperController::sRadioButton2Click() {
   FDisplayUnit.SetKind(duMillimetre);
   Document.SetRulerUnits(ruMilli);
   Settings().CMorINCH = false;
   UpdatePaperCaptions();
 }
 
-void TfrmMain::sRadioButton3Click() {
+void TPaperController::sRadioButton3Click() {
   FDisplayUnit.SetKind(duCentimetre);
   Document.SetRulerUnits(ruCenti);
   Settings().CMorINCH = false;
@@ -192,7 +198,7 @@ void TfrmMain::sRadioButton3Click() {
 
 // ---- captions --------------------------------------------------------------------------
 
-void TfrmMain::UpdatePaperCaptions() {
+void TPaperController::UpdatePaperCaptions() {
   if (!sformat1) return;
   const double factor = FDisplayUnit.Factor();
   const int decimals = FDisplayUnit.Decimals();
@@ -217,7 +223,7 @@ void TfrmMain::UpdatePaperCaptions() {
 
 // ---- the buttons -----------------------------------------------------------------------
 
-void TfrmMain::sformat1Click(QObject* sender) {
+void TPaperController::sformat1Click(QObject* sender) {
   auto* button = qobject_cast<QToolButton*>(sender);
   if (!button) return;
   const std::string name = button->objectName().toStdString();
@@ -229,7 +235,7 @@ void TfrmMain::sformat1Click(QObject* sender) {
   ApplyPaperFormat(false);
 }
 
-void TfrmMain::sori1Click(QObject* sender) {
+void TPaperController::sori1Click(QObject* sender) {
   auto* button = qobject_cast<QToolButton*>(sender);
   if (!button) return;
   const std::string name = button->objectName().toStdString();
@@ -241,7 +247,7 @@ void TfrmMain::sori1Click(QObject* sender) {
   ApplyPaperFormat(false);
 }
 
-void TfrmMain::sPaperNameChange() {
+void TPaperController::sPaperNameChange() {
   const std::string text = sPaperName->currentText().toStdString();
   if (text == FPaperCustomName) return;
   FPaperCustomName = text;
@@ -250,14 +256,14 @@ void TfrmMain::sPaperNameChange() {
 
 // ---- the paper list --------------------------------------------------------------------
 
-void TfrmMain::PaperFormShow() {
-  QDir().mkpath(DataFolder);
-  const QString seed = DataFolder + "/" + PaperSeedName;
+void TPaperController::PaperFormShow() {
+  QDir().mkpath(Folders.DataFolder);
+  const QString seed = Folders.DataFolder + "/" + PaperSeedName;
   // The shipped list is the user's to edit: it is copied once and never overwritten.
-  if (!QFile::exists(seed) && QFile::exists(ProgramFolder + PaperSeedName)) QFile::copy(ProgramFolder + PaperSeedName, seed);
+  if (!QFile::exists(seed) && QFile::exists(Folders.ProgramFolder + PaperSeedName)) QFile::copy(Folders.ProgramFolder + PaperSeedName, seed);
   PaperTable = std::make_unique<TPaperTable>();
   try {
-    PaperTable->Open((DataFolder + "/" + PaperDatabaseName).toStdString());
+    PaperTable->Open((Folders.DataFolder + "/" + PaperDatabaseName).toStdString());
     if (PaperTable->RecordCount() == 0) PaperTable->ImportSeedFile(seed.toStdString());
   } catch (const Exception& e) {
     // A damaged or locked paper.adb is left as it is; the custom format stays off.
@@ -267,7 +273,7 @@ void TfrmMain::PaperFormShow() {
   RefreshPaperList();
 }
 
-void TfrmMain::RefreshPaperList() {
+void TPaperController::RefreshPaperList() {
   std::vector<TPaperRecord> records;
   if (PaperTable && PaperTable->Connected()) {
     try {
@@ -288,16 +294,16 @@ void TfrmMain::RefreshPaperList() {
   sformat7->setEnabled(sPaperName->count() > 0);
 }
 
-void TfrmMain::ClosePaperTable() {
+void TPaperController::ClosePaperTable() {
   if (PaperTable) PaperTable->Close();
 }
 
-void TfrmMain::ShowPaperEditor() {
-  TfrmPaper dialog(*this, this);
+void TPaperController::ShowPaperEditor() {
+  TfrmPaper dialog(*this, &Window());
   dialog.exec();
 }
 
-void TfrmMain::sBitBtn2Click() {
+void TPaperController::sBitBtn2Click() {
   const int remembered = sPaperName->currentIndex();
   ShowPaperEditor();
   RefreshPaperList();
@@ -317,7 +323,7 @@ void TfrmMain::sBitBtn2Click() {
 
 // ---- applying --------------------------------------------------------------------------
 
-void TfrmMain::ApplyProjectPaperFormat() {
+void TPaperController::ApplyProjectPaperFormat() {
   // A project without the paper keys (an older file, a template made by a tool) keeps
   // its pages as they are and chooses no format, rather than being forced to the first
   // photo format with its shapes left unscaled. It saves its empty keys again.
@@ -325,7 +331,7 @@ void TfrmMain::ApplyProjectPaperFormat() {
   ApplyPaperFormat(true);
 }
 
-void TfrmMain::ApplyPaperFormat(bool loading) {
+void TPaperController::ApplyPaperFormat(bool loading) {
   sformat7->setEnabled(sPaperName->count() > 0);
   TdtpPage* current = Document.CurrentPage();
   if (!current) return;
@@ -497,6 +503,24 @@ void TfrmMain::ApplyPaperFormat(bool loading) {
   finish.Close();
   if (!loading) FadeDocumentIn();
   sLabHeight1->setText(PixelsAt300(current->PageWidth()) + " x " + PixelsAt300(current->PageHeight()));
+}
+
+// ---- the paper keys of a project ----------------------------------------------------------
+
+void TPaperController::DocumentSaveAdditionalInfo(TXmlNode node) {
+  // The custom paper is named only while it is the chosen format.
+  FPaperCustomName = sformat7->isChecked() ? sPaperName->currentText().toStdString() : std::string();
+  node.WriteString("PaperSizeName", FPaperSizeName);
+  node.WriteString("PaperOrientation", FPaperOrientation);
+  node.WriteString("PaperCustomName", FPaperCustomName);
+}
+
+void TPaperController::DocumentLoadAdditionalInfo(TXmlNode node) {
+  // A project from before the paper keys reads them empty; the paper handling then
+  // takes its defaults.
+  FPaperSizeName = node.ReadString("PaperSizeName", "");
+  FPaperOrientation = node.ReadString("PaperOrientation", "");
+  FPaperCustomName = node.ReadString("PaperCustomName", "");
 }
 
 }  // namespace orv

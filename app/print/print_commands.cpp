@@ -7,33 +7,38 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/common/action_link.h"
+#include "app/common/history_files.h"
+#include "app/print/print_controller.h"
 #include "app/print/print_preview.h"
-#include "app/shell/action_link.h"
-#include "app/shell/history_files.h"
-#include "app/shell/main_window.h"
 #include "qtbridge/printer_list.h"
 
 namespace orv {
 
-void TfrmMain::BuildPrintCommands() {
-  acPrintPreview = new QAction("Print preview", this);
+TPrintController::TPrintController(IShellHost& shell, TExportController& exports)
+    : TController(shell, "PrintController"), Export(exports) {}
+
+void TPrintController::BuildPrintCommands() {
+  acPrintPreview = new QAction("Print preview", &Window());
   acPrintPreview->setObjectName("acPrintPreview");
-  addAction(acPrintPreview);
+  Window().addAction(acPrintPreview);
   connect(acPrintPreview, &QAction::triggered, this, [this] { ShowPrintPreview(*this); });
-  acPrintPage = new QAction("Print current page", this);
+  acPrintPage = new QAction("Print current page", &Window());
   acPrintPage->setObjectName("acPrintPage");
-  addAction(acPrintPage);
+  Window().addAction(acPrintPage);
   connect(acPrintPage, &QAction::triggered, this, [this] { PrintCurrentPage(*this); });
 
+  QMenu* mniFile1 = Window().findChild<QMenu*>("mniFile1");
+  QAction* mniNone = Shell.Action("mniNone");
   if (mniFile1 && mniNone) {
     mniFile1->insertAction(mniNone, acPrintPreview);
-    if (HistoryFiles) HistoryFiles->SetPosition(static_cast<int>(mniFile1->actions().indexOf(mniNone)) + 1);
+    Shell.HistoryFiles().SetPosition(static_cast<int>(mniFile1->actions().indexOf(mniNone)) + 1);
   }
-  if (ToolBar1) {
+  if (auto* ToolBar1 = Window().findChild<QToolBar*>("ToolBar1")) {
     ToolButton21 = TActionLink::Button(ToolBar1, acPrintPreview, "ToolButton21");
     ToolButton21Place = ToolBar1->addWidget(ToolButton21);
   }
-  if (tsUser && tsUser->layout()) {
+  if (QWidget* tsUser = EditTab("tsUser"); tsUser && tsUser->layout()) {
     ssprint1 = new QPushButton(acPrintPreview->text(), tsUser);
     ssprint1->setObjectName("ssprint1");
     connect(ssprint1, &QPushButton::clicked, acPrintPreview, &QAction::trigger);
@@ -42,7 +47,7 @@ void TfrmMain::BuildPrintCommands() {
   UpdatePrintCommands();
 }
 
-void TfrmMain::UpdatePrintCommands() {
+void TPrintController::UpdatePrintCommands() {
   if (!acPrintPreview) return;
   // The list always holds the file entry, so the preview is always there to open.
   const bool printers = !PrinterList().Names().empty();
@@ -51,12 +56,12 @@ void TfrmMain::UpdatePrintCommands() {
   PrintButtonsResize();
 }
 
-void TfrmMain::PrintButtonsResize() {
+void TPrintController::PrintButtonsResize() {
   // The tool bar keeps the preview in reach where the side panel's button is squeezed.
-  if (ToolButton21Place) ToolButton21Place->setVisible(width() <= 825);
+  if (ToolButton21Place) ToolButton21Place->setVisible(Window().width() <= 825);
 }
 
-void TfrmMain::TranslatePrintCommands() {
+void TPrintController::TranslatePrintCommands() {
   if (!acPrintPreview) return;
   if (ToolButton21) ToolButton21->setToolTip(acPrintPreview->text());
   if (ssprint1) ssprint1->setText(acPrintPreview->text());

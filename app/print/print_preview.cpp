@@ -27,12 +27,14 @@
 #include "app/io/cmyk_converter.h"
 #include "app/io/icc_profiles.h"
 #include "app/output/export_cmyk.h"
+#include "app/output/export_controller.h"
 #include "app/output/profile_combo.h"
-#include "app/shell/main_window.h"
+#include "app/print/print_controller.h"
 #include "effects/cmyk_effect.h"
 #include "effects/effect_shape.h"
 #include "engine/document.h"
 #include "engine/page.h"
+#include "panels/io/display_unit.h"
 #include "platform/rtl/scope.h"
 #include "qtbridge/soft_shadow.h"
 
@@ -189,13 +191,13 @@ void TPrintSheetView::paintEvent(QPaintEvent*) {
 
 // ---- the window ----------------------------------------------------------------------
 
-TfrmPrint::TfrmPrint(TfrmMain& main) : QDialog(&main), FMain(main) {
+TfrmPrint::TfrmPrint(TPrintController& main) : QDialog(&main.Window()), FMain(main) {
   setObjectName("frmPrint");
   setWindowTitle("Print preview");
   setMinimumSize(790, 557);
   BuildControls();
-  setGeometry(main.geometry());
-  if (main.isMaximized()) setWindowState(Qt::WindowMaximized);
+  setGeometry(main.Window().geometry());
+  if (main.Window().isMaximized()) setWindowState(Qt::WindowMaximized);
 
   TProgramSettings& s = main.Settings();
   IPrinterList& list = PrinterList();
@@ -217,7 +219,7 @@ TfrmPrint::TfrmPrint(TfrmMain& main) : QDialog(&main), FMain(main) {
   UpdatePageButtons();
 
   TQtProfileCombo profiles(*scmykprofil);
-  FillCombo(profiles, pcOutput | 4, ProfileFolders(main.ProgramFolder.toStdString()));
+  FillCombo(profiles, pcOutput | 4, ProfileFolders(main.Folders.ProgramFolder.toStdString()));
   main.LanguageManager.Translate(this, "frmPrint");
 }
 
@@ -342,7 +344,7 @@ void TfrmPrint::BuildControls() {
   sSpeedButton3 = new QPushButton("Save", this);
   sSpeedButton3->setObjectName("sSpeedButton3");
   connect(sSpeedButton3, &QPushButton::clicked, this, [this] {
-    if (FMain.pmSaveAs) FMain.pmSaveAs->popup(sSpeedButton3->mapToGlobal(QPoint(0, sSpeedButton3->height())));
+    if (FMain.Export.pmSaveAs) FMain.Export.pmSaveAs->popup(sSpeedButton3->mapToGlobal(QPoint(0, sSpeedButton3->height())));
   });
   sBitBtn6 = new QPushButton("Print", this);
   sBitBtn6->setObjectName("sBitBtn6");
@@ -367,9 +369,9 @@ void TfrmPrint::BuildControls() {
   impreview1 = new TPrintSheetView(this);
   impreview1->hide();
   // On the skin's colour as the welcome dialog sampled it, where it has.
-  if (FMain.FSkinBackgroundColor.isValid()) {
+  if (FMain.Shell.SkinBackgroundColor().isValid()) {
     QPalette ground = impreview1->palette();
-    ground.setColor(QPalette::Window, FMain.FSkinBackgroundColor);
+    ground.setColor(QPalette::Window, FMain.Shell.SkinBackgroundColor());
     impreview1->setPalette(ground);
   }
   right->addWidget(impreview1, 1);
@@ -440,7 +442,7 @@ void TfrmPrint::PrinterItemClick(int index) {
   labprinter1->setText(Q(name));
   FMain.Settings().printerdefault = index;
   try {
-    LoadPrinterSetup(PrinterSetupFileName(FMain.SettingsFolder.toStdString(), name), *FTarget, name);
+    LoadPrinterSetup(PrinterSetupFileName(FMain.Folders.SettingsFolder.toStdString(), name), *FTarget, name);
   } catch (const Exception&) {
     labust1->setText(NoValue);
   }
@@ -456,7 +458,7 @@ void TfrmPrint::sSpeedButton2Click() {
   if (!dialog->Execute(settings)) return;
   FTarget->ApplyPageSetup(settings);
   try {
-    SavePrinterSetup(PrinterSetupFileName(FMain.SettingsFolder.toStdString(), FTarget->Name()), *FTarget);
+    SavePrinterSetup(PrinterSetupFileName(FMain.Folders.SettingsFolder.toStdString(), FTarget->Name()), *FTarget);
   } catch (const std::exception&) {
     RenderPreview();
     UpdatePrintButton();
@@ -497,7 +499,7 @@ void TfrmPrint::RenderPreview() {
     TCanvas canvas(sheet);
     page->PaintPreview(canvas, layout.Target, float(device.Dpi / double(layout.Divisor) / 25.4), true);
   }
-  const TDisplayUnit& unit = FMain.DisplayUnit();
+  const TDisplayUnit& unit = FMain.Shell.DisplayUnit();
   const TDimensionCaptions captions =
       DimensionCaptions(device, placement, layout, unit.Factor(), unit.Decimals(), UnitName(unit.Kind()));
   impreview1->SetSheet(ImageOf(sheet), layout, captions);
@@ -557,7 +559,7 @@ void TfrmPrint::btnPrintClick() {
   TdtpDocument& document = FMain.Document;
   std::optional<TPrintColourRun> colour;
   if (sEnabledCmyk1->isChecked()) {
-    TQtProfileCombo rgb(*ExportCMYK(FMain).srgbprofil), dest(*scmykprofil);
+    TQtProfileCombo rgb(*ExportCMYK(FMain.Export).srgbprofil), dest(*scmykprofil);
     colour.emplace(document, sRadioIntent1_1->isChecked() ? "1" : "0", SelectedFileByName(rgb), SelectedFile(dest));
   }
   const TScopeExit idle([this] { sg1->setValue(0); });
@@ -570,9 +572,9 @@ void TfrmPrint::btnPrintClick() {
   settings.PrintToFile = FTarget->IsFile();
   if (settings.PrintToFile) {
     // Named after the project, beside the user's documents, as the exports propose theirs.
-    const QString project = FMain.ProjectFileName();
+    const QString project = FMain.Shell.ProjectFileName();
     const QString base = project.isEmpty() ? QString("Orvelle") : QFileInfo(project).completeBaseName();
-    settings.OutputFile = QDir(FMain.DocumentsFolder).filePath(base + ".pdf").toStdString();
+    settings.OutputFile = QDir(FMain.Folders.DocumentsFolder).filePath(base + ".pdf").toStdString();
   }
   std::unique_ptr<IPrintDialog> dialog = PictureDialogs().CreatePrintDialog();
   if (!dialog || !dialog->Execute(settings)) return;
@@ -617,20 +619,20 @@ void TfrmPrint::PrintPages(int first, int last) {
   }
 }
 
-void ShowPrintPreview(TfrmMain& main) {
+void ShowPrintPreview(TPrintController& main) {
   TfrmPrint window(main);
   // Before the window goes: undo comes back however the window ended.
   const TScopeExit after([&] {
     if (window.UndoOff()) main.Document.EnableUndo();
-    main.update();
+    main.Window().update();
   });
   window.exec();
 }
 
-void PrintCurrentPage(TfrmMain& main) {
+void PrintCurrentPage(TPrintController& main) {
   IPrinterList& list = PrinterList();
   if (list.SystemCount() <= 0) {
-    QMessageBox::information(&main, "Orvelle", main.Constant("print"));
+    QMessageBox::information(&main.Window(), "Orvelle", main.Constant("print"));
     return;
   }
   std::unique_ptr<IPrintTarget> target = list.Open(std::min(list.DefaultIndex(), list.SystemCount() - 1));

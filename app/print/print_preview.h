@@ -30,7 +30,7 @@ namespace orv {
 class TdtpDocument;
 class TdtpEffect;
 class TdtpEffectShape;
-class TfrmMain;
+class TPrintController;
 
 // The sheet as the preview shows it: on the window's colour with a soft shadow, scaled
 // to fit with its dimension lines around it.
@@ -76,7 +76,7 @@ private:
 class TfrmPrint : public QDialog {
   Q_OBJECT
 public:
-  explicit TfrmPrint(TfrmMain& main);  // FormCreate
+  explicit TfrmPrint(TPrintController& main);  // FormCreate
   ~TfrmPrint() override;
 
   // The controls, by the names the language files use.
@@ -138,7 +138,7 @@ private:
   TPrintPlacement Placement(int pageIndex) const;
   void PrintPages(int first, int last);
 
-  TfrmMain& FMain;
+  TPrintController& FMain;
   std::unique_ptr<IPrintTarget> FTarget;
   bool FShowing = false;
   bool FUndoOff = false;
@@ -146,9 +146,9 @@ private:
 
 // acPrintPreview: the window, modal; afterwards undo is back on and the main window
 // repainted, also when the window fails.
-void ShowPrintPreview(TfrmMain& main);
+void ShowPrintPreview(TPrintController& main);
 // acPrintPage: the current page on the system's current printer; without a system
 // printer the "print" text instead.
-void PrintCurrentPage(TfrmMain& main);
+void PrintCurrentPage(TPrintController& main);
 
 }  // namespace orv

@@ -3,15 +3,10 @@
 #include <QMouseEvent>
 
 #include "app/shell/splash.h"
+#include "app/welcome/update_check.h"
 #include "qtbridge/url_opener.h"
 
 namespace orv {
-
-QString UpdatePageAddress(const QString& update, const QString& skinName, int languageId) {
-  // Without a page there is nothing to ask: the bare query would be no address.
-  if (update.trimmed().isEmpty()) return {};
-  return update.trimmed() + "?v=3.00&th=" + skinName + "&l=" + QString::number(languageId);
-}
 
 TWebLabel::TWebLabel(const QString& caption, QWidget* parent) : QLabel(caption, parent) {
   QFont underlined = font();

@@ -19,8 +19,6 @@ struct TAboutTexts {
   int LanguageId = 0;
 };
 
-// The update page with what it needs to answer: the version, the skin and the language.
-QString UpdatePageAddress(const QString& update, const QString& skinName, int languageId);
 
 // A label that opens its address when clicked; an empty or unusable address opens nothing.
 class TWebLabel : public QLabel {

@@ -13,7 +13,11 @@
 
 #include <cmath>
 
-#include "app/shell/action_link.h"
+#include "app/common/action_images.h"
+#include "app/common/action_link.h"
+#include "app/shell/add_shapes.h"
+#include "app/shell/edit_commands.h"
+#include "app/shell/frame_hosting.h"
 #include "app/shell/main_window.h"
 #include "app/shell/status_bar.h"
 #include "engine/brackets.h"
@@ -37,7 +41,7 @@ namespace orv {
 
 namespace {
 
-QAction* AddAction(TfrmMain* main, const char* name, const char* caption) {
+QAction* AddAction(QWidget* main, const char* name, const char* caption) {
   auto* action = new QAction(caption, main);
   action->setObjectName(name);
   main->addAction(action);
@@ -104,28 +108,30 @@ template <class T> std::unique_ptr<T> WithText(const QString& text) {
 
 }  // namespace
 
-void TfrmMain::BuildAddCommands() {
-  acShapeAddPolygonText = AddAction(this, "acShapeAddPolygonText", "Add Text");
-  acShapeAddCurvedText = AddAction(this, "acShapeAddCurvedText", "Add Curved Text");
-  acShapeAddWavyText = AddAction(this, "acShapeAddWavyText", "Add Wavy Text");
-  acShapeAddProjectiveText = AddAction(this, "acShapeAddProjectiveText", "Add Projective Text");
-  acShapeAddText = AddAction(this, "acShapeAddText", "Add Text Shape");
-  acShapeAddMemo = AddAction(this, "acShapeAddMemo", "Add Memo Shape");
-  acShapeAddPolyline = AddAction(this, "acShapeAddPolyline", "Add Polyline");
-  acShapeAddFreehand = AddAction(this, "acShapeAddFreehand", "Add Freehand");
-  acShapeAddLine = AddAction(this, "acShapeAddLine", "Add Line Shape");
-  acShapeAddEllipse = AddAction(this, "acShapeAddEllipse", "Add Ellipse");
-  acShapeAddRectangle = AddAction(this, "acShapeAddRectangle", "Add Rectangle");
-  acShapeAddTriangle = AddAction(this, "acShapeAddTriangle", "Add Triangle");
-  acShapeAddRoundRect = AddAction(this, "acShapeAddRoundRect", "Add Rounded Rectangle");
-  acShapeAddStar = AddAction(this, "acShapeAddStar", "Add Star");
-  acShapeAddBitmap = AddAction(this, "acShapeAddBitmap", "Add Image");
-  acShapeAddMeta = AddAction(this, "acShapeAddMeta", "Add Metafile");
-  acShapeAddCropBitmap = AddAction(this, "acShapeAddCropBitmap", "Add Crop Bitmap");
-  acshapeaddbackground = AddAction(this, "acshapeaddbackground", "Back ground");
-  acAddColorBackground = AddAction(this, "acAddColorBackground", "Color");
-  acSwapImage = AddAction(this, "acSwapImage", "Swap Image");
-  acShape = AddAction(this, "acShape", "Add Rectangle");
+TShapeCommands::TShapeCommands(TfrmMain& main) : TController(main.ShellHost(), "ShapeCommands"), Main(main) {}
+
+void TShapeCommands::BuildAddCommands() {
+  acShapeAddPolygonText = AddAction(&Window(), "acShapeAddPolygonText", "Add Text");
+  acShapeAddCurvedText = AddAction(&Window(), "acShapeAddCurvedText", "Add Curved Text");
+  acShapeAddWavyText = AddAction(&Window(), "acShapeAddWavyText", "Add Wavy Text");
+  acShapeAddProjectiveText = AddAction(&Window(), "acShapeAddProjectiveText", "Add Projective Text");
+  acShapeAddText = AddAction(&Window(), "acShapeAddText", "Add Text Shape");
+  acShapeAddMemo = AddAction(&Window(), "acShapeAddMemo", "Add Memo Shape");
+  acShapeAddPolyline = AddAction(&Window(), "acShapeAddPolyline", "Add Polyline");
+  acShapeAddFreehand = AddAction(&Window(), "acShapeAddFreehand", "Add Freehand");
+  acShapeAddLine = AddAction(&Window(), "acShapeAddLine", "Add Line Shape");
+  acShapeAddEllipse = AddAction(&Window(), "acShapeAddEllipse", "Add Ellipse");
+  acShapeAddRectangle = AddAction(&Window(), "acShapeAddRectangle", "Add Rectangle");
+  acShapeAddTriangle = AddAction(&Window(), "acShapeAddTriangle", "Add Triangle");
+  acShapeAddRoundRect = AddAction(&Window(), "acShapeAddRoundRect", "Add Rounded Rectangle");
+  acShapeAddStar = AddAction(&Window(), "acShapeAddStar", "Add Star");
+  acShapeAddBitmap = AddAction(&Window(), "acShapeAddBitmap", "Add Image");
+  acShapeAddMeta = AddAction(&Window(), "acShapeAddMeta", "Add Metafile");
+  acShapeAddCropBitmap = AddAction(&Window(), "acShapeAddCropBitmap", "Add Crop Bitmap");
+  acshapeaddbackground = AddAction(&Window(), "acshapeaddbackground", "Back ground");
+  acAddColorBackground = AddAction(&Window(), "acAddColorBackground", "Color");
+  acSwapImage = AddAction(&Window(), "acSwapImage", "Swap Image");
+  acShape = AddAction(&Window(), "acShape", "Add Rectangle");
   // "Add Image" covers metafiles: this one has no command of its own.
   acShapeAddMeta->setEnabled(false);
 
@@ -224,10 +230,10 @@ void TfrmMain::BuildAddCommands() {
     shape->SetUseOutline(false);
     return std::unique_ptr<TdtpShape>(polygonStyled(std::move(shape)));
   });
-  connect(acShapeAddBitmap, &QAction::triggered, this, &TfrmMain::acShapeAddBitmapExecute);
-  connect(acshapeaddbackground, &QAction::triggered, this, &TfrmMain::acshapeaddbackgroundExecute);
-  connect(acAddColorBackground, &QAction::triggered, this, &TfrmMain::acAddColorBackgroundExecute);
-  connect(acSwapImage, &QAction::triggered, this, &TfrmMain::acSwapImageExecute);
+  connect(acShapeAddBitmap, &QAction::triggered, this, &TShapeCommands::acShapeAddBitmapExecute);
+  connect(acshapeaddbackground, &QAction::triggered, this, &TShapeCommands::acshapeaddbackgroundExecute);
+  connect(acAddColorBackground, &QAction::triggered, this, &TShapeCommands::acAddColorBackgroundExecute);
+  connect(acSwapImage, &QAction::triggered, this, &TShapeCommands::acSwapImageExecute);
   connect(acShape, &QAction::triggered, this, [this] { (FLastShapeAction ? FLastShapeAction : acShapeAddRectangle)->trigger(); });
 
   Document.OnShapeInsertClosed = [this](TdtpDocument*, TdtpShape* shape) { DocumentShapeInsertClosed(shape); };
@@ -249,7 +255,7 @@ void TfrmMain::BuildAddCommands() {
   mniInsert1->addActions(backgrounds);
   mniInsert1->addSeparator();
   mniInsert1->addAction(acSwapImage);
-  connect(mniInsert1, &QMenu::aboutToShow, this, &TfrmMain::UpdateActionStates);
+  connect(mniInsert1, &QMenu::aboutToShow, this, &TShapeCommands::UpdateActionStates);
   // After Edit and Shape, before View.
   const QList<QAction*> bar = menuBar()->actions();
   QAction* before = nullptr;
@@ -257,21 +263,22 @@ void TfrmMain::BuildAddCommands() {
     if (a->menu() && a->menu()->objectName() == "mniView1") before = a;
   menuBar()->insertMenu(before, mniInsert1);
 
-  pmShapeAdd = AddMenu(this, "pmShapeAdd", "", texts);
+  pmShapeAdd = AddMenu(&Window(), "pmShapeAdd", "", texts);
   pmShapeAdd->addSeparator();
   pmShapeAdd->addActions(images);
   pmShapeAdd->addSeparator();
   pmShapeAdd->addActions(figures);
   pmShapeAdd->addSeparator();
   pmShapeAdd->addActions(backgrounds);
-  pmInsertText = AddMenu(this, "pmInsertText", "", texts);
-  pmInsertImage = AddMenu(this, "pmInsertImage", "", images);
-  pmInsertShape = AddMenu(this, "pmInsertShape", "",
+  pmInsertText = AddMenu(&Window(), "pmInsertText", "", texts);
+  pmInsertImage = AddMenu(&Window(), "pmInsertImage", "", images);
+  pmInsertShape = AddMenu(&Window(), "pmInsertShape", "",
                           {acShapeAddEllipse, acShapeAddRectangle, acShapeAddTriangle, acShapeAddRoundRect,
                            acShapeAddStar, acShapeAddPolyline, acShapeAddFreehand});
-  pmInsertBackground = AddMenu(this, "pmInsertBackground", "", backgrounds);
+  pmInsertBackground = AddMenu(&Window(), "pmInsertBackground", "", backgrounds);
 
   // ---- the Add button on the main tool bar: its menu, not a command
+  QToolBar* ToolBar1 = Main.Edit().ToolBar1;
   tbAdd = new QToolButton(ToolBar1);
   tbAdd->setObjectName("tbAdd");
   tbAdd->setText("Add");
@@ -282,7 +289,7 @@ void TfrmMain::BuildAddCommands() {
   ToolBar1->addWidget(tbAdd);
 
   // ---- the side panel's Add buttons, under the edit tabs
-  Panel5 = new QWidget(centralWidget());
+  Panel5 = new QWidget(Window().centralWidget());
   Panel5->setObjectName("Panel5");
   slmen1 = SideButton(Panel5, "slmen1", "Text", pmInsertText);
   slmen2 = SideButton(Panel5, "slmen2", "Memo", nullptr);
@@ -311,12 +318,12 @@ void TfrmMain::BuildAddCommands() {
   lines->addStretch(1);
   // A column of its own at the window's left edge, beside the edit tabs.
   Panel5->setFixedWidth(92);
-  if (auto* row = qobject_cast<QBoxLayout*>(centralWidget()->layout())) row->insertWidget(0, Panel5);
+  if (auto* row = qobject_cast<QBoxLayout*>(Window().centralWidget()->layout())) row->insertWidget(0, Panel5);
   Panel5->installEventFilter(new TResizeWatch(Panel5, [this] { LayoutAddButtons(); }));
   LayoutAddButtons();
 }
 
-void TfrmMain::LayoutAddButtons() {
+void TShapeCommands::LayoutAddButtons() {
   if (!Panel5) return;
   // round(min(88, (panel height / 380 + 1) x 32)) - 32: a low panel gives flat buttons.
   const double grown = std::min(88.0, (double(Panel5->height()) / 380 + 1) * 32);
@@ -324,11 +331,11 @@ void TfrmMain::LayoutAddButtons() {
   for (QToolButton* b : {slmen1, slmen2, slmen3, slmen4, slmen5, slmen6}) b->setFixedHeight(height);
 }
 
-void TfrmMain::acShapeAddBitmapExecute() {
+void TShapeCommands::acShapeAddBitmapExecute() {
   FJustAdded = true;
-  const QString file = ChoosePicture(LastImageFolder);
+  const QString file = ChoosePicture(Folders.LastImageFolder);
   if (file.isEmpty()) return;
-  LastImageFolder = QFileInfo(file).absolutePath();
+  Folders.LastImageFolder = QFileInfo(file).absolutePath();
   if (IsMetafileName(file)) {
     auto shape = std::make_unique<TdtpExposedMetafile>();
     shape->SetName("Clipart");
@@ -356,7 +363,7 @@ namespace {
 
 // A background in place of the page's bottom one, under everything; the removal and
 // the insertion are two undo steps.
-void PutBackground(TfrmMain& main, std::unique_ptr<TdtpShape> shape) {
+void PutBackground(TShapeCommands& main, std::unique_ptr<TdtpShape> shape) {
   TdtpDocument& doc = main.Document;
   if (doc.ShapeCount() > 0 && doc.GetShapes(0)->Name() == "BackGr") doc.ShapeRemove(doc.GetShapes(0));
   TdtpShape* raw = shape.get();
@@ -377,11 +384,11 @@ void LockBackground(TdtpShape& shape, const TdtpPage& page) {
 
 }  // namespace
 
-void TfrmMain::acshapeaddbackgroundExecute() {
+void TShapeCommands::acshapeaddbackgroundExecute() {
   FJustAdded = true;
-  if (FUpdatingFrames) return;
+  if (Main.Frames().FUpdatingFrames) return;
   Document.ClearSelection();
-  const QString file = ChoosePicture(FBackgroundFolder);
+  const QString file = ChoosePicture(Folders.FBackgroundFolder);
   const TdtpPage* page = Document.CurrentPage();
   if (file.isEmpty() || !page) return;
   auto shape = std::make_unique<TdtpCropBitmap>();
@@ -389,12 +396,12 @@ void TfrmMain::acshapeaddbackgroundExecute() {
   if (!shape->LoadImageFile(file.toStdString(), page->DocWidth(), page->DocHeight(), dpi)) return;
   LockBackground(*shape, *page);
   shape->SetCropRect(shape->FitCropRect());
-  FBackgroundFolder = QFileInfo(file).absolutePath();
+  Folders.FBackgroundFolder = QFileInfo(file).absolutePath();
   PutBackground(*this, std::move(shape));
 }
 
-void TfrmMain::acAddColorBackgroundExecute() {
-  if (FUpdatingFrames) return;
+void TShapeCommands::acAddColorBackgroundExecute() {
+  if (Main.Frames().FUpdatingFrames) return;
   const TdtpPage* page = Document.CurrentPage();
   if (!page) return;
   FJustAdded = true;
@@ -406,7 +413,7 @@ void TfrmMain::acAddColorBackgroundExecute() {
   PutBackground(*this, std::move(shape));
 }
 
-bool TfrmMain::CanSwapImages() {
+bool TShapeCommands::CanSwapImages() {
   if (Document.SelectedCount() != 2) return false;
   auto* a = dynamic_cast<TdtpCropBitmap*>(Document.GetSelection(0));
   auto* b = dynamic_cast<TdtpCropBitmap*>(Document.GetSelection(1));
@@ -416,12 +423,12 @@ bool TfrmMain::CanSwapImages() {
   return a && b && a->Name() == b->Name() && (focused == a || focused == b) && !a->HasNoImage() && !b->HasNoImage();
 }
 
-void TfrmMain::acSwapImageExecute() {
+void TShapeCommands::acSwapImageExecute() {
   if (!CanSwapImages()) return;
   SwapImages(Document.GetSelection(0), Document.GetSelection(1));
 }
 
-void TfrmMain::SwapImages(TdtpShape* first, TdtpShape* second) {
+void TShapeCommands::SwapImages(TdtpShape* first, TdtpShape* second) {
   auto* a = dynamic_cast<TdtpCropBitmap*>(first);
   auto* b = dynamic_cast<TdtpCropBitmap*>(second);
   if (!a || !b || a == b || a->HasNoImage() || b->HasNoImage()) return;
@@ -467,12 +474,21 @@ void TfrmMain::SwapImages(TdtpShape* first, TdtpShape* second) {
   take(*b, pictureOfA, fileOfA, rotateOfA);
 }
 
-void TfrmMain::DocumentShapeInsertClosed(TdtpShape* shape) {
+void TShapeCommands::Refresh() {
+  if (acSwapImage) acSwapImage->setVisible(CanSwapImages());
+  if (FLastShapeAction && acShape) {
+    acShape->setToolTip(FLastShapeAction->toolTip());
+    SetImageIndex(acShape, ImageIndex(FLastShapeAction));
+    if (slmen4) slmen4->setIcon(FLastShapeAction->icon());
+  }
+}
+
+void TShapeCommands::DocumentShapeInsertClosed(TdtpShape* shape) {
   if (shape) RefreshMainWindow();
   else SetStatusText({});
 }
 
-void TfrmMain::DocumentShapeEditClosed(TdtpShape*) {
+void TShapeCommands::DocumentShapeEditClosed(TdtpShape*) {
   // The freehand instructions go when the drawing ends.
   SetStatusText({});
 }

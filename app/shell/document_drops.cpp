@@ -11,8 +11,14 @@
 #include <algorithm>
 #include <fstream>
 
+#include "app/index/index_controller.h"
 #include "app/io/dropped_text.h"
+#include "app/library/library_controller.h"
+#include "app/shell/add_shapes.h"
+#include "app/shell/document_events.h"
 #include "app/shell/main_window.h"
+#include "app/shell/settings_tab.h"
+#include "app/shell/style_view.h"
 #include "effects/effect_registry.h"
 #include "effects/effect_shape.h"
 #include "effects/frame_effect.h"
@@ -91,15 +97,15 @@ private:
 
 }  // namespace
 
-QString TfrmMain::ThumbnailFile(const QString& sourceName, int index) const {
-  if (sourceName == "ImageEnMView1") return StripItemFile(index);
-  const auto* view = findChild<TThumbnailView*>(sourceName);
+QString TDocumentEvents::ThumbnailFile(const QString& sourceName, int index) const {
+  if (sourceName == "ImageEnMView1") return Main.Library().StripItemFile(index);
+  const auto* view = Window().findChild<TThumbnailView*>(sourceName);
   if (!view || index < 0 || index >= view->Count()) return {};
   const QString file = view->FileName(index);
   return file.isEmpty() ? view->InfoText(index) : file;
 }
 
-void TfrmMain::ConnectDocumentDrops() {
+void TDocumentEvents::ConnectDocumentDrops() {
   FEditPopupMenu = Document.PopupMenu();
   Document.OnStartDrag = [this](TControl*) { DocumentStartDrag(); };
   Document.OnDragOver = [this](TControl*, const TDragInfo& info, TDragState state, bool& accept) {
@@ -124,19 +130,19 @@ void TfrmMain::ConnectDocumentDrops() {
   };
 }
 
-bool TfrmMain::DocumentDragOver(const QString& sourceName, const QString& file, TPoint at) {
+bool TDocumentEvents::DocumentDragOver(const QString& sourceName, const QString& file, TPoint at) {
   FReplaceMode = false;
   uint8_t k = hkNone;
   TdtpShape* s = Document.HitTest(at, k);
   // None until a shape is found: shape 0 is a shape like any other.
-  FDropTarget = kNoTarget;
+  Drag.FDropTarget = kNoTarget;
   if (file.isEmpty()) return false;
   bool accept = RecognisedPicture(file);
-  const QString tab = ActiveLibrarySheet();
+  const QString tab = Main.Index().ActiveLibrarySheet();
   const bool styleView = sourceName == kStyleView, library = !styleView;
   const bool photos = tab == "sTabSheet1", frames = tab == "sTabSheet3", backgrounds = tab == "sTabSheet4",
              masks = tab == "sTabSheet5", cliparts = tab == "sTabSheet6", textFx = tab == "sTabSheet8";
-  const auto* combo = findChild<QComboBox*>("sComboEF1");
+  const auto* combo = Window().findChild<QComboBox*>("sComboEF1");
   const bool objects = styleView && combo && combo->currentText() == "objects";
   const bool body = k == hkBody;
   if (Inside(Document, at)) {
@@ -162,29 +168,29 @@ bool TfrmMain::DocumentDragOver(const QString& sourceName, const QString& file, 
     }
     if (body && ((cliparts && HasName(s, {"Clipart"})) || (photos && HasName(s, {"Photo"})))) FReplaceMode = true;
     if (body && (frames || masks || styleView)) {
-      FDropTarget = s->GetIndex();
+      Drag.FDropTarget = s->GetIndex();
       accept = true;
     }
   }
   if (body && textFx) {
     accept = dynamic_cast<TdtpTextBaseShape*>(s) != nullptr;
-    if (accept) FDropTarget = s->GetIndex();
+    if (accept) Drag.FDropTarget = s->GetIndex();
   }
   // A mask, a text effect or a style needs a shape to go to: over empty space or a
   // handle there is none, and the drop is refused rather than given to shape 0.
-  if ((masks || textFx || styleView) && !objects && FDropTarget == kNoTarget) accept = false;
+  if ((masks || textFx || styleView) && !objects && Drag.FDropTarget == kNoTarget) accept = false;
   return accept;
 }
 
-void TfrmMain::DocumentDragDrop(QObject* source, const QPoint& at) {
+void TDocumentEvents::DocumentDragDrop(QObject* source, const QPoint& at) {
   if (!source) return;
   const QString name = source->objectName();
   // A double-click hands over the item the view last took, over no shape of a drag.
   FReplaceMode = false;
-  DropLibraryItem(name, ThumbnailFile(name, FDragIndex), {at.x(), at.y()}, true);
+  DropLibraryItem(name, ThumbnailFile(name, Drag.FDragIndex), {at.x(), at.y()}, true);
 }
 
-void TfrmMain::DropLibraryItem(const QString& sourceName, const QString& file, TPoint at, bool doubleClick) {
+void TDocumentEvents::DropLibraryItem(const QString& sourceName, const QString& file, TPoint at, bool doubleClick) {
   // A drop that changed the page shows it through the fade, once its brackets are closed.
   bool changed = false;
   TScopeExit fade([this, &changed] {
@@ -193,29 +199,29 @@ void TfrmMain::DropLibraryItem(const QString& sourceName, const QString& file, T
   TDropBrackets brackets(Document);
   brackets.Open();
   const bool styleView = sourceName == kStyleView;
-  auto* combo = findChild<QComboBox*>("sComboEF1");
+  auto* combo = Window().findChild<QComboBox*>("sComboEF1");
   // The shape a style, mask or text effect goes to, or nullptr.
   auto target = [this]() -> TdtpShape* {
-    if (FDropTarget == kFocusedTarget) return Document.SelectedCount() > 0 ? Document.FocusedShape() : nullptr;
-    return FDropTarget >= 0 ? Document.GetShapes(FDropTarget) : nullptr;
+    if (Drag.FDropTarget == kFocusedTarget) return Document.SelectedCount() > 0 ? Document.FocusedShape() : nullptr;
+    return Drag.FDropTarget >= 0 ? Document.GetShapes(Drag.FDropTarget) : nullptr;
   };
   if (styleView) {
     if (combo && combo->currentText() == "objects") {
-      LoadObjectFile(file);
+      Main.Styles().LoadObjectFile(file);
       return;
     }
-    changed = target() && ApplyStyleFile(file);
+    changed = target() && Main.Styles().ApplyStyleFile(file);
     return;
   }
-  FJustAdded = true;
+  Main.Shapes().FJustAdded = true;
   if (file.isEmpty() || !QFileInfo(file).isFile()) return;
   const QString maskFile = QFileInfo(file).path() + "/" + QFileInfo(file).completeBaseName() + ".msk";
   const bool hasMaskFile = QFileInfo(maskFile).isFile();
-  const QString tab = ActiveLibrarySheet();
+  const QString tab = Main.Index().ActiveLibrarySheet();
   const bool photos = tab == "sTabSheet1", frames = tab == "sTabSheet3", backgrounds = tab == "sTabSheet4",
              masks = tab == "sTabSheet5", cliparts = tab == "sTabSheet6", textFx = tab == "sTabSheet8";
   if (textFx) {
-    changed = target() && ApplyTextEffectFile(file);
+    changed = target() && Main.Styles().ApplyTextEffectFile(file);
     return;
   }
   if (!RecognisedPicture(file)) return;
@@ -243,7 +249,7 @@ void TfrmMain::DropLibraryItem(const QString& sourceName, const QString& file, T
       auto* added = dynamic_cast<TdtpMaskEffect*>(shape->AddEffectOfClass(FindEffectClass("TdtpMaskEffect"), true));
       auto* mask = added ? dynamic_cast<TdtpBitmapMask*>(added->AddMaskOfClass("TdtpBitmapMask", true)) : nullptr;
       if (mask) {
-        mask->Image().SetStorage(storage1 && storage1->isChecked() ? TdtpResourceStorage::rsExternal
+        mask->Image().SetStorage(Main.SettingsTab().storage1 && Main.SettingsTab().storage1->isChecked() ? TdtpResourceStorage::rsExternal
                                                                    : TdtpResourceStorage::rsEmbedded);
         mask->Image().LoadFromFile(picture, pageWidth, pageHeight, dpi);
       }
@@ -307,9 +313,9 @@ void TfrmMain::DropLibraryItem(const QString& sourceName, const QString& file, T
     changed = true;
   } else if ((photos || cliparts) && FReplaceMode && !doubleClick) {
     auto* image = dynamic_cast<TdtpCropBitmap*>(focused);
-    if (FAskReplace && image && !image->HasNoImage()) {
+    if (Main.FAskReplace && image && !image->HasNoImage()) {
       FReplaceMode = false;
-      const int answer = AskReplaceImage();
+      const int answer = Main.AskReplaceImage();
       if (answer == 6) {
         focused->AddReplaceUndo();
         changed = Document.InsertImageOfKind(file.toStdString(), screen, kind, true, divisor);
@@ -362,10 +368,10 @@ void TfrmMain::DropLibraryItem(const QString& sourceName, const QString& file, T
       if (image && shape->Name() == kind && !image->HasNoImage())
         image->SetCropRect({0, 0, image->ImageWidth(), image->ImageHeight()});
     }
-  DocumentWidget->update();
+  DocumentWidget()->update();
 }
 
-void TfrmMain::WMDropFiles(const std::vector<std::string>& files, TPoint at) {
+void TDocumentEvents::WMDropFiles(const std::vector<std::string>& files, TPoint at) {
   Document.ClearSelection();
   if (files.empty()) return;
   const QString file = QString::fromStdString(files.front());
@@ -383,7 +389,7 @@ void TfrmMain::WMDropFiles(const std::vector<std::string>& files, TPoint at) {
     if (overSame) {
       auto* image = dynamic_cast<TdtpCropBitmap*>(hit);
       const bool loaded = !image || !image->HasNoImage();
-      replace = !(FAskReplace && loaded) || AskReplaceImage() == 6;
+      replace = !(Main.FAskReplace && loaded) || Main.AskReplaceImage() == 6;
     }
     // A picture put in place records nothing itself: the shape's state goes first.
     if (replace) hit->AddReplaceUndo();
@@ -395,8 +401,8 @@ void TfrmMain::WMDropFiles(const std::vector<std::string>& files, TPoint at) {
     for (int i = 0; i < Document.ShapeCount(); ++i)
       if (Document.GetShapes(i)->Tag() == kInsertedTag) Document.GetShapes(i)->SetTag(0);
     group.Close();
-    if (Document.ShapeCount() > 0) DocumentShapeInsertClosed(Document.GetShapes(Document.ShapeCount() - 1));
-    DocumentWidget->update();
+    if (Document.ShapeCount() > 0) Main.Shapes().DocumentShapeInsertClosed(Document.GetShapes(Document.ShapeCount() - 1));
+    DocumentWidget()->update();
     return;
   }
   if (QFileInfo(file).suffix().compare("txt", Qt::CaseInsensitive) == 0 && !RecognisedPicture(file)) {
@@ -409,8 +415,8 @@ void TfrmMain::WMDropFiles(const std::vector<std::string>& files, TPoint at) {
     TdtpShape* raw = memo.get();
     Document.ShapeAdd(std::move(memo));
     raw->Rerender();
-    DocumentShapeInsertClosed(raw);
-    DocumentWidget->update();
+    Main.Shapes().DocumentShapeInsertClosed(raw);
+    DocumentWidget()->update();
   }
 }
 

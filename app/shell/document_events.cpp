@@ -7,8 +7,14 @@
 
 #include <cmath>
 
+#include "app/layers/layers_controller.h"
+#include "app/shell/add_shapes.h"
+#include "app/shell/document_events.h"
+#include "app/shell/edit_commands.h"
 #include "app/shell/main_window.h"
 #include "app/shell/status_bar.h"
+#include "app/shell/style_view.h"
+#include "app/toolbars/toolbars_controller.h"
 #include "engine/handles.h"
 #include "engine/page.h"
 #include "panels/io/decimal_round.h"
@@ -38,27 +44,30 @@ TdtpCropBitmap* PhotoAt(const TdtpDocument& doc, TPoint p) {
 
 }  // namespace
 
-void TfrmMain::DocumentFocusShape(TdtpShape* /*shape*/) {
-  FToolbarShown = false;
-  HideToolbars();
-  EditTabsFollowFocus();
-  if (Document.FocusedShape() && !FLoadingStyle && LayersShown()) RefreshLayerRows();
+TDocumentEvents::TDocumentEvents(TfrmMain& main) : TController(main.ShellHost(), "DocumentEvents"), Main(main) {}
+
+void TDocumentEvents::DocumentFocusShape(TdtpShape* /*shape*/) {
+  Main.Toolbars().FToolbarShown = false;
+  Main.Toolbars().HideToolbars();
+  Main.Styles().EditTabsFollowFocus();
+  if (Document.FocusedShape() && !Main.Styles().FLoadingStyle && Main.Layers().LayersShown())
+    Main.Layers().RefreshLayerRows();
   UpdateFrames();
   UpdateActionStates();
 }
 
-void TfrmMain::DocumentSelectionChanged() {
+void TDocumentEvents::DocumentSelectionChanged() {
   const int n = Document.ShapeCount();
   if (n > 0) {
     TdtpShape* top = Document.GetShapes(n - 1);
     if (top->Selected() && Document.FocusedShape() != top) Document.SetFocusedShape(top);
   }
-  LayersFollowPage();
+  Main.Layers().LayersFollowPage();
   UpdateFrames();
   UpdateActionStates();
 }
 
-void TfrmMain::SnapSelectionToGrid() {
+void TDocumentEvents::SnapSelectionToGrid() {
   const float g = Document.DefaultGridSize();
   if (g <= 0 || !std::isfinite(g)) return;
   GSnapping = true;
@@ -82,9 +91,9 @@ void TfrmMain::SnapSelectionToGrid() {
   }
 }
 
-void TfrmMain::DocumentShapeChanged(TdtpShape*) {
+void TDocumentEvents::DocumentShapeChanged(TdtpShape*) {
   if (GSnapping) return;
-  FToolbarShown = false;
+  Main.Toolbars().FToolbarShown = false;
   if (Document.SelectedCount() > 0 && Document.SnapToGrid()) SnapSelectionToGrid();
   // A held arrow key moves the selection step by step: the panels follow at its end.
   const bool arrowHeld = Document.IsUndoing() && !Document.AllowKeyInput();
@@ -93,40 +102,42 @@ void TfrmMain::DocumentShapeChanged(TdtpShape*) {
   UpdateFrames();
 }
 
-void TfrmMain::DocumentChanged() {
+void TDocumentEvents::DocumentChanged() {
   // While a text is edited in place its keys cut, copy and paste the text.
   const bool keys = Document.AllowKeyInput();
-  acCut->setShortcut(keys ? QKeySequence(Qt::CTRL | Qt::Key_X) : QKeySequence());
-  acCopy->setShortcut(keys ? QKeySequence(Qt::CTRL | Qt::Key_C) : QKeySequence());
-  acPaste->setShortcut(keys ? QKeySequence(Qt::CTRL | Qt::Key_V) : QKeySequence());
+  TEditCommands& edit = Main.Edit();
+  edit.Action("acCut")->setShortcut(keys ? QKeySequence(Qt::CTRL | Qt::Key_X) : QKeySequence());
+  edit.Action("acCopy")->setShortcut(keys ? QKeySequence(Qt::CTRL | Qt::Key_C) : QKeySequence());
+  edit.Action("acPaste")->setShortcut(keys ? QKeySequence(Qt::CTRL | Qt::Key_V) : QKeySequence());
   RefreshMainWindow();
 }
 
-void TfrmMain::DocumentStartDrag() {
+void TDocumentEvents::DocumentStartDrag() {
   Document.SetDragCursor(102);
   const TdtpShape* focused = Document.FocusedShape();
-  FDragSourceKind = dikShape;
-  FDragSourceIndex = focused ? focused->GetIndex() : -1;
-  FDragSourceControl = DocumentWidget;
+  Drag.FDragSourceKind = dikShape;
+  Drag.FDragSourceIndex = focused ? focused->GetIndex() : -1;
+  Drag.FDragSourceControl = DocumentWidget();
 }
 
-void TfrmMain::ShowPointerPosition(int x, int y) {
+void TDocumentEvents::ShowPointerPosition(int x, int y) {
   const TdtpPage* page = Document.CurrentPage();
   if (!page) {
-    sbMain->SetPanelText(0, {});
+    Main.sbMain->SetPanelText(0, {});
     return;
   }
   const TFloatPoint mm = page->ScreenToLocal({float(x), float(y)});
-  auto shown = [this](float v) {
+  const TDisplayUnit& FDisplayUnit = Shell.DisplayUnit();
+  auto shown = [&FDisplayUnit](float v) {
     return double(DecimalRoundExt(FDisplayUnit.Decimals(), DecimalRoundMode::HalfEven,
                                   static_cast<long double>(v) / FDisplayUnit.Factor()));
   };
-  sbMain->SetPanelText(0, QString("X: %1 Y: %2").arg(shown(mm.X)).arg(shown(mm.Y)));
+  Main.sbMain->SetPanelText(0, QString("X: %1 Y: %2").arg(shown(mm.X)).arg(shown(mm.Y)));
 }
 
-void TfrmMain::DocumentMouseDown(TMouseButton button, TShiftState, int x, int y) {
+void TDocumentEvents::DocumentMouseDown(TMouseButton button, TShiftState, int x, int y) {
   FPanning = false;
-  FMousePoint = {x, y};
+  Main.Edit().FMousePoint = {x, y};
   if (button != mbRight) return;
   if (TdtpCropBitmap* photo = PhotoAt(Document, {x, y})) {
     FPanStart = FPanLast = {x, y};
@@ -136,8 +147,8 @@ void TfrmMain::DocumentMouseDown(TMouseButton button, TShiftState, int x, int y)
   }
 }
 
-void TfrmMain::DocumentMouseMove(TShiftState shift, int x, int y) {
-  if (Document.IsUndoing()) HideToolbars();
+void TDocumentEvents::DocumentMouseMove(TShiftState shift, int x, int y) {
+  if (Document.IsUndoing()) Main.Toolbars().HideToolbars();
   if (FPanning && FPanLast.X == x && FPanLast.Y == y) return;
   FDropAsClipart = shift.Contains(ssShift);
   auto* focused = dynamic_cast<TdtpCropBitmap*>(Document.FocusedShape());
@@ -182,15 +193,15 @@ void TfrmMain::DocumentMouseMove(TShiftState shift, int x, int y) {
     focused->MoveCropRect({c.Left + dx, c.Top + dy, c.Right + dx, c.Bottom + dy});
     return;
   }
-  FMousePoint = {x, y};
+  Main.Edit().FMousePoint = {x, y};
   ShowPointerPosition(x, y);
   if (Document.CurrentPage() && !Document.IsUndoing() && Document.SelectedCount() == 1 &&
       Document.FocusedShape() != Document.GetSelection(0))
     Document.SetFocusedShape(Document.GetSelection(0));
-  if (Document.CurrentPage() && !Document.IsUndoing()) ToolbarsFollowPointer(x, y);
+  if (Document.CurrentPage() && !Document.IsUndoing()) Main.Toolbars().ToolbarsFollowPointer(x, y);
 }
 
-void TfrmMain::DocumentMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+void TDocumentEvents::DocumentMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   auto* focused = dynamic_cast<TdtpCropBitmap*>(Document.FocusedShape());
   // The drag's group closes first, so that a swap after a zoom is a step of its own.
   if (Document.IsUndoing() && FPanning) {
@@ -200,7 +211,7 @@ void TfrmMain::DocumentMouseUp(TMouseButton button, TShiftState shift, int x, in
   }
   if (FPanning && button == mbRight && shift.Contains(ssCtrl) && focused) {
     TdtpCropBitmap* other = PhotoAt(Document, {x, y});
-    if (other && other != focused && other->Name() == focused->Name()) SwapImages(focused, other);
+    if (other && other != focused && other->Name() == focused->Name()) Main.Shapes().SwapImages(focused, other);
   }
   if (!Document.PopupMenu()) Document.SetPopupMenu(FEditPopupMenu);
   if (FPanning) {

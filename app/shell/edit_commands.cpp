@@ -1,17 +1,25 @@
 // What the main window's editing commands do beyond a single document call: paste a
 // picture as a photo, send shapes to the back or the front, align and fit on the page,
-// the zoom of print pixels, lock and unlock, delete pages, the ruler corner's units,
-// help and the About box.
+// the zoom of print pixels, lock and unlock, delete shapes after the question, the ruler
+// corner's units, help and the About box.
 #include <QRadioButton>
 #include <QScreen>
 
 #include <cmath>
 
+#include "app/common/message_dialog.h"
+#include "app/layers/layers_controller.h"
+#include "app/library/library_controller.h"
+#include "app/paper/paper_controller.h"
 #include "app/shell/about_links.h"
+#include "app/shell/edit_commands.h"
 #include "app/shell/main_window.h"
-#include "app/shell/message_dialog.h"
+#include "app/shell/settings_tab.h"
 #include "app/shell/splash.h"
+#include "app/toolbars/toolbars_controller.h"
+#include "app/welcome/welcome_controller.h"
 #include "engine/brackets.h"
+#include "engine/edit/z_order.h"
 #include "engine/handles.h"
 #include "engine/page.h"
 #include "platform/ui/clipboard.h"
@@ -23,48 +31,16 @@ namespace orv {
 
 namespace {
 
-// A language text with the argument in place of its "%d" or "%s" ("%%" is a percent
-// sign). The text comes from a language file, which is outside text: never a format.
-QString FormatArgument(const QString& pattern, const QString& argument) {
-  QString out;
-  bool placed = false;
-  for (qsizetype i = 0; i < pattern.size(); ++i) {
-    const QChar next = i + 1 < pattern.size() ? pattern[i + 1] : QChar();
-    if (pattern[i] == '%' && next == '%') {
-      out += '%';
-      ++i;
-    } else if (pattern[i] == '%' && !placed && (next == 'd' || next == 's')) {
-      out += argument;
-      placed = true;
-      ++i;
-    } else {
-      out += pattern[i];
-    }
-  }
-  return out;
-}
-
 bool InClient(const TdtpDocument& document, TPoint p) {
   const TRect r = document.ClientRect();
   return p.X >= r.Left && p.Y >= r.Top && p.X < r.Right && p.Y < r.Bottom;
-}
-
-// The selected shapes of the current page in page order, bottom first; a background
-// never moves from the bottom.
-std::vector<TdtpShape*> SelectedInOrder(const TdtpDocument& document) {
-  std::vector<TdtpShape*> shapes;
-  for (int i = 0; i < document.ShapeCount(); ++i) {
-    TdtpShape* s = document.GetShapes(i);
-    if (s->Selected() && s->Name() != "BackGr") shapes.push_back(s);
-  }
-  return shapes;
 }
 
 }  // namespace
 
 // ---- paste ----------------------------------------------------------------------------
 
-void TfrmMain::acPasteExecute() {
+void TEditCommands::acPasteExecute() {
   if (!Document.CurrentPage()) return;
   Document.ClearSelection();
   TBitmap32 picture;
@@ -83,7 +59,7 @@ void TfrmMain::acPasteExecute() {
       Document.SetFocusedShape(top);
       top->Rerender();
     }
-    RefreshSettingsControls();
+    Main.SettingsTab().RefreshSettingsControls();
     UpdateActionStates();
     return;
   }
@@ -115,46 +91,22 @@ void TfrmMain::acPasteExecute() {
 
 // ---- z-order --------------------------------------------------------------------------
 
-void TfrmMain::acMoveToBgExecute() {
-  const std::vector<TdtpShape*> shapes = SelectedInOrder(Document);
-  if (shapes.empty()) return;
-  TUndoGroup undo(Document);
-  int target = Document.ShapeCount() > 0 && Document.GetShapes(0)->Name() == "BackGr" ? 1 : 0;
-  for (TdtpShape* s : shapes) {
-    std::unique_ptr<TdtpShape> taken = Document.ShapeExtract(s);
-    if (!taken) continue;
-    Document.ShapeInsert(target++, std::move(taken));
-    s->SetSelected(true);
-  }
-  undo.Close();
-}
+void TEditCommands::acMoveToBgExecute() { MoveSelectionToBackground(Document); }
 
-void TfrmMain::acMoveToFgExecute() {
-  std::vector<TdtpShape*> shapes = SelectedInOrder(Document);
-  if (shapes.empty()) return;
-  TUndoGroup undo(Document);
-  int target = Document.ShapeCount() - 1;
-  for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
-    std::unique_ptr<TdtpShape> taken = Document.ShapeExtract(*it);
-    if (!taken) continue;
-    Document.ShapeInsert(target--, std::move(taken));
-    (*it)->SetSelected(true);
-  }
-  undo.Close();
-}
+void TEditCommands::acMoveToFgExecute() { MoveSelectionToForeground(Document); }
 
 // ---- align and fit --------------------------------------------------------------------
 
-void TfrmMain::AlignExecute(QAction* action) {
+void TEditCommands::AlignExecute(QAction* action) {
   FLastAlignAction = action;
-  if (action == acAlignLft) Document.AlignLeft();
-  else if (action == acAlignRgt) Document.AlignRight();
-  else if (action == acAlignTop) Document.AlignTop();
-  else if (action == acAlignBtm) Document.AlignBottom();
+  if (action == Action("acAlignLft")) Document.AlignLeft();
+  else if (action == Action("acAlignRgt")) Document.AlignRight();
+  else if (action == Action("acAlignTop")) Document.AlignTop();
+  else if (action == Action("acAlignBtm")) Document.AlignBottom();
 }
 
-void TfrmMain::acAlignCtrExecute() {
-  FLastAlignAction = acAlignCtr;
+void TEditCommands::acAlignCtrExecute() {
+  FLastAlignAction = Action("acAlignCtr");
   TUndoGroup undo(Document);
   // One shape has nothing to align with: it goes to the middle of the page.
   if (Document.SelectedCount() == 1) {
@@ -166,8 +118,8 @@ void TfrmMain::acAlignCtrExecute() {
   undo.Close();
 }
 
-void TfrmMain::acAlignMidExecute() {
-  FLastAlignAction = acAlignMid;
+void TEditCommands::acAlignMidExecute() {
+  FLastAlignAction = Action("acAlignMid");
   TUndoGroup undo(Document);
   if (Document.SelectedCount() == 1) {
     TdtpShape* s = Document.GetSelection(0);
@@ -178,7 +130,7 @@ void TfrmMain::acAlignMidExecute() {
   undo.Close();
 }
 
-void TfrmMain::acFitToPageExecute() {
+void TEditCommands::acFitToPageExecute() {
   if (Document.SelectedCount() != 1) return;
   TdtpShape* s = Document.GetSelection(0);
   s->SetSelected(true);
@@ -200,7 +152,7 @@ void TfrmMain::acFitToPageExecute() {
 
 // ---- view -----------------------------------------------------------------------------
 
-void TfrmMain::acZoomWidthExecute() {
+void TEditCommands::acZoomWidthExecute() {
   TdtpPage* page = Document.CurrentPage();
   if (!page) return;
   const TFloatPoint left = page->LocalToScreen({0, 0}), right = page->LocalToScreen({page->PageWidth(), 0});
@@ -213,42 +165,43 @@ void TfrmMain::acZoomWidthExecute() {
   FadeDocumentIn();
 }
 
-void TfrmMain::rsrCornerClick() {
+void TEditCommands::rsrCornerClick() {
   // Millimetres, centimetres, inches and round again. The unit button is set and its
   // handler run, so that rulers, lengths in the panels, captions and the stored choice
   // agree.
-  QRadioButton* next = sRadioButton2;
-  void (TfrmMain::*handler)() = &TfrmMain::sRadioButton2Click;
+  TPaperController& paper = Main.Paper();
+  QRadioButton* next = paper.sRadioButton2;
+  void (TPaperController::*handler)() = &TPaperController::sRadioButton2Click;
   switch (Document.RulerUnits()) {
     case ruMilli:
-      next = sRadioButton3;
-      handler = &TfrmMain::sRadioButton3Click;
+      next = paper.sRadioButton3;
+      handler = &TPaperController::sRadioButton3Click;
       break;
     case ruCenti:
-      next = sRadioButton1;
-      handler = &TfrmMain::sRadioButton1Click;
+      next = paper.sRadioButton1;
+      handler = &TPaperController::sRadioButton1Click;
       break;
     default:
       break;
   }
   next->setChecked(true);
-  (this->*handler)();
+  (paper.*handler)();
 }
 
 // ---- lock and unlock ------------------------------------------------------------------
 
-void TfrmMain::mniLockShape1Click() {
+void TEditCommands::mniLockShape1Click() {
   if (Document.SelectedCount() != 1) return;
-  HideToolbars();
+  Main.Toolbars().HideToolbars();
   TdtpShape* s = Document.FocusedShape() ? Document.FocusedShape() : Document.GetSelection(0);
   s->SetSelected(false);
   s->SetAllowSelect(false);
   s->AllowResize = s->AllowMove = s->AllowRotate = s->AllowDelete = false;
   UpdateActionStates();
-  RefreshLayerRows();
+  Main.Layers().RefreshLayerRows();
 }
 
-void TfrmMain::mniUnlockShape1Click() {
+void TEditCommands::mniUnlockShape1Click() {
   // A locked shape cannot be clicked: the popup menu's point finds it.
   if (!InClient(Document, FMousePoint)) return;
   uint8_t kind = 0;
@@ -257,56 +210,56 @@ void TfrmMain::mniUnlockShape1Click() {
     s->SetAllowSelect(true);
     s->AllowResize = s->AllowMove = s->AllowRotate = s->AllowDelete = s->AllowEdit = true;
   }
-  RefreshLayerRows();
+  Main.Layers().RefreshLayerRows();
   UpdateActionStates();
-  RefreshSettingsControls();
+  Main.SettingsTab().RefreshSettingsControls();
 }
 
-// ---- pages ------------------------------------------------------------------------------
+// ---- editing ---------------------------------------------------------------------------
 
-void TfrmMain::DeletePagesConfirmed(std::optional<std::vector<int>> chosenPages) {
-  std::vector<TdtpPage*> pages;
-  if (chosenPages) {
-    for (int index : *chosenPages)
-      if (TdtpPage* page = Document.GetPages(index); page && std::find(pages.begin(), pages.end(), page) == pages.end())
-        pages.push_back(page);
-  } else if (TdtpPage* page = Document.CurrentPage()) {
-    pages.push_back(page);
-  }
-  // A document always has a page: with every page chosen the first one stays.
-  if (!pages.empty() && static_cast<int>(pages.size()) >= Document.PageCount())
-    pages.erase(std::find(pages.begin(), pages.end(), Document.GetPages(0)));
-  if (pages.empty()) return;
-  const QString what =
-      pages.size() == 1 ? QString::fromStdString(pages[0]->GetName()) : QString::number(pages.size());
-  if (MessageDlgLang(FormatArgument(Constant("deleter"), what), mtConfirmation, mbYes | mbNo, 0, WarningRow()) != mrYes)
+void TEditCommands::DeleteShapesConfirmed() {
+  const int count = Document.SelectedCount();
+  if (count < 2) {
+    Document.DeleteSelection();
     return;
-  for (auto it = pages.rbegin(); it != pages.rend(); ++it) Document.PageDelete(Document.PageIndexOf(*it));
-  RefreshMainWindow();
+  }
+  const QString question = FillLanguageText(Constant("deleter"), 'd', QString::number(count));
+  // Shapes that do not allow deleting stay.
+  if (MessageDlgLang(question, mtConfirmation, mbYes | mbNo | mbCancel, 0, WarningRow()) == mrYes)
+    Document.DeleteSelection();
+}
+
+bool TEditCommands::PasteAvailable() {
+  try {
+    return Document.HasPasteData() || Clipboard().HasPicture();
+  } catch (...) {
+    // A clipboard that cannot be read has nothing to paste.
+    return false;
+  }
 }
 
 // ---- help and about -----------------------------------------------------------------------
 
-void TfrmMain::acHelpContentsExecute() { OpenLocalDocument("orvelle.html", ProgramFolder); }
+void TEditCommands::acHelpContentsExecute() { OpenLocalDocument("orvelle.html", Folders.ProgramFolder); }
 
-void TfrmMain::acAboutExecute() {
-  TfrmSplash form(this);
+void TEditCommands::acAboutExecute() {
+  TfrmSplash form(&Window());
   form.setWindowFlags(Qt::Dialog);  // bordered; set before it shows, which a change would hide
   form.resize(TfrmSplash::FormWidth, TfrmSplash::AboutHeight);
   AddAboutLinks(form, {Constant("official"), Constant("template"), Constant("update"), Constant("officialsite"),
-                       SkinManager.SkinName(), LanguageManager.ActiveIdentifier()});
+                       Main.SkinManager.SkinName(), LanguageManager.ActiveIdentifier()});
   // The caption of Help > Templates beside its link.
-  auto* templates = new QLabel(mniMoreTemplates ? mniMoreTemplates->text().remove('&') : QString(), &form);
+  auto* templates = new QLabel(Main.Library().mniMoreTemplates ? Main.Library().mniMoreTemplates->text().remove('&') : QString(), &form);
   templates->setObjectName("sLabel6");
   templates->setGeometry(8, 282, 110, 20);
   if (QWidget* link = form.findChild<QWidget*>("sWebLabel1")) link->setGeometry(120, 282, TfrmSplash::FormWidth - 128, 20);
   // The caption of Help > Check for updates beside the update page's link.
-  auto* updates = new QLabel(mniCheckUpdate ? mniCheckUpdate->text().remove('&') : QString(), &form);
+  auto* updates = new QLabel(Main.Welcome().mniCheckUpdate ? Main.Welcome().mniCheckUpdate->text().remove('&') : QString(), &form);
   updates->setObjectName("sLabel7");
   updates->setGeometry(8, 302, 110, 20);
   if (QWidget* link = form.findChild<QWidget*>("sWebLabel2")) link->setGeometry(120, 302, TfrmSplash::FormWidth - 128, 20);
   LanguageManager.Translate(&form);
-  form.move(geometry().center() - QPoint(TfrmSplash::FormWidth / 2, TfrmSplash::AboutHeight / 2));
+  form.move(Window().geometry().center() - QPoint(TfrmSplash::FormWidth / 2, TfrmSplash::AboutHeight / 2));
   form.exec();
 }
 

@@ -6,7 +6,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/shell/edit_commands.h"
+#include "app/shell/frame_hosting.h"
 #include "app/shell/main_window.h"
+#include "app/shell/settings_tab.h"
+#include "app/shell/style_view.h"
 #include "effects/effect_shape.h"
 #include "panels/chain/effect_frame.h"
 #include "panels/frame_base.h"
@@ -35,16 +39,16 @@ std::string Registered(const char* frameClass) {
 
 }  // namespace
 
-QString TfrmMain::Caption(const QString& objectName) const {
-  if (auto* page = findChild<QWidget*>(objectName); page && pcEdit) {
-    const int index = pcEdit->indexOf(page);
-    if (index >= 0) return pcEdit->tabText(index);
-  }
-  if (auto* action = findChild<QAction*>(objectName)) return action->text();
-  return LanguageManager.Text(objectName, "Caption");
+TFrameHost::TFrameHost(TfrmMain& main) : TController(main.ShellHost(), "FrameHost"), Main(main) {}
+
+TFrameHost::~TFrameHost() = default;
+
+void TFrameHost::ReleaseFrames() {
+  FShapeFrame.reset();
+  FEffectFrame.reset();
 }
 
-std::string TfrmMain::ShapeFrameClass(const TdtpShape* shape) {
+std::string TFrameHost::ShapeFrameClass(const TdtpShape* shape) {
   if (!shape) return {};
   // Three text kinds answer at once; then each later match overrides an earlier one,
   // so the most special kind a shape is decides.
@@ -74,10 +78,10 @@ std::string TfrmMain::ShapeFrameClass(const TdtpShape* shape) {
   return frame;
 }
 
-void TfrmMain::UpdateFrames() {
-  if (FDestroying) return;
+void TFrameHost::UpdateFrames() {
+  if (Shell.Destroying()) return;
   // The pages' thumbnails follow each change only while the Page tab shows them.
-  Document.SetAutoPageUpdate(pcEdit && pcEdit->currentWidget() == sTabSheet7);
+  Document.SetAutoPageUpdate(Main.pcEdit && Main.pcEdit->currentWidget() == Main.sTabSheet7);
   // The settings controls are written below: their handlers keep still meanwhile, and
   // the flag drops however the frames' building ends.
   TRestore updating(FUpdatingFrames, true);
@@ -86,12 +90,12 @@ void TfrmMain::UpdateFrames() {
   RefreshFrameSettings();
 }
 
-void TfrmMain::RefreshFrameSettings() {
-  RefreshSettingsControls();
-  if (acSnapToGrid) acSnapToGrid->setChecked(Document.SnapToGrid());
+void TFrameHost::RefreshFrameSettings() {
+  Main.SettingsTab().RefreshSettingsControls();
+  if (QAction* acSnapToGrid = Main.Edit().Action("acSnapToGrid")) acSnapToGrid->setChecked(Document.SnapToGrid());
 }
 
-void TfrmMain::BindShapeFrame() {
+void TFrameHost::BindShapeFrame() {
   TdtpShape* focused = Document.FocusedShape();
   FFocusedEffectShape = focused && focused->Selected() ? focused : nullptr;
   if (!FFocusedEffectShape) {
@@ -101,30 +105,30 @@ void TfrmMain::BindShapeFrame() {
   const std::string frameClass = ShapeFrameClass(FFocusedEffectShape);
   if (!FShapeFrame || frameClass != FShapeFrame->FrameClassName()) {
     FShapeFrame.reset();
-    FShapeFrame = CreateFrame(frameClass, PanelHost(), tsShape);
+    FShapeFrame = CreateFrame(frameClass, Shell.PanelHost(), Main.tsShape);
   }
   if (!FShapeFrame) return;
   FShapeFrame->BindDocument(&Document);
-  if (!tsShape->layout()) {
-    auto* fill = new QVBoxLayout(tsShape);
+  if (!Main.tsShape->layout()) {
+    auto* fill = new QVBoxLayout(Main.tsShape);
     fill->setContentsMargins(0, 0, 0, 0);
   }
-  if (FShapeFrame->parentWidget() != tsShape) FShapeFrame->setParent(tsShape);
-  if (tsShape->layout()->indexOf(FShapeFrame.get()) < 0) tsShape->layout()->addWidget(FShapeFrame.get());
+  if (FShapeFrame->parentWidget() != Main.tsShape) FShapeFrame->setParent(Main.tsShape);
+  if (Main.tsShape->layout()->indexOf(FShapeFrame.get()) < 0) Main.tsShape->layout()->addWidget(FShapeFrame.get());
   FShapeFrame->sPanel1->setProperty("skinSection", QString("WEBBUTTON"));
   FShapeFrame->show();
 }
 
 // ---- the Effect tab ------------------------------------------------------------------
 
-std::string TfrmMain::EffectFrameClass(const TdtpShape* shape) {
+std::string TFrameHost::EffectFrameClass(const TdtpShape* shape) {
   if (!shape) return {};
   return Is<TdtpEffectShape>(shape) ? TfrEffect::ClassName : TfrEffectBase::ClassName;
 }
 
-void TfrmMain::UpdateEffectFrame() {
+void TFrameHost::UpdateEffectFrame() {
   // The style view and the chain share the tab: the one hidden gives the other its room.
-  if (FStyleView) FStyleView->setVisible(StyleViewShown());
+  if (Main.Styles().FStyleView) Main.Styles().FStyleView->setVisible(Main.Styles().StyleViewShown());
   if (!FFocusedEffectShape) {
     FEffectFrame.reset();
     return;
@@ -132,29 +136,29 @@ void TfrmMain::UpdateEffectFrame() {
   const std::string frameClass = EffectFrameClass(FFocusedEffectShape);
   if (!FEffectFrame || frameClass != FEffectFrame->FrameClassName()) {
     FEffectFrame.reset();
-    FEffectFrame = CreateFrame(frameClass, PanelHost(), tsEffect);
+    FEffectFrame = CreateFrame(frameClass, Shell.PanelHost(), Main.tsEffect);
   }
   if (!FEffectFrame) return;
   // The effect the Efekty menu chose last is selected once.
-  if (FSelectedEffectIndex != 1000 && FEffectFrame->slabefekt1) {
-    FEffectFrame->slabefekt1->setText(QString::number(FSelectedEffectIndex));
-    FSelectedEffectIndex = 1000;
+  if (int& selected = Main.Styles().FSelectedEffectIndex; selected != 1000 && FEffectFrame->slabefekt1) {
+    FEffectFrame->slabefekt1->setText(QString::number(selected));
+    selected = 1000;
   }
   // Bound again after every change, so that the chain's rows follow it; an editor of
   // the same class stays, so a drag on it survives the re-bind its own change causes.
   FEffectFrame->BindDocument(&Document);
-  if (!tsEffect->layout()) {
-    auto* fill = new QVBoxLayout(tsEffect);
+  if (!Main.tsEffect->layout()) {
+    auto* fill = new QVBoxLayout(Main.tsEffect);
     fill->setContentsMargins(0, 0, 0, 0);
   }
-  if (FEffectFrame->parentWidget() != tsEffect) FEffectFrame->setParent(tsEffect);
-  if (tsEffect->layout()->indexOf(FEffectFrame.get()) < 0) {
-    if (auto* lines = qobject_cast<QVBoxLayout*>(tsEffect->layout())) lines->addWidget(FEffectFrame.get(), 1);
-    else tsEffect->layout()->addWidget(FEffectFrame.get());
+  if (FEffectFrame->parentWidget() != Main.tsEffect) FEffectFrame->setParent(Main.tsEffect);
+  if (Main.tsEffect->layout()->indexOf(FEffectFrame.get()) < 0) {
+    if (auto* lines = qobject_cast<QVBoxLayout*>(Main.tsEffect->layout())) lines->addWidget(FEffectFrame.get(), 1);
+    else Main.tsEffect->layout()->addWidget(FEffectFrame.get());
   }
   FEffectFrame->sPanel1->setProperty("skinSection", QString("WEBBUTTON"));
   // The style view shares the tab: the frame shows while the view is hidden.
-  FEffectFrame->setVisible(!StyleViewShown());
+  FEffectFrame->setVisible(!Main.Styles().StyleViewShown());
 }
 
 }  // namespace orv

@@ -1,7 +1,7 @@
-// The main window's commands as actions: built once with their menus, the popup menu
-// and the tool bar; enabled, checked and shown from the document after every change;
-// the texts copied from translated controls; the keys the window takes first; Paste as
-// the clipboard allows when the program becomes active.
+// The main window's editing, view, tool and help commands: made once from the command
+// table with their menus, the popup menu and the tool bar; enabled, checked and shown
+// from the document after every change; the texts copied from translated controls; the
+// keys handed to the window before its controls see them.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,18 +12,19 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/shell/action_images.h"
-#include "app/shell/action_link.h"
+#include "app/common/action_images.h"
+#include "app/common/action_link.h"
+#include "app/index/index_controller.h"
+#include "app/layers/layers_controller.h"
+#include "app/pages/pages_controller.h"
+#include "app/shell/edit_commands.h"
 #include "app/shell/main_window.h"
 #include "effects/colour_effects.h"
 #include "engine/handles.h"
-#include "engine/page.h"
 #include "panels/histogram_dialog.h"
 #include "qtbridge/control_widget.h"
 #include "qtbridge/qt_popup_menu.h"
 #include "shapes/bitmap_shape.h"
-#include "shapes/crop_bitmap.h"
-#include "shapes/group_shape.h"
 #include "shapes/polygon_shape.h"
 #include "shapes/text_base_shape.h"
 
@@ -91,17 +92,6 @@ private:
   bool FPending = false;
 };
 
-QAction* NewAction(TfrmMain* main, const char* name, const char* caption, const QKeySequence& key = {},
-                   bool checkable = false) {
-  auto* action = new QAction(caption, main);
-  action->setObjectName(name);
-  if (!key.isEmpty()) action->setShortcut(key);
-  action->setCheckable(checkable);
-  // On the window, so that its key works wherever the window has the focus.
-  main->addAction(action);
-  return action;
-}
-
 QMenu* NewMenu(QWidget* parent, const char* name, const char* title) {
   auto* menu = new QMenu(title, parent);
   menu->setObjectName(name);
@@ -168,264 +158,196 @@ bool Unlockable(const TdtpShape* shape) {
 
 }  // namespace
 
-void TfrmMain::BuildCommands() {
-  // ---- the actions
-  acUndo = NewAction(this, "acUndo", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
-  acRedo = NewAction(this, "acRedo", "Redo", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z));
-  acCut = NewAction(this, "acCut", "Cut", QKeySequence(Qt::CTRL | Qt::Key_X));
-  acCopy = NewAction(this, "acCopy", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
-  acPaste = NewAction(this, "acPaste", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V));
-  acDelete = NewAction(this, "acDelete", "Delete");
-  acShapeDelete = NewAction(this, "acShapeDelete", "Delete Shape(s)");
-  acSelectAllShape = NewAction(this, "acSelectAllShape", "Select All", QKeySequence(Qt::CTRL | Qt::Key_A));
-  acGroup = NewAction(this, "acGroup", "Group", QKeySequence(Qt::CTRL | Qt::Key_G));
-  acUngroup = NewAction(this, "acUngroup", "Ungroup", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_G));
-  acMoveBack = NewAction(this, "acMoveBack", "Move Back", QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
-  acMoveFwd = NewAction(this, "acMoveFwd", "Move Fwd", QKeySequence(Qt::CTRL | Qt::Key_BracketRight));
-  acMoveToBg = NewAction(this, "acMoveToBg", "To Bkgnd", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_BracketLeft));
-  acMoveToFg = NewAction(this, "acMoveToFg", "To Fgnd", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_BracketRight));
-  acAlignLft = NewAction(this, "acAlignLft", "Align Left");
-  acAlignRgt = NewAction(this, "acAlignRgt", "Align Right");
-  acAlignTop = NewAction(this, "acAlignTop", "Align Top");
-  acAlignBtm = NewAction(this, "acAlignBtm", "Align Bottom");
-  acAlignCtr = NewAction(this, "acAlignCtr", "Align Center");
-  acAlignMid = NewAction(this, "acAlignMid", "Align Middle");
-  acAlign = NewAction(this, "acAlign", "Align");
-  acFitToPage = NewAction(this, "acFitToPage", "Fit To Page");
-  acZoomPlus = NewAction(this, "acZoomPlus", "Zoom In", QKeySequence(Qt::CTRL | Qt::Key_Equal));
-  acZoomMinus = NewAction(this, "acZoomMinus", "Zoom out", QKeySequence(Qt::CTRL | Qt::Key_Minus));
-  acZoomPage = NewAction(this, "acZoomPage", "Zoom Page", QKeySequence(Qt::CTRL | Qt::Key_0));
-  acZoomWidth = NewAction(this, "acZoomWidth", "Zoom Width");
-  acStyleLayout = NewAction(this, "acStyleLayout", "Print Layout", {}, true);
-  acStyleNormal = NewAction(this, "acStyleNormal", "No borders", {}, true);
-  acRulers = NewAction(this, "acRulers", "Rulers", {}, true);
-  acMargin = NewAction(this, "acMargin", "Show Margins", {}, true);
-  acHelpersNone = NewAction(this, "acHelpersNone", "No Helpers", {}, true);
-  acHelpersDots = NewAction(this, "acHelpersDots", "Show Dots", {}, true);
-  acHelpersPattern = NewAction(this, "acHelpersPattern", "Show Pattern", {}, true);
-  acHelpersGrid = NewAction(this, "acHelpersGrid", "Show Grid", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Apostrophe), true);
-  acSnapToGrid = NewAction(this, "acSnapToGrid", "Snap To Grid", QKeySequence(Qt::CTRL | Qt::Key_Semicolon), true);
-  acStepRotation = NewAction(this, "acStepRotation", "Step-Rotation", {}, true);
-  acHotZoneNever = NewAction(this, "acHotZoneNever", "Never", {}, true);
-  acHotZoneAlways = NewAction(this, "acHotZoneAlways", "Always", {}, true);
-  acHotZoneMouseDown = NewAction(this, "acHotZoneMouseDown", "When mouse down", {}, true);
-  acHandlesWK = NewAction(this, "acHandlesWK", "Word2003 Handles", {}, true);
-  acViewEditpane = NewAction(this, "acViewEditpane", "Edit panel", {}, true);
-  acViewToolBar = NewAction(this, "acViewToolBar", "ToolBar");
-  acToolAutoLevels = NewAction(this, "acToolAutoLevels", "AutoLevels");
-  acHelpContents = NewAction(this, "acHelpContents", "Contents");
-  acAbout = NewAction(this, "acAbout", "About...");
-  acRulers->setChecked(true);
-  acHandlesWK->setChecked(true);
+TEditCommands::TEditCommands(TfrmMain& main) : TController(main.ShellHost(), "EditCommands"), Main(main) {}
 
-  const std::pair<QAction*, int> images[] = {
-    {acShapeDelete, aiDelete}, {acUndo, aiUndo},         {acRedo, aiRedo},           {acCut, aiCut},
-    {acCopy, aiCopy},          {acPaste, aiPaste},       {acAlignLft, aiAlignLeft},  {acAlignRgt, aiAlignRight},
-    {acAlignTop, aiAlignTop},  {acAlignBtm, aiAlignBottom}, {acAlignCtr, aiAlignCenter}, {acAlignMid, aiAlignMiddle},
-    {acAlign, aiAlignLeft},    {acZoomPlus, aiZoomIn},   {acZoomMinus, aiZoomOut},
-  };
-  for (const auto& [action, image] : images) SetImageIndex(action, image);
+TEditCommands::~TEditCommands() = default;
+
+QAction* TEditCommands::Action(std::string_view name) const { return FTable ? FTable->Action(name) : nullptr; }
+
+void TEditCommands::BuildCommands() {
+  // ---- the actions, from the table
+  FTable = std::make_unique<TCommandTable>(Window());
+  QAction *acShapeDelete = Action("acShapeDelete"), *acAlignLft = Action("acAlignLft"), *acAlign = Action("acAlign"),
+          *acHelpersGrid = Action("acHelpersGrid"), *acHandlesWK = Action("acHandlesWK");
 
   // ---- what they do
-  auto on = [this](QAction* action, auto handler) {
-    connect(action, &QAction::triggered, this, [this, handler] {
+  auto on = [this](std::string_view name, auto handler) {
+    connect(Action(name), &QAction::triggered, this, [this, handler] {
       handler();
       UpdateActionStates();
     });
   };
-  on(acUndo, [this] { Document.Undo(); });
-  on(acRedo, [this] { Document.Redo(); });
-  on(acCut, [this] { Document.Cut(); });
-  on(acCopy, [this] { Document.Copy(); });
-  on(acPaste, [this] { acPasteExecute(); });
+  on("acUndo", [this] { Document.Undo(); });
+  on("acRedo", [this] { Document.Redo(); });
+  on("acCut", [this] { Document.Cut(); });
+  on("acCopy", [this] { Document.Copy(); });
+  on("acPaste", [this] { acPasteExecute(); });
   // Pages are deleted from the page list; everywhere else the command deletes shapes.
-  on(acDelete, [this] {
-    if (PageListHasFocus()) DeletePagesConfirmed(ChosenPages());
+  on("acDelete", [this, acShapeDelete] {
+    if (Main.Pages().PageListHasFocus()) Main.Pages().DeletePagesConfirmed(Main.Pages().ChosenPages());
     else acShapeDelete->trigger();
   });
-  on(acShapeDelete, [this] {
+  on("acShapeDelete", [this] {
     DeleteShapesConfirmed();
     RefreshMainWindow();
   });
-  on(acSelectAllShape, [this] { Document.SelectAll(); });
-  on(acGroup, [this] { Document.GroupSelection(); });
-  on(acUngroup, [this] { Document.UngroupSelection(); });
-  on(acMoveBack, [this] { Document.MoveBackward(); });
-  on(acMoveFwd, [this] { Document.MoveForward(); });
-  on(acMoveToBg, [this] { acMoveToBgExecute(); });
-  on(acMoveToFg, [this] { acMoveToFgExecute(); });
+  on("acSelectAllShape", [this] { Document.SelectAll(); });
+  on("acGroup", [this] { Document.GroupSelection(); });
+  on("acUngroup", [this] { Document.UngroupSelection(); });
+  on("acMoveBack", [this] { Document.MoveBackward(); });
+  on("acMoveFwd", [this] { Document.MoveForward(); });
+  on("acMoveToBg", [this] { acMoveToBgExecute(); });
+  on("acMoveToFg", [this] { acMoveToFgExecute(); });
   // The Layers rows stand for shapes by index: the commands that change the page's list
   // make them again once they are done.
-  for (QAction* a : {acUndo, acRedo, acShapeDelete, acGroup, acUngroup, acMoveBack, acMoveFwd, acMoveToBg, acMoveToFg})
-    connect(a, &QAction::triggered, this, [this] { LayersAfterCommand(); });
-  for (QAction* a : {acAlignLft, acAlignRgt, acAlignTop, acAlignBtm}) on(a, [this, a] { AlignExecute(a); });
-  on(acAlignCtr, [this] { acAlignCtrExecute(); });
-  on(acAlignMid, [this] { acAlignMidExecute(); });
-  on(acAlign, [this] { (FLastAlignAction ? FLastAlignAction : acAlignLft)->trigger(); });
-  on(acFitToPage, [this] { acFitToPageExecute(); });
-  on(acZoomPlus, [this] { Document.ZoomIn(); });
-  on(acZoomMinus, [this] { Document.ZoomOut(); });
-  on(acZoomPage, [this] {
+  for (const char* name : {"acUndo", "acRedo", "acShapeDelete", "acGroup", "acUngroup", "acMoveBack", "acMoveFwd",
+                           "acMoveToBg", "acMoveToFg"})
+    connect(Action(name), &QAction::triggered, this, [this] { Main.Layers().LayersAfterCommand(); });
+  for (const char* name : {"acAlignLft", "acAlignRgt", "acAlignTop", "acAlignBtm"})
+    on(name, [this, a = Action(name)] { AlignExecute(a); });
+  on("acAlignCtr", [this] { acAlignCtrExecute(); });
+  on("acAlignMid", [this] { acAlignMidExecute(); });
+  on("acAlign", [this, acAlignLft] { (FLastAlignAction ? FLastAlignAction : acAlignLft)->trigger(); });
+  on("acFitToPage", [this] { acFitToPageExecute(); });
+  on("acZoomPlus", [this] { Document.ZoomIn(); });
+  on("acZoomMinus", [this] { Document.ZoomOut(); });
+  on("acZoomPage", [this] {
     Document.ZoomToFit();
     Document.Invalidate();
     FadeDocumentIn();
   });
-  on(acZoomWidth, [this] { acZoomWidthExecute(); });
-  on(acStyleLayout, [this] { Document.SetViewStyle(vsPrintLayout); });
-  on(acStyleNormal, [this] { Document.SetViewStyle(vsNormal); });
-  on(acRulers, [this] { LayoutDocument(); });
-  on(acMargin, [this] { Document.SetShowMargins(!Document.ShowMargins()); });
-  on(acHelpersNone, [this] { Document.SetHelperMethod(hmNone); });
-  on(acHelpersDots, [this] { Document.SetHelperMethod(hmDots); });
-  on(acHelpersPattern, [this] { Document.SetHelperMethod(hmPattern); });
-  on(acHelpersGrid, [this] {
+  on("acZoomWidth", [this] { acZoomWidthExecute(); });
+  on("acStyleLayout", [this] { Document.SetViewStyle(vsPrintLayout); });
+  on("acStyleNormal", [this] { Document.SetViewStyle(vsNormal); });
+  on("acRulers", [this] { Main.LayoutDocument(); });
+  on("acMargin", [this] { Document.SetShowMargins(!Document.ShowMargins()); });
+  on("acHelpersNone", [this] { Document.SetHelperMethod(hmNone); });
+  on("acHelpersDots", [this] { Document.SetHelperMethod(hmDots); });
+  on("acHelpersPattern", [this] { Document.SetHelperMethod(hmPattern); });
+  on("acHelpersGrid", [this, acHelpersGrid] {
     Document.SetHelperMethod(acHelpersGrid->isChecked() ? hmGrid : hmNone);
     Settings().ShowGrid = acHelpersGrid->isChecked();
   });
-  on(acSnapToGrid, [this] {
+  on("acSnapToGrid", [this] {
     Document.SetSnapToGrid(!Document.SnapToGrid());
     Settings().SnapGrid = Document.SnapToGrid();
   });
-  on(acStepRotation, [this] { Document.SetStepAngle(Document.StepAngle() != 0 ? 0 : 5); });
-  const std::pair<QAction*, TdtpHZScrollingType> zones[] = {
-    {acHotZoneNever, hzsNoScroll}, {acHotZoneAlways, hzsAlways}, {acHotZoneMouseDown, hzsWhenMouseDown}};
-  for (const auto& [action, zone] : zones)
-    on(action, [this, zone = zone] {
-      if (!FUpdatingFrames) Document.SetHotZoneScrolling(zone);
+  on("acStepRotation", [this] { Document.SetStepAngle(Document.StepAngle() != 0 ? 0 : 5); });
+  const std::pair<const char*, TdtpHZScrollingType> zones[] = {
+    {"acHotZoneNever", hzsNoScroll}, {"acHotZoneAlways", hzsAlways}, {"acHotZoneMouseDown", hzsWhenMouseDown}};
+  for (const auto& [name, zone] : zones)
+    on(name, [this, zone = zone] {
+      if (!Main.Frames().FUpdatingFrames) Document.SetHotZoneScrolling(zone);
     });
-  on(acHandlesWK, [this] { Document.SetHandlePainter(acHandlesWK->isChecked() ? hpW2K3Handle : hpStippleHandle); });
-  on(acViewEditpane, [this] { pnlLeft->setVisible(pnlLeft->isHidden()); });
-  on(acViewToolBar, [] {});
-  on(acToolAutoLevels, [this] {
+  on("acHandlesWK", [this, acHandlesWK] {
+    Document.SetHandlePainter(acHandlesWK->isChecked() ? hpW2K3Handle : hpStippleHandle);
+  });
+  on("acViewEditpane", [this] { Main.pnlLeft->setVisible(Main.pnlLeft->isHidden()); });
+  on("acViewToolBar", [] {});
+  on("acToolAutoLevels", [this] {
     if (auto* shape = dynamic_cast<TdtpEffectShape*>(Document.FocusedShape())) AutoLevels(shape);
   });
-  connect(acHelpContents, &QAction::triggered, this, &TfrmMain::acHelpContentsExecute);
-  connect(acAbout, &QAction::triggered, this, &TfrmMain::acAboutExecute);
+  // The histogram of the focused shape: a modal dialog of no owner, freed when closed.
+  on("acToolHistogram", [this] {
+    TdtpShape* focused = Document.FocusedShape();
+    if (!focused) return;
+    TfmHistogram dialog(&Shell.PanelHost());
+    dialog.AnalyzeShape(focused);
+    dialog.exec();
+  });
+  connect(Action("acHelpContents"), &QAction::triggered, this, &TEditCommands::acHelpContentsExecute);
+  connect(Action("acAbout"), &QAction::triggered, this, &TEditCommands::acAboutExecute);
 
   // ---- the menus
   QMenuBar* bar = menuBar();
   QMenu* edit = NewMenu(bar, "mniEdit1", "&Edit");
-  TActionLink::MenuItem(edit, acUndo, "mniacUndo1");
-  TActionLink::MenuItem(edit, acRedo, "mniacRedo1");
+  for (const char* name : {"acUndo", "acRedo"}) FTable->AddMenuItem(edit, name);
   edit->addSeparator();
-  edit->addActions({acCut, acCopy, acPaste, acDelete});
+  for (const char* name : {"acCut", "acCopy", "acPaste", "acDelete"}) FTable->AddMenuItem(edit, name);
   edit->addSeparator();
-  edit->addAction(acSelectAllShape);
+  FTable->AddMenuItem(edit, "acSelectAllShape");
 
   QMenu* shape = NewMenu(bar, "mniShape1", "&Shape");
-  TActionLink::MenuItem(shape, acShapeDelete, "mniacShapeDelete", QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+  FTable->AddMenuItem(shape, "acShapeDelete");
   shape->addSeparator();
-  shape->addActions({acGroup, acUngroup});
+  for (const char* name : {"acGroup", "acUngroup"}) FTable->AddMenuItem(shape, name);
   shape->addSeparator();
-  TActionLink::MenuItem(shape, acMoveBack, "mniacMoveBack", QKeySequence(Qt::CTRL | Qt::Key_PageDown));
-  TActionLink::MenuItem(shape, acMoveFwd, "mniacMoveFwd", QKeySequence(Qt::CTRL | Qt::Key_PageUp));
-  TActionLink::MenuItem(shape, acMoveToBg, "mniacMoveToBg", QKeySequence(Qt::CTRL | Qt::Key_End));
-  TActionLink::MenuItem(shape, acMoveToFg, "mniacMoveToFg", QKeySequence(Qt::CTRL | Qt::Key_Home));
+  for (const char* name : {"acMoveBack", "acMoveFwd", "acMoveToBg", "acMoveToFg"}) FTable->AddMenuItem(shape, name);
   shape->addSeparator();
-  const QList<QAction*> aligns = {acAlignLft, acAlignCtr, acAlignRgt, acAlignTop, acAlignMid, acAlignBtm};
   mniAlign2 = NewMenu(shape, "mniAlign2", "Align");
-  mniAlign2->addActions(aligns);
+  FTable->AddActions(mniAlign2, {"acAlignLft", "acAlignCtr", "acAlignRgt", "acAlignTop", "acAlignMid", "acAlignBtm"});
   shape->addMenu(mniAlign2);
-  shape->addAction(acFitToPage);
+  FTable->AddMenuItem(shape, "acFitToPage");
 
   QMenu* view = NewMenu(bar, "mniView1", "&View");
-  TActionLink::MenuItem(view, acZoomPlus, "mniacZoomPlus");
-  TActionLink::MenuItem(view, acZoomMinus, "mniacZoomMinus");
-  view->addActions({acZoomPage, acZoomWidth});
+  for (const char* name : {"acZoomPlus", "acZoomMinus", "acZoomPage", "acZoomWidth"}) FTable->AddMenuItem(view, name);
   view->addSeparator();
-  view->addActions({acStyleLayout, acStyleNormal});
-  view->addSeparator();
-  view->addActions({acRulers, acMargin});
-  view->addSeparator();
-  view->addActions({acHelpersNone, acHelpersDots, acHelpersPattern, acHelpersGrid, acSnapToGrid, acStepRotation});
+  FTable->AddActions(view, {"acStyleLayout", "acStyleNormal", "", "acRulers", "acMargin", "", "acHelpersNone",
+                            "acHelpersDots", "acHelpersPattern", "acHelpersGrid", "acSnapToGrid", "acStepRotation"});
   view->addSeparator();
   QMenu* zonesMenu = NewMenu(view, "mniHotZone1", "Hot-zone scrolling");
-  zonesMenu->addActions({acHotZoneNever, acHotZoneAlways, acHotZoneMouseDown});
+  FTable->AddActions(zonesMenu, {"acHotZoneNever", "acHotZoneAlways", "acHotZoneMouseDown"});
   view->addMenu(zonesMenu);
-  view->addAction(acHandlesWK);
-  view->addSeparator();
-  view->addActions({acViewEditpane, acViewToolBar});
+  FTable->AddActions(view, {"acHandlesWK", "", "acViewEditpane", "acViewToolBar"});
 
   QMenu* tools = NewMenu(bar, "mniTools1", "&Tools");
-  tools->addAction(acToolAutoLevels);
-  // The histogram of the focused shape: a modal dialog of no owner, freed when closed.
-  acToolHistogram = NewAction(this, "acToolHistogram", "Histogram");
-  on(acToolHistogram, [this] {
-    TdtpShape* focused = Document.FocusedShape();
-    if (!focused) return;
-    TfmHistogram dialog(&PanelHost());
-    dialog.AnalyzeShape(focused);
-    dialog.exec();
-  });
-  tools->addAction(acToolHistogram);
-  BuildIndexCommands(tools);
+  FTable->AddActions(tools, {"acToolAutoLevels", "acToolHistogram"});
+  Main.Index().BuildIndexCommands(tools);
 
+  // Templates and Check for updates go before the separator (the libraries', the
+  // welcome's).
   mniHelp1 = NewMenu(bar, "mniHelp1", "&Help");
-  mniHelp1->addAction(acHelpContents);
-  mniMoreTemplates = mniHelp1->addAction("Templates");
-  mniMoreTemplates->setObjectName("mniMoreTemplates");
-  connect(mniMoreTemplates, &QAction::triggered, this, &TfrmMain::mniMoreTemplatesClick);
-  mniCheckUpdate = mniHelp1->addAction("Check for updates");
-  mniCheckUpdate->setObjectName("mniCheckUpdate");
-  connect(mniCheckUpdate, &QAction::triggered, this, &TfrmMain::mniCheckUpdateClick);
-  mniHelp1->addSeparator();
-  mniHelp1->addAction(acAbout);
+  FTable->AddActions(mniHelp1, {"acHelpContents", "", "acAbout"});
 
   for (QMenu* menu : {edit, shape, view, tools, mniHelp1}) {
     bar->addMenu(menu);
-    connect(menu, &QMenu::aboutToShow, this, &TfrmMain::UpdateActionStates);
+    connect(menu, &QMenu::aboutToShow, this, &TEditCommands::UpdateActionStates);
   }
 
   // ---- the popup menu of the document
-  pmPopupEdit = NewMenu(this, "pmPopupEdit", "");
-  pmPopupEdit->addActions({acCut, acCopy, acPaste, acDelete});
-  pmPopupEdit->addSeparator();
+  pmPopupEdit = NewMenu(&Window(), "pmPopupEdit", "");
+  FTable->AddActions(pmPopupEdit, {"acCut", "acCopy", "acPaste", "acDelete", ""});
   mniLockShape1 = pmPopupEdit->addAction("Lock");
   mniLockShape1->setObjectName("mniLockShape1");
   mniUnlockShape1 = pmPopupEdit->addAction("Unlock");
   mniUnlockShape1->setObjectName("mniUnlockShape1");
-  connect(mniLockShape1, &QAction::triggered, this, &TfrmMain::mniLockShape1Click);
-  connect(mniUnlockShape1, &QAction::triggered, this, &TfrmMain::mniUnlockShape1Click);
-  pmPopupEdit->addSeparator();
-  pmPopupEdit->addActions({acGroup, acUngroup});
-  pmPopupEdit->addSeparator();
-  pmPopupEdit->addActions({acMoveBack, acMoveFwd, acMoveToBg, acMoveToFg});
-  pmPopupEdit->addSeparator();
+  connect(mniLockShape1, &QAction::triggered, this, &TEditCommands::mniLockShape1Click);
+  connect(mniUnlockShape1, &QAction::triggered, this, &TEditCommands::mniUnlockShape1Click);
+  FTable->AddActions(pmPopupEdit, {"", "acGroup", "acUngroup", "", "acMoveBack", "acMoveFwd", "acMoveToBg",
+                                   "acMoveToFg", ""});
   mniAlign3 = NewMenu(pmPopupEdit, "mniAlign3", "Align");
-  mniAlign3->addActions(aligns);
+  FTable->AddActions(mniAlign3, {"acAlignLft", "acAlignCtr", "acAlignRgt", "acAlignTop", "acAlignMid", "acAlignBtm"});
   pmPopupEdit->addMenu(mniAlign3);
-  pmPopupEdit->addAction(acFitToPage);
-  pmPopupEdit->addSeparator();
-  pmPopupEdit->addAction(acSelectAllShape);
-  connect(pmPopupEdit, &QMenu::aboutToShow, this, &TfrmMain::pmPopupEditPopup);
-  auto* helper = new TCommandsHelper(*this, pmPopupEdit);
+  FTable->AddActions(pmPopupEdit, {"acFitToPage", "", "acSelectAllShape"});
+  connect(pmPopupEdit, &QMenu::aboutToShow, this, &TEditCommands::pmPopupEditPopup);
+  auto* helper = new TCommandsHelper(Main, pmPopupEdit);
   helper->Popup.OnOpening = [this](TPoint screenPos) { FMousePoint = Document.ScreenToClient(screenPos); };
   Document.SetPopupMenu(&helper->Popup);
   // The commands follow the selection and every change of the page.
   Document.OnSelectionChanged = [helper](TdtpDocument*) { helper->RefreshSoon(); };
   Document.OnShapeChanged = [helper](TdtpDocument*, TdtpShape*) { helper->RefreshSoon(); };
   Document.OnShapeListChanged = [helper](TdtpDocument*) { helper->RefreshSoon(); };
-  RulerCorner.OnClick = [this](TControl*) { rsrCornerClick(); };
+  Main.RulerCorner.OnClick = [this](TControl*) { rsrCornerClick(); };
 
   // ---- the main tool bar
-  ToolBar1 = new QToolBar(this);
+  ToolBar1 = new QToolBar(&Window());
   ToolBar1->setObjectName("ToolBar1");
   ToolBar1->setMovable(false);
   ToolBar1->setFloatable(false);
   ToolBar1->toggleViewAction()->setVisible(false);
-  addToolBar(Qt::TopToolBarArea, ToolBar1);
+  Window().addToolBar(Qt::TopToolBarArea, ToolBar1);
   // Saving is the project commands'; its button is bound to their action when it exists.
-  if (auto* save = findChild<QAction*>("acFileSave")) {
+  if (QAction* save = Shell.Action("acFileSave")) {
     if (save->icon().isNull()) SetImageIndex(save, aiSave);
     ToolBar1->addWidget(TActionLink::Button(ToolBar1, save, "ToolButton1"));
     ToolBar1->addSeparator();
   }
   ToolButton9 = TActionLink::Button(ToolBar1, acShapeDelete, "ToolButton9");
-  ToolButton5 = TActionLink::Button(ToolBar1, acUndo, "ToolButton5");
-  ToolButton6 = TActionLink::Button(ToolBar1, acRedo, "ToolButton6");
+  ToolButton5 = TActionLink::Button(ToolBar1, Action("acUndo"), "ToolButton5");
+  ToolButton6 = TActionLink::Button(ToolBar1, Action("acRedo"), "ToolButton6");
   ToolButton20 = TActionLink::Button(ToolBar1, acAlign, "ToolButton20");
-  ToolButton13 = TActionLink::Button(ToolBar1, acZoomMinus, "ToolButton13");
-  ToolButton14 = TActionLink::Button(ToolBar1, acZoomPlus, "ToolButton14");
+  ToolButton13 = TActionLink::Button(ToolBar1, Action("acZoomMinus"), "ToolButton13");
+  ToolButton14 = TActionLink::Button(ToolBar1, Action("acZoomPlus"), "ToolButton14");
   ToolBar1->addWidget(ToolButton9);
   ToolBar1->addSeparator();
   ToolBar1->addWidget(ToolButton5);
@@ -438,66 +360,14 @@ void TfrmMain::BuildCommands() {
   SizeToolBar();
 
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-    if (state == Qt::ApplicationActive) ApplicationEventsActivate();
+    if (state == Qt::ApplicationActive) Main.ApplicationEventsActivate();
   });
 }
 
-void TfrmMain::UpdateActionStates() {
-  if (!acUndo) return;
-  UpdateUseCounters();
-  const int s = Document.SelectedCount(), n = Document.ShapeCount();
-  TdtpShape* focused = Document.FocusedShape();
-  acUndo->setEnabled(Document.UndoCount() > 0);
-  acRedo->setEnabled(Document.RedoCount() > 0);
-  acCut->setEnabled(s > 0);
-  acCopy->setEnabled(s > 0);
-  // The clipboard may fail to answer: then there is nothing to paste.
-  acPaste->setEnabled(PasteAvailable());
-  acDelete->setEnabled(s > 0 || (PageListHasFocus() && !ChosenPages().empty()));
-  acShapeDelete->setEnabled(s > 0);
-  acSelectAllShape->setEnabled(n > 0);
-  acGroup->setEnabled(s > 1);
-  acUngroup->setEnabled(s == 1 && dynamic_cast<TdtpGroupShape*>(Document.GetSelection(0)));
-
-  // Z-order: nothing goes below a background, nor a background anywhere.
-  bool back = false, front = false;
-  if (s > 0 && n > 0 && s < n) {
-    int r = -1;
-    for (int i = n - 1; i >= 0 && r < 0; --i)
-      if (Document.GetShapes(i)->Selected()) r = i;
-    bool hasBackground = false;
-    for (int i = 0; i < n; ++i) hasBackground = hasBackground || Document.GetShapes(i)->Name() == "BackGr";
-    const int b = hasBackground ? 1 : 0;
-    if (r >= 0 && Document.GetShapes(r)->Name() != "BackGr") {
-      back = r > b;
-      front = r < n - 1;
-    }
-  }
-  acMoveBack->setEnabled(back);
-  acMoveToBg->setEnabled(back);
-  acMoveFwd->setEnabled(front);
-  acMoveToFg->setEnabled(front);
-
-  for (QAction* a : {acAlignLft, acAlignRgt, acAlignTop, acAlignBtm}) a->setEnabled(s > 1);
-  for (QAction* a : {acAlignCtr, acAlignMid, acAlign}) a->setEnabled(s > 0);
-  acFitToPage->setVisible(s == 1 && dynamic_cast<TdtpCropBitmap*>(focused));
-  acStyleLayout->setChecked(Document.ViewStyle() == vsPrintLayout);
-  acStyleNormal->setChecked(Document.ViewStyle() == vsNormal);
-  acMargin->setChecked(Document.ShowMargins());
-  acHelpersNone->setChecked(Document.HelperMethod() == hmNone);
-  acHelpersDots->setChecked(Document.HelperMethod() == hmDots);
-  acHelpersPattern->setChecked(Document.HelperMethod() == hmPattern);
-  acHelpersGrid->setChecked(Document.HelperMethod() == hmGrid);
-  acSnapToGrid->setChecked(Document.SnapToGrid());
-  acStepRotation->setChecked(Document.StepAngle() > 0);
-  acHotZoneNever->setChecked(Document.HotZoneScrolling() == hzsNoScroll);
-  acHotZoneAlways->setChecked(Document.HotZoneScrolling() == hzsAlways);
-  acHotZoneMouseDown->setChecked(Document.HotZoneScrolling() == hzsWhenMouseDown);
-  acViewEditpane->setChecked(!pnlLeft->isHidden());
-  acToolAutoLevels->setEnabled(s > 0);
-  acToolHistogram->setEnabled(s > 0);
-  acRenderAtScreenRes->setChecked(Document.RenderAtScreenRes());
-  acAutoThumbUpdate->setChecked(Document.AutoPageUpdate());
+void TEditCommands::Refresh() {
+  const int s = Document.SelectedCount();
+  FTable->Update({Document, PasteAvailable(), Main.Pages().PageListHasFocus() && !Main.Pages().ChosenPages().empty(),
+                  !Main.pnlLeft->isHidden()});
   mniLockShape1->setEnabled(s == 1);
 
   // Unlock: only over a locked photo, text or figure where the popup menu opened.
@@ -513,77 +383,42 @@ void TfrmMain::UpdateActionStates() {
 
   // The Align button shows the command it repeats.
   if (FLastAlignAction) {
+    QAction* acAlign = Action("acAlign");
     SetImageIndex(acAlign, ImageIndex(FLastAlignAction));
     acAlign->setToolTip(FLastAlignAction->toolTip());
   }
-
-  // ---- adding shapes: the swap only with two pictures to exchange, the Effect tab's
-  // Advanced button with a selection, the Efekty entries with one shape, and the shape
-  // button showing the figure it repeats.
-  if (acSwapImage) acSwapImage->setVisible(CanSwapImages());
-  // Saved objects and Replace Image work on one shape; a picture is replaced in a photo.
-  if (acSaveShapeToFile) acSaveShapeToFile->setEnabled(s == 1);
-  if (acLoadFromFile) acLoadFromFile->setVisible(s == 1 && dynamic_cast<TdtpCropBitmap*>(Document.FocusedShape()));
-  if (sAdvanced1) sAdvanced1->setVisible(s > 0);
-  if (mniEfekty)
-    for (QAction* entry : mniEfekty->actions()) entry->setEnabled(s == 1);
-  if (FLastShapeAction && acShape) {
-    acShape->setToolTip(FLastShapeAction->toolTip());
-    SetImageIndex(acShape, ImageIndex(FLastShapeAction));
-    if (slmen4) slmen4->setIcon(FLastShapeAction->icon());
-  }
-
-  // ---- the page commands, the page tabs and the page list's captions
-  UpdatePageActionStates();
 }
 
-void TfrmMain::RefreshMainWindow() {
-  RefreshTitle();
-  UpdateActionStates();
-  RefreshSettingsControls();
-}
-
-void TfrmMain::pmPopupEditPopup() {
+void TEditCommands::pmPopupEditPopup() {
   UpdateActionStates();
   // The background is neither cut nor copied from its own menu.
   if (const TdtpShape* focused = Document.FocusedShape(); focused && focused->Name() == "BackGr") {
-    acCut->setEnabled(false);
-    acCopy->setEnabled(false);
+    Action("acCut")->setEnabled(false);
+    Action("acCopy")->setEnabled(false);
   }
 }
 
-void TfrmMain::ApplicationEventsActivate() { acPaste->setEnabled(PasteAvailable()); }
-
-bool TfrmMain::FormKeyPress(int key, Qt::KeyboardModifiers modifiers) {
-  // Esc stops a listing or a search of the library panel.
-  LibraryKeyPress(key);
-  // The background is neither copied nor pasted over from the keyboard.
-  if ((key != Qt::Key_C && key != Qt::Key_V) || (modifiers & ~Qt::KeypadModifier) != Qt::ControlModifier) return true;
-  const TdtpShape* focused = Document.FocusedShape();
-  return !(Document.SelectedCount() > 0 && focused && focused->Name() == "BackGr");
-}
-
-void TfrmMain::TranslateCommands(bool atStart) {
+void TEditCommands::TranslateCommands(bool atStart) {
   for (const TCaptionCopy& c : kCaptionCopies) {
-    QObject* target = findChild<QObject*>(c.target);
-    QObject* source = findChild<QObject*>(c.source);
+    QObject* target = Window().findChild<QObject*>(c.target);
+    QObject* source = Window().findChild<QObject*>(c.source);
     if (!target || !source) continue;
     const QString caption = CaptionOf(source);
     if (QLatin1String(c.property) == QLatin1String("Hint")) SetHint(target, HintOfCaption(caption));
     else SetCaption(target, caption);
   }
   const int language = LanguageManager.ActiveIdentifier();
+  QAction* acHelpContents = Action("acHelpContents");
   acHelpContents->setVisible(language != kHiddenHelpLanguage);
   // At start every language gets the English page's mark; a change to the language
   // whose page is its own drops it.
   const QString caption = mniHelp1->title();
   acHelpContents->setText(!atStart && language == kOwnHelpLanguage ? caption : caption + " (english)");
-  TranslatePrintCommands();
 }
 
-void TfrmMain::SizeToolBar() {
+void TEditCommands::SizeToolBar() {
   if (!ToolBar1) return;
-  const bool small = height() <= 750 || width() <= 1020;
+  const bool small = Window().height() <= 750 || Window().width() <= 1020;
   const int image = small ? 20 : 24;
   ToolBar1->setIconSize(QSize(image, image));
   ToolBar1->setFixedHeight(small ? 37 : 47);

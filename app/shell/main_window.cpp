@@ -1,7 +1,7 @@
 #include "app/shell/main_window.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -9,46 +9,57 @@
 #include <QCursor>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QFile>
-#include <QFormLayout>
-#include <QGroupBox>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
-#include <QPushButton>
+#include <QPropertyAnimation>
 #include <QRadioButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QToolButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
-#include "app/index/database_dialog.h"
-#include "app/io/image_index.h"
+#include "app/common/exception_log.h"
+#include "app/common/message_dialog.h"
+#include "app/common/qt_helpers.h"
+#include "app/index/index_controller.h"
+#include "app/layers/layers_controller.h"
+#include "app/library/library_controller.h"
 #include "app/output/export_cmyk.h"
-#include "app/shell/exception_log.h"
-#include "app/shell/history_files.h"
-#include "app/shell/message_dialog.h"
-#include "app/shell/progress_window.h"
-#include "app/shell/qt_helpers.h"
+#include "app/output/export_controller.h"
+#include "app/pages/pages_controller.h"
+#include "app/paper/paper_controller.h"
+#include "app/print/print_controller.h"
+#include "app/shell/add_shapes.h"
+#include "app/shell/app_services.h"
+#include "app/shell/document_events.h"
+#include "app/shell/edit_commands.h"
+#include "app/shell/frame_hosting.h"
+#include "app/shell/project_commands.h"
+#include "app/shell/settings_tab.h"
 #include "app/shell/status_bar.h"
+#include "app/shell/style_view.h"
+#include "app/toolbars/toolbars_controller.h"
+#include "app/welcome/welcome_controller.h"
+#include "app/wizard/wizard_controller.h"
 #include "effects/effect_defaults.h"
 #include "engine/edit/key_nudge.h"
-#include "panels/frame_base.h"
+#include "engine/page.h"
 #include "panels/effects/inlay_classes.h"
 #include "panels/frame_registry.h"
+#include "panels/panel_host.h"
 #include "platform/rtl/program_folder.h"
-#include "platform/ui/clipboard.h"
 #include "qtbridge/control_widget.h"
+#include "qtbridge/thumbnail_view.h"
 
 namespace orv {
 
@@ -93,35 +104,100 @@ public:
                                FMain.WarningRow());
   }
   TdtpDocument& Document() override { return FMain.Document; }
-  void DocumentChanged() override { FMain.RefreshSettingsControls(); }
+  void DocumentChanged() override { FMain.SettingsTab().RefreshSettingsControls(); }
   TDisplayUnit& DisplayUnit() override { return FMain.FDisplayUnit; }
   QString Caption(const QString& objectName) const override { return FMain.Caption(objectName); }
-  TSidePanelWidgets SidePanelWidgets() override { return {&FMain, FMain.pnlLeft, FMain.Panel3, FMain.pnlDocument}; }
-  void SkinThumbnailView(TThumbnailView& view) override { FMain.SkinThumbnailView(view); }
+  TSidePanelWidgets SidePanelWidgets() override {
+    return {&FMain, FMain.pnlLeft, FMain.Library().Panel3, FMain.pnlDocument};
+  }
+  void SkinThumbnailView(TThumbnailView& view) override { FMain.Library().SkinThumbnailView(view); }
   bool HasTextureBrowser() const override { return true; }
-  QString ChooseTexture() override { return FMain.ChooseTexture(); }
-  void SwitchStyleView() override { FMain.SwitchStyleView(); }
+  QString ChooseTexture() override { return FMain.Library().ChooseTexture(); }
+  void SwitchStyleView() override { FMain.Styles().SwitchStyleView(); }
   void DocumentProgress(int type, float progress, int total, int current) override {
-    FMain.DocumentProgress(static_cast<TdtpProgressType>(type), progress, total, current);
+    FMain.Project().DocumentProgress(static_cast<TdtpProgressType>(type), progress, total, current);
   }
   QString LastImageFolder() const override { return FMain.LastImageFolder; }
   void SetLastImageFolder(const QString& folder) override { FMain.LastImageFolder = folder; }
   // The photo frame's hand-back steps 0 to 5; the bar shows while a step runs.
   void SetImageProgress(int position) override {
-    if (!FMain.spgbimage1) return;
-    FMain.spgbimage1->setRange(0, 5);
-    FMain.spgbimage1->setValue(position);
-    FMain.spgbimage1->setVisible(position > 0);
+    QProgressBar* spgbimage1 = FMain.Library().spgbimage1;
+    if (!spgbimage1) return;
+    spgbimage1->setRange(0, 5);
+    spgbimage1->setValue(position);
+    spgbimage1->setVisible(position > 0);
   }
 
 private:
   TfrmMain& FMain;
 };
 
+// The window as its controllers see it, a class of its own for the same reason.
+class TfrmMain::TShellHost : public IShellHost {
+public:
+  explicit TShellHost(TfrmMain& main) : FMain(main) {}
+  QMainWindow& Window() override { return FMain; }
+  QTabWidget& EditTabs() override { return *FMain.pcEdit; }
+  QWidget* DocumentWidget() override { return FMain.DocumentWidget; }
+  QAction* Action(const QString& objectName) override {
+    if (QAction* command = FMain.Edit().Action(objectName.toStdString())) return command;
+    return FMain.findChild<QAction*>(objectName);
+  }
+  bool Closed() const override { return FMain.FClosed; }
+  bool Destroying() const override { return FMain.FDestroying; }
+  TdtpDocument& Document() override { return FMain.Document; }
+  TProgramSettings& Settings() override { return FMain.Settings(); }
+  TShellFolders& Folders() override { return FMain; }
+  TDisplayUnit& DisplayUnit() override { return FMain.FDisplayUnit; }
+  TDragSource& Drag() override { return FMain.FDrag; }
+  IPanelHost& PanelHost() override { return FMain.PanelHost(); }
+  bool OldMode() const override { return FMain.OldMode(); }
+  TLanguageManager& LanguageManager() override { return FMain.LanguageManager; }
+  TSkinManager& SkinManager() override { return FMain.SkinManager; }
+  void RefreshSkin() override { FMain.RefreshSkin(); }
+  QColor SkinBackgroundColor() const override { return FMain.Welcome().FSkinBackgroundColor; }
+  void ShowSkinColours(const TThumbnailColors& views, TColor background, TColor font) override {
+    for (TThumbnailView* view : {FMain.Library().ImageEnMView1, FMain.Styles().ImageEnMView2})
+      if (view) view->SetSkinColors(views);
+    for (TdtpRsBaseRuler* ruler : {static_cast<TdtpRsBaseRuler*>(&FMain.RulerTop),
+                                   static_cast<TdtpRsBaseRuler*>(&FMain.RulerLeft),
+                                   static_cast<TdtpRsBaseRuler*>(&FMain.RulerCorner)}) {
+      ruler->SetColor(background);
+      ruler->SetScaleColor(background);
+      ruler->SetTickColor(font);
+      ruler->Font().SetColor(font);
+    }
+  }
+  QString Constant(const QString& name) const override { return FMain.Constant(name); }
+  QString Caption(const QString& objectName) const override { return FMain.Caption(objectName); }
+  int WarningRow() const override { return FMain.WarningRow(); }
+  void SetStatusText(const QString& text) override { FMain.SetStatusText(text); }
+  QProgressBar* StatusProgress() override { return FMain.sProgressBar1; }
+  TfrmProgress& frmProgress() override { return FMain.Project().frmProgress(); }
+  void DocumentProgress(TdtpProgressType type, float progress, int total, int current) override {
+    FMain.Project().DocumentProgress(type, progress, total, current);
+  }
+  void UpdateActionStates() override { FMain.UpdateActionStates(); }
+  void RefreshMainWindow() override { FMain.RefreshMainWindow(); }
+  void UpdateFrames() override { FMain.Frames().UpdateFrames(); }
+  void FadeDocumentIn() override { FMain.FadeDocumentIn(); }
+  QString ProjectFileName() const override { return FMain.Project().ProjectFileName(); }
+  void OpenProjectFile(const QString& fileName) override { FMain.Project().OpenProjectFile(fileName); }
+  QString& TemplateMode() override { return FMain.Project().TemplateMode; }
+  THistoryFiles& HistoryFiles() override { return *FMain.Project().HistoryFiles; }
+  void DocumentDragDrop(QObject* source, const QPoint& at) override { FMain.Events().DocumentDragDrop(source, at); }
+
+private:
+  TfrmMain& FMain;
+};
+
+IShellHost& TfrmMain::ShellHost() { return *FShellHost; }
+
 IPanelHost& TfrmMain::PanelHost() { return *FPanelHost; }
 
 TfrmMain::TfrmMain(const QString& programFolder, TProgramSettings* settings, QWidget* parent)
-    : QMainWindow(parent), FPanelHost(std::make_unique<TPanelHost>(*this)) {
+    : QMainWindow(parent), FShellHost(std::make_unique<TShellHost>(*this)),
+      FPanelHost(std::make_unique<TPanelHost>(*this)) {
   setObjectName("frmMain");
   if (!settings) {
     FOwnSettings = std::make_unique<TProgramSettings>();
@@ -129,23 +205,44 @@ TfrmMain::TfrmMain(const QString& programFolder, TProgramSettings* settings, QWi
   }
   FSettings = settings;
   ProgramFolder = WithSlash(programFolder.isEmpty() ? QString::fromStdString(FindProgramFolder()) : programFolder);
+  IShellHost& shell = *FShellHost;
+  FIndex = std::make_unique<TIndexController>(shell);
+  FToolbars = std::make_unique<TToolbarsController>(shell);
+  FLibrary = std::make_unique<TLibraryController>(shell, *FIndex, *FToolbars);
+  FPaper = std::make_unique<TPaperController>(shell);
+  FPages = std::make_unique<TPagesController>(shell, *FPaper);
+  FLayers = std::make_unique<TLayersController>(shell);
+  FExport = std::make_unique<TExportController>(shell);
+  FPrint = std::make_unique<TPrintController>(shell, *FExport);
+  FWizard = std::make_unique<TWizardController>(shell, *FLibrary);
+  FWelcome = std::make_unique<TWelcomeController>(shell, *FIndex, *FWizard);
+  FProject = std::make_unique<TProjectCommands>(*this);
+  FFrames = std::make_unique<TFrameHost>(*this);
+  FSettingsTab = std::make_unique<TSettingsTab>(*this);
+  FEdit = std::make_unique<TEditCommands>(*this);
+  FShapes = std::make_unique<TShapeCommands>(*this);
+  FStyles = std::make_unique<TStyleView>(*this);
+  FEvents = std::make_unique<TDocumentEvents>(*this);
+  // What the floating toolbars borrow of the window.
+  FToolbars->BrowserMode = [this] { return Library().BrowserMode(); };
+  FToolbars->FillEffectList = [this] { Styles().BuildEffectsMenu(true, true, true, true); };
+  FToolbars->EffectChosen = [this](QObject* list) { Styles().acSelectEffectsExecute(list); };
   BuildControls();
   FormCreate();
   // The start-up forms, made once and hidden between uses.
-  CreateExportCMYK(*this);
+  CreateExportCMYK(Export());
 }
 
 TfrmMain::~TfrmMain() {
   FDestroying = true;
   // The tabs' change handler reads the document, which goes before the tabs do.
-  if (pcEdit) pcEdit->disconnect(this);
-  FShapeFrame.reset();
-  FEffectFrame.reset();
+  if (pcEdit) pcEdit->disconnect(FStyles.get());
+  Frames().ReleaseFrames();
   // Destruction saves again; nothing happens when the close already freed the store.
   if (FOptions) SaveSettings();
   SetAppServices(nullptr);
   // The index's connection closes with the window.
-  CloseImageIndex();
+  Index().CloseImageIndex();
   // The widgets let go of their controls while both are still there.
   delete DocumentWidget;
   delete FTopWidget;
@@ -153,11 +250,35 @@ TfrmMain::~TfrmMain() {
   delete FCornerWidget;
 }
 
+std::vector<TController*> TfrmMain::Controllers() const {
+  // The File menu comes first on the menu bar, the commands' menus before those that
+  // add to them; the index's use counts are refreshed before the commands, the page
+  // commands last.
+  return {FProject.get(), FIndex.get(),   FEdit.get(),  FSettingsTab.get(), FExport.get(),  FPrint.get(),
+          FShapes.get(),  FLibrary.get(), FWelcome.get(), FStyles.get(),      FPages.get(),   FLayers.get(),
+          FPaper.get(),   FToolbars.get(), FWizard.get(), FEvents.get(),      FFrames.get()};
+}
+
+void TfrmMain::UpdateActionStates() {
+  // Nothing to refresh while the commands are not made yet.
+  if (!Edit().Action("acUndo")) return;
+  for (TController* controller : Controllers()) controller->Refresh();
+}
+
+void TfrmMain::RefreshMainWindow() {
+  Project().RefreshTitle();
+  UpdateActionStates();
+  SettingsTab().RefreshSettingsControls();
+}
+
+void TfrmMain::TranslateControllers(bool atStart) {
+  for (TController* controller : Controllers()) controller->Translate(atStart);
+}
+
 // ---- the window's parts -----------------------------------------------------------------
 
 void TfrmMain::BuildControls() {
   setWindowTitle("Orvelle");
-  BuildMenus();
   auto* central = new QWidget(this);
   central->setObjectName("pnlMain");
   auto* row = new QHBoxLayout(central);
@@ -171,31 +292,7 @@ void TfrmMain::BuildControls() {
   row->addWidget(right, 1);
   setCentralWidget(central);
   BuildStatusBar();
-  BuildCommands();
-  BuildExportMenus();
-  BuildPrintCommands();
-  BuildAddCommands();
-  BuildBrowserMenu();
-  BuildStyleView();
-  BuildPageList();
-}
-
-void TfrmMain::BuildMenus() {
-  BuildFileMenu();
-  acExit = new QAction("E&xit", this);
-  acExit->setObjectName("acExit");
-  connect(acExit, &QAction::triggered, this, &TfrmMain::acExitExecute);
-  mniFile1->addAction(acExit);
-  acRenderAtScreenRes = new QAction("Render at screen resolution", this);
-  acRenderAtScreenRes->setObjectName("acRenderAtScreenRes");
-  acRenderAtScreenRes->setCheckable(true);
-  connect(acRenderAtScreenRes, &QAction::triggered, this, &TfrmMain::acRenderAtScreenResExecute);
-  // Its check shows whether page thumbnails follow edits, which the Effect tab switches
-  // on and off; choosing it only shows that state again.
-  acAutoThumbUpdate = new QAction("Automatic Thumbnail update", this);
-  acAutoThumbUpdate->setObjectName("acAutoThumbUpdate");
-  acAutoThumbUpdate->setCheckable(true);
-  connect(acAutoThumbUpdate, &QAction::triggered, this, &TfrmMain::UpdateActionStates);
+  for (TController* controller : Controllers()) controller->Build();
 }
 
 void TfrmMain::BuildSidePanel(QWidget* parent) {
@@ -213,7 +310,7 @@ void TfrmMain::BuildSidePanel(QWidget* parent) {
   tsLayer = AddEditTab("tsLayer", "Layers");
   sTabSheet7 = AddEditTab("sTabSheet7", "Page");
   tsUser = AddEditTab("tsUser", " Settings ");
-  BuildSettingsTab();
+  SettingsTab().BuildSettingsTab();
   // Until the property frames fill the other tabs, the settings are what there is to see.
   pcEdit->setCurrentWidget(tsUser);
   // All five tabs in view: the panel grows to what their captions take in the font.
@@ -226,126 +323,6 @@ QWidget* TfrmMain::AddEditTab(const char* name, const char* caption) {
   tab->setObjectName(name);
   pcEdit->addTab(tab, caption);
   return tab;
-}
-
-void TfrmMain::BuildSettingsTab() {
-  // The settings scroll when the window is lower than they are tall.
-  auto* outer = new QVBoxLayout(tsUser);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(tsUser);
-  scroll->setObjectName("sbSettings");
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* inner = new QWidget;
-  inner->setObjectName("pnlSettings");
-  scroll->setWidget(inner);
-  outer->addWidget(scroll);
-  auto* form = new QVBoxLayout(inner);
-  BuildPaperControls(form);
-
-  auto* resampleLabel = new QLabel("Resample method:", tsUser);
-  resampleLabel->setObjectName("lbResampleMethod");
-  form->addWidget(resampleLabel);
-  cbbResampleMethod = new QComboBox(tsUser);
-  cbbResampleMethod->setObjectName("cbbResampleMethod");
-  cbbResampleMethod->addItems({"Fast, low quality", "Medium", "High", "Superhigh (slow)"});
-  connect(cbbResampleMethod, &QComboBox::currentIndexChanged, this, [this] { cbbResampleMethodChange(); });
-  form->addWidget(cbbResampleMethod);
-
-  auto* gridLabel = new QLabel("Default grid size (mm):", tsUser);
-  gridLabel->setObjectName("lbDefaultGridSize");
-  form->addWidget(gridLabel);
-  edDefaultGridSize = new QDoubleSpinBox(tsUser);
-  edDefaultGridSize->setObjectName("edDefaultGridSize");
-  edDefaultGridSize->setRange(1.0, 50.0);
-  edDefaultGridSize->setSingleStep(0.5);
-  edDefaultGridSize->setDecimals(1);
-  connect(edDefaultGridSize, &QDoubleSpinBox::valueChanged, this, [this] { edDefaultGridSizeChange(); });
-  form->addWidget(edDefaultGridSize);
-
-  cpbDefaultGridCol = new QPushButton(tsUser);
-  cpbDefaultGridCol->setObjectName("cpbDefaultGridCol");
-  cpbDefaultGridCol->hide();
-  edRenderDPI = new QLineEdit(tsUser);
-  edRenderDPI->setObjectName("edRenderDPI");
-  edRenderDPI->setEnabled(false);
-  edRenderDPI->hide();
-  connect(edRenderDPI, &QLineEdit::editingFinished, this, &TfrmMain::edRenderDPIExit);
-
-  auto radioGroup = [&](QGroupBox*& box, QButtonGroup*& group, const char* name, const char* title,
-                        std::initializer_list<const char*> items) {
-    box = new QGroupBox(title, tsUser);
-    box->setObjectName(name);
-    auto* lines = new QVBoxLayout(box);
-    group = new QButtonGroup(box);
-    int i = 0;
-    for (const char* item : items) {
-      auto* b = new QRadioButton(item, box);
-      b->setObjectName(QString("%1_%2").arg(name).arg(i));
-      group->addButton(b, i++);
-      lines->addWidget(b);
-    }
-    form->addWidget(box);
-  };
-  radioGroup(rgMultiSelectMethod, FMultiSelectGroup, "rgMultiSelectMethod", "Multi select method",
-             {"Using [CTRL] + mouse drag", "Starting mouse drag from empty area"});
-  connect(FMultiSelectGroup, &QButtonGroup::idClicked, this, &TfrmMain::rgMultiSelectMethodClick);
-  radioGroup(rgPerformance, FPerformanceGroup, "rgPerformance", "Performance",
-             {"Favour memory over speed (safest)", "Favour speed over memory (much mem!)"});
-  connect(FPerformanceGroup, &QButtonGroup::idClicked, this, &TfrmMain::rgPerformanceClick);
-
-  auto* screenRes = new QToolButton(tsUser);
-  screenRes->setObjectName("tbRenderAtScreenRes");
-  screenRes->setDefaultAction(acRenderAtScreenRes);
-  screenRes->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  form->addWidget(screenRes);
-  auto* autoThumb = new QToolButton(tsUser);
-  autoThumb->setObjectName("tbAutoThumbUpdate");
-  autoThumb->setDefaultAction(acAutoThumbUpdate);
-  autoThumb->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  form->addWidget(autoThumb);
-
-  storage1 = new QCheckBox("Storage External", tsUser);
-  storage1->setObjectName("storage1");
-  connect(storage1, &QCheckBox::clicked, this, &TfrmMain::storage1Click);
-  form->addWidget(storage1);
-
-  auto* skinLabel = new QLabel("Skin:", tsUser);
-  skinLabel->setObjectName("lbSkin");
-  form->addWidget(skinLabel);
-  swgl = new QComboBox(tsUser);
-  swgl->setObjectName("swgl");
-  connect(swgl, &QComboBox::currentIndexChanged, this, [this] { swglChange(); });
-  form->addWidget(swgl);
-  sTrackBar1 = new QSlider(Qt::Horizontal, tsUser);
-  sTrackBar1->setObjectName("sTrackBar1");
-  sTrackBar1->setRange(0, 360);
-  sTrackBar1->hide();
-  connect(sTrackBar1, &QSlider::valueChanged, this, &TfrmMain::sTrackBar1Change);
-  sTrackBar2 = new QSlider(Qt::Horizontal, tsUser);
-  sTrackBar2->setObjectName("sTrackBar2");
-  sTrackBar2->setRange(-100, 100);
-  sTrackBar2->hide();
-  connect(sTrackBar2, &QSlider::valueChanged, this, &TfrmMain::sTrackBar2Change);
-
-  auto* languageLabel = new QLabel("Language:", tsUser);
-  languageLabel->setObjectName("lbLanguage");
-  form->addWidget(languageLabel);
-  cbLanguage = new QComboBox(tsUser);
-  cbLanguage->setObjectName("cbLanguage");
-  form->addWidget(cbLanguage);
-
-  best = new QPushButton("Save settings", tsUser);
-  best->setObjectName("best");
-  connect(best, &QPushButton::clicked, this, &TfrmMain::bestClick);
-  form->addWidget(best);
-
-  // Checked while another instance runs; the image index is then left alone.
-  soldmode1 = new QCheckBox("old mode", tsUser);
-  soldmode1->setObjectName("soldmode1");
-  soldmode1->hide();
-  form->addStretch(1);
 }
 
 void TfrmMain::BuildDocumentArea(QWidget* parent) {
@@ -373,9 +350,9 @@ void TfrmMain::BuildDocumentArea(QWidget* parent) {
   panel->OnLayout = [this] { LayoutDocument(); };
 
   // The page tabs right under the document (app/pages).
-  BuildPageTabs(parent, lines);
+  Pages().BuildPageTabs(parent, lines);
   // The library panel sits below the document, as wide as it (app/library).
-  BuildLibraryPanel(parent, lines);
+  Library().BuildLibraryPanel(parent, lines);
 }
 
 void TfrmMain::BuildStatusBar() {
@@ -402,6 +379,7 @@ void TfrmMain::LayoutDocument() {
   const int l = RulerLeft.Width(), t = RulerTop.Height(), b = Document.BorderWidth();
   const int w = pnlDocument->width(), h = pnlDocument->height();
   // Without the rulers the document takes the whole panel; they keep their sizes.
+  const QAction* acRulers = Edit().Action("acRulers");
   const bool rulers = !acRulers || acRulers->isChecked();
   for (QWidget* ruler : {static_cast<QWidget*>(FCornerWidget), static_cast<QWidget*>(FTopWidget),
                          static_cast<QWidget*>(FLeftWidget)})
@@ -417,13 +395,13 @@ void TfrmMain::LayoutDocument() {
   Document.UpdateRulers();
 }
 
-bool TfrmMain::OldMode() const { return soldmode1->isChecked(); }
+bool TfrmMain::OldMode() const { return SettingsTab().soldmode1->isChecked(); }
 
 void TfrmMain::mxOneInstanceInstanceExists() {
   // The index is only read in this run: the commands that write it are off.
-  soldmode1->setChecked(true);
-  if (mniBuildIndex) mniBuildIndex->setEnabled(false);
-  if (mniCompactRebuildImageIndex) mniCompactRebuildImageIndex->setEnabled(false);
+  SettingsTab().soldmode1->setChecked(true);
+  if (QAction* build = Index().mniBuildIndex) build->setEnabled(false);
+  if (QAction* rebuild = Index().mniCompactRebuildImageIndex) rebuild->setEnabled(false);
 }
 
 void TfrmMain::FormCreate() {
@@ -431,8 +409,8 @@ void TfrmMain::FormCreate() {
   SetMillimetres();
   FindFolders();
   CheckForAnotherInstance();
-  InstallNoImage();
-  OpenImageIndex();
+  Index().InstallNoImage();
+  Index().OpenImageIndex();
   ProjectStorage = std::make_unique<TsdStorage>();
   ScanLanguages();
   ScanSkins();
@@ -444,17 +422,16 @@ void TfrmMain::FormCreate() {
   ApplyGridSettings();
   RenderAtPrintResolution();
   StartWithOnePage();
-  TakeDefaultPageSize();
+  Pages().TakeDefaultPageSize();
   StartUndo();
   SetSkinColour();
   ActivateStoredLanguage();
   ActivateStoredSkin();
-  TranslateCommands(true);
-  BuildEffectsMenu(true, true, true, false);
+  TranslateControllers(true);
   RefreshSkin();
   SetStoredDisplayUnit();
   ShowStoredSettings();
-  ShowStoredThumbnailSize();
+  Library().ShowStoredThumbnailSize();
   SetDefaultValues();  // the engine's start values of new effects
   RegisterPanelFrames();
   RegisterEffectInlays();
@@ -462,8 +439,8 @@ void TfrmMain::FormCreate() {
   SetAppServices(FServices.get());
   ConnectDocumentEvents();
   // The page list and one page tab per page, captioned with the page's name.
-  DocumentPageChanged(Document.CurrentPage());
-  RefreshSettingsControls();
+  Pages().DocumentPageChanged(Document.CurrentPage());
+  SettingsTab().RefreshSettingsControls();
   // There is no welcome dialog to hand the window over yet: it is enabled at once.
   setEnabled(true);
 }
@@ -471,12 +448,12 @@ void TfrmMain::FormCreate() {
 void TfrmMain::ResetRunState() {
   // No update check until the settings say so; the window waits for the start.
   Settings().AutoUpdate = false;
-  FUpdateChecked = false;
+  Welcome().FUpdateChecked = false;
   FAskReplace = true;
-  FJustAdded = false;
+  Shapes().FJustAdded = false;
   Settings().printerdefault = 0;
   setEnabled(false);
-  FStopFill = true;
+  Index().FStopFill = true;
 }
 
 void TfrmMain::SetMillimetres() {
@@ -504,12 +481,14 @@ void TfrmMain::CheckForAnotherInstance() {
 void TfrmMain::ScanLanguages() {
   // Language 0, the forms' own, is never offered.
   LanguageManager.Scan(ProgramFolder + "lang");
+  QComboBox* cbLanguage = SettingsTab().cbLanguage;
   for (int i = 1; i < LanguageManager.Count(); ++i) cbLanguage->addItem(LanguageManager.Name(i));
 }
 
 void TfrmMain::ScanSkins() {
   SkinManager.SetSkinDirectory(SkinsFolder);
   SkinManager.Active = true;
+  QComboBox* swgl = SettingsTab().swgl;
   const QSignalBlocker quiet(swgl);
   swgl->addItems(SkinManager.Skins());
 }
@@ -543,13 +522,6 @@ void TfrmMain::StartWithOnePage() {
   Document.SetPageCount(1);
 }
 
-void TfrmMain::TakeDefaultPageSize() {
-  if (TdtpPage* page = Document.CurrentPage()) {
-    if (page->PageHeight() != Document.DefaultPageHeight()) Document.SetDefaultPageHeight(page->PageHeight());
-    if (page->PageWidth() != Document.DefaultPageWidth()) Document.SetDefaultPageWidth(page->PageWidth());
-  }
-}
-
 void TfrmMain::StartUndo() {
   Document.EnableUndo();
   Document.ClearUndo();
@@ -563,6 +535,8 @@ void TfrmMain::SetSkinColour() {
 }
 
 void TfrmMain::ActivateStoredLanguage() {
+  TSettingsTab& tab = SettingsTab();
+  QComboBox *cbLanguage = tab.cbLanguage, *cbbResampleMethod = tab.cbbResampleMethod;
   LanguageManager.SetActiveIdentifier(Settings().Language2);
   Settings().Language = LanguageManager.Name(LanguageManager.ActiveIndex()).toStdString();
   {
@@ -576,10 +550,12 @@ void TfrmMain::ActivateStoredLanguage() {
     const QSignalBlocker quiet(cbbResampleMethod);
     cbbResampleMethod->setCurrentIndex(resample);
   }
-  connect(cbLanguage, &QComboBox::currentIndexChanged, this, [this] { cbLanguageChange(); });
+  connect(cbLanguage, &QComboBox::currentIndexChanged, &tab, [&tab] { tab.cbLanguageChange(); });
 }
 
 void TfrmMain::ActivateStoredSkin() {
+  TSettingsTab& tab = SettingsTab();
+  QComboBox* swgl = tab.swgl;
   const QString themes = QString::fromStdString(Settings().Themes);
   {
     const QSignalBlocker quiet(swgl);
@@ -587,31 +563,33 @@ void TfrmMain::ActivateStoredSkin() {
   }
   SkinManager.SetSkinName(themes);
   // The hidden track bars hand their positions to the skin.
-  sTrackBar1->setValue(SkinManager.HueOffset());
-  sTrackBar2->setValue(-30);
-  sTrackBar1Change();
-  sTrackBar2Change();
+  tab.sTrackBar1->setValue(SkinManager.HueOffset());
+  tab.sTrackBar2->setValue(-30);
+  tab.sTrackBar1Change();
+  tab.sTrackBar2Change();
 }
 
 void TfrmMain::SetStoredDisplayUnit() {
   // Centimetres, or inches when stored; millimetres are not remembered.
   const bool inches = Settings().CMorINCH;
-  sRadioButton3->setChecked(true);
-  sRadioButton3Click();
+  TPaperController& paper = Paper();
+  paper.sRadioButton3->setChecked(true);
+  paper.sRadioButton3Click();
   if (inches) {
-    sRadioButton1->setChecked(true);
-    sRadioButton1Click();
+    paper.sRadioButton1->setChecked(true);
+    paper.sRadioButton1Click();
   }
 }
 
 void TfrmMain::ShowStoredSettings() {
-  storage1->setChecked(Settings().Storage);
+  TSettingsTab& tab = SettingsTab();
+  tab.storage1->setChecked(Settings().Storage);
   // The grid size box clamps what was stored and hands it back.
   {
-    const QSignalBlocker quiet(edDefaultGridSize);
-    edDefaultGridSize->setValue(Settings().GridSize);
+    const QSignalBlocker quiet(tab.edDefaultGridSize);
+    tab.edDefaultGridSize->setValue(Settings().GridSize);
   }
-  edDefaultGridSizeChange();
+  tab.edDefaultGridSizeChange();
 }
 
 void TfrmMain::ConnectDocumentEvents() {
@@ -620,44 +598,47 @@ void TfrmMain::ConnectDocumentEvents() {
   };
   Document.OnKeyDown = [this](TControl*, uint16_t& key, TShiftState shift) { DocumentKeyDown(key, shift); };
   Document.OnKeyUp = [this](TControl*, uint16_t& key, TShiftState shift) { DocumentKeyUp(key, shift); };
-  Document.OnSaveAdditionalInfo = [this](TdtpDocument*, TXmlNode node) { DocumentSaveAdditionalInfo(node); };
-  Document.OnLoadAdditionalInfo = [this](TdtpDocument*, TXmlNode node) { DocumentLoadAdditionalInfo(node); };
+  Document.OnSaveAdditionalInfo = [this](TdtpDocument*, TXmlNode node) { Paper().DocumentSaveAdditionalInfo(node); };
+  Document.OnLoadAdditionalInfo = [this](TdtpDocument*, TXmlNode node) { Paper().DocumentLoadAdditionalInfo(node); };
   Document.OnProgress = [this](TdtpDocument*, TdtpProgressType type, int count, int total, float progress) {
-    DocumentProgress(type, progress, total, count);
+    Project().DocumentProgress(type, progress, total, count);
   };
+  TDocumentEvents& events = Events();
   // The edit tab, the property frames and the commands follow the focus, the selection
   // and every change of a shape, after what was connected to them before.
-  Document.OnFocusShape = [this, before = std::move(Document.OnFocusShape)](TdtpDocument* d, TdtpShape* s) {
+  Document.OnFocusShape = [&events, before = std::move(Document.OnFocusShape)](TdtpDocument* d, TdtpShape* s) {
     if (before) before(d, s);
-    DocumentFocusShape(s);
+    events.DocumentFocusShape(s);
   };
-  Document.OnSelectionChanged = [this, before = std::move(Document.OnSelectionChanged)](TdtpDocument* d) {
+  Document.OnSelectionChanged = [&events, before = std::move(Document.OnSelectionChanged)](TdtpDocument* d) {
     if (before) before(d);
-    DocumentSelectionChanged();
+    events.DocumentSelectionChanged();
   };
-  Document.OnShapeChanged = [this, before = std::move(Document.OnShapeChanged)](TdtpDocument* d, TdtpShape* s) {
+  Document.OnShapeChanged = [&events, before = std::move(Document.OnShapeChanged)](TdtpDocument* d, TdtpShape* s) {
     if (before) before(d, s);
-    DocumentShapeChanged(s);
+    events.DocumentShapeChanged(s);
   };
-  Document.OnDocumentChanged = [this](TdtpDocument*) { DocumentChanged(); };
+  Document.OnDocumentChanged = [&events](TdtpDocument*) { events.DocumentChanged(); };
   // The page list, the page tabs and the Layers rows follow the page and its shapes.
   Document.OnPageChanged = [this, before = std::move(Document.OnPageChanged)](TdtpDocument* d, TdtpPage* page) {
     if (before) before(d, page);
-    DocumentPageChanged(page);
-    LayersFollowPage();
+    Pages().DocumentPageChanged(page);
+    Layers().LayersFollowPage();
   };
   Document.OnShapeListChanged = [this, before = std::move(Document.OnShapeListChanged)](TdtpDocument* d) {
     if (before) before(d);
-    LayersFollowPage();
+    Layers().LayersFollowPage();
   };
-  Document.OnMouseDown = [this](TControl*, TMouseButton b, TShiftState s, int32_t x, int32_t y) {
-    DocumentMouseDown(b, s, x, y);
+  Document.OnMouseDown = [&events](TControl*, TMouseButton b, TShiftState s, int32_t x, int32_t y) {
+    events.DocumentMouseDown(b, s, x, y);
   };
-  Document.OnMouseMove = [this](TControl*, TShiftState s, int32_t x, int32_t y) { DocumentMouseMove(s, x, y); };
-  Document.OnMouseUp = [this](TControl*, TMouseButton b, TShiftState s, int32_t x, int32_t y) {
-    DocumentMouseUp(b, s, x, y);
+  Document.OnMouseMove = [&events](TControl*, TShiftState s, int32_t x, int32_t y) {
+    events.DocumentMouseMove(s, x, y);
   };
-  ConnectDocumentDrops();
+  Document.OnMouseUp = [&events](TControl*, TMouseButton b, TShiftState s, int32_t x, int32_t y) {
+    events.DocumentMouseUp(b, s, x, y);
+  };
+  events.ConnectDocumentDrops();
 }
 
 void TfrmMain::ShowMaximised() {
@@ -675,17 +656,17 @@ void TfrmMain::showEvent(QShowEvent* event) {
 
 void TfrmMain::FormShow() {
   LayoutDocument();
-  PaperFormShow();
-  if (!ProjectFilesShow()) {
+  Paper().PaperFormShow();
+  if (!Project().ProjectFilesShow()) {
     // The stored paper; an empty name is the first photo format at the start.
-    ApplyPaperFormat(true);
+    Paper().ApplyPaperFormat(true);
     Document.SetModified(false);
     RefreshMainWindow();
   }
   // A picture argument's folder, and the library tabs rooted on every start.
-  LibraryPanelShow();
+  Library().LibraryPanelShow(Arguments);
   // Without arguments the start screen comes first, over the disabled window.
-  if (Arguments.isEmpty()) ShowWelcome();
+  if (Arguments.isEmpty()) Welcome().ShowWelcome();
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {
@@ -694,10 +675,10 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 }
 
 void TfrmMain::FormResize() {
-  SizeToolBar();
-  PrintButtonsResize();
-  LibraryPanelResize();
-  LayoutAddButtons();
+  Edit().SizeToolBar();
+  Print().PrintButtonsResize();
+  Library().LibraryPanelResize();
+  Shapes().LayoutAddButtons();
   if (!FShown) return;
   LayoutDocument();
   Document.ZoomToFit();
@@ -711,17 +692,17 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 bool TfrmMain::FormCloseQuery() {
   if (FClosed) return true;
   // In browser mode a close only leaves it.
-  if (BrowserMode()) {
-    showbrowser1Click();
+  if (Library().BrowserMode()) {
+    Library().showbrowser1Click();
     return false;
   }
-  if (!ProjectFilesCloseQuery()) return false;
-  ClosePaperTable();
+  if (!Project().ProjectFilesCloseQuery()) return false;
+  Paper().ClosePaperTable();
   Document.ClearSelection();
   // The reset puts the document back to 150 dpi; the file keeps what the session ran at.
   FClosingRenderDPI = Document.RenderDPI();
   Document.Reset();
-  HideToolbars();
+  Toolbars().HideToolbars();
   SaveSettings();  // a failure is shown, and the close goes on
   ProjectStorage.reset();
   FOptions.reset();
@@ -741,10 +722,10 @@ void TfrmMain::LoadSettings() {
   s.Language2 = LanguageManager.ActiveIdentifier();
   s.Bind(*FOptions);
   FOptions->LoadFromIniFile(SettingsFileName().toStdString());
-  SetUpHistoryFiles();
-  FPaperSizeName = s.PaperSizeName;
-  FPaperOrientation = s.PaperOrientation;
-  FPaperCustomName = s.PaperCustomName;
+  Project().SetUpHistoryFiles();
+  Paper().FPaperSizeName = s.PaperSizeName;
+  Paper().FPaperOrientation = s.PaperOrientation;
+  Paper().FPaperCustomName = s.PaperCustomName;
   s.Bound();
   ApplySettings();
 }
@@ -766,16 +747,16 @@ void TfrmMain::CollectSettings() {
   s.PrintQuality = pqDevice;
   s.RenderDPI = FClosingRenderDPI > 0 ? FClosingRenderDPI : Document.RenderDPI();
   s.AutoPageUpdate = true;
-  s.HUE = sTrackBar1->value();
-  s.Saturation = sTrackBar2->value();
-  s.CMorINCH = sRadioButton1->isChecked();
-  s.ThumbnailSize = stbthumb1->value();
+  s.HUE = SettingsTab().sTrackBar1->value();
+  s.Saturation = SettingsTab().sTrackBar2->value();
+  s.CMorINCH = Paper().sRadioButton1->isChecked();
+  s.ThumbnailSize = Library().stbthumb1->value();
   // SnapGrid has no control yet: it goes back as read.
   Document.SetHelperMethod(s.ShowGrid ? hmGrid : hmNone);
   Document.SetDefaultGridSize(s.GridSize);
-  s.PaperSizeName = FPaperSizeName;
-  s.PaperOrientation = FPaperOrientation;
-  s.PaperCustomName = FPaperCustomName;
+  s.PaperSizeName = Paper().FPaperSizeName;
+  s.PaperOrientation = Paper().FPaperOrientation;
+  s.PaperCustomName = Paper().FPaperCustomName;
 }
 
 bool TfrmMain::SaveSettings() {
@@ -790,94 +771,8 @@ bool TfrmMain::SaveSettings() {
   }
 }
 
-void TfrmMain::RefreshSettingsControls() {
-  const QSignalBlocker b1(edDefaultGridSize), b2(cbbResampleMethod), b3(edRenderDPI);
-  edDefaultGridSize->setValue(Document.DefaultGridSize());
-  edRenderDPI->setText(QString::number(std::lround(Document.RenderDPI())));
-  cbbResampleMethod->setCurrentIndex(Settings().ResampleMethod);
-  if (auto* b = FMultiSelectGroup->button(Settings().MultiSelectMethod)) b->setChecked(true);
-  if (auto* b = FPerformanceGroup->button(Settings().Performance)) b->setChecked(true);
-  acRenderAtScreenRes->setChecked(Document.RenderAtScreenRes());
-}
-
-void TfrmMain::cbbResampleMethodChange() {
-  if (FUpdatingFrames) return;
-  // The image-load divisor follows the method.
-  Settings().ResampleMethod = std::max(cbbResampleMethod->currentIndex(), 0);
-}
-
-void TfrmMain::edDefaultGridSizeChange() {
-  if (FUpdatingFrames) return;
-  Settings().GridSize = static_cast<float>(edDefaultGridSize->value());
-  Document.SetDefaultGridSize(Settings().GridSize);
-}
-
-void TfrmMain::edRenderDPIExit() {
-  if (FUpdatingFrames) return;
-  bool ok = false;
-  const float dpi = edRenderDPI->text().toFloat(&ok);
-  if (ok && std::isfinite(dpi) && dpi > 0) Document.SetRenderDPI(dpi);
-}
-
-void TfrmMain::rgMultiSelectMethodClick(int index) {
-  if (FUpdatingFrames) return;
-  Document.SetMultiSelectMethod(static_cast<TMultiSelectMethodType>(index));
-  Settings().MultiSelectMethod = index;
-  RefreshSettingsControls();
-}
-
-void TfrmMain::rgPerformanceClick(int index) {
-  if (FUpdatingFrames) return;
-  Document.SetPerformance(static_cast<TdtpDocPerformanceType>(index));
-  Settings().Performance = index;
-  RefreshSettingsControls();
-}
-
-void TfrmMain::storage1Click() { Settings().Storage = storage1->isChecked(); }
-
-void TfrmMain::sTrackBar1Change() {
-  if (!SkinManager.ChangingSkin()) SkinManager.SetHueOffset(sTrackBar1->value());
-}
-
-void TfrmMain::sTrackBar2Change() {
-  if (!SkinManager.ChangingSkin()) SkinManager.SetSaturation(sTrackBar2->value());
-}
-
-void TfrmMain::swglChange() {
-  SkinManager.SetSkinName(swgl->currentText());
-  Settings().Themes = swgl->currentText().toStdString();
-  RefreshSkin();
-  // The views and the rulers take the new skin's colours.
-  SkinPaint();
-}
-
 void TfrmMain::RefreshSkin() {
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) SkinManager.Apply(*app);
-}
-
-void TfrmMain::acRenderAtScreenResExecute() {
-  if (FUpdatingFrames) return;
-  Document.SetRenderAtScreenRes(!Document.RenderAtScreenRes());
-  acRenderAtScreenRes->setChecked(Document.RenderAtScreenRes());
-}
-
-void TfrmMain::cbLanguageChange() {
-  cbLanguage->setEnabled(false);
-  Document.ClearSelection();
-  const int resample = cbbResampleMethod->currentIndex();
-  LanguageManager.SetActiveIndex(std::max(cbLanguage->currentIndex() + 1, 0));
-  Settings().Language = LanguageManager.Name(LanguageManager.ActiveIndex()).toStdString();
-  Settings().Language2 = LanguageManager.ActiveIdentifier();
-  LanguageManager.Translate(this);
-  {
-    const QSignalBlocker quiet(cbbResampleMethod);
-    cbbResampleMethod->setCurrentIndex(resample);
-  }
-  TranslateCommands(false);
-  BuildEffectsMenu(false, true, true, false);
-  RefreshTitle();
-  RefreshSkin();
-  cbLanguage->setEnabled(true);
 }
 
 int TfrmMain::WarningRow() const {
@@ -907,34 +802,62 @@ int TfrmMain::AskReplaceImage() {
   return result;
 }
 
-// ---- editing ---------------------------------------------------------------------------
-
-void TfrmMain::DeleteShapesConfirmed() {
-  const int count = Document.SelectedCount();
-  if (count < 2) {
-    Document.DeleteSelection();
-    return;
+QString TfrmMain::Caption(const QString& objectName) const {
+  if (auto* page = findChild<QWidget*>(objectName); page && pcEdit) {
+    const int index = pcEdit->indexOf(page);
+    if (index >= 0) return pcEdit->tabText(index);
   }
-  const QString question = FillLanguageText(Constant("deleter"), 'd', QString::number(count));
-  // Shapes that do not allow deleting stay.
-  if (MessageDlgLang(question, mtConfirmation, mbYes | mbNo | mbCancel, 0, WarningRow()) == mrYes)
-    Document.DeleteSelection();
+  if (auto* action = findChild<QAction*>(objectName)) return action->text();
+  return LanguageManager.Text(objectName, "Caption");
 }
 
-bool TfrmMain::PasteAvailable() {
-  try {
-    return Document.HasPasteData() || Clipboard().HasPicture();
-  } catch (...) {
-    // A clipboard that cannot be read has nothing to paste.
-    return false;
-  }
+void TfrmMain::ApplicationEventsActivate() { Edit().Action("acPaste")->setEnabled(Edit().PasteAvailable()); }
+
+bool TfrmMain::FormKeyPress(int key, Qt::KeyboardModifiers modifiers) {
+  // Esc stops a listing or a search of the library panel.
+  Library().LibraryKeyPress(key);
+  // The background is neither copied nor pasted over from the keyboard.
+  if ((key != Qt::Key_C && key != Qt::Key_V) || (modifiers & ~Qt::KeypadModifier) != Qt::ControlModifier) return true;
+  const TdtpShape* focused = Document.FocusedShape();
+  return !(Document.SelectedCount() > 0 && focused && focused->Name() == "BackGr");
 }
+
+void TfrmMain::FadeDocumentIn() {
+  if (!DocumentWidget->isVisible()) return;
+  // A fade under way goes on from where it stands: commands in quick succession (Ctrl+0
+  // held, a drop onto a page just opened) show no flash of the empty ground.
+  auto* effect = qobject_cast<QGraphicsOpacityEffect*>(DocumentWidget->graphicsEffect());
+  auto* fade = effect ? effect->findChild<QPropertyAnimation*>("DocumentFade") : nullptr;
+  if (fade) {
+    fade->stop();
+  } else {
+    effect = new QGraphicsOpacityEffect(DocumentWidget);
+    effect->setOpacity(0);
+    DocumentWidget->setGraphicsEffect(effect);
+    fade = new QPropertyAnimation(effect, "opacity", effect);
+    fade->setObjectName("DocumentFade");
+    fade->setDuration(150);
+    fade->setEndValue(1.0);
+    // The effect goes when the fade ends, so that the document paints straight again; a
+    // moment later, since the fade belongs to the effect. A fade started again meanwhile
+    // keeps it.
+    connect(fade, &QPropertyAnimation::finished, DocumentWidget, [this, faded = QPointer(effect), fade] {
+      QTimer::singleShot(0, DocumentWidget, [this, faded, fade] {
+        if (faded && DocumentWidget->graphicsEffect() == faded && fade->state() == QAbstractAnimation::Stopped)
+          DocumentWidget->setGraphicsEffect(nullptr);
+      });
+    });
+  }
+  fade->setStartValue(effect->opacity());
+  fade->start();
+}
+
 
 // ---- keys on the document -------------------------------------------------------------
 
 void TfrmMain::DocumentKeyDown(uint16_t& key, TShiftState shift) {
   if (key == VK_DELETE) {
-    if (Document.HasSelection()) DeleteShapesConfirmed();
+    if (Document.HasSelection()) Edit().DeleteShapesConfirmed();
     return;
   }
   orv::DocumentKeyDown(Document, key, shift);
@@ -943,25 +866,7 @@ void TfrmMain::DocumentKeyDown(uint16_t& key, TShiftState shift) {
 void TfrmMain::DocumentKeyUp(uint16_t& key, TShiftState shift) {
   // The release of an arrow closes the undo group its first press opened; then the
   // settings controls follow the document again.
-  orv::DocumentKeyUp(Document, key, shift, [this] { RefreshSettingsControls(); });
-}
-
-// ---- the paper keys of a project ----------------------------------------------------------
-
-void TfrmMain::DocumentSaveAdditionalInfo(TXmlNode node) {
-  // The custom paper is named only while it is the chosen format.
-  FPaperCustomName = sformat7->isChecked() ? sPaperName->currentText().toStdString() : std::string();
-  node.WriteString("PaperSizeName", FPaperSizeName);
-  node.WriteString("PaperOrientation", FPaperOrientation);
-  node.WriteString("PaperCustomName", FPaperCustomName);
-}
-
-void TfrmMain::DocumentLoadAdditionalInfo(TXmlNode node) {
-  // A project from before the paper keys reads them empty; the paper handling then
-  // takes its defaults.
-  FPaperSizeName = node.ReadString("PaperSizeName", "");
-  FPaperOrientation = node.ReadString("PaperOrientation", "");
-  FPaperCustomName = node.ReadString("PaperCustomName", "");
+  orv::DocumentKeyUp(Document, key, shift, [this] { SettingsTab().RefreshSettingsControls(); });
 }
 
 }  // namespace orv

@@ -9,16 +9,17 @@
 
 #include <memory>
 
+#include "app/common/exception_log.h"
 #include "app/shell/app_cursors.h"
-#include "app/shell/exception_log.h"
 #include "app/shell/instance_lock.h"
 #include "app/shell/main_window.h"
 #include "app/shell/program_icon.h"
 #include "app/shell/splash.h"
+#include "app/welcome/welcome_controller.h"
 #include "engine/io/raster_formats.h"
 #include "engine/resources/resource_thread.h"
-#include "platform/ui/system_text.h"
 #include "panels/crop_dialog.h"
+#include "platform/ui/system_text.h"
 #include "qtbridge/qt_clipboard.h"
 #include "shapes/shape_kinds.h"
 
@@ -38,12 +39,12 @@ void OnTerminate(int) {
 }  // namespace
 
 int RunOrvelle(int argc, char** argv, const std::function<void(TfrmMain& main)>& shown) {
-  // 1. The engine's and the effects' classes in their registries, and the thread that
+  // The engine's and the effects' classes in their registries, and the thread that
   // lets the pictures not used lately go.
   RegisterStandardFormats();
   RegisterShapeKinds();
   StartResourceThread();
-  // 3. The application object, titled with the version until the main window renames it.
+  // The application object, titled with the version until the main window renames it.
   TOrvelleApplication app(argc, argv);
   QApplication::setApplicationName("Orvelle");
   IntroduceToTheDesktop();
@@ -57,13 +58,13 @@ int RunOrvelle(int argc, char** argv, const std::function<void(TfrmMain& main)>&
   app.ExceptionHandler = &log;
   int rc;
   {
-    // 4. The main window over the program's settings, with the command line it opens
+    // The main window over the program's settings, with the command line it opens
     // when first shown.
     TProgramSettings settings;
     TfrmMain main({}, &settings);
     main.Arguments = QCoreApplication::arguments().mid(1);
-    main.WelcomeEnabled = true;
-    // 2. "The program runs", for whoever asks, held until the process ends.
+    main.Welcome().WelcomeEnabled = true;
+    // "The program runs", for whoever asks, held until the process ends.
     TInstanceLock running;
     running.TryShared(LockFolder(main.SettingsFolder.toStdString()) + "Orvelle.lock");
     std::unique_ptr<QSocketNotifier> terminate;
@@ -80,9 +81,9 @@ int RunOrvelle(int argc, char** argv, const std::function<void(TfrmMain& main)>&
       sigaction(SIGTERM, &action, nullptr);
       sigaction(SIGINT, &action, nullptr);
     }
-    // 5. The splash, while the main window waits unseen.
+    // The splash, while the main window waits unseen.
     ShowSplash(TfrmSplash::SplashHeight);
-    // 6. The event loop, with the main window maximised.
+    // The event loop, with the main window maximised.
     main.ShowMaximised();
     if (shown) QTimer::singleShot(0, &main, [&main, &shown] { shown(main); });
     rc = app.exec();

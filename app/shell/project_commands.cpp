@@ -22,13 +22,17 @@
 #include <cmath>
 #include <utility>
 
+#include "app/common/history_files.h"
+#include "app/common/message_dialog.h"
+#include "app/common/progress_window.h"
+#include "app/common/qt_helpers.h"
 #include "app/io/project_file.h"
-#include "app/shell/history_files.h"
+#include "app/library/library_controller.h"
+#include "app/paper/paper_controller.h"
 #include "app/shell/main_window.h"
-#include "app/shell/message_dialog.h"
-#include "app/shell/progress_window.h"
-#include "app/shell/qt_helpers.h"
+#include "app/shell/project_commands.h"
 #include "app/shell/status_bar.h"
+#include "app/welcome/welcome_controller.h"
 #include "engine/page.h"
 #include "platform/rtl/scope.h"
 #include "platform/ui/picture_dialogs.h"
@@ -49,11 +53,23 @@ QString PlainCaption(QString text) {
 
 // ---- the File menu ----------------------------------------------------------------------
 
-void TfrmMain::BuildFileMenu() {
+TProjectCommands::TProjectCommands(TfrmMain& main) : TController(main.ShellHost(), "ProjectCommands"), Main(main) {}
+
+TProjectCommands::~TProjectCommands() = default;
+
+void TProjectCommands::Build() {
+  BuildFileMenu();
+  acExit = new QAction("E&xit", &Window());
+  acExit->setObjectName("acExit");
+  connect(acExit, &QAction::triggered, &Main, &TfrmMain::acExitExecute);
+  mniFile1->addAction(acExit);
+}
+
+void TProjectCommands::BuildFileMenu() {
   mniFile1 = menuBar()->addMenu("&File");
   mniFile1->setObjectName("mniFile1");
   auto action = [this](QAction*& a, const char* name, const char* caption) {
-    a = new QAction(caption, this);
+    a = new QAction(caption, &Window());
     a->setObjectName(name);
     mniFile1->addAction(a);
   };
@@ -61,8 +77,8 @@ void TfrmMain::BuildFileMenu() {
   action(acFileOpen, "acFileOpen", "&Open...");
   action(acFileSave, "acFileSave", "&Save");
   action(acFileSaveAs, "acFileSaveAs", "Save &As...");
-  connect(acFileNew, &QAction::triggered, this, &TfrmMain::acFileNewExecute);
-  connect(acFileOpen, &QAction::triggered, this, &TfrmMain::acFileOpenExecute);
+  connect(acFileNew, &QAction::triggered, this, &TProjectCommands::acFileNewExecute);
+  connect(acFileOpen, &QAction::triggered, this, &TProjectCommands::acFileOpenExecute);
   connect(acFileSave, &QAction::triggered, this, [this] { acFileSaveExecute(); });
   connect(acFileSaveAs, &QAction::triggered, this, [this] { acFileSaveAsExecute(); });
   // The recent projects go between these two separators; Exit follows the second.
@@ -78,35 +94,35 @@ void TfrmMain::BuildFileMenu() {
   };
 }
 
-void TfrmMain::SetUpHistoryFiles() {
-  HistoryFiles->List().SetUpForProjects(SettingsFolder.toStdString());
+void TProjectCommands::SetUpHistoryFiles() {
+  HistoryFiles->List().SetUpForProjects(Folders.SettingsFolder.toStdString());
   // Until a welcome dialog shows the list at the start, the menu shows it at once.
   HistoryFiles->RebuildMenu();
 }
 
-TfrmProgress& TfrmMain::frmProgress() {
+TfrmProgress& TProjectCommands::frmProgress() {
   if (!FProgress) FProgress = std::make_unique<TfrmProgress>();
   return *FProgress;
 }
 
 // ---- the title --------------------------------------------------------------------------
 
-void TfrmMain::RefreshTitle() {
+void TProjectCommands::RefreshTitle() {
   const QString name = FProjectFileName.isEmpty() ? QString() : " " + QFileInfo(FProjectFileName).fileName() + " ";
-  sbMain->SetPanelText(2, name);
-  setWindowTitle(QString("%1 [%2]").arg("Orvelle", name));
+  Main.sbMain->SetPanelText(2, name);
+  Window().setWindowTitle(QString("%1 [%2]").arg("Orvelle", name));
 }
 
 // ---- the question -----------------------------------------------------------------------
 
-int TfrmMain::AskSaveChanges() {
+int TProjectCommands::AskSaveChanges() {
   // An untitled project has no name for the "%s": the question reads without it.
   QString question = FillLanguageText(Constant("save"), 's', QFileInfo(FProjectFileName).fileName());
   if (FProjectFileName.isEmpty()) question.replace("  ", " ");
   return MessageDlgLang(question, mtWarning, mbYes | mbNo | mbCancel, 0, WarningRow());
 }
 
-bool TfrmMain::SaveChangesFirst() {
+bool TProjectCommands::SaveChangesFirst() {
   if (!Document.Modified()) return true;
   switch (AskSaveChanges()) {
     case mrNo: return true;
@@ -118,9 +134,9 @@ bool TfrmMain::SaveChangesFirst() {
 
 // ---- the commands -----------------------------------------------------------------------
 
-void TfrmMain::acFileNewExecute() {
+void TProjectCommands::acFileNewExecute() {
   if (!SaveChangesFirst()) return;
-  pcEdit->setCurrentWidget(tsUser);
+  Main.pcEdit->setCurrentWidget(Main.tsUser);
   Document.Clear();
   Document.SetPageCount(1);
   if (TdtpPage* first = Document.GetPages(0)) first->SetName((Constant("strStrona") + " 1").toStdString());
@@ -130,25 +146,25 @@ void TfrmMain::acFileNewExecute() {
   FProjectFileName.clear();
   Document.SetModified(false);
   RefreshMainWindow();
-  ShowWelcome();
+  Main.Welcome().ShowWelcome();
   FadeDocumentIn();
 }
 
-void TfrmMain::acFileOpenExecute() {
+void TProjectCommands::acFileOpenExecute() {
   if (Document.IsLoading()) return;
   if (!SaveChangesFirst()) return;
   TemplateMode = "loadnew";
-  ShowTemplateBrowser(TemplateMode);  // a chosen project is opened by the browser
+  Main.Library().ShowTemplateBrowser(TemplateMode);  // a chosen project is opened by the browser
 }
 
-bool TfrmMain::acFileSaveExecute() {
+bool TProjectCommands::acFileSaveExecute() {
   // A file that is gone, or that may not be written, is saved under a name asked for.
   const QFileInfo file(FProjectFileName);
   if (FProjectFileName.isEmpty() || !file.exists() || !file.isWritable()) return acFileSaveAsExecute();
   return SaveProjectFile(FProjectFileName);
 }
 
-bool TfrmMain::acFileSaveAsExecute() {
+bool TProjectCommands::acFileSaveAsExecute() {
   const std::unique_ptr<ISaveDialog> dialog = PictureDialogs().CreateSaveDialog();
   if (!dialog) return false;
   TSaveDialogOptions options;
@@ -161,15 +177,15 @@ bool TfrmMain::acFileSaveAsExecute() {
     options.Folder = current.absolutePath().toStdString();
     options.FileName = current.fileName().toStdString();
   } else {
-    QDir().mkpath(ProjectsFolder);
-    options.Folder = ProjectsFolder.toStdString();
+    QDir().mkpath(Folders.ProjectsFolder);
+    options.Folder = Folders.ProjectsFolder.toStdString();
   }
   const std::optional<TSaveDialogResult> chosen = dialog->Execute(options);
   if (!chosen) return false;
   return SaveProjectFile(QString::fromStdString(chosen->FileName));
 }
 
-void TfrmMain::HistoryFilesClickHistoryItem(const QString& fileName) {
+void TProjectCommands::HistoryFilesClickHistoryItem(const QString& fileName) {
   if (Document.IsLoading()) return;
   if (!SaveChangesFirst()) return;
   OpenProjectFile(fileName);
@@ -177,7 +193,7 @@ void TfrmMain::HistoryFilesClickHistoryItem(const QString& fileName) {
 
 // ---- reading ----------------------------------------------------------------------------
 
-void TfrmMain::OpenProjectFile(const QString& fileName) {
+void TProjectCommands::OpenProjectFile(const QString& fileName) {
   Document.SetPagesVisible(false);
   if (!Document.IsLoading()) LoadProjectFile(fileName);
   if (FProgress && FProgress->isVisible()) {
@@ -190,12 +206,14 @@ void TfrmMain::OpenProjectFile(const QString& fileName) {
   FadeDocumentIn();
 }
 
-bool TfrmMain::LoadProjectFile(const QString& fileName) {
-  pcEdit->setCurrentWidget(tsUser);
-  tcpaper->setCurrentIndex(0);
+bool TProjectCommands::LoadProjectFile(const QString& fileName) {
+  Main.pcEdit->setCurrentWidget(Main.tsUser);
+  TPaperController& paper = Main.Paper();
+  paper.tcpaper->setCurrentIndex(0);
   // The paper keys are the project's: a project without them must not take the last one's.
-  const std::string sizeName = std::exchange(FPaperSizeName, {}), orientation = std::exchange(FPaperOrientation, {}),
-                    customName = std::exchange(FPaperCustomName, {});
+  const std::string sizeName = std::exchange(paper.FPaperSizeName, {}),
+                    orientation = std::exchange(paper.FPaperOrientation, {}),
+                    customName = std::exchange(paper.FPaperCustomName, {});
   bool read = true;
   try {
     orv::LoadProjectFile(Document, fileName.toStdString());
@@ -210,25 +228,25 @@ bool TfrmMain::LoadProjectFile(const QString& fileName) {
     Document.SetPageCount(1);
     if (TdtpPage* first = Document.GetPages(0)) first->SetName((Constant("strStrona") + " 1").toStdString());
     FProjectFileName.clear();
-    FPaperSizeName = sizeName;
-    FPaperOrientation = orientation;
-    FPaperCustomName = customName;
+    paper.FPaperSizeName = sizeName;
+    paper.FPaperOrientation = orientation;
+    paper.FPaperCustomName = customName;
   }
   // The loaded project's resolution goes into the settings, which the document then
   // takes back, before the preparation puts it to print resolution.
-  CollectSettings();
+  Main.CollectSettings();
   if (read) {
     FProjectFileName = TemplateMode == "nowy" ? QString() : fileName;
     if (!FProjectFileName.isEmpty()) HistoryFiles->AddFile(fileName);
   }
-  ApplySettings();
+  Main.ApplySettings();
   TLoadPreparation preparation;
   preparation.StorageExternal = Settings().Storage;
   preparation.PlaceholderText = Constant("strplaceimage").toStdU16String();
   PrepareLoadedDocument(Document, preparation);
   // The project's paper, after its page size became the default page size.
-  ApplyProjectPaperFormat();
-  UpdatePaperCaptions();
+  paper.ApplyProjectPaperFormat();
+  paper.UpdatePaperCaptions();
   Document.ClearUndo();
   Document.SetModified(false);
   return read;
@@ -236,7 +254,7 @@ bool TfrmMain::LoadProjectFile(const QString& fileName) {
 
 // ---- writing ----------------------------------------------------------------------------
 
-bool TfrmMain::SaveProjectFile(const QString& fileName) {
+bool TProjectCommands::SaveProjectFile(const QString& fileName) {
   TfrmProgress& progress = frmProgress();
   progress.sg12->setValue(0);
   progress.sLabel1->setText(Constant("Saving"));
@@ -244,8 +262,8 @@ bool TfrmMain::SaveProjectFile(const QString& fileName) {
   QString failure;
   {
     TWaitCursor hourglass;
-    setEnabled(false);
-    TScopeExit enable([this] { setEnabled(true); });
+    Window().setEnabled(false);
+    TScopeExit enable([this] { Window().setEnabled(true); });
     try {
       ApplyPictureStorage(Document, Settings().Storage);
       orv::SaveProjectFile(Document, fileName.toStdString());
@@ -272,7 +290,7 @@ bool TfrmMain::SaveProjectFile(const QString& fileName) {
 
 // ---- progress ---------------------------------------------------------------------------
 
-void TfrmMain::DocumentProgress(TdtpProgressType type, float progress, int total, int current) {
+void TProjectCommands::DocumentProgress(TdtpProgressType type, float progress, int total, int current) {
   QString caption;
   switch (type) {
     case ptLoad:
@@ -290,7 +308,7 @@ void TfrmMain::DocumentProgress(TdtpProgressType type, float progress, int total
     QString text;
     if (progress >= 1) {
       QString page;
-      if (const auto* item = findChild<QAction*>("mniPage1")) page = PlainCaption(item->text());
+      if (const auto* item = Window().findChild<QAction*>("mniPage1")) page = PlainCaption(item->text());
       text = QString("%1 %2 %3 / %4 (%5%)...").arg(caption, page).arg(current).arg(total).arg(percent);
     } else {
       text = QString("%1 : %2 of %3 (%4%)...").arg(caption).arg(current).arg(total).arg(percent);
@@ -316,49 +334,20 @@ void TfrmMain::DocumentProgress(TdtpProgressType type, float progress, int total
 
 // ---- the window's showing and close -----------------------------------------------------
 
-bool TfrmMain::ProjectFilesShow() {
+bool TProjectCommands::ProjectFilesShow() {
   RefreshTitle();
   // A project named first on the command line, its extension in any case, is opened
   // and is all the first showing does.
+  const QStringList& Arguments = Main.Arguments;
   if (Arguments.isEmpty() || QFileInfo(Arguments.first()).suffix().toLower() != "ort") return false;
   OpenProjectFile(Arguments.first());
   return true;
 }
 
-bool TfrmMain::ProjectFilesCloseQuery() {
+bool TProjectCommands::ProjectFilesCloseQuery() {
   // Left over by the CMYK export; gone whatever the answer below.
-  QFile::remove(SettingsFolder + "tocmyk.bat");
+  QFile::remove(Folders.SettingsFolder + "tocmyk.bat");
   return SaveChangesFirst();
-}
-
-void TfrmMain::FadeDocumentIn() {
-  if (!DocumentWidget->isVisible()) return;
-  // A fade under way goes on from where it stands: commands in quick succession (Ctrl+0
-  // held, a drop onto a page just opened) show no flash of the empty ground.
-  auto* effect = qobject_cast<QGraphicsOpacityEffect*>(DocumentWidget->graphicsEffect());
-  auto* fade = effect ? effect->findChild<QPropertyAnimation*>("DocumentFade") : nullptr;
-  if (fade) {
-    fade->stop();
-  } else {
-    effect = new QGraphicsOpacityEffect(DocumentWidget);
-    effect->setOpacity(0);
-    DocumentWidget->setGraphicsEffect(effect);
-    fade = new QPropertyAnimation(effect, "opacity", effect);
-    fade->setObjectName("DocumentFade");
-    fade->setDuration(150);
-    fade->setEndValue(1.0);
-    // The effect goes when the fade ends, so that the document paints straight again; a
-    // moment later, since the fade belongs to the effect. A fade started again meanwhile
-    // keeps it.
-    connect(fade, &QPropertyAnimation::finished, DocumentWidget, [this, faded = QPointer(effect), fade] {
-      QTimer::singleShot(0, DocumentWidget, [this, faded, fade] {
-        if (faded && DocumentWidget->graphicsEffect() == faded && fade->state() == QAbstractAnimation::Stopped)
-          DocumentWidget->setGraphicsEffect(nullptr);
-      });
-    });
-  }
-  fade->setStartValue(effect->opacity());
-  fade->start();
 }
 
 }  // namespace orv

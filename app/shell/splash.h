@@ -33,7 +33,7 @@ protected:
   void done(int result) override;
 };
 
-// Creates the form, gives it the height, shows it modally and frees it.
+// Creates the window, gives it the height, shows it modally and frees it.
 void ShowSplash(int height);
 
 }  // namespace orv

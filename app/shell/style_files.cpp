@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/common/message_dialog.h"
 #include "app/io/style_reader.h"
-#include "app/shell/main_window.h"
-#include "app/shell/message_dialog.h"
+#include "app/shell/style_view.h"
 #include "effects/effect_shape.h"
 #include "engine/app_services.h"
 #include "engine/brackets.h"
@@ -23,18 +23,18 @@ std::string Local(const QString& text) { return text.toStdString(); }
 
 }  // namespace
 
-TdtpEffectShape* TfrmMain::DropTargetShape() const {
+TdtpEffectShape* TStyleView::DropTargetShape() const {
   TdtpShape* shape = nullptr;
-  if (FDropTarget == 1000) {
+  if (Drag.FDropTarget == 1000) {
     shape = Document.FocusedShape();
-  } else if (FDropTarget >= 0) {
+  } else if (Drag.FDropTarget >= 0) {
     TdtpPage* page = Document.CurrentPage();
-    if (page && FDropTarget < page->GetShapeCount()) shape = page->GetShapes(FDropTarget);
+    if (page && Drag.FDropTarget < page->GetShapeCount()) shape = page->GetShapes(Drag.FDropTarget);
   }
   return dynamic_cast<TdtpEffectShape*>(shape);
 }
 
-void TfrmMain::acSaveShapeToFileExecute() {
+void TStyleView::acSaveShapeToFileExecute() {
   bool shown = false;
   auto report = [this, &shown](int step) {
     shown = true;
@@ -51,7 +51,7 @@ void TfrmMain::acSaveShapeToFileExecute() {
   options.Filters = {{"Objects", {"*.oro"}}};
   options.DefaultExtension = "oro";
   options.OverwritePrompt = true;
-  const QString folder = ProgramFolder + "objects";
+  const QString folder = Folders.ProgramFolder + "objects";
   QDir().mkpath(folder);
   options.Folder = Local(folder);
   const std::optional<TSaveDialogResult> chosen = dialog->Execute(options);
@@ -68,7 +68,7 @@ void TfrmMain::acSaveShapeToFileExecute() {
   }
 }
 
-void TfrmMain::LoadObjectFile(const QString& fileName) {
+void TStyleView::LoadObjectFile(const QString& fileName) {
   TRestore loading(FLoadingStyle, true);
   TUndoGroup group(Document);
   const auto xml = ReadStyleFile(SiblingFileName(Local(fileName), ".oro"), ObjectRootName);
@@ -80,7 +80,7 @@ void TfrmMain::LoadObjectFile(const QString& fileName) {
   group.Close();
 }
 
-bool TfrmMain::ApplyStyleFile(const QString& fileName) {
+bool TStyleView::ApplyStyleFile(const QString& fileName) {
   TRestore loading(FLoadingStyle, true);
   TUndoGroup group(Document);
   const auto xml = ReadStyleFile(SiblingFileName(Local(fileName), ".vls"), StyleRootName);
@@ -90,7 +90,7 @@ bool TfrmMain::ApplyStyleFile(const QString& fileName) {
   return target != nullptr;
 }
 
-bool TfrmMain::ApplyTextEffectFile(const QString& fileName) {
+bool TStyleView::ApplyTextEffectFile(const QString& fileName) {
   TRestore loading(FLoadingStyle, true);
   TUndoGroup group(Document);
   const auto xml = ReadStyleFile(SiblingFileName(Local(fileName), ".tfx"), TextEffectRootName);
@@ -100,9 +100,9 @@ bool TfrmMain::ApplyTextEffectFile(const QString& fileName) {
   return target != nullptr;
 }
 
-void TfrmMain::AddEffectsFromXml(TXmlNode node, TdtpEffectShape& shape) { orv::AddEffectsFromXml(node, shape); }
+void TStyleView::AddEffectsFromXml(TXmlNode node, TdtpEffectShape& shape) { orv::AddEffectsFromXml(node, shape); }
 
-void TfrmMain::acLoadFromFileExecute() {
+void TStyleView::acLoadFromFileExecute() {
   if (Document.SelectedCount() != 1) return;
   auto* photo = dynamic_cast<TdtpCropBitmap*>(Document.FocusedShape());
   if (!photo) return;

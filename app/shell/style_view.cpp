@@ -13,9 +13,16 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/layers/layers_controller.h"
+#include "app/library/library_controller.h"
 #include "app/library/template_browser.h"
+#include "app/shell/add_shapes.h"
+#include "app/shell/document_events.h"
+#include "app/shell/edit_commands.h"
 #include "app/shell/main_window.h"
+#include "app/shell/style_view.h"
 #include "app/toolbars/image_settings.h"
+#include "app/toolbars/toolbars_controller.h"
 #include "effects/cmyk_effect.h"
 #include "effects/effect_registry.h"
 #include "effects/effect_shape.h"
@@ -26,6 +33,7 @@
 #include "platform/ui/drag_record.h"
 #include "qtbridge/control_widget.h"
 #include "qtbridge/thumbnail_view.h"
+#include "shapes/crop_bitmap.h"
 
 namespace orv {
 
@@ -39,8 +47,10 @@ const char* const kEffectNames[] = {"Mask",   "Brightness/Contrast", "HSL Adjust
 
 }  // namespace
 
-void TfrmMain::BuildStyleView() {
-  FStyleView = new QWidget(tsEffect);
+TStyleView::TStyleView(TfrmMain& main) : TController(main.ShellHost(), "StyleView"), Main(main) {}
+
+void TStyleView::BuildStyleView() {
+  FStyleView = new QWidget(Main.tsEffect);
   FStyleView->setObjectName("pnlStyles");
   auto* lines = new QVBoxLayout(FStyleView);
   lines->setContentsMargins(4, 4, 4, 4);
@@ -53,14 +63,14 @@ void TfrmMain::BuildStyleView() {
   ImageEnMView2->SetSpacing(8);
   ImageEnMView2->SetSelectionWidth(4);
   ImageEnMView2->SetShowCaptions(false);
-  connect(ImageEnMView2, &TThumbnailView::SelectionChanged, this, &TfrmMain::ImageEnMView2ImageSelect);
+  connect(ImageEnMView2, &TThumbnailView::SelectionChanged, this, &TStyleView::ImageEnMView2ImageSelect);
   connect(ImageEnMView2, &TThumbnailView::ItemActivated, this, [this] { ImageEnMView2DblClick(); });
-  connect(ImageEnMView2, &TThumbnailView::DragStarted, this, &TfrmMain::ImageEnMView2StartDrag);
+  connect(ImageEnMView2, &TThumbnailView::DragStarted, this, &TStyleView::ImageEnMView2StartDrag);
   lines->addWidget(ImageEnMView2, 1);
   sAdvanced1 = new QPushButton("Advanced", FStyleView);
   sAdvanced1->setObjectName("sAdvanced1");
   sAdvanced1->hide();
-  connect(sAdvanced1, &QPushButton::clicked, this, &TfrmMain::sAdvanced1Click);
+  connect(sAdvanced1, &QPushButton::clicked, this, &TStyleView::sAdvanced1Click);
   lines->addWidget(sAdvanced1);
   // Only its items are used: the captions of the effect entries by position, which an
   // older language file translates; the captions by class name are kept beside it.
@@ -68,55 +78,67 @@ void TfrmMain::BuildStyleView() {
   sListBox2->setObjectName("sListBox2");
   sListBox2->hide();
   for (const char* name : kEffectNames) sListBox2->addItem(name);
-  new TEffectCaptions(PanelHost(), sListBox2);
+  new TEffectCaptions(Main.PanelHost(), sListBox2);
 
+  QWidget* tsEffect = Main.tsEffect;
   auto* fill = tsEffect->layout() ? qobject_cast<QVBoxLayout*>(tsEffect->layout()) : new QVBoxLayout(tsEffect);
   if (fill) {
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(FStyleView);
   }
-  connect(pcEdit, &QTabWidget::currentChanged, this, [this] { pcEditChange(); });
+  connect(Main.pcEdit, &QTabWidget::currentChanged, this, [this] { pcEditChange(); });
 
   // ---- the "Efekty" menu, the fourth of the menu bar
-  acSelectEffects = new QAction(this);
+  acSelectEffects = new QAction(&Window());
   acSelectEffects->setObjectName("acSelectEffects");
-  mniEfekty = new QMenu(this);
+  mniEfekty = new QMenu(&Window());
   mniEfekty->setObjectName("mniEfekty");
   const QList<QAction*> menus = menuBar()->actions();
   menuBar()->insertMenu(menus.size() > 3 ? menus[3] : nullptr, mniEfekty);
   connect(mniEfekty, &QMenu::aboutToShow, this, [this] { BuildEffectsMenu(false, false, true, false); });
 
-  AddMoreObject = new QAction("more objects...", this);
+  AddMoreObject = new QAction("more objects...", &Window());
   AddMoreObject->setObjectName("AddMoreObject");
-  connect(AddMoreObject, &QAction::triggered, this, &TfrmMain::AddMoreObjectClick);
+  connect(AddMoreObject, &QAction::triggered, this, &TStyleView::AddMoreObjectClick);
   // The Insert Shape menu ends with it.
-  if (pmInsertShape) {
+  if (QMenu* pmInsertShape = Main.Shapes().pmInsertShape) {
     pmInsertShape->addSeparator();
     pmInsertShape->addAction(AddMoreObject);
   }
 
   // ---- Save object and Replace Image: on the Shape menu and the page's popup menu
-  acSaveShapeToFile = new QAction("Save object", this);
+  acSaveShapeToFile = new QAction("Save object", &Window());
   acSaveShapeToFile->setObjectName("acSaveShapeToFile");
-  connect(acSaveShapeToFile, &QAction::triggered, this, &TfrmMain::acSaveShapeToFileExecute);
-  acLoadFromFile = new QAction("Replace Image", this);
+  connect(acSaveShapeToFile, &QAction::triggered, this, &TStyleView::acSaveShapeToFileExecute);
+  acLoadFromFile = new QAction("Replace Image", &Window());
   acLoadFromFile->setObjectName("acLoadFromFile");
-  connect(acLoadFromFile, &QAction::triggered, this, &TfrmMain::acLoadFromFileExecute);
-  for (QMenu* menu : {findChild<QMenu*>("mniShape1"), pmPopupEdit}) {
+  connect(acLoadFromFile, &QAction::triggered, this, &TStyleView::acLoadFromFileExecute);
+  for (QMenu* menu : {Window().findChild<QMenu*>("mniShape1"), Main.Edit().pmPopupEdit}) {
     if (!menu) continue;
     menu->addSeparator();
     menu->addActions({acLoadFromFile, acSaveShapeToFile});
   }
 }
 
-bool TfrmMain::StyleViewShown() const { return sComboEF1 && !sComboEF1->isHidden(); }
+void TStyleView::Refresh() {
+  const int s = Document.SelectedCount();
+  // Saved objects and Replace Image work on one shape; a picture is replaced in a photo.
+  if (acSaveShapeToFile) acSaveShapeToFile->setEnabled(s == 1);
+  if (acLoadFromFile) acLoadFromFile->setVisible(s == 1 && dynamic_cast<TdtpCropBitmap*>(Document.FocusedShape()));
+  if (sAdvanced1) sAdvanced1->setVisible(s > 0);
+  if (mniEfekty)
+    for (QAction* entry : mniEfekty->actions()) entry->setEnabled(s == 1);
+}
+
+bool TStyleView::StyleViewShown() const { return sComboEF1 && !sComboEF1->isHidden(); }
 
 // ---- the edit tabs ---------------------------------------------------------------------
 
-void TfrmMain::pcEditChange() {
-  if (!pcEdit || FDestroying) return;
+void TStyleView::pcEditChange() {
+  QTabWidget* pcEdit = Main.pcEdit;
+  if (!pcEdit || Shell.Destroying()) return;
   QWidget* active = pcEdit->currentWidget();
-  if ((active == tsShape || active == tsEffect) && Document.SelectedCount() > 0) {
+  if ((active == Main.tsShape || active == Main.tsEffect) && Document.SelectedCount() > 0) {
     // The focus handler may turn to another tab; the one the user chose stays.
     Document.SetFocusedShape(Document.GetSelection(0));
     if (pcEdit->currentWidget() != active) {
@@ -124,12 +146,12 @@ void TfrmMain::pcEditChange() {
       pcEdit->setCurrentWidget(active);
     }
   }
-  Document.SetAutoPageUpdate(active == sTabSheet7);
-  if (active == tsLayer) FillLayers();
-  if (active == tsEffect && sComboEF1) {
+  Document.SetAutoPageUpdate(active == Main.sTabSheet7);
+  if (active == Main.tsLayer) Main.Layers().FillLayers();
+  if (active == Main.tsEffect && sComboEF1) {
     const QString remembered = sComboEF1->currentText();
     std::vector<std::string> kinds;
-    ListSubFolders((ProgramFolder + "styles").toStdString(), "*.*", kinds);
+    ListSubFolders((Folders.ProgramFolder + "styles").toStdString(), "*.*", kinds);
     {
       const QSignalBlocker quiet(sComboEF1);
       sComboEF1->clear();
@@ -139,26 +161,27 @@ void TfrmMain::pcEditChange() {
     }
     sAdvanced1->setVisible(Document.SelectedCount() > 0);
     sComboEF1Change();
-    SkinThumbnailView(*ImageEnMView2);
+    Main.Library().SkinThumbnailView(*ImageEnMView2);
   }
 }
 
-void TfrmMain::EditTabsFollowFocus() {
+void TStyleView::EditTabsFollowFocus() {
   // A style being applied changes the focus on its way; the user's tab stays then.
-  if (Document.FocusedShape() && !FLoadingStyle && pcEdit) {
-    QWidget* active = pcEdit->currentWidget();
-    if ((active != tsLayer && active != tsEffect) || FJustAdded) pcEdit->setCurrentWidget(tsShape);
+  if (Document.FocusedShape() && !FLoadingStyle && Main.pcEdit) {
+    QWidget* active = Main.pcEdit->currentWidget();
+    if ((active != Main.tsLayer && active != Main.tsEffect) || Main.Shapes().FJustAdded)
+      Main.pcEdit->setCurrentWidget(Main.tsShape);
   }
-  FJustAdded = false;
+  Main.Shapes().FJustAdded = false;
 }
 
 // ---- the style view --------------------------------------------------------------------
 
-void TfrmMain::sComboEF1Change() {
+void TStyleView::sComboEF1Change() {
   if (!ImageEnMView2) return;
-  SkinThumbnailView(*ImageEnMView2);
+  Main.Library().SkinThumbnailView(*ImageEnMView2);
   const QString kind = sComboEF1->currentText();
-  const QDir folder(ProgramFolder + "styles/" + kind);
+  const QDir folder(Folders.ProgramFolder + "styles/" + kind);
   // A kind without its folder leaves the previews as they are.
   if (kind.isEmpty() || !folder.exists()) return;
   ImageEnMView2->Clear();
@@ -171,10 +194,10 @@ void TfrmMain::sComboEF1Change() {
   if (ImageEnMView2->Count() > 0) ImageEnMView2->SetSelectedIndex(0);
 }
 
-void TfrmMain::ImageEnMView2ImageSelect(int index) { FDragIndex = index; }
+void TStyleView::ImageEnMView2ImageSelect(int index) { Drag.FDragIndex = index; }
 
-void TfrmMain::ImageEnMView2StartDrag(int index) {
-  FDragIndex = index;
+void TStyleView::ImageEnMView2StartDrag(int index) {
+  Drag.FDragIndex = index;
   if (index < 0) return;
   ImageEnMView2->LockPaint();
   TDragRecord record;
@@ -184,7 +207,7 @@ void TfrmMain::ImageEnMView2StartDrag(int index) {
   record.File = ImageEnMView2->FileName(index).toStdString();
   auto* data = new QMimeData;
   data->setData(TControlWidget::DragSourceMimeType, QByteArray::fromStdString(SerializeDragRecord(record)));
-  if (OnStripDrag) {
+  if (const auto& OnStripDrag = Main.Library().OnStripDrag) {
     OnStripDrag(data);
     delete data;
   } else {
@@ -197,26 +220,26 @@ void TfrmMain::ImageEnMView2StartDrag(int index) {
   ImageEnMView2->UnlockPaint();
 }
 
-void TfrmMain::ImageEnMView2DblClick() {
+void TStyleView::ImageEnMView2DblClick() {
   // The style goes to the focused shape.
-  FDropTarget = 1000;
-  if (FDragIndex >= 0) DocumentDragDrop(ImageEnMView2, QPoint(0, 0));
+  Drag.FDropTarget = 1000;
+  if (Drag.FDragIndex >= 0) Main.Events().DocumentDragDrop(ImageEnMView2, QPoint(0, 0));
 }
 
-void TfrmMain::sAdvanced1Click() {
+void TStyleView::sAdvanced1Click() {
   const bool styles = StyleViewShown();
   ImageEnMView2->setVisible(!styles);
   sComboEF1->setVisible(!styles);
   UpdateFrames();
 }
 
-void TfrmMain::SwitchStyleView() {
+void TStyleView::SwitchStyleView() {
   if (sComboEF1) sAdvanced1Click();
 }
 
 // ---- the "Efekty" menu -----------------------------------------------------------------
 
-QString TfrmMain::EffectDisplayName(int index) const {
+QString TStyleView::EffectDisplayName(int index) const {
   const QString byPosition = sListBox2 && index >= 0 && index < sListBox2->count() ? sListBox2->itemText(index)
                                                                                    : QString("effekt%1").arg(index);
   const std::vector<TEffectClassHolder> classes = ListEffectClasses();
@@ -225,7 +248,7 @@ QString TfrmMain::EffectDisplayName(int index) const {
   return captions->Caption(classes[static_cast<size_t>(index)].Name, byPosition);
 }
 
-void TfrmMain::BuildEffectsMenu(bool build, bool recaption, bool enableBySelection, bool toToolbar) {
+void TStyleView::BuildEffectsMenu(bool build, bool recaption, bool enableBySelection, bool toToolbar) {
   if (!mniEfekty) return;
   const QString tabCaption = Caption("tsEffect").trimmed();
   if (build) {
@@ -241,7 +264,7 @@ void TfrmMain::BuildEffectsMenu(bool build, bool recaption, bool enableBySelecti
     }
     if (toToolbar) {
       // The toolbar's list: its caption first, selected, then the effects in the menu's order.
-      QComboBox* list = frmImageSettings().sEfektLista1;
+      QComboBox* list = Main.Toolbars().frmImageSettings().sEfektLista1;
       const QSignalBlocker quiet(list);
       list->clear();
       list->addItem(tabCaption);
@@ -260,10 +283,11 @@ void TfrmMain::BuildEffectsMenu(bool build, bool recaption, bool enableBySelecti
   }
 }
 
-void TfrmMain::acSelectEffectsExecute(QObject* sender) {
+void TStyleView::acSelectEffectsExecute(QObject* sender) {
   if (!sender) return;
   std::string name = sender->objectName().toStdString();
-  if (auto* list = qobject_cast<QComboBox*>(sender); list && FImageSettings && list == frmImageSettings().sEfektLista1) {
+  if (auto* list = qobject_cast<QComboBox*>(sender);
+      list && Main.Toolbars().FImageSettings && list == Main.Toolbars().frmImageSettings().sEfektLista1) {
     // Item k of the toolbar's list is the menu's item k - 1; its caption item adds nothing.
     const int k = list->currentIndex();
     const QList<QAction*> items = mniEfekty->actions();
@@ -306,15 +330,15 @@ void TfrmMain::acSelectEffectsExecute(QObject* sender) {
     sComboEF1->hide();
     ImageEnMView2->hide();
   }
-  pcEdit->setCurrentWidget(tsEffect);
+  Main.pcEdit->setCurrentWidget(Main.tsEffect);
   UpdateFrames();
 }
 
 // ---- more objects ----------------------------------------------------------------------
 
-void TfrmMain::AddMoreObjectClick() {
+void TStyleView::AddMoreObjectClick() {
   TemplateResults().ChosenObject.clear();
-  ShowTemplateBrowser("style");
+  Main.Library().ShowTemplateBrowser("style");
   const QString chosen = TemplateResults().ChosenObject;
   if (!chosen.isEmpty()) LoadObjectFile(chosen);
 }

@@ -6,8 +6,8 @@
 #include <QToolButton>
 
 #include "app/io/program_settings.h"
-#include "app/shell/main_window.h"
 #include "app/toolbars/toolbar_images.h"
+#include "app/toolbars/toolbars_controller.h"
 #include "effects/frame_effect.h"
 #include "effects/mask_effect.h"
 #include "engine/app_services.h"
@@ -17,7 +17,7 @@
 
 namespace orv {
 
-TfrmImageSettings::TfrmImageSettings(TfrmMain& main)
+TfrmImageSettings::TfrmImageSettings(TToolbarsController& main)
     : TToolbarWindow(main, "frmImageSettings", "Imagesetting", {374, 33}) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(2, 1, 2, 1);
@@ -42,7 +42,9 @@ TfrmImageSettings::TfrmImageSettings(TfrmMain& main)
   sEfektLista1->setObjectName("sEfektLista1");
   sEfektLista1->setFocusPolicy(Qt::NoFocus);
   sEfektLista1->setMaxVisibleItems(16);
-  connect(sEfektLista1, &QComboBox::activated, this, [this] { FMain.acSelectEffectsExecute(sEfektLista1); });
+  connect(sEfektLista1, &QComboBox::activated, this, [this] {
+    if (FMain.EffectChosen) FMain.EffectChosen(sEfektLista1);
+  });
   row->addWidget(sEfektLista1, 1);
   sBitBtn7 = button("sBitBtn7", "Remove all effects", tiRemoveEffects, &TfrmImageSettings::sBitBtn7Click);
   sBitBtn1 = button("sBitBtn1", "Close", tiClose, &TToolbarWindow::sBitBtn1Click);

@@ -12,7 +12,7 @@ namespace orv {
 class TfrmImageSettings : public TToolbarWindow {
   Q_OBJECT
 public:
-  explicit TfrmImageSettings(TfrmMain& main);
+  explicit TfrmImageSettings(TToolbarsController& main);
 
   void sBitBoldClick();   // Crop
   void sBitItalClick();   // Rotate

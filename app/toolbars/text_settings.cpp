@@ -11,8 +11,8 @@
 
 #include <algorithm>
 
-#include "app/shell/main_window.h"
 #include "app/toolbars/toolbar_images.h"
+#include "app/toolbars/toolbars_controller.h"
 #include "effects/shadow_effect.h"
 #include "panels/colour/color_select.h"
 #include "panels/num_field.h"
@@ -41,7 +41,7 @@ QToolButton* StyleButton(QToolButton* button, const QString& letter, uint8_t bit
 
 }  // namespace
 
-TfrmTextSettings::TfrmTextSettings(TfrmMain& main) : TToolbarWindow(main, "frmTextSettings", "Textsetting", {263, 54}) {
+TfrmTextSettings::TfrmTextSettings(TToolbarsController& main) : TToolbarWindow(main, "frmTextSettings", "Textsetting", {263, 54}) {
   auto* lines = new QVBoxLayout(this);
   lines->setContentsMargins(2, 1, 2, 1);
   lines->setSpacing(1);
@@ -90,7 +90,7 @@ TfrmTextSettings::TfrmTextSettings(TfrmMain& main) : TToolbarWindow(main, "frmTe
   sColorSelect1 = new TsColorSelectEx(this);
   sColorSelect1->setObjectName("sColorSelect1");
   sColorSelect1->setToolTip("Font color");
-  sColorSelect1->SetHost(&main.PanelHost());
+  sColorSelect1->SetHost(&main.Shell.PanelHost());
   sColorSelect1->SetColorValue(0);
   sColorSelect1->setFixedSize(24, 24);
   connect(sColorSelect1, &TsColorSelectEx::OnChange, this, [this] { sColorSelect1Change(); });

@@ -18,7 +18,7 @@ class TfrmTextSettings : public TToolbarWindow {
 public:
   static constexpr int MinSize = 1, MaxSize = 250;
 
-  explicit TfrmTextSettings(TfrmMain& main);
+  explicit TfrmTextSettings(TToolbarsController& main);
 
   // Filled from the focused shape first.
   void ShowAt(int top, int left) override;

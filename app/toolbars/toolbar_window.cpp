@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/shell/main_window.h"
+#include "app/toolbars/toolbars_controller.h"
 #include "effects/cmyk_effect.h"
 #include "effects/effect_shape.h"
 
@@ -28,8 +28,8 @@ TdtpEffect* AddEffectBeforeProof(TdtpEffectShape& shape, const TEffectClassInfo*
   return shape.AddEffectOfClass(effectClass, true);
 }
 
-TToolbarWindow::TToolbarWindow(TfrmMain& main, const char* name, const char* section, QSize client)
-    : QWidget(&main, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), FMain(main), FSection(section) {
+TToolbarWindow::TToolbarWindow(TToolbarsController& main, const char* name, const char* section, QSize client)
+    : QWidget(&main.Window(), Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), FMain(main), FSection(section) {
   setObjectName(name);
   setProperty("skinSection", QString("TOOLBAR"));
   // The pointer is over the page when the toolbar shows: the page keeps the keys.

@@ -17,7 +17,7 @@ namespace orv {
 
 class TdtpEffect;
 class TdtpEffectShape;
-class TfrmMain;
+class TToolbarsController;
 struct TEffectClassInfo;
 
 // One toolbar change as one undo step and one change notification: BeginUndo then
@@ -45,7 +45,7 @@ public:
   static constexpr int FaintOpacity = 55, FullOpacity = 255;
 
   // client: the window's fixed size; section: its language section.
-  TToolbarWindow(TfrmMain& main, const char* name, const char* section, QSize client);
+  TToolbarWindow(TToolbarsController& main, const char* name, const char* section, QSize client);
 
   // Moves there (global pixels) and fades in from the faint look; shown when hidden.
   virtual void ShowAt(int top, int left);
@@ -73,7 +73,7 @@ protected:
   void Translate();
   void hideEvent(QHideEvent* event) override;
 
-  TfrmMain& FMain;
+  TToolbarsController& FMain;
 
 private:
   void SetOpacity(int value);

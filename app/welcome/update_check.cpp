@@ -90,4 +90,10 @@ std::optional<int> FetchUpdateVersion(const QString& server, int timeoutMs) {
   return UpdateVersion(get.Status, get.ContentType.toStdString(), get.Body.toStdString());
 }
 
+QString UpdatePageAddress(const QString& update, const QString& skinName, int languageId) {
+  // Without a page there is nothing to ask: the bare query would be no address.
+  if (update.trimmed().isEmpty()) return {};
+  return update.trimmed() + "?v=3.00&th=" + skinName + "&l=" + QString::number(languageId);
+}
+
 }  // namespace orv

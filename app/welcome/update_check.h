@@ -19,4 +19,7 @@ constexpr int UpdateCheckTimeoutMs = 10000;
 // there) or no answer within timeoutMs. No proxy; cookies live in memory for the call.
 std::optional<int> FetchUpdateVersion(const QString& server, int timeoutMs = UpdateCheckTimeoutMs);
 
+// The update page with what it needs to answer: the version, the skin and the language.
+QString UpdatePageAddress(const QString& update, const QString& skinName, int languageId);
+
 }  // namespace orv

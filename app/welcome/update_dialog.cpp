@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/shell/main_window.h"
+#include "app/welcome/welcome_controller.h"
 #include "app/welcome/welcome_dialog.h"
 
 namespace orv {
 
-TfrmUpdate::TfrmUpdate(TfrmMain& main, QWidget* parent) : QDialog(parent), FMain(main) {
+TfrmUpdate::TfrmUpdate(TWelcomeController& main, QWidget* parent) : QDialog(parent), FMain(main) {
   setObjectName("frmUpdate");
   setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint);
   auto* lines = new QVBoxLayout(this);

@@ -10,12 +10,12 @@ class QPushButton;
 
 namespace orv {
 
-class TfrmMain;
+class TWelcomeController;
 
 class TfrmUpdate : public QDialog {
   Q_OBJECT
 public:
-  TfrmUpdate(TfrmMain& main, QWidget* parent);
+  TfrmUpdate(TWelcomeController& main, QWidget* parent);
 
   QLabel *Image1 = nullptr, *sLabel1 = nullptr, *sLabel2 = nullptr;
   QCheckBox* sCheckauto1 = nullptr;
@@ -26,7 +26,7 @@ public:
   void sCheckAuto1Click();
 
 private:
-  TfrmMain& FMain;
+  TWelcomeController& FMain;
 };
 
 }  // namespace orv

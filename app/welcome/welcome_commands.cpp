@@ -4,11 +4,12 @@
 #include <QPalette>
 #include <QWidget>
 
-#include "app/shell/about_links.h"
-#include "app/shell/main_window.h"
+#include "app/common/qt_helpers.h"
+#include "app/common/skin_manager.h"
 #include "app/io/update_response.h"
 #include "app/welcome/update_check.h"
 #include "app/welcome/update_dialog.h"
+#include "app/welcome/welcome_controller.h"
 #include "app/welcome/welcome_dialog.h"
 #include "qtbridge/thumbnail_view.h"
 #include "qtbridge/url_opener.h"
@@ -21,13 +22,30 @@ TColor ToTColor(const QColor& c) { return TColor(c.red() | (c.green() << 8) | (c
 
 }  // namespace
 
-void TfrmMain::ShowWelcome() {
+TWelcomeController::TWelcomeController(IShellHost& shell, TIndexController& index, TWizardController& wizard)
+    : TController(shell, "WelcomeController"), Index(index), Wizard(wizard) {}
+
+TWelcomeController::~TWelcomeController() = default;
+
+void TWelcomeController::Build() {
+  // Help > "Check for updates", after Templates.
+  if (auto* help = Window().findChild<QMenu*>("mniHelp1")) {
+    mniCheckUpdate = AddBeforeSeparator(help, "Check for updates", "mniCheckUpdate");
+    connect(mniCheckUpdate, &QAction::triggered, this, &TWelcomeController::mniCheckUpdateClick);
+  }
+}
+
+QComboBox* TWelcomeController::cbLanguage() const { return Window().findChild<QComboBox*>("cbLanguage"); }
+
+QComboBox* TWelcomeController::swgl() const { return Window().findChild<QComboBox*>("swgl"); }
+
+void TWelcomeController::ShowWelcome() {
   if (!WelcomeEnabled) return;
   if (!frmWelcome) frmWelcome = std::make_shared<TfrmWelcome>(*this);
   frmWelcome->Execute();
 }
 
-void TfrmMain::CheckForUpdate() {
+void TWelcomeController::CheckForUpdate() {
   // Marked at once: the requests wait with the event loop running, and nothing that
   // runs meanwhile may start a second check.
   if (FUpdateChecked) return;
@@ -42,16 +60,16 @@ void TfrmMain::CheckForUpdate() {
   if (dialog.exec() == QDialog::Accepted) OpenWebAddress(UpdateDownloadAddress());
 }
 
-QString TfrmMain::UpdateDownloadAddress() const {
-  return UpdatePageAddress(Constant("update"), SkinManager.SkinName(), LanguageManager.ActiveIdentifier());
+QString TWelcomeController::UpdateDownloadAddress() const {
+  return UpdatePageAddress(Constant("update"), Shell.SkinManager().SkinName(), LanguageManager.ActiveIdentifier());
 }
 
-void TfrmMain::mniCheckUpdateClick() {
+void TWelcomeController::mniCheckUpdateClick() {
   // A language file's address reaches the desktop only as a web address.
   OpenWebAddress(UpdateDownloadAddress());
 }
 
-void TfrmMain::SkinPaint() {
+void TWelcomeController::SkinPaint() {
   // What a window of the skin shows where no border or gradient edge reaches.
   QWidget probe;
   probe.setAttribute(Qt::WA_DontShowOnScreen);
@@ -66,16 +84,7 @@ void TfrmMain::SkinPaint() {
   if (frmWelcome) frmWelcome->ApplySkinColours();
   TThumbnailColors colors = TThumbnailColors::FromSkin(FSkinBackgroundColor, FSkinFontColor);
   colors.TileBorder = FSkinFontColor;
-  for (TThumbnailView* view : {ImageEnMView1, ImageEnMView2})
-    if (view) view->SetSkinColors(colors);
-  const TColor background = ToTColor(FSkinBackgroundColor), font = ToTColor(FSkinFontColor);
-  for (TdtpRsBaseRuler* ruler : {static_cast<TdtpRsBaseRuler*>(&RulerTop), static_cast<TdtpRsBaseRuler*>(&RulerLeft),
-                                 static_cast<TdtpRsBaseRuler*>(&RulerCorner)}) {
-    ruler->SetColor(background);
-    ruler->SetScaleColor(background);
-    ruler->SetTickColor(font);
-    ruler->Font().SetColor(font);
-  }
+  Shell.ShowSkinColours(colors, ToTColor(FSkinBackgroundColor), ToTColor(FSkinFontColor));
 }
 
 }  // namespace orv

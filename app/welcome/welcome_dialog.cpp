@@ -19,11 +19,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/common/history_files.h"
+#include "app/common/qt_helpers.h"
+#include "app/common/skin_manager.h"
+#include "app/index/index_controller.h"
 #include "app/io/project_file.h"
-#include "app/shell/history_files.h"
-#include "app/shell/main_window.h"
-#include "app/shell/qt_helpers.h"
 #include "app/welcome/update_dialog.h"
+#include "app/welcome/welcome_controller.h"
+#include "app/wizard/wizard_controller.h"
 #include "qtbridge/qt_clipboard.h"
 #include "qtbridge/thumbnail_view.h"
 #include "qtbridge/url_opener.h"
@@ -32,7 +35,7 @@ namespace orv {
 
 namespace {
 
-// A caption from the language, or the form's own where the language gives none.
+// A caption from the language, or the built-in one where the language gives none.
 QString TextOr(const QString& text, const char* builtIn) { return text.isEmpty() ? QString(builtIn) : text; }
 
 }  // namespace
@@ -62,7 +65,7 @@ QPixmap WelcomeEmblem(int size) {
   return pixmap;
 }
 
-TfrmWelcome::TfrmWelcome(TfrmMain& main) : QDialog(nullptr), FMain(main) {
+TfrmWelcome::TfrmWelcome(TWelcomeController& main) : QDialog(nullptr), FMain(main) {
   // No parent: the main window is disabled while this shows, and a child window would
   // be disabled with it.
   setObjectName("frmWelcome");
@@ -152,16 +155,16 @@ TfrmWelcome::TfrmWelcome(TfrmMain& main) : QDialog(nullptr), FMain(main) {
 TfrmWelcome::~TfrmWelcome() = default;
 
 void TfrmWelcome::FormCreate() {
-  FMain.setEnabled(true);
-  for (int i = 0; i < FMain.cbLanguage->count(); ++i) cbLanguage->addItem(FMain.cbLanguage->itemText(i));
-  for (int i = 0; i < FMain.swgl->count(); ++i) swgl->addItem(FMain.swgl->itemText(i));
+  FMain.Window().setEnabled(true);
+  for (int i = 0; i < FMain.cbLanguage()->count(); ++i) cbLanguage->addItem(FMain.cbLanguage()->itemText(i));
+  for (int i = 0; i < FMain.swgl()->count(); ++i) swgl->addItem(FMain.swgl()->itemText(i));
   connect(cbLanguage, &QComboBox::currentIndexChanged, this, &TfrmWelcome::cbLanguageChange);
   connect(swgl, &QComboBox::currentIndexChanged, this, &TfrmWelcome::swglChange);
   // A skin that is not in the skins folder (a setting from elsewhere, a skin removed)
   // gives way to the tenth of the list, where there is one.
-  if (FMain.swgl->findText(FMain.SkinManager.SkinName()) < 0 && FMain.swgl->count() > 9) {
-    FMain.swgl->setCurrentIndex(9);  // its change handler runs the theme change
-    FMain.SkinManager.Active = true;
+  if (FMain.swgl()->findText(FMain.Shell.SkinManager().SkinName()) < 0 && FMain.swgl()->count() > 9) {
+    FMain.swgl()->setCurrentIndex(9);  // its change handler runs the theme change
+    FMain.Shell.SkinManager().Active = true;
   }
 }
 
@@ -177,12 +180,12 @@ void TfrmWelcome::Execute() {
 void TfrmWelcome::FormShow() {
   {
     const QSignalBlocker quiet1(cbLanguage), quiet2(swgl);
-    cbLanguage->setCurrentIndex(FMain.cbLanguage->currentIndex());
-    swgl->setCurrentIndex(FMain.swgl->currentIndex());
+    cbLanguage->setCurrentIndex(FMain.cbLanguage()->currentIndex());
+    swgl->setCurrentIndex(FMain.swgl()->currentIndex());
   }
   FOpen = true;
   SkinPaint();
-  FMain.setEnabled(false);
+  FMain.Window().setEnabled(false);
   Recaption();
   FillRecent();
 }
@@ -190,8 +193,8 @@ void TfrmWelcome::FormShow() {
 void TfrmWelcome::Recaption() {
   FMain.LanguageManager.Translate(this, "frmWelcome");
   FMain.LanguageManager.Translate(frmUpdate, "frmUpdate");
-  setWindowTitle(TextOr(FMain.acFileNew->toolTip(), "Create new document"));
-  sBitBtn2->setText(TextOr(FMain.acFileOpen->toolTip(), "Open a document"));
+  setWindowTitle(TextOr(FMain.Shell.Action("acFileNew")->toolTip(), "Create new document"));
+  sBitBtn2->setText(TextOr(FMain.Shell.Action("acFileOpen")->toolTip(), "Open a document"));
   sBitBtn1->setText(TextOr(FMain.Constant("strDesignWizard"), "Design wizard"));
   sBitBtn3->setText(TextOr(FMain.Constant("strBackToEditor"), "Back to the editor"));
   sRecent1->setText(TextOr(FMain.Constant("strRecent"), "Recent projects"));
@@ -204,9 +207,9 @@ void TfrmWelcome::FillRecent() {
   ImageEnMView1->Clear();
   RecentFiles.clear();
   // The projects that are gone leave the list and the menu for good.
-  THistoryList& list = FMain.HistoryFiles->List();
+  THistoryList& list = FMain.Shell.HistoryFiles().List();
   try {
-    if (list.RemoveMissingFiles() > 0) FMain.HistoryFiles->RebuildMenu();
+    if (list.RemoveMissingFiles() > 0) FMain.Shell.HistoryFiles().RebuildMenu();
   } catch (const std::exception&) {
     // A history that cannot be written keeps them stored; the menu leaves them out anyway.
   }
@@ -223,7 +226,7 @@ void TfrmWelcome::FillRecent() {
     else if (!QFileInfo(file).suffix().isEmpty() && QFileInfo(besides).isFile())
       ImageEnMView1->AppendFile(besides, {}, caption, file);
     else
-      ImageEnMView1->AppendFile(FMain.NoImageFileName(), {}, caption, file);
+      ImageEnMView1->AppendFile(FMain.Index.NoImageFileName(), {}, caption, file);
     RecentFiles << file;
   }
   ImageEnMView1->UnlockPaint();
@@ -253,9 +256,9 @@ void TfrmWelcome::FormCloseQuery() {
   FOpen = false;
   Timer1->stop();
   hide();
-  for (TThumbnailView* view : {FMain.ImageEnMView1, FMain.ImageEnMView2})
-    if (view) view->viewport()->update();
-  FMain.setEnabled(true);
+  for (const char* name : {"ImageEnMView1", "ImageEnMView2"})
+    if (auto* view = FMain.Window().findChild<TThumbnailView*>(name)) view->viewport()->update();
+  FMain.Window().setEnabled(true);
 }
 
 void TfrmWelcome::closeEvent(QCloseEvent* event) {
@@ -275,11 +278,11 @@ void TfrmWelcome::CloseThen(const std::function<void()>& after) {
 }
 
 void TfrmWelcome::sBitBtn1Click() {
-  CloseThen([this] { FMain.RunDesignWizard(); });
+  CloseThen([this] { FMain.Wizard.RunDesignWizard(); });
 }
 
 void TfrmWelcome::sBitBtn2Click() {
-  CloseThen([this] { FMain.acFileOpenExecute(); });
+  CloseThen([this] { FMain.Shell.Action("acFileOpen")->trigger(); });
 }
 
 void TfrmWelcome::sBitBtn3Click() { CloseThen({}); }
@@ -290,25 +293,25 @@ void TfrmWelcome::ImageEnMView1ImageSelect(int index) {
   WaitProcessing(250);
   close();
   // The File menu's entry of that place, so that the project opens as the menu opens it.
-  const QList<QAction*> items = FMain.mniFile1->actions();
-  if (QAction* entry = items.value(FMain.HistoryFiles->Position() + index)) {
-    if (FMain.HistoryFiles->FItems.value(index) == RecentFiles[index]) entry->trigger();
+  const QList<QAction*> items = FMain.Shell.HistoryFiles().ParentMenu()->actions();
+  if (QAction* entry = items.value(FMain.Shell.HistoryFiles().Position() + index)) {
+    if (FMain.Shell.HistoryFiles().FItems.value(index) == RecentFiles[index]) entry->trigger();
   }
 }
 
 void TfrmWelcome::cbLanguageChange() {
   const int index = cbLanguage->currentIndex();
-  if (index != FMain.cbLanguage->currentIndex()) FMain.cbLanguage->setCurrentIndex(index);
+  if (index != FMain.cbLanguage()->currentIndex()) FMain.cbLanguage()->setCurrentIndex(index);
   Recaption();
 }
 
 void TfrmWelcome::swglChange() {
   const int index = swgl->currentIndex();
-  const bool wasOff = !FMain.SkinManager.Active;
-  FMain.SkinManager.Active = true;
+  const bool wasOff = !FMain.Shell.SkinManager().Active;
+  FMain.Shell.SkinManager().Active = true;
   // The main window's change handler runs the theme change.
-  if (index != FMain.swgl->currentIndex()) FMain.swgl->setCurrentIndex(index);
-  else if (wasOff) FMain.RefreshSkin();
+  if (index != FMain.swgl()->currentIndex()) FMain.swgl()->setCurrentIndex(index);
+  else if (wasOff) FMain.Shell.RefreshSkin();
 }
 
 void TfrmWelcome::sCheckAuto1Click() { FMain.Settings().AutoUpdate = sCheckauto1->isChecked(); }

@@ -18,7 +18,7 @@ class QTimer;
 
 namespace orv {
 
-class TfrmMain;
+class TWelcomeController;
 class TfrmUpdate;
 class TThumbnailView;
 
@@ -32,7 +32,7 @@ public:
   static constexpr int FormWidth = 1010;
   static constexpr int RecentCount = 8;  // later recent projects get no picture
 
-  explicit TfrmWelcome(TfrmMain& main);
+  explicit TfrmWelcome(TWelcomeController& main);
   ~TfrmWelcome() override;
 
   QLabel *Image3 = nullptr, *Image2 = nullptr, *sRecent1 = nullptr, *sLabel18 = nullptr, *sLabel19 = nullptr;
@@ -82,7 +82,7 @@ private:
   // Hides and closes, then runs what a button chose.
   void CloseThen(const std::function<void()>& after);
 
-  TfrmMain& FMain;
+  TWelcomeController& FMain;
   bool FOpen = false;
 };
 

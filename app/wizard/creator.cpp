@@ -17,14 +17,15 @@
 #include <random>
 #include <utility>
 
+#include "app/common/message_dialog.h"
+#include "app/common/progress_window.h"
+#include "app/common/qt_helpers.h"
 #include "app/io/image_index.h"
 #include "app/io/project_file.h"
+#include "app/library/library_controller.h"
 #include "app/library/template_browser.h"
-#include "app/shell/main_window.h"
-#include "app/shell/message_dialog.h"
-#include "app/shell/progress_window.h"
-#include "app/shell/qt_helpers.h"
 #include "app/wizard/wizard.h"
+#include "app/wizard/wizard_controller.h"
 #include "effects/gradient_effect.h"
 #include "engine/page.h"
 #include "engine/resources/resource.h"
@@ -103,7 +104,7 @@ std::vector<TdtpShape*> ShapesNamed(const TdtpPage& page, const std::string& nam
   return shapes;
 }
 
-TfrmCreator::TfrmCreator(TfrmMain& main, QWidget* parent) : QDialog(parent), FMain(main) {
+TfrmCreator::TfrmCreator(TWizardController& main, QWidget* parent) : QDialog(parent), FMain(main) {
   setObjectName("frmCreator");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(FormWidth, FormHeight);
@@ -240,7 +241,7 @@ void TfrmCreator::showEvent(QShowEvent* event) {
 }
 
 void TfrmCreator::FormShow() {
-  FMain.setEnabled(false);
+  FMain.Window().setEnabled(false);
   dtpDocument1.ZoomToFit();
   sPageControl1->setCurrentIndex(0);
   for (int guard = 0; Wizard1->CurrIndex() > 0 && guard < 16; ++guard) Wizard1->PriorClick();
@@ -249,7 +250,7 @@ void TfrmCreator::FormShow() {
   PreviewWidget->show();
   SetCaptions();
   UpdateStepHeading();
-  FMain.SkinThumbnailView(*ImageEnMView1);
+  FMain.Library.SkinThumbnailView(*ImageEnMView1);
   FChosenBackground = NoBackground;
 }
 
@@ -263,8 +264,8 @@ void TfrmCreator::SetCaptions() {
     return text.isEmpty() ? QString(fallback) : text;
   };
   setWindowTitle(constant("strDesignWizard", "Design wizard"));
-  sBitBtn4->setText(hint(FMain.acFileOpen, "Open a document"));
-  sBitBtn5->setText(hint(FMain.acFileNew, "Create new document"));
+  sBitBtn4->setText(hint(FMain.Shell.Action("acFileOpen"), "Open a document"));
+  sBitBtn5->setText(hint(FMain.Shell.Action("acFileNew"), "Create new document"));
   sAddFiles1->setText(constant("strAddFiles", "Add files..."));
   sAddFolder1->setText(constant("strAddFolder", "Add folder..."));
   sRemoveFiles1->setText(constant("strRemoveFile", "Remove"));
@@ -295,7 +296,7 @@ void TfrmCreator::ResetPreview() {
 
 void TfrmCreator::FormCloseQuery() {
   ResetPreview();
-  FMain.setEnabled(true);
+  FMain.Window().setEnabled(true);
 }
 
 void TfrmCreator::closeEvent(QCloseEvent* event) {
@@ -314,8 +315,9 @@ void TfrmCreator::Wizard1BeforeNext(int, bool& canJump) {
   // Assigned both ways: a refusal must not outlast the template that lifts it.
   canJump = !FTemplateFile.isEmpty();
   if (canJump) return;
-  const QString text = FMain.acFileOpen && !FMain.acFileOpen->toolTip().isEmpty() ? FMain.acFileOpen->toolTip()
-                                                                                   : QString("Open a document");
+  const QAction* acFileOpen = FMain.Shell.Action("acFileOpen");
+  const QString text =
+      acFileOpen && !acFileOpen->toolTip().isEmpty() ? acFileOpen->toolTip() : QString("Open a document");
   MessageDlgLang(text, mtInformation, mbOK, 0, FMain.WarningRow());
 }
 
@@ -338,9 +340,9 @@ void TfrmCreator::Wizard1AfterPrior(int) {
 }
 
 void TfrmCreator::sBitBtn4Click() {
-  FMain.TemplateMode = "creator";
+  FMain.Shell.TemplateMode() = "creator";
   TemplateResults().ChosenTemplate.clear();
-  FMain.ShowTemplateBrowser(FMain.TemplateMode);
+  FMain.Library.ShowTemplateBrowser(FMain.Shell.TemplateMode());
   TemplateChosen(TemplateResults().ChosenTemplate);
 }
 
@@ -508,7 +510,7 @@ void TfrmCreator::sTabSheet2Show() {
     return files;
   };
   FBackgroundFiles = pictures(QString::fromStdString(FMain.Settings().spback));
-  if (FBackgroundFiles.isEmpty()) FBackgroundFiles = pictures(FMain.ProgramFolder + "backgrounds");
+  if (FBackgroundFiles.isEmpty()) FBackgroundFiles = pictures(FMain.Folders.ProgramFolder + "backgrounds");
   const QSignalBlocker quiet(ImageEnMView1);
   ImageEnMView1->Clear();
   for (const QString& file : FBackgroundFiles) ImageEnMView1->AppendFile(file, {}, QFileInfo(file).fileName(), file);
@@ -545,12 +547,12 @@ void TfrmCreator::sBitBtn7Click() {
   if (FFinishing || FTemplateFile.isEmpty()) return;
   FFinishing = true;
   hide();
-  FMain.setEnabled(true);
+  FMain.Window().setEnabled(true);
   // The mode leaves the project untitled; the one before comes back afterwards, so that
   // the next project opened from the recent list is named after its file again.
-  const QString mode = std::exchange(FMain.TemplateMode, "nowy");
-  FMain.OpenProjectFile(FTemplateFile);
-  FMain.TemplateMode = mode;
+  const QString mode = std::exchange(FMain.Shell.TemplateMode(), "nowy");
+  FMain.Shell.OpenProjectFile(FTemplateFile);
+  FMain.Shell.TemplateMode() = mode;
 
   TdtpDocument& doc = FMain.Document;
   const float divisor = float(FMain.Settings().ResampleDivisor());
@@ -609,7 +611,7 @@ void TfrmCreator::sBitBtn7Click() {
             }
           }
         }
-        FMain.DocumentWidget->update();
+        FMain.DocumentWidget()->update();
         progress.update();
       }
       progress.sg12->setValue(std::min(i, progress.sg12->maximum()));

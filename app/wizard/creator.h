@@ -25,7 +25,7 @@ namespace orv {
 class TControlWidget;
 class TThumbnailView;
 class TWizard;
-class TfrmMain;
+class TWizardController;
 
 ORV_DECLARE_EXCEPTION(ETemplateLoadError, Exception)
 
@@ -45,7 +45,7 @@ public:
   // The chosen background's value while none is chosen.
   static constexpr int NoBackground = 210985;
 
-  explicit TfrmCreator(TfrmMain& main, QWidget* parent = nullptr);
+  explicit TfrmCreator(TWizardController& main, QWidget* parent = nullptr);
   ~TfrmCreator() override;
 
   // ---- state -----------------------------------------------------------------------
@@ -126,7 +126,7 @@ private:
   void ResetPreview();
   QString PhotoFolder() const;
 
-  TfrmMain& FMain;
+  TWizardController& FMain;
   TdtpDocument dtpDocument1;
   QString FTemplateFile;
   int FChosenBackground = NoBackground;

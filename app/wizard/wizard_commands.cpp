@@ -1,10 +1,15 @@
 // The design wizard: a new project from a template, its photos and a background.
-#include "app/shell/main_window.h"
 #include "app/wizard/creator.h"
+#include "app/wizard/wizard_controller.h"
 
 namespace orv {
 
-TfrmCreator& TfrmMain::Creator() {
+TWizardController::TWizardController(IShellHost& shell, TLibraryController& library)
+    : TController(shell, "WizardController"), Library(library) {}
+
+TWizardController::~TWizardController() = default;
+
+TfrmCreator& TWizardController::Creator() {
   if (!frmCreator) {
     frmCreator = std::make_shared<TfrmCreator>(*this);
     LanguageManager.Translate(frmCreator.get(), "frmCreator");
@@ -12,7 +17,7 @@ TfrmCreator& TfrmMain::Creator() {
   return *frmCreator;
 }
 
-bool TfrmMain::RunDesignWizard() {
+bool TWizardController::RunDesignWizard() {
   TfrmCreator& creator = Creator();
   return creator.exec() == QDialog::Accepted;
 }

@@ -13,8 +13,12 @@
 #include <cmath>
 #include <memory>
 
+#include "app/shell/add_shapes.h"
+#include "app/shell/edit_commands.h"
+#include "app/shell/frame_hosting.h"
 #include "app/shell/main_window.h"
 #include "app/shell/status_bar.h"
+#include "app/shell/style_view.h"
 #include "engine/page.h"
 #include "panels/frames/text_default_style.h"
 #include "platform/imaging/image_codec.h"
@@ -111,14 +115,14 @@ private slots:
   void aStarDraggedIsASquareAtTheCorner() {
     auto main = Start();
     TdtpDocument& doc = main->Document;
-    main->acShapeAddStar->trigger();
+    main->Shapes().acShapeAddStar->trigger();
     QVERIFY(doc.InsertedShape());
     Click(doc, At(doc, 30, 30));
     QCOMPARE(doc.ShapeCount(), 0);
     QVERIFY(doc.InsertedShape());
     doc.DoInsertClose(false);
 
-    main->acShapeAddStar->trigger();
+    main->Shapes().acShapeAddStar->trigger();
     const TPoint from = At(doc, 20, 30), to = At(doc, 60, 50);
     Drag(doc, from, to);
     QCOMPARE(doc.ShapeCount(), 1);
@@ -150,7 +154,7 @@ private slots:
     } cases[] = {{"x.EMF", true, "Clipart"}, {"y.wmf", true, "Clipart"}, {"p.jpg", false, "Photo"}};
     for (const Case& c : cases) {
       dialogs.Files.push_back((dir + c.file).toStdString());
-      main->acShapeAddBitmap->trigger();
+      main->Shapes().acShapeAddBitmap->trigger();
       QVERIFY2(doc.InsertedShape(), c.file);
       Drag(doc, At(doc, 10, 10), At(doc, 90, 90));
       TdtpShape* shape = Top(doc);
@@ -164,7 +168,7 @@ private slots:
     }
     QCOMPARE(main->LastImageFolder, QFileInfo(dir + "p.jpg").absolutePath());
     // A cancelled dialog arms nothing.
-    main->acShapeAddBitmap->trigger();
+    main->Shapes().acShapeAddBitmap->trigger();
     QVERIFY(!doc.InsertedShape());
     Close(*main);
   }
@@ -178,9 +182,9 @@ private slots:
       // 0: not checked. The projective text's letters fill its box, so its size
       // follows the 20 mm height set after the 24 points.
       float points, width, height;
-    } cases[] = {{main->acShapeAddWavyText, 28, 0, 0},
-                 {main->acShapeAddMemo, 28, 0, 0},
-                 {main->acShapeAddProjectiveText, 0, 90, 20}};
+    } cases[] = {{main->Shapes().acShapeAddWavyText, 28, 0, 0},
+                 {main->Shapes().acShapeAddMemo, 28, 0, 0},
+                 {main->Shapes().acShapeAddProjectiveText, 0, 90, 20}};
     for (const Case& c : cases) {
       c.action->trigger();
       Click(doc, At(doc, 20, 20));
@@ -206,9 +210,9 @@ private slots:
     WriteJpeg(file, 300, 200);
     auto picture = [&] {
       dialogs.Files.push_back(file.toStdString());
-      main->acshapeaddbackground->trigger();
+      main->Shapes().acshapeaddbackground->trigger();
     };
-    auto colour = [&] { main->acAddColorBackground->trigger(); };
+    auto colour = [&] { main->Shapes().acAddColorBackground->trigger(); };
     for (const auto& second : {std::function<void()>(picture), std::function<void()>(colour)}) {
       while (doc.ShapeCount() > 0) doc.ShapeDelete(0);
       colour();
@@ -238,9 +242,9 @@ private slots:
     QCOMPARE(doc.GetShapes(2), raised);
     QCOMPARE(QString::fromStdString(doc.GetShapes(0)->Name()), QString("BackGr"));
     // While the frames are rebuilt the commands do nothing.
-    main->FUpdatingFrames = true;
+    main->Frames().FUpdatingFrames = true;
     colour();
-    main->FUpdatingFrames = false;
+    main->Frames().FUpdatingFrames = false;
     QCOMPARE(doc.ShapeCount(), 3);
     Close(*main);
   }
@@ -257,7 +261,7 @@ private slots:
     for (const auto& [method, whole] : {std::pair{3, true}, std::pair{2, false}}) {
       main->Settings().ResampleMethod = method;
       dialogs.Files.push_back(file.toStdString());
-      main->acShapeAddBitmap->trigger();
+      main->Shapes().acShapeAddBitmap->trigger();
       auto* photo = dynamic_cast<TdtpCropBitmap*>(doc.InsertedShape());
       QVERIFY(photo);
       QCOMPARE(photo->ImageWidth() == 4000, whole);
@@ -275,17 +279,17 @@ private slots:
       doc.DoInsertClose(false);
       return name;
     };
-    main->acShape->trigger();
+    main->Shapes().acShape->trigger();
     QCOMPARE(armed(), QString("TdtpRectangleShape"));
-    main->acShapeAddLine->trigger();
+    main->Shapes().acShapeAddLine->trigger();
     armed();
-    main->slmen4->click();
+    main->Shapes().slmen4->click();
     QCOMPARE(armed(), QString("TdtpRectangleShape"));
-    main->acShapeAddStar->trigger();
+    main->Shapes().acShapeAddStar->trigger();
     armed();
-    main->acShape->trigger();
+    main->Shapes().acShape->trigger();
     QCOMPARE(armed(), QString("TdtpStarShape"));
-    QCOMPARE(main->acShape->toolTip(), main->acShapeAddStar->toolTip());
+    QCOMPARE(main->Shapes().acShape->toolTip(), main->Shapes().acShapeAddStar->toolTip());
     Close(*main);
   }
 
@@ -293,7 +297,7 @@ private slots:
   void theFreehandHintClearsWhenDrawingEnds() {
     auto main = Start();
     TdtpDocument& doc = main->Document;
-    main->acShapeAddFreehand->trigger();
+    main->Shapes().acShapeAddFreehand->trigger();
     QVERIFY(main->sbMain->PanelText(1).contains("[Enter] = Terminate"));
     const TPoint p = At(doc, 30, 30);
     doc.DispatchMouseDown(mbLeft, ssLeft, p.X, p.Y);
@@ -325,8 +329,8 @@ private slots:
     b->SetSelected(true);
     doc.SetFocusedShape(a);
     main->UpdateActionStates();
-    QVERIFY(main->acSwapImage->isVisible());
-    main->acSwapImage->trigger();
+    QVERIFY(main->Shapes().acSwapImage->isVisible());
+    main->Shapes().acSwapImage->trigger();
     QVERIFY(FadesIn(main->DocumentWidget));
     QCOMPARE(a->ImageWidth(), 200);
     QCOMPARE(b->ImageWidth(), 300);
@@ -369,7 +373,7 @@ private slots:
       other->SetSelected(true);
       doc.SetFocusedShape(photo);
       main->UpdateActionStates();
-      QVERIFY2(!main->acSwapImage->isVisible(), c.what);
+      QVERIFY2(!main->Shapes().acSwapImage->isVisible(), c.what);
       doc.ShapeRemove(other);
     }
     Close(*main);
@@ -381,22 +385,22 @@ private slots:
     auto main = Start();
     TdtpDocument& doc = main->Document;
     main->pcEdit->setCurrentWidget(main->tsEffect);
-    main->acShapeAddRectangle->trigger();
+    main->Shapes().acShapeAddRectangle->trigger();
     Drag(doc, At(doc, 10, 10), At(doc, 40, 30));
     QCOMPARE(main->pcEdit->currentWidget(), main->tsShape);
-    QVERIFY(!main->FJustAdded);
+    QVERIFY(!main->Shapes().FJustAdded);
     // Without an add the Effect tab stays.
     main->pcEdit->setCurrentWidget(main->tsEffect);
     doc.ClearSelection();
     doc.SetFocusedShape(Top(doc));
     QCOMPARE(main->pcEdit->currentWidget(), main->tsEffect);
     main->pcEdit->setCurrentWidget(main->tsEffect);
-    main->FJustAdded = true;
-    main->FLoadingStyle = true;
+    main->Shapes().FJustAdded = true;
+    main->Styles().FLoadingStyle = true;
     doc.SetFocusedShape(nullptr);
     doc.SetFocusedShape(doc.GetShapes(0));
     QCOMPARE(main->pcEdit->currentWidget(), main->tsEffect);
-    main->FLoadingStyle = false;
+    main->Styles().FLoadingStyle = false;
     Close(*main);
   }
 
@@ -404,23 +408,23 @@ private slots:
   void theClipboardKeysGoToAnEditedText() {
     auto main = Start();
     TdtpDocument& doc = main->Document;
-    main->acShapeAddText->trigger();
+    main->Shapes().acShapeAddText->trigger();
     Click(doc, At(doc, 30, 30));
     TdtpShape* text = Top(doc);
     QVERIFY(text);
-    QCOMPARE(main->acCopy->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    QCOMPARE(main->Edit().Action("acCopy")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
     doc.ClearSelection();
     text->SetSelected(true);
     doc.SetFocusedShape(text);
     doc.DoEditStart(text);
     QVERIFY(!doc.AllowKeyInput());
-    for (QAction* a : {main->acCut, main->acCopy, main->acPaste}) QVERIFY(a->shortcut().isEmpty());
-    QSignalSpy copies(main->acCopy, &QAction::triggered);
+    for (QAction* a : {main->Edit().Action("acCut"), main->Edit().Action("acCopy"), main->Edit().Action("acPaste")}) QVERIFY(a->shortcut().isEmpty());
+    QSignalSpy copies(main->Edit().Action("acCopy"), &QAction::triggered);
     main->DocumentWidget->setFocus();
     QTest::keyClick(main->DocumentWidget, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(copies.count(), 0);
     doc.DoEditClose(true);
-    QCOMPARE(main->acPaste->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
+    QCOMPARE(main->Edit().Action("acPaste")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
     Close(*main);
   }
 
@@ -437,7 +441,7 @@ private slots:
     auto* other = static_cast<TdtpCropBitmap*>(doc.GetShapes(1));
     const TRect crop = photo->CropRect();
     const TPoint c = CentreOf(photo);
-    QSignalSpy menus(main->pmPopupEdit, &QMenu::aboutToShow);
+    QSignalSpy menus(main->Edit().pmPopupEdit, &QMenu::aboutToShow);
 
     Drag(doc, c, {c.X, c.Y - 40}, mbRight, ssShift);
     const int dz = 60, dy = int(std::nearbyint(60.0 * photo->DocHeight() / photo->DocWidth()));
@@ -462,7 +466,7 @@ private slots:
     doc.DispatchMouseDown(mbRight, ssRight, c.X, c.Y);
     doc.DispatchMouseUp(mbRight, {}, c.X, c.Y);
     QCOMPARE(menus.count(), 1);
-    main->pmPopupEdit->hide();
+    main->Edit().pmPopupEdit->hide();
 
     Drag(doc, c, CentreOf(other), mbRight, ssCtrl);
     QVERIFY(FadesIn(main->DocumentWidget));
@@ -517,14 +521,14 @@ private slots:
     auto main = Start();
     for (int height : {480, 700, 1000}) {
       main->resize(1200, height);
-      QTRY_VERIFY(main->Panel5->height() > 0);
+      QTRY_VERIFY(main->Shapes().Panel5->height() > 0);
       QTest::qWait(20);
-      const int expected = int(std::nearbyint(std::min(88.0, (main->Panel5->height() / 380.0 + 1) * 32))) - 32;
-      QCOMPARE(main->slmen1->height(), expected);
-      QCOMPARE(main->slmen2->y() - main->slmen1->y(), expected + 2);
+      const int expected = int(std::nearbyint(std::min(88.0, (main->Shapes().Panel5->height() / 380.0 + 1) * 32))) - 32;
+      QCOMPARE(main->Shapes().slmen1->height(), expected);
+      QCOMPARE(main->Shapes().slmen2->y() - main->Shapes().slmen1->y(), expected + 2);
     }
-    QCOMPARE(main->tbAdd->menu(), main->pmShapeAdd);
-    QCOMPARE(main->acShapeAddStar->text(), QString("Add Star"));
+    QCOMPARE(main->Shapes().tbAdd->menu(), main->Shapes().pmShapeAdd);
+    QCOMPARE(main->Shapes().acShapeAddStar->text(), QString("Add Star"));
     Close(*main);
   }
 

@@ -12,6 +12,10 @@
 #include <cmath>
 #include <memory>
 
+#include "app/common/shell_host.h"
+#include "app/library/library_controller.h"
+#include "app/shell/add_shapes.h"
+#include "app/shell/edit_commands.h"
 #include "app/shell/main_window.h"
 #include "effects/frame_effect.h"
 #include "effects/mask_effect.h"
@@ -33,13 +37,13 @@ class AddingOnAnXServer : public QObject {
   Q_OBJECT
 
   static void ShowTab(TfrmMain& main, const char* sheet, const QString& file) {
-    for (int i = 0; i < main.sPageControl1->count(); ++i)
-      if (main.sPageControl1->widget(i)->objectName() == sheet) main.sPageControl1->setCurrentIndex(i);
+    for (int i = 0; i < main.Library().sPageControl1->count(); ++i)
+      if (main.Library().sPageControl1->widget(i)->objectName() == sheet) main.Library().sPageControl1->setCurrentIndex(i);
     if (auto* delay = main.findChild<QTimer*>("ShellTreeDelay")) QTRY_VERIFY(!delay->isActive());
     QTest::qWait(20);
-    main.ImageEnMView1->Clear();
-    main.ImageEnMView1->AppendFile(file);
-    main.FDragIndex = 0;
+    main.Library().ImageEnMView1->Clear();
+    main.Library().ImageEnMView1->AppendFile(file);
+    main.ShellHost().Drag().FDragIndex = 0;
   }
 
 private slots:
@@ -61,7 +65,7 @@ private slots:
     // The photo, dropped from the strip's own record at the page's upper part.
     ShowTab(main, "sTabSheet1", photoFile);
     {
-      std::unique_ptr<QMimeData> mime(main.StripDragData(0));
+      std::unique_ptr<QMimeData> mime(main.Library().StripDragData(0));
       TDragInfo info;
       QVERIFY(TControlWidget::ReadDragData(mime.get(), info));
       const TFloatPoint p = doc.CurrentPage()->LocalToScreen({30, 30});
@@ -74,14 +78,14 @@ private slots:
     photo->SetDocBounds(10, 12, 84, 63);
 
     ShowTab(main, "sTabSheet5", main.ProgramFolder + "masks/rounded-rectangle.png");
-    main.ImageEnMView1DblClick();
+    main.Library().ImageEnMView1DblClick();
     QVERIFY(photo->FindEffectOfClass<TdtpMaskEffect>());
     photo->SetSelected(true);
     doc.SetFocusedShape(photo);
     ShowTab(main, "sTabSheet3", main.ProgramFolder + "frames/gold bevel.png");
     // A drop of the frame onto the one selected photo: its frame effect.
     {
-      std::unique_ptr<QMimeData> mime(main.StripDragData(0));
+      std::unique_ptr<QMimeData> mime(main.Library().StripDragData(0));
       TDragInfo info;
       QVERIFY(TControlWidget::ReadDragData(mime.get(), info));
       const TFloatPoint p = doc.CurrentPage()->LocalToScreen({50, 40});
@@ -91,13 +95,13 @@ private slots:
     }
     QVERIFY(photo->FindEffectOfClass<TdtpFrameEffect>());
 
-    main.acShapeAddCurvedText->trigger();
+    main.Shapes().acShapeAddCurvedText->trigger();
     const TFloatPoint t = doc.CurrentPage()->LocalToScreen({14, 80});
     doc.DispatchMouseDown(mbLeft, ssLeft, int(t.X), int(t.Y));
     doc.DispatchMouseUp(mbLeft, {}, int(t.X), int(t.Y));
     QVERIFY(dynamic_cast<TdtpCurvedText*>(doc.GetShapes(doc.ShapeCount() - 1)));
     doc.ClearSelection();
-    main.acZoomPage->trigger();
+    main.Edit().Action("acZoomPage")->trigger();
     QTest::qWait(500);
 
     const QImage shown = ShownOnScreen(main);

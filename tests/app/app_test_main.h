@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/common/exception_log.h"
 #include "app/shell/app_cursors.h"
-#include "app/shell/exception_log.h"
 #include "platform/ui/system_text.h"
 #include "shapes/shape_kinds.h"
 

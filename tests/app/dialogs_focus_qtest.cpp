@@ -19,8 +19,10 @@
 
 #include <memory>
 
+#include "app/print/print_controller.h"
 #include "app/print/print_preview.h"
 #include "app/shell/main_window.h"
+#include "app/welcome/welcome_controller.h"
 #include "app/welcome/welcome_dialog.h"
 #include "engine/page.h"
 #include "panels/picture_open_dialog.h"
@@ -161,7 +163,7 @@ private slots:
     TdtpDocument& doc = main.Document;
     doc.SetPageCount(3);  // on the middle page both page arrows lead somewhere
     doc.SetCurrentPageIndex(1);
-    TfrmPrint window(main);
+    TfrmPrint window(main.Print());
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     window.sdx1->setValue(2.5);  // Update takes a margin edit over
@@ -178,10 +180,10 @@ private slots:
 
   void tabWalksTheWelcomeDialogInTheOrderSeen() {
     TfrmMain main(FProgram);
-    main.WelcomeEnabled = true;
+    main.Welcome().WelcomeEnabled = true;
     main.resize(1000, 700);
     main.show();
-    TfrmWelcome* welcome = main.frmWelcome.get();
+    TfrmWelcome* welcome = main.Welcome().frmWelcome.get();
     QVERIFY(welcome && welcome->isVisible());
     QApplication::setActiveWindow(welcome);
     QVERIFY(QTest::qWaitForWindowActive(welcome));

@@ -13,6 +13,9 @@
 #include <cmath>
 #include <memory>
 
+#include "app/common/shell_host.h"
+#include "app/library/library_controller.h"
+#include "app/shell/document_events.h"
 #include "app/shell/main_window.h"
 #include "effects/frame_effect.h"
 #include "effects/mask_effect.h"
@@ -93,22 +96,22 @@ private:
   }
   // The tab, with the strip holding only file.
   static void ShowTab(TfrmMain& main, const char* sheet, const QString& file) {
-    for (int i = 0; i < main.sPageControl1->count(); ++i)
-      if (main.sPageControl1->widget(i)->objectName() == sheet) main.sPageControl1->setCurrentIndex(i);
+    for (int i = 0; i < main.Library().sPageControl1->count(); ++i)
+      if (main.Library().sPageControl1->widget(i)->objectName() == sheet) main.Library().sPageControl1->setCurrentIndex(i);
     if (auto* delay = main.findChild<QTimer*>("ShellTreeDelay")) QTRY_VERIFY(!delay->isActive());
     QTest::qWait(10);
-    main.ImageEnMView1->Clear();
-    main.ImageEnMView1->AppendFile(file);
-    main.FDragIndex = 0;
+    main.Library().ImageEnMView1->Clear();
+    main.Library().ImageEnMView1->AppendFile(file);
+    main.ShellHost().Drag().FDragIndex = 0;
   }
   // The strip's own record of its item 0, as a drag carries it, over the client point.
   static TDragInfo Record(TfrmMain& main, TPoint at, TShiftState shift = {}) {
-    std::unique_ptr<QMimeData> mime(main.StripDragData(0));
+    std::unique_ptr<QMimeData> mime(main.Library().StripDragData(0));
     TDragInfo info;
     if (!TControlWidget::ReadDragData(mime.get(), info)) qWarning("the strip's record did not read");
     info.Point = at;
     info.Shift = shift;
-    main.FDragIndex = 0;
+    main.ShellHost().Drag().FDragIndex = 0;
     return info;
   }
   static bool Over(TfrmMain& main, const TDragInfo& info) {
@@ -164,7 +167,7 @@ private slots:
     ShowTab(*main, "sTabSheet1", FFiles + "photo.jpg");
     QVERIFY(DragAndDrop(*main, At(doc, 30, 30)));
     QVERIFY(FadesIn(main->DocumentWidget));
-    main->DropLibraryItem("ImageEnMView1", FFiles + "broken.jpg", At(doc, 90, 30), false);
+    main->Events().DropLibraryItem("ImageEnMView1", FFiles + "broken.jpg", At(doc, 90, 30), false);
     QVERIFY(!main->DocumentWidget->graphicsEffect());
     QCOMPARE(doc.ShapeCount(), 1);
     TdtpShape* photo = doc.GetShapes(0);
@@ -266,9 +269,9 @@ private slots:
     doc.ShapeAdd(std::move(text));
     ShowTab(*main, "sTabSheet8", FFiles + "frame.png");
     QVERIFY(!Over(*main, Record(*main, At(doc, 30, 80))));
-    QCOMPARE(main->FDropTarget, -1);
+    QCOMPARE(main->ShellHost().Drag().FDropTarget, -1);
     QVERIFY(Over(*main, Record(*main, CentreOf(raw))));
-    QCOMPARE(main->FDropTarget, 1);
+    QCOMPARE(main->ShellHost().Drag().FDropTarget, 1);
 
     // The style view's record over a handle of the selected photo.
     ShowTab(*main, "sTabSheet1", FFiles + "frame.png");
@@ -286,11 +289,11 @@ private slots:
     TDragInfo style = Record(*main, handle);
     style.Record->Source = "ImageEnMView2";
     QVERIFY(!Over(*main, style));
-    QCOMPARE(main->FDropTarget, -1);
+    QCOMPARE(main->ShellHost().Drag().FDropTarget, -1);
     TDragInfo onBody = Record(*main, CentreOf(photo));
     onBody.Record->Source = "ImageEnMView2";
     QVERIFY(Over(*main, onBody));
-    QCOMPARE(main->FDropTarget, 0);
+    QCOMPARE(main->ShellHost().Drag().FDropTarget, 0);
     Close(*main);
   }
 
@@ -305,15 +308,15 @@ private slots:
     photo->SetSelected(true);
     doc.SetFocusedShape(photo);
     ShowTab(*main, "sTabSheet5", FFiles + "mask.png");
-    main->ImageEnMView1DblClick();
+    main->Library().ImageEnMView1DblClick();
     QCOMPARE(CountEffects<TdtpMaskEffect>(photo), 1);
     QCOMPARE(doc.ShapeCount(), 1);
 
     main->FAskReplace = false;
     ShowTab(*main, "sTabSheet1", FFiles + "photo.jpg");
     QVERIFY(Over(*main, Record(*main, CentreOf(photo))));
-    QVERIFY(main->FReplaceMode);
-    main->ImageEnMView1DblClick();
+    QVERIFY(main->Events().FReplaceMode);
+    main->Library().ImageEnMView1DblClick();
     QCOMPARE(Names(doc), (QStringList{"Photo", "Photo"}));
     QCOMPARE(photo->ImageWidth(), 300);
 
@@ -321,7 +324,7 @@ private slots:
     photo->SetSelected(true);
     doc.SetFocusedShape(photo);
     ShowTab(*main, "sTabSheet3", FFiles + "frame.png");
-    main->ImageEnMView1DblClick();
+    main->Library().ImageEnMView1DblClick();
     QCOMPARE(Names(doc), (QStringList{"Photo", "Photo", "Frame"}));
     QCOMPARE(CountEffects<TdtpFrameEffect>(photo), 0);
     Close(*main);

@@ -23,7 +23,10 @@
 #include <functional>
 #include <memory>
 
+#include "app/pages/pages_controller.h"
+#include "app/shell/edit_commands.h"
 #include "app/shell/main_window.h"
+#include "app/shell/settings_tab.h"
 #include "engine/page.h"
 #include "platform/ui/clipboard.h"
 #include "qtbridge/control_widget.h"
@@ -120,9 +123,9 @@ private slots:
     AddNamed(doc, {"BackGr", "A", "B"});
     Select(doc, {2});
     main->UpdateActionStates();
-    QVERIFY(main->acMoveToBg->isEnabled());
-    QVERIFY(!main->acMoveToFg->isEnabled());
-    main->acMoveToBg->trigger();
+    QVERIFY(main->Edit().Action("acMoveToBg")->isEnabled());
+    QVERIFY(!main->Edit().Action("acMoveToFg")->isEnabled());
+    main->Edit().Action("acMoveToBg")->trigger();
     QCOMPARE(Order(doc), QStringList({"BackGr", "B", "A"}));
     QVERIFY(doc.GetShapes(1)->Selected());
     doc.Undo();
@@ -130,22 +133,22 @@ private slots:
 
     Select(doc, {1});
     main->UpdateActionStates();
-    QVERIFY(!main->acMoveBack->isEnabled());
-    QVERIFY(!main->acMoveToBg->isEnabled());
-    QVERIFY(main->acMoveFwd->isEnabled());
-    main->acMoveToFg->trigger();
+    QVERIFY(!main->Edit().Action("acMoveBack")->isEnabled());
+    QVERIFY(!main->Edit().Action("acMoveToBg")->isEnabled());
+    QVERIFY(main->Edit().Action("acMoveFwd")->isEnabled());
+    main->Edit().Action("acMoveToFg")->trigger();
     QCOMPARE(Order(doc), QStringList({"BackGr", "B", "A"}));
 
     // The background chosen with a shape: only the shape moves.
     AddNamed(doc, {"C"});
     Select(doc, {0, 2, 3});  // BackGr, A, C
     main->UpdateActionStates();
-    main->acMoveToBg->trigger();
+    main->Edit().Action("acMoveToBg")->trigger();
     QCOMPARE(Order(doc), QStringList({"BackGr", "A", "C", "B"}));
     // Everything chosen, or the background on top of the choice: no z-order at all.
     Select(doc, {0, 1, 2, 3});
     main->UpdateActionStates();
-    for (QAction* a : {main->acMoveBack, main->acMoveFwd, main->acMoveToBg, main->acMoveToFg}) QVERIFY(!a->isEnabled());
+    for (QAction* a : {main->Edit().Action("acMoveBack"), main->Edit().Action("acMoveFwd"), main->Edit().Action("acMoveToBg"), main->Edit().Action("acMoveToFg")}) QVERIFY(!a->isEnabled());
   }
 
   // One shape is centred on the page, two on their common middle; each is one step,
@@ -158,25 +161,25 @@ private slots:
     Select(doc, {0});
     main->UpdateActionStates();
     struct Step { QAction* action; std::function<float()> value; float centred, before; } steps[] = {
-      {main->acAlignCtr, [&] { return doc.GetShapes(0)->GetBoundsLeft(); }, (pageW - 30) / 2, 10},
-      {main->acAlignMid, [&] { return doc.GetShapes(0)->GetBoundsTop(); }, (pageH - 30) / 2, 20},
+      {main->Edit().Action("acAlignCtr"), [&] { return doc.GetShapes(0)->GetBoundsLeft(); }, (pageW - 30) / 2, 10},
+      {main->Edit().Action("acAlignMid"), [&] { return doc.GetShapes(0)->GetBoundsTop(); }, (pageH - 30) / 2, 20},
     };
     for (const Step& st : steps) {
       st.action->trigger();
       QCOMPARE(st.value(), st.centred);
-      main->acUndo->trigger();  // one step each
+      main->Edit().Action("acUndo")->trigger();  // one step each
       QCOMPARE(st.value(), st.before);
     }
 
     Select(doc, {0, 1});
     main->UpdateActionStates();
-    main->acAlignCtr->trigger();
+    main->Edit().Action("acAlignCtr")->trigger();
     QCOMPARE(doc.GetShapes(0)->GetBoundsLeft(), 20.0f);  // the middle of 10..60 is 35
     QCOMPARE(doc.GetShapes(1)->GetBoundsLeft(), 20.0f);
-    QCOMPARE(main->ToolButton20->toolTip(), main->acAlignCtr->toolTip());
+    QCOMPARE(main->Edit().ToolButton20->toolTip(), main->Edit().Action("acAlignCtr")->toolTip());
     // The button repeats it: with the shapes moved apart, they meet again.
     doc.GetShapes(1)->SetBoundsLeft(80);
-    QTest::mouseClick(main->ToolButton20, Qt::LeftButton);
+    QTest::mouseClick(main->Edit().ToolButton20, Qt::LeftButton);
     QCOMPARE(doc.GetShapes(0)->GetBoundsLeft(), doc.GetShapes(1)->GetBoundsLeft());
   }
 
@@ -195,8 +198,8 @@ private slots:
     Select(doc, {0});
     doc.SetFocusedShape(photo);
     main->UpdateActionStates();
-    QVERIFY(main->acFitToPage->isVisible());
-    main->acFitToPage->trigger();
+    QVERIFY(main->Edit().Action("acFitToPage")->isVisible());
+    main->Edit().Action("acFitToPage")->trigger();
     QVERIFY(FadesIn(main->DocumentWidget));
     QCOMPARE(photo->GetDocRect(), (TFloatRect{0, 0, doc.PageWidth(), doc.PageHeight()}));
     QCOMPARE(photo->CropRect(), FitCropRect(600, 400, doc.PageWidth(), doc.PageHeight()));
@@ -209,13 +212,13 @@ private slots:
     Select(doc, {1});
     doc.SetFocusedShape(doc.GetShapes(1));
     main->UpdateActionStates();
-    QVERIFY(!main->acFitToPage->isVisible());
+    QVERIFY(!main->Edit().Action("acFitToPage")->isVisible());
 
-    main->acZoomWidth->trigger();
+    main->Edit().Action("acZoomWidth")->trigger();
     QVERIFY(FadesIn(main->DocumentWidget));
     QVERIFY2(std::fabs(doc.ScreenDpm() - 300 / 25.4f) < 1e-3f, qPrintable(QString::number(doc.ScreenDpm())));
     QCOMPARE(doc.ZoomPercent(), 100.0f);
-    main->acZoomPage->trigger();
+    main->Edit().Action("acZoomPage")->trigger();
     QVERIFY(FadesIn(main->DocumentWidget));
   }
 
@@ -225,7 +228,7 @@ private slots:
     auto main = Start();
     QWidget* document = main->DocumentWidget;
     QVERIFY(!document->graphicsEffect());
-    main->acZoomPage->trigger();
+    main->Edit().Action("acZoomPage")->trigger();
     QPointer<QGraphicsOpacityEffect> effect = qobject_cast<QGraphicsOpacityEffect*>(document->graphicsEffect());
     QVERIFY(effect);
     auto* fade = effect->findChild<QPropertyAnimation*>();
@@ -233,13 +236,13 @@ private slots:
     fade->setCurrentTime(fade->duration() / 2);
     const qreal halfway = effect->opacity();
     QVERIFY(halfway > 0.4 && halfway < 0.6);
-    main->acZoomWidth->trigger();
+    main->Edit().Action("acZoomWidth")->trigger();
     QCOMPARE(document->graphicsEffect(), effect.data());
     QVERIFY(effect->opacity() >= halfway);
     QVERIFY(FadeEnded(document));
     QVERIFY(!effect);
     // And the next command fades again, from nothing.
-    main->acZoomPage->trigger();
+    main->Edit().Action("acZoomPage")->trigger();
     QVERIFY(FadesIn(document));
   }
 
@@ -254,16 +257,16 @@ private slots:
     Select(doc, {0});
     doc.SetFocusedShape(photo);
     main->UpdateActionStates();
-    QVERIFY(main->mniLockShape1->isEnabled());
-    main->mniLockShape1->trigger();
+    QVERIFY(main->Edit().mniLockShape1->isEnabled());
+    main->Edit().mniLockShape1->trigger();
     QVERIFY(!photo->AllowSelect());
     QVERIFY(!photo->Selected());
     QVERIFY(!photo->AllowMove && !photo->AllowResize && !photo->AllowRotate && !photo->AllowDelete);
 
     auto popupAt = [&](TPoint client) {
       doc.PopupMenu()->Popup(doc.ClientToScreen(client));
-      QTRY_VERIFY(main->pmPopupEdit->isVisible());
-      QCOMPARE(main->FMousePoint, client);
+      QTRY_VERIFY(main->Edit().pmPopupEdit->isVisible());
+      QCOMPARE(main->Edit().FMousePoint, client);
     };
     const TPoint over = CentreOf(photo);
     const TPoint beside{over.X, CentreOf(photo).Y + photo->GetScreenRect().Height()};
@@ -271,12 +274,12 @@ private slots:
                                                                           {"over empty page", beside, false}};
     for (const Case& c : cases) {
       popupAt(c.at);
-      QVERIFY2(main->mniUnlockShape1->isEnabled() == c.unlock, c.where);
-      main->pmPopupEdit->hide();
+      QVERIFY2(main->Edit().mniUnlockShape1->isEnabled() == c.unlock, c.where);
+      main->Edit().pmPopupEdit->hide();
     }
     popupAt(over);
-    main->mniUnlockShape1->trigger();
-    main->pmPopupEdit->hide();
+    main->Edit().mniUnlockShape1->trigger();
+    main->Edit().pmPopupEdit->hide();
     QVERIFY(photo->AllowSelect() && photo->AllowMove && photo->AllowEdit);
 
     // The background's menu: neither Cut nor Copy; another shape's: both.
@@ -288,9 +291,9 @@ private slots:
       f.shape->SetSelected(true);
       doc.SetFocusedShape(f.shape);
       popupAt(CentreOf(f.shape));
-      QCOMPARE(main->acCut->isEnabled(), f.offered);
-      QCOMPARE(main->acCopy->isEnabled(), f.offered);
-      main->pmPopupEdit->hide();
+      QCOMPARE(main->Edit().Action("acCut")->isEnabled(), f.offered);
+      QCOMPARE(main->Edit().Action("acCopy")->isEnabled(), f.offered);
+      main->Edit().pmPopupEdit->hide();
     }
   }
 
@@ -326,9 +329,9 @@ private slots:
     };
     for (const Case& c : cases) {
       c.put();
-      main->acPaste->setEnabled(!c.offered);
+      main->Edit().Action("acPaste")->setEnabled(!c.offered);
       main->ApplicationEventsActivate();
-      QVERIFY2(main->acPaste->isEnabled() == c.offered, c.what);
+      QVERIFY2(main->Edit().Action("acPaste")->isEnabled() == c.offered, c.what);
     }
   }
 
@@ -349,8 +352,8 @@ private slots:
     MakePicture(picture, 600, 400);
     Clipboard().SetPicture(picture);
     main->UpdateActionStates();
-    QVERIFY(main->acPaste->isEnabled());
-    main->acPaste->trigger();
+    QVERIFY(main->Edit().Action("acPaste")->isEnabled());
+    main->Edit().Action("acPaste")->trigger();
 
     QCOMPARE(doc.ShapeCount(), 2);
     auto* photo = dynamic_cast<TdtpCropBitmap*>(doc.GetShapes(1));
@@ -365,11 +368,11 @@ private slots:
     QCOMPARE(QString::fromStdString(doc.GetShapes(0)->ClassName()), QString("TdtpCropBitmap"));
     QCOMPARE(QString::fromStdString(doc.GetShapes(0)->Name()), QString("Old"));
 
-    main->acUndo->trigger();
+    main->Edit().Action("acUndo")->trigger();
     QCOMPARE(doc.ShapeCount(), 1);
     QCOMPARE(QString::fromStdString(doc.GetShapes(0)->ClassName()), QString("TdtpBitmapShape"));
     QCOMPARE(QString::fromStdString(doc.GetShapes(0)->Name()), QString("Old"));
-    main->acRedo->trigger();
+    main->Edit().Action("acRedo")->trigger();
     QCOMPARE(doc.ShapeCount(), 2);
     QCOMPARE(QString::fromStdString(doc.GetShapes(1)->Name()), QString("Photo"));
     QCOMPARE(QString::fromStdString(doc.GetShapes(0)->ClassName()), QString("TdtpCropBitmap"));
@@ -377,9 +380,9 @@ private slots:
     // The program's own shapes paste as themselves, the top one chosen.
     Select(doc, {1});
     main->UpdateActionStates();
-    main->acCopy->trigger();
+    main->Edit().Action("acCopy")->trigger();
     QVERIFY(Clipboard().GetText().rfind("<?xml", 0) == 0);
-    main->acPaste->trigger();
+    main->Edit().Action("acPaste")->trigger();
     QCOMPARE(doc.ShapeCount(), 3);
     QCOMPARE(doc.FocusedShape(), doc.GetShapes(2));
     QVERIFY(doc.GetShapes(2)->Selected());
@@ -392,19 +395,19 @@ private slots:
     TdtpDocument& doc = main->Document;
     struct Step { float angle; bool checked; } steps[] = {{5, true}, {0, false}, {5, true}};
     for (const Step& s : steps) {
-      main->acStepRotation->trigger();
+      main->Edit().Action("acStepRotation")->trigger();
       QCOMPARE(doc.StepAngle(), s.angle);
-      QCOMPARE(main->acStepRotation->isChecked(), s.checked);
+      QCOMPARE(main->Edit().Action("acStepRotation")->isChecked(), s.checked);
     }
     auto* top = main->findChild<QWidget*>("rsrTop");
-    QVERIFY(main->acRulers->isChecked() && top->isVisible());
-    main->acRulers->trigger();
+    QVERIFY(main->Edit().Action("acRulers")->isChecked() && top->isVisible());
+    main->Edit().Action("acRulers")->trigger();
     QVERIFY(!top->isVisible());
     QCOMPARE(main->DocumentWidget->geometry().topLeft(), QPoint(0, 0));
-    main->acRulers->trigger();
+    main->Edit().Action("acRulers")->trigger();
     QVERIFY(top->isVisible());
-    main->acViewEditpane->trigger();
-    QVERIFY(main->pnlLeft->isHidden() && !main->acViewEditpane->isChecked());
+    main->Edit().Action("acViewEditpane")->trigger();
+    QVERIFY(main->pnlLeft->isHidden() && !main->Edit().Action("acViewEditpane")->isChecked());
 
     QCOMPARE(int(doc.RulerUnits()), int(ruCenti));
     auto* corner = main->findChild<QWidget*>("rsrCorner");
@@ -426,17 +429,17 @@ private slots:
     for (const Case& c : cases) {
       main->resize(c.window);
       QTRY_COMPARE(main->size(), c.window);
-      QCOMPARE(main->ToolBar1->iconSize(), QSize(c.image, c.image));
-      QCOMPARE(main->ToolBar1->height(), c.bar);
-      QCOMPARE(main->ToolButton5->size(), QSize(c.buttonWidth, c.buttonHeight));
+      QCOMPARE(main->Edit().ToolBar1->iconSize(), QSize(c.image, c.image));
+      QCOMPARE(main->Edit().ToolBar1->height(), c.bar);
+      QCOMPARE(main->Edit().ToolButton5->size(), QSize(c.buttonWidth, c.buttonHeight));
     }
-    QCOMPARE(main->ToolButton5->toolTip(), QString("Undo"));  // "&Undo" without its mark
-    QCOMPARE(main->ToolButton9->toolTip(), QString("Delete Shape(s)"));
-    QCOMPARE(main->ToolButton13->toolTip(), QString("Zoom out"));
-    QCOMPARE(main->mniAlign3->title(), main->mniAlign2->title());
+    QCOMPARE(main->Edit().ToolButton5->toolTip(), QString("Undo"));  // "&Undo" without its mark
+    QCOMPARE(main->Edit().ToolButton9->toolTip(), QString("Delete Shape(s)"));
+    QCOMPARE(main->Edit().ToolButton13->toolTip(), QString("Zoom out"));
+    QCOMPARE(main->Edit().mniAlign3->title(), main->Edit().mniAlign2->title());
     // The copies stay when the actions change their state.
-    main->acUndo->setEnabled(!main->acUndo->isEnabled());
-    QCOMPARE(main->ToolButton5->toolTip(), QString("Undo"));
+    main->Edit().Action("acUndo")->setEnabled(!main->Edit().Action("acUndo")->isEnabled());
+    QCOMPARE(main->Edit().ToolButton5->toolTip(), QString("Undo"));
   }
 
   // Deleting pages asks first, and always leaves a page: with every page chosen the
@@ -452,7 +455,7 @@ private slots:
         asked = d->findChild<QLabel*>("Message")->text();
         QTest::mouseClick(d->findChild<QPushButton*>("Yes"), Qt::LeftButton);
       });
-      main->DeletePagesConfirmed(std::vector<int>{0, 1});
+      main->Pages().DeletePagesConfirmed(std::vector<int>{0, 1});
     }
     QCOMPARE(doc.PageCount(), 1);
     QCOMPARE(doc.GetPages(0), first);
@@ -463,7 +466,7 @@ private slots:
         again = true;
         QTest::mouseClick(d->findChild<QPushButton*>("Yes"), Qt::LeftButton);
       });
-      main->DeletePagesConfirmed();
+      main->Pages().DeletePagesConfirmed();
       QTest::qWait(50);
     }
     QVERIFY(!again);
@@ -473,7 +476,7 @@ private slots:
     doc.SetCurrentPageIndex(1);
     for (const char* answer : {"No", "Yes"}) {
       TDialogWatch watch([&](QWidget* d) { QTest::mouseClick(d->findChild<QPushButton*>(answer), Qt::LeftButton); });
-      main->DeletePagesConfirmed();
+      main->Pages().DeletePagesConfirmed();
     }
     QCOMPARE(doc.PageCount(), 1);
     QCOMPARE(doc.GetPages(0), first);
@@ -487,9 +490,9 @@ private slots:
     Spit(FProgram + "lang/polish.lng", "[Language]\nIdentifier=1045\n[Properties]\nmniHelp1.Caption=Pomoc\n");
     Spit(FProgram + "lang/romanian.lng", "[Language]\nIdentifier=1048\n[Properties]\nmniHelp1.Caption=Ajutor\n");
     auto main = Start();
-    QVERIFY(main->acHelpContents->isVisible());
-    QCOMPARE(main->acHelpContents->text(), QString("&Help (english)"));
-    main->acHelpContents->trigger();
+    QVERIFY(main->Edit().Action("acHelpContents")->isVisible());
+    QCOMPARE(main->Edit().Action("acHelpContents")->text(), QString("&Help (english)"));
+    main->Edit().Action("acHelpContents")->trigger();
     QCOMPARE(opener.Opened.size(), 1);
     QVERIFY2(opener.Opened[0].startsWith("file:///") && opener.Opened[0].endsWith("/program/orvelle.html"),
              qPrintable(opener.Opened[0]));
@@ -499,18 +502,18 @@ private slots:
       {"English (United States)", true, "&Help (english)"},
     };
     for (const Case& c : cases) {
-      const int index = main->cbLanguage->findText(c.language);
+      const int index = main->SettingsTab().cbLanguage->findText(c.language);
       QVERIFY2(index >= 0, c.language);
-      main->cbLanguage->setCurrentIndex(index);
-      QCOMPARE(main->acHelpContents->isVisible(), c.visible);
-      if (c.caption) QCOMPARE(main->acHelpContents->text(), QString(c.caption));
+      main->SettingsTab().cbLanguage->setCurrentIndex(index);
+      QCOMPARE(main->Edit().Action("acHelpContents")->isVisible(), c.visible);
+      if (c.caption) QCOMPARE(main->Edit().Action("acHelpContents")->text(), QString(c.caption));
     }
-    main->cbLanguage->setCurrentIndex(main->cbLanguage->findText("Polish (Poland)"));
+    main->SettingsTab().cbLanguage->setCurrentIndex(main->SettingsTab().cbLanguage->findText("Polish (Poland)"));
     main->close();
     main.reset();
     // Started in that language, the help is hidden from the first.
     main = Start();
-    QVERIFY(!main->acHelpContents->isVisible());
+    QVERIFY(!main->Edit().Action("acHelpContents")->isVisible());
     main->close();
     main.reset();
 
@@ -537,7 +540,7 @@ private slots:
           QTest::mouseClick(d->findChild<QLabel*>(link), Qt::LeftButton);
         QTest::mouseClick(d->findChild<QPushButton*>("OK"), Qt::LeftButton);
       });
-      about->acAbout->trigger();
+      about->Edit().Action("acAbout")->trigger();
       QCOMPARE(official, QString("Orvelle is made by Tarnwick."));
       QCOMPARE(opener.Opened, a.opened);
     }

@@ -92,7 +92,7 @@ private:
     return main;
   }
   TExportCMYK& Shown(TfrmMain& main) {
-    TExportCMYK& dialog = ExportCMYK(main);
+    TExportCMYK& dialog = ExportCMYK(main.Export());
     dialog.show();
     return dialog;
   }
@@ -213,7 +213,7 @@ private slots:
          "[Language]\nIdentifier=1031\n[ExportCMYK]\nExportCMYK.Caption=CMYK-Export\nsButton2.Caption=Schliessen\n"
          "sintent.Items=Wahrnehmung|Relativ|Saettigung|Absolut\n");
     auto main = Start();
-    TExportCMYK& dialog = ExportCMYK(*main);
+    TExportCMYK& dialog = ExportCMYK(main->Export());
     for (const TLangProperty& p : *texts) {
       const QString name = QString::fromStdString(p.Object);
       QVERIFY2(name == dialog.objectName() || dialog.findChild<QObject*>(name), qPrintable(name));
@@ -375,20 +375,20 @@ private slots:
   void renderingThePage() {
     auto main = Start();
     TBitmap32 bitmap;
-    QCOMPARE(RenderPageForCMYK(*main, 600, bitmap), 600);
+    QCOMPARE(RenderPageForCMYK(main->Export(), 600, bitmap), 600);
     QCOMPARE(bitmap.Width(), 945);  // 40 mm at 600 dpi
     QCOMPARE(bitmap.Height(), 591);
     QCOMPARE(bitmap.Pixel(0, 0), TColor32(0xFFFFFFFF));
     TdtpPage* page = main->Document.CurrentPage();
     page->SetPageWidth(600);
     page->SetPageHeight(600);
-    QCOMPARE(RenderPageForCMYK(*main, 600, bitmap), 150);
+    QCOMPARE(RenderPageForCMYK(main->Export(), 600, bitmap), 150);
     QCOMPARE(bitmap.Width(), 3543);
     page->SetPageWidth(6000);
     page->SetPageHeight(6000);
     bool refused = false;
     try {
-      RenderPageForCMYK(*main, 600, bitmap);
+      RenderPageForCMYK(main->Export(), 600, bitmap);
     } catch (const Exception& e) {
       refused = QString::fromStdString(e.Message()).contains("too large");
     }

@@ -30,9 +30,11 @@
 #include <optional>
 #include <vector>
 
+#include "app/output/export_controller.h"
 #include "app/output/image_export.h"
 #include "app/output/web_export.h"
 #include "app/shell/main_window.h"
+#include "app/shell/project_commands.h"
 #include "engine/page.h"
 #include "platform/imaging/image_codec.h"
 #include "shapes/crop_bitmap.h"
@@ -162,9 +164,9 @@ private slots:
   void anA4CardAt300DpiAsJpeg() {
     auto main = Start();
     MakeA4Card(main->Document);
-    QVERIFY(main->SaveProjectFile(FHome->path() + "/card.ort"));
+    QVERIFY(main->Project().SaveProjectFile(FHome->path() + "/card.ort"));
     Answer(Out("card.jpg"));
-    main->ExportImageAtDpi(300);
+    main->Export().ExportImageAtDpi(300);
     CheckRestored(*main);
     QCOMPARE(FDialogs->SaveRequests.size(), size_t(1));
     const TSaveDialogOptions& asked = FDialogs->SaveRequests[0];
@@ -188,7 +190,7 @@ private slots:
 
     // An untitled project proposes no name.
     auto untitled = Start();
-    untitled->ExportImageAtDpi(300);
+    untitled->Export().ExportImageAtDpi(300);
     QCOMPARE(QString::fromStdString(FDialogs->SaveRequests.back().FileName), QString());
   }
 
@@ -197,7 +199,7 @@ private slots:
     auto main = Start();
     MakeA4Card(main->Document);
     Answer(Out("card.png"));
-    main->ExportTransparentPng(300);
+    main->Export().ExportTransparentPng(300);
     CheckRestored(*main);
     QCOMPARE(FDialogs->SaveRequests.back().FilterIndex, ExportTypeIndex(ifPng));
     QCOMPARE(QString::fromStdString(FDialogs->SaveRequests.back().DefaultExtension), QString(".png"));
@@ -213,7 +215,7 @@ private slots:
 
     // Chosen as JPEG, which keeps no alpha, the clear page lies on white.
     Answer(Out("clear.jpg"));
-    main->ExportTransparentPng(300);
+    main->Export().ExportTransparentPng(300);
     DecodeImageFile(Out("clear.jpg").toStdString(), written);
     QVERIFY(NearColor(written.Pixel(5, 5), Color32(255, 255, 255), 2));
   }
@@ -225,8 +227,8 @@ private slots:
     MakeA4Card(main->Document);
     Answer(Out("card.pdf"), ExportTypeIndex(ifUnknown));
     Answer(Out("card.jpg"));
-    main->ExportImageAtDpi(300);
-    main->ExportImageAtDpi(300);
+    main->Export().ExportImageAtDpi(300);
+    main->Export().ExportImageAtDpi(300);
     CheckRestored(*main);
     const std::optional<QString> info = Run("pdfinfo", {Out("card.pdf")});
     QVERIFY2(info, "pdfinfo (poppler-utils) did not run");
@@ -261,7 +263,7 @@ private slots:
   void failuresLeaveNothingBehind() {
     auto main = Start();
     MakeA4Card(main->Document);
-    main->ExportImageAtDpi(300);  // no answer: cancelled
+    main->Export().ExportImageAtDpi(300);  // no answer: cancelled
     CheckRestored(*main);
     QCOMPARE(QDir(FHome->path() + "/out").entryList(QDir::Files | QDir::Hidden).size(), 0);
 
@@ -272,7 +274,7 @@ private slots:
     {
       TMessageWatch watch;
       Answer(locked + "/card.jpg");
-      main->ExportImageAtDpi(300);
+      main->Export().ExportImageAtDpi(300);
       QVERIFY(MakeReadOnly(locked, false));
       QCOMPARE(watch.Shown.size(), 1);
       QVERIFY2(watch.Shown[0].startsWith("save file error !!!"), qPrintable(watch.Shown[0]));
@@ -290,7 +292,7 @@ private slots:
     for (bool transparent : {false, true}) {
       TMessageWatch watch;
       Answer(Out("never.png"));
-      transparent ? main->ExportTransparentPng(600) : main->ExportImageAtDpi(600);
+      transparent ? main->Export().ExportTransparentPng(600) : main->Export().ExportImageAtDpi(600);
       QCOMPARE(watch.Shown.size(), 1);
       QVERIFY2(watch.Shown[0].contains("the shape failed to draw"), qPrintable(watch.Shown[0]));
       CheckRestored(*main);
@@ -307,7 +309,7 @@ private slots:
     main->Document.SetPageWidth(6000);
     main->Document.SetPageHeight(6000);
     TMessageWatch watch;
-    main->ExportImageAtDpi(600);
+    main->Export().ExportImageAtDpi(600);
     QCOMPARE(watch.Shown.size(), 1);
     QVERIFY(FDialogs->SaveRequests.empty());
     CheckRestored(*main);
@@ -324,7 +326,7 @@ private slots:
       auto main = Start();
       main->Document.SetPageWidth(float(c.w));
       main->Document.SetPageHeight(float(c.h));
-      TfrmExport form(*main);
+      TfrmExport form(main->Export());
       QCOMPARE(form.sdwidth->value(), c.width);
       QCOMPARE(form.sdheight->value(), c.height);
       QCOMPARE(form.sdwidth->maximum(), c.maxWidth);
@@ -333,7 +335,7 @@ private slots:
 
     auto main = Start();
     MakeA4Card(main->Document);
-    TfrmExport form(*main);
+    TfrmExport form(main->Export());
     form.show();
     QCOMPARE(form.FullRendering().Width(), 2480);
     QCOMPARE(form.Preview().Width(), 1240);
@@ -384,7 +386,7 @@ private slots:
     main->Document.SetCurrentPageIndex(0);
     main->Document.GetPages(1)->SetPageWidth(80);
     main->Document.GetPages(1)->SetPageHeight(50);
-    TfrmExport form(*main);
+    TfrmExport form(main->Export());
     form.show();
     QVERIFY(!form.sSpeedButton1->isEnabled());
     QVERIFY(form.sSpeedButton2->isEnabled());
@@ -404,9 +406,9 @@ private slots:
                              "mniN1200DPI", "CmykExport1", "mniN300DPi3", "mniN600DPI3", "mniSavetoWeb1",
                              "mniN300DPI2", "mniN600DPI2", "CmykExport2"})
       QVERIFY2(main->findChild<QAction*>(name), name);
-    QVERIFY(main->mniFile1->actions().contains(main->mniExportAsImage1->menuAction()));
+    QVERIFY(main->Project().mniFile1->actions().contains(main->Export().mniExportAsImage1->menuAction()));
     auto* button = main->findChild<QToolButton*>("ToolButton1");
-    QVERIFY(button && button->menu() == main->pmSaveAs);
+    QVERIFY(button && button->menu() == main->Export().pmSaveAs);
     Answer(Out("menu.png"));
     main->findChild<QAction*>("mniN300DPi3")->trigger();
     QVERIFY(QFile::exists(Out("menu.png")));

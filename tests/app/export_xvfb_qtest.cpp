@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "app/output/export_controller.h"
 #include "app/output/web_export.h"
 #include "app/shell/main_window.h"
 #include "tests/app/app_test_main.h"
@@ -29,7 +30,7 @@ private slots:
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     MakeCard(main.Document);
-    TfrmExport form(main);
+    TfrmExport form(main.Export());
     form.setGeometry(main.geometry());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

@@ -20,9 +20,13 @@
 #include <optional>
 #include <string>
 
+#include "app/library/library_controller.h"
+#include "app/shell/document_events.h"
 #include "app/shell/main_window.h"
+#include "app/shell/style_view.h"
 #include "app/toolbars/image_settings.h"
 #include "app/toolbars/text_settings.h"
+#include "app/toolbars/toolbars_controller.h"
 #include "effects/cmyk_effect.h"
 #include "effects/effect_registry.h"
 #include "effects/frame_effect.h"
@@ -179,7 +183,7 @@ private:
   static void MoveNear(TfrmMain& main, TdtpShape* shape, TToolbarWindow& bar, int d) {
     const TFloatPoint origin = shape->LocalToScreen({0, 0});
     const int y = int(std::lround(origin.Y)) - (bar.height() + 5) + d;
-    main.DocumentMouseMove(TShiftState(), int(std::lround(origin.X)) + 10, y);
+    main.Events().DocumentMouseMove(TShiftState(), int(std::lround(origin.X)) + 10, y);
   }
 
   QString Picture(const QString& name, QColor colour) {
@@ -201,7 +205,7 @@ private slots:
   // second dim on the way down or at the bottom leaves the fade alone.
   void theFadeRunsBetweenFaintAndFull() {
     auto main = Start();
-    for (TToolbarWindow* bar : std::initializer_list<TToolbarWindow*>{&main->frmTextSettings(), &main->frmImageSettings()}) {
+    for (TToolbarWindow* bar : std::initializer_list<TToolbarWindow*>{&main->Toolbars().frmTextSettings(), &main->Toolbars().frmImageSettings()}) {
       QVERIFY(bar->isHidden());
       QVERIFY(bar->windowFlags() & Qt::FramelessWindowHint);
       QVERIFY(bar->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -228,8 +232,8 @@ private slots:
       QCOMPARE(bar->Opacity(), 55);
       QVERIFY(!bar->fadeTimer->isActive());
     }
-    QCOMPARE(main->frmTextSettings().size(), QSize(263, 54));
-    QCOMPARE(main->frmImageSettings().size(), QSize(374, 33));
+    QCOMPARE(main->Toolbars().frmTextSettings().size(), QSize(263, 54));
+    QCOMPARE(main->Toolbars().frmImageSettings().size(), QSize(374, 33));
   }
 
   // Typed sizes are held to 1 .. 250 and applied; Up, Down and Enter apply and stop at
@@ -239,7 +243,7 @@ private slots:
     TdtpDocument& doc = main->Document;
     TdtpPolygonText* text = AddText(doc, 20, 40);
     Focus(doc, text);
-    TfrmTextSettings& bar = main->frmTextSettings();
+    TfrmTextSettings& bar = main->Toolbars().frmTextSettings();
     bar.ShowAt(100, 100);
     // Its hints come from its own language section.
     QCOMPARE(bar.edFontHeightPts->toolTip(), QString("Font size in points, from 1 to 250"));
@@ -271,7 +275,7 @@ private slots:
     TdtpPolygonText* text = AddText(doc, 20, 40);
     text->SetFontStyle(2);
     Focus(doc, text);
-    TfrmTextSettings& bar = main->frmTextSettings();
+    TfrmTextSettings& bar = main->Toolbars().frmTextSettings();
     bar.ShowAt(100, 100);
     QVERIFY(!bar.sBitBold->isChecked());
     QVERIFY(bar.sBitItal->isChecked());
@@ -301,7 +305,7 @@ private slots:
     TdtpPolygonText* text = AddText(doc, 20, 40);
     text->AddEffectOfClass(EffectClassOf<TdtpCMYKEffect>(), true);
     Focus(doc, text);
-    TfrmTextSettings& bar = main->frmTextSettings();
+    TfrmTextSettings& bar = main->Toolbars().frmTextSettings();
     bar.sBitBtn2->click();
     bar.sBitBtn2->click();
     QCOMPARE(Chain(*text), QStringList({"TdtpShadowEffect", "TdtpCMYKEffect"}));
@@ -320,7 +324,7 @@ private slots:
       TBitmap32 original;
       CopyPicture(photo, original);
       const TRect crop = photo->CropRect();
-      TfrmImageSettings& bar = main->frmImageSettings();
+      TfrmImageSettings& bar = main->Toolbars().frmImageSettings();
       bar.sBitItal->click();
       QCOMPARE(photo->ImageRotate(), 90);
       QCOMPARE(photo->ImageWidth(), 40);
@@ -346,7 +350,7 @@ private slots:
     AddText(doc, 100, 150);
     TdtpCropBitmap* photo = AddPhoto(doc, 10, 10);
     Focus(doc, photo);
-    TfrmImageSettings& bar = main->frmImageSettings();
+    TfrmImageSettings& bar = main->Toolbars().frmImageSettings();
     bar.sBitBtn3->click();
     bar.sBitBtn4->click();
     QVERIFY(photo->Mirrored() && photo->Flipped());
@@ -379,7 +383,7 @@ private slots:
       if (shapes == 2) AddText(doc, 100, 150);
       TdtpCropBitmap* photo = AddPhoto(doc, 10, 10);
       Focus(doc, photo);
-      TfrmImageSettings& bar = main->frmImageSettings();
+      TfrmImageSettings& bar = main->Toolbars().frmImageSettings();
       bar.sBitBtn5Click();
       QCOMPARE(services.OpenGroups, shapes == 2 ? 1 : 0);
       // The undo group holds the document's updates too, under the toolbar's own.
@@ -412,7 +416,7 @@ private slots:
     Focus(doc, photo);
     const QString file = Picture("frame.png", Qt::darkYellow);
     services.Answer = file.toStdString();
-    TfrmImageSettings& bar = main->frmImageSettings();
+    TfrmImageSettings& bar = main->Toolbars().frmImageSettings();
     bar.sBitBtn5->click();
     QCOMPARE(services.Folders, std::vector<std::string>{main->Settings().spframe});
     QCOMPARE(Chain(*photo), QStringList({"TdtpFrameEffect", "TdtpCMYKEffect"}));
@@ -452,7 +456,7 @@ private slots:
       Focus(doc, photo);
       const QString file = Picture("mask.png", Qt::white);
       services.Answer = file.toStdString();
-      main->frmImageSettings().sBitBtn6->click();
+      main->Toolbars().frmImageSettings().sBitBtn6->click();
       QCOMPARE(services.Folders, std::vector<std::string>{main->Settings().spmask});
       QStringList masks;
       TdtpBitmapMask* loaded = nullptr;
@@ -477,10 +481,10 @@ private slots:
     TdtpDocument& doc = main->Document;
     TdtpCropBitmap* photo = AddPhoto(doc, 20, 60);
     Focus(doc, photo);
-    TfrmImageSettings& bar = main->frmImageSettings();
+    TfrmImageSettings& bar = main->Toolbars().frmImageSettings();
     MoveNear(*main, photo, bar, 20);
     QComboBox* list = bar.sEfektLista1;
-    const QList<QAction*> items = main->mniEfekty->actions();
+    const QList<QAction*> items = main->Styles().mniEfekty->actions();
     QVERIFY(items.size() > 4);
     QCOMPARE(list->count(), items.size() + 1);
     QCOMPARE(list->currentIndex(), 0);
@@ -501,11 +505,11 @@ private slots:
     TdtpDocument& doc = main->Document;
     TdtpCropBitmap* photo = AddPhoto(doc, 20, 60);
     Focus(doc, photo);
-    TfrmImageSettings& bar = main->frmImageSettings();
+    TfrmImageSettings& bar = main->Toolbars().frmImageSettings();
     MoveNear(*main, photo, bar, 0);
     QVERIFY(bar.isVisible());
     QVERIFY(bar.FadingIn());
-    QVERIFY(main->FToolbarShown);
+    QVERIFY(main->Toolbars().FToolbarShown);
     const TFloatPoint origin = photo->LocalToScreen({0, 0});
     const TPoint corner = doc.ClientToScreen({int(std::lround(origin.X)), int(std::lround(origin.Y))});
     QCOMPARE(bar.pos(), QPoint(corner.X, corner.Y - 38));
@@ -514,15 +518,15 @@ private slots:
     for (const Step& s : steps) {
       MoveNear(*main, photo, bar, s.d);
       QVERIFY2(bar.FadingIn() == s.fadingIn, qPrintable(QString("d = %1").arg(s.d)));
-      QCOMPARE(main->FToolbarShown, s.fadingIn);
+      QCOMPARE(main->Toolbars().FToolbarShown, s.fadingIn);
     }
-    QVERIFY(main->frmTextSettings().isHidden());
+    QVERIFY(main->Toolbars().frmTextSettings().isHidden());
 
     TdtpPolygonText* text = AddText(doc, 20, 150);
     Focus(doc, text);
     QVERIFY(bar.isHidden());
-    MoveNear(*main, text, main->frmTextSettings(), 10);
-    QVERIFY(main->frmTextSettings().isVisible());
+    MoveNear(*main, text, main->Toolbars().frmTextSettings(), 10);
+    QVERIFY(main->Toolbars().frmTextSettings().isVisible());
     QVERIFY(bar.isHidden());
   }
 
@@ -533,7 +537,7 @@ private slots:
     TdtpDocument& doc = main->Document;
     TdtpCropBitmap* photo = AddPhoto(doc, 20, 60);
     TdtpCropBitmap* other = AddPhoto(doc, 100, 150);
-    TfrmImageSettings& bar = main->frmImageSettings();
+    TfrmImageSettings& bar = main->Toolbars().frmImageSettings();
     auto show = [&] {
       Focus(doc, photo);
       MoveNear(*main, photo, bar, 20);
@@ -553,12 +557,12 @@ private slots:
     main->DocumentKeyUp(key, TShiftState());
 
     QVERIFY(show());
-    main->showbrowser1Click();
+    main->Library().showbrowser1Click();
     QVERIFY(bar.isHidden());
     // Over the browser the pointer brings no toolbar back.
     MoveNear(*main, photo, bar, 20);
     QVERIFY(bar.isHidden());
-    main->showbrowser1Click();
+    main->Library().showbrowser1Click();
 
     QVERIFY(show());
     doc.SetModified(false);
@@ -572,7 +576,7 @@ private slots:
     TdtpDocument& doc = main->Document;
     TdtpPolygonText* text = AddText(doc, 20, 40);
     Focus(doc, text);
-    TfrmTextSettings& bar = main->frmTextSettings();
+    TfrmTextSettings& bar = main->Toolbars().frmTextSettings();
     bar.ShowAt(100, 100);
     QVERIFY(doc.AllowKeyInput());
     auto send = [&](QEvent::Type type) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/shell/edit_commands.h"
 #include "app/shell/main_window.h"
 #include "effects/colour_effects.h"
 #include "engine/page.h"
@@ -47,13 +48,13 @@ private slots:
     TdtpRectangleShape* shape = owned.get();
     doc.CurrentPage()->AddShape(std::move(owned));
     main->UpdateActionStates();
-    QVERIFY(!main->acToolHistogram->isEnabled());
-    QVERIFY(main->findChild<QMenu*>("mniTools1")->actions().contains(main->acToolHistogram));
+    QVERIFY(!main->Edit().Action("acToolHistogram")->isEnabled());
+    QVERIFY(main->findChild<QMenu*>("mniTools1")->actions().contains(main->Edit().Action("acToolHistogram")));
 
     shape->SetSelected(true);
     doc.SetFocusedShape(shape);
     main->UpdateActionStates();
-    QVERIFY(main->acToolHistogram->isEnabled());
+    QVERIFY(main->Edit().Action("acToolHistogram")->isEnabled());
     const int effects = shape->EffectCount();
     bool seen = false;
     TDialogWatch watch([&](QWidget* w) {
@@ -64,7 +65,7 @@ private slots:
       QTest::mouseClick(dialog->chbAutoLevels, Qt::LeftButton);
       QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
     });
-    main->acToolHistogram->trigger();
+    main->Edit().Action("acToolHistogram")->trigger();
     QVERIFY(seen);
     QCOMPARE(shape->EffectCount(), effects + 1);
     QVERIFY(dynamic_cast<TdtpBrightContrEffect*>(shape->GetEffects(effects)));

@@ -28,8 +28,10 @@
 #include <vector>
 
 #include "app/index/database_dialog.h"
+#include "app/index/index_controller.h"
 #include "app/io/image_index.h"
 #include "app/io/project_file.h"
+#include "app/library/library_controller.h"
 #include "app/shell/instance_lock.h"
 #include "app/shell/main_window.h"
 #include "effects/mask_effect.h"
@@ -118,13 +120,13 @@ private:
   }
   // The library tab named current (the first one without a name).
   static void AddSheets(TfrmMain& main, const QString& current = {}) {
-    for (int i = 0; i < main.sPageControl1->count(); ++i)
-      if (main.sPageControl1->widget(i)->objectName() == current) main.sPageControl1->setCurrentIndex(i);
+    for (int i = 0; i < main.Library().sPageControl1->count(); ++i)
+      if (main.Library().sPageControl1->widget(i)->objectName() == current) main.Library().sPageControl1->setCurrentIndex(i);
   }
   static void Fill(TfrmMain& main, TThumbnailView* view, const QString& folder, const QString& mode) {
     if (view) view->Clear();
-    main.FStopFill = false;
-    main.FillImage(view, folder, mode);
+    main.Index().FStopFill = false;
+    main.Index().FillImage(view, folder, mode);
   }
 
 private slots:
@@ -136,7 +138,7 @@ private slots:
 
   void viewDirRepaintsInStepsAndRelistsFromTheIndex() {
     auto main = Start();
-    QCOMPARE(main->dbDatabase->State(), TIndexState::Writable);
+    QCOMPARE(main->Index().dbDatabase->State(), TIndexState::Writable);
     const QString nine = Home() + "nine/", six = Home() + "six/", one = Home() + "one/";
     for (int i = 1; i <= 9; ++i) WriteJpeg(nine + QString("p%1.jpg").arg(i), 400, 400, i);
     for (int i = 1; i <= 6; ++i) WriteJpeg(six + QString("p%1.jpg").arg(i), 40, 40, i);
@@ -163,9 +165,9 @@ private slots:
       QString seen;
       for (int n : paints.Counts) seen += QString::number(n) + " ";
       QVERIFY2(paints.Counts == c.paints, qPrintable(c.folder + c.sheet + ": " + seen));
-      QVERIFY(main->FStopFill);
+      QVERIFY(main->Index().FStopFill);
     }
-    QCOMPARE(Rows(*main->dbDatabase, "SELECT count(*) FROM Pliki WHERE Path LIKE '%/nine/%'"), QStringList{"9"});
+    QCOMPARE(Rows(*main->Index().dbDatabase, "SELECT count(*) FROM Pliki WHERE Path LIKE '%/nine/%'"), QStringList{"9"});
     QCOMPARE(view.Count(), 6);
     QCOMPARE(view.InfoText(0), six + "p1.jpg");
     QCOMPARE(view.BottomText(0), QString("p1.jpg"));
@@ -175,10 +177,10 @@ private slots:
     // shows the stored thumbnails instead of loading the files.
     int loads = 0;
     view.SetLoadHook([&](const QString&) { ++loads; });
-    const int reads = main->dbDatabase->FileReads;
+    const int reads = main->Index().dbDatabase->FileReads;
     Fill(*main, &view, nine, "viewdir");
     view.WaitForLoads();
-    QCOMPARE(main->dbDatabase->FileReads, reads);
+    QCOMPARE(main->Index().dbDatabase->FileReads, reads);
     QCOMPARE(loads, 0);
     QCOMPARE(view.Count(), 9);
     for (int i = 0; i < view.Count(); ++i) {
@@ -187,12 +189,12 @@ private slots:
     }
 
     // A touched file is read again and keeps its record.
-    const QStringList before = Rows(*main->dbDatabase, "SELECT ID, Modify FROM Pliki WHERE Path LIKE '%nine/p1.jpg'");
+    const QStringList before = Rows(*main->Index().dbDatabase, "SELECT ID, Modify FROM Pliki WHERE Path LIKE '%nine/p1.jpg'");
     std::filesystem::last_write_time((nine + "p1.jpg").toStdString(),
                                      std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
     Fill(*main, &view, nine, "viewdir");
-    QCOMPARE(main->dbDatabase->FileReads, reads + 1);
-    const QStringList after = Rows(*main->dbDatabase, "SELECT ID, Modify FROM Pliki WHERE Path LIKE '%nine/p1.jpg'");
+    QCOMPARE(main->Index().dbDatabase->FileReads, reads + 1);
+    const QStringList after = Rows(*main->Index().dbDatabase, "SELECT ID, Modify FROM Pliki WHERE Path LIKE '%nine/p1.jpg'");
     QCOMPARE(after.size(), 1);
     QCOMPARE(after[0].section('|', 0, 0), before[0].section('|', 0, 0));
     QVERIFY(after[0] != before[0]);
@@ -212,7 +214,7 @@ private slots:
     struct Case { const char* name; TImageFormat format; } cases[] = {
         {"small.jpg", ifUnknown}, {"opaque.png", ifPng}, {"plain.png", ifJpeg}};
     for (const auto& c : cases) {
-      TDbStatement s = main->dbDatabase->Database().Prepare("SELECT Thumb FROM Pliki WHERE Path = ?");
+      TDbStatement s = main->Index().dbDatabase->Database().Prepare("SELECT Thumb FROM Pliki WHERE Path = ?");
       s.Bind(1, (folder + c.name).toStdString());
       QVERIFY2(s.Step(), c.name);
       const std::string thumb = s.Blob(0);
@@ -239,14 +241,14 @@ private slots:
     QCOMPARE(TfrmDatabase::CountSubfolderEntries(root.toStdString()), int64_t(6));  // a: 2, b: 2, c: 2
 
     // A stop during the first picture ends every level.
-    QTimer::singleShot(0, main.get(), [&] { main->FStopFill = true; });
+    QTimer::singleShot(0, main.get(), [&] { main->Index().FStopFill = true; });
     Fill(*main, nullptr, root, "check");
-    QCOMPARE(Rows(*main->dbDatabase, "SELECT count(*) FROM Pliki"), QStringList{"1"});
-    QVERIFY(main->FStopFill);
+    QCOMPARE(Rows(*main->Index().dbDatabase, "SELECT count(*) FROM Pliki"), QStringList{"1"});
+    QVERIFY(main->Index().FStopFill);
 
     Fill(*main, nullptr, root, "check");
-    QVERIFY(!main->FStopFill);  // a build keeps the stop request across its stages
-    const QStringList paths = Rows(*main->dbDatabase, "SELECT Path FROM Pliki ORDER BY Path");
+    QVERIFY(!main->Index().FStopFill);  // a build keeps the stop request across its stages
+    const QStringList paths = Rows(*main->Index().dbDatabase, "SELECT Path FROM Pliki ORDER BY Path");
     QCOMPARE(paths, (QStringList{root + "a/b/two.jpg", root + "a/one.jpg", root + "c/three.jpg"}));
   }
 
@@ -269,10 +271,10 @@ private slots:
     QVERIFY(other.TryExclusive(LockFolder(SettingsFolder().toStdString()) + "Orvelle 3.0.lock"));
     auto main = Start();
     QVERIFY(main->OldMode());
-    QVERIFY2(main->dbDatabase->State() == TIndexState::ReadOnly, qPrintable(main->ImageIndexLog.join('\n')));
+    QVERIFY2(main->Index().dbDatabase->State() == TIndexState::ReadOnly, qPrintable(main->Index().ImageIndexLog.join('\n')));
     main->UpdateActionStates();
-    QVERIFY(!main->mniBuildIndex->isEnabled());
-    QVERIFY(!main->mniCompactRebuildImageIndex->isEnabled());
+    QVERIFY(!main->Index().mniBuildIndex->isEnabled());
+    QVERIFY(!main->Index().mniCompactRebuildImageIndex->isEnabled());
     TThumbnailView view;
     Fill(*main, &view, folder, "viewdir");
     QCOMPARE(view.Count(), 2);
@@ -290,10 +292,10 @@ private slots:
     const QByteArray picture = shipped.readAll();
     Spit(FProgram + "noimage.jpg", picture);
     auto main = Start();
-    QFile copied(main->NoImageFileName());
+    QFile copied(main->Index().NoImageFileName());
     QVERIFY(copied.open(QIODevice::ReadOnly));
     QCOMPARE(copied.readAll(), picture);
-    QCOMPARE(QImage(main->NoImageFileName(), "JPG").size(), QSize(175, 120));
+    QCOMPARE(QImage(main->Index().NoImageFileName(), "JPG").size(), QSize(175, 120));
     QVERIFY(picture.size() <= 10 * 1024);
 
     const QString folder = Home() + "templates/";
@@ -317,14 +319,14 @@ private slots:
     QCOMPARE(view.InfoText(0), folder + "card.ort");
     QCOMPARE(view.BottomText(0), QString("card.ort"));
     QVERIFY(!view.Thumbnail(0).isNull());
-    QCOMPARE(view.FileName(1), main->NoImageFileName());  // damaged.ort
+    QCOMPARE(view.FileName(1), main->Index().NoImageFileName());  // damaged.ort
     QCOMPARE(view.BottomText(1), QString("damaged.ort"));
     QCOMPARE(view.InfoText(1), folder + "damaged.ort");  // choosing it tells why it does not open
   }
 
   void useCountsFollowTheDocument() {
     auto main = Start();
-    TThumbnailView* strip = main->ImageEnMView1;
+    TThumbnailView* strip = main->Library().ImageEnMView1;
     for (const char* path : {"/pics/a.jpg", "/pics/A.jpg", "/pics/mask.png"}) strip->AppendFile(path, {}, {}, path);
     const auto addPhoto = [&](const char* file, const char* maskFile) {
       auto shape = std::make_unique<TdtpBitmapShape>();
@@ -365,36 +367,36 @@ private slots:
     }
     s.srclip.clear();  // a tab never shown: no root, nothing counted
     QStringList stages, counters;
-    main->frmDatabase = std::make_unique<TfrmDatabase>(*main);
-    TfrmDatabase& dialog = *main->frmDatabase;
+    main->Index().frmDatabase = std::make_unique<TfrmDatabase>(main->Index());
+    TfrmDatabase& dialog = *main->Index().frmDatabase;
     dialog.OnProgress = [&] {
       if (stages.isEmpty() || stages.last() != dialog.sLabel1->text()) stages << dialog.sLabel1->text();
       counters << dialog.sLabel2->text();
       QVERIFY(!main->isEnabled());
       QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     };
-    main->mniBuildIndex->trigger();
+    main->Index().mniBuildIndex->trigger();
     QCOMPARE(stages, (QStringList{"Build Image Index (1/5): Photos", "Build Image Index (2/5): Frames",
                                   "Build Image Index (3/5): Backgrounds", "Build Image Index (4/5): Masks",
                                   "Build Image Index (5/5): Cliparts"}));
     // a: 3 pictures and b, b: 1 picture; 4 pictures in 5 entries.
     QVERIFY(counters.contains("4 / 5"));
-    QCOMPARE(Rows(*main->dbDatabase, "SELECT count(*) FROM Pliki"), QStringList{"16"});
+    QCOMPARE(Rows(*main->Index().dbDatabase, "SELECT count(*) FROM Pliki"), QStringList{"16"});
     QVERIFY(main->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
-    QVERIFY(main->FStopFill);
+    QVERIFY(main->Index().FStopFill);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.sBitBtn3->text(), QString("Cancel"));
 
     // Cancel in stage 2: each later stage indexes at most its first picture.
-    main->dbDatabase->Database().Execute("DELETE FROM Pliki");
+    main->Index().dbDatabase->Database().Execute("DELETE FROM Pliki");
     dialog.OnProgress = [&] {
       if (dialog.sLabel1->text().contains("(2/5)") && dialog.sProgressBar1->value() == 1) dialog.sBitBtn3->click();
     };
-    main->mniBuildIndex->trigger();
-    QCOMPARE(Rows(*main->dbDatabase, "SELECT count(*) FROM Pliki WHERE Path LIKE '%/frame/%'"), QStringList{"1"});
+    main->Index().mniBuildIndex->trigger();
+    QCOMPARE(Rows(*main->Index().dbDatabase, "SELECT count(*) FROM Pliki WHERE Path LIKE '%/frame/%'"), QStringList{"1"});
     for (const char* name : {"back", "mask"})
-      QCOMPARE(Rows(*main->dbDatabase,
+      QCOMPARE(Rows(*main->Index().dbDatabase,
                     (std::string("SELECT count(*) FROM Pliki WHERE Path LIKE '%/") + name + "/%'").c_str()),
                QStringList{"1"});
     QVERIFY(main->isEnabled());
@@ -408,7 +410,7 @@ private slots:
 
   void compactDropsVanishedRecords() {
     auto main = Start();
-    TDatabase& db = main->dbDatabase->Database();
+    TDatabase& db = main->Index().dbDatabase->Database();
     const QString kept = Home() + "kept/";
     WriteJpeg(kept + "here.jpg", 30, 30);
     {
@@ -431,8 +433,8 @@ private slots:
     }
     QStringList stages;
     std::vector<int> stageOneBar;
-    main->frmDatabase = std::make_unique<TfrmDatabase>(*main);
-    TfrmDatabase& dialog = *main->frmDatabase;
+    main->Index().frmDatabase = std::make_unique<TfrmDatabase>(main->Index());
+    TfrmDatabase& dialog = *main->Index().frmDatabase;
     dialog.OnProgress = [&] {
       const QString stage = dialog.sLabel1->text();
       if (stages.isEmpty() || stages.last() != stage) stages << stage;
@@ -441,12 +443,12 @@ private slots:
         QCOMPARE(dialog.sProgressBar1->maximum(), 2);  // 250 / 100, halves to even
       }
     };
-    main->mniCompactRebuildImageIndex->trigger();
+    main->Index().mniCompactRebuildImageIndex->trigger();
     QCOMPARE(stages, (QStringList{"Compact/Rebuild Image Index (1/3)", "Compact/Rebuild Image Index (2/3)",
                                   "Compact/Rebuild Image Index (3/3)"}));
     QCOMPARE(stageOneBar, (std::vector<int>{0, 1, 2}));
-    QCOMPARE(Rows(*main->dbDatabase, "SELECT TableName FROM Foldery"), QStringList{kept});
-    QCOMPARE(Rows(*main->dbDatabase, "SELECT Path, TableID FROM Pliki"), QStringList{kept + "here.jpg|1"});
+    QCOMPARE(Rows(*main->Index().dbDatabase, "SELECT TableName FROM Foldery"), QStringList{kept});
+    QCOMPARE(Rows(*main->Index().dbDatabase, "SELECT Path, TableID FROM Pliki"), QStringList{kept + "here.jpg|1"});
     QCOMPARE(dialog.sProgressBar1->value(), 100);
     QVERIFY(main->isEnabled());
 
@@ -458,8 +460,8 @@ private slots:
 
   void aDatabaseErrorGivesTheWindowBack() {
     auto main = Start();
-    main->dbDatabase->Open(IndexFile().toStdString(), false, 100);
-    main->dbDatabase->Database().Execute("INSERT INTO Foldery(TableName, TableID) VALUES('/nowhere/', 1)");
+    main->Index().dbDatabase->Open(IndexFile().toStdString(), false, 100);
+    main->Index().dbDatabase->Database().Execute("INSERT INTO Foldery(TableName, TableID) VALUES('/nowhere/', 1)");
     TDatabase holder;
     holder.Open(IndexFile().toStdString(), TDbOpenMode::ReadWrite);
     holder.Execute("BEGIN EXCLUSIVE");
@@ -471,13 +473,13 @@ private slots:
       if (auto* message = dialog->findChild<QLabel*>("Message")) shown = message->text();
       dialog->close();
     });
-    main->mniCompactRebuildImageIndexClick();
+    main->Index().mniCompactRebuildImageIndexClick();
     holder.Execute("ROLLBACK");
     QVERIFY(enabled);
     QVERIFY(normalCursor);
     QVERIFY2(shown.contains("locked"), qPrintable(shown));
     QVERIFY(main->isEnabled());
-    QVERIFY(!main->frmDatabase->isVisible());
+    QVERIFY(!main->Index().frmDatabase->isVisible());
   }
 };
 

@@ -45,15 +45,26 @@
 #include <functional>
 #include <memory>
 
+#include "app/common/exception_log.h"
+#include "app/index/index_controller.h"
 #include "app/io/export_size.h"
 #include "app/io/print_layout.h"
+#include "app/layers/layers_controller.h"
+#include "app/library/library_controller.h"
 #include "app/library/path_dialog.h"
 #include "app/library/template_browser.h"
+#include "app/output/export_controller.h"
 #include "app/output/image_export.h"
+#include "app/print/print_controller.h"
 #include "app/print/print_preview.h"
-#include "app/shell/exception_log.h"
+#include "app/shell/add_shapes.h"
+#include "app/shell/edit_commands.h"
+#include "app/shell/frame_hosting.h"
 #include "app/shell/main_window.h"
 #include "app/shell/program.h"
+#include "app/shell/project_commands.h"
+#include "app/shell/style_view.h"
+#include "app/welcome/welcome_controller.h"
 #include "app/welcome/welcome_dialog.h"
 #include "app/wizard/creator.h"
 #include "app/wizard/wizard.h"
@@ -235,14 +246,14 @@ private:
   }
 
   void ShowLibraryTab(const char* sheet) {
-    QTabBar* tabs = FMain.sPageControl1->tabBar();
-    for (int i = 0; i < FMain.sPageControl1->count(); ++i)
-      if (FMain.sPageControl1->widget(i)->objectName() == sheet) Click(tabs, tabs->tabRect(i).center());
-    QCOMPARE(FMain.ActiveLibrarySheet(), QString(sheet));
+    QTabBar* tabs = FMain.Library().sPageControl1->tabBar();
+    for (int i = 0; i < FMain.Library().sPageControl1->count(); ++i)
+      if (FMain.Library().sPageControl1->widget(i)->objectName() == sheet) Click(tabs, tabs->tabRect(i).center());
+    QCOMPARE(FMain.Index().ActiveLibrarySheet(), QString(sheet));
   }
   int StripIndexOf(const QString& fileName) const {
-    for (int i = 0; i < FMain.ImageEnMView1->Count(); ++i)
-      if (QFileInfo(FMain.ImageEnMView1->FileName(i)).fileName() == fileName) return i;
+    for (int i = 0; i < FMain.Library().ImageEnMView1->Count(); ++i)
+      if (QFileInfo(FMain.Library().ImageEnMView1->FileName(i)).fileName() == fileName) return i;
     return -1;
   }
   // The command of a menu by its caption, without its "&".
@@ -284,8 +295,8 @@ private:
     QCOMPARE(FMain.pcEdit->currentWidget(), sheet);
   }
   TLayerComponent* LayerRowOf(const TdtpShape* shape) const {
-    for (int i = 0; i < FMain.Layers->LayerCount(); ++i)
-      if (FMain.LayerShape(i) == shape) return FMain.Layers->GetLayerComponent(i);
+    for (int i = 0; i < FMain.Layers().Layers->LayerCount(); ++i)
+      if (FMain.Layers().LayerShape(i) == shape) return FMain.Layers().Layers->GetLayerComponent(i);
     return nullptr;
   }
   // The page at the working resolution, as the export draws it.
@@ -345,8 +356,8 @@ private slots:
     QVERIFY(!icon.isNull());
     if (!QIcon::hasThemeIcon("orvelle"))
       QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
-    QTRY_VERIFY_WITH_TIMEOUT(FMain.frmWelcome && FMain.frmWelcome->isVisible(), 10000);
-    QVERIFY(QTest::qWaitForWindowExposed(FMain.frmWelcome.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(FMain.Welcome().frmWelcome && FMain.Welcome().frmWelcome->isVisible(), 10000);
+    QVERIFY(QTest::qWaitForWindowExposed(FMain.Welcome().frmWelcome.get()));
     QVERIFY(!FMain.isEnabled());
     QVERIFY(FMain.isMaximized() || FMain.width() >= 1000);
     Shot("01-welcome");
@@ -354,7 +365,7 @@ private slots:
 
   // 2. The design wizard over the shipped card, to its end.
   void theWizardMakesACard() {
-    TfrmWelcome& welcome = *FMain.frmWelcome;
+    TfrmWelcome& welcome = *FMain.Welcome().frmWelcome;
     WithModal([&] { Click(welcome.sBitBtn1); }, [&](QWidget* dialog) {
       auto* creator = qobject_cast<TfrmCreator*>(dialog);
       QVERIFY(creator);
@@ -380,7 +391,7 @@ private slots:
       Click(creator->sBitBtn8);
     });
     QTRY_VERIFY(FMain.isEnabled());
-    QCOMPARE(FMain.ProjectFileName(), QString());
+    QCOMPARE(FMain.Project().ProjectFileName(), QString());
     QVERIFY(FMain.Document.Modified());
     const std::vector<TdtpShape*> photos = ShapesNamed(*FMain.Document.CurrentPage(), "Photo");
     QCOMPARE(photos.size(), size_t(2));
@@ -397,7 +408,7 @@ private slots:
       EncodeImageFile(picture, ifJpeg, (folder + QString("/photo%1.jpg").arg(i + 1)).toStdString());
     }
     ShowLibraryTab("sTabSheet1");
-    WithModal([&] { Click(FMain.sselfolder1); }, [&](QWidget* d) {
+    WithModal([&] { Click(FMain.Library().sselfolder1); }, [&](QWidget* d) {
       auto* dialog = qobject_cast<TPathDialogFormEx*>(d);
       QVERIFY(dialog);
       QVERIFY(QTest::qWaitForWindowExposed(dialog));
@@ -418,9 +429,9 @@ private slots:
       QCOMPARE(dialog->SelectedFolder(), folder);
       Click(dialog->sBitBtn1);
     });
-    QTRY_COMPARE(FMain.ImageEnMView1->Count(), PhotoCount);
-    QTRY_VERIFY_WITH_TIMEOUT(FMain.ImageEnMView1->PendingLoads() == 0, 20000);
-    for (int i = 0; i < PhotoCount; ++i) QTRY_VERIFY(FMain.ImageEnMView1->Loaded(i));
+    QTRY_COMPARE(FMain.Library().ImageEnMView1->Count(), PhotoCount);
+    QTRY_VERIFY_WITH_TIMEOUT(FMain.Library().ImageEnMView1->PendingLoads() == 0, 20000);
+    for (int i = 0; i < PhotoCount; ++i) QTRY_VERIFY(FMain.Library().ImageEnMView1->Loaded(i));
     Shot("03-photos");
   }
 
@@ -429,8 +440,8 @@ private slots:
   void aPhotoDraggedOntoAPlaceholder() {
     TdtpDocument& doc = FMain.Document;
     TdtpShape* placeholder = ShapesNamed(*doc.CurrentPage(), "Photo").at(0);
-    QWidget* strip = FMain.ImageEnMView1->viewport();
-    const QPoint from = FMain.ImageEnMView1->ItemRect(0).center();
+    QWidget* strip = FMain.Library().ImageEnMView1->viewport();
+    const QPoint from = FMain.Library().ImageEnMView1->ItemRect(0).center();
     const TPoint centre = CentreOf(placeholder);
     const QPoint drop = QPoint(centre.X, centre.Y) + FMain.DocumentWidget->ClientArea().topLeft();
     QWidget* target = FMain.DocumentWidget;
@@ -442,7 +453,7 @@ private slots:
     driver.setInterval(60);
     connect(&driver, &QTimer::timeout, this, [&] {
       if (QApplication::activeModalWidget()) questioned = true;
-      if (FMain.ImageEnMView1->findChild<QDrag*>()) dragging = true;
+      if (FMain.Library().ImageEnMView1->findChild<QDrag*>()) dragging = true;
       if (step < std::size(path)) {
         QTest::mouseMove(target, path[step++]);
       } else {
@@ -459,7 +470,7 @@ private slots:
     TdtpShape* photo = ShapesNamed(*doc.CurrentPage(), "Photo").at(0);
     IImageShape* image = AsImageShape(photo);
     QTRY_VERIFY(image && !image->HasNoImage());
-    QCOMPARE(QString::fromStdString(image->ImageResource().Filename()), FMain.ImageEnMView1->FileName(0));
+    QCOMPARE(QString::fromStdString(image->ImageResource().Filename()), FMain.Library().ImageEnMView1->FileName(0));
     // On the screen: the photo's many colours where the white placeholder was.
     const TRect r = photo->GetScreenRect();
     const QRect shown = QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1))
@@ -482,9 +493,9 @@ private slots:
       ShowLibraryTab(item.Sheet);
       int index = -1;
       QTRY_VERIFY((index = StripIndexOf(item.File)) >= 0);
-      QTRY_VERIFY(FMain.ImageEnMView1->Loaded(index));
+      QTRY_VERIFY(FMain.Library().ImageEnMView1->Loaded(index));
       const int before = doc.CurrentPage()->GetShapeCount();
-      DoubleClick(FMain.ImageEnMView1->viewport(), FMain.ImageEnMView1->ItemRect(index).center());
+      DoubleClick(FMain.Library().ImageEnMView1->viewport(), FMain.Library().ImageEnMView1->ItemRect(index).center());
       QTRY_COMPARE(doc.CurrentPage()->GetShapeCount(), before + 1);
       QCOMPARE(QString::fromStdString(doc.GetShapes(doc.ShapeCount() - 1)->Name()), QString(item.Name));
     }
@@ -495,7 +506,7 @@ private slots:
   // the words typed.
   void aTextTypedIn() {
     TdtpDocument& doc = FMain.Document;
-    ChooseFromMenuBar(FMain.mniInsert1, FMain.acShapeAddText);
+    ChooseFromMenuBar(FMain.Shapes().mniInsert1, FMain.Shapes().acShapeAddText);
     const TFloatPoint at = doc.CurrentPage()->LocalToScreen({20, 80});
     const QPoint click = QPoint(int(at.X), int(at.Y)) + FMain.DocumentWidget->ClientArea().topLeft();
     const int before = doc.CurrentPage()->GetShapeCount();
@@ -521,9 +532,9 @@ private slots:
     QTRY_VERIFY((row = LayerRowOf(photo)) != nullptr);
     Click(row->CaptionLabel);
     QTRY_VERIFY(photo->Selected() && doc.FocusedShape() == photo && doc.SelectedCount() == 1);
-    QAction* shadow = Action(FMain.mniEfekty, "Shadow");
+    QAction* shadow = Action(FMain.Styles().mniEfekty, "Shadow");
     QVERIFY(shadow);
-    ChooseFromMenuBar(FMain.mniEfekty, shadow);
+    ChooseFromMenuBar(FMain.Styles().mniEfekty, shadow);
     auto* chain = dynamic_cast<TdtpEffectShape*>(photo);
     QVERIFY(chain);
     auto* effect = chain->FindEffectOfClass<TdtpShadowEffect>();
@@ -532,7 +543,7 @@ private slots:
     TfrShadowInlay* editor = nullptr;
     QTRY_VERIFY((editor = FMain.tsEffect->findChild<TfrShadowInlay*>()) && editor->isVisible() &&
                 editor->Body->isVisible());
-    QVERIFY(FMain.EffectFrame() && FMain.EffectFrame()->isVisible());
+    QVERIFY(FMain.Frames().EffectFrame() && FMain.Frames().EffectFrame()->isVisible());
 
     // The depth typed in, 3 mm, so that the shadow shows beside the photo.
     Click(editor->shsize);
@@ -561,9 +572,9 @@ private slots:
     QTRY_COMPARE(UndoSteps(doc), steps + 1);
     Shot("07-shadow");
     // One Undo takes the whole drag back, and Redo brings it again.
-    Click(FMain.ToolButton5);
+    Click(FMain.Edit().ToolButton5);
     QCOMPARE(EffectXml(*effect), before);
-    Click(FMain.ToolButton6);
+    Click(FMain.Edit().ToolButton6);
     QCOMPARE(EffectXml(*effect), after);
   }
 
@@ -574,9 +585,9 @@ private slots:
     Click(FMain.DocumentWidget, FMain.DocumentWidget->ClientArea().topLeft() + QPoint(FMain.DocumentWidget->width() / 2, 12));
     QTRY_COMPARE(doc.SelectedCount(), 0);
     FDialogs.SaveAnswers.push_back(TSaveDialogResult{"journey.ort", -1});
-    ChooseFromMenuBar(FMain.mniFile1, FMain.acFileSaveAs);
+    ChooseFromMenuBar(FMain.Project().mniFile1, FMain.Project().acFileSaveAs);
     QCOMPARE(FMain.windowTitle(), QString("Orvelle [ journey.ort ]"));
-    FProject = FMain.ProjectFileName();
+    FProject = FMain.Project().ProjectFileName();
     QCOMPARE(QFileInfo(FProject).fileName(), QString("journey.ort"));
     QVERIFY(!doc.Modified());
     FSaved = Slurp(FProject);
@@ -584,8 +595,8 @@ private slots:
     const std::string xml = PageXml(*doc.CurrentPage());
     RenderPage(FRendered);
 
-    ChooseFromMenuBar(FMain.mniFile1, FMain.acFileNew);
-    TfrmWelcome* welcome = FMain.frmWelcome.get();
+    ChooseFromMenuBar(FMain.Project().mniFile1, FMain.Project().acFileNew);
+    TfrmWelcome* welcome = FMain.Welcome().frmWelcome.get();
     QTRY_VERIFY(welcome->isVisible());
     QVERIFY(!FMain.isEnabled());
     QVERIFY(welcome->ImageEnMView1->Count() >= 1);
@@ -606,7 +617,7 @@ private slots:
   // 9. File > Export as Image... > 300 DPI as journey.jpg.
   void exportedAt300Dpi() {
     FDialogs.SaveAnswers.push_back(TSaveDialogResult{"journey.jpg", -1});
-    ChooseFromMenuBar(FMain.mniFile1, FMain.mniExportAsImage1, Action(FMain.mniExportAsImage1, "300 DPI"), "09-export");
+    ChooseFromMenuBar(FMain.Project().mniFile1, FMain.Export().mniExportAsImage1, Action(FMain.Export().mniExportAsImage1, "300 DPI"), "09-export");
     const QString file = FMain.DocumentsFolder + "/journey.jpg";
     QVERIFY2(QFile::exists(file), qPrintable(file));
     const QByteArray bytes = Slurp(file);
@@ -628,7 +639,7 @@ private slots:
     const QString pdf = FMain.DocumentsFolder + "/journey.pdf";
     TPrintDevice device;
     TRect box;
-    WithModal([&] { ChooseFromMenuBar(FMain.mniFile1, FMain.acPrintPreview); }, [&](QWidget* d) {
+    WithModal([&] { ChooseFromMenuBar(FMain.Project().mniFile1, FMain.Print().acPrintPreview); }, [&](QWidget* d) {
       auto* window = qobject_cast<TfrmPrint*>(d);
       QVERIFY(window);
       QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -686,7 +697,7 @@ private slots:
   void closedAtTheEnd() {
     const QString settings = FMain.SettingsFileName();
     QFile::remove(settings);
-    ChooseFromMenuBar(FMain.mniFile1, FMain.acExit, "11-exit");
+    ChooseFromMenuBar(FMain.Project().mniFile1, FMain.Project().acExit, "11-exit");
     QTRY_VERIFY(!FMain.isVisible());
     // Among them the photo folder chosen on the photos tab.
     const QByteArray written = Slurp(settings);

@@ -19,7 +19,12 @@
 
 #include <memory>
 
+#include "app/common/shell_host.h"
+#include "app/layers/layers_controller.h"
+#include "app/shell/edit_commands.h"
 #include "app/shell/main_window.h"
+#include "app/shell/project_commands.h"
+#include "app/shell/style_view.h"
 #include "effects/shadow_effect.h"
 #include "engine/page.h"
 #include "engine/resources/resource.h"
@@ -92,12 +97,12 @@ private:
   }
   static void ShowTab(TfrmMain& main) {
     main.pcEdit->setCurrentWidget(main.tsLayer);
-    QVERIFY(main.Layers);
+    QVERIFY(main.Layers().Layers);
   }
-  static TLayerComponent* Row(TfrmMain& main, int i) { return main.Layers->GetLayerComponent(i); }
+  static TLayerComponent* Row(TfrmMain& main, int i) { return main.Layers().Layers->GetLayerComponent(i); }
   static QStringList Captions(TfrmMain& main) {
     QStringList list;
-    for (int i = 0; i < main.Layers->LayerCount(); ++i) list << Row(main, i)->Caption();
+    for (int i = 0; i < main.Layers().Layers->LayerCount(); ++i) list << Row(main, i)->Caption();
     return list;
   }
   static void Click(QWidget* row, QWidget* part, Qt::KeyboardModifiers modifiers = {}) {
@@ -137,17 +142,17 @@ private slots:
     const QImage photoIcon = Row(*main, 1)->GetIcon();
     QCOMPARE(photoIcon.size(), QSize(30, 30));
     QVERIFY(photoIcon.pixelColor(15, 15).alpha() > 0);
-    QVERIFY(main->sToolBar1->isVisible() && main->Layers->isVisible());
+    QVERIFY(main->Layers().sToolBar1->isVisible() && main->Layers().Layers->isVisible());
   }
 
   // The shipped card as the design wizard opens it: its background is a plain picture
   // filling the page, and its row shows it small as the photos' rows show theirs.
   void aBackgroundRowShowsItsPicture() {
     auto main = Start();
-    main->OpenProjectFile(QString(ORVELLE_DATA) + "/new/card.ort");
+    main->Project().OpenProjectFile(QString(ORVELLE_DATA) + "/new/card.ort");
     ShowTab(*main);
     QCOMPARE(Captions(*main), QStringList({"Add Image 0", "Photo 1", "Photo 2"}));
-    for (int i = 0; i < main->Layers->LayerCount(); ++i) {
+    for (int i = 0; i < main->Layers().Layers->LayerCount(); ++i) {
       const QImage icon = Row(*main, i)->GetIcon();
       QCOMPARE(icon.size(), QSize(30, 30));
       QVERIFY2(icon.pixelColor(15, 15).alpha() == 255, qPrintable(Row(*main, i)->Caption()));
@@ -165,17 +170,17 @@ private slots:
     ClickCaption(*main, 1, Qt::ShiftModifier);
     ClickCaption(*main, 2, Qt::ShiftModifier);
     QCOMPARE(doc.SelectedCount(), 3);
-    QCOMPARE(main->Layers->SelectionCount(), 3);
+    QCOMPARE(main->Layers().Layers->SelectionCount(), 3);
     ClickCaption(*main, 1, Qt::ShiftModifier);
     QVERIFY(doc.GetShapes(0)->Selected() && !doc.GetShapes(1)->Selected() && doc.GetShapes(2)->Selected());
-    QCOMPARE(main->Layers->SelectionCount(), 2);
-    QCOMPARE(main->Layers->SelectedIndex(), 1);
+    QCOMPARE(main->Layers().Layers->SelectionCount(), 2);
+    QCOMPARE(main->Layers().Layers->SelectedIndex(), 1);
 
     ClickCaption(*main, 1);
     QCOMPARE(doc.SelectedCount(), 1);
     QVERIFY(doc.GetShapes(1)->Selected());
-    QCOMPARE(main->Layers->SelectionCount(), 1);
-    QCOMPARE(main->Layers->GetSelection(0), Row(*main, 1));
+    QCOMPARE(main->Layers().Layers->SelectionCount(), 1);
+    QCOMPARE(main->Layers().Layers->GetSelection(0), Row(*main, 1));
     for (int i = 0; i < 3; ++i) {
       QCOMPARE(Row(*main, i)->Selected(), i == 1);
       QCOMPARE(Row(*main, i)->Look(), i == 1 ? TLayerComponent::lkPanelLow : TLayerComponent::lkPanel);
@@ -185,7 +190,7 @@ private slots:
     // Under the pointer an unselected row is drawn as a button; the selected one stays low.
     for (int over : {2, 1}) {
       QCursor::setPos(Row(*main, over)->mapToGlobal(QPoint(5, 5)));
-      main->Layers->UpdateHover();
+      main->Layers().Layers->UpdateHover();
       QCOMPARE(Row(*main, 0)->Look(), TLayerComponent::lkPanel);
       QCOMPARE(Row(*main, 1)->Look(), TLayerComponent::lkPanelLow);
       QCOMPARE(Row(*main, 2)->Look(), over == 2 ? TLayerComponent::lkButton : TLayerComponent::lkPanel);
@@ -217,7 +222,7 @@ private slots:
     QCOMPARE(doc.FocusedShape(), text);
     ClickCaption(*main, 1, Qt::ShiftModifier);
     QCOMPARE(doc.FocusedShape(), photo);
-    QAction* shadow = main->mniEfekty->findChild<QAction*>("TdtpShadowEffect");
+    QAction* shadow = main->Styles().mniEfekty->findChild<QAction*>("TdtpShadowEffect");
     QVERIFY(shadow);
     shadow->trigger();
     QVERIFY(photo->FindEffectOfClass<TdtpShadowEffect>());
@@ -251,7 +256,7 @@ private slots:
 
     // The popup menu's Lock shows on the row at once.
     doc.SetFocusedShape(photo);
-    main->mniLockShape1->trigger();
+    main->Edit().mniLockShape1->trigger();
     QVERIFY(Row(*main, 0)->Locked() && Row(*main, 0)->Outlined());
     QVERIFY(!Row(*main, 0)->Selected());
   }
@@ -301,15 +306,15 @@ private slots:
     for (int i = 0; i < 3; ++i) doc.CurrentPage()->AddShape(Named(10 + 30 * i, "s"));
     ShowTab(*main);
     struct Case {
-      QAction* TfrmMain::*item;
+      QAction* TLayersController::*item;
       bool selectable, movable;
-    } cases[] = {{&TfrmMain::MenuItem1, false, true},
-                 {&TfrmMain::MenuItem3, true, true},
-                 {&TfrmMain::mniCheckAll1, true, false},
-                 {&TfrmMain::mniUncheckAll1, true, true}};
+    } cases[] = {{&TLayersController::MenuItem1, false, true},
+                 {&TLayersController::MenuItem3, true, true},
+                 {&TLayersController::mniCheckAll1, true, false},
+                 {&TLayersController::mniUncheckAll1, true, true}};
     for (const Case& c : cases) {
-      ((*main).*c.item)->trigger();
-      const QString what = ((*main).*c.item)->objectName();
+      (main->Layers().*c.item)->trigger();
+      const QString what = (main->Layers().*c.item)->objectName();
       for (int i = 0; i < 3; ++i) {
         const TdtpShape* s = doc.GetShapes(i);
         QVERIFY2(s->AllowSelect() == c.selectable && s->AllowDelete == c.selectable && s->AllowEdit == c.selectable,
@@ -358,20 +363,20 @@ private slots:
     TdtpDocument& doc = main->Document;
     doc.CurrentPage()->AddShape(Named(10, "s"));
     ShowTab(*main);
-    QWidget* buttons = main->Layers->ButtonsPanel();
+    QWidget* buttons = main->Layers().Layers->ButtonsPanel();
     QTRY_COMPARE(buttons->width(), 75);
     const int right = buttons->geometry().right();
-    const QPoint eye = buttons->findChild<QLabel*>("BBEYE")->mapTo(main->Layers, QPoint(0, 0));
+    const QPoint eye = buttons->findChild<QLabel*>("BBEYE")->mapTo(main->Layers().Layers, QPoint(0, 0));
     QCOMPARE(buttons->findChild<QLabel*>("BBRECT")->x(), 28);
     QCOMPARE(buttons->findChild<QLabel*>("BBLOCK")->x(), 56);
 
     for (int i = 0; i < 30; ++i) doc.ShapeAdd(Named(10, "s"));
-    QCOMPARE(main->Layers->LayerCount(), 31);
-    QTRY_VERIFY(main->Layers->ScrollBox()->verticalScrollBar()->isVisible());
-    const int bar = main->Layers->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QCOMPARE(main->Layers().Layers->LayerCount(), 31);
+    QTRY_VERIFY(main->Layers().Layers->ScrollBox()->verticalScrollBar()->isVisible());
+    const int bar = main->Layers().Layers->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     QTRY_COMPARE(buttons->width(), 75 + bar);
     QCOMPARE(buttons->geometry().right(), right);
-    QCOMPARE(buttons->findChild<QLabel*>("BBEYE")->mapTo(main->Layers, QPoint(0, 0)), eye - QPoint(bar, 0));
+    QCOMPARE(buttons->findChild<QLabel*>("BBEYE")->mapTo(main->Layers().Layers, QPoint(0, 0)), eye - QPoint(bar, 0));
   }
 
   // Undo, group and z-order move shapes away from their rows: the rows are made again,
@@ -385,28 +390,28 @@ private slots:
     doc.ClearUndo();
     doc.ShapeAdd(Photo(110, 10, "C"));
     QCOMPARE(Captions(*main), QStringList({"A 0", "B 1", "C 2"}));
-    main->acUndo->trigger();
+    main->Edit().Action("acUndo")->trigger();
     QCOMPARE(doc.ShapeCount(), 2);
     QCOMPARE(Captions(*main), QStringList({"A 0", "B 1"}));
     Click(Row(*main, 1), Row(*main, 1)->LockDot);
     QVERIFY(!doc.GetShapes(1)->AllowSelect());
     QVERIFY(doc.GetShapes(0)->AllowSelect());
-    main->MenuItem3->trigger();
+    main->Layers().MenuItem3->trigger();
 
     doc.ClearSelection();
     doc.GetShapes(0)->SetSelected(true);
     main->UpdateActionStates();
-    main->acMoveFwd->trigger();
+    main->Edit().Action("acMoveFwd")->trigger();
     QCOMPARE(Captions(*main), QStringList({"B 0", "A 1"}));
     QVERIFY(Row(*main, 1)->Selected());
 
     doc.SelectAll();
     main->UpdateActionStates();
-    QVERIFY(main->acGroup->isEnabled());
-    main->acGroup->trigger();
-    QCOMPARE(main->Layers->LayerCount(), 1);
+    QVERIFY(main->Edit().Action("acGroup")->isEnabled());
+    main->Edit().Action("acGroup")->trigger();
+    QCOMPARE(main->Layers().Layers->LayerCount(), 1);
     QCOMPARE(Captions(*main), QStringList({"Shapes 0"}));
-    main->acUndo->trigger();
+    main->Edit().Action("acUndo")->trigger();
     QCOMPARE(Captions(*main), QStringList({"B 0", "A 1"}));
   }
 
@@ -440,10 +445,10 @@ private slots:
 
     // A shape taken off the page behind the panel's back: its row reaches nothing.
     other->FreeShape(1);
-    QCOMPARE(main->Layers->LayerCount(), 2);
+    QCOMPARE(main->Layers().Layers->LayerCount(), 2);
     Click(Row(*main, 1), Row(*main, 1)->VisibleDot);
     QVERIFY(other->GetShapes(0)->Visible());
-    main->MenuItem1->trigger();
+    main->Layers().MenuItem1->trigger();
     QVERIFY(!other->GetShapes(0)->AllowSelect());
   }
 
@@ -454,7 +459,7 @@ private slots:
     for (int i = 0; i < 3; ++i) main->Document.CurrentPage()->AddShape(Named(10 + 30 * i, "s"));
     ShowTab(*main);
     std::optional<TDragRecord> record;
-    main->OnLayersDrag = [&](QMimeData* data) {
+    main->Layers().OnLayersDrag = [&](QMimeData* data) {
       record = ParseDragRecord(data->data(TControlWidget::DragSourceMimeType).toStdString());
     };
     TLayerComponent* row = Row(*main, 2);
@@ -468,9 +473,9 @@ private slots:
     QCOMPARE(record->Kind, dikLayer);
     QCOMPARE(record->Index, 2);
     QCOMPARE(record->Source, std::string("Layers"));
-    QCOMPARE(main->FDragSourceKind, dikLayer);
-    QCOMPARE(main->FDragSourceIndex, 2);
-    QCOMPARE(main->FDragSourceControl, static_cast<QObject*>(main->Layers));
+    QCOMPARE(main->ShellHost().Drag().FDragSourceKind, dikLayer);
+    QCOMPARE(main->ShellHost().Drag().FDragSourceIndex, 2);
+    QCOMPARE(main->ShellHost().Drag().FDragSourceControl, static_cast<QObject*>(main->Layers().Layers));
   }
 
   // A shape that cannot be drawn: the rows raise the system's error and still show.
@@ -485,13 +490,13 @@ private slots:
     main->pcEdit->blockSignals(false);
     QString message;
     try {
-      main->FillLayers();
+      main->Layers().FillLayers();
     } catch (const Exception& e) {
       message = QString::fromStdString(e.what());
     }
     QCOMPARE(message, QString("layer create error !!!"));
-    QVERIFY(main->Layers->isVisible() && main->sToolBar1->isVisible());
-    QCOMPARE(main->Layers->LayerCount(), 1);
+    QVERIFY(main->Layers().Layers->isVisible() && main->Layers().sToolBar1->isVisible());
+    QCOMPARE(main->Layers().Layers->LayerCount(), 1);
   }
 
   // The rows of a page of 50 photos: each photo drawn once from the picture it holds,
@@ -509,9 +514,9 @@ private slots:
     main->pcEdit->blockSignals(false);
     for (TCountedPhoto* p : photos) p->Paints = 0;
     const TResourceCounts before = ResourceCounts();
-    main->FillLayers();
+    main->Layers().FillLayers();
     const TResourceCounts after = ResourceCounts();
-    QCOMPARE(main->Layers->LayerCount(), 50);
+    QCOMPARE(main->Layers().Layers->LayerCount(), 50);
     for (TCountedPhoto* p : photos) QCOMPARE(p->Paints, 1);
     QCOMPARE(after.FileReads, before.FileReads);
     QCOMPARE(after.Decodes, before.Decodes);

@@ -27,11 +27,15 @@
 
 #include <memory>
 
+#include "app/common/shell_host.h"
+#include "app/index/index_controller.h"
 #include "app/io/image_index.h"
 #include "app/io/project_file.h"
+#include "app/library/library_controller.h"
 #include "app/library/photo_browser.h"
 #include "app/library/slide_show.h"
 #include "app/shell/main_window.h"
+#include "app/shell/project_commands.h"
 #include "engine/document.h"
 #include "engine/io/storage.h"
 #include "platform/imaging/image_codec.h"
@@ -106,7 +110,7 @@ QStringList GridRows(const QTableWidget& grid) {
 
 QStringList StripFiles(const TfrmMain& main) {
   QStringList files;
-  for (int i = 0; i < main.ImageEnMView1->Count(); ++i) files << QFileInfo(main.StripItemFile(i)).fileName();
+  for (int i = 0; i < main.Library().ImageEnMView1->Count(); ++i) files << QFileInfo(main.Library().StripItemFile(i)).fileName();
   files.sort();
   return files;
 }
@@ -138,8 +142,8 @@ private:
   }
 
   static void ShowTab(TfrmMain& main, const char* sheet) {
-    for (int i = 0; i < main.sPageControl1->count(); ++i)
-      if (main.sPageControl1->widget(i)->objectName() == sheet) main.sPageControl1->setCurrentIndex(i);
+    for (int i = 0; i < main.Library().sPageControl1->count(); ++i)
+      if (main.Library().sPageControl1->widget(i)->objectName() == sheet) main.Library().sPageControl1->setCurrentIndex(i);
     // The tree tells its choice 100 ms later.
     auto* delay = main.findChild<QTimer*>("ShellTreeDelay");
     QTRY_VERIFY(!delay->isActive());
@@ -168,30 +172,30 @@ private slots:
   void tabsRootAndListTheirFolders() {
     auto main = Start();
     QVERIFY(main);
-    QCOMPARE(main->sPageControl1->count(), 6);
-    QCOMPARE(main->sPageControl1->tabText(1), QString("Frames"));  // from the language file
+    QCOMPARE(main->Library().sPageControl1->count(), 6);
+    QCOMPARE(main->Library().sPageControl1->tabText(1), QString("Frames"));  // from the language file
     QCOMPARE(QString::fromStdString(main->Settings().srphoto), FPictures);
-    QCOMPARE(main->FShellModel->filePath(main->sShellTreeView1->rootIndex()), FPictures);
+    QCOMPARE(main->Library().FShellModel->filePath(main->Library().sShellTreeView1->rootIndex()), FPictures);
     QTRY_COMPARE(StripFiles(*main), QStringList({"one.jpg", "two.jpg"}));
 
     QStringList fills;
-    main->OnFillImage = [&](const QString& folder, const QString&) { fills << folder; };
+    main->Index().OnFillImage = [&](const QString& folder, const QString&) { fills << folder; };
     ShowTab(*main, "sTabSheet3");
     QCOMPARE(fills, QStringList{FProgram + "frames"});
     // The frames' pictures; a ".msk" beside a frame is its mask, no item of the strip.
     QCOMPARE(StripFiles(*main), QDir(FProgram + "frames").entryList({"*.png"}, QDir::Files, QDir::Name));
-    QVERIFY(main->ImageEnMView1->ShowCaptions());
+    QVERIFY(main->Library().ImageEnMView1->ShowCaptions());
 
     // Text FX: no captions, no folder or browser button; going back restores them.
     QDir().mkpath(FProgram + "textfx");
     ShowTab(*main, "sTabSheet8");
-    QVERIFY(!main->ImageEnMView1->ShowCaptions());
-    QVERIFY(main->sselfolder1->isHidden());
-    QVERIFY(main->showbrowser1->isHidden());
+    QVERIFY(!main->Library().ImageEnMView1->ShowCaptions());
+    QVERIFY(main->Library().sselfolder1->isHidden());
+    QVERIFY(main->Library().showbrowser1->isHidden());
     ShowTab(*main, "sTabSheet1");
-    QVERIFY(main->ImageEnMView1->ShowCaptions());
-    QVERIFY(!main->sselfolder1->isHidden());
-    QVERIFY(!main->showbrowser1->isHidden());
+    QVERIFY(main->Library().ImageEnMView1->ShowCaptions());
+    QVERIFY(!main->Library().sselfolder1->isHidden());
+    QVERIFY(!main->Library().showbrowser1->isHidden());
     QVERIFY2(fills.size() == 3, qPrintable(fills.join(", ")));  // one listing for each tab change
 
     // A deleted remembered folder: its root shown, nothing selected, the strip kept.
@@ -201,18 +205,18 @@ private slots:
     main->Settings().srframe = FPictures.toStdString();
     QDir(gone).removeRecursively();
     ShowTab(*main, "sTabSheet3");
-    QCOMPARE(main->FShellModel->filePath(main->sShellTreeView1->rootIndex()), FPictures);
-    QVERIFY(!main->sShellTreeView1->currentIndex().isValid());
+    QCOMPARE(main->Library().FShellModel->filePath(main->Library().sShellTreeView1->rootIndex()), FPictures);
+    QVERIFY(!main->Library().sShellTreeView1->currentIndex().isValid());
     QCOMPARE(fills.size(), 3);
-    QCOMPARE(main->ImageEnMView1->Count(), 2);
+    QCOMPARE(main->Library().ImageEnMView1->Count(), 2);
 
     // A click on the tabs opens a collapsed strip.
-    main->sSpeedButton2Click();
-    QCOMPARE(main->StripState, 48);
-    QTest::mouseClick(main->sPageControl1->tabBar(), Qt::LeftButton, {},
-                      main->sPageControl1->tabBar()->tabRect(0).center());
-    QCOMPARE(main->StripState, 47);
-    QCOMPARE(main->Panel3->height(), 182);
+    main->Library().sSpeedButton2Click();
+    QCOMPARE(main->Library().StripState, 48);
+    QTest::mouseClick(main->Library().sPageControl1->tabBar(), Qt::LeftButton, {},
+                      main->Library().sPageControl1->tabBar()->tabRect(0).center());
+    QCOMPARE(main->Library().StripState, 47);
+    QCOMPARE(main->Library().Panel3->height(), 182);
     QVERIFY(main->close());
   }
 
@@ -236,7 +240,7 @@ private slots:
       QVERIFY(main);
       QCOMPARE(QString::fromStdString(main->Settings().srframe), FProgram + "frames");
       int fills = 0;
-      main->OnFillImage = [&](const QString&, const QString&) { ++fills; };
+      main->Index().OnFillImage = [&](const QString&, const QString&) { ++fills; };
       ShowTab(*main, "sTabSheet3");
       QCOMPARE(fills, 1);
       QVERIFY(main->close());
@@ -248,12 +252,12 @@ private slots:
   void theStripDragsItsRecordAfterFivePixels() {
     auto main = Start();
     QVERIFY(main);
-    TThumbnailView* strip = main->ImageEnMView1;
+    TThumbnailView* strip = main->Library().ImageEnMView1;
     QTRY_COMPARE(strip->Count(), 2);
     std::optional<TDragRecord> record;
     QStringList formats;
     int lockDuringDrag = -1;
-    main->OnStripDrag = [&](QMimeData* data) {
+    main->Library().OnStripDrag = [&](QMimeData* data) {
       formats = data->formats();
       record = ParseDragRecord(data->data(TControlWidget::DragSourceMimeType).toStdString());
       lockDuringDrag = strip->PaintLockCount();
@@ -269,14 +273,14 @@ private slots:
     QCOMPARE(record->Source, std::string("ImageEnMView1"));
     QCOMPARE(record->Kind, dikThumbnail);
     QCOMPARE(record->Index, 1);
-    QCOMPARE(QString::fromStdString(record->File), main->StripItemFile(1));
+    QCOMPARE(QString::fromStdString(record->File), main->Library().StripItemFile(1));
     QVERIFY(!formats.contains("text/uri-list"));
     QVERIFY(lockDuringDrag > 0);
     QCOMPARE(strip->PaintLockCount(), 0);
     QCOMPARE(main->pcEdit->currentWidget(), main->tsShape);
 
     // The pointer over the strip gives it the keys.
-    main->sEdit1->setFocus();
+    main->Library().sEdit1->setFocus();
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(strip, &enter);
     QCOMPARE(main->focusWidget(), static_cast<QWidget*>(strip));
@@ -289,7 +293,7 @@ private slots:
     auto main = Start();
     QVERIFY(main);
     ShowTab(*main, "sTabSheet3");
-    TThumbnailView* strip = main->ImageEnMView1;
+    TThumbnailView* strip = main->Library().ImageEnMView1;
     QTRY_VERIFY(strip->Count() > 0);
     TdtpDocument& doc = main->Document;
     const auto addShape = [&](const char* name) {
@@ -310,7 +314,7 @@ private slots:
       for (TdtpShape* s : c.selected) s->SetSelected(true);
       doc.SetFocusedShape(c.selected.front());
       QTest::mouseDClick(strip->viewport(), Qt::LeftButton, {}, strip->ItemRect(0).center());
-      QCOMPARE(main->FDropTarget, 1000);
+      QCOMPARE(main->ShellHost().Drag().FDropTarget, 1000);
       TdtpShape* top = doc.GetShapes(doc.ShapeCount() - 1);
       QCOMPARE(QString::fromStdString(top->Name()), QString("Frame"));
       QVERIFY(top->Selected());
@@ -321,9 +325,9 @@ private slots:
     QCOMPARE(frames, 1);
     // An empty strip hands nothing over.
     strip->Clear();
-    QCOMPARE(main->FDragIndex, -1);
+    QCOMPARE(main->ShellHost().Drag().FDragIndex, -1);
     const int count = doc.ShapeCount();
-    main->ImageEnMView1DblClick();
+    main->Library().ImageEnMView1DblClick();
     QCOMPARE(doc.ShapeCount(), count);
     main->Document.SetModified(false);
     QVERIFY(main->close());
@@ -332,26 +336,26 @@ private slots:
   void theSizeBarSetsAndStoresTheThumbnails() {
     auto main = Start();
     QVERIFY(main);
-    QCOMPARE(main->ImageEnMView1->ThumbnailSize(), 60);  // a first start: position 0
-    main->stbthumb1->setValue(80);
-    QCOMPARE(main->ImageEnMView1->ThumbnailSize(), 140);
+    QCOMPARE(main->Library().ImageEnMView1->ThumbnailSize(), 60);  // a first start: position 0
+    main->Library().stbthumb1->setValue(80);
+    QCOMPARE(main->Library().ImageEnMView1->ThumbnailSize(), 140);
     QVERIFY(main->SaveSettings());
     QCOMPARE(main->Settings().ThumbnailSize, 80);
     QVERIFY(main->close());
     auto again = Start();
     QVERIFY(again);
-    QCOMPARE(again->stbthumb1->value(), 80);
-    QCOMPARE(again->ImageEnMView1->ThumbnailSize(), 140);
+    QCOMPARE(again->Library().stbthumb1->value(), 80);
+    QCOMPARE(again->Library().ImageEnMView1->ThumbnailSize(), 140);
     QVERIFY(again->close());
   }
 
   void fullScreenFromTheStrip() {
     auto main = Start();
     QVERIFY(main);
-    TThumbnailView* strip = main->ImageEnMView1;
+    TThumbnailView* strip = main->Library().ImageEnMView1;
     QTRY_COMPARE(strip->Count(), 2);
     strip->SetSelectedIndex(0);
-    TfrmSlideShow* show = main->frmSlideShow;
+    TfrmSlideShow* show = main->Library().frmSlideShow;
     SendKey(strip, QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
     QVERIFY(!show->isVisible());
     SendKey(strip, QEvent::KeyPress, Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier);
@@ -378,8 +382,8 @@ private slots:
   void browserModeAndTheStripStates() {
     auto main = Start();
     QVERIFY(main);
-    QCOMPARE(main->StripState, 47);
-    QCOMPARE(main->Panel3->height(), 182);
+    QCOMPARE(main->Library().StripState, 47);
+    QCOMPARE(main->Library().Panel3->height(), 182);
     // An A4 page, standing, whose fit follows the area's height: the start's paper is a
     // landscape photo format.
     main->Document.CurrentPage()->SetPageWidth(210);
@@ -388,52 +392,52 @@ private slots:
     main->Document.SetModified(false);
     const float zoom = main->Document.ScreenDpm();
     const int height = main->DocumentWidget->height();
-    main->sSpeedButton2->click();
-    QCOMPARE(main->StripState, 48);
-    QCOMPARE(main->Panel3->height(), 28);
+    main->Library().sSpeedButton2->click();
+    QCOMPARE(main->Library().StripState, 48);
+    QCOMPARE(main->Library().Panel3->height(), 28);
     QCOMPARE(main->DocumentWidget->height(), height + 182 - 28);
     QVERIFY(main->Document.ScreenDpm() > zoom);  // the page fits the larger area
-    main->sSpeedButton2->click();
-    QCOMPARE(main->Panel3->height(), 182);
+    main->Library().sSpeedButton2->click();
+    QCOMPARE(main->Library().Panel3->height(), 182);
     QCOMPARE(main->Document.ScreenDpm(), zoom);
 
-    main->showbrowser1->click();
-    QVERIFY(main->BrowserMode());
-    QCOMPARE(main->StripState, 82);
-    QCOMPARE(main->Panel3->width(), 430);
-    QVERIFY(main->mmBrowser->menuAction()->isVisible());
-    QVERIFY(!main->mniFile1->menuAction()->isVisible());
-    QVERIFY(main->showbrowser1->isHidden());
-    QCOMPARE(main->CloseBrowser1->text(), QString("Close"));
+    main->Library().showbrowser1->click();
+    QVERIFY(main->Library().BrowserMode());
+    QCOMPARE(main->Library().StripState, 82);
+    QCOMPARE(main->Library().Panel3->width(), 430);
+    QVERIFY(main->Library().mmBrowser->menuAction()->isVisible());
+    QVERIFY(!main->Project().mniFile1->menuAction()->isVisible());
+    QVERIFY(main->Library().showbrowser1->isHidden());
+    QCOMPARE(main->Library().CloseBrowser1->text(), QString("Close"));
     QVERIFY(main->pnlDocument->isHidden());
-    QVERIFY(!main->sPageControl1->isTabVisible(5));
-    main->sSpeedButton2->click();
-    QCOMPARE(main->StripState, 81);
-    QCOMPARE(main->Panel3->width(), main->width() - 16);
-    main->sSpeedButton2->click();
-    QCOMPARE(main->StripState, 82);
-    QCOMPARE(main->Panel3->width(), 430);
+    QVERIFY(!main->Library().sPageControl1->isTabVisible(5));
+    main->Library().sSpeedButton2->click();
+    QCOMPARE(main->Library().StripState, 81);
+    QCOMPARE(main->Library().Panel3->width(), main->width() - 16);
+    main->Library().sSpeedButton2->click();
+    QCOMPARE(main->Library().StripState, 82);
+    QCOMPARE(main->Library().Panel3->width(), 430);
 
     // Closing the window, or Exit of the browser's menu, only leaves browser mode.
     QVERIFY(!main->close());
-    QVERIFY(!main->BrowserMode());
-    QCOMPARE(main->StripState, 47);
-    QVERIFY(main->mniFile1->menuAction()->isVisible());
+    QVERIFY(!main->Library().BrowserMode());
+    QCOMPARE(main->Library().StripState, 47);
+    QVERIFY(main->Project().mniFile1->menuAction()->isVisible());
     QVERIFY(!main->pnlDocument->isHidden());
-    main->showbrowser1->click();
-    main->Exit1->trigger();
-    QVERIFY(!main->BrowserMode());
+    main->Library().showbrowser1->click();
+    main->Library().Exit1->trigger();
+    QVERIFY(!main->Library().BrowserMode());
     QVERIFY(main->isVisible());
 
     // Esc stops a running fill; Stop while idle lists again.
-    main->FStopFill = false;
-    main->ImageEnMView1->LockPaint();
-    QTest::keyClick(main->sEdit1, Qt::Key_Escape);
-    QVERIFY(main->FStopFill);
-    QCOMPARE(main->ImageEnMView1->PaintLockCount(), 0);
+    main->Index().FStopFill = false;
+    main->Library().ImageEnMView1->LockPaint();
+    QTest::keyClick(main->Library().sEdit1, Qt::Key_Escape);
+    QVERIFY(main->Index().FStopFill);
+    QCOMPARE(main->Library().ImageEnMView1->PaintLockCount(), 0);
     int fills = 0;
-    main->OnFillImage = [&](const QString&, const QString&) { ++fills; };
-    main->sSpdel1->click();
+    main->Index().OnFillImage = [&](const QString&, const QString&) { ++fills; };
+    main->Library().sSpdel1->click();
     QCOMPARE(fills, 1);
     QVERIFY(main->close());
   }
@@ -446,10 +450,10 @@ private slots:
     WritePicture(folder + "/c.tif", 40, 20, ifTiff);
     auto main = Start({folder + "/a turned.jpg"});
     QVERIFY(main);
-    QTRY_COMPARE(main->ImageEnMView1->Count(), 3);
-    main->ImageEnMView1->SetSelectedIndex(0);
-    main->showbrowser1->click();
-    TBrowserView* view = main->Browser1;
+    QTRY_COMPARE(main->Library().ImageEnMView1->Count(), 3);
+    main->Library().ImageEnMView1->SetSelectedIndex(0);
+    main->Library().showbrowser1->click();
+    TBrowserView* view = main->Library().Browser1;
     QTRY_VERIFY(!view->Picture().isNull());
     // Stored 80 x 40 with its left half red: shown upright it is tall, red on top.
     QCOMPARE(view->Orientation(), 6);
@@ -457,12 +461,12 @@ private slots:
     const QImage p = view->Picture();
     QVERIFY(QColor(p.pixel(p.width() / 2, p.height() / 4)).red() > 150);
     QVERIFY(QColor(p.pixel(p.width() / 2, 3 * p.height() / 4)).blue() > 150);
-    QVERIFY(!main->sKeywords1->isHidden());
-    main->ImageEnMView1->SetSelectedIndex(1);
-    QVERIFY(main->sKeywords1->isHidden());
-    main->ImageEnMView1->SetSelectedIndex(2);
-    QVERIFY(!main->sKeywords1->isHidden());
-    main->Exit1->trigger();
+    QVERIFY(!main->Library().sKeywords1->isHidden());
+    main->Library().ImageEnMView1->SetSelectedIndex(1);
+    QVERIFY(main->Library().sKeywords1->isHidden());
+    main->Library().ImageEnMView1->SetSelectedIndex(2);
+    QVERIFY(!main->Library().sKeywords1->isHidden());
+    main->Library().Exit1->trigger();
     QVERIFY(main->close());
   }
 
@@ -476,12 +480,12 @@ private slots:
     const std::vector<uint32_t> pixels = Pixels(tiff);
     auto main = Start({jpeg});
     QVERIFY(main);
-    QTRY_COMPARE(main->ImageEnMView1->Count(), 2);
-    main->showbrowser1->click();
-    QTableWidget* grid = main->skeywordsBox1;
+    QTRY_COMPARE(main->Library().ImageEnMView1->Count(), 2);
+    main->Library().showbrowser1->click();
+    QTableWidget* grid = main->Library().skeywordsBox1;
     for (const QString& file : {jpeg, tiff}) {
-      main->ImageEnMView1->SetSelectedIndex(file == jpeg ? 0 : 1);
-      QCOMPARE(main->Browser1->FileName(), file);
+      main->Library().ImageEnMView1->SetSelectedIndex(file == jpeg ? 0 : 1);
+      QCOMPARE(main->Library().Browser1->FileName(), file);
       // The caption's row stays empty; each keyword at its place in the list.
       QCOMPARE(GridRows(*grid), QStringList({"", "beach", "rock"}));
       // Tab in the last cell adds a row.
@@ -492,7 +496,7 @@ private slots:
       grid->setItem(1, 0, new QTableWidgetItem("   "));
       grid->setItem(2, 0, new QTableWidgetItem(" sea "));
       grid->setItem(3, 0, new QTableWidgetItem("Größe"));
-      main->skeywordsbtn1->click();
+      main->Library().skeywordsbtn1->click();
       const std::vector<std::string> expected{" sea ", "Größe"};
       QCOMPARE(ReadIptcKeywords(file.toStdString()), expected);
       QCOMPARE(GridRows(*grid), QStringList({"", " sea ", "Größe"}));
@@ -504,7 +508,7 @@ private slots:
       const std::vector<TIptcEntry> list = ReadIptcList(file.toStdString());
       QVERIFY(std::count(list.begin(), list.end(), TIptcEntry{2, 120, "At the shore"}) == 1);
     }
-    main->Exit1->trigger();
+    main->Library().Exit1->trigger();
     QVERIFY(main->close());
   }
 
@@ -522,7 +526,7 @@ private slots:
     QVERIFY(QFile::link(root, root + "/c/loop"));
     auto main = Start({root + "/a.jpg"});
     QVERIFY(main);
-    QTRY_COMPARE(main->ImageEnMView1->Count(), 2);
+    QTRY_COMPARE(main->Library().ImageEnMView1->Count(), 2);
     QStringList order;
     struct Case {
       QString text;
@@ -538,25 +542,25 @@ private slots:
         {"d.jp", true, {"d.jpg"}},    // the file name counts
     };
     for (const Case& c : cases) {
-      main->sEdit1->setText(c.text);
-      main->sBitBtn1Click(c.all);
+      main->Library().sEdit1->setText(c.text);
+      main->Library().sBitBtn1Click(c.all);
       QCOMPARE(StripFiles(*main), c.found);
-      QVERIFY(main->FStopFill);
-      QVERIFY(main->spgbimage1->isHidden());
+      QVERIFY(main->Index().FStopFill);
+      QVERIFY(main->Library().spgbimage1->isHidden());
     }
     // "*" indexed what it found; "Current Folder" took the deep folder before its own.
-    main->sEdit1->setText("*");
-    main->sBitBtn1Click(false);
+    main->Library().sEdit1->setText("*");
+    main->Library().sBitBtn1Click(false);
     const std::string deep = (root + "/c/deep/").toStdString();
     const TFolderEntry d = ListFolderEntries(deep).front();
-    QVERIFY(main->dbDatabase->IndexFile(deep, d.Name, d.ModifyMs, d.Size).Unchanged);
-    QCOMPARE(QFileInfo(main->StripItemFile(0)).fileName(), QString("d.jpg"));
+    QVERIFY(main->Index().dbDatabase->IndexFile(deep, d.Name, d.ModifyMs, d.Size).Unchanged);
+    QCOMPARE(QFileInfo(main->Library().StripItemFile(0)).fileName(), QString("d.jpg"));
     // An empty text only shows the bar.
-    const int before = main->ImageEnMView1->Count();
-    main->sEdit1->setText("  ");
-    main->sBitBtn1Click(true);
-    QVERIFY(!main->spgbimage1->isHidden());
-    QCOMPARE(main->ImageEnMView1->Count(), before);
+    const int before = main->Library().ImageEnMView1->Count();
+    main->Library().sEdit1->setText("  ");
+    main->Library().sBitBtn1Click(true);
+    QVERIFY(!main->Library().spgbimage1->isHidden());
+    QCOMPARE(main->Library().ImageEnMView1->Count(), before);
     QVERIFY(main->close());
   }
 };

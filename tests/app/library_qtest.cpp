@@ -18,10 +18,13 @@
 #include <memory>
 
 #include "app/io/project_file.h"
+#include "app/library/library_controller.h"
 #include "app/library/path_dialog.h"
 #include "app/library/slide_show.h"
 #include "app/library/template_browser.h"
+#include "app/shell/edit_commands.h"
 #include "app/shell/main_window.h"
+#include "app/shell/project_commands.h"
 #include "engine/document.h"
 #include "engine/page.h"
 #include "platform/imaging/image_codec.h"
@@ -438,13 +441,13 @@ private slots:
         errorWatch = std::make_unique<TDialogWatch>(answerError);
         ClickItem(*browser->ImageEnMView1, 0);
       });
-      main.acFileOpen->trigger();
+      main.Project().acFileOpen->trigger();
     }
     QCOMPARE(mode, QString("loadnew"));
     QCOMPARE(errors, 1);  // the load error
     QCOMPARE(main.Document.PageCount(), 1);
     QCOMPARE(main.Document.CurrentPage()->GetShapeCount(), 0);
-    QVERIFY(main.ProjectFileName().isEmpty());
+    QVERIFY(main.Project().ProjectFileName().isEmpty());
 
     // While a project loads, Open does nothing.
     main.Document.SetIsLoading(true);
@@ -454,7 +457,7 @@ private slots:
         ++shown;
         d->close();
       });
-      main.acFileOpen->trigger();
+      main.Project().acFileOpen->trigger();
       QTest::qWait(50);
     }
     main.Document.SetIsLoading(false);
@@ -475,8 +478,8 @@ private slots:
     TRecordingOpener opener;
     TfrmMain main(program);
     main.show();
-    QCOMPARE(main.mniMoreTemplates->text(), QString("Templates"));
-    main.mniMoreTemplates->trigger();
+    QCOMPARE(main.Library().mniMoreTemplates->text(), QString("Templates"));
+    main.Library().mniMoreTemplates->trigger();
     QCOMPARE(opener.Opened, QStringList{"https://example.org/more"});
 
     QString label;
@@ -485,7 +488,7 @@ private slots:
         if (auto* l = d->findChild<QLabel*>("sLabel6")) label = l->text();
         d->close();
       });
-      main.acAbout->trigger();
+      main.Edit().Action("acAbout")->trigger();
     }
     QCOMPARE(label, QString("Templates"));
     QVERIFY(main.close());

@@ -19,9 +19,11 @@
 #include <memory>
 
 #include "app/io/project_file.h"
+#include "app/library/library_controller.h"
 #include "app/library/photo_browser.h"
 #include "app/library/template_browser.h"
 #include "app/shell/main_window.h"
+#include "app/shell/project_commands.h"
 #include "engine/page.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/imaging/iptc.h"
@@ -133,7 +135,7 @@ private slots:
       browser->reject();
     });
     poll.start(20);
-    main.acFileOpen->trigger();
+    main.Project().acFileOpen->trigger();
     QCOMPARE(items, 4);
     QVERIFY(!shown.isNull());
     const QByteArray shot = qgetenv("ORVELLE_TEMPLATE_BROWSER_SHOT");
@@ -150,9 +152,9 @@ private slots:
     main.resize(1000, 700);
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    main.sPageControl1->setCurrentIndex(2);  // the backgrounds
-    QTRY_VERIFY(main.ImageEnMView1->Count() >= 4);
-    QTRY_VERIFY(main.ImageEnMView1->Loaded(0));
+    main.Library().sPageControl1->setCurrentIndex(2);  // the backgrounds
+    QTRY_VERIFY(main.Library().ImageEnMView1->Count() >= 4);
+    QTRY_VERIFY(main.Library().ImageEnMView1->Loaded(0));
     QTest::qWait(400);
     const QImage shown = ShownOnScreen(main);
     SaveShot(shown, "ORVELLE_LIBRARY_PANEL_SHOT");
@@ -173,12 +175,12 @@ private slots:
     main.resize(1000, 700);
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    QTRY_COMPARE(main.ImageEnMView1->Count(), 4);
-    main.showbrowser1Click();
-    for (int i = 0; i < main.ImageEnMView1->Count(); ++i)
-      if (main.StripItemFile(i).endsWith("lake.jpg")) main.ImageEnMView1->SetSelectedIndex(i);
-    QTRY_VERIFY(!main.Browser1->Picture().isNull());
-    QCOMPARE(main.skeywordsBox1->rowCount(), 4);  // the character set's record first
+    QTRY_COMPARE(main.Library().ImageEnMView1->Count(), 4);
+    main.Library().showbrowser1Click();
+    for (int i = 0; i < main.Library().ImageEnMView1->Count(); ++i)
+      if (main.Library().StripItemFile(i).endsWith("lake.jpg")) main.Library().ImageEnMView1->SetSelectedIndex(i);
+    QTRY_VERIFY(!main.Library().Browser1->Picture().isNull());
+    QCOMPARE(main.Library().skeywordsBox1->rowCount(), 4);  // the character set's record first
     QTest::qWait(500);
     const QImage shown = ShownOnScreen(main);
     SaveShot(shown, "ORVELLE_PHOTO_BROWSER_SHOT");

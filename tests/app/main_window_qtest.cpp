@@ -29,24 +29,30 @@
 #include <functional>
 #include <memory>
 
+#include "app/common/exception_log.h"
+#include "app/common/message_dialog.h"
+#include "app/common/skin_manager.h"
+#include "app/library/library_controller.h"
 #include "app/pages/page_view.h"
-#include "app/shell/exception_log.h"
+#include "app/pages/pages_controller.h"
+#include "app/paper/paper_controller.h"
+#include "app/shell/edit_commands.h"
 #include "app/shell/main_window.h"
-#include "app/shell/message_dialog.h"
-#include "app/shell/skin_manager.h"
+#include "app/shell/settings_tab.h"
 #include "app/shell/splash.h"
 #include "app/shell/status_bar.h"
-#include "qtbridge/control_widget.h"
-#include "qtbridge/qt_cursors.h"
 #include "engine/io/storage.h"
 #include "engine/page.h"
-#include "platform/rtl/stream.h"
-#include "platform/xml/xml.h"
-#include "tests/support/engine/shapes.h"
+#include "panels/panel_host.h"
 #include "platform/rtl/ini_file.h"
+#include "platform/rtl/stream.h"
 #include "platform/ui/clipboard.h"
+#include "platform/xml/xml.h"
+#include "qtbridge/control_widget.h"
+#include "qtbridge/qt_cursors.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
+#include "tests/support/engine/shapes.h"
 #include "tests/support/qtest_classes.h"
 
 namespace orv::test {
@@ -100,15 +106,15 @@ private slots:
     QVERIFY(!doc.Modified());
     QCOMPARE(doc.UndoCount(), 0);
     QCOMPARE(doc.RenderDpm(), 11.811024f);
-    QCOMPARE(main->edDefaultGridSize->value(), 1.0);  // no GridSize: the box's least
+    QCOMPARE(main->SettingsTab().edDefaultGridSize->value(), 1.0);  // no GridSize: the box's least
     QCOMPARE(doc.DefaultGridSize(), 1.0f);
     QCOMPARE(main->windowTitle(), QString("Orvelle []"));
     QCOMPARE(int(doc.RulerUnits()), int(ruCenti));
     QCOMPARE(int(main->DisplayUnit().Kind()), int(duCentimetre));  // millimetres are not remembered
     QCOMPARE(main->DisplayUnit().Factor(), 10.0f);
     QCOMPARE(main->DisplayUnit().Increment(), 0.1f);
-    QCOMPARE(main->cbLanguage->count(), 2);  // English and Polish; never the built-in, never the broken
-    QCOMPARE(main->cbLanguage->currentText(), QString("English (United States)"));
+    QCOMPARE(main->SettingsTab().cbLanguage->count(), 2);  // English and Polish; never the built-in, never the broken
+    QCOMPARE(main->SettingsTab().cbLanguage->currentText(), QString("English (United States)"));
     QVERIFY(main->close());
     TMemIniFile ini(IniName().toStdString());
     QCOMPARE(ini.Sections(), (std::vector<std::string>{"Render", "Selection", "View", "File", "Paper", "CMYK"}));
@@ -127,7 +133,7 @@ private slots:
     Spit(IniName(), "; hand-made\n[Render]\nPrintQuality=1\nRenderDPI=1000\n[View]\nGridSize=80\nSaturation=55\n"
                     "Mine=kept\nCMorINCH=1\n");
     auto main = Start();
-    QCOMPARE(main->edDefaultGridSize->value(), 50.0);
+    QCOMPARE(main->SettingsTab().edDefaultGridSize->value(), 50.0);
     QCOMPARE(main->Document.DefaultGridSize(), 50.0f);
     QCOMPARE(main->Document.RenderDPI(), 300.0f);
     QCOMPARE(int(main->Document.RulerUnits()), int(ruInch));
@@ -154,18 +160,18 @@ private slots:
   void languages() {
     Spit(IniName(), "[View]\nLanguage2=1045\n");
     auto main = Start();
-    QCOMPARE(main->cbLanguage->currentText(), QString("Polish (Poland)"));
+    QCOMPARE(main->SettingsTab().cbLanguage->currentText(), QString("Polish (Poland)"));
     QCOMPARE(main->pcEdit->tabText(main->pcEdit->indexOf(main->tsUser)), QString(" Ustawienia "));
-    QCOMPARE(main->best->text(), QString("Save settings"));  // not translated: the form's text
+    QCOMPARE(main->SettingsTab().best->text(), QString("Save settings"));  // not translated: the form's text
     QCOMPARE(main->WarningRow(), 9);
     QCOMPARE(QString::fromStdString(main->Document.GetPages(0)->GetName()), QString("Strona 1"));
     QCOMPARE(QString::fromStdString(main->Settings().Language), QString("Polish (Poland)"));
-    main->cbbResampleMethod->setCurrentIndex(2);
-    QCOMPARE(main->cbbResampleMethod->currentText(), QString("Wysoko"));
-    main->cbLanguage->setCurrentIndex(main->cbLanguage->findText("English (United States)"));
+    main->SettingsTab().cbbResampleMethod->setCurrentIndex(2);
+    QCOMPARE(main->SettingsTab().cbbResampleMethod->currentText(), QString("Wysoko"));
+    main->SettingsTab().cbLanguage->setCurrentIndex(main->SettingsTab().cbLanguage->findText("English (United States)"));
     QCOMPARE(main->pcEdit->tabText(main->pcEdit->indexOf(main->tsUser)), QString(" Settings "));
-    QCOMPARE(main->cbbResampleMethod->currentIndex(), 2);
-    QCOMPARE(main->cbbResampleMethod->currentText(), QString("High"));
+    QCOMPARE(main->SettingsTab().cbbResampleMethod->currentIndex(), 2);
+    QCOMPARE(main->SettingsTab().cbbResampleMethod->currentText(), QString("High"));
     QCOMPARE(main->Settings().Language2, 1033);
     QCOMPARE(main->WarningRow(), 0);
     QVERIFY(main->close());
@@ -175,7 +181,7 @@ private slots:
     init();
     Spit(IniName(), "[View]\nLanguage2=2057\n");
     main = Start();
-    QCOMPARE(main->cbLanguage->currentIndex(), -1);
+    QCOMPARE(main->SettingsTab().cbLanguage->currentIndex(), -1);
     QCOMPARE(main->pcEdit->tabText(main->pcEdit->indexOf(main->tsUser)), QString(" Settings "));
     QCOMPARE(main->WarningRow(), 0);
   }
@@ -183,7 +189,7 @@ private slots:
   void skins() {
     Spit(IniName(), "[View]\nHUE=120\n");
     auto main = Start();
-    QCOMPARE(main->swgl->currentText(), QString("Topaz"));
+    QCOMPARE(main->SettingsTab().swgl->currentText(), QString("Topaz"));
     // Topaz's highlight #b7862f is H 38.38, S 0.5913, L 0.4510; turned by 120 degrees and
     // its saturation times 0.7 it is H 158.38, S 0.4139: RGB (67, 163, 128).
     const QColor turned = qApp->palette().color(QPalette::Highlight);
@@ -191,7 +197,7 @@ private slots:
     QCOMPARE(SkinColor(QColor(0xb7, 0x86, 0x2f), 0, 0), QColor(0xb7, 0x86, 0x2f));
     QVERIFY(qApp->styleSheet().contains(turned.name()));
     const QString before = qApp->styleSheet();
-    main->swgl->setCurrentIndex(main->swgl->findText("Graphite"));
+    main->SettingsTab().swgl->setCurrentIndex(main->SettingsTab().swgl->findText("Graphite"));
     QVERIFY(qApp->styleSheet() != before);
     QCOMPARE(QString::fromStdString(main->Settings().Themes), QString("Graphite"));
     QVERIFY(main->close());
@@ -203,12 +209,12 @@ private slots:
     TInstanceLock other;
     QVERIFY(other.TryExclusive((FHome->path() + "/run/Orvelle 3.0.lock").toStdString()));
     auto main = Start();
-    QVERIFY(main->soldmode1->isChecked());
-    QVERIFY(main->soldmode1->isHidden());
+    QVERIFY(main->SettingsTab().soldmode1->isChecked());
+    QVERIFY(main->SettingsTab().soldmode1->isHidden());
     main.reset();
     other.Release();
     main = Start();
-    QVERIFY(!main->soldmode1->isChecked());
+    QVERIFY(!main->SettingsTab().soldmode1->isChecked());
   }
 
   void dialogButtonsAndKeys() {
@@ -299,7 +305,7 @@ private slots:
     QCOMPARE(handler.Log().size(), 6);
     QVERIFY2(handler.Log()[4].contains("-> with message:Access denied->Errorcode:13-> Date:"), qPrintable(handler.Log()[4]));
     // The program runs on: the window still answers.
-    main->cbbResampleMethod->setCurrentIndex(3);
+    main->SettingsTab().cbbResampleMethod->setCurrentIndex(3);
     QCOMPARE(main->Settings().ResampleDivisor(), 1);
     app->ExceptionHandler = nullptr;
     // A log grown to 10 MiB is read from its last MiB only.
@@ -357,13 +363,13 @@ private slots:
       QCOMPARE(main->pcEdit->widget(i)->objectName(), names[i]);
       QCOMPARE(main->pcEdit->tabText(i), captions[i]);
     }
-    QVERIFY(main->sTabSheet7->isAncestorOf(main->lvThumbs));
-    QVERIFY(main->tsUser->isAncestorOf(main->best));
+    QVERIFY(main->sTabSheet7->isAncestorOf(main->Pages().lvThumbs));
+    QVERIFY(main->tsUser->isAncestorOf(main->SettingsTab().best));
     // The library tabs: below the document, in their row beside the browser's preview.
-    QVERIFY(main->Panel3->isAncestorOf(main->sPageControl1));
-    QCOMPARE(main->sPageControl1->count(), 6);
-    QCOMPARE(main->Panel3->parentWidget()->parentWidget(), main->pnlDocument->parentWidget());
-    QVERIFY(main->Panel3->parentWidget()->y() >= main->pnlDocument->geometry().bottom());
+    QVERIFY(main->Library().Panel3->isAncestorOf(main->Library().sPageControl1));
+    QCOMPARE(main->Library().sPageControl1->count(), 6);
+    QCOMPARE(main->Library().Panel3->parentWidget()->parentWidget(), main->pnlDocument->parentWidget());
+    QVERIFY(main->Library().Panel3->parentWidget()->y() >= main->pnlDocument->geometry().bottom());
     // The status bar: the running operation in panel 1, the others untouched.
     QCOMPARE(main->sbMain->PanelCount(), 3);
     main->SetStatusText("Saving page 2");
@@ -391,11 +397,11 @@ private slots:
     auto main = Start();
     auto* button = main->tsUser->findChild<QToolButton*>("tbAutoThumbUpdate");
     QVERIFY(button);
-    QCOMPARE(button->defaultAction(), main->acAutoThumbUpdate);
+    QCOMPARE(button->defaultAction(), main->SettingsTab().acAutoThumbUpdate);
     for (QWidget* tab : {static_cast<QWidget*>(main->sTabSheet7), static_cast<QWidget*>(main->tsUser)}) {
       main->pcEdit->setCurrentWidget(tab);
-      main->acAutoThumbUpdate->trigger();
-      QCOMPARE(main->acAutoThumbUpdate->isChecked(), tab == main->sTabSheet7);
+      main->SettingsTab().acAutoThumbUpdate->trigger();
+      QCOMPARE(main->SettingsTab().acAutoThumbUpdate->isChecked(), tab == main->sTabSheet7);
       QCOMPARE(main->Document.AutoPageUpdate(), tab == main->sTabSheet7);
     }
   }
@@ -454,9 +460,9 @@ private slots:
     const std::string file = (dir.path() + "/paper.ort").toStdString();
     {
       auto main = Start();
-      main->FPaperSizeName = "A4";
-      main->FPaperOrientation = "Portrait";
-      main->FPaperCustomName = "";
+      main->Paper().FPaperSizeName = "A4";
+      main->Paper().FPaperOrientation = "Portrait";
+      main->Paper().FPaperCustomName = "";
       main->Document.SaveToFile(file);
     }
     TsdStorage storage;
@@ -475,24 +481,24 @@ private slots:
     }
     {
       auto main = Start();
-      main->FPaperSizeName = "stale";
+      main->Paper().FPaperSizeName = "stale";
       main->Document.LoadFromFile(file);
-      QCOMPARE(QString::fromStdString(main->FPaperSizeName), QString("A4"));
-      QCOMPARE(QString::fromStdString(main->FPaperOrientation), QString("Portrait"));
-      QCOMPARE(QString::fromStdString(main->FPaperCustomName), QString());
+      QCOMPARE(QString::fromStdString(main->Paper().FPaperSizeName), QString("A4"));
+      QCOMPARE(QString::fromStdString(main->Paper().FPaperOrientation), QString("Portrait"));
+      QCOMPARE(QString::fromStdString(main->Paper().FPaperCustomName), QString());
     }
     // A project without the keys reads them empty.
     TdtpDocument plain;
     const std::string old = (dir.path() + "/old.ort").toStdString();
     plain.SaveToFile(old);
     auto main = Start();
-    main->FPaperSizeName = "stale";
-    main->FPaperOrientation = "stale";
-    main->FPaperCustomName = "stale";
+    main->Paper().FPaperSizeName = "stale";
+    main->Paper().FPaperOrientation = "stale";
+    main->Paper().FPaperCustomName = "stale";
     main->Document.LoadFromFile(old);
-    QCOMPARE(QString::fromStdString(main->FPaperSizeName), QString());
-    QCOMPARE(QString::fromStdString(main->FPaperOrientation), QString());
-    QCOMPARE(QString::fromStdString(main->FPaperCustomName), QString());
+    QCOMPARE(QString::fromStdString(main->Paper().FPaperSizeName), QString());
+    QCOMPARE(QString::fromStdString(main->Paper().FPaperOrientation), QString());
+    QCOMPARE(QString::fromStdString(main->Paper().FPaperCustomName), QString());
   }
 
   // Paste is offered for the document's own shapes (text starting "<?xml") or a picture,
@@ -509,7 +515,7 @@ private slots:
     };
     for (const Case& c : cases) {
       c.set();
-      QVERIFY2(main->PasteAvailable() == c.offered, c.what);
+      QVERIFY2(main->Edit().PasteAvailable() == c.offered, c.what);
     }
     class TBusyClipboard : public TMemoryClipboard {
     public:
@@ -518,7 +524,7 @@ private slots:
     } busy;
     busy.SetPicture(picture);
     SetClipboard(&busy);
-    const bool offered = main->PasteAvailable();
+    const bool offered = main->Edit().PasteAvailable();
     SetClipboard(nullptr);
     QVERIFY(!offered);
   }
@@ -585,13 +591,13 @@ private slots:
       QSKIP("the folder stays writable here");
     }
     auto main = Start();
-    main->edDefaultGridSize->setValue(7.5);
+    main->SettingsTab().edDefaultGridSize->setValue(7.5);
     QString shown;
     TDialogWatch watch4([&](QWidget* d) {
       shown = d->windowTitle() + ": " + d->findChild<QLabel*>("Message")->text();
       PressOn(d, Qt::Key_Escape);
     });
-    main->best->click();
+    main->SettingsTab().best->click();
     QVERIFY2(shown.startsWith("Error: Cannot create file \"" + IniName() + "\""), qPrintable(shown));
     shown.clear();
     main->Document.SetModified(false);  // the grid size is the document's too: no save question here

@@ -29,15 +29,22 @@
 #include <cmath>
 #include <memory>
 
+#include "app/common/history_files.h"
 #include "app/io/history_files.h"
 #include "app/io/project_file.h"
 #include "app/pages/page_view.h"
-#include "app/shell/history_files.h"
+#include "app/pages/pages_controller.h"
+#include "app/shell/document_events.h"
+#include "app/shell/edit_commands.h"
 #include "app/shell/main_window.h"
+#include "app/shell/project_commands.h"
 #include "app/toolbars/image_settings.h"
+#include "app/toolbars/toolbars_controller.h"
+#include "app/welcome/welcome_controller.h"
 #include "app/welcome/welcome_dialog.h"
 #include "app/wizard/creator.h"
 #include "app/wizard/wizard.h"
+#include "app/wizard/wizard_controller.h"
 #include "engine/page.h"
 #include "platform/imaging/image_codec.h"
 #include "qtbridge/control_widget.h"
@@ -115,10 +122,10 @@ private slots:
     QVERIFY(shape);
     main.menuBar()->setActiveAction(shape->menuAction());
     QTRY_VERIFY(shape->isVisible());
-    shape->setActiveAction(main.mniAlign2->menuAction());
+    shape->setActiveAction(main.Edit().mniAlign2->menuAction());
     QTest::keyClick(shape, Qt::Key_Right);
-    QTRY_VERIFY(main.mniAlign2->isVisible());
-    QVERIFY(main.acAlignLft->isEnabled());
+    QTRY_VERIFY(main.Edit().mniAlign2->isVisible());
+    QVERIFY(main.Edit().Action("acAlignLft")->isEnabled());
     QTest::qWait(300);
     const QByteArray shot = qgetenv("ORVELLE_EDIT_MENU_SHOT");
     if (!shot.isEmpty()) {
@@ -127,7 +134,7 @@ private slots:
                   ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
                   .save(QString::fromLocal8Bit(shot), "PNG"));
     }
-    main.mniAlign2->hide();
+    main.Edit().mniAlign2->hide();
     shape->hide();
     main.Document.SetModified(false);  // closes without the question about saving
     QVERIFY(main.close());
@@ -140,11 +147,11 @@ private slots:
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     MakeCard(main.Document);
     dialogs.SaveAnswers.push_back(TSaveDialogResult{"card.ort", -1});
-    main.acFileSaveAs->trigger();
-    main.acFileNew->trigger();
+    main.Project().acFileSaveAs->trigger();
+    main.Project().acFileNew->trigger();
     QCOMPARE(main.Document.CurrentPage()->GetShapeCount(), 0);
-    const QList<QAction*> file = main.mniFile1->actions();
-    QAction* entry = file.value(file.indexOf(main.mniNone) + 1);
+    const QList<QAction*> file = main.Project().mniFile1->actions();
+    QAction* entry = file.value(file.indexOf(main.Project().mniNone) + 1);
     QVERIFY(entry);
     QCOMPARE(entry->text(), QString("&1 card.ort"));
     entry->trigger();
@@ -174,14 +181,14 @@ private slots:
     TdtpDocument& doc = main.Document;
     const TColor32 colours[][2] = {{0xFF2F5F8F, 0xFFB7862F}, {0xFF7FA650, 0xFFE8E0C8}, {0xFFC84B32, 0xFFF2C14E}};
     for (int i = 0; i < 3; ++i) {
-      if (i > 0) main.acPageAdd->trigger();
+      if (i > 0) main.Pages().acPageAdd->trigger();
       const float w = doc.PageWidth(), h = doc.PageHeight();
       doc.CurrentPage()->AddShape(BandedPhoto(w * 0.06f, h * 0.08f, w * 0.5f, h * 0.5f, colours[i][0], colours[i][1]));
       doc.CurrentPage()->AddShape(BandedPhoto(w * (0.3f + 0.1f * i), h * 0.42f, w * 0.45f, h * 0.48f,
                                               colours[(i + 1) % 3][0], colours[(i + 2) % 3][1]));
       doc.CurrentPage()->UpdateThumbnail();
     }
-    main.sTabPages1->setCurrentIndex(1);
+    main.Pages().sTabPages1->setCurrentIndex(1);
     QCOMPARE(doc.CurrentPageIndex(), 1);
     doc.GetShapes(0)->SetName("BackGr");
     doc.GetShapes(1)->SetName("Photo");
@@ -190,9 +197,9 @@ private slots:
     text->SetText(u"Happy birthday");
     doc.CurrentPage()->AddShape(std::move(text));
     doc.CurrentPage()->UpdateThumbnail();
-    QCOMPARE(main.lvThumbs->model()->rowCount(), 3);
-    QCOMPARE(main.sTabPages1->count(), 3);
-    QCOMPARE(main.sTabPages1->tabText(2), QString("Page 3"));
+    QCOMPARE(main.Pages().lvThumbs->model()->rowCount(), 3);
+    QCOMPARE(main.Pages().sTabPages1->count(), 3);
+    QCOMPARE(main.Pages().sTabPages1->tabText(2), QString("Page 3"));
     QTest::qWait(500);  // the fade-in is over
     const QImage shown = ShownOnScreen(main);
     // The Layers tab of the same page, its rows on the screen.
@@ -213,7 +220,7 @@ private slots:
     }
     QVERIFY(layersShown.copy(tabs) != shown.copy(tabs));
     // The list's own colour and the photos' on the screen, inside the list.
-    const QImage list = shown.copy(QRect(main.lvThumbs->viewport()->mapTo(&main, QPoint(0, 0)), main.lvThumbs->viewport()->size()));
+    const QImage list = shown.copy(QRect(main.Pages().lvThumbs->viewport()->mapTo(&main, QPoint(0, 0)), main.Pages().lvThumbs->viewport()->size()));
     QSet<QRgb> seen;
     int ground = 0;
     for (int y = 0; y < list.height(); y += 2)
@@ -240,7 +247,7 @@ private slots:
     TfrmMain main(ORVELLE_PROGRAM);
     main.ShowMaximised();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    TfrmCreator& creator = main.Creator();
+    TfrmCreator& creator = main.Wizard().Creator();
     creator.show();
     QVERIFY(QTest::qWaitForWindowExposed(&creator));
     creator.TemplateChosen(QString(ORVELLE_PROGRAM) + "/new/card.ort");
@@ -282,10 +289,10 @@ private slots:
     doc.SetFocusedShape(photo);
     doc.ZoomToFit();
     QTest::qWait(600);
-    TfrmImageSettings& bar = main.frmImageSettings();
+    TfrmImageSettings& bar = main.Toolbars().frmImageSettings();
     const TFloatPoint origin = photo->LocalToScreen({0, 0});
     const int x = int(std::lround(origin.X)) + 40, y = int(std::lround(origin.Y)) - 10;
-    main.DocumentMouseMove(TShiftState(), x, y);
+    main.Events().DocumentMouseMove(TShiftState(), x, y);
     QTRY_VERIFY(bar.isVisible() && !bar.fadeTimer->isActive());
     QCOMPARE(bar.Opacity(), 255);
     QTest::qWait(300);
@@ -327,10 +334,10 @@ private slots:
       history.AddFile(file.toStdString());
     }
     TfrmMain main(ORVELLE_PROGRAM);
-    main.WelcomeEnabled = true;
+    main.Welcome().WelcomeEnabled = true;
     main.ShowMaximised();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    TfrmWelcome* welcome = main.frmWelcome.get();
+    TfrmWelcome* welcome = main.Welcome().frmWelcome.get();
     QVERIFY(welcome);
     QVERIFY(QTest::qWaitForWindowExposed(welcome));
     QVERIFY(!main.isEnabled());

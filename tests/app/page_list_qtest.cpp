@@ -16,7 +16,11 @@
 #include <cmath>
 #include <memory>
 
+#include "app/common/shell_host.h"
 #include "app/pages/page_view.h"
+#include "app/pages/pages_controller.h"
+#include "app/shell/document_events.h"
+#include "app/shell/edit_commands.h"
 #include "app/shell/main_window.h"
 #include "engine/page.h"
 #include "platform/imaging/image_codec.h"
@@ -51,15 +55,15 @@ void NamePages(TdtpDocument& doc, const QStringList& names) {
 }
 
 QPoint ItemCentre(const TfrmMain& main, int index) {
-  return main.lvThumbs->visualRect(main.FPageModel->index(index)).center();
+  return main.Pages().lvThumbs->visualRect(main.Pages().FPageModel->index(index)).center();
 }
 
 // A point of the list's viewport over no item: empty space, or a gap between items.
 QPoint EmptySpot(const TfrmMain& main) {
-  const QRect area = main.lvThumbs->viewport()->rect();
+  const QRect area = main.Pages().lvThumbs->viewport()->rect();
   for (int y = area.bottom() - 2; y > 0; y -= 3)
     for (int x = area.right() - 2; x > 0; x -= 3)
-      if (!main.lvThumbs->indexAt({x, y}).isValid()) return {x, y};
+      if (!main.Pages().lvThumbs->indexAt({x, y}).isValid()) return {x, y};
   return {-1, -1};
 }
 
@@ -67,7 +71,7 @@ QPoint EmptySpot(const TfrmMain& main) {
 // outside ends; the drop only when the list took the drag. Whether it took it.
 bool Drop(TfrmMain& main, QMimeData* mime, QPoint at, Qt::KeyboardModifiers modifiers = {}) {
   std::unique_ptr<QMimeData> owned(mime);
-  QWidget* w = main.lvThumbs->viewport();
+  QWidget* w = main.Pages().lvThumbs->viewport();
   QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, owned.get(), Qt::LeftButton, modifiers);
   QApplication::sendEvent(w, &enter);
   QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, owned.get(), Qt::LeftButton, modifiers);
@@ -136,23 +140,23 @@ private slots:
     auto main = Start();
     TdtpDocument& doc = main->Document;
     NamePages(doc, {"A", "B", "C"});
-    main->acPageAdd->trigger();
+    main->Pages().acPageAdd->trigger();
     QCOMPARE(PageNames(doc), QStringList({"A", "B", "C", "Page 4"}));
     QCOMPARE(doc.CurrentPageIndex(), 3);
-    QCOMPARE(TabTexts(main->sTabPages1), PageNames(doc));
-    QCOMPARE(main->sTabPages1->currentIndex(), 3);
-    QCOMPARE(main->lvThumbs->currentIndex().row(), 3);
-    QCOMPARE(main->FPageModel->rowCount(), 4);
+    QCOMPARE(TabTexts(main->Pages().sTabPages1), PageNames(doc));
+    QCOMPARE(main->Pages().sTabPages1->currentIndex(), 3);
+    QCOMPARE(main->Pages().lvThumbs->currentIndex().row(), 3);
+    QCOMPARE(main->Pages().FPageModel->rowCount(), 4);
 
     doc.SetCurrentPageIndex(1);
-    main->lvThumbs->setFocus();
-    QTest::keyClick(main->lvThumbs, Qt::Key_Insert);
+    main->Pages().lvThumbs->setFocus();
+    QTest::keyClick(main->Pages().lvThumbs, Qt::Key_Insert);
     QCOMPARE(PageNames(doc), QStringList({"A", "2", "B", "C", "Page 4"}));
     QVERIFY(doc.GetPages(1)->Name().empty());
     QCOMPARE(doc.CurrentPageIndex(), 1);
-    QCOMPARE(main->FPageModel->data(main->FPageModel->index(1), Qt::DisplayRole).toString(), QString("2"));
+    QCOMPARE(main->Pages().FPageModel->data(main->Pages().FPageModel->index(1), Qt::DisplayRole).toString(), QString("2"));
     QCOMPARE(doc.GetPages(1)->PageWidth(), doc.DefaultPageWidth());
-    QCOMPARE(TabTexts(main->sTabPages1), PageNames(doc));
+    QCOMPARE(TabTexts(main->Pages().sTabPages1), PageNames(doc));
     Close(*main);
   }
 
@@ -164,34 +168,34 @@ private slots:
     NamePages(doc, {"A", "B", "C"});
     doc.SetCurrentPageIndex(0);
     main->UpdateActionStates();
-    QVERIFY(!main->acPagePrev->isEnabled());
-    QVERIFY(main->acPageNext->isEnabled());
-    QVERIFY(main->acPageDelete->isEnabled());
-    main->acPageNext->trigger();
-    main->acPageNext->trigger();
+    QVERIFY(!main->Pages().acPagePrev->isEnabled());
+    QVERIFY(main->Pages().acPageNext->isEnabled());
+    QVERIFY(main->Pages().acPageDelete->isEnabled());
+    main->Pages().acPageNext->trigger();
+    main->Pages().acPageNext->trigger();
     QCOMPARE(doc.CurrentPageIndex(), 2);
-    QVERIFY(main->acPagePrev->isEnabled());
-    QVERIFY(!main->acPageNext->isEnabled());
-    QCOMPARE(main->sTabPages1->currentIndex(), 2);
-    QCOMPARE(main->lvThumbs->currentIndex().row(), 2);
-    main->acPagePrev->trigger();
+    QVERIFY(main->Pages().acPagePrev->isEnabled());
+    QVERIFY(!main->Pages().acPageNext->isEnabled());
+    QCOMPARE(main->Pages().sTabPages1->currentIndex(), 2);
+    QCOMPARE(main->Pages().lvThumbs->currentIndex().row(), 2);
+    main->Pages().acPagePrev->trigger();
     QCOMPARE(doc.CurrentPageIndex(), 1);
-    main->sTabPages1->setCurrentIndex(0);
+    main->Pages().sTabPages1->setCurrentIndex(0);
     QCOMPARE(doc.CurrentPageIndex(), 0);
-    QCOMPARE(main->lvThumbs->currentIndex().row(), 0);
+    QCOMPARE(main->Pages().lvThumbs->currentIndex().row(), 0);
     // A click on an item chooses its page.
-    QTest::mouseClick(main->lvThumbs->viewport(), Qt::LeftButton, {}, ItemCentre(*main, 2));
+    QTest::mouseClick(main->Pages().lvThumbs->viewport(), Qt::LeftButton, {}, ItemCentre(*main, 2));
     QCOMPARE(doc.CurrentPageIndex(), 2);
-    QCOMPARE(main->sTabPages1->currentIndex(), 2);
-    main->acViewThumbs->trigger();
-    QVERIFY(main->lvThumbs->isHidden());
-    QVERIFY(!main->acViewThumbs->isChecked());
-    main->acViewThumbs->trigger();
-    QVERIFY(!main->lvThumbs->isHidden());
+    QCOMPARE(main->Pages().sTabPages1->currentIndex(), 2);
+    main->Pages().acViewThumbs->trigger();
+    QVERIFY(main->Pages().lvThumbs->isHidden());
+    QVERIFY(!main->Pages().acViewThumbs->isChecked());
+    main->Pages().acViewThumbs->trigger();
+    QVERIFY(!main->Pages().lvThumbs->isHidden());
     // One page left: nothing to delete.
     doc.SetPageCount(1);
     main->UpdateActionStates();
-    QVERIFY(!main->acPageDelete->isEnabled());
+    QVERIFY(!main->Pages().acPageDelete->isEnabled());
     Close(*main);
   }
 
@@ -203,29 +207,29 @@ private slots:
     NamePages(doc, {"A", "B", "C"});
     main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(main.get()));
-    main->lvThumbs->setFocus();
-    QTRY_VERIFY(main->lvThumbs->hasFocus());
-    main->lvThumbs->selectAll();
+    main->Pages().lvThumbs->setFocus();
+    QTRY_VERIFY(main->Pages().lvThumbs->hasFocus());
+    main->Pages().lvThumbs->selectAll();
     main->UpdateActionStates();
-    QVERIFY(main->acDelete->isEnabled());
-    QCOMPARE(main->ChosenPages(), (std::vector<int>{0, 1, 2}));
+    QVERIFY(main->Edit().Action("acDelete")->isEnabled());
+    QCOMPARE(main->Pages().ChosenPages(), (std::vector<int>{0, 1, 2}));
     {
       TDialogWatch watch([](QWidget* d) { QTest::mouseClick(d->findChild<QPushButton*>("Yes"), Qt::LeftButton); });
-      QTest::keyClick(main->lvThumbs, Qt::Key_Delete);
+      QTest::keyClick(main->Pages().lvThumbs, Qt::Key_Delete);
     }
     QCOMPARE(PageNames(doc), QStringList({"A"}));
-    QCOMPARE(main->FPageModel->rowCount(), 1);
-    QCOMPARE(main->sTabPages1->count(), 1);
+    QCOMPARE(main->Pages().FPageModel->rowCount(), 1);
+    QCOMPARE(main->Pages().sTabPages1->count(), 1);
 
     NamePages(doc, {"A", "B", "C"});
     main->activateWindow();
-    main->lvThumbs->setFocus();
-    QTRY_VERIFY(main->lvThumbs->hasFocus());
-    main->lvThumbs->selectionModel()->select(main->FPageModel->index(1), QItemSelectionModel::ClearAndSelect);
+    main->Pages().lvThumbs->setFocus();
+    QTRY_VERIFY(main->Pages().lvThumbs->hasFocus());
+    main->Pages().lvThumbs->selectionModel()->select(main->Pages().FPageModel->index(1), QItemSelectionModel::ClearAndSelect);
     main->UpdateActionStates();
     {
       TDialogWatch watch([](QWidget* d) { QTest::mouseClick(d->findChild<QPushButton*>("Yes"), Qt::LeftButton); });
-      main->acDelete->trigger();
+      main->Edit().Action("acDelete")->trigger();
     }
     QCOMPARE(PageNames(doc), QStringList({"A", "C"}));
     Close(*main);
@@ -238,22 +242,22 @@ private slots:
     TdtpDocument& doc = main->Document;
     NamePages(doc, {"A", "B", "C"});
     // The drag's picture is the item as the list shows it.
-    QCOMPARE(main->lvThumbs->ItemPixels(0).size(), main->lvThumbs->visualRect(main->FPageModel->index(0)).size());
-    std::unique_ptr<QMimeData> carried(main->PageDragData(0));
+    QCOMPARE(main->Pages().lvThumbs->ItemPixels(0).size(), main->Pages().lvThumbs->visualRect(main->Pages().FPageModel->index(0)).size());
+    std::unique_ptr<QMimeData> carried(main->Pages().PageDragData(0));
     TDragInfo info;
     QVERIFY(TControlWidget::ReadDragData(carried.get(), info));
     QCOMPARE(*info.Record, (TDragRecord{"lvThumbs", dikPage, 0, ""}));
 
     auto pageDrag = [&](int index, int onto, Qt::KeyboardModifiers modifiers) {
-      main->FDragSourceKind = dikPage;
-      main->FDragSourceControl = main->lvThumbs;
-      Drop(*main, main->PageDragData(index), ItemCentre(*main, onto), modifiers);
-      QCOMPARE(main->FDragSourceControl, nullptr);
+      main->ShellHost().Drag().FDragSourceKind = dikPage;
+      main->ShellHost().Drag().FDragSourceControl = main->Pages().lvThumbs;
+      Drop(*main, main->Pages().PageDragData(index), ItemCentre(*main, onto), modifiers);
+      QCOMPARE(main->ShellHost().Drag().FDragSourceControl, nullptr);
     };
     pageDrag(0, 2, {});
     QCOMPARE(PageNames(doc), QStringList({"B", "C", "A"}));
-    QCOMPARE(main->lvThumbs->currentIndex().row(), 2);
-    QCOMPARE(TabTexts(main->sTabPages1), PageNames(doc));
+    QCOMPARE(main->Pages().lvThumbs->currentIndex().row(), 2);
+    QCOMPARE(TabTexts(main->Pages().sTabPages1), PageNames(doc));
     pageDrag(0, 2, Qt::ControlModifier);
     QCOMPARE(PageNames(doc), QStringList({"B", "C", "A", "B"}));
     QVERIFY(doc.GetPages(0) != doc.GetPages(3));
@@ -271,7 +275,7 @@ private slots:
       {{"lvThumbs", dikPage, 7, ""}, true},   // an index the document does not have
     };
     for (const TCase& c : refused) {
-      main->FDragSourceControl = c.FromList ? main->lvThumbs : nullptr;
+      main->ShellHost().Drag().FDragSourceControl = c.FromList ? main->Pages().lvThumbs : nullptr;
       Drop(*main, TControlWidget::CreateDragData(c.Record), ItemCentre(*main, 2), Qt::ControlModifier);
       QCOMPARE(PageNames(doc), before);
       QCOMPARE(ShapeCounts(doc), QList<int>({0, 0, 0, 0}));
@@ -293,7 +297,7 @@ private slots:
     shape->SetSelected(true);
     QGuiApplication::clipboard()->setText("the user's own text");
     auto shapeDrag = [&](int onto, Qt::KeyboardModifiers modifiers) {
-      main->DocumentStartDrag();
+      main->Events().DocumentStartDrag();
       Drop(*main, TControlWidget::CreateDragData(doc.DragRecord()), ItemCentre(*main, onto), modifiers);
     };
     shapeDrag(1, {});
@@ -314,7 +318,7 @@ private slots:
     doc.GetShapes(0)->SetSelected(true);
     shapeDrag(0, Qt::ControlModifier);
     QCOMPARE(ShapeCounts(doc), QList<int>({1, 1}));
-    main->DocumentStartDrag();
+    main->Events().DocumentStartDrag();
     Drop(*main, TControlWidget::CreateDragData({"Other", dikShape, 0, ""}), ItemCentre(*main, 1), Qt::ControlModifier);
     QCOMPARE(ShapeCounts(doc), QList<int>({1, 1}));
     // Undo takes the copy off the page it went to.
@@ -347,14 +351,14 @@ private slots:
     QCOMPARE(ShapeCounts(doc), QList<int>({0, 1, 1}));
     QCOMPARE(doc.CurrentPageIndex(), 2);
     QVERIFY(dynamic_cast<TdtpCropBitmap*>(doc.GetShapes(0)));
-    QCOMPARE(main->sTabPages1->count(), 3);
+    QCOMPARE(main->Pages().sTabPages1->count(), 3);
 
     for (const QPoint at : {EmptySpot(*main), ItemCentre(*main, 0)})
       Drop(*main, Files(FFiles + "broken.png"), at);
     Drop(*main, Files(FFiles + "missing.png"), EmptySpot(*main));
     QCOMPARE(ShapeCounts(doc), QList<int>({0, 1, 1}));
     // A point beside the list is not the list's.
-    QVERIFY(!main->DropFileOnPageList(FFiles + "photo.png", main->DocumentWidget->mapToGlobal(QPoint(50, 50))));
+    QVERIFY(!main->Pages().DropFileOnPageList(FFiles + "photo.png", main->DocumentWidget->mapToGlobal(QPoint(50, 50))));
     Close(*main);
   }
 
@@ -365,13 +369,13 @@ private slots:
     TdtpDocument& doc = main->Document;
     doc.SetPageCount(TdtpDocument::MaxPageCount);
     main->UpdateActionStates();
-    QVERIFY(!main->acPageAdd->isEnabled());
-    QVERIFY(!main->acPageInsert->isEnabled());
-    main->acPageAddExecute();
-    main->acPageInsertExecute();
+    QVERIFY(!main->Pages().acPageAdd->isEnabled());
+    QVERIFY(!main->Pages().acPageInsert->isEnabled());
+    main->Pages().acPageAddExecute();
+    main->Pages().acPageInsertExecute();
     QCOMPARE(doc.PageCount(), 25);
-    main->FDragSourceControl = main->lvThumbs;
-    Drop(*main, main->PageDragData(0), ItemCentre(*main, 1), Qt::ControlModifier);
+    main->ShellHost().Drag().FDragSourceControl = main->Pages().lvThumbs;
+    Drop(*main, main->Pages().PageDragData(0), ItemCentre(*main, 1), Qt::ControlModifier);
     QCOMPARE(doc.PageCount(), 25);
     const QPoint empty = EmptySpot(*main);
     QVERIFY(empty.x() >= 0);
@@ -380,8 +384,8 @@ private slots:
     Drop(*main, Files(FFiles + "photo.png"), ItemCentre(*main, 1));
     QCOMPARE(doc.GetPages(1)->GetShapeCount(), 1);
     // A move keeps the count and is still taken.
-    main->FDragSourceControl = main->lvThumbs;
-    Drop(*main, main->PageDragData(1), ItemCentre(*main, 0));
+    main->ShellHost().Drag().FDragSourceControl = main->Pages().lvThumbs;
+    Drop(*main, main->Pages().PageDragData(1), ItemCentre(*main, 0));
     QCOMPARE(doc.GetPages(0)->GetShapeCount(), 1);
     Close(*main);
   }
@@ -393,16 +397,16 @@ private slots:
     TdtpDocument& doc = main->Document;
     NamePages(doc, {"A", "B", "C"});
     for (const QString& text : {QString("Cover"), QString()}) {
-      main->lvThumbs->edit(main->FPageModel->index(1));
-      auto* editor = main->lvThumbs->findChild<QLineEdit*>();
+      main->Pages().lvThumbs->edit(main->Pages().FPageModel->index(1));
+      auto* editor = main->Pages().lvThumbs->findChild<QLineEdit*>();
       QVERIFY(editor);
       editor->setText(text);
       QTest::keyClick(editor, Qt::Key_Return);
       QTRY_COMPARE(QString::fromStdString(doc.GetPages(1)->Name()), text);  // committed after the key
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       const QString shown = text.isEmpty() ? "2" : text;
-      QCOMPARE(main->FPageModel->data(main->FPageModel->index(1), Qt::DisplayRole).toString(), shown);
-      QCOMPARE(main->sTabPages1->tabText(1), shown);
+      QCOMPARE(main->Pages().FPageModel->data(main->Pages().FPageModel->index(1), Qt::DisplayRole).toString(), shown);
+      QCOMPARE(main->Pages().sTabPages1->tabText(1), shown);
     }
     Close(*main);
   }
@@ -417,14 +421,14 @@ private slots:
     doc.SetPageCount(3);
     doc.SetSilentUpdate(false);
     doc.GetPages(2)->UpdateThumbnail();
-    QCOMPARE(main->FPageModel->rowCount(), 3);
+    QCOMPARE(main->Pages().FPageModel->rowCount(), 3);
     const QSize size(doc.ThumbnailWidth(), doc.ThumbnailHeight());
-    QCOMPARE(main->lvThumbs->iconSize(), size);
+    QCOMPARE(main->Pages().lvThumbs->iconSize(), size);
     const QImage placeholder = PagePlaceholder(size);
-    QVERIFY(main->FPageModel->Thumbnail(0) != placeholder);  // the first page's, from the start
-    QCOMPARE(main->FPageModel->Thumbnail(1), placeholder);
-    QVERIFY(main->FPageModel->Thumbnail(2) != placeholder);
-    QCOMPARE(main->FPageModel->Thumbnail(2).size(), size);
+    QVERIFY(main->Pages().FPageModel->Thumbnail(0) != placeholder);  // the first page's, from the start
+    QCOMPARE(main->Pages().FPageModel->Thumbnail(1), placeholder);
+    QVERIFY(main->Pages().FPageModel->Thumbnail(2) != placeholder);
+    QCOMPARE(main->Pages().FPageModel->Thumbnail(2).size(), size);
     // A black mark in the middle of white.
     int dark = 0;
     for (int y = 0; y < placeholder.height(); ++y)
@@ -435,17 +439,17 @@ private slots:
 
     doc.SetCurrentPageIndex(0);
     doc.GetPages(1)->UpdateThumbnail();
-    const QImage before = main->FPageModel->Thumbnail(1);
+    const QImage before = main->Pages().FPageModel->Thumbnail(1);
     QVERIFY(before != placeholder);
     auto rect = std::make_unique<TdtpRectangleShape>();
     rect->SetDocBounds(0, 0, 200, 280);
     doc.GetPages(1)->AddShape(std::move(rect));
     doc.GetPages(1)->SetThumbnailDirty(true);
-    QTest::mouseClick(main->lvThumbs->viewport(), Qt::LeftButton, {}, ItemCentre(*main, 1));
+    QTest::mouseClick(main->Pages().lvThumbs->viewport(), Qt::LeftButton, {}, ItemCentre(*main, 1));
     QCOMPARE(doc.CurrentPageIndex(), 1);
     QVERIFY(!doc.GetPages(1)->ThumbnailDirty());
-    QVERIFY(main->FPageModel->Thumbnail(1) != before);
-    QVERIFY(main->FPageModel->Thumbnail(1) != placeholder);
+    QVERIFY(main->Pages().FPageModel->Thumbnail(1) != before);
+    QVERIFY(main->Pages().FPageModel->Thumbnail(1) != placeholder);
     Close(*main);
   }
 
@@ -485,14 +489,14 @@ private slots:
     auto main = Start();
     TdtpDocument& doc = main->Document;
     NamePages(doc, {"A", "A long page name"});
-    const QModelIndex item = main->FPageModel->index(1);
+    const QModelIndex item = main->Pages().FPageModel->index(1);
     QStyleOptionViewItem option;
-    option.initFrom(main->lvThumbs);
-    option.rect = main->lvThumbs->visualRect(item);
-    option.font = main->lvThumbs->font();
-    option.fontMetrics = main->lvThumbs->fontMetrics();
+    option.initFrom(main->Pages().lvThumbs);
+    option.rect = main->Pages().lvThumbs->visualRect(item);
+    option.font = main->Pages().lvThumbs->font();
+    option.fontMetrics = main->Pages().lvThumbs->fontMetrics();
     option.index = item;
-    auto* delegate = qobject_cast<TPageItemDelegate*>(main->lvThumbs->itemDelegate());
+    auto* delegate = qobject_cast<TPageItemDelegate*>(main->Pages().lvThumbs->itemDelegate());
     QVERIFY(delegate);
     option.state &= ~QStyle::State_Selected;
     QVERIFY(delegate->ShownCaption(option, item).endsWith("..."));

@@ -16,11 +16,14 @@
 #include <functional>
 #include <memory>
 
+#include "app/common/message_dialog.h"
 #include "app/io/paper_table.h"
 #include "app/io/project_file.h"
+#include "app/paper/paper_controller.h"
 #include "app/paper/paper_dialog.h"
+#include "app/shell/edit_commands.h"
 #include "app/shell/main_window.h"
-#include "app/shell/message_dialog.h"
+#include "app/shell/project_commands.h"
 #include "engine/page.h"
 #include "shapes/crop_bitmap.h"
 #include "shapes/outline_text.h"
@@ -110,23 +113,23 @@ private slots:
     // Copied beside the table once, and imported into the empty table.
     QVERIFY(QFile::exists(DataFolder() + "/paper.txt"));
     QVERIFY(QFile::exists(DataFolder() + "/paper.adb"));
-    QCOMPARE(main->sPaperName->count(), 10);
-    QCOMPARE(main->sPaperName->itemText(0), QString("A3"));
-    QCOMPARE(main->sPaperName->itemText(3), QString("Letter"));
-    QVERIFY(main->sformat7->isEnabled());
+    QCOMPARE(main->Paper().sPaperName->count(), 10);
+    QCOMPARE(main->Paper().sPaperName->itemText(0), QString("A3"));
+    QCOMPARE(main->Paper().sPaperName->itemText(3), QString("Letter"));
+    QVERIFY(main->Paper().sformat7->isEnabled());
     // No stored paper: the first photo format, landscape.
-    QCOMPARE(QString::fromStdString(main->FPaperSizeName), QString("sformat2"));
-    QCOMPARE(QString::fromStdString(main->FPaperOrientation), QString("sori1"));
-    QVERIFY(main->sformat2->isChecked() && main->sori1->isChecked() && !main->sformat1->isChecked());
+    QCOMPARE(QString::fromStdString(main->Paper().FPaperSizeName), QString("sformat2"));
+    QCOMPARE(QString::fromStdString(main->Paper().FPaperOrientation), QString("sori1"));
+    QVERIFY(main->Paper().sformat2->isChecked() && main->Paper().sori1->isChecked() && !main->Paper().sformat1->isChecked());
     QCOMPARE(main->Document.PageWidth(), 152.4f);
     QCOMPARE(main->Document.PageHeight(), 101.6f);
-    QCOMPARE(main->sLabHeight1->text(), QString("1800 x 1200"));
+    QCOMPARE(main->Paper().sLabHeight1->text(), QString("1800 x 1200"));
     QVERIFY(main->close());
 
     // A second start finds the table filled and leaves it as it is.
     QFile::remove(DataFolder() + "/paper.txt");
     auto again = Start();
-    QCOMPARE(again->sPaperName->count(), 10);
+    QCOMPARE(again->Paper().sPaperName->count(), 10);
   }
 
   void formatAndOrientationScaleEveryPage() {
@@ -154,12 +157,12 @@ private slots:
     doc.ClearUndo();
 
     // Portrait first: 101.6 x 152.4, then the 13 x 18 format stands the same way.
-    main->sori2->click();
+    main->Paper().sori2->click();
     QCOMPARE(doc.PageWidth(), 101.6f);
     QCOMPARE(doc.PageHeight(), 152.4f);
     const TBox box = BoxOf(first->GetShapes(0));
     const float size = text->GetFontSizePt();
-    main->sformat3->click();
+    main->Paper().sformat3->click();
     for (TdtpPage* page : {first, second}) {
       QCOMPARE(page->PageWidth(), 127.0f);
       QCOMPARE(page->PageHeight(), 177.8f);
@@ -173,14 +176,14 @@ private slots:
     // The photo's crop takes the shape's new proportions.
     const TRect crop = shown->CropRect();
     QVERIFY(Near(double(crop.Width()) / crop.Height(), shown->DocWidth() / shown->DocHeight(), 0.01));
-    QVERIFY(main->sformat3->isChecked() && main->sori2->isChecked() && !main->sformat2->isChecked());
+    QVERIFY(main->Paper().sformat3->isChecked() && main->Paper().sori2->isChecked() && !main->Paper().sformat2->isChecked());
     QCOMPARE(doc.UndoCount(), 0);
-    QCOMPARE(main->sLabHeight1->text(), QString("1500 x 2100"));
+    QCOMPARE(main->Paper().sLabHeight1->text(), QString("1500 x 2100"));
 
     // The chosen button again changes nothing, and stays down.
-    main->sformat3->click();
-    main->sori2->click();
-    QVERIFY(main->sformat3->isChecked() && main->sori2->isChecked());
+    main->Paper().sformat3->click();
+    main->Paper().sori2->click();
+    QVERIFY(main->Paper().sformat3->isChecked() && main->Paper().sori2->isChecked());
     QCOMPARE(doc.PageWidth(), 127.0f);
     const TBox same = BoxOf(first->GetShapes(0));
     QCOMPARE(same.L, now.L);
@@ -190,17 +193,17 @@ private slots:
   void captionsInEveryUnit() {
     auto main = Start();
     // Centimetres at the start, whole numbers halves to even: 30.5 is 30.
-    QCOMPARE(main->sformat1->text(), QString("13 x 9 (cm)"));
-    QCOMPARE(main->sformat5->text(), QString("30 x 20 (cm)"));
-    QCOMPARE(main->sformat6->text(), QString("46 x 30 (cm)"));
-    main->sRadioButton2->click();
-    QCOMPARE(main->sformat2->text(), QString("152.4 x 101.6 (mm)"));
-    QCOMPARE(main->sformat6->text(), QString("457 x 305 (mm)"));
+    QCOMPARE(main->Paper().sformat1->text(), QString("13 x 9 (cm)"));
+    QCOMPARE(main->Paper().sformat5->text(), QString("30 x 20 (cm)"));
+    QCOMPARE(main->Paper().sformat6->text(), QString("46 x 30 (cm)"));
+    main->Paper().sRadioButton2->click();
+    QCOMPARE(main->Paper().sformat2->text(), QString("152.4 x 101.6 (mm)"));
+    QCOMPARE(main->Paper().sformat6->text(), QString("457 x 305 (mm)"));
     QCOMPARE(int(main->Document.RulerUnits()), int(ruMilli));
-    main->sRadioButton1->click();
-    QCOMPARE(main->sformat1->text(), QString("5\" x 4\""));
-    QCOMPARE(main->sformat4->text(), QString("8\" x 6\""));
-    QCOMPARE(main->sformat6->text(), QString("18\" x 12\""));
+    main->Paper().sRadioButton1->click();
+    QCOMPARE(main->Paper().sformat1->text(), QString("5\" x 4\""));
+    QCOMPARE(main->Paper().sformat4->text(), QString("8\" x 6\""));
+    QCOMPARE(main->Paper().sformat6->text(), QString("18\" x 12\""));
     QVERIFY(main->Settings().CMorINCH);
 
     // The ruler corner steps through the three buttons and back, from inches.
@@ -208,50 +211,50 @@ private slots:
       QRadioButton* button;
       TRulerUnit ruler;
       TDisplayUnitKind kind;
-    } steps[] = {{main->sRadioButton2, ruMilli, duMillimetre},
-                 {main->sRadioButton3, ruCenti, duCentimetre},
-                 {main->sRadioButton1, ruInch, duInch}};
+    } steps[] = {{main->Paper().sRadioButton2, ruMilli, duMillimetre},
+                 {main->Paper().sRadioButton3, ruCenti, duCentimetre},
+                 {main->Paper().sRadioButton1, ruInch, duInch}};
     for (const Step& s : steps) {
-      main->rsrCornerClick();
+      main->Edit().rsrCornerClick();
       QVERIFY(s.button->isChecked());
       QCOMPARE(int(main->Document.RulerUnits()), int(s.ruler));
       QCOMPARE(int(main->DisplayUnit().Kind()), int(s.kind));
     }
-    QCOMPARE(main->sformat2->text(), QString("6\" x 4\""));
+    QCOMPARE(main->Paper().sformat2->text(), QString("6\" x 4\""));
     QVERIFY(main->close());
     // Inches are remembered.
     auto again = Start();
-    QVERIFY(again->sRadioButton1->isChecked());
+    QVERIFY(again->Paper().sRadioButton1->isChecked());
     QCOMPARE(int(again->Document.RulerUnits()), int(ruInch));
   }
 
   void customPaperAndItsCaptions() {
     Spit(FProgram + "paper.txt", "Paper;Width;Height;Units\nLetter;8,5;11;inch\n");
     auto main = Start();
-    main->sformat7->click();
-    QCOMPARE(main->sLPaperName->text(), QString("Letter 8.5 x 11"));
+    main->Paper().sformat7->click();
+    QCOMPARE(main->Paper().sLPaperName->text(), QString("Letter 8.5 x 11"));
     QVERIFY(Near(main->Document.PageWidth(), 215.9) && Near(main->Document.PageHeight(), 279.4));
-    QVERIFY(main->sformat7->isChecked());
+    QVERIFY(main->Paper().sformat7->isChecked());
     struct Case {
       QRadioButton* button;
       QString caption;
-    } cases[] = {{main->sRadioButton2, "215.9 x 279.4 (mm)"},
-                 {main->sRadioButton3, "21.59 x 27.94 (cm)"},
-                 {main->sRadioButton1, "8.5\" x 11\""}};
+    } cases[] = {{main->Paper().sRadioButton2, "215.9 x 279.4 (mm)"},
+                 {main->Paper().sRadioButton3, "21.59 x 27.94 (cm)"},
+                 {main->Paper().sRadioButton1, "8.5\" x 11\""}};
     for (const Case& c : cases) {
       c.button->click();
-      QCOMPARE(main->sLPaperName->text(), c.caption);
+      QCOMPARE(main->Paper().sLPaperName->text(), c.caption);
     }
 
     // Saved with the custom paper named, and opened again on it.
     const QString file = FHome->path() + "/custom.ort";
-    QVERIFY(main->SaveProjectFile(file));
-    main->sformat1->click();
-    QVERIFY(main->FPaperCustomName.empty());
-    main->OpenProjectFile(file);
-    QCOMPARE(QString::fromStdString(main->FPaperSizeName), QString("sformat7"));
-    QCOMPARE(QString::fromStdString(main->FPaperCustomName), QString("Letter"));
-    QVERIFY(main->sformat7->isChecked());
+    QVERIFY(main->Project().SaveProjectFile(file));
+    main->Paper().sformat1->click();
+    QVERIFY(main->Paper().FPaperCustomName.empty());
+    main->Project().OpenProjectFile(file);
+    QCOMPARE(QString::fromStdString(main->Paper().FPaperSizeName), QString("sformat7"));
+    QCOMPARE(QString::fromStdString(main->Paper().FPaperCustomName), QString("Letter"));
+    QVERIFY(main->Paper().sformat7->isChecked());
     QVERIFY(Near(main->Document.PageWidth(), 215.9) && Near(main->Document.PageHeight(), 279.4));
   }
 
@@ -267,14 +270,14 @@ private slots:
     const QString bare = WriteProject("bare.ort", 100, 50, nullptr);
 
     auto main = Start();
-    QCOMPARE(main->sPaperName->count(), 0);  // no seed file here
-    QVERIFY(!main->sformat7->isEnabled());
-    main->OpenProjectFile(letter);
+    QCOMPARE(main->Paper().sPaperName->count(), 0);  // no seed file here
+    QVERIFY(!main->Paper().sformat7->isEnabled());
+    main->Project().OpenProjectFile(letter);
     TdtpDocument& doc = main->Document;
     QVERIFY(Near(doc.PageWidth(), 215.9, 1e-3) && Near(doc.PageHeight(), 279.4, 1e-3));
-    QCOMPARE(main->sPaperName->count(), 1);
-    QCOMPARE(main->sPaperName->currentText(), QString("Letter"));
-    QVERIFY(main->sformat7->isChecked() && main->sformat7->isEnabled());
+    QCOMPARE(main->Paper().sPaperName->count(), 1);
+    QCOMPARE(main->Paper().sPaperName->currentText(), QString("Letter"));
+    QVERIFY(main->Paper().sformat7->isChecked() && main->Paper().sformat7->isEnabled());
     {
       TPaperTable table;
       table.Open((DataFolder() + "/paper.adb").toStdString());
@@ -285,23 +288,23 @@ private slots:
       QCOMPARE(record->Height, std::optional<double>(3300));
     }
 
-    main->OpenProjectFile(bare);
+    main->Project().OpenProjectFile(bare);
     QCOMPARE(doc.PageWidth(), 100.0f);
     QCOMPARE(doc.PageHeight(), 50.0f);
     QCOMPARE(BoxOf(doc.GetShapes(0)).W, 20.0f);
-    for (QToolButton* b : {main->sformat1, main->sformat2, main->sformat7, main->sori1, main->sori2})
+    for (QToolButton* b : {main->Paper().sformat1, main->Paper().sformat2, main->Paper().sformat7, main->Paper().sori1, main->Paper().sori2})
       QVERIFY(!b->isChecked());
-    QVERIFY(main->FPaperSizeName.empty());
+    QVERIFY(main->Paper().FPaperSizeName.empty());
     // Saved, it keeps its empty keys and opens the same way again.
     const QString again = FHome->path() + "/again.ort";
-    QVERIFY(main->SaveProjectFile(again));
-    main->OpenProjectFile(letter);
-    main->OpenProjectFile(again);
+    QVERIFY(main->Project().SaveProjectFile(again));
+    main->Project().OpenProjectFile(letter);
+    main->Project().OpenProjectFile(again);
     QCOMPARE(doc.PageWidth(), 100.0f);
     QCOMPARE(doc.PageHeight(), 50.0f);
-    QVERIFY(main->FPaperSizeName.empty() && main->FPaperCustomName.empty());
+    QVERIFY(main->Paper().FPaperSizeName.empty() && main->Paper().FPaperCustomName.empty());
     // A format chosen now scales from the project's own size.
-    main->sformat2->click();
+    main->Paper().sformat2->click();
     QCOMPARE(doc.PageWidth(), 152.4f);
     QVERIFY(Near(BoxOf(doc.GetShapes(0)).W, 20 * 1.524));
   }
@@ -309,8 +312,8 @@ private slots:
   void paperDialog() {
     Spit(FProgram + "paper.txt", "Paper;Width;Height;Units\nA4;210;297;mm\nA5;148;210;mm\nLetter;8,5;11;inch\n");
     auto main = Start();
-    main->sformat1->click();
-    main->sPaperName->setCurrentIndex(2);
+    main->Paper().sformat1->click();
+    main->Paper().sPaperName->setCurrentIndex(2);
     bool ran = false;
     TDialogWatch watch([&](QWidget* widget) {
       auto* dialog = qobject_cast<TfrmPaper*>(widget);
@@ -361,14 +364,14 @@ private slots:
       QCOMPARE(model->Record(0).Paper, std::optional<std::string>("A5"));
       dialog->sBitBtn1->click();
     });
-    main->sBitBtn2->click();
+    main->Paper().sBitBtn2->click();
     QVERIFY(ran);
-    QCOMPARE(main->sPaperName->count(), 3);
-    QCOMPARE(main->sPaperName->itemText(0), QString("A5"));
-    QCOMPARE(main->sPaperName->itemText(2), QString("Mine"));
+    QCOMPARE(main->Paper().sPaperName->count(), 3);
+    QCOMPARE(main->Paper().sPaperName->itemText(0), QString("A5"));
+    QCOMPARE(main->Paper().sPaperName->itemText(2), QString("Mine"));
     // The remembered third entry is still there: chosen again, the format unchanged.
-    QCOMPARE(main->sPaperName->currentIndex(), 2);
-    QCOMPARE(QString::fromStdString(main->FPaperSizeName), QString("sformat1"));
+    QCOMPARE(main->Paper().sPaperName->currentIndex(), 2);
+    QCOMPARE(QString::fromStdString(main->Paper().FPaperSizeName), QString("sformat1"));
 
     // Fewer papers than the remembered place: the first photo format is chosen, not applied.
     TDialogWatch shrink([&](QWidget* widget) {
@@ -382,12 +385,12 @@ private slots:
       }
       dialog->accept();
     });
-    main->sBitBtn2->click();
-    QCOMPARE(main->sPaperName->count(), 1);
-    QCOMPARE(QString::fromStdString(main->FPaperSizeName), QString("sformat2"));
-    QCOMPARE(QString::fromStdString(main->FPaperOrientation), QString("sori1"));
+    main->Paper().sBitBtn2->click();
+    QCOMPARE(main->Paper().sPaperName->count(), 1);
+    QCOMPARE(QString::fromStdString(main->Paper().FPaperSizeName), QString("sformat2"));
+    QCOMPARE(QString::fromStdString(main->Paper().FPaperOrientation), QString("sori1"));
     QCOMPARE(main->Document.PageWidth(), 127.0f);  // still the 9 x 13 format
-    QVERIFY(main->sformat1->isChecked());
+    QVERIFY(main->Paper().sformat1->isChecked());
   }
 };
 

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/paper/paper_controller.h"
 #include "app/paper/paper_dialog.h"
 #include "app/shell/main_window.h"
 #include "tests/app/app_test_main.h"
@@ -28,12 +29,12 @@ private slots:
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     MakeCard(main.Document);
-    main.sori2->click();
-    main.sformat3->click();
+    main.Paper().sori2->click();
+    main.Paper().sformat3->click();
     QCOMPARE(main.Document.PageWidth(), 127.0f);
-    QCOMPARE(main.sPaperName->count(), 10);  // the shipped list, seeded on the first start
+    QCOMPARE(main.Paper().sPaperName->count(), 10);  // the shipped list, seeded on the first start
 
-    TfrmPaper dialog(main, &main);
+    TfrmPaper dialog(main.Paper(), &main);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     dialog.move(main.mapToGlobal(QPoint(main.width() - dialog.width() - 10, main.height() - dialog.height() - 30)));
@@ -53,8 +54,8 @@ private slots:
           least = std::min(least, QColor(shown.pixel(x, y)).lightness());
       return least;
     };
-    QVERIFY2(darkest(main.sformat3) + 40 < darkest(main.sformat1),
-             qPrintable(QString("%1 %2").arg(darkest(main.sformat3)).arg(darkest(main.sformat1))));
+    QVERIFY2(darkest(main.Paper().sformat3) + 40 < darkest(main.Paper().sformat1),
+             qPrintable(QString("%1 %2").arg(darkest(main.Paper().sformat3)).arg(darkest(main.Paper().sformat1))));
     dialog.close();
     main.Document.SetModified(false);
     QVERIFY(main.close());

@@ -28,6 +28,8 @@
 #include <memory>
 #include <set>
 
+#include "app/library/library_controller.h"
+#include "app/print/print_controller.h"
 #include "app/print/print_preview.h"
 #include "app/shell/main_window.h"
 #include "effects/cmyk_effect.h"
@@ -241,9 +243,9 @@ private slots:
   void onlyThePdfEntryWithOnePage() {
     TScriptedList list({});
     auto main = Start(1);
-    QVERIFY(main->acPrintPreview->isEnabled());
+    QVERIFY(main->Print().acPrintPreview->isEnabled());
     {
-      TfrmPrint window(*main);
+      TfrmPrint window(main->Print());
       window.show();
       QCOMPARE(window.printers1->actions().size(), 1);
       QCOMPARE(window.labprinter1->text(), QString(PrintToFileName));
@@ -258,7 +260,7 @@ private slots:
       if (auto* box = qobject_cast<QMessageBox*>(dialog)) said = box->text();
       dialog->close();
     });
-    main->acPrintPage->trigger();
+    main->Print().acPrintPage->trigger();
     QCOMPARE(said, main->Constant("print"));
   }
 
@@ -269,7 +271,7 @@ private slots:
     TScriptedList list({{"Office", 30, 0}});
     auto main = Start(5);
     main->Settings().printerdefault = 1;  // the PDF entry
-    TfrmPrint window(*main);
+    TfrmPrint window(main->Print());
     window.show();
     std::vector<int> positions;
     connect(window.sg1, &QProgressBar::valueChanged, [&](int v) {
@@ -349,7 +351,7 @@ private slots:
     main->Settings().printerdefault = 0;
     main->Document.SetModified(false);
 
-    TfrmPrint window(*main);
+    TfrmPrint window(main->Print());
     window.show();
     QVERIFY(window.sEnabledCmyk1->isChecked());
     QCOMPARE(window.scmykprofil->count(), 1);
@@ -444,16 +446,16 @@ private slots:
     auto main = Start(1);
     main->show();
     main->resize(800, 600);
-    QTRY_VERIFY(main->ToolButton21->isVisible());
+    QTRY_VERIFY(main->Print().ToolButton21->isVisible());
     main->resize(1200, 800);
-    QTRY_VERIFY(!main->ToolButton21->isVisible());
-    QVERIFY(main->ssprint1->isEnabled());
+    QTRY_VERIFY(!main->Print().ToolButton21->isVisible());
+    QVERIFY(main->Print().ssprint1->isEnabled());
     bool opened = false;
     TDialogWatch watch([&](QWidget* dialog) {
       opened = qobject_cast<TfrmPrint*>(dialog) != nullptr;
       dialog->close();
     });
-    main->ssprint1->click();
+    main->Print().ssprint1->click();
     QVERIFY(opened);
     main->Document.SetModified(false);
   }
@@ -468,7 +470,7 @@ private slots:
       offMeanwhile = !main->Document.UndoEnabled();
       dialog->close();
     });
-    main->acPrintPreview->trigger();
+    main->Print().acPrintPreview->trigger();
     QVERIFY(offMeanwhile);
     QVERIFY(main->Document.UndoEnabled());
   }
@@ -480,7 +482,7 @@ private slots:
     TScriptedList list({{"Office", 30, 0}, {"Lab", 60, 0}});
     auto main = Start(1);
     main->Settings().printerdefault = 0;
-    TfrmPrint window(*main);
+    TfrmPrint window(main->Print());
     window.show();
     const QString file = main->SettingsFolder + "printerOffice.dat";
     QVERIFY(!QFile::exists(file));

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include "app/print/print_controller.h"
 #include "app/print/print_preview.h"
 #include "app/shell/main_window.h"
 #include "engine/page.h"
@@ -67,7 +68,7 @@ private slots:
     main.Settings().marginx = main.Settings().marginy = 0;
     main.Settings().AdjustPrinter = false;
 
-    TfrmPrint form(main);
+    TfrmPrint form(main.Print());
     form.resize(1000, 740);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

@@ -29,10 +29,13 @@
 #include <memory>
 #include <vector>
 
+#include "app/common/history_files.h"
+#include "app/common/progress_window.h"
 #include "app/io/project_file.h"
-#include "app/shell/history_files.h"
+#include "app/shell/edit_commands.h"
 #include "app/shell/main_window.h"
-#include "app/shell/progress_window.h"
+#include "app/shell/project_commands.h"
+#include "app/shell/settings_tab.h"
 #include "app/shell/status_bar.h"
 #include "engine/page.h"
 #include "platform/imaging/image_codec.h"
@@ -138,15 +141,15 @@ std::unique_ptr<TBitmap32> PagePixels(TdtpDocument& doc) {
 // The captions of the File menu's recent entries, in order.
 QStringList RecentCaptions(TfrmMain& main) {
   QStringList out;
-  const QList<QAction*> items = main.mniFile1->actions();
-  for (qsizetype i = items.indexOf(main.mniNone) + 1; i < items.size() && !items[i]->isSeparator(); ++i)
+  const QList<QAction*> items = main.Project().mniFile1->actions();
+  for (qsizetype i = items.indexOf(main.Project().mniNone) + 1; i < items.size() && !items[i]->isSeparator(); ++i)
     out << items[i]->text();
   return out;
 }
 
 QAction* RecentEntry(TfrmMain& main, int index) {
-  const QList<QAction*> items = main.mniFile1->actions();
-  return items.value(items.indexOf(main.mniNone) + 1 + index);
+  const QList<QAction*> items = main.Project().mniFile1->actions();
+  return items.value(items.indexOf(main.Project().mniNone) + 1 + index);
 }
 
 }  // namespace
@@ -220,7 +223,7 @@ private slots:
         FDialogs->Files.clear();
         FDialogs->SaveAnswers.clear();
         auto main = Start();
-        main->HistoryFiles->AddFile(other);
+        main->Project().HistoryFiles->AddFile(other);
         AddPhoto(main->Document, 30, 20);
         QVERIFY(main->Document.Modified());
         Spit(SettingsFolder() + "tocmyk.bat", "rem\n");
@@ -249,8 +252,8 @@ private slots:
         {
           TDialogScript script(steps);
           switch (command) {
-            case cNew: main->acFileNew->trigger(); break;
-            case cOpen: main->acFileOpen->trigger(); break;
+            case cNew: main->Project().acFileNew->trigger(); break;
+            case cOpen: main->Project().acFileOpen->trigger(); break;
             case cRecent: RecentEntry(*main, 0)->trigger(); break;
             case cClose: closed = main->close(); break;
           }
@@ -266,10 +269,10 @@ private slots:
         } else if (!goesOn) {
           QVERIFY2(main->Document.Modified(), qPrintable(label));
           QCOMPARE(ShapeCount(main->Document), 1);
-          QVERIFY(main->ProjectFileName().isEmpty());
+          QVERIFY(main->Project().ProjectFileName().isEmpty());
         } else {
           QVERIFY2(!main->Document.Modified(), qPrintable(label));
-          QCOMPARE(main->ProjectFileName(), command == cNew ? QString() : other);
+          QCOMPARE(main->Project().ProjectFileName(), command == cNew ? QString() : other);
           QCOMPARE(ShapeCount(main->Document), command == cNew ? 0 : 1);
         }
         if (!closed) {
@@ -288,14 +291,14 @@ private slots:
     MakePicture(picture, 600, 400);
     Clipboard().SetPicture(picture);
     main->ApplicationEventsActivate();
-    QVERIFY(main->acPaste->isEnabled());
-    main->acPaste->trigger();
+    QVERIFY(main->Edit().Action("acPaste")->isEnabled());
+    main->Edit().Action("acPaste")->trigger();
     QCOMPARE(ShapeCount(main->Document), 1);
     QCOMPARE(QString::fromStdString(main->Document.GetShapes(0)->Name()), QString("Photo"));
     AddText(main->Document, u"Happy birthday");
     QCOMPARE(main->windowTitle(), QString("Orvelle []"));
     SaveAnswer("card.ort");
-    main->acFileSaveAs->trigger();
+    main->Project().acFileSaveAs->trigger();
     QCOMPARE(FDialogs->SaveRequests.size(), size_t(1));
     const TSaveDialogOptions& asked = FDialogs->SaveRequests[0];
     QCOMPARE(QString::fromStdString(asked.Folder), ProjectsFolder());  // untitled: the projects folder
@@ -304,26 +307,26 @@ private slots:
     QCOMPARE(QString::fromStdString(asked.DefaultExtension), QString(".ort"));
     QVERIFY(asked.OverwritePrompt);
     const QString card = ProjectsFolder() + "card.ort";
-    QCOMPARE(main->ProjectFileName(), card);
+    QCOMPARE(main->Project().ProjectFileName(), card);
     QCOMPARE(main->windowTitle(), QString("Orvelle [ card.ort ]"));
     QCOMPARE(main->sbMain->PanelText(2), QString(" card.ort "));
     QVERIFY(!main->Document.Modified());
-    QVERIFY(!main->frmProgress().isVisible());
+    QVERIFY(!main->Project().frmProgress().isVisible());
     QCOMPARE(RecentCaptions(*main), QStringList{"&1 card.ort"});
     const QString pages = PageShapesXml(main->Document);
     const std::unique_ptr<TBitmap32> pixels = PagePixels(main->Document);
 
     // Save As again starts at the file, named.
-    main->acFileSaveAs->trigger();
+    main->Project().acFileSaveAs->trigger();
     QCOMPARE(QString::fromStdString(FDialogs->SaveRequests[1].Folder), QFileInfo(card).absolutePath());
     QCOMPARE(QString::fromStdString(FDialogs->SaveRequests[1].FileName), QString("card.ort"));
 
-    main->acFileNew->trigger();
+    main->Project().acFileNew->trigger();
     QCOMPARE(ShapeCount(main->Document), 0);
     QCOMPARE(main->windowTitle(), QString("Orvelle []"));
     QCOMPARE(main->sbMain->PanelText(2), QString());
     RecentEntry(*main, 0)->trigger();
-    QCOMPARE(main->ProjectFileName(), card);
+    QCOMPARE(main->Project().ProjectFileName(), card);
     QCOMPARE(main->windowTitle(), QString("Orvelle [ card.ort ]"));
     QVERIFY(main->Document.PagesVisible());
     QCOMPARE(main->Document.UpdateCount(), 0);
@@ -361,8 +364,8 @@ private slots:
       SaveProjectFile(doc, project.toStdString());
     }
     auto main = Start();
-    main->storage1->click();  // Storage External
-    main->OpenProjectFile(project);
+    main->SettingsTab().storage1->click();  // Storage External
+    main->Project().OpenProjectFile(project);
     TdtpDocument& doc = main->Document;
     QCOMPARE(doc.RenderDpm(), 11.811024f);
     QCOMPARE(QString::fromStdString(doc.GetPages(0)->GetName()), QString("1"));
@@ -382,32 +385,32 @@ private slots:
     QCOMPARE(std::lround(empty->GetPlaceholderMemo()->GetFontSizePt() * 100), 800L);
     // The pasted picture has no file to link to: saved and read again, it is still there.
     SaveAnswer("again.ort");
-    main->acFileSaveAs->trigger();
-    main->OpenProjectFile(FHome->path() + "/again.ort");  // beside the project it was saved from
+    main->Project().acFileSaveAs->trigger();
+    main->Project().OpenProjectFile(FHome->path() + "/again.ort");  // beside the project it was saved from
     pasted = dynamic_cast<TdtpCropBitmap*>(doc.CurrentPage()->GetShapes(2));
     QVERIFY(pasted && !pasted->HasNoImage());
     QCOMPARE(pasted->ImageWidth(), 20);
 
     // From a template: untitled and not listed, so that Save asks for a name.
     const QStringList listed = RecentCaptions(*main);
-    main->TemplateMode = "nowy";
-    main->OpenProjectFile(project);
-    QVERIFY(main->ProjectFileName().isEmpty());
+    main->Project().TemplateMode = "nowy";
+    main->Project().OpenProjectFile(project);
+    QVERIFY(main->Project().ProjectFileName().isEmpty());
     QCOMPARE(main->windowTitle(), QString("Orvelle []"));
     QCOMPARE(RecentCaptions(*main), listed);
     const size_t asked = FDialogs->SaveRequests.size();
-    main->acFileSaveExecute();
+    main->Project().acFileSaveExecute();
     QCOMPARE(FDialogs->SaveRequests.size(), asked + 1);
 
     // A file that is gone or may not be written is saved under a new name too.
-    main->TemplateMode.clear();
+    main->Project().TemplateMode.clear();
     for (bool deleted : {false, true}) {
-      main->OpenProjectFile(project);
-      QCOMPARE(main->ProjectFileName(), project);
+      main->Project().OpenProjectFile(project);
+      QCOMPARE(main->Project().ProjectFileName(), project);
       if (deleted) QVERIFY(QFile::remove(project));
       else if (!MakeReadOnly(project, true)) QSKIP("this file system cannot make a file read-only");
       const size_t before = FDialogs->SaveRequests.size();
-      main->acFileSaveExecute();
+      main->Project().acFileSaveExecute();
       if (!deleted) MakeReadOnly(project, false);
       QCOMPARE(FDialogs->SaveRequests.size(), before + 1);
     }
@@ -421,7 +424,7 @@ private slots:
     QDir().mkpath(FHome->path() + "/locked");
     const QString file = FHome->path() + "/locked/card.ort";
     SaveAnswer(file);
-    main->acFileSaveAs->trigger();
+    main->Project().acFileSaveAs->trigger();
     const QByteArray first = Slurp(file);
     QVERIFY(!first.isEmpty());
     AddText(main->Document, u"second");
@@ -431,16 +434,16 @@ private slots:
       TDialogScript script({[&](QWidget* d) {
         // While the error shows, the window is usable again and the progress is gone.
         QVERIFY(main->isEnabled());
-        QVERIFY(!main->frmProgress().isVisible());
+        QVERIFY(!main->Project().frmProgress().isVisible());
         kOk(d);
       }});
-      main->acFileSaveAs->trigger();
+      main->Project().acFileSaveAs->trigger();
       QVERIFY(script.Done());
       QVERIFY2(script.Shown.value(0).startsWith("save file error !!!\n\n"), qPrintable(script.Shown.value(0)));
       QVERIFY2(script.Shown.value(0).size() > 24, qPrintable(script.Shown.value(0)));  // with the reason
     }
     MakeReadOnly(FHome->path() + "/locked", false);
-    QCOMPARE(main->ProjectFileName(), file);
+    QCOMPARE(main->Project().ProjectFileName(), file);
     QCOMPARE(main->windowTitle(), QString("Orvelle [ card.ort ]"));
     QVERIFY(main->Document.Modified());
     QCOMPARE(RecentCaptions(*main), QStringList{"&1 card.ort"});
@@ -455,18 +458,18 @@ private slots:
   void aDamagedFileLeavesAnEmptyUntitledPage() {
     auto main = Start();
     const QString good = WriteProject("good.ort");
-    main->OpenProjectFile(good);
+    main->Project().OpenProjectFile(good);
     const QString damaged = FHome->path() + "/damaged.ort";
     Spit(damaged, QByteArray("STOR") + QByteArray(600, '\x5a'));
     for (const QString& file : {damaged, FHome->path() + "/missing.ort"}) {
       TDialogScript script({kOk});
-      main->OpenProjectFile(file);
+      main->Project().OpenProjectFile(file);
       QVERIFY(script.Done());
       QVERIFY(!script.Shown.value(0).isEmpty());
       QCOMPARE(main->Document.PageCount(), 1);
       QCOMPARE(ShapeCount(main->Document), 0);
       QCOMPARE(main->Document.UpdateCount(), 0);
-      QVERIFY(main->ProjectFileName().isEmpty());
+      QVERIFY(main->Project().ProjectFileName().isEmpty());
       QVERIFY(!main->Document.Modified());
       QVERIFY(main->Document.PagesVisible());
       QCOMPARE(RecentCaptions(*main), QStringList{"&1 good.ort"});
@@ -476,25 +479,25 @@ private slots:
 
   void progress() {
     auto main = Start();
-    TfrmProgress& window = main->frmProgress();
-    main->DocumentProgress(ptLoad, 0.5f, 10, 5);
+    TfrmProgress& window = main->Project().frmProgress();
+    main->Project().DocumentProgress(ptLoad, 0.5f, 10, 5);
     QVERIFY(window.isVisible());
     QCOMPARE(window.sLabel1->text(), QString("Loading..."));
     QCOMPARE(window.sg12->maximum(), 10);
     QCOMPARE(window.sg12->value(), 5);
-    main->DocumentProgress(ptLoad, 1.0f, 10, 10);
+    main->Project().DocumentProgress(ptLoad, 1.0f, 10, 10);
     QVERIFY(!window.isVisible());
     QCOMPARE(window.sLabel1->text(), QString());
-    main->DocumentProgress(ptPrint, 0.5f, 10, 5);
-    main->DocumentProgress(ptPrintFile, 0.5f, 10, 5);
+    main->Project().DocumentProgress(ptPrint, 0.5f, 10, 5);
+    main->Project().DocumentProgress(ptPrintFile, 0.5f, 10, 5);
     QVERIFY(!window.isVisible());
-    main->DocumentProgress(ptWizard, 0.3f, 10, 3);
+    main->Project().DocumentProgress(ptWizard, 0.3f, 10, 3);
     QVERIFY(!window.isVisible());
     QCOMPARE(main->sbMain->PanelText(1), QString("Creating... : 3 of 10 (30%)..."));
     // The document's own reports reach it: a save of three pages counts them.
     main->Document.SetPageCount(3);
     SaveAnswer("three.ort");
-    main->acFileSaveAs->trigger();
+    main->Project().acFileSaveAs->trigger();
     QCOMPARE(window.sg12->maximum(), 3);
     QVERIFY(!window.isVisible());
     QVERIFY(main->isEnabled());
@@ -509,22 +512,22 @@ private slots:
     auto main = Start();
     for (const char* name : {"a.ort", "A.ort", "sub/c.ort"}) {
       QDir().mkpath(QFileInfo(FHome->path() + "/" + name).path());
-      main->HistoryFiles->AddFile(WriteProject(name));
+      main->Project().HistoryFiles->AddFile(WriteProject(name));
     }
-    main->HistoryFiles->AddFile(FHome->path() + "/gone.ort");
+    main->Project().HistoryFiles->AddFile(FHome->path() + "/gone.ort");
     QCOMPARE(RecentCaptions(*main), (QStringList{"&1 c.ort", "&2 A.ort", "&3 a.ort"}));
-    QCOMPARE(main->HistoryFiles->FItems.size(), 3);
-    QCOMPARE(main->HistoryFiles->FItems[0], FHome->path() + "/sub/c.ort");
+    QCOMPARE(main->Project().HistoryFiles->FItems.size(), 3);
+    QCOMPARE(main->Project().HistoryFiles->FItems[0], FHome->path() + "/sub/c.ort");
     // Exit is still the last command.
-    QCOMPARE(main->mniFile1->actions().last(), main->acExit);
-    const int position = main->HistoryFiles->Position();
+    QCOMPARE(main->Project().mniFile1->actions().last(), main->Project().acExit);
+    const int position = main->Project().HistoryFiles->Position();
     {
       TDialogScript script({kOk});
-      main->HistoryFiles->SetPosition(int(main->mniFile1->actions().size()) + 1);
+      main->Project().HistoryFiles->SetPosition(int(main->Project().mniFile1->actions().size()) + 1);
       QVERIFY(script.Done());
       QCOMPARE(script.Shown, QStringList{"Position out of range"});
     }
-    QCOMPARE(main->HistoryFiles->Position(), position);
+    QCOMPARE(main->Project().HistoryFiles->Position(), position);
     {
       THistoryFiles loose;
       TDialogScript script({kOk});
@@ -544,12 +547,12 @@ private slots:
   void theCommandLine() {
     const QString card = WriteProject("CARD.ORT", u"from the command line");
     auto main = Start({card});
-    QCOMPARE(main->ProjectFileName(), card);
+    QCOMPARE(main->Project().ProjectFileName(), card);
     QCOMPARE(main->windowTitle(), QString("Orvelle [ CARD.ORT ]"));
     QCOMPARE(ShapeCount(main->Document), 1);
     QVERIFY(main->close());
     main = Start({FHome->path() + "/photo.jpg"});
-    QVERIFY(main->ProjectFileName().isEmpty());
+    QVERIFY(main->Project().ProjectFileName().isEmpty());
     QCOMPARE(ShapeCount(main->Document), 0);
     QVERIFY(main->close());
   }

@@ -9,8 +9,12 @@
 
 #include <memory>
 
+#include "app/common/shell_host.h"
 #include "app/io/style_reader.h"
+#include "app/shell/add_shapes.h"
+#include "app/shell/edit_commands.h"
 #include "app/shell/main_window.h"
+#include "app/shell/style_view.h"
 #include "effects/cmyk_effect.h"
 #include "effects/colour_effects.h"
 #include "effects/effect_shape.h"
@@ -104,9 +108,9 @@ private slots:
     // Reached from the Shape menu, enabled with one shape selected.
     FMain->UpdateActionStates();
     auto* shapeMenu = FMain->findChild<QMenu*>("mniShape1");
-    QVERIFY(shapeMenu && shapeMenu->actions().contains(FMain->acSaveShapeToFile));
-    QVERIFY(FMain->acSaveShapeToFile->isEnabled());
-    FMain->acSaveShapeToFile->trigger();
+    QVERIFY(shapeMenu && shapeMenu->actions().contains(FMain->Styles().acSaveShapeToFile));
+    QVERIFY(FMain->Styles().acSaveShapeToFile->isEnabled());
+    FMain->Styles().acSaveShapeToFile->trigger();
     QCOMPARE(QString::fromStdString(dialogs.SaveRequests.at(0).Folder), FProgram + "objects");
     QVERIFY(QFileInfo::exists(file));
     const QImage preview(FHome->path() + "/objects/oval.jpg");
@@ -126,8 +130,8 @@ private slots:
     Doc().ClearSelection();
     Doc().ClearUndo();
     const int before = Doc().ShapeCount();
-    FMain->LoadObjectFile(FHome->path() + "/objects/oval.jpg");  // by its preview, as the browser gives it
-    QVERIFY(!FMain->FLoadingStyle);
+    FMain->Styles().LoadObjectFile(FHome->path() + "/objects/oval.jpg");  // by its preview, as the browser gives it
+    QVERIFY(!FMain->Styles().FLoadingStyle);
     QCOMPARE(Doc().ShapeCount(), before);
     QTest::mouseClick(FMain->DocumentWidget, Qt::LeftButton, {}, QPoint(400, 400));
     QCOMPARE(Doc().ShapeCount(), before + 1);
@@ -152,23 +156,23 @@ private slots:
     Spit(styles + "drop.vls", Packed("<><Effect><ClassName>TdtpSepiaEffect</ClassName></Effect></>"));
     Spit(styles + "fx.tfx", Packed("<><Effect><ClassName>TdtpBevelEffect</ClassName></Effect></>"));
 
-    FMain->FDropTarget = -1;
-    FMain->ApplyStyleFile(styles + "drop.jpg");
+    FMain->ShellHost().Drag().FDropTarget = -1;
+    FMain->Styles().ApplyStyleFile(styles + "drop.jpg");
     QCOMPARE(Chain(*rect), std::string("Blur,Transparent,Shadow"));
-    FMain->FDropTarget = rect->GetIndex();
-    FMain->ApplyStyleFile(styles + "none.jpg");
+    FMain->ShellHost().Drag().FDropTarget = rect->GetIndex();
+    FMain->Styles().ApplyStyleFile(styles + "none.jpg");
     QCOMPARE(Chain(*rect), std::string("Blur,Transparent,Shadow"));
 
-    FMain->ApplyStyleFile(styles + "drop.jpg");
+    FMain->Styles().ApplyStyleFile(styles + "drop.jpg");
     QCOMPARE(Chain(*rect), std::string("Transparent,Sepia"));
-    QVERIFY(!FMain->FLoadingStyle);
+    QVERIFY(!FMain->Styles().FLoadingStyle);
     Doc().Undo();
     QCOMPARE(Chain(*rect), std::string("Blur,Transparent,Shadow"));
 
     rect->SetSelected(true);
     Doc().SetFocusedShape(rect);
-    FMain->FDropTarget = 1000;
-    FMain->ApplyTextEffectFile(styles + "fx.png");
+    FMain->ShellHost().Drag().FDropTarget = 1000;
+    FMain->Styles().ApplyTextEffectFile(styles + "fx.png");
     QCOMPARE(Chain(*rect), std::string("Bevel"));
     Doc().Undo();
     QCOMPARE(Chain(*rect), std::string("Blur,Transparent,Shadow"));
@@ -187,11 +191,11 @@ private slots:
     Spit(folder + "cut.oro", truncated);
     // Plain text without its byte-order mark is taken for zlib.
     Spit(folder + "plain.tfx", "<Effect><ClassName>TdtpShadowEffect</ClassName></Effect>");
-    FMain->FDropTarget = rect->GetIndex();
+    FMain->ShellHost().Drag().FDropTarget = rect->GetIndex();
     const std::function<void()> readers[] = {
-        [&] { FMain->ApplyStyleFile(folder + "cut.jpg"); },
-        [&] { FMain->ApplyTextEffectFile(folder + "plain.png"); },
-        [&] { FMain->LoadObjectFile(folder + "cut.jpg"); },
+        [&] { FMain->Styles().ApplyStyleFile(folder + "cut.jpg"); },
+        [&] { FMain->Styles().ApplyTextEffectFile(folder + "plain.png"); },
+        [&] { FMain->Styles().LoadObjectFile(folder + "cut.jpg"); },
     };
     for (const auto& read : readers) {
       bool raised = false;
@@ -201,7 +205,7 @@ private slots:
         raised = true;
       }
       QVERIFY(raised);
-      QVERIFY(!FMain->FLoadingStyle);
+      QVERIFY(!FMain->Styles().FLoadingStyle);
       QCOMPARE(Doc().UndoGroupCount(), 0);
       QCOMPARE(Chain(*rect), std::string("Blur"));
       QCOMPARE(Doc().InsertedShape(), nullptr);
@@ -239,9 +243,9 @@ private slots:
       dialogs.Files.push_back(c.File.toStdString());
       // Reached from the page's popup menu, offered for one selected photo.
       FMain->UpdateActionStates();
-      QVERIFY(FMain->pmPopupEdit->actions().contains(FMain->acLoadFromFile));
-      QVERIFY(FMain->acLoadFromFile->isVisible());
-      FMain->acLoadFromFile->trigger();
+      QVERIFY(FMain->Edit().pmPopupEdit->actions().contains(FMain->Styles().acLoadFromFile));
+      QVERIFY(FMain->Styles().acLoadFromFile->isVisible());
+      FMain->Styles().acLoadFromFile->trigger();
       QCOMPARE(photo->DocLeft(), 20.0f);
       QCOMPARE(photo->DocTop(), 20.0f);
       if (!c.Preserve) QCOMPARE(photo->DocWidth(), 40.0f);
@@ -261,17 +265,17 @@ private slots:
     a->SetSelected(true);
     Doc().SetFocusedShape(a);
     QCOMPARE(FMain->pcEdit->currentWidget(), FMain->tsEffect);
-    FMain->FJustAdded = true;
+    FMain->Shapes().FJustAdded = true;
     b->SetSelected(true);
     Doc().SetFocusedShape(b);
     QCOMPARE(FMain->pcEdit->currentWidget(), FMain->tsShape);
-    QVERIFY(!FMain->FJustAdded);
+    QVERIFY(!FMain->Shapes().FJustAdded);
 
     FMain->pcEdit->setCurrentWidget(FMain->tsUser);
-    FMain->FLoadingStyle = true;
+    FMain->Styles().FLoadingStyle = true;
     Doc().SetFocusedShape(a);
     QCOMPARE(FMain->pcEdit->currentWidget(), FMain->tsUser);
-    FMain->FLoadingStyle = false;
+    FMain->Styles().FLoadingStyle = false;
     Doc().SetFocusedShape(b);
     QCOMPARE(FMain->pcEdit->currentWidget(), FMain->tsShape);
   }

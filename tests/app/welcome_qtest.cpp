@@ -24,11 +24,17 @@
 
 #include <memory>
 
+#include "app/common/history_files.h"
+#include "app/index/index_controller.h"
 #include "app/io/history_files.h"
 #include "app/io/project_file.h"
-#include "app/shell/history_files.h"
+#include "app/library/library_controller.h"
+#include "app/shell/edit_commands.h"
 #include "app/shell/main_window.h"
+#include "app/shell/project_commands.h"
+#include "app/shell/settings_tab.h"
 #include "app/welcome/update_dialog.h"
+#include "app/welcome/welcome_controller.h"
 #include "app/welcome/welcome_dialog.h"
 #include "engine/page.h"
 #include "platform/gfx/bitmap32.h"
@@ -164,13 +170,13 @@ class WelcomeTest : public QObject {
   }
   std::unique_ptr<TfrmMain> Start(bool welcome = true, const QStringList& arguments = {}) {
     auto main = std::make_unique<TfrmMain>(FProgram);
-    main->WelcomeEnabled = welcome;
+    main->Welcome().WelcomeEnabled = welcome;
     main->Arguments = arguments;
     main->resize(1000, 700);
     main->show();
     return main;
   }
-  static TfrmWelcome* Welcome(TfrmMain& main) { return main.frmWelcome.get(); }
+  static TfrmWelcome* Welcome(TfrmMain& main) { return main.Welcome().frmWelcome.get(); }
   // An empty page saved with its preview, as the program saves one.
   QString WriteProject(const QString& name) {
     TdtpDocument doc;
@@ -192,7 +198,7 @@ class WelcomeTest : public QObject {
     list.SetUpForProjects(SettingsFolder().toStdString());
     for (const QString& f : files) list.AddFile(f.toStdString());
   }
-  static QStringList RecentMenuFiles(TfrmMain& main) { return main.HistoryFiles->FItems; }
+  static QStringList RecentMenuFiles(TfrmMain& main) { return main.Project().HistoryFiles->FItems; }
   // Closes the welcome as its editor button does and the window without questions.
   static void Finish(TfrmMain& main) {
     if (TfrmWelcome* w = Welcome(main); w && w->isVisible()) w->sBitBtn3->click();
@@ -221,18 +227,18 @@ private slots:
     QCOMPARE(welcome->height(), 458);
     QCOMPARE(welcome->minimumSize(), welcome->maximumSize());
     QVERIFY(welcome->windowFlags() & Qt::WindowStaysOnTopHint);
-    QCOMPARE(welcome->windowTitle(), main->acFileNew->toolTip());
-    QCOMPARE(welcome->sBitBtn2->text(), main->acFileOpen->toolTip());
+    QCOMPARE(welcome->windowTitle(), main->Project().acFileNew->toolTip());
+    QCOMPARE(welcome->sBitBtn2->text(), main->Project().acFileOpen->toolTip());
     QCOMPARE(welcome->sBitBtn1->text(), QString("Design wizard"));
     QCOMPARE(welcome->sCheckauto1->text(), welcome->frmUpdate->sCheckauto1->text());
-    QCOMPARE(welcome->cbLanguage->count(), main->cbLanguage->count());
-    QCOMPARE(welcome->swgl->count(), main->swgl->count());
-    QCOMPARE(welcome->swgl->currentText(), main->swgl->currentText());
+    QCOMPARE(welcome->cbLanguage->count(), main->SettingsTab().cbLanguage->count());
+    QCOMPARE(welcome->swgl->count(), main->SettingsTab().swgl->count());
+    QCOMPARE(welcome->swgl->currentText(), main->SettingsTab().swgl->currentText());
     welcome->sBitBtn3->click();
     QVERIFY(!welcome->isVisible());
     QVERIFY(main->isEnabled());
     // New brings it back, over the disabled window again.
-    main->acFileNew->trigger();
+    main->Project().acFileNew->trigger();
     QVERIFY(welcome->isVisible());
     QVERIFY(!main->isEnabled());
     Finish(*main);
@@ -241,7 +247,7 @@ private slots:
     auto opened = Start(true, {project});
     QVERIFY(!Welcome(*opened));
     QVERIFY(opened->isEnabled());
-    QCOMPARE(opened->ProjectFileName(), project);
+    QCOMPARE(opened->Project().ProjectFileName(), project);
     Finish(*opened);
   }
 
@@ -306,8 +312,8 @@ private slots:
     const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
     QVERIFY2(middle.blue() < 200 || middle.red() > 200, "the stale picture stands for the project");
     QCOMPARE(view->FileName(1), FHome->path() + "/projects/bare.jpg");
-    QCOMPARE(view->FileName(2), main->NoImageFileName());
-    QVERIFY(QFile::exists(main->NoImageFileName()));
+    QCOMPARE(view->FileName(2), main->Index().NoImageFileName());
+    QVERIFY(QFile::exists(main->Index().NoImageFileName()));
     Finish(*main);
   }
 
@@ -322,10 +328,10 @@ private slots:
     QVERIFY(QTest::qWaitForWindowExposed(welcome));
     QCOMPARE(welcome->RecentFiles.value(2), files[1]);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->ItemRect(2).center());
-    QTRY_COMPARE(main->ProjectFileName(), files[1]);
+    QTRY_COMPARE(main->Project().ProjectFileName(), files[1]);
     QVERIFY(!welcome->isVisible());
     QVERIFY(main->isEnabled());
-    QCOMPARE(main->HistoryFiles->FItems.value(0), files[1]);  // opened as the menu opens it
+    QCOMPARE(main->Project().HistoryFiles->FItems.value(0), files[1]);  // opened as the menu opens it
     Finish(*main);
   }
 
@@ -341,7 +347,7 @@ private slots:
     QCOMPARE(welcome->cbLanguage->count(), 2);
     welcome->cbLanguage->setCurrentIndex(welcome->cbLanguage->findText(LanguageName(1045)));
     QCOMPARE(main->LanguageManager.ActiveIdentifier(), 1045);
-    QCOMPARE(main->mniFile1->title(), QString("&Plik"));
+    QCOMPARE(main->Project().mniFile1->title(), QString("&Plik"));
     QCOMPARE(welcome->sBitBtn1->text(), QString("Kreator projektu"));
     QCOMPARE(welcome->sRecent1->text(), QString("Ostatnie projekty"));
     QCOMPARE(welcome->sLabel18->text(), QString("Język:"));
@@ -350,13 +356,13 @@ private slots:
     const QString sheet = qApp->styleSheet();
     const TColor ruler = main->RulerTop.ScaleColor();
     const int graphite = welcome->swgl->findText("Graphite");
-    QVERIFY(graphite >= 0 && graphite != main->swgl->currentIndex());
+    QVERIFY(graphite >= 0 && graphite != main->SettingsTab().swgl->currentIndex());
     welcome->swgl->setCurrentIndex(graphite);
-    QCOMPARE(main->swgl->currentText(), QString("Graphite"));
+    QCOMPARE(main->SettingsTab().swgl->currentText(), QString("Graphite"));
     QCOMPARE(main->SkinManager.SkinName(), QString("Graphite"));
     QVERIFY(qApp->styleSheet() != sheet);
     QVERIFY(main->RulerTop.ScaleColor() != ruler);
-    QCOMPARE(main->ImageEnMView1->Colors().TileBorder, main->FSkinFontColor);
+    QCOMPARE(main->Library().ImageEnMView1->Colors().TileBorder, main->Welcome().FSkinFontColor);
     Finish(*main);
   }
 
@@ -382,15 +388,15 @@ private slots:
       QCOMPARE(server.Requests[i].Accept, QByteArray("text/html, */*"));
       QCOMPARE(server.Requests[i].UserAgent, QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
     }
-    QVERIFY(main->FUpdateChecked);
+    QVERIFY(main->Welcome().FUpdateChecked);
     // The dialog's timer runs the check when it shows again; once it has fired, a
     // second check would have asked the server already.
     QSignalSpy timerFired(Welcome(*main)->Timer1, &QTimer::timeout);
     Welcome(*main)->sBitBtn3->click();
-    main->acFileNew->trigger();
+    main->Project().acFileNew->trigger();
     QVERIFY(timerFired.wait());
     Welcome(*main)->sBitBtn3->click();
-    main->ShowWelcome();
+    main->Welcome().ShowWelcome();
     QVERIFY(timerFired.wait());
     QCOMPARE(server.Requests.size(), 2);
     QCOMPARE(shown.size(), 1);
@@ -426,7 +432,7 @@ private slots:
         });
         // The check returns once it has ended: a question it asked has been shown and
         // closed within it.
-        main->CheckForUpdate();
+        main->Welcome().CheckForUpdate();
       }
       QVERIFY2(questions == 0, c.label);
       QVERIFY2(server.Count("HEAD") == c.heads, c.label);
@@ -442,21 +448,21 @@ private slots:
     WriteSettings(false, server.Address());
     auto main = Start();
     TfrmWelcome* welcome = Welcome(*main);
-    QTRY_VERIFY(main->FUpdateChecked);  // the dialog's timer ran the check
+    QTRY_VERIFY(main->Welcome().FUpdateChecked);  // the dialog's timer ran the check
     QVERIFY(!welcome->sCheckauto1->isChecked());
     welcome->sCheckauto1->click();
     QVERIFY(main->Settings().AutoUpdate);
     QSignalSpy timerFired(welcome->Timer1, &QTimer::timeout);
     welcome->sBitBtn3->click();
-    main->acFileNew->trigger();
+    main->Project().acFileNew->trigger();
     QVERIFY(timerFired.wait());  // the timer of the second showing ran its check
     QCOMPARE(server.Connections, 0);
     Finish(*main);
     // No server named asks nothing either.
     WriteSettings(true, "");
     auto unnamed = Start(false);
-    unnamed->CheckForUpdate();
-    QVERIFY(unnamed->FUpdateChecked);
+    unnamed->Welcome().CheckForUpdate();
+    QVERIFY(unnamed->Welcome().FUpdateChecked);
     Finish(*unnamed);
   }
 
@@ -471,7 +477,7 @@ private slots:
       auto main = Start(false);
       QElapsedTimer clock;
       clock.start();
-      main->CheckForUpdate();
+      main->Welcome().CheckForUpdate();
       QVERIFY(clock.elapsed() < 8000);
       QCOMPARE(server.Count("GET"), 1);
       QTest::qWait(200);
@@ -482,13 +488,13 @@ private slots:
     server.Silent = true;
     WriteSettings(true, server.Address());
     auto main = Start();
-    main->UpdateTimeoutMs = 1500;
+    main->Welcome().UpdateTimeoutMs = 1500;
     TfrmWelcome* welcome = Welcome(*main);
     const int graphite = welcome->swgl->findText("Graphite");
     QTimer::singleShot(300, welcome, [welcome, graphite] { welcome->swgl->setCurrentIndex(graphite); });
     QElapsedTimer clock;
     clock.start();
-    main->CheckForUpdate();
+    main->Welcome().CheckForUpdate();
     const qint64 waited = clock.elapsed();
     QVERIFY2(waited >= 1400 && waited < 6000, qPrintable(QString::number(waited)));
     QCOMPARE(main->SkinManager.SkinName(), QString("Graphite"));  // the theme changed during the wait
@@ -511,10 +517,10 @@ private slots:
         if (auto* update = qobject_cast<TfrmUpdate*>(dialog)) update->sButton1->click();
       });
       auto main = Start(false);
-      main->CheckForUpdate();
+      main->Welcome().CheckForUpdate();
       QCOMPARE(opener.Opened, QStringList{page + "?v=3.00&th=Topaz&l=1033"});
       const int requests = server.Requests.size();
-      main->mniCheckUpdate->trigger();
+      main->Welcome().mniCheckUpdate->trigger();
       QCOMPARE(opener.Opened.size(), 2);
       QCOMPARE(opener.Opened[1], opener.Opened[0]);
       QCOMPARE(server.Requests.size(), requests);
@@ -523,7 +529,7 @@ private slots:
     for (const char* address : {"file:///bin/sh", "javascript:alert(1)"}) {
       SetUpdateAddress(address);
       auto main = Start(false);
-      main->mniCheckUpdate->trigger();
+      main->Welcome().mniCheckUpdate->trigger();
       Finish(*main);
       // Back to an empty one for the next address.
       SetUpdateAddress("");
@@ -539,7 +545,7 @@ private slots:
       if (auto* label = dialog->findChild<QLabel*>("sLabel7")) caption = label->text();
       dialog->close();
     });
-    main->acAbout->trigger();
+    main->Edit().Action("acAbout")->trigger();
     QCOMPARE(caption, QString("Check for updates"));
     Finish(*main);
   }

@@ -17,12 +17,14 @@
 #include <memory>
 #include <vector>
 
+#include "app/common/exception_log.h"
 #include "app/io/project_file.h"
 #include "app/library/template_browser.h"
-#include "app/shell/exception_log.h"
 #include "app/shell/main_window.h"
+#include "app/shell/project_commands.h"
 #include "app/wizard/creator.h"
 #include "app/wizard/wizard.h"
+#include "app/wizard/wizard_controller.h"
 #include "engine/page.h"
 #include "platform/imaging/image_codec.h"
 #include "qtbridge/control_widget.h"
@@ -138,7 +140,7 @@ private:
   }
   // The wizard shown over main with the template loaded and the photos in its list.
   TfrmCreator& Begin(TfrmMain& main, const QString& templateFile, const QStringList& photos = {}) {
-    TfrmCreator& creator = main.Creator();
+    TfrmCreator& creator = main.Wizard().Creator();
     creator.show();
     creator.TemplateChosen(templateFile);
     if (!photos.isEmpty()) {
@@ -274,7 +276,7 @@ private slots:
 
   void nextWithoutATemplateIsRefused() {
     auto main = Start();
-    TfrmCreator& creator = main->Creator();
+    TfrmCreator& creator = main->Wizard().Creator();
     creator.show();
     QVERIFY(!main->isEnabled());
     QCOMPARE(creator.size(), QSize(794, 552));
@@ -296,7 +298,7 @@ private slots:
   void aChosenTemplateIsStretchedWithoutItsOutline() {
     const QString file = Template();
     auto main = Start();
-    TfrmCreator& creator = main->Creator();
+    TfrmCreator& creator = main->Wizard().Creator();
     creator.show();
     FDialogs->Files.push_back(file.toStdString());
     TDialogWatch watch([](QWidget* d) {
@@ -391,7 +393,7 @@ private slots:
 
     QVERIFY(!creator.isVisible());
     QVERIFY(main->isEnabled());
-    QCOMPARE(main->ProjectFileName(), QString());
+    QCOMPARE(main->Project().ProjectFileName(), QString());
     QVERIFY(main->Document.Modified());
     QCOMPARE(Slurp(SettingsFolder() + "history.ini"), history);
     TdtpPage& page = *main->Document.CurrentPage();
@@ -403,9 +405,9 @@ private slots:
 
     // Save asks for a name.
     FDialogs->SaveAnswers.push_back(TSaveDialogResult{(FHome->path() + "/made.ort").toStdString(), -1});
-    QVERIFY(main->acFileSaveExecute());
+    QVERIFY(main->Project().acFileSaveExecute());
     QCOMPARE(FDialogs->SaveRequests.size(), size_t(1));
-    QCOMPARE(main->ProjectFileName(), FHome->path() + "/made.ort");
+    QCOMPARE(main->Project().ProjectFileName(), FHome->path() + "/made.ort");
     main->Document.SetModified(false);
   }
 
@@ -450,9 +452,9 @@ private slots:
 
     const QString saved = FHome->path() + "/kept.ort";
     FDialogs->SaveAnswers.push_back(TSaveDialogResult{saved.toStdString(), -1});
-    QVERIFY(main->acFileSaveExecute());
-    main->acFileNewExecute();
-    main->OpenProjectFile(saved);
+    QVERIFY(main->Project().acFileSaveExecute());
+    main->Project().acFileNewExecute();
+    main->Project().OpenProjectFile(saved);
     shapes = ShapesNamed(*main->Document.CurrentPage(), "Photo");
     QCOMPARE(shapes.size(), size_t(2));
     QVERIFY(!AsImageShape(shapes[0])->HasNoImage());
@@ -471,7 +473,7 @@ private slots:
         {"collage.ort", 210, 297, {"Photo", "Photo", "Photo", "Photo"}},
     };
     auto main = Start();
-    TfrmCreator& creator = main->Creator();
+    TfrmCreator& creator = main->Wizard().Creator();
     for (const auto& c : cases) {
       creator.show();
       creator.TemplateChosen(QString(ORVELLE_DATA) + "/new/" + c.File);
@@ -491,7 +493,7 @@ private slots:
     const QString bad = FHome->path() + "/bad.ort";
     Spit(bad, QByteArray("PK\x03\x04 not a template at all"));
     auto main = Start();
-    TfrmCreator& creator = main->Creator();
+    TfrmCreator& creator = main->Wizard().Creator();
     creator.show();
     FDialogs->Files.push_back(bad.toStdString());
     TDialogWatch watch([](QWidget* d) {

@@ -21,7 +21,10 @@
 #include <memory>
 #include <regex>
 
+#include "app/common/shell_host.h"
+#include "app/shell/frame_hosting.h"
 #include "app/shell/main_window.h"
+#include "app/shell/style_view.h"
 #include "effects/cmyk_effect.h"
 #include "effects/effect_shape.h"
 #include "effects/shadow_effect.h"
@@ -106,12 +109,12 @@ private slots:
     auto* first = AddTo<TdtpRectangleShape>(doc, 20, 20, 40, 30);
     auto* second = AddTo<TdtpRectangleShape>(doc, 90, 20, 30, 30);
     doc.ClearUndo();
-    QCOMPARE(main.ShapeFrame(), nullptr);
+    QCOMPARE(main.Frames().ShapeFrame(), nullptr);
 
     const TPoint at = CentreOf(first);
     QTest::mouseClick(main.DocumentWidget, Qt::LeftButton, {}, QPoint(at.X, at.Y));
     QVERIFY(first->Selected());
-    auto* frame = qobject_cast<TfrShape*>(main.ShapeFrame());
+    auto* frame = qobject_cast<TfrShape*>(main.Frames().ShapeFrame());
     QVERIFY(frame);
     QCOMPARE(frame->parentWidget(), main.tsShape);
     QCOMPARE(frame->GetShapes(0), first);
@@ -126,7 +129,7 @@ private slots:
     QTest::keyClick(frame->edWidth, Qt::Key_Return);
     QCOMPARE(first->DocWidth(), 55.0f);
     QCOMPARE(doc.UndoCount(), 1);
-    QCOMPARE(main.ShapeFrame(), frame);
+    QCOMPARE(main.Frames().ShapeFrame(), frame);
 
     // Another rectangle clicked: the same frame, bound to it.
     QPointer<TfrBase> same = frame;
@@ -135,14 +138,14 @@ private slots:
     QVERIFY(second->Selected() && !first->Selected());
     QCOMPARE(doc.FocusedShape(), second);
     QVERIFY(same);
-    QCOMPARE(main.ShapeFrame(), same.data());
+    QCOMPARE(main.Frames().ShapeFrame(), same.data());
     QCOMPARE(frame->GetShapes(0), second);
     QCOMPARE(frame->edWidth->text(), QString("30.00"));
 
     // No selection: the frame goes, the tab is empty.
     doc.ClearSelection();
     QVERIFY(!same);
-    QCOMPARE(main.ShapeFrame(), nullptr);
+    QCOMPARE(main.Frames().ShapeFrame(), nullptr);
     QVERIFY(main.tsShape->findChildren<TfrBase*>().isEmpty());
     main.Document.SetModified(false);
     QVERIFY(main.close());
@@ -156,11 +159,11 @@ private slots:
     const TdtpBitmapShape bitmap;
     const TdtpCropBitmap photo;
     const TdtpExposedMetafile clipart;
-    QCOMPARE(TfrmMain::ShapeFrameClass(nullptr), std::string());
-    QCOMPARE(TfrmMain::ShapeFrameClass(&group), std::string("TfrShape"));
-    QCOMPARE(TfrmMain::ShapeFrameClass(&bitmap), std::string("TfrBitmapShape"));
-    QCOMPARE(TfrmMain::ShapeFrameClass(&photo), std::string("TfrBitmapShape"));
-    QCOMPARE(TfrmMain::ShapeFrameClass(&clipart), std::string("TfrExposedMetafile"));
+    QCOMPARE(TFrameHost::ShapeFrameClass(nullptr), std::string());
+    QCOMPARE(TFrameHost::ShapeFrameClass(&group), std::string("TfrShape"));
+    QCOMPARE(TFrameHost::ShapeFrameClass(&bitmap), std::string("TfrBitmapShape"));
+    QCOMPARE(TFrameHost::ShapeFrameClass(&photo), std::string("TfrBitmapShape"));
+    QCOMPARE(TFrameHost::ShapeFrameClass(&clipart), std::string("TfrExposedMetafile"));
 
     TfrmMain main(FProgram);
     main.show();
@@ -171,20 +174,20 @@ private slots:
     auto* m = AddTo<TdtpExposedMetafile>(doc, 20, 80, 30, 30);
     r->SetSelected(true);
     doc.SetFocusedShape(r);
-    QPointer<TfrBase> plain = main.ShapeFrame();
+    QPointer<TfrBase> plain = main.Frames().ShapeFrame();
     QVERIFY(plain);
     doc.ClearSelection();
     s->SetSelected(true);
     doc.SetFocusedShape(s);
     QVERIFY(!plain);
-    auto* photoFrame = qobject_cast<TfrBitmapShape*>(main.ShapeFrame());
+    auto* photoFrame = qobject_cast<TfrBitmapShape*>(main.Frames().ShapeFrame());
     QVERIFY(photoFrame);
     QCOMPARE(photoFrame->parentWidget(), main.tsShape);
     QCOMPARE(photoFrame->GetShapes(0), s);
     doc.ClearSelection();
     m->SetSelected(true);
     doc.SetFocusedShape(m);
-    auto* clipFrame = qobject_cast<TfrExposedMetafile*>(main.ShapeFrame());
+    auto* clipFrame = qobject_cast<TfrExposedMetafile*>(main.Frames().ShapeFrame());
     QVERIFY(clipFrame);
     QCOMPARE(clipFrame->parentWidget(), main.tsShape);
     QCOMPARE(clipFrame->GetShapes(0), m);
@@ -209,7 +212,7 @@ private slots:
     } cases[] = {{&text, "TfrTextShape"},       {&rasterMemo, "TfrMemoShape"}, {&memo, "TfrMemoShape"},
                  {&pathText, "TfrCurvedText"},  {&curved, "TfrCurvedText"},    {&projective, "TfrPolygonText"},
                  {&wavy, "TfrWavyText"},        {&group, "TfrShape"}};
-    for (const auto& c : cases) QCOMPARE(TfrmMain::ShapeFrameClass(c.Shape), std::string(c.Frame));
+    for (const auto& c : cases) QCOMPARE(TFrameHost::ShapeFrameClass(c.Shape), std::string(c.Frame));
 
     TfrmMain main(FProgram);
     main.show();
@@ -221,7 +224,7 @@ private slots:
     b->SetText(u"second");
     a->SetSelected(true);
     doc.SetFocusedShape(a);
-    auto* frame = qobject_cast<TfrTextShape*>(main.ShapeFrame());
+    auto* frame = qobject_cast<TfrTextShape*>(main.Frames().ShapeFrame());
     QVERIFY(frame);
     QCOMPARE(frame->edText->text(), QString("first"));
     QPointer<TfrBase> same = frame;
@@ -230,7 +233,7 @@ private slots:
     doc.SetFocusedShape(b);
     a->SetSelected(false);
     QVERIFY(same);
-    QCOMPARE(main.ShapeFrame(), same.data());
+    QCOMPARE(main.Frames().ShapeFrame(), same.data());
     QCOMPARE(frame->edText->text(), QString("second"));
     main.Document.SetModified(false);
     QVERIFY(main.close());
@@ -262,7 +265,7 @@ private slots:
       doc.ClearSelection();
       row.Shape->SetSelected(true);
       doc.SetFocusedShape(row.Shape);
-      TfrBase* frame = main.ShapeFrame();
+      TfrBase* frame = main.Frames().ShapeFrame();
       QVERIFY2(frame, row.Frame);
       QCOMPARE(std::string(frame->FrameClassName()), std::string(row.Frame));
       QCOMPARE(frame->parentWidget(), main.tsShape);
@@ -281,9 +284,9 @@ private slots:
   void effectTabHoldsTheFocusedShapesChain() {
     const TestFillShape plain;
     const TdtpCropBitmap photoKind;
-    QCOMPARE(TfrmMain::EffectFrameClass(nullptr), std::string());
-    QCOMPARE(TfrmMain::EffectFrameClass(&plain), std::string("TfrEffectBase"));
-    QCOMPARE(TfrmMain::EffectFrameClass(&photoKind), std::string("TfrEffect"));
+    QCOMPARE(TFrameHost::EffectFrameClass(nullptr), std::string());
+    QCOMPARE(TFrameHost::EffectFrameClass(&plain), std::string("TfrEffectBase"));
+    QCOMPARE(TFrameHost::EffectFrameClass(&photoKind), std::string("TfrEffect"));
 
     TfrmMain main(FProgram);
     main.resize(1100, 800);
@@ -295,16 +298,16 @@ private slots:
     picture.Clear(0xFF3060C0);
     photo->Resource().LoadFromBitmap(&picture, ".png");
     doc.ClearUndo();
-    QCOMPARE(main.EffectFrame(), nullptr);
+    QCOMPARE(main.Frames().EffectFrame(), nullptr);
     photo->SetSelected(true);
     doc.SetFocusedShape(photo);
-    auto* frame = qobject_cast<TfrEffect*>(main.EffectFrame());
+    auto* frame = qobject_cast<TfrEffect*>(main.Frames().EffectFrame());
     QVERIFY(frame);
     QCOMPARE(frame->parentWidget(), main.tsEffect);
     QCOMPARE(frame->GetShapes(0), static_cast<TdtpShape*>(photo));
     main.pcEdit->setCurrentWidget(main.tsEffect);
     // The chain in place of the style view, as Advanced shows it.
-    if (main.StyleViewShown()) QTest::mouseClick(main.sAdvanced1, Qt::LeftButton);
+    if (main.Styles().StyleViewShown()) QTest::mouseClick(main.Styles().sAdvanced1, Qt::LeftButton);
     QTRY_VERIFY(frame->isVisible());
     QCOMPARE(frame->lbAvailable->item(4)->text(), QString("Shadow"));  // the language file's row
 
@@ -319,7 +322,7 @@ private slots:
     auto* shadow = photo->FindEffectOfClass<TdtpShadowEffect>();
     QVERIFY(shadow);
     QCOMPARE(doc.UndoCount(), 1);
-    QCOMPARE(main.EffectFrame(), frame);  // bound again, not made anew
+    QCOMPARE(main.Frames().EffectFrame(), frame);  // bound again, not made anew
     QCOMPARE(frame->clbInstalled->count(), 1);
     QCOMPARE(frame->Editor()->Effect(), static_cast<TdtpEffect*>(shadow));
     const std::string editorClass = InlayClassRegistered("TfrShadowInlay") ? "TfrShadowInlay" : "TfrInlay";
@@ -357,10 +360,10 @@ private slots:
     other->SetSelected(true);
     doc.SetFocusedShape(other);
     QVERIFY(!chain);
-    QCOMPARE(std::string(main.EffectFrame()->FrameClassName()), std::string("TfrEffectBase"));
-    QCOMPARE(main.EffectFrame()->parentWidget(), main.tsEffect);
+    QCOMPARE(std::string(main.Frames().EffectFrame()->FrameClassName()), std::string("TfrEffectBase"));
+    QCOMPARE(main.Frames().EffectFrame()->parentWidget(), main.tsEffect);
     doc.ClearSelection();
-    QCOMPARE(main.EffectFrame(), nullptr);
+    QCOMPARE(main.Frames().EffectFrame(), nullptr);
     QVERIFY(main.tsEffect->findChildren<TfrBase*>().isEmpty());
     main.Document.SetModified(false);
     QVERIFY(main.close());
@@ -381,20 +384,20 @@ private slots:
     doc.ClearSelection();
     shapes[0]->SetSelected(true);
     doc.SetFocusedShape(shapes[0]);
-    const QPointer<TfrBase> curved = main.ShapeFrame();
+    const QPointer<TfrBase> curved = main.Frames().ShapeFrame();
     QVERIFY(curved);
     QCOMPARE(std::string(curved->FrameClassName()), std::string("TfrCurvedText"));
     shapes[1]->SetSelected(true);
     doc.SetFocusedShape(shapes[1]);
     QVERIFY(curved);
-    QCOMPARE(main.ShapeFrame(), curved.data());
+    QCOMPARE(main.Frames().ShapeFrame(), curved.data());
     QCOMPARE(curved->GetShapes(0), shapes[1]);
     // A wavy text needs a frame of its own.
     shapes[2]->SetSelected(true);
     doc.SetFocusedShape(shapes[2]);
     QVERIFY(!curved);
-    QCOMPARE(std::string(main.ShapeFrame()->FrameClassName()), std::string("TfrWavyText"));
-    QCOMPARE(main.ShapeFrame()->GetShapes(0), shapes[2]);
+    QCOMPARE(std::string(main.Frames().ShapeFrame()->FrameClassName()), std::string("TfrWavyText"));
+    QCOMPARE(main.Frames().ShapeFrame()->GetShapes(0), shapes[2]);
     main.Document.SetModified(false);
     QVERIFY(main.close());
   }
@@ -414,11 +417,11 @@ private slots:
 
     main.pcEdit->setCurrentWidget(main.sTabSheet7);
     QVERIFY(doc.AutoPageUpdate());
-    main.UpdateFrames();
+    main.Frames().UpdateFrames();
     QVERIFY(doc.AutoPageUpdate());
     main.pcEdit->setCurrentWidget(main.tsUser);
     QVERIFY(!doc.AutoPageUpdate());
-    main.UpdateFrames();
+    main.Frames().UpdateFrames();
     QVERIFY(!doc.AutoPageUpdate());
 
     rect->SetSelected(true);
@@ -426,35 +429,35 @@ private slots:
     main.pcEdit->setCurrentWidget(main.tsEffect);
     QCOMPARE(main.pcEdit->currentWidget(), main.tsEffect);
     QStringList kinds;
-    for (int i = 0; i < main.sComboEF1->count(); ++i) kinds << main.sComboEF1->itemText(i);
+    for (int i = 0; i < main.Styles().sComboEF1->count(); ++i) kinds << main.Styles().sComboEF1->itemText(i);
     QCOMPARE(kinds, QStringList({"Frames", "Gone", "Textures"}));
-    QCOMPARE(main.ImageEnMView2->Count(), 2);
-    QVERIFY(main.StyleViewShown());
-    QVERIFY(main.sAdvanced1->isVisibleTo(main.tsEffect));
+    QCOMPARE(main.Styles().ImageEnMView2->Count(), 2);
+    QVERIFY(main.Styles().StyleViewShown());
+    QVERIFY(main.Styles().sAdvanced1->isVisibleTo(main.tsEffect));
 
     // A kind whose folder went leaves the previews as they were.
     QVERIFY(QDir(FProgram + "styles/Gone").removeRecursively());
-    main.sComboEF1->setCurrentIndex(1);
-    QCOMPARE(main.ImageEnMView2->Count(), 2);
-    main.sComboEF1->setCurrentIndex(2);
-    QCOMPARE(main.ImageEnMView2->Count(), 1);
+    main.Styles().sComboEF1->setCurrentIndex(1);
+    QCOMPARE(main.Styles().ImageEnMView2->Count(), 2);
+    main.Styles().sComboEF1->setCurrentIndex(2);
+    QCOMPARE(main.Styles().ImageEnMView2->Count(), 1);
 
     // A double-click hands the preview to the drop handling, for the focused shape (the
     // drop tests apply real styles this way); a preview without its style changes nothing.
-    main.FDropTarget = -1;
+    main.ShellHost().Drag().FDropTarget = -1;
     const std::string before = DocumentXml(doc);
-    main.ImageEnMView2->SetSelectedIndex(0);
-    main.ImageEnMView2DblClick();
-    QCOMPARE(main.FDropTarget, 1000);
+    main.Styles().ImageEnMView2->SetSelectedIndex(0);
+    main.Styles().ImageEnMView2DblClick();
+    QCOMPARE(main.ShellHost().Drag().FDropTarget, 1000);
     QCOMPARE(DocumentXml(doc), before);
 
     // Advanced and the chain frame's switch turn the tab between the two.
-    QTest::mouseClick(main.sAdvanced1, Qt::LeftButton);
-    QVERIFY(!main.StyleViewShown());
-    QVERIFY(main.ImageEnMView2->isHidden());
+    QTest::mouseClick(main.Styles().sAdvanced1, Qt::LeftButton);
+    QVERIFY(!main.Styles().StyleViewShown());
+    QVERIFY(main.Styles().ImageEnMView2->isHidden());
     main.PanelHost().SwitchStyleView();
-    QVERIFY(main.StyleViewShown());
-    QVERIFY(!main.ImageEnMView2->isHidden());
+    QVERIFY(main.Styles().StyleViewShown());
+    QVERIFY(!main.Styles().ImageEnMView2->isHidden());
     main.Document.SetModified(false);
     QVERIFY(main.close());
   }
@@ -471,9 +474,9 @@ private slots:
     rect->SetSelected(true);
     doc.SetFocusedShape(rect);
     doc.ClearUndo();
-    QAction* shadow = main.mniEfekty->findChild<QAction*>("TdtpShadowEffect");
+    QAction* shadow = main.Styles().mniEfekty->findChild<QAction*>("TdtpShadowEffect");
     QVERIFY(shadow);
-    emit main.mniEfekty->aboutToShow();
+    emit main.Styles().mniEfekty->aboutToShow();
     QVERIFY(shadow->isEnabled());
     shadow->trigger();
     shadow->trigger();
@@ -481,9 +484,9 @@ private slots:
     QCOMPARE(rect->GetEffects(0)->ClassName(), std::string("TdtpShadowEffect"));
     QCOMPARE(rect->GetEffects(1)->ClassName(), std::string("TdtpCMYKEffect"));
     QCOMPARE(main.pcEdit->currentWidget(), main.tsEffect);
-    QVERIFY(!main.StyleViewShown());
+    QVERIFY(!main.Styles().StyleViewShown());
     // The chain shows the shadow selected, with its editor.
-    auto* frame = qobject_cast<TfrEffect*>(main.EffectFrame());
+    auto* frame = qobject_cast<TfrEffect*>(main.Frames().EffectFrame());
     QVERIFY(frame && frame->isVisible());
     QCOMPARE(frame->clbInstalled->currentRow(), 0);
     QCOMPARE(frame->Editor()->Effect(), rect->GetEffects(0));
@@ -492,7 +495,7 @@ private slots:
     QCOMPARE(rect->EffectCount(), 1);
 
     doc.ClearSelection();
-    emit main.mniEfekty->aboutToShow();
+    emit main.Styles().mniEfekty->aboutToShow();
     QVERIFY(!shadow->isEnabled());
     main.Document.SetModified(false);
     QVERIFY(main.close());
@@ -502,14 +505,14 @@ private slots:
   // names all nineteen.
   void effectEntriesTakeTheLanguagesNames() {
     TfrmMain main(FProgram);
-    const QList<QAction*> items = main.mniEfekty->actions();
+    const QList<QAction*> items = main.Styles().mniEfekty->actions();
     QCOMPARE(items.size(), 19);
     QCOMPARE(main.LanguageManager.FileName(main.LanguageManager.ActiveIndex()).section('/', -1), QString("english.lng"));
     QCOMPARE(items[4]->text(), QString("Shadow"));
     QCOMPARE(items[18]->text(), QString("Pencil"));
     main.LanguageManager.SetActiveIndex(0);
     main.LanguageManager.Translate(&main);
-    main.BuildEffectsMenu(false, true, false, false);
+    main.Styles().BuildEffectsMenu(false, true, false, false);
     QCOMPARE(items[0]->text(), QString("Mask"));
     QCOMPARE(items[14]->text(), QString("Sharpen"));
     for (int i = 15; i < 19; ++i) QCOMPARE(items[i]->text(), QString("effekt%1").arg(i));

@@ -25,7 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/frame_hosting.h"
 #include "app/shell/main_window.h"
+#include "app/shell/style_view.h"
 #include "effects/effect_defaults.h"
 #include "effects/gradient_effect.h"
 #include "engine/page.h"
@@ -408,11 +410,11 @@ private slots:
     doc.ClearUndo();
 
     main.pcEdit->setCurrentWidget(main.tsEffect);
-    if (main.StyleViewShown()) QTest::mouseClick(main.sAdvanced1, Qt::LeftButton);
-    auto* frame = qobject_cast<TfrEffect*>(main.EffectFrame());
+    if (main.Styles().StyleViewShown()) QTest::mouseClick(main.Styles().sAdvanced1, Qt::LeftButton);
+    auto* frame = qobject_cast<TfrEffect*>(main.Frames().EffectFrame());
     QVERIFY(frame);
     frame->slabefekt1->setText("0");
-    main.UpdateFrames();
+    main.Frames().UpdateFrames();
     auto* inlay = qobject_cast<TfrGradientInlay*>(frame->Editor());
     QVERIFY(inlay);
     QCOMPARE(inlay->Effect(), gradient);

@@ -12,12 +12,15 @@
 
 #include <memory>
 
+#include "app/shell/edit_commands.h"
+#include "app/shell/frame_hosting.h"
 #include "app/shell/main_window.h"
+#include "app/shell/style_view.h"
 #include "effects/shadow_effect.h"
 #include "engine/page.h"
-#include "platform/rtl/numtext.h"
 #include "panels/chain/effect_frame.h"
 #include "panels/effects/shadow_inlay.h"
+#include "platform/rtl/numtext.h"
 #include "shapes/crop_bitmap.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
@@ -73,11 +76,11 @@ private slots:
 
     // The chain in place of the style view, as Advanced shows it, with the shadow's row.
     main.pcEdit->setCurrentWidget(main.tsEffect);
-    if (main.StyleViewShown()) QTest::mouseClick(main.sAdvanced1, Qt::LeftButton);
-    auto* frame = qobject_cast<TfrEffect*>(main.EffectFrame());
+    if (main.Styles().StyleViewShown()) QTest::mouseClick(main.Styles().sAdvanced1, Qt::LeftButton);
+    auto* frame = qobject_cast<TfrEffect*>(main.Frames().EffectFrame());
     QVERIFY(frame);
     frame->slabefekt1->setText("0");
-    main.UpdateFrames();
+    main.Frames().UpdateFrames();
     auto* inlay = qobject_cast<TfrShadowInlay*>(frame->Editor());
     QVERIFY(inlay);
     QTRY_VERIFY(inlay->trbBlur->isVisible());
@@ -103,8 +106,8 @@ private slots:
     QCOMPARE(inlay->lbBlur->text(), QString::asprintf("%3.1f", blur));
 
     main.UpdateActionStates();
-    QVERIFY(main.acUndo->isEnabled());
-    main.acUndo->trigger();
+    QVERIFY(main.Edit().Action("acUndo")->isEnabled());
+    main.Edit().Action("acUndo")->trigger();
     QCOMPARE(EffectXml(*photo), before);
     QCOMPARE(shadow->Blur(), 3.0f);
     QCOMPARE(inlay->trbBlur->value(), 200);  // bound again after the undo

@@ -24,7 +24,9 @@
 #include <cmath>
 #include <memory>
 
+#include "app/shell/frame_hosting.h"
 #include "app/shell/main_window.h"
+#include "app/shell/style_view.h"
 #include "effects/border_effects.h"
 #include "effects/colour_effects.h"
 #include "effects/gradient_effect.h"
@@ -89,7 +91,7 @@ private slots:
     rectangle->SetSelected(true);
     doc.SetFocusedShape(rectangle);
     main.pcEdit->setCurrentWidget(main.tsShape);
-    auto* frame = qobject_cast<TfrShape*>(main.ShapeFrame());
+    auto* frame = qobject_cast<TfrShape*>(main.Frames().ShapeFrame());
     QVERIFY(frame);
     QTRY_VERIFY(frame->isVisible());
     QVERIFY(frame->trbAlpha->isVisible());
@@ -149,7 +151,7 @@ private slots:
     text->SetSelected(true);
     doc.SetFocusedShape(text);
     main.pcEdit->setCurrentWidget(main.tsShape);
-    auto* frame = qobject_cast<TfrTextShape*>(main.ShapeFrame());
+    auto* frame = qobject_cast<TfrTextShape*>(main.Frames().ShapeFrame());
     QVERIFY(frame);
     QTRY_VERIFY(frame->isVisible());
     QCOMPARE(frame->edText->text(), QString("Happy birthday"));
@@ -175,7 +177,7 @@ private slots:
     photo->SetSelected(true);
     doc.SetFocusedShape(photo);
     main.pcEdit->setCurrentWidget(main.tsShape);
-    auto* frame = qobject_cast<TfrBitmapShape*>(main.ShapeFrame());
+    auto* frame = qobject_cast<TfrBitmapShape*>(main.Frames().ShapeFrame());
     QVERIFY(frame);
     QTRY_VERIFY(frame->isVisible());
     QVERIFY(frame->srotate1->isEnabled());
@@ -214,14 +216,14 @@ private slots:
     doc.ClearUndo();
     main.pcEdit->setCurrentWidget(main.tsEffect);
     // The chain in place of the style view, as Advanced shows it.
-    if (main.StyleViewShown()) QTest::mouseClick(main.sAdvanced1, Qt::LeftButton);
+    if (main.Styles().StyleViewShown()) QTest::mouseClick(main.Styles().sAdvanced1, Qt::LeftButton);
     photo->SetSelected(true);
     doc.SetFocusedShape(photo);
-    auto* frame = qobject_cast<TfrEffect*>(main.EffectFrame());
+    auto* frame = qobject_cast<TfrEffect*>(main.Frames().EffectFrame());
     QVERIFY(frame);
     // The vignette's row, as the effect command selects it.
     frame->slabefekt1->setText("2");
-    main.UpdateFrames();
+    main.Frames().UpdateFrames();
     QTRY_VERIFY(frame->isVisible());
     QCOMPARE(frame->clbInstalled->currentRow(), 2);
     QVERIFY(frame->Editor() && frame->Editor()->isVisible());
@@ -252,13 +254,13 @@ private slots:
     doc.ClearUndo();
     main.pcEdit->setCurrentWidget(main.tsEffect);
     // The chain in place of the style view, as Advanced shows it.
-    if (main.StyleViewShown()) QTest::mouseClick(main.sAdvanced1, Qt::LeftButton);
+    if (main.Styles().StyleViewShown()) QTest::mouseClick(main.Styles().sAdvanced1, Qt::LeftButton);
     photo->SetSelected(true);
     doc.SetFocusedShape(photo);
-    auto* frame = qobject_cast<TfrEffect*>(main.EffectFrame());
+    auto* frame = qobject_cast<TfrEffect*>(main.Frames().EffectFrame());
     QVERIFY(frame);
     frame->slabefekt1->setText("0");
-    main.UpdateFrames();
+    main.Frames().UpdateFrames();
     QTRY_VERIFY(frame->isVisible());
     auto* inlay = qobject_cast<TfrShadowInlay*>(frame->Editor());
     QVERIFY(inlay);
@@ -295,13 +297,13 @@ private slots:
     gradient->SetPaletteMethod(pmStops);
     doc.ClearUndo();
     main.pcEdit->setCurrentWidget(main.tsEffect);
-    if (main.StyleViewShown()) QTest::mouseClick(main.sAdvanced1, Qt::LeftButton);
+    if (main.Styles().StyleViewShown()) QTest::mouseClick(main.Styles().sAdvanced1, Qt::LeftButton);
     rectangle->SetSelected(true);
     doc.SetFocusedShape(rectangle);
-    auto* frame = qobject_cast<TfrEffect*>(main.EffectFrame());
+    auto* frame = qobject_cast<TfrEffect*>(main.Frames().EffectFrame());
     QVERIFY(frame);
     frame->slabefekt1->setText("0");
-    main.UpdateFrames();
+    main.Frames().UpdateFrames();
     QTRY_VERIFY(frame->isVisible());
 
     TGradBuilder builder(&main.PanelHost(), &main);

@@ -19,6 +19,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/shell/frame_hosting.h"
 #include "app/shell/main_window.h"
 #include "effects/border_effects.h"
 #include "effects/colour_effects.h"
@@ -509,13 +510,13 @@ private slots:
     doc.ClearSelection();
     shape->SetSelected(true);
     doc.SetFocusedShape(shape);
-    QCOMPARE(main.FFocusedEffectShape, static_cast<TdtpShape*>(shape));
+    QCOMPARE(main.Frames().FFocusedEffectShape, static_cast<TdtpShape*>(shape));
     doc.ClearUndo();
 
     main.pcEdit->setCurrentWidget(main.tsEffect);
     std::unique_ptr<TfrInlay> editor = CreateInlay(InlayClassForEffect(vignette), main.PanelHost(), main.tsEffect);
     QCOMPARE(std::string(editor->InlayClassName()), std::string("TfrVignetteInlay"));
-    editor->BindEffect(static_cast<TdtpEffectShape*>(main.FFocusedEffectShape)->GetEffects(0));
+    editor->BindEffect(static_cast<TdtpEffectShape*>(main.Frames().FFocusedEffectShape)->GetEffects(0));
     // Its texts are the shipped language's, the title with its two blanks.
     QCOMPARE(editor->pnlEffectName->text(), QString("  Vignette"));
     QCOMPARE(editor->findChild<QLabel*>("Label1")->text(), QString("Softness"));

@@ -1,4 +1,4 @@
-#include "app/shell/message_dialog.h"
+#include "app/common/message_dialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "app/shell/exception_log.h"
+#include "app/common/exception_log.h"
 
 namespace orv {
 
@@ -193,7 +193,7 @@ TMessageForm* CreateMessageDialogLang(const QString& msg, TMsgDlgType type, TMsg
     }
     const int result = kButtons[bit].Result;
     if (bit == 10) {
-      // Help opens the help of the form's context; there is no help file to open yet.
+      // Help opens the help of the dialog's context; there is no help file to open yet.
     } else {
       QObject::connect(button, &QPushButton::clicked, form, [form, result] { form->done(result); });
     }

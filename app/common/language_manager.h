@@ -1,6 +1,7 @@
 // The user-interface languages: the ".lng" files of one folder, language 0 being the
-// texts built into the forms. Making a language active writes its texts into the
-// controls by their objectName; a text the language lacks is the form's own again.
+// texts built into the windows and dialogs. Making a language active writes its texts
+// into the controls by their objectName; a text the language lacks is the built-in one
+// again.
 #pragma once
 
 #include <QHash>
@@ -17,7 +18,7 @@ class QObject;
 
 namespace orv {
 
-// The language identifier of the texts built into the forms: English (United States).
+// The language identifier of the built-in texts: English (United States).
 constexpr int BuiltInLanguageId = 1033;
 
 // The customary name of a Windows language identifier ("English (United States)").

@@ -1,4 +1,4 @@
-#include "app/shell/language_manager.h"
+#include "app/common/language_manager.h"
 
 #include <QDir>
 

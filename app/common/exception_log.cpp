@@ -1,4 +1,4 @@
-#include "app/shell/exception_log.h"
+#include "app/common/exception_log.h"
 
 #include <QDate>
 #include <QDir>

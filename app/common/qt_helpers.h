@@ -1,8 +1,10 @@
 // Small helpers the window's commands and dialogs share.
 #pragma once
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QString>
 
 #include <algorithm>
@@ -31,6 +33,21 @@ public:
 inline QString WithSlash(QString folder) {
   if (!folder.isEmpty() && !folder.endsWith('/')) folder += '/';
   return folder;
+}
+
+// A command item named name before the first separator of menu (at its end without
+// one), so that the items several controllers give one menu keep their places.
+inline QAction* AddBeforeSeparator(QMenu* menu, const QString& caption, const char* name) {
+  QAction* before = nullptr;
+  for (QAction* item : menu->actions())
+    if (item->isSeparator()) {
+      before = item;
+      break;
+    }
+  auto* action = new QAction(caption, menu);
+  action->setObjectName(name);
+  menu->insertAction(before, action);
+  return action;
 }
 
 }  // namespace orv

@@ -1,4 +1,4 @@
-#include "app/shell/action_images.h"
+#include "app/common/action_images.h"
 
 #include <QAction>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "app/shell/skin_manager.h"
+#include "app/common/skin_manager.h"
 
 #include <QApplication>
 #include <QDir>

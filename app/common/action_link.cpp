@@ -1,4 +1,4 @@
-#include "app/shell/action_link.h"
+#include "app/common/action_link.h"
 
 #include <QMenu>
 

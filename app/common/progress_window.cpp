@@ -1,4 +1,4 @@
-#include "app/shell/progress_window.h"
+#include "app/common/progress_window.h"
 
 #include <QApplication>
 #include <QLabel>

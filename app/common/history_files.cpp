@@ -1,4 +1,4 @@
-#include "app/shell/history_files.h"
+#include "app/common/history_files.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,0 +1,80 @@
+// The main window's editing, view, tool and help commands: made from the command table
+// with the Edit, Shape, View, Tools and Help menus, the page's popup menu and the main
+// tool bar; enabled, checked and shown from the document after every change; the texts
+// copied from translated controls; and what the commands do beyond a single document
+// call (paste a picture as a photo, send shapes to the back or the front, align and fit
+// on the page, the zoom of print pixels, lock and unlock, the ruler corner's units, help
+// and the About box).
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "app/common/action_table.h"
+#include "app/common/controller.h"
+
+class QAction;
+class QMenu;
+class QToolBar;
+class QToolButton;
+
+namespace orv {
+
+class TfrmMain;
+
+class TEditCommands : public TController {
+  Q_OBJECT
+public:
+  explicit TEditCommands(TfrmMain& main);
+  ~TEditCommands() override;
+
+  void Build() override { BuildCommands(); }
+  // Step by step at start and after a language change: the captions and hints copied
+  // from translated controls, and the help command for the language.
+  void Translate(bool atStart) override { TranslateCommands(atStart); }
+  // Enables, checks and shows every command from the selection and the settings.
+  void Refresh() override;
+
+  TfrmMain& Main;
+
+  // A command of the table by its name.
+  QAction* Action(std::string_view name) const;
+  QAction *mniLockShape1 = nullptr, *mniUnlockShape1 = nullptr;
+  QMenu *mniHelp1 = nullptr, *mniAlign2 = nullptr, *mniAlign3 = nullptr, *pmPopupEdit = nullptr;
+  QToolBar* ToolBar1 = nullptr;
+  QToolButton *ToolButton9 = nullptr, *ToolButton5 = nullptr, *ToolButton6 = nullptr, *ToolButton20 = nullptr,
+              *ToolButton13 = nullptr, *ToolButton14 = nullptr;
+  // The align command the Align button repeats; nullptr until one ran.
+  QAction* FLastAlignAction = nullptr;
+  // Where the popup menu opened, in the document's client pixels.
+  TPoint FMousePoint{-1, -1};
+
+  void BuildCommands();
+  void TranslateCommands(bool atStart);
+  // The tool bar's picture and button sizes for the window's size.
+  void SizeToolBar();
+  // Deletes the selection, asking first when it holds two shapes or more.
+  void DeleteShapesConfirmed();
+  // Whether Paste has something to take: the document's own shapes or a picture on the
+  // clipboard. A clipboard that fails to answer offers nothing.
+  bool PasteAvailable();
+  void acPasteExecute();
+  void acMoveToBgExecute();
+  void acMoveToFgExecute();
+  void AlignExecute(QAction* action);
+  void acAlignCtrExecute();
+  void acAlignMidExecute();
+  void acFitToPageExecute();
+  void acZoomWidthExecute();
+  void acHelpContentsExecute();
+  void acAboutExecute();
+  void mniLockShape1Click();
+  void mniUnlockShape1Click();
+  void pmPopupEditPopup();
+  void rsrCornerClick();
+
+private:
+  std::unique_ptr<TCommandTable> FTable;
+};
+
+}  // namespace orv

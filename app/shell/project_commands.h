@@ -1,0 +1,88 @@
+// The main window's project files: New, Open, Save and Save As, the question before a
+// modified project is given up, reading and writing a project around the document's
+// own reading and writing, the progress of long document operations, the title, the
+// File menu with the recent projects, the project named on the command line and the
+// question at the close.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+#include "app/common/controller.h"
+
+class QAction;
+class QMenu;
+
+namespace orv {
+
+class TfrmMain;
+class TfrmProgress;
+class THistoryFiles;
+
+class TProjectCommands : public TController {
+  Q_OBJECT
+public:
+  explicit TProjectCommands(TfrmMain& main);
+  ~TProjectCommands() override;
+
+  // The File menu, first on the menu bar, with Exit at its end.
+  void Build() override;
+
+  TfrmMain& Main;
+
+  // The project's file; empty while it is untitled.
+  QString ProjectFileName() const { return FProjectFileName; }
+  // The mode the template browser was last opened in: "nowy" loads a project untitled
+  // and unlisted, "loadnew" is File > Open's.
+  QString TemplateMode;
+  QMenu* mniFile1 = nullptr;
+  QAction* acFileNew = nullptr;
+  QAction* acFileOpen = nullptr;
+  QAction* acFileSave = nullptr;
+  QAction* acFileSaveAs = nullptr;
+  QAction* mniNone = nullptr;  // the recent projects follow it
+  QAction* acExit = nullptr;
+  std::unique_ptr<THistoryFiles> HistoryFiles;
+  // The window long document operations report in, made when first needed.
+  TfrmProgress& frmProgress();
+
+  void acFileNewExecute();
+  void acFileOpenExecute();
+  // Both true once the project is in its file; false when cancelled or failed.
+  bool acFileSaveExecute();
+  bool acFileSaveAsExecute();
+  void HistoryFilesClickHistoryItem(const QString& fileName);
+  // Yes, No or Cancel (6, 7, 2) to saving the modified project first.
+  int AskSaveChanges();
+  // The question, where the project is modified: true when the caller may go on (No,
+  // or Yes and the project saved).
+  bool SaveChangesFirst();
+  // Reads a project into the document, named and listed after its file. A file that
+  // cannot be read is reported and leaves one empty, untitled, unlisted page; false then.
+  bool LoadProjectFile(const QString& fileName);
+  // Loading as the commands and the command line do it: the pages hidden meanwhile,
+  // the progress put away and the window refreshed after.
+  void OpenProjectFile(const QString& fileName);
+  // Writes the project; a failure is reported, and the project's name, its place in
+  // the recent list and its modified state stay as they were. False then.
+  bool SaveProjectFile(const QString& fileName);
+  // The document's progress: in the progress window, in the status bar, or not at all.
+  void DocumentProgress(TdtpProgressType type, float progress, int total, int current);
+  // The project's file name in the caption and in panel 2 of the status bar.
+  void RefreshTitle();
+  // The recent list read from SettingsFolder, with the settings.
+  void SetUpHistoryFiles();
+  // At the first showing: a project named on the command line is opened, and that is all
+  // the showing does then (true).
+  bool ProjectFilesShow();
+  // At the close: false when the user keeps the project open.
+  bool ProjectFilesCloseQuery();
+
+private:
+  void BuildFileMenu();
+  QString FProjectFileName;
+  std::unique_ptr<TfrmProgress> FProgress;
+};
+
+}  // namespace orv

@@ -1,0 +1,71 @@
+// The side panel's Settings tab: the paper controls at its top, the resample method,
+// the grid size, the multi-select method and the performance choice, the rendering and
+// thumbnail switches, the external picture storage, the skin and the language, the
+// button that saves the settings and the hidden old-mode mark.
+#pragma once
+
+#include "app/common/controller.h"
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+
+namespace orv {
+
+class TfrmMain;
+
+class TSettingsTab : public TController {
+  Q_OBJECT
+public:
+  explicit TSettingsTab(TfrmMain& main);
+
+  // The two switches follow the document.
+  void Refresh() override;
+
+  TfrmMain& Main;
+
+  QCheckBox* soldmode1 = nullptr;  // checked while another instance runs
+  QComboBox* cbbResampleMethod = nullptr;
+  QPushButton* cpbDefaultGridCol = nullptr;
+  QDoubleSpinBox* edDefaultGridSize = nullptr;
+  QLineEdit* edRenderDPI = nullptr;
+  QGroupBox* rgMultiSelectMethod = nullptr;
+  QGroupBox* rgPerformance = nullptr;
+  QCheckBox* storage1 = nullptr;
+  QSlider* sTrackBar1 = nullptr;  // hidden: the skin's hue
+  QSlider* sTrackBar2 = nullptr;  // hidden: its saturation
+  QComboBox* swgl = nullptr;
+  QComboBox* cbLanguage = nullptr;
+  QPushButton* best = nullptr;
+  QAction* acRenderAtScreenRes = nullptr;
+  QAction* acAutoThumbUpdate = nullptr;
+
+  // In the tab tsUser of the window's side panel.
+  void BuildSettingsTab();
+  // The settings controls from the document.
+  void RefreshSettingsControls();
+  void cbbResampleMethodChange();
+  void edDefaultGridSizeChange();
+  void edRenderDPIExit();
+  void rgMultiSelectMethodClick(int index);
+  void rgPerformanceClick(int index);
+  void storage1Click();
+  void sTrackBar1Change();
+  void sTrackBar2Change();
+  void swglChange();
+  void cbLanguageChange();
+  void bestClick();
+  void acRenderAtScreenResExecute();
+
+private:
+  QButtonGroup* FMultiSelectGroup = nullptr;
+  QButtonGroup* FPerformanceGroup = nullptr;
+};
+
+}  // namespace orv
