@@ -30,6 +30,7 @@
 #include "shapes/polygon_shape.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
+#include "tests/app/page_drops.h"
 #include "tests/support/pictures.h"
 #include "tests/support/qtest_classes.h"
 
@@ -51,13 +52,6 @@ void WritePng(const QString& file, int w, int h) {
   MakePicture(picture, w, h, akRamp);
   EncodeImageFile(picture, ifPng, file.toStdString());
 }
-
-TPoint At(TdtpDocument& doc, float x, float y) {
-  const TFloatPoint p = doc.CurrentPage()->LocalToScreen({x, y});
-  return {int(std::lround(p.X)), int(std::lround(p.Y))};
-}
-
-TdtpShape* Top(TdtpDocument& doc) { return doc.ShapeCount() ? doc.GetShapes(doc.ShapeCount() - 1) : nullptr; }
 
 QStringList Names(TdtpDocument& doc) {
   QStringList names;
@@ -93,44 +87,6 @@ private:
   static void Close(TfrmMain& main) {
     main.Document.SetModified(false);
     QVERIFY(main.close());
-  }
-  // The tab, with the strip holding only file.
-  static void ShowTab(TfrmMain& main, const char* sheet, const QString& file) {
-    for (int i = 0; i < main.Library().sPageControl1->count(); ++i)
-      if (main.Library().sPageControl1->widget(i)->objectName() == sheet) main.Library().sPageControl1->setCurrentIndex(i);
-    if (auto* delay = main.findChild<QTimer*>("ShellTreeDelay")) QTRY_VERIFY(!delay->isActive());
-    QTest::qWait(10);
-    main.Library().ImageEnMView1->Clear();
-    main.Library().ImageEnMView1->AppendFile(file);
-    main.ShellHost().Drag().FDragIndex = 0;
-  }
-  // The strip's own record of its item 0, as a drag carries it, over the client point.
-  static TDragInfo Record(TfrmMain& main, TPoint at, TShiftState shift = {}) {
-    std::unique_ptr<QMimeData> mime(main.Library().StripDragData(0));
-    TDragInfo info;
-    if (!TControlWidget::ReadDragData(mime.get(), info)) qWarning("the strip's record did not read");
-    info.Point = at;
-    info.Shift = shift;
-    main.ShellHost().Drag().FDragIndex = 0;
-    return info;
-  }
-  static bool Over(TfrmMain& main, const TDragInfo& info) {
-    TDragInfo copy = info;
-    return main.Document.DispatchDragOver(copy, dsDragMove);
-  }
-  static bool DragAndDrop(TfrmMain& main, TPoint at) {
-    TDragInfo info = Record(main, at);
-    if (!Over(main, info)) return false;
-    main.Document.DispatchDragDrop(info);
-    return true;
-  }
-  static void DropFiles(TfrmMain& main, const QString& file, TPoint at, TShiftState shift = {}) {
-    TDragInfo info;
-    info.Files = {file.toStdString()};
-    info.Point = at;
-    info.Shift = shift;
-    main.Document.DispatchDragOver(info, dsDragMove);
-    main.Document.DispatchDragDrop(info);
   }
   static TdtpCropBitmap* AddPhoto(TdtpDocument& doc, float l, float t, int pw = 300, int ph = 200) {
     auto photo = std::make_unique<TdtpCropBitmap>();
