@@ -96,31 +96,12 @@ int32_t TdtpCropBitmap::ImageHeight() {
 }
 
 bool TdtpCropBitmap::LoadImageFile(const std::string& fileName, float widthMM, float heightMM, float dpi) {
-  FLoadError.clear();
   // The file is tried on a scratch resource so that one that does not decode changes
   // nothing; one that does hands its bytes and its picture over, read and decoded once.
   TdtpBitmapResource scratch;
-  int orientation = 1;
-  try {
-    scratch.SetStorage(Resource().Storage());
-    scratch.LoadFromFile(fileName, widthMM, heightMM, dpi);
-    if (scratch.Stream().Size() == 0) {
-      std::error_code ec;
-      FLoadError = std::filesystem::is_regular_file(fileName, ec) ? EmptyPictureFileText
-                                                                  : "File does not exist: " + fileName;
-      return false;
-    }
-    const TdtpBitmapAccess picture = scratch.Bitmap();
-    if (!picture || picture->Empty()) {
-      FLoadError = EmptyPictureFileText;
-      return false;
-    }
-    const std::vector<uint8_t> bytes = scratch.Stream().Bytes();
-    orientation = ExifOrientationOf(bytes.data(), bytes.size());
-  } catch (const Exception& e) {
-    FLoadError = e.Message();
-    return false;
-  }
+  if (!ReadPictureFile(scratch, Resource().Storage(), fileName, widthMM, heightMM, dpi, FLoadError)) return false;
+  const std::vector<uint8_t> bytes = scratch.Stream().Bytes();
+  const int orientation = ExifOrientationOf(bytes.data(), bytes.size());
   // The picture is put upright as it arrives, so that the load event sizes and crops
   // the shape for the picture as it is meant to be seen.
   FLoadOrientation = orientation;
@@ -323,7 +304,8 @@ void TdtpCropBitmap::LoadPictureFile(const std::string& fileName) {
   FAdaptAspectToImage = false;
   TScopeExit restore([this, adapt] { FAdaptAspectToImage = adapt; });
   // A file that does not decode must not cost the shape the picture it has.
-  if (!LoadImageFile(fileName, pageW, pageH, dpi)) throw EResourceError("Cannot read the picture \"" + fileName + "\"");
+  if (!LoadImageFile(fileName, pageW, pageH, dpi))
+    throw EResourceError("Cannot read the picture \"" + fileName + "\": " + FLoadError);
   if (GetName() == "Photo") app.SetLastCropPhotoFolder(std::filesystem::path(fileName).parent_path().string());
 }
 

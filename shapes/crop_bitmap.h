@@ -20,9 +20,6 @@ struct TPropertyRow;
 
 class ICropDialog;
 
-// Why a picture file that holds no bytes gives no picture.
-inline constexpr const char* EmptyPictureFileText = "The file is empty";
-
 // The largest rectangle of the shape's proportions centred in a picture of w x h
 // pixels; the whole picture's scale when either side of the shape is 0.
 TRect FitCropRect(int32_t pictureWidth, int32_t pictureHeight, float docWidth, float docHeight);

@@ -266,16 +266,26 @@ void TDocumentEvents::DropLibraryItem(const QString& sourceName, const QString& 
     }
     auto* maskEffect = maskIndex >= 0 ? static_cast<TdtpMaskEffect*>(shape->GetEffects(maskIndex)) : nullptr;
     auto* firstMask = maskEffect ? dynamic_cast<TdtpBitmapMask*>(maskEffect->GetMasks(0)) : nullptr;
+    const TdtpResourceStorage storage =
+        firstMask ? firstMask->Image().Storage()
+                  : Main.SettingsTab().storage1 && Main.SettingsTab().storage1->isChecked() ? TdtpResourceStorage::rsExternal
+                                                                                            : TdtpResourceStorage::rsEmbedded;
+    // The mask picture is read before any effect is made for it: one that gives no
+    // picture leaves the shape as it was.
+    TdtpBitmapResource read;
+    if (!ReadPictureFile(read, storage, picture, pageWidth, pageHeight, dpi, refusal)) {
+      SayPictureRefused(QString::fromStdString(picture), refusal);
+      return;
+    }
     if (firstMask) {
-      firstMask->Image().LoadFromFile(picture, pageWidth, pageHeight, dpi);
+      firstMask->Image().TakeLoadedFile(read);
       if (frameIndex >= 0 && frameIndex < maskIndex) shape->ExchangeEffects(frameIndex, maskIndex);
     } else {
       auto* added = dynamic_cast<TdtpMaskEffect*>(shape->AddEffectOfClass(FindEffectClass("TdtpMaskEffect"), true));
       auto* mask = added ? dynamic_cast<TdtpBitmapMask*>(added->AddMaskOfClass("TdtpBitmapMask", true)) : nullptr;
       if (mask) {
-        mask->Image().SetStorage(Main.SettingsTab().storage1 && Main.SettingsTab().storage1->isChecked() ? TdtpResourceStorage::rsExternal
-                                                                   : TdtpResourceStorage::rsEmbedded);
-        mask->Image().LoadFromFile(picture, pageWidth, pageHeight, dpi);
+        mask->Image().SetStorage(storage);
+        mask->Image().TakeLoadedFile(read);
       }
       const int last = shape->EffectCount() - 1;
       if (frameIndex >= 0 && frameIndex != last) shape->ExchangeEffects(frameIndex, last);
@@ -292,13 +302,13 @@ void TDocumentEvents::DropLibraryItem(const QString& sourceName, const QString& 
   const TPoint screen = Document.ClientToScreen(at);
   std::string kind;
   TdtpShape* focused = Document.FocusedShape();
+  // The frame or background the new one takes the place of; it goes only once the new
+  // picture is in, so that a file that gives none leaves the page as it was.
+  TdtpShape* superseded = nullptr;
   if (frames) {
     if (Document.SelectedCount() == 0 || !HasName(focused, {"Photo", "Clipart"})) {
       const int n = Document.ShapeCount();
-      if (n > 0 && Document.GetShapes(n - 1)->Name() == "Frame") {
-        Document.ShapeRemove(Document.GetShapes(n - 1));
-        changed = true;
-      }
+      if (n > 0 && Document.GetShapes(n - 1)->Name() == "Frame") superseded = Document.GetShapes(n - 1);
       kind = "Frame";
     }
   } else if (cliparts) {
@@ -306,12 +316,17 @@ void TDocumentEvents::DropLibraryItem(const QString& sourceName, const QString& 
   } else if (photos) {
     kind = "Photo";
   } else if (backgrounds) {
-    if (Document.ShapeCount() > 0 && Document.GetShapes(0)->Name() == "BackGr") {
-      Document.ShapeRemove(Document.GetShapes(0));
-      changed = true;
-    }
+    if (Document.ShapeCount() > 0 && Document.GetShapes(0)->Name() == "BackGr") superseded = Document.GetShapes(0);
     kind = "BackGr";
   }
+  // The insertion may have taken the old frame away itself.
+  auto removeSuperseded = [this, superseded] {
+    for (int i = 0; superseded && i < Document.ShapeCount(); ++i)
+      if (Document.GetShapes(i) == superseded) {
+        Document.ShapeRemove(superseded);
+        return;
+      }
+  };
 
   // The shape tagged by the insertion becomes the selected, focused one.
   auto takeInserted = [this] {
@@ -334,6 +349,7 @@ void TDocumentEvents::DropLibraryItem(const QString& sourceName, const QString& 
     shape->SetBoundsLeft(std::max(0.0f, p.X));
     shape->SetBoundsTop(std::max(0.0f, p.Y));
     Document.ShapeAdd(std::move(shape));
+    removeSuperseded();
     changed = true;
   } else if ((photos || cliparts) && FReplaceMode && !doubleClick) {
     auto* image = dynamic_cast<TdtpCropBitmap*>(focused);
@@ -366,13 +382,19 @@ void TDocumentEvents::DropLibraryItem(const QString& sourceName, const QString& 
     TdtpFrameEffect* frame = nullptr;
     for (int i = 0; i < shape->EffectCount(); ++i)
       if (auto* f = dynamic_cast<TdtpFrameEffect*>(shape->GetEffects(i))) frame = f;
+    TdtpBitmapResource read;
+    const TdtpResourceStorage storage = frame ? frame->Frame().Storage() : TdtpResourceStorage::rsEmbedded;
+    if (!ReadPictureFile(read, storage, file.toStdString(), pageWidth, pageHeight, dpi, refusal)) {
+      SayPictureRefused(file, refusal);
+      return;
+    }
     if (!frame) {
       frame = dynamic_cast<TdtpFrameEffect*>(shape->AddEffectOfClass(FindEffectClass("TdtpFrameEffect"), true));
       if (!frame) return;
-      frame->Frame().LoadFromFile(file.toStdString(), pageWidth, pageHeight, dpi);
+      frame->Frame().TakeLoadedFile(read);
       frame->SetFillMethod(fmPictureFrame);
     } else {
-      frame->Frame().LoadFromFile(file.toStdString(), pageWidth, pageHeight, dpi);
+      frame->Frame().TakeLoadedFile(read);
     }
     shape->Rerender();
     changed = true;
@@ -382,6 +404,7 @@ void TDocumentEvents::DropLibraryItem(const QString& sourceName, const QString& 
       SayPictureRefused(file, refusal);
       return;
     }
+    removeSuperseded();
     changed = true;
     takeInserted();
   }

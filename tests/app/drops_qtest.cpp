@@ -202,12 +202,38 @@ private slots:
     QCOMPARE(CountEffects<TdtpFrameEffect>(photo), 1);
     QCOMPARE(doc.ShapeCount(), 1);
 
+    // A mask or frame picture that does not decode adds no effect and says why;
+    // one in place of the frame shape leaves the old frame.
+    const QByteArray png = Slurp(FFiles + "frame.png");
+    Spit(FFiles + "cut frame.png", png.left(png.size() / 2));
+    QFile::copy(FFiles + "cut frame.png", FFiles + "cut mask.png");
+    for (const char* tab : {"sTabSheet3", "sTabSheet5"}) {
+      const QString name = tab == std::string("sTabSheet3") ? "cut frame.png" : "cut mask.png";
+      doc.ClearSelection();
+      photo->SetSelected(true);
+      doc.SetFocusedShape(photo);
+      const int effects = photo->EffectCount(), undos = doc.UndoCount();
+      main->SetStatusText({});
+      ShowTab(*main, tab, FFiles + name);
+      QVERIFY(DragAndDrop(*main, CentreOf(photo)));
+      QCOMPARE(photo->EffectCount(), effects);
+      QCOMPARE(doc.UndoCount(), undos);
+      QVERIFY2(main->sbMain->PanelText(1).startsWith(name + ": "), qPrintable(main->sbMain->PanelText(1)));
+    }
+
     // Frame shapes: the second replaces the first.
     doc.ClearSelection();
+    ShowTab(*main, "sTabSheet3", FFiles + "frame.png");
     QVERIFY(DragAndDrop(*main, At(doc, 90, 70)));
     doc.ClearSelection();
     QVERIFY(DragAndDrop(*main, At(doc, 90, 70)));
     QCOMPARE(Names(doc), (QStringList{"Photo", "Frame"}));
+    doc.ClearSelection();
+    const int undos = doc.UndoCount();
+    ShowTab(*main, "sTabSheet3", FFiles + "cut frame.png");
+    QVERIFY(DragAndDrop(*main, At(doc, 90, 70)));
+    QCOMPARE(Names(doc), (QStringList{"Photo", "Frame"}));
+    QCOMPARE(doc.UndoCount(), undos);
     Close(*main);
   }
 
