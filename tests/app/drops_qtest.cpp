@@ -88,18 +88,6 @@ private:
     main.Document.SetModified(false);
     QVERIFY(main.close());
   }
-  static TdtpCropBitmap* AddPhoto(TdtpDocument& doc, float l, float t, int pw = 300, int ph = 200) {
-    auto photo = std::make_unique<TdtpCropBitmap>();
-    photo->SetDocBounds(l, t, 40, 30);
-    photo->SetName("Photo");
-    TBitmap32 picture;
-    MakePicture(picture, pw, ph);
-    photo->Resource().LoadFromBitmap(&picture, ".png");
-    photo->SetCropRect(photo->FitCropRect());
-    auto* raw = photo.get();
-    doc.ShapeAdd(std::move(photo));
-    return raw;
-  }
 
 private slots:
   void init() {

@@ -16,6 +16,8 @@
 #include "engine/page.h"
 #include "qtbridge/control_widget.h"
 #include "qtbridge/thumbnail_view.h"
+#include "shapes/crop_bitmap.h"
+#include "tests/support/pictures.h"
 
 namespace orv::test {
 
@@ -25,6 +27,20 @@ inline TPoint At(TdtpDocument& doc, float x, float y) {
   return {int(std::lround(p.X)), int(std::lround(p.Y))};
 }
 
+// A photo of 40 x 30 mm at (left, top) holding a pw x ph picture, as a drop finds it.
+inline TdtpCropBitmap* AddPhoto(TdtpDocument& doc, float left, float top, int pw = 300, int ph = 200) {
+  auto photo = std::make_unique<TdtpCropBitmap>();
+  photo->SetDocBounds(left, top, 40, 30);
+  photo->SetName("Photo");
+  TBitmap32 picture;
+  MakePicture(picture, pw, ph);
+  photo->Resource().LoadFromBitmap(&picture, ".png");
+  photo->SetCropRect(photo->FitCropRect());
+  auto* raw = photo.get();
+  doc.ShapeAdd(std::move(photo));
+  return raw;
+}
+
 inline TdtpShape* Top(TdtpDocument& doc) { return doc.ShapeCount() ? doc.GetShapes(doc.ShapeCount() - 1) : nullptr; }
 
 // The library tab, with the strip holding only file.
@@ -32,7 +48,6 @@ inline void ShowTab(TfrmMain& main, const char* sheet, const QString& file) {
   for (int i = 0; i < main.Library().sPageControl1->count(); ++i)
     if (main.Library().sPageControl1->widget(i)->objectName() == sheet) main.Library().sPageControl1->setCurrentIndex(i);
   if (auto* delay = main.findChild<QTimer*>("ShellTreeDelay")) QTRY_VERIFY(!delay->isActive());
-  QTest::qWait(10);
   main.Library().ImageEnMView1->Clear();
   main.Library().ImageEnMView1->AppendFile(file);
   main.ShellHost().Drag().FDragIndex = 0;

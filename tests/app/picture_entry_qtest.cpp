@@ -101,19 +101,6 @@ void Drag(TdtpDocument& doc, TPoint from, TPoint to) {
   doc.DispatchMouseUp(mbLeft, {}, to.X, to.Y);
 }
 
-TdtpCropBitmap* AddPhoto(TdtpDocument& doc, float left, float top) {
-  auto photo = std::make_unique<TdtpCropBitmap>();
-  photo->SetDocBounds(left, top, 40, 30);
-  photo->SetName("Photo");
-  TBitmap32 picture(30, 30);
-  picture.Clear(Color32(128, 128, 128));
-  photo->Resource().LoadFromBitmap(&picture, ".png");
-  photo->SetCropRect(photo->FitCropRect());
-  auto* raw = photo.get();
-  doc.ShapeAdd(std::move(photo));
-  return raw;
-}
-
 }  // namespace
 
 class PictureEntryTest : public QObject {
@@ -199,7 +186,7 @@ private slots:
            return dynamic_cast<TdtpCropBitmap*>(Top(doc));
          }},
         {"Replace Image", [&] {
-           replaced = AddPhoto(doc, 120, 100);
+           replaced = AddPhoto(doc, 120, 100, 30, 30);
            doc.ClearSelection();
            replaced->SetSelected(true);
            doc.SetFocusedShape(replaced);
@@ -328,7 +315,7 @@ private slots:
     Spit(FFiles + "empty.jpg", QByteArray());
     auto main = Start();
     TdtpDocument& doc = main->Document;
-    TdtpCropBitmap* photo = AddPhoto(doc, 120, 100);
+    TdtpCropBitmap* photo = AddPhoto(doc, 120, 100, 30, 30);
     doc.ClearUndo();
     enum TWay { wStripDrop, wDoubleClick, wFileManager, wAddImage, wReplaceImage };
     for (const char* name : {"letter.jpg", "cut.jpg", "empty.jpg"}) {
