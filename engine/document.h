@@ -265,10 +265,13 @@ public:
   // Loads the file as a crop bitmap of the kind ("Photo", "Clipart", "Frame", "BackGr")
   // at the screen point, or replaces the picture of the one under it (replace), with the
   // page layout rules of each kind; the divisor (1 to 4, else 1) lowers the resolution
-  // it is decoded at. Opens no undo group. False, with the page as it was, when the file
-  // gives no picture or the crop bitmap class is not registered.
+  // it is decoded at. Opens no undo group; a replaced picture records the shape's former
+  // state first, so the caller records nothing of its own. False, with the page and the
+  // undo list as they were, when the file gives no picture or the crop bitmap class is
+  // not registered; failure then holds the reader's reason when the file was read and
+  // refused (empty otherwise).
   bool InsertImageOfKind(const std::string& fileName, TPoint screenPoint, const std::string& kind, bool replace,
-                         int divisor);
+                         int divisor, std::string* failure = nullptr);
 
   // ---- printing (print/document_print.cpp) ----------------------------------------
   // The first count entries of indices, each page on a sheet of its own, fitted to the

@@ -13,6 +13,7 @@
 #include "platform/gfx/resampler.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/imaging/iptc.h"
+#include "platform/imaging/orientation.h"
 #include "platform/metafile/metafile.h"
 #include "platform/metafile/metafile_player.h"
 #include "platform/rtl/strings.h"
@@ -141,6 +142,7 @@ std::string MakeIndexThumbnail(const uint8_t* data, size_t size, const std::stri
     options.TargetHeight = IndexThumbnailWidth;
     options.FastDct = true;
     alpha = DecodeImage(data, size, loaded, options).HasAlpha;
+    OrientBitmap(loaded, ExifOrientationOf(data, size));
   }
   TBitmap32 thumb;
   const int32_t height =
@@ -217,6 +219,9 @@ bool TImageIndex::PrepareExisting(std::string& problem) {
   if (!FDb.TableExists("Foldery")) FDb.Execute(kCreateFoldery);
   if (FDb.UserVersion() < Version) {
     if (!FDb.IntegrityOk(&problem)) return false;
+    // Thumbnails of version 1 were stored as the camera wrote the pixels, sideways for
+    // a turned photo: each is made again at the next step that meets its file.
+    if (FDb.UserVersion() < 2) FDb.Execute("UPDATE Pliki SET Modify = 0 WHERE length(Thumb) > 0");
     FDb.Reindex();
     FDb.SetUserVersion(Version);
   }

@@ -25,10 +25,10 @@ bool IsIndexablePicture(const std::string& fileName);
 void DrawNoImagePicture(TBitmap32& picture);
 constexpr int NoImageQuality = 80;
 
-// The stored thumbnail of a picture's bytes: 60 pixels wide, the height in proportion,
-// PNG (Paeth, level 9) when the file stores transparency, else JPEG at quality 60; JPEGs
-// decode at 1/8 through the fast DCT. Raises EImageError (or the metafile reader's
-// error) for bytes that are no picture.
+// The stored thumbnail of a picture's bytes, upright by its EXIF orientation: 60 pixels
+// wide, the height in proportion, PNG (Paeth, level 9) when the file stores
+// transparency, else JPEG at quality 60; JPEGs decode at 1/8 through the fast DCT.
+// Raises EImageError (or the metafile reader's error) for bytes that are no picture.
 std::string MakeIndexThumbnail(const uint8_t* data, size_t size, const std::string& fileName);
 
 // A stored thumbnail is decoded with this pixel cap, whatever its header claims.
@@ -92,7 +92,7 @@ public:
   TImageIndex& operator=(const TImageIndex&) = delete;
 
   // Raised our version after a schema change: an older file is checked and reindexed.
-  static constexpr int Version = 1;
+  static constexpr int Version = 2;
 
   // Opens the file, creating it when missing and replacing it, with a line to OnLog,
   // when it is not a database, is damaged or fails its check (every opening for writing

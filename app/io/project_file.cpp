@@ -262,6 +262,9 @@ void PrepareLoadedDocument(TdtpDocument& document, const TLoadPreparation& prepa
 void ApplyPictureStorage(TdtpDocument& document, bool storageExternal) {
   TUndoDisabled undoOff(document);
   ForEachCropBitmap(document, [&](TdtpCropBitmap& crop) {
+    // A link whose file is gone holds nothing to embed: it stays a link, for the file
+    // may come back (a disk not mounted), where embedding would lose it for good.
+    if (crop.Resource().Storage() == TdtpResourceStorage::rsExternal && crop.Resource().IsEmpty()) return;
     crop.Resource().SetStorage(storageExternal && !crop.ModifiedEditor() ? TdtpResourceStorage::rsExternal
                                                                          : TdtpResourceStorage::rsEmbedded);
   });

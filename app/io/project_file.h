@@ -81,7 +81,8 @@ void PrepareLoadedDocument(TdtpDocument& document, const TLoadPreparation& prepa
 // The storage rule of the crop bitmaps directly on every page: linked to their file
 // (External) when storageExternal is on and the picture was not changed in the retouch
 // editor (ModifiedEditor), else Embedded. A picture without a file is written Embedded
-// by its resource all the same. Undo is off while it runs.
+// by its resource all the same; a link whose file is gone (nothing to embed) stays a
+// link. Undo is off while it runs.
 void ApplyPictureStorage(TdtpDocument& document, bool storageExternal);
 
 // The extensions previewed as projects: ".vlr", ".cst", ".ort", in any letter case.

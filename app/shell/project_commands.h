@@ -61,9 +61,13 @@ public:
   // Reads a project into the document, named and listed after its file. A file that
   // cannot be read is reported and leaves one empty, untitled, unlisted page; false then.
   bool LoadProjectFile(const QString& fileName);
-  // Loading as the commands and the command line do it: the pages hidden meanwhile,
-  // the progress put away and the window refreshed after.
+  // Loading as the commands and the command line do it: the file checked first (one
+  // that is no project, or damaged, is named in a message and the open project stays
+  // as it was), the pages hidden meanwhile, the progress put away and the window
+  // refreshed after; then one warning lists the linked pictures whose files are gone.
   void OpenProjectFile(const QString& fileName);
+  // The warning about linked pictures whose files are gone, when there are any.
+  void WarnMissingLinks();
   // Writes the project; a failure is reported, and the project's name, its place in
   // the recent list and its modified state stay as they were. False then.
   bool SaveProjectFile(const QString& fileName);

@@ -488,6 +488,21 @@ bool TsdStorage::StreamExists(const std::string& name) {
   return FindEntry(name) >= 0;
 }
 
+bool TsdStorage::SourceExtent(const std::string& name, int64_t& offset, int64_t& size) {
+  TGuard guard(*this);
+  const int i = FindEntry(name);
+  if (i < 0 || !FSource || !FIndex[static_cast<size_t>(i)].InSource) return false;
+  offset = FIndex[static_cast<size_t>(i)].Offset;
+  size = FIndex[static_cast<size_t>(i)].Size;
+  return true;
+}
+
+std::vector<TsdIndexItem> TsdStorage::ReadIndexOf(TStream& stream) {
+  TsdStorage probe;
+  probe.ReadStorageHeader(stream, false);
+  return std::move(probe.FIndex);
+}
+
 void TsdStorage::ReadStream(const std::string& name, TStream& stream) {
   TGuard guard(*this);
   const int i = FindEntry(name);

@@ -57,6 +57,14 @@ public:
   void SaveToStream(TStream& stream);
 
   bool StreamExists(const std::string& name);
+  // Where the named stream lies in the source file (OpenFile), for a reader that looks
+  // into it without copying it out; false when it is not there as it was read (written
+  // anew, or there is no source file).
+  bool SourceExtent(const std::string& name, int64_t& offset, int64_t& size);
+  // The index of the storage that stream holds (from position 0 to its end), checked as
+  // opening a file checks it: every offset, size and name length against the stream's
+  // length. Reads only the header and the index; raises what OpenFile raises.
+  static std::vector<TsdIndexItem> ReadIndexOf(TStream& stream);
   // Raises "Stream "<name>" not found in the storage". The target takes the stream's
   // size and is left at position 0.
   void ReadStream(const std::string& name, TStream& stream);

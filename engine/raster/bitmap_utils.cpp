@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/gfx/row_workers.h"
+#include "platform/imaging/orientation.h"
 #include "platform/rtl/exception.h"
 
 namespace orv {
@@ -109,64 +110,12 @@ void InvertAlpha(TBitmap32* bitmap) {
 
 // ---------------------------------------------------------------- geometry
 
-namespace {
-
-constexpr int32_t TileSize = 32;
-
-// out(x', y') = in(map(x', y')) for a quarter turn; tiles keep both sides in cache.
-template <class Map>
-void QuarterTurn(TBitmap32& bitmap, Map map) {
-  const int32_t w = bitmap.Width(), h = bitmap.Height();
-  if (w == 0 || h == 0) return;
-  TBitmap32 turned(h, w);
-  const TBitmap32& src = bitmap;
-  const int32_t bands = (w + TileSize - 1) / TileSize;  // bands of destination rows
-  ForRows(bands, bitmap.PixelCount(), [&](int32_t band) {
-    const int32_t y0 = band * TileSize, y1 = std::min(w, y0 + TileSize);
-    for (int32_t x0 = 0; x0 < h; x0 += TileSize) {
-      const int32_t x1 = std::min(h, x0 + TileSize);
-      for (int32_t yd = y0; yd < y1; ++yd) {
-        TColor32* d = turned.ScanLine(yd);
-        for (int32_t xd = x0; xd < x1; ++xd) {
-          const TPoint s = map(xd, yd, w, h);
-          d[xd] = src.Pixel(s.X, s.Y);
-        }
-      }
-    }
-  });
-  TakePixels(bitmap, turned);
-}
-
-}  // namespace
-
-void Rotate90CW(TBitmap32& bitmap) {
-  QuarterTurn(bitmap, [](int32_t xd, int32_t yd, int32_t, int32_t h) { return TPoint{yd, h - 1 - xd}; });
-}
-
-void Rotate90CCW(TBitmap32& bitmap) {
-  QuarterTurn(bitmap, [](int32_t xd, int32_t yd, int32_t w, int32_t) { return TPoint{w - 1 - yd, xd}; });
-}
-
-void Rotate180(TBitmap32& bitmap) {
-  FlipHorizontal(bitmap);
-  FlipVertical(bitmap);
-}
-
-void FlipHorizontal(TBitmap32& bitmap) {
-  ForRows(bitmap.Height(), bitmap.PixelCount(), [&](int32_t y) {
-    TColor32* p = bitmap.ScanLine(y);
-    std::reverse(p, p + bitmap.Width());
-  });
-  bitmap.Changed();
-}
-
-void FlipVertical(TBitmap32& bitmap) {
-  const int32_t h = bitmap.Height();
-  ForRows(h / 2, bitmap.PixelCount() / 2, [&](int32_t y) {
-    std::swap_ranges(bitmap.ScanLine(y), bitmap.ScanLine(y) + bitmap.Width(), bitmap.ScanLine(h - 1 - y));
-  });
-  bitmap.Changed();
-}
+// The turns and flips are the EXIF orientations' own: one implementation serves both.
+void Rotate90CW(TBitmap32& bitmap) { OrientBitmap(bitmap, 6); }
+void Rotate90CCW(TBitmap32& bitmap) { OrientBitmap(bitmap, 8); }
+void Rotate180(TBitmap32& bitmap) { OrientBitmap(bitmap, 3); }
+void FlipHorizontal(TBitmap32& bitmap) { OrientBitmap(bitmap, 2); }
+void FlipVertical(TBitmap32& bitmap) { OrientBitmap(bitmap, 4); }
 
 void DistributeSpans(int32_t total, int32_t count, std::vector<int32_t>& starts, std::vector<int32_t>& sizes) {
   if (count < 1) throw EInvalidArgument("DistributeSpans needs at least one span");

@@ -206,6 +206,32 @@ std::unique_ptr<TSpillStream> ZlibInflate(TStream& source, int64_t cap) {
   }
 }
 
+std::vector<uint8_t> ZlibInflateHead(TStream& source, size_t count) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) throw EOutOfMemory("Out of memory");
+  struct TEnd {
+    z_stream* Z;
+    ~TEnd() { inflateEnd(Z); }
+  } end{&z};
+  std::vector<uint8_t> in(4096), head(count);
+  z.next_out = head.data();
+  z.avail_out = static_cast<uInt>(count);
+  while (z.avail_out > 0) {
+    if (z.avail_in == 0) {
+      const int64_t n = source.Read(in.data(), static_cast<int64_t>(in.size()));
+      if (n <= 0) Damaged();
+      z.next_in = in.data();
+      z.avail_in = static_cast<uInt>(n);
+    }
+    const int ret = inflate(&z, Z_NO_FLUSH);
+    if (ret == Z_STREAM_END) break;
+    if (ret == Z_MEM_ERROR) throw EOutOfMemory("Out of memory");
+    if (ret != Z_OK && ret != Z_BUF_ERROR) Damaged();
+  }
+  head.resize(count - z.avail_out);
+  return head;
+}
+
 std::unique_ptr<TSpillStream> ZlibInflate(const uint8_t* data, size_t size, int64_t cap) {
   TByteView view(data, size);
   return ZlibInflate(view, cap);

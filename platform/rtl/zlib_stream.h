@@ -65,4 +65,9 @@ void ZlibCompress(TStream& source, TStream& target, int level = ZlibDefaultLevel
 std::unique_ptr<TSpillStream> ZlibInflate(TStream& source, int64_t cap);
 std::unique_ptr<TSpillStream> ZlibInflate(const uint8_t* data, size_t size, int64_t cap);
 
+// The first count bytes the zlib stream at source's position inflates to (all of them
+// when it holds fewer), the rest never inflated: what a packed file begins with. Raises
+// "Damaged compressed data" when those bytes cannot be had.
+std::vector<uint8_t> ZlibInflateHead(TStream& source, size_t count);
+
 }  // namespace orv

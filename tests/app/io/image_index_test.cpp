@@ -219,6 +219,41 @@ TEST_F(IndexFixture, WhichFilesGetAStoredThumbnail) {
   }
 }
 
+// A photo stored sideways gets an upright thumbnail; thumbnails an older version stored
+// (as the pixels lie) are made again once, and no other file is read for it.
+TEST_F(IndexFixture, ATurnedPhotosThumbnailIsUprightAndOldOnesAreMadeAgain) {
+  ASSERT_EQ(Index.Open(File, false), TIndexState::Writable);
+  const std::string turned = MakeFile(Dir, "turned.jpg", ifJpeg, 800, 400);
+  MakeFile(Dir, "small.jpg", ifJpeg, 40, 40);
+  {
+    auto image = Exiv2::ImageFactory::open(turned);
+    image->readMetadata();
+    image->exifData()["Exif.Image.Orientation"] = uint16_t(6);
+    image->writeMetadata();
+  }
+  ASSERT_GT(std::filesystem::file_size(turned), 100000u);
+  auto thumbSize = [](const std::string& thumb) {
+    const TImageInfo info = ReadImageInfo(reinterpret_cast<const uint8_t*>(thumb.data()), thumb.size());
+    return std::to_string(info.Width) + " x " + std::to_string(info.Height);
+  };
+  EXPECT_EQ(thumbSize(Step("turned.jpg").Thumb), "60 x 120");
+  EXPECT_TRUE(Step("small.jpg").Written);
+  Index.Close();
+
+  // As an older version left it: the thumbnail sideways, the version 1.
+  Exec(File, "UPDATE Pliki SET Thumb = X'00' WHERE length(Thumb) > 0; PRAGMA user_version = 1");
+  ASSERT_EQ(Index.Open(File, false), TIndexState::Writable);
+  const int reads = Index.FileReads;
+  const TIndexedFile again = Step("turned.jpg");
+  EXPECT_TRUE(again.Written);
+  EXPECT_EQ(thumbSize(again.Thumb), "60 x 120");
+  EXPECT_TRUE(Step("small.jpg").Unchanged);
+  EXPECT_EQ(Index.FileReads, reads + 1);
+  Index.Close();
+  ASSERT_EQ(Index.Open(File, false), TIndexState::Writable);
+  EXPECT_TRUE(Step("turned.jpg").Unchanged);  // once
+}
+
 TEST_F(IndexFixture, OldModeReadsAndNeverWrites) {
   ASSERT_EQ(Index.Open(File, false), TIndexState::Writable);
   MakeFile(Dir, "known.png", ifPng, 8, 8);

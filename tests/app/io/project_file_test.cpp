@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/io/project_check.h"
 #include "engine/document.h"
 #include "engine/page.h"
 #include "platform/imaging/image_codec.h"
@@ -229,6 +230,64 @@ TEST_F(ProjectFile, DamagedFilesRaiseAndLeaveAnEmptyDocument) {
   TdtpDocument loaded;
   EXPECT_EQ(ErrorOf([&] { LoadProjectFile(loaded, dir.File("gone.ort")); }),
             "Cannot find file \"" + dir.File("gone.ort") + "\"");
+}
+
+// The check an open makes before it touches the document takes every form the reader
+// reads and refuses what the reader refuses, with the reader's reason; only a packed
+// form damaged past its first bytes gets through, for only reading it all shows that.
+TEST_F(ProjectFile, TheCheckBeforeAnOpenRefusesWhatTheReaderRefuses) {
+  const std::vector<uint8_t> doc = DocumentContainer();
+  std::vector<uint8_t> written;
+  {
+    TdtpDocument original;
+    MakeCard(original);
+    SaveProjectFile(original, dir.File("written.ort"));
+    written = test::ReadFile(dir.File("written.ort"));
+  }
+  std::vector<uint8_t> noise(5000);
+  std::mt19937 random(7);
+  for (auto& b : noise) b = uint8_t(random());
+  std::vector<uint8_t> packedCut = Zlib(doc);
+  packedCut.resize(packedCut.size() / 2);
+  const std::vector<uint8_t> text = {'D', 'e', 'a', 'r', ' ', 's', 'i', 'r'};
+  TBitmap32 picture;
+  test::MakeSmoothPicture(picture, 30, 20);
+  const std::vector<uint8_t> noIndex = Container({{"Page0001.xml", {'<', 'a', '/', '>'}}});
+  const std::vector<uint8_t> badIndex = Container({{"Index.xml", {'<', 'a', '>', '<', '/'}}});
+  struct Case { const char* what; std::vector<uint8_t> bytes; bool accepted; } cases[] = {
+    {"written today", written, true},
+    {"zlib pageor", Container({{"thumb", {}}, {"pageor", Zlib(doc)}}), true},
+    {"pageornew in other cases", Container({{"PageOrNew", doc}}), true},
+    {"bare container", doc, true},
+    {"whole-file zlib", Zlib(doc), true},
+    {"packed, cut in its middle", packedCut, true},
+    {"text", text, false},
+    {"empty file", {}, false},
+    {"a JPEG", JpegOf(picture), false},
+    {"written today, cut in half", std::vector<uint8_t>(written.begin(), written.begin() + written.size() / 2), false},
+    {"zlib of no container", Zlib(noise), false},
+    {"pageornew of noise", Container({{"pageornew", noise}}), false},
+    {"pageor of noise", Container({{"pageor", noise}}), false},
+    {"a document without its index", Container({{"pageornew", noIndex}}), false},
+    {"an index that is no XML", badIndex, false},
+  };
+  for (const auto& c : cases) {
+    const std::string file = dir.File("checked.ort");
+    test::WriteFile(file, c.bytes);
+    const std::string refused = ErrorOf([&] { CheckProjectFile(file); });
+    TdtpDocument loaded;
+    const std::string failed = ErrorOf([&] { LoadProjectFile(loaded, file); });
+    if (c.accepted) {
+      EXPECT_EQ(refused, "") << c.what;
+    } else {
+      EXPECT_NE(refused, "") << c.what;
+      EXPECT_NE(failed, "") << c.what << ": the reader takes what the check refuses";
+    }
+    if (failed.empty()) {
+      EXPECT_EQ(refused, "") << c.what << ": the check refuses what the reader takes";
+    }
+  }
+  EXPECT_EQ(ErrorOf([&] { CheckProjectFile(dir.File("gone.ort")); }), "Cannot find file \"" + dir.File("gone.ort") + "\"");
 }
 
 // The document work after a load: 300 dpi, stored thumbnails of 160 x 110, the default
