@@ -80,7 +80,7 @@ public:
 class TFakeTemplateHost : public ITemplateHost {
 public:
   QString Projects, Program, Settings, Template;
-  QStringList Opened;
+  QStringList Opened, OpenedUntitled;
   int Skinned = 0;
   QString ProjectsFolder() const override { return Projects; }
   QString ProgramFolder() const override { return Program; }
@@ -92,7 +92,9 @@ public:
   }
   int WarningRow() const override { return 0; }
   QString TemplatesCaption() const override { return "Templates"; }
-  void OpenProjectFile(const QString& fileName) override { Opened << fileName; }
+  void OpenProjectFile(const QString& fileName, bool untitled) override {
+    (untitled ? OpenedUntitled : Opened) << fileName;
+  }
   void SkinThumbnailView(TThumbnailView&) override { ++Skinned; }
 };
 
