@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDrag>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -13,6 +14,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/common/qt_helpers.h"
 #include "app/layers/layers_controller.h"
 #include "app/library/library_controller.h"
 #include "app/library/template_browser.h"
@@ -28,10 +30,13 @@
 #include "effects/effect_shape.h"
 #include "engine/brackets.h"
 #include "panels/effects/effect_captions.h"
+#include "panels/io/effect_pictures.h"
 #include "platform/imaging/image_format.h"
 #include "platform/rtl/folders.h"
+#include "platform/gfx/bitmap32.h"
 #include "platform/ui/drag_record.h"
 #include "qtbridge/control_widget.h"
+#include "qtbridge/qt_clipboard.h"
 #include "qtbridge/thumbnail_view.h"
 #include "shapes/crop_bitmap.h"
 
@@ -95,7 +100,10 @@ void TStyleView::BuildStyleView() {
   mniEfekty->setObjectName("mniEfekty");
   const QList<QAction*> menus = menuBar()->actions();
   menuBar()->insertMenu(menus.size() > 3 ? menus[3] : nullptr, mniEfekty);
-  connect(mniEfekty, &QMenu::aboutToShow, this, [this] { BuildEffectsMenu(false, false, true, false); });
+  connect(mniEfekty, &QMenu::aboutToShow, this, [this] {
+    BuildEffectsMenu(false, false, true, false);
+    GiveMenuPictures();
+  });
 
   AddMoreObject = new QAction("more objects...", &Window());
   AddMoreObject->setObjectName("AddMoreObject");
@@ -268,7 +276,8 @@ void TStyleView::BuildEffectsMenu(bool build, bool recaption, bool enableBySelec
       const QSignalBlocker quiet(list);
       list->clear();
       list->addItem(tabCaption);
-      for (size_t i = 0; i < classes.size(); ++i) list->addItem(EffectDisplayName(int(i)));
+      for (size_t i = 0; i < classes.size(); ++i) list->addItem(EffectPicture(classes[i].Name), EffectDisplayName(int(i)));
+      list->setIconSize(QSize(EffectPictureSide, EffectPictureSide));
       list->setCurrentIndex(0);
     }
   }
@@ -281,6 +290,29 @@ void TStyleView::BuildEffectsMenu(bool build, bool recaption, bool enableBySelec
     const QList<QAction*> items = mniEfekty->actions();
     for (int i = 0; i < items.size(); ++i) items[i]->setText(EffectDisplayName(i));
   }
+}
+
+QIcon TStyleView::EffectPicture(const std::string& className) {
+  if (!FEffectPicturesDrawn) {
+    FEffectPicturesDrawn = true;
+    // The face the user put in the settings folder, else the one beside the program.
+    std::string face = (Folders.SettingsFolder + "face.jpg").toStdString();
+    if (!QFileInfo::exists(QString::fromStdString(face))) face = (Folders.ProgramFolder + "face.jpg").toStdString();
+    if (!QFileInfo::exists(QString::fromStdString(face))) face.clear();
+    const TEffectPictureSources sources = EffectPictureSourcesIn(Folders.ProgramFolder.toStdString(), face);
+    TWaitCursor hourglass;
+    for (const TEffectClassHolder& kind : ListEffectClasses())
+      if (std::unique_ptr<TBitmap32> picture = RenderEffectPicture(kind.Name, sources))
+        FEffectPictures[kind.Name] = QIcon(QPixmap::fromImage(PictureToQImage(*picture)));
+  }
+  const auto found = FEffectPictures.find(className);
+  return found == FEffectPictures.end() ? QIcon() : found->second;
+}
+
+void TStyleView::GiveMenuPictures() {
+  if (!mniEfekty) return;
+  for (QAction* item : mniEfekty->actions())
+    if (item->icon().isNull()) item->setIcon(EffectPicture(item->objectName().toStdString()));
 }
 
 void TStyleView::acSelectEffectsExecute(QObject* sender) {
