@@ -62,6 +62,8 @@ public:
   void ApplyProjectPaperFormat();
   // The format buttons' captions and the custom size in the display unit.
   void UpdatePaperCaptions();
+  // The size of the paper sPaperName shows, in millimetres; 0 x 0 without one.
+  TPaperSize OfferedPaperSize() const;
   // The handlers of the seven format buttons and of the two orientations: a button
   // other than the chosen one is chosen and applied; anything else changes nothing.
   void sformat1Click(QObject* sender);

@@ -505,9 +505,9 @@ private slots:
     QVERIFY(main->close());
   }
 
-  // The list under File: the names without folders, numbered, after "---"; a list entry
-  // whose file is gone is not shown. The component's own errors come in the platform's
-  // message box.
+  // The list under File: the names without folders, numbered, after the separator
+  // mniNone; a list entry whose file is gone is not shown. The component's own errors
+  // come in the platform's message box.
   void theRecentMenu() {
     auto main = Start();
     for (const char* name : {"a.ort", "A.ort", "sub/c.ort"}) {
