@@ -48,7 +48,7 @@ void TLibraryController::sBitBtn1Click(bool all) {
   QProgressBar* sProgressBar1 = Shell.StatusProgress();
   QProgressBar* bar = BrowserMode() ? sProgressBar1 : spgbimage1;
   const int barMaximum = sProgressBar1->maximum();
-  const QString start = all ? FShellModel->filePath(sShellTreeView1->rootIndex()) : SelectedTreeFolder();
+  const QString start = all ? TreeRoot() : SelectedTreeFolder();
   if (!start.isEmpty()) {
     // Each folder is walked once, so a link back up the tree ends.
     TVisitedFolders visited;

@@ -175,7 +175,7 @@ private slots:
     QCOMPARE(main->Library().sPageControl1->count(), 6);
     QCOMPARE(main->Library().sPageControl1->tabText(1), QString("Frames"));  // from the language file
     QCOMPARE(QString::fromStdString(main->Settings().srphoto), FPictures);
-    QCOMPARE(main->Library().FShellModel->filePath(main->Library().sShellTreeView1->rootIndex()), FPictures);
+    QCOMPARE(main->Library().TreeRoot(), FPictures);
     QTRY_COMPARE(StripFiles(*main), QStringList({"one.jpg", "two.jpg"}));
 
     QStringList fills;
@@ -205,7 +205,7 @@ private slots:
     main->Settings().srframe = FPictures.toStdString();
     QDir(gone).removeRecursively();
     ShowTab(*main, "sTabSheet3");
-    QCOMPARE(main->Library().FShellModel->filePath(main->Library().sShellTreeView1->rootIndex()), FPictures);
+    QCOMPARE(main->Library().TreeRoot(), FPictures);
     QVERIFY(!main->Library().sShellTreeView1->currentIndex().isValid());
     QCOMPARE(fills.size(), 3);
     QCOMPARE(main->Library().ImageEnMView1->Count(), 2);
