@@ -162,7 +162,7 @@ void TsColorPanel::FitHexEdit() {
   // Six digits show whole; the eyedropper gives way to a wider edit, within the panel.
   const int right = sEditHex->x() + orv::FitHexEdit(*sEditHex, 48);
   const int left = std::max(190, right + 2);
-  sSpeedButton1->setGeometry(left, 67, std::min(37, 231 - left), 23);
+  sSpeedButton1->setGeometry(left, 67, std::max(0, std::min(37, 231 - left)), 23);
 }
 
 bool TsColorPanel::eventFilter(QObject* watched, QEvent* event) {
