@@ -555,6 +555,27 @@ private slots:
     const TFolderEntry d = ListFolderEntries(deep).front();
     QVERIFY(main->Index().dbDatabase->IndexFile(deep, d.Name, d.ModifyMs, d.Size).Unchanged);
     QCOMPARE(QFileInfo(main->Library().StripItemFile(0)).fileName(), QString("d.jpg"));
+    // Enter searches as the Search button's menu last chose, over all until it chose.
+    const QString deepFolder = root + "/c/deep";
+    QTRY_VERIFY(main->Library().TreeRow(deepFolder).isValid());
+    main->Library().sShellTreeView1->setCurrentIndex(main->Library().TreeRow(deepFolder));
+    QCOMPARE(main->Library().TreeFolder(main->Library().sShellTreeView1->currentIndex()), deepFolder);
+    struct Enter {
+      const char* chosen;  // the menu's item chosen first, if any
+      QStringList found;
+    } enters[] = {
+        {nullptr, {"a.jpg", "d.jpg"}},
+        {"mniSearchCurrent", {"d.jpg"}},
+        {nullptr, {"d.jpg"}},
+        {"mniSearchAll", {"a.jpg", "d.jpg"}},
+    };
+    for (const Enter& e : enters) {
+      main->Library().sEdit1->setText("sea");
+      if (e.chosen) main->Library().sBitBtn1->menu()->findChild<QAction*>(e.chosen)->trigger();
+      main->Library().ImageEnMView1->Clear();
+      QTest::keyClick(main->Library().sEdit1, Qt::Key_Return);
+      QCOMPARE(StripFiles(*main), e.found);
+    }
     // An empty text only shows the bar.
     const int before = main->Library().ImageEnMView1->Count();
     main->Library().sEdit1->setText("  ");
