@@ -292,10 +292,11 @@ void TfrmTemplates::FillFolders() {
   ListSubFolders(BaseFolder().toStdString(), "*", names);
   for (const std::string& name : names) lsf->addItem(QString::fromStdString(name));
   int remembered = RememberedIndex();
-  // A project folder without a project yet opens on the templates a new user needs.
-  if (remembered < 0 && projects &&
-      QDir(BaseFolder()).entryList({"*.ort", "*.ORT", "*.Ort"}, QDir::Files).isEmpty())
-    remembered = 0;
+  // A project folder without a project yet opens on the templates a new user needs;
+  // not the user's choice, so not remembered: once a project is saved, Open shows it.
+  FTemplatesByDefault = remembered < 0 && projects &&
+                        QDir(BaseFolder()).entryList({"*.ort", "*.ORT", "*.Ort"}, QDir::Files).isEmpty();
+  if (FTemplatesByDefault) remembered = 0;
   if (remembered >= 0 && remembered < lsf->count()) lsf->item(remembered)->setSelected(true);
   FFilling = false;
 }
@@ -366,11 +367,12 @@ void TfrmTemplates::FillPreviews() {
   if (selected.size() == 1) {
     const QString own = selected.front()->data(Qt::UserRole).toString();
     FCurrentFolder = own.isEmpty() ? base + selected.front()->text() + "/" : own;
-    RememberedIndex() = lsf->row(selected.front());
+    if (!FTemplatesByDefault) RememberedIndex() = lsf->row(selected.front());
   } else {
     FCurrentFolder = base;
     RememberedIndex() = -1;
   }
+  FTemplatesByDefault = false;
 
   if (!tiles) {
     FolderLabel->setText(FCurrentFolder);

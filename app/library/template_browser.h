@@ -146,6 +146,7 @@ private:
   std::vector<tbi_thumb*> FTiles;
   std::vector<QLabel*> FLabels;
   bool FResizeArmed = false, FShownOnce = false, FFilling = false;
+  bool FTemplatesByDefault = false;  // the templates' entry chosen for the user, not by them
 };
 
 // "Orvelle (*.ort)" files of folder into the view, each with the preview stored in it
