@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDrag>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -31,6 +30,7 @@
 #include "engine/brackets.h"
 #include "panels/effects/effect_captions.h"
 #include "panels/io/effect_pictures.h"
+#include "panels/io/style_writer.h"
 #include "platform/imaging/image_format.h"
 #include "platform/rtl/folders.h"
 #include "platform/gfx/bitmap32.h"
@@ -295,10 +295,9 @@ void TStyleView::BuildEffectsMenu(bool build, bool recaption, bool enableBySelec
 QIcon TStyleView::EffectPicture(const std::string& className) {
   if (!FEffectPicturesDrawn) {
     FEffectPicturesDrawn = true;
-    // The face the user put in the settings folder, else the one beside the program.
-    std::string face = (Folders.SettingsFolder + "face.jpg").toStdString();
-    if (!QFileInfo::exists(QString::fromStdString(face))) face = (Folders.ProgramFolder + "face.jpg").toStdString();
-    if (!QFileInfo::exists(QString::fromStdString(face))) face.clear();
+    // The face the saved styles show too, which the user may replace.
+    const std::string face =
+        PrepareFacePicture(Folders.SettingsFolder.toStdString(), Folders.ProgramFolder.toStdString());
     const TEffectPictureSources sources = EffectPictureSourcesIn(Folders.ProgramFolder.toStdString(), face);
     TWaitCursor hourglass;
     for (const TEffectClassHolder& kind : ListEffectClasses())
