@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProxyStyle>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
@@ -43,6 +44,15 @@
 namespace orv {
 
 namespace {
+
+// The Effect menu's pictures at their own size, where a menu's icons would be smaller.
+class TEffectMenuStyle : public QProxyStyle {
+public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    if (metric == PM_SmallIconSize) return EffectPictureSide;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
 
 // The captions of the visible effects by position, as the built-in language has them;
 // a language file of before the captions by class name may name more.
@@ -98,6 +108,9 @@ void TStyleView::BuildStyleView() {
   acSelectEffects->setObjectName("acSelectEffects");
   mniEfekty = new QMenu(&Window());
   mniEfekty->setObjectName("mniEfekty");
+  auto* menuStyle = new TEffectMenuStyle;  // over the program's style, whichever it is then
+  menuStyle->setParent(mniEfekty);
+  mniEfekty->setStyle(menuStyle);
   const QList<QAction*> menus = menuBar()->actions();
   menuBar()->insertMenu(menus.size() > 3 ? menus[3] : nullptr, mniEfekty);
   connect(mniEfekty, &QMenu::aboutToShow, this, [this] {
