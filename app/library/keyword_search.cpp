@@ -38,10 +38,12 @@ std::string FileKeywords(const QString& path) {
 }  // namespace
 
 void TLibraryController::sBitBtn1Click(bool all) {
-  spgbimage1->show();
   Index.FStopFill = true;
   const QString text = sEdit1->text();
+  // Nothing to search shows no bar, which would stand empty; the browser's search shows
+  // its progress on the status bar's.
   if (text.trimmed().isEmpty()) return;
+  if (!BrowserMode()) spgbimage1->show();
   Index.FStopFill = false;
   const QCursor cursor = ImageEnMView1->cursor();
   ImageEnMView1->setCursor(Qt::WaitCursor);

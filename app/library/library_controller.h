@@ -17,6 +17,7 @@
 #include "app/common/controller.h"
 
 class QAction;
+class QBoxLayout;
 class QFileSystemModel;
 class QSortFilterProxyModel;
 class QGroupBox;
@@ -156,6 +157,7 @@ private:
   // search box repeats: all folders under the tree's root until one is chosen.
   bool FSearchAll = true;
   QWidget* FLibraryBody = nullptr;  // the tree, the strip and the search row
+  QBoxLayout *FSearchRow = nullptr, *FBrowserRow = nullptr;  // the search row, the row under it
   QList<QAction*> FEditorMenus;     // the menu bar's menus shown before browser mode
   // The panel's event hooks, gone with the controller, before its widgets are torn
   // down, so that no event of theirs reaches a controller half destroyed.

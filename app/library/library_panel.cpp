@@ -252,6 +252,7 @@ void TLibraryController::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) 
   spgbimage1->setObjectName("spgbimage1");
   spgbimage1->setTextVisible(false);
   spgbimage1->setMaximumWidth(120);
+  spgbimage1->setMinimumWidth(40);  // while it shows, the buttons beside keep their captions
   spgbimage1->hide();
   LabelDir = new QLabel(FLibraryBody);
   LabelDir->setObjectName("LabelDir");
@@ -269,10 +270,19 @@ void TLibraryController::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) 
   for (QWidget* w : std::initializer_list<QWidget*>{sselfolder1, showbrowser1, CloseBrowser1, sEdit1, sBitBtn1,
                                                      sSpdel1, spgbimage1})
     search->addWidget(w);
+  // Buttons are never squeezed below their captions; the edit gives way first.
+  for (QWidget* button : std::initializer_list<QWidget*>{sselfolder1, showbrowser1, CloseBrowser1, sBitBtn1, sSpdel1})
+    button->setSizePolicy(QSizePolicy::Fixed, button->sizePolicy().verticalPolicy());
   search->addWidget(LabelDir, 1);
   search->addWidget(stbthumb1);
   body->addLayout(column, 1);
   bodyLines->addLayout(search);
+  FSearchRow = search;
+  // The browser's narrow column holds the buttons and the search in one row with their
+  // captions whole, the folder label and the size bar in a row of their own under it.
+  FBrowserRow = new QHBoxLayout;
+  FBrowserRow->setSpacing(4);
+  bodyLines->addLayout(FBrowserRow);
   panel->addWidget(FLibraryBody, 1);
 
   // Beside the panel in browser mode: the preview and the keyword editor.
@@ -466,6 +476,14 @@ void TLibraryController::SetStripState(int state) {
 void TLibraryController::LayoutLibraryPanel() {
   auto* lines = qobject_cast<QVBoxLayout*>(Panel3->parentWidget()->parentWidget()->layout());
   QWidget* row = Panel3->parentWidget();
+  // The label and the size bar end the search row in the editor, under it in the browser.
+  QBoxLayout* labelRow = BrowserMode() ? FBrowserRow : FSearchRow;
+  if (labelRow->indexOf(LabelDir) < 0) {
+    (BrowserMode() ? FSearchRow : FBrowserRow)->removeWidget(LabelDir);
+    (BrowserMode() ? FSearchRow : FBrowserRow)->removeWidget(stbthumb1);
+    labelRow->addWidget(LabelDir, 1);
+    labelRow->addWidget(stbthumb1);
+  }
   if (BrowserMode()) {
     Panel3->setMinimumHeight(0);
     Panel3->setMaximumHeight(QWIDGETSIZE_MAX);

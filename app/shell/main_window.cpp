@@ -367,6 +367,7 @@ void TfrmMain::BuildStatusBar() {
   sProgressBar1->setRange(0, 100);
   sProgressBar1->setValue(0);
   sProgressBar1->setTextVisible(false);
+  sProgressBar1->hide();  // the photo browser's: shown while it is on
   sbMain->OnDrawPanel = [this](int index, const QRect& rect) { sbMainDrawPanel(index, rect); };
 }
 
