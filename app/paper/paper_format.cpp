@@ -217,11 +217,15 @@ void TPaperController::UpdatePaperCaptions() {
   for (int i = 0; i < 6; ++i)
     buttons[i]->setText(pattern.arg(Rounded(kPhotoFormats[i].Width / factor, digits),
                                     Rounded(kPhotoFormats[i].Height / factor, digits)));
+  const TPaperSize custom = ShownCustomSize();
+  sLPaperName->setText(pattern.arg(Rounded(custom.Width / factor, decimals), Rounded(custom.Height / factor, decimals)));
+}
+
+TPaperSize TPaperController::ShownCustomSize() const {
   // Until a custom paper is applied the label tells the size of the one the combo
   // offers, rather than a paper of no size beside its name.
-  TPaperSize custom{FCustomPaperWidth, FCustomPaperHeight};
-  if (!(custom.Width > 0)) custom = OfferedPaperSize();
-  sLPaperName->setText(pattern.arg(Rounded(custom.Width / factor, decimals), Rounded(custom.Height / factor, decimals)));
+  if (FCustomPaperWidth > 0) return {FCustomPaperWidth, FCustomPaperHeight};
+  return OfferedPaperSize();
 }
 
 TPaperSize TPaperController::OfferedPaperSize() const {
@@ -378,7 +382,8 @@ void TPaperController::ApplyPaperFormat(bool loading) {
   {
     const double factor = FDisplayUnit.Factor();
     const int decimals = FDisplayUnit.Decimals();
-    const QString w = Rounded(FCustomPaperWidth / factor, decimals), h = Rounded(FCustomPaperHeight / factor, decimals);
+    const TPaperSize custom = ShownCustomSize();
+    const QString w = Rounded(custom.Width / factor, decimals), h = Rounded(custom.Height / factor, decimals);
     switch (Document.RulerUnits()) {
       case ruMilli: sLPaperName->setText(w + "mm x " + h + "mm"); break;
       case ruInch: sLPaperName->setText(w + "\" x " + h + "\""); break;
