@@ -335,6 +335,12 @@ void TThumbnailView::SetSelectionWidth(int pixels) {
   Repaint();
 }
 
+void TThumbnailView::SetShowTopTexts(bool show) {
+  if (show == FShowTopTexts) return;
+  FShowTopTexts = show;
+  Repaint();
+}
+
 void TThumbnailView::SetShowCaptions(bool show) {
   if (show == FShowCaptions) return;
   FShowCaptions = show;
@@ -518,7 +524,7 @@ void TThumbnailView::PaintTile(QPainter& p, int index, const QRect& tile) {
     const QFontMetrics fm = fontMetrics();
     const QRect topBand(tile.x() + kPad, tile.y() + 2, tile.width() - 2 * kPad, caption - 2);
     const QRect bottomBand(tile.x() + kPad, tile.bottom() + 1 - caption, tile.width() - 2 * kPad, caption - 2);
-    if (!item.Top.isEmpty())
+    if (FShowTopTexts && !item.Top.isEmpty())
       p.drawText(topBand, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(item.Top, Qt::ElideRight, topBand.width()));
     if (!item.Bottom.isEmpty())
       p.drawText(bottomBand, Qt::AlignHCenter | Qt::AlignVCenter,

@@ -38,17 +38,19 @@ std::string FileKeywords(const QString& path) {
 }  // namespace
 
 void TLibraryController::sBitBtn1Click(bool all) {
-  spgbimage1->show();
   Index.FStopFill = true;
   const QString text = sEdit1->text();
+  // Nothing to search shows no bar, which would stand empty; the browser's search shows
+  // its progress on the status bar's.
   if (text.trimmed().isEmpty()) return;
+  if (!BrowserMode()) spgbimage1->show();
   Index.FStopFill = false;
   const QCursor cursor = ImageEnMView1->cursor();
   ImageEnMView1->setCursor(Qt::WaitCursor);
   QProgressBar* sProgressBar1 = Shell.StatusProgress();
   QProgressBar* bar = BrowserMode() ? sProgressBar1 : spgbimage1;
   const int barMaximum = sProgressBar1->maximum();
-  const QString start = all ? FShellModel->filePath(sShellTreeView1->rootIndex()) : SelectedTreeFolder();
+  const QString start = all ? TreeRoot() : SelectedTreeFolder();
   if (!start.isEmpty()) {
     // Each folder is walked once, so a link back up the tree ends.
     TVisitedFolders visited;

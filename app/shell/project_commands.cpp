@@ -101,7 +101,6 @@ void TProjectCommands::BuildFileMenu() {
   // The recent projects go between these two separators; Exit follows the second.
   mniNone = mniFile1->addSeparator();
   mniNone->setObjectName("mniNone");
-  mniNone->setText("---");
   mniFile1->addSeparator()->setObjectName("mniN1");
   HistoryFiles = std::make_unique<THistoryFiles>();
   HistoryFiles->SetParentMenu(mniFile1);

@@ -644,9 +644,9 @@ private slots:
     QVERIFY(main->close());
   }
 
-  // The list under File: the names without folders, numbered, after "---"; a list entry
-  // whose file is gone is not shown. The component's own errors come in the platform's
-  // message box.
+  // The list under File: the names without folders, numbered, after the separator
+  // mniNone; a list entry whose file is gone is not shown. The component's own errors
+  // come in the platform's message box.
   void theRecentMenu() {
     auto main = Start();
     for (const char* name : {"a.ort", "A.ort", "sub/c.ort"}) {
@@ -657,8 +657,12 @@ private slots:
     QCOMPARE(RecentCaptions(*main), (QStringList{"&1 c.ort", "&2 A.ort", "&3 a.ort"}));
     QCOMPARE(main->Project().HistoryFiles->FItems.size(), 3);
     QCOMPARE(main->Project().HistoryFiles->FItems[0], FHome->path() + "/sub/c.ort");
-    // Exit is still the last command.
+    // Exit is still the last command; the list's anchor is a separator without text, and
+    // no File entry reads as a line of dashes.
     QCOMPARE(main->Project().mniFile1->actions().last(), main->Project().acExit);
+    QVERIFY(main->Project().mniNone->isSeparator() && main->Project().mniNone->text().isEmpty());
+    for (const QAction* entry : main->Project().mniFile1->actions())
+      QVERIFY2(!entry->text().contains("---"), qPrintable(entry->objectName()));
     const int position = main->Project().HistoryFiles->Position();
     {
       TDialogScript script({kOk});
