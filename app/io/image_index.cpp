@@ -375,14 +375,31 @@ TImageIndex::TLookup TImageIndex::Lookup(const std::string& path) {
   return found;
 }
 
-TImageIndex::TFileRead TImageIndex::ReadFile(const std::string& path, const std::string& name, int64_t fileSize,
-                                             TFileBuffer& buffer) {
-  TFileRead read;
+namespace {
+
+bool LargePicture(const uint8_t* data, size_t size) {
   try {
+    const TImageInfo info = ReadImageInfo(data, size);
+    const int64_t pixels = int64_t(info.Width) * info.Height;
+    return pixels > (info.Format == ifJpeg ? TIndexBatch::LargeJpegPixels : TIndexBatch::LargePixels);
+  } catch (const Exception&) {
+    return false;  // no header of a picture: a metafile (drawn at 60 pixels), or bytes the decode refuses
+  }
+}
+
+}  // namespace
+
+TImageIndex::TFileRead TImageIndex::ReadFile(const std::string& path, const std::string& name, int64_t fileSize,
+                                             TFileBuffer& buffer, std::mutex* alone) {
+  TFileRead read;
+  std::unique_lock<std::mutex> large;  // given up after the buffer is trimmed
+  try {
+    if (alone && fileSize > TIndexBatch::LargeFileBytes) large = std::unique_lock(*alone);
     buffer.Read(path);
     const TIndexMetadata meta = ReadIndexMetadata(buffer.Data(), buffer.Size());
     read.Keywords = meta.Keywords;
     if (!meta.HasExifThumbnail && fileSize > IndexThumbnailMinFileSize) {
+      if (alone && !large && LargePicture(buffer.Data(), buffer.Size())) large = std::unique_lock(*alone);
       try {
         read.Thumb = MakeIndexThumbnail(buffer.Data(), buffer.Size(), name);
       } catch (const Exception&) {
@@ -471,6 +488,7 @@ TIndexedFile TImageIndex::Step(const std::string& folder, const std::string& nam
 struct TIndexBatch::TBuffers {
   std::mutex Lock;
   std::vector<std::unique_ptr<TFileBuffer>> Idle;
+  std::mutex Large;  // held by the one large picture being read
 
   // A buffer of the pool for one read, back in the pool after it.
   class TLease {
@@ -533,7 +551,7 @@ void TIndexBatch::Prepare(size_t k) {
     TImageIndex::TPrepared& prepared = FPrepared[toRead[size_t(i)]];
     const TFolderEntry& file = FFiles[FBegin + toRead[size_t(i)]];
     TBuffers::TLease buffer(*FBuffers);
-    prepared.File = TImageIndex::ReadFile(FFolder + file.Name, file.Name, file.Size, buffer.Buffer());
+    prepared.File = TImageIndex::ReadFile(FFolder + file.Name, file.Name, file.Size, buffer.Buffer(), &FBuffers->Large);
     prepared.Read = true;
   });
   FIndex->FileReads += int(toRead.size());

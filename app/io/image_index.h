@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -160,7 +161,9 @@ private:
     std::exception_ptr Failure;
   };
   TLookup Lookup(const std::string& path);
-  static TFileRead ReadFile(const std::string& path, const std::string& name, int64_t fileSize, TFileBuffer& buffer);
+  // alone, when given, is held while a large picture is read and decoded.
+  static TFileRead ReadFile(const std::string& path, const std::string& name, int64_t fileSize, TFileBuffer& buffer,
+                            std::mutex* alone = nullptr);
   // The step with what a batch found beforehand: its lookup (or the failure of that
   // lookup), made while Changes still had the value given, and the file's read; each
   // one not given is made here.
@@ -227,6 +230,12 @@ public:
   static size_t ReadsAhead();
   // Files looked up ahead at most (known, unchanged ones need no read).
   static constexpr size_t LookAhead = 64;
+  // A scan or a panorama can take hundreds of megabytes to read and decode: a file of
+  // more bytes, or a picture of more pixels than these (a JPEG, decoded at 1/8, of
+  // more than the second), is read and decoded while no other large one is, so that a
+  // batch never holds several such at once.
+  static constexpr int64_t LargeFileBytes = int64_t(64) << 20;
+  static constexpr int64_t LargePixels = int64_t(16) << 20, LargeJpegPixels = int64_t(48) << 20;
 
 private:
   void Prepare(size_t k);
