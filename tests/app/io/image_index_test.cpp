@@ -217,16 +217,7 @@ TEST_F(IndexFixture, WhichFilesGetAStoredThumbnail) {
   MakeFile(Dir, "small.jpg", ifJpeg, 150, 150);         // well under 100,000 bytes
   MakeFile(Dir, "alpha.png", ifPng, 800, 700, true);    // about 2 MB, with alpha
   MakeFile(Dir, "opaque.png", ifPng, 800, 700, false);  // written without an alpha channel
-  {
-    // An EXIF thumbnail is enough for the view.
-    auto image = Exiv2::ImageFactory::open(MakeFile(Dir, "thumbed.jpg", ifJpeg, 900, 800));
-    image->readMetadata();
-    TBitmap32 small;
-    test::MakePicture(small, 16, 12);
-    const std::vector<uint8_t> jpeg = EncodeImage(small, ifJpeg);
-    Exiv2::ExifThumb(image->exifData()).setJpegThumbnail(jpeg.data(), long(jpeg.size()));
-    image->writeMetadata();
-  }
+  AddExifThumbnail(MakeFile(Dir, "thumbed.jpg", ifJpeg, 900, 800));  // enough for the view
   // ifUnknown: no stored thumbnail.
   struct Case { const char* name; TImageFormat format; } cases[] = {
       {"small.jpg", ifUnknown}, {"thumbed.jpg", ifUnknown}, {"alpha.png", ifPng}, {"opaque.png", ifJpeg}};
