@@ -123,9 +123,9 @@ public:
   // opened. A step the database refuses (busy, full) writes nothing, is told to OnLog,
   // and leaves the file to be shown by its name. The first step of a run that finds the
   // file damaged makes a new, empty index in its place, with one line to OnLog; its
-  // file is shown by its name, and the steps after it write the new index.
+  // file is shown by its name, and the steps after it write the new index. A walk
+  // hands its files on to TIndexBatch, which makes the same steps.
   TIndexedFile IndexFile(const std::string& folder, const std::string& name, int64_t modifyMs, int64_t fileSize);
-  // The same for a walk that hands its files on in batches: see TIndexBatch.
 
   // ---- upkeep (never in old mode) ----
   // The records of "Foldery" and of "Pliki", by ID.
@@ -230,10 +230,10 @@ public:
   static size_t ReadsAhead();
   // Files looked up ahead at most (known, unchanged ones need no read).
   static constexpr size_t LookAhead = 64;
-  // A scan or a panorama can take hundreds of megabytes to read and decode: a file of
-  // more bytes, or a picture of more pixels than these (a JPEG, decoded at 1/8, of
-  // more than the second), is read and decoded while no other large one is, so that a
-  // batch never holds several such at once.
+  // A scan or a panorama can take hundreds of megabytes to read and decode. A file of
+  // more than LargeFileBytes, or a picture of more than LargePixels (LargeJpegPixels
+  // for a JPEG, which is decoded at 1/8), is read and decoded while no other such one
+  // is, so that a batch never holds several at once.
   static constexpr int64_t LargeFileBytes = int64_t(64) << 20;
   static constexpr int64_t LargePixels = int64_t(16) << 20, LargeJpegPixels = int64_t(48) << 20;
 
