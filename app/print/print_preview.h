@@ -136,7 +136,10 @@ private:
   void UpdatePageButtons();
   void UpdatePrintButton();
   TPrintPlacement Placement(int pageIndex) const;
-  void PrintPages(int first, int last);
+  // The print dialog's printer, settings, copies and file taken over by the preview.
+  void TakePrintDialogChoice(const TPrintDialogSettings& settings);
+  // One run over the pages; begin starts the job (else a new sheet), end ends it.
+  void PrintPages(int first, int last, bool begin = true, bool end = true);
 
   TPrintController& FMain;
   std::unique_ptr<IPrintTarget> FTarget;

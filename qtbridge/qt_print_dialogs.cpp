@@ -1,0 +1,177 @@
+// The print dialog and the printer's settings dialog: both are Qt's print dialog, on a
+// QPrinter set from the printer's settings record and read back whole when confirmed.
+// What they need of Qt's dialog beyond its API (the printer list, the file entry, the
+// properties dialog's driver choices, the Options tab) is found by the object names and
+// class names Qt 6 gives them on the print system's (CUPS) dialog; where one is missing
+// the dialog still works, with Qt's own behaviour in that respect.
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <cups/ppd.h>
+
+#include <algorithm>
+
+#include "qtbridge/qt_file_dialogs.h"
+#include "qtbridge/qt_printer_list.h"
+
+namespace orv {
+
+namespace {
+
+QString PrintQ(const std::string& s) { return QString::fromStdString(s); }
+
+// Qt makes a printer's properties dialog (paper, orientation, and under Advanced the
+// driver's own choices) when the user first opens it, from the driver's defaults: the
+// choices the printer already has would show as the defaults, and confirming would drop
+// them. The watch sets them into that dialog as it first shows, for the printer they
+// belong to, and tells whether the printer finally chosen had its properties shown: when
+// not, its choices are still those the dialog started with (Qt replaces them with the
+// defaults on confirming).
+class TPropertiesWatch : public QObject {
+public:
+  TPropertiesWatch(QPrintDialog& dialog, const QString& printer, TDriverChoices choices)
+      : FDialog(dialog), FPrinter(printer), FChoices(std::move(choices)) {
+    qApp->installEventFilter(this);
+  }
+  ~TPropertiesWatch() override { qApp->removeEventFilter(this); }
+
+  // Qt drops the properties dialog when another printer is chosen, so one still there
+  // was shown for the printer chosen last.
+  bool Shown() const { return !FShown.isNull(); }
+
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Show && object->isWidgetType() && object != FShown &&
+        qstrcmp(object->metaObject()->className(), "QPrintPropertiesDialog") == 0 && object->parent() == &FDialog) {
+      FShown = static_cast<QWidget*>(object);
+      const auto* printers = FDialog.findChild<QComboBox*>("printers");
+      if (!printers || printers->currentText() == FPrinter) Preset(*FShown);
+    }
+    return false;
+  }
+
+private:
+  // Each box of a driver choice carries the driver's option (Qt keeps a pointer to it on
+  // the box), its items the index of their choice within the option.
+  void Preset(QWidget& properties) const {
+    for (QComboBox* box : properties.findChildren<QComboBox*>()) {
+      const QVariant kept = box->property("_q_ppd_option");
+      if (!kept.isValid() || qstrcmp(kept.metaType().name(), "const ppd_option_t*") != 0) continue;
+      const auto* option = *static_cast<const ppd_option_t* const*>(kept.constData());
+      if (!option) continue;
+      const auto chosen = std::find_if(FChoices.begin(), FChoices.end(),
+                                       [&](const auto& c) { return c.first == option->keyword; });
+      if (chosen == FChoices.end()) continue;
+      for (int i = 0; i < box->count(); ++i) {
+        const int choice = box->itemData(i).toInt();
+        if (choice >= 0 && choice < option->num_choices && chosen->second == option->choices[choice].choice) {
+          box->setCurrentIndex(i);
+          break;
+        }
+      }
+    }
+  }
+
+  QPrintDialog& FDialog;
+  QString FPrinter;
+  TDriverChoices FChoices;
+  QPointer<QWidget> FShown;
+};
+
+// Qt's dialog opens on the printer a QPrinter names, and for one in PDF mode still on
+// the system's default: the file entry (its last, after a separator) is chosen here.
+void SelectFileEntry(QPrintDialog& dialog) {
+  auto* printers = dialog.findChild<QComboBox*>("printers");
+  if (!printers) return;
+  const int entry = printers->findText(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"));
+  printers->setCurrentIndex(entry >= 0 ? entry : printers->count() - 1);
+}
+
+// The printer's settings as the dialog leaves them. The properties' driver choices count
+// only where they were shown (see TPropertiesWatch). Qt takes the colour from a driver's
+// own colour choice where it has one and drops the Options tab's Grayscale: a user who
+// picked it means grey.
+TPrinterModeRecord ReadBack(const QPrintDialog& dialog, const QPrinter& printer, const TPropertiesWatch& watch,
+                            const TDriverChoices& startChoices) {
+  TPrinterModeRecord mode = PrinterModeOf(printer);
+  if (!watch.Shown()) mode.Options = startChoices;
+  const auto* grey = dialog.findChild<QRadioButton*>("grayscale");
+  if (grey && grey->isEnabled() && grey->isChecked()) mode.ColorMode = 0;
+  return mode;
+}
+
+std::unique_ptr<QPrinter> PrinterFor(const std::string& name, bool toFile, const std::optional<TPrinterModeRecord>& mode) {
+  QString printer = toFile ? QString() : PrintQ(name);
+  if (!toFile && printer.isEmpty()) printer = QPrinterInfo::defaultPrinterName();
+  std::unique_ptr<QPrinter> result = NewPrinter(printer);
+  if (mode) {
+    ApplyPrinterMode(*result, *mode);
+    UseDriverMargins(*result);
+  }
+  return result;
+}
+
+}  // namespace
+
+bool TQtPrintDialog::Execute(TPrintDialogSettings& settings) {
+  const std::unique_ptr<QPrinter> printer = PrinterFor(settings.Printer, settings.PrintToFile, settings.Mode);
+  printer->setCopyCount(std::max(1, settings.Copies));
+  printer->setCollateCopies(settings.Collate);
+  if (settings.PrintToFile) printer->setOutputFileName(PrintQ(settings.OutputFile));
+  QPrintDialog dialog(printer.get());
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+  const int minPage = std::max(1, settings.MinPage), maxPage = std::max(minPage, settings.MaxPage);
+  dialog.setMinMax(minPage, maxPage);
+  // Qt refuses a range outside the limits or turned round; a stored range may be either.
+  const int from = std::clamp(settings.FromPage, minPage, maxPage);
+  printer->setFromTo(from, std::clamp(settings.ToPage, from, maxPage));
+  dialog.setPrintRange(settings.AllPages ? QAbstractPrintDialog::AllPages : QAbstractPrintDialog::PageRange);
+  if (settings.PrintToFile) SelectFileEntry(dialog);
+  const TDriverChoices startChoices = settings.Mode ? settings.Mode->Options : TDriverChoices();
+  const TPropertiesWatch watch(dialog, settings.PrintToFile ? QString() : printer->printerName(), startChoices);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  settings.PrintToFile = printer->outputFormat() == QPrinter::PdfFormat;
+  settings.Printer = settings.PrintToFile ? std::string() : printer->printerName().toStdString();
+  settings.OutputFile = settings.PrintToFile ? printer->outputFileName().toStdString() : std::string();
+  settings.Copies = printer->copyCount();
+  settings.Collate = printer->collateCopies();
+  settings.AllPages = dialog.printRange() != QAbstractPrintDialog::PageRange;
+  if (!settings.AllPages) {
+    settings.FromPage = printer->fromPage();
+    settings.ToPage = printer->toPage();
+  }
+  settings.Mode = ReadBack(dialog, *printer, watch, startChoices);
+  settings.DriverChoicesShown = watch.Shown();
+  return true;
+}
+
+bool TQtPageSetupDialog::Execute(TPageSetupSettings& settings) {
+  // Qt's print dialog on a copy of the printer, fixed to that printer, without the pages
+  // and copies of a job, confirmed with OK: it prints nothing.
+  const std::unique_ptr<QPrinter> printer = PrinterFor(settings.Printer, settings.PrintToFile, settings.Mode);
+  QPrintDialog dialog(printer.get());
+  if (!settings.Caption.empty()) dialog.setWindowTitle(PrintQ(settings.Caption));
+  if (settings.PrintToFile) SelectFileEntry(dialog);
+  if (auto* printers = dialog.findChild<QComboBox*>("printers")) printers->setEnabled(false);
+  if (auto* tabs = dialog.findChild<QTabWidget*>("tabs"); tabs && dialog.findChild<QWidget*>("copiesTab"))
+    tabs->setTabVisible(tabs->indexOf(dialog.findChild<QWidget*>("copiesTab")), false);
+  if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+    if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QCoreApplication::translate("QPlatformTheme", "OK"));
+    // Two-sided printing and colour are on the Options tab, which Qt's dialog opens folded.
+    for (QAbstractButton* button : buttons->buttons())
+      if (buttons->buttonRole(button) == QDialogButtonBox::ResetRole) button->click();
+  }
+  const TPropertiesWatch watch(dialog, settings.PrintToFile ? QString() : printer->printerName(), settings.Mode.Options);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  settings.Mode = ReadBack(dialog, *printer, watch, settings.Mode.Options);
+  return true;
+}
+
+}  // namespace orv
