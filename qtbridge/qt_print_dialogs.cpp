@@ -18,6 +18,8 @@
 #include <cups/ppd.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "qtbridge/qt_file_dialogs.h"
 #include "qtbridge/qt_printer_list.h"
@@ -34,22 +36,27 @@ QString PrintQ(const std::string& s) { return QString::fromStdString(s); }
 // them. The watch sets them into that dialog as it first shows, for the printer they
 // belong to, and tells whether the printer finally chosen had its properties shown: when
 // not, its choices are still those the dialog started with (Qt replaces them with the
-// defaults on confirming).
-class TPropertiesWatch : public QObject {
+// defaults on confirming). It also runs onShow when the print dialog itself first shows,
+// after Qt has set its controls from the printer.
+class TPrintDialogWatch : public QObject {
 public:
-  TPropertiesWatch(QPrintDialog& dialog, const QString& printer, TDriverChoices choices)
-      : FDialog(dialog), FPrinter(printer), FChoices(std::move(choices)) {
+  TPrintDialogWatch(QPrintDialog& dialog, const QString& printer, TDriverChoices choices,
+                    std::function<void()> onShow = {})
+      : FDialog(dialog), FPrinter(printer), FChoices(std::move(choices)), FOnShow(std::move(onShow)) {
     qApp->installEventFilter(this);
   }
-  ~TPropertiesWatch() override { qApp->removeEventFilter(this); }
+  ~TPrintDialogWatch() override { qApp->removeEventFilter(this); }
 
   // Qt drops the properties dialog when another printer is chosen, so one still there
   // was shown for the printer chosen last.
   bool Shown() const { return !FShown.isNull(); }
 
   bool eventFilter(QObject* object, QEvent* event) override {
-    if (event->type() == QEvent::Show && object->isWidgetType() && object != FShown &&
-        qstrcmp(object->metaObject()->className(), "QPrintPropertiesDialog") == 0 && object->parent() == &FDialog) {
+    if (event->type() != QEvent::Show || !object->isWidgetType()) return false;
+    if (object == &FDialog && FOnShow) {
+      std::exchange(FOnShow, {})();
+    } else if (object != FShown && object->parent() == &FDialog &&
+               qstrcmp(object->metaObject()->className(), "QPrintPropertiesDialog") == 0) {
       FShown = static_cast<QWidget*>(object);
       const auto* printers = FDialog.findChild<QComboBox*>("printers");
       if (!printers || printers->currentText() == FPrinter) Preset(*FShown);
@@ -63,7 +70,7 @@ private:
   void Preset(QWidget& properties) const {
     for (QComboBox* box : properties.findChildren<QComboBox*>()) {
       const QVariant kept = box->property("_q_ppd_option");
-      if (!kept.isValid() || qstrcmp(kept.metaType().name(), "const ppd_option_t*") != 0) continue;
+      if (!kept.isValid() || qstrcmp(kept.metaType().name(), "const ppd_option_s*") != 0) continue;
       const auto* option = *static_cast<const ppd_option_t* const*>(kept.constData());
       if (!option) continue;
       const auto chosen = std::find_if(FChoices.begin(), FChoices.end(),
@@ -82,6 +89,7 @@ private:
   QPrintDialog& FDialog;
   QString FPrinter;
   TDriverChoices FChoices;
+  std::function<void()> FOnShow;
   QPointer<QWidget> FShown;
 };
 
@@ -95,10 +103,10 @@ void SelectFileEntry(QPrintDialog& dialog) {
 }
 
 // The printer's settings as the dialog leaves them. The properties' driver choices count
-// only where they were shown (see TPropertiesWatch). Qt takes the colour from a driver's
+// only where they were shown (see TPrintDialogWatch). Qt takes the colour from a driver's
 // own colour choice where it has one and drops the Options tab's Grayscale: a user who
 // picked it means grey.
-TPrinterModeRecord ReadBack(const QPrintDialog& dialog, const QPrinter& printer, const TPropertiesWatch& watch,
+TPrinterModeRecord ReadBack(const QPrintDialog& dialog, const QPrinter& printer, const TPrintDialogWatch& watch,
                             const TDriverChoices& startChoices) {
   TPrinterModeRecord mode = PrinterModeOf(printer);
   if (!watch.Shown()) mode.Options = startChoices;
@@ -133,9 +141,11 @@ bool TQtPrintDialog::Execute(TPrintDialogSettings& settings) {
   const int from = std::clamp(settings.FromPage, minPage, maxPage);
   printer->setFromTo(from, std::clamp(settings.ToPage, from, maxPage));
   dialog.setPrintRange(settings.AllPages ? QAbstractPrintDialog::AllPages : QAbstractPrintDialog::PageRange);
-  if (settings.PrintToFile) SelectFileEntry(dialog);
   const TDriverChoices startChoices = settings.Mode ? settings.Mode->Options : TDriverChoices();
-  const TPropertiesWatch watch(dialog, settings.PrintToFile ? QString() : printer->printerName(), startChoices);
+  const bool toFile = settings.PrintToFile;
+  const TPrintDialogWatch watch(dialog, toFile ? QString() : printer->printerName(), startChoices, [&] {
+    if (toFile) SelectFileEntry(dialog);
+  });
   if (dialog.exec() != QDialog::Accepted) return false;
   settings.PrintToFile = printer->outputFormat() == QPrinter::PdfFormat;
   settings.Printer = settings.PrintToFile ? std::string() : printer->printerName().toStdString();
@@ -158,17 +168,20 @@ bool TQtPageSetupDialog::Execute(TPageSetupSettings& settings) {
   const std::unique_ptr<QPrinter> printer = PrinterFor(settings.Printer, settings.PrintToFile, settings.Mode);
   QPrintDialog dialog(printer.get());
   if (!settings.Caption.empty()) dialog.setWindowTitle(PrintQ(settings.Caption));
-  if (settings.PrintToFile) SelectFileEntry(dialog);
-  if (auto* printers = dialog.findChild<QComboBox*>("printers")) printers->setEnabled(false);
-  if (auto* tabs = dialog.findChild<QTabWidget*>("tabs"); tabs && dialog.findChild<QWidget*>("copiesTab"))
-    tabs->setTabVisible(tabs->indexOf(dialog.findChild<QWidget*>("copiesTab")), false);
-  if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
-    if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QCoreApplication::translate("QPlatformTheme", "OK"));
-    // Two-sided printing and colour are on the Options tab, which Qt's dialog opens folded.
-    for (QAbstractButton* button : buttons->buttons())
-      if (buttons->buttonRole(button) == QDialogButtonBox::ResetRole) button->click();
-  }
-  const TPropertiesWatch watch(dialog, settings.PrintToFile ? QString() : printer->printerName(), settings.Mode.Options);
+  const bool toFile = settings.PrintToFile;
+  const TPrintDialogWatch watch(dialog, toFile ? QString() : printer->printerName(), settings.Mode.Options, [&] {
+    if (toFile) SelectFileEntry(dialog);
+    if (auto* printers = dialog.findChild<QComboBox*>("printers")) printers->setEnabled(false);
+    auto* tabs = dialog.findChild<QTabWidget*>("tabs");
+    if (QWidget* job = dialog.findChild<QWidget*>("copiesTab"); tabs && job) tabs->setTabVisible(tabs->indexOf(job), false);
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+      if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+        ok->setText(QCoreApplication::translate("QPlatformTheme", "OK"));
+      // Two-sided printing and colour are on the Options tab, which Qt's dialog opens folded.
+      for (QAbstractButton* button : buttons->buttons())
+        if (buttons->buttonRole(button) == QDialogButtonBox::ResetRole) button->click();
+    }
+  });
   if (dialog.exec() != QDialog::Accepted) return false;
   settings.Mode = ReadBack(dialog, *printer, watch, settings.Mode.Options);
   return true;
