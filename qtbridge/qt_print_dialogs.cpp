@@ -12,8 +12,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <cups/ppd.h>
 
@@ -102,16 +102,18 @@ void SelectFileEntry(QPrintDialog& dialog) {
   printers->setCurrentIndex(entry >= 0 ? entry : printers->count() - 1);
 }
 
-// The printer's settings as the dialog leaves them. The properties' driver choices count
-// only where they were shown (see TPrintDialogWatch). Qt takes the colour from a driver's
-// own colour choice where it has one and drops the Options tab's Grayscale: a user who
-// picked it means grey.
+// The printer's settings as the dialog leaves them. Where the properties were not shown
+// (see TPrintDialogWatch), the driver's choices are those the dialog started with, and so
+// is the colour of a driver that has a colour choice of its own: Qt then hides the Options
+// tab's colour and takes the colour from that choice, which it has just put back to the
+// driver's default.
 TPrinterModeRecord ReadBack(const QPrintDialog& dialog, const QPrinter& printer, const TPrintDialogWatch& watch,
-                            const TDriverChoices& startChoices) {
+                            const std::optional<TPrinterModeRecord>& start) {
   TPrinterModeRecord mode = PrinterModeOf(printer);
-  if (!watch.Shown()) mode.Options = startChoices;
-  const auto* grey = dialog.findChild<QRadioButton*>("grayscale");
-  if (grey && grey->isEnabled() && grey->isChecked()) mode.ColorMode = 0;
+  if (watch.Shown() || !start) return mode;
+  mode.Options = start->Options;
+  const auto* colour = dialog.findChild<QWidget*>("colorMode");
+  if (!colour || colour->isHidden()) mode.ColorMode = start->ColorMode;
   return mode;
 }
 
@@ -141,9 +143,9 @@ bool TQtPrintDialog::Execute(TPrintDialogSettings& settings) {
   const int from = std::clamp(settings.FromPage, minPage, maxPage);
   printer->setFromTo(from, std::clamp(settings.ToPage, from, maxPage));
   dialog.setPrintRange(settings.AllPages ? QAbstractPrintDialog::AllPages : QAbstractPrintDialog::PageRange);
-  const TDriverChoices startChoices = settings.Mode ? settings.Mode->Options : TDriverChoices();
+  const std::optional<TPrinterModeRecord> start = settings.Mode;
   const bool toFile = settings.PrintToFile;
-  const TPrintDialogWatch watch(dialog, toFile ? QString() : printer->printerName(), startChoices, [&] {
+  const TPrintDialogWatch watch(dialog, toFile ? QString() : printer->printerName(), start ? start->Options : TDriverChoices(), [&] {
     if (toFile) SelectFileEntry(dialog);
   });
   if (dialog.exec() != QDialog::Accepted) return false;
@@ -157,7 +159,7 @@ bool TQtPrintDialog::Execute(TPrintDialogSettings& settings) {
     settings.FromPage = printer->fromPage();
     settings.ToPage = printer->toPage();
   }
-  settings.Mode = ReadBack(dialog, *printer, watch, startChoices);
+  settings.Mode = ReadBack(dialog, *printer, watch, start);
   settings.DriverChoicesShown = watch.Shown();
   return true;
 }
@@ -166,12 +168,19 @@ bool TQtPageSetupDialog::Execute(TPageSetupSettings& settings) {
   // Qt's print dialog on a copy of the printer, fixed to that printer, without the pages
   // and copies of a job, confirmed with OK: it prints nothing.
   const std::unique_ptr<QPrinter> printer = PrinterFor(settings.Printer, settings.PrintToFile, settings.Mode);
+  // Qt's dialog asks about a file for the file entry before it closes (and whether to
+  // replace one that exists): one that cannot exist answers it, and nothing is written.
+  const QTemporaryDir nowhere;
+  if (settings.PrintToFile) printer->setOutputFileName(nowhere.filePath("settings.pdf"));
   QPrintDialog dialog(printer.get());
   if (!settings.Caption.empty()) dialog.setWindowTitle(PrintQ(settings.Caption));
   const bool toFile = settings.PrintToFile;
   const TPrintDialogWatch watch(dialog, toFile ? QString() : printer->printerName(), settings.Mode.Options, [&] {
     if (toFile) SelectFileEntry(dialog);
     if (auto* printers = dialog.findChild<QComboBox*>("printers")) printers->setEnabled(false);
+    // The job's file is the print dialog's to ask.
+    for (const char* name : {"lOutput", "filename", "fileBrowser"})
+      if (auto* part = dialog.findChild<QWidget*>(name)) part->hide();
     auto* tabs = dialog.findChild<QTabWidget*>("tabs");
     if (QWidget* job = dialog.findChild<QWidget*>("copiesTab"); tabs && job) tabs->setTabVisible(tabs->indexOf(job), false);
     if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
@@ -183,7 +192,7 @@ bool TQtPageSetupDialog::Execute(TPageSetupSettings& settings) {
     }
   });
   if (dialog.exec() != QDialog::Accepted) return false;
-  settings.Mode = ReadBack(dialog, *printer, watch, settings.Mode.Options);
+  settings.Mode = ReadBack(dialog, *printer, watch, settings.Mode);
   return true;
 }
 

@@ -367,7 +367,6 @@ private slots:
       QVERIFY(dialog->findChild<QRadioButton*>("duplexShort")->isChecked());
       QVERIFY(dialog->findChild<QRadioButton*>("duplexLong")->isVisible());
       dialog->findChild<QRadioButton*>("duplexLong")->click();
-      dialog->findChild<QRadioButton*>("grayscale")->click();
       bool propertiesSet = false;
       TDialogWatch properties([&](QWidget* p) {
         const TScopeExit closeProperties([p] {
@@ -418,20 +417,16 @@ private slots:
       const int jobsBefore = LastJob(FOffice);
       PrintWith(*window, [&](QPrintDialog* dialog) {
         QVERIFY(dialog->findChild<QRadioButton*>("duplexLong")->isChecked());
-        QVERIFY(dialog->findChild<QRadioButton*>("grayscale")->isChecked());
         dialog->findChild<QSpinBox*>("copies")->setValue(2);
         if (properties) {
-          QString resolution, tray;
+          QStringList shown;
           TDialogWatch watch([&](QWidget* p) {
-            for (QComboBox* box : p->findChildren<QComboBox*>()) {
-              if (box->findText("600 DPI") >= 0) resolution = box->currentText();
-              if (box->findText("Tray 2") >= 0) tray = box->currentText();
-            }
+            for (QComboBox* box : p->findChildren<QComboBox*>())
+              if (box->property("_q_ppd_option").isValid()) shown << box->currentText();
             OkOf(p)->click();
           });
           dialog->findChild<QAbstractButton*>("properties")->click();
-          QCOMPARE(resolution, QString("600 DPI"));
-          QCOMPARE(tray, QString("Tray 2"));
+          QCOMPARE(shown, (QStringList{"Grayscale", "600 DPI", "Tray 2"}));
         }
         OkOf(dialog)->click();
       });
