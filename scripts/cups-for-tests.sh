@@ -29,6 +29,10 @@ stop() {
     kill "$(cat "$folder/cupsd.pid")" 2>/dev/null
     rm -f "$folder/cupsd.pid"
   fi
+  if [ -f "$folder/socket-folder" ]; then
+    rm -rf "$(cat "$folder/socket-folder")"
+    rm -f "$folder/socket-folder"
+  fi
   if [ -f "$folder/system-queues" ]; then
     while read -r queue; do lpadmin -x "$queue" 2>/dev/null; done <"$folder/system-queues"
     rm -f "$folder/system-queues"
@@ -53,13 +57,19 @@ answers() {
 
 start_private() {
   [ "$(id -u)" = 0 ] && command -v cupsd >/dev/null || return 1
-  rm -rf "$folder/etc" "$folder/spool" "$folder/cache" "$folder/state" "$folder/tmp" "$folder/log"
+  rm -rf "$folder/etc" "$folder/spool" "$folder/cache" "$folder/state" "$folder/tmp" "$folder/log" "$folder/out"
   mkdir -p "$folder"/{etc,spool,cache,state,tmp,log,out}
+  # A socket's path has room for 107 bytes; a deep build folder gets one in /tmp.
+  local socket=$folder/cups.sock
+  if [ ${#socket} -gt 100 ]; then
+    socket=$(mktemp -d /tmp/orvelle-cups.XXXXXX)/cups.sock
+    dirname "$socket" >"$folder/socket-folder"
+  fi
   # The filters run as lp and pass through the folder.
   chmod 755 "$folder"
   chmod 1777 "$folder/tmp"
   cat >"$folder/etc/cupsd.conf" <<EOF
-Listen $folder/cups.sock
+Listen $socket
 LogLevel warn
 Browsing No
 WebInterface No
@@ -89,7 +99,7 @@ ErrorLog $folder/log/error_log
 PageLog $folder/log/page_log
 FileDevice Yes
 EOF
-  export CUPS_SERVER=$folder/cups.sock
+  export CUPS_SERVER=$socket
   setsid cupsd -f -c "$folder/etc/cupsd.conf" -s "$folder/etc/cups-files.conf" \
     >"$folder/log/cupsd.out" 2>&1 </dev/null &
   echo $! >"$folder/cupsd.pid"
