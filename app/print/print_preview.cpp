@@ -592,9 +592,14 @@ void TfrmPrint::btnPrintClick() {
     last = std::clamp(settings.ToPage, first + 1, document.PageCount()) - 1;
   }
   sg1->setMaximum(settings.AllPages ? document.PageCount() : last + 1);
-  // The print system makes the copies of a printer's job; a file gets them written.
+  // The print system makes the copies of a printer's job; a file gets them written, each
+  // run of pages whole when collated, else each page its copies in a row.
   const int copies = FTarget->IsFile() ? std::max(1, settings.Copies) : 1;
-  for (int copy = 0; copy < copies; ++copy) PrintPages(first, last, copy == 0, copy == copies - 1);
+  std::vector<int> sheets;
+  for (int copy = 0; copy < copies; ++copy)
+    for (int i = first; i <= last; ++i) sheets.push_back(i);
+  if (!settings.Collate) std::stable_sort(sheets.begin(), sheets.end());
+  PrintPages(sheets);
   // The sheet and the printer's line as the dialog left them.
   if (FTarget->Name() != printerBefore || !(FTarget->Mode() == modeBefore)) {
     RenderPreview();
@@ -626,24 +631,24 @@ void TfrmPrint::TakePrintDialogChoice(const TPrintDialogSettings& settings) {
   }
 }
 
-void TfrmPrint::PrintPages(int first, int last, bool begin, bool end) {
+void TfrmPrint::PrintPages(const std::vector<int>& sheets) {
   TdtpDocument& document = FMain.Document;
   IPrinter& job = FTarget->Job();
   IPrinter* before = document.Printer();
   document.SetPrinter(&job);
   const TScopeExit restore([&] { document.SetPrinter(before); });
   const TPrintDevice device = Device();
-  if (begin) job.BeginDoc("Orvelle");
-  else job.NewPage();
+  job.BeginDoc("Orvelle");
   try {
-    for (int i = first; i <= last; ++i) {
+    for (size_t n = 0; n < sheets.size(); ++n) {
+      const int i = sheets[n];
       TdtpPage* page = document.GetPages(i);
       if (!page) continue;
       sg1->setValue(i + 1);
       page->PrintToCanvas(job.Canvas(), PrintTarget(device, Placement(i)), 0, 0, false, false);
-      if (i < last) job.NewPage();
+      if (n + 1 < sheets.size()) job.NewPage();
     }
-    if (end) job.EndDoc();
+    job.EndDoc();
   } catch (...) {
     if (job.Printing()) {
       try {

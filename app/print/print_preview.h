@@ -138,8 +138,8 @@ private:
   TPrintPlacement Placement(int pageIndex) const;
   // The print dialog's printer, settings, copies and file taken over by the preview.
   void TakePrintDialogChoice(const TPrintDialogSettings& settings);
-  // One run over the pages; begin starts the job (else a new sheet), end ends it.
-  void PrintPages(int first, int last, bool begin = true, bool end = true);
+  // One job of these pages (indexes from 0), a sheet each, in this order.
+  void PrintPages(const std::vector<int>& sheets);
 
   TPrintController& FMain;
   std::unique_ptr<IPrintTarget> FTarget;

@@ -3,6 +3,7 @@
 // the file the script wrote; queues of a test's own; and what the server says of a job.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,6 +60,12 @@ inline TCupsForTests CupsForTests() {
       QSKIP("No CUPS server for the print tests (scripts/cups-for-tests.sh)");                  \
     }                                                                                            \
   } while (false)
+
+// The name of the test's own office printer (office.ppd): "Office" on a server of the tests'
+// own, one of this process's on the system's.
+inline QString OfficeQueueName(const TCupsForTests& cups) {
+  return cups.Server.isEmpty() ? QString("orvelle-office-%1").arg(QCoreApplication::applicationPid()) : QString("Office");
+}
 
 // A queue of the test's own from one of its PPDs, printing to device; false when the
 // server would not take it.

@@ -195,8 +195,7 @@ private slots:
   void initTestCase() {
     FCups = CupsForTests();
     ORVELLE_REQUIRE_CUPS(FCups);
-    FOffice = FCups.Server.isEmpty() ? QString("orvelle-office-%1").arg(QCoreApplication::applicationPid())
-                                     : QString("Office");
+    FOffice = OfficeQueueName(FCups);
     QVERIFY(AddQueue(FOffice, QString(ORVELLE_PRINT_FIXTURES) + "/office.ppd"));
   }
   void cleanupTestCase() {

@@ -320,6 +320,22 @@ private slots:
     QCOMPARE(list.Last->Printer->Sheets.size(), size_t(2));
   }
 
+  // A file gets the copies the dialog asked for written into it (a printer's job leaves
+  // them to the print system): three of pages 1 and 2 are six sheets.
+  void copiesOfAFileAreWritten() {
+    TScriptedList list({});
+    auto main = Start(2);
+    TfrmPrint window(main->Print());
+    window.show();
+    const QString pdf = Home("copies.pdf");
+    TPrintDialogSettings answer = Range(1, 2, pdf);
+    answer.Copies = 3;
+    answer.Collate = false;
+    FDialogs->PrintAnswers.push_back(answer);
+    window.sBitBtn6->click();
+    QVERIFY(Run("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+6\\n")));
+  }
+
   // Colour management converts every shape for the run through marked effects: a
   // shape's own CMYK effect is only switched off meanwhile and keeps its XML after a
   // print, a cancelled dialog and a printer failing on sheet 2; "obwdnow" gets none.

@@ -59,8 +59,13 @@ void AddPhoto(TdtpDocument& doc, float x, float y, float w, float h, int seed) {
   shown->SetCropRect(shown->FitCropRect());
 }
 
-// A portrait card of 130 x 180 mm with two photos, one above the other's side.
-void MakeCard(TdtpDocument& doc) {
+// A portrait card of 130 x 180 mm with two photos, one above the other's side, for the
+// preview on the printer of that index at natural size.
+void MakeCard(TfrmMain& main, int printer) {
+  main.Settings().printerdefault = printer;
+  main.Settings().marginx = main.Settings().marginy = 0;
+  main.Settings().AdjustPrinter = false;
+  TdtpDocument& doc = main.Document;
   doc.SetPageWidth(130);
   doc.SetPageHeight(180);
   doc.CurrentPage()->SetPageWidth(130);
@@ -107,11 +112,7 @@ private slots:
     main.resize(1000, 740);
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    MakeCard(main.Document);
-    main.Settings().printerdefault = 0;
-    main.Settings().marginx = main.Settings().marginy = 0;
-    main.Settings().AdjustPrinter = false;
-
+    MakeCard(main, 0);
     TfrmPrint form(main.Print());
     form.resize(1000, 740);
     form.show();
@@ -141,19 +142,14 @@ private slots:
   void thePrintersAndTheirSettingsOnTheScreen() {
     const TCupsForTests& cups = FCups;
     ORVELLE_REQUIRE_CUPS(cups);
-    const QString office = cups.Server.isEmpty() ? QString("orvelle-office-%1").arg(QCoreApplication::applicationPid())
-                                                 : QString("Office");
+    const QString office = OfficeQueueName(cups);
     QVERIFY(AddQueue(office, QString(ORVELLE_PRINT_FIXTURES) + "/office.ppd"));
     const TScopeExit removeQueue([&] { RemoveQueue(office); });
     SetPrinterList(nullptr);
     TQtPictureDialogs dialogs;
     TfrmMain main(ORVELLE_PROGRAM);
-    MakeCard(main.Document);
     const std::vector<std::string> names = PrinterList().Names();
-    main.Settings().printerdefault = int(std::find(names.begin(), names.end(), office.toStdString()) - names.begin());
-    main.Settings().marginx = main.Settings().marginy = 0;
-    main.Settings().AdjustPrinter = false;
-
+    MakeCard(main, int(std::find(names.begin(), names.end(), office.toStdString()) - names.begin()));
     TfrmPrint form(main.Print());
     form.resize(1000, 740);
     form.show();
