@@ -326,6 +326,43 @@ private slots:
     main->Document.SetModified(false);
   }
 
+  // The file entry's settings dialog: the dialog on the file entry, fixed to it; A5
+  // picked under its properties comes back and is kept.
+  void theFileEntrysSettings() {
+    auto main = Start();
+    main->Settings().printerdefault = IndexOf(PrintToFileName);
+    TfrmPrint window(main->Print());
+    window.show();
+    bool confirmed = false;
+    TDialogWatch watch([&](QWidget* dialog) {
+      const TScopeExit close([dialog] {
+        if (dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
+      });
+      auto* printers = dialog->findChild<QComboBox*>("printers");
+      QVERIFY(printers && !printers->isEnabled());
+      QCOMPARE(printers->currentText(), QString(PrintToFileName));
+      TDialogWatch properties([&](QWidget* p) {
+        const TScopeExit closeProperties([p] {
+          if (p->isVisible()) static_cast<QDialog*>(p)->reject();
+        });
+        auto* sizes = p->findChild<QComboBox*>("pageSizeCombo");
+        QVERIFY(sizes && sizes->findText("A5") >= 0);
+        sizes->setCurrentIndex(sizes->findText("A5"));
+        OkOf(p)->click();
+      });
+      dialog->findChild<QAbstractButton*>("properties")->click();
+      OkOf(dialog)->click();
+      confirmed = true;
+    });
+    window.sSpeedButton2->click();
+    QVERIFY(confirmed);
+    QCOMPARE(window.Target()->Mode().PageSizeId, int(QPageSize::A5));
+    QVERIFY(QFileInfo::exists(PrinterSetupFileName(main->SettingsFolder.toStdString(), PrintToFileName).c_str()));
+    const TPrintDevice device = window.Device();
+    QVERIFY(std::abs(std::max(device.SheetWidth, device.SheetHeight) - 210 * 300 / 25.4) < 2);
+    main->Document.SetModified(false);
+  }
+
   // The printer's settings dialog confirmed with long-edge two-sided printing, grey,
   // 600 dpi and the second tray: the printer's file holds them, the preview's line says
   // 600 DPI, a fresh preview starts from them and its print dialog shows them, and a
