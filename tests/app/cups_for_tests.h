@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,9 +13,29 @@
 #include <QTest>
 #include <QUrl>
 
+#include <functional>
 #include <map>
 
+#include "platform/rtl/scope.h"
+#include "tests/app/app_fixture.h"
+
 namespace orv::test {
+
+// Answers the next modal dialog as TDialogWatch does, and closes it where the answer left
+// it open (a check that failed), so that the test goes on.
+class TDialogAnswer {
+public:
+  explicit TDialogAnswer(std::function<void(QWidget*)> action)
+      : FWatch([action = std::move(action)](QWidget* dialog) {
+          const TScopeExit close([dialog] {
+            if (auto* d = qobject_cast<QDialog*>(dialog); d && d->isVisible()) d->reject();
+          });
+          action(dialog);
+        }) {}
+
+private:
+  TDialogWatch FWatch;
+};
 
 struct TCupsForTests {
   bool Present = false;

@@ -164,12 +164,8 @@ private:
   // Prints through the preview's Print button; watch answers Qt's print dialog.
   void PrintWith(TfrmPrint& window, std::function<void(QPrintDialog*)> answer) {
     bool answered = false;
-    TDialogWatch watch([&](QWidget* dialog) {
+    TDialogAnswer watch([&](QWidget* dialog) {
       auto* print = qobject_cast<QPrintDialog*>(dialog);
-      // A failed check leaves the dialog open: it goes, so that the test ends.
-      const TScopeExit close([dialog] {
-        if (dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
-      });
       QVERIFY2(print, dialog->metaObject()->className());
       answer(print);
       answered = true;
@@ -334,17 +330,11 @@ private slots:
     TfrmPrint window(main->Print());
     window.show();
     bool confirmed = false;
-    TDialogWatch watch([&](QWidget* dialog) {
-      const TScopeExit close([dialog] {
-        if (dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
-      });
+    TDialogAnswer watch([&](QWidget* dialog) {
       auto* printers = dialog->findChild<QComboBox*>("printers");
       QVERIFY(printers && !printers->isEnabled());
       QCOMPARE(printers->currentText(), QString(PrintToFileName));
-      TDialogWatch properties([&](QWidget* p) {
-        const TScopeExit closeProperties([p] {
-          if (p->isVisible()) static_cast<QDialog*>(p)->reject();
-        });
+      TDialogAnswer properties([&](QWidget* p) {
         auto* sizes = p->findChild<QComboBox*>("pageSizeCombo");
         QVERIFY(sizes && sizes->findText("A5") >= 0);
         sizes->setCurrentIndex(sizes->findText("A5"));
@@ -392,10 +382,7 @@ private slots:
     QVERIFY(window->labust1->text().startsWith("300 DPI"));
 
     bool confirmed = false;
-    TDialogWatch watch([&](QWidget* dialog) {
-      const TScopeExit close([dialog] {
-        if (dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
-      });
+    TDialogAnswer watch([&](QWidget* dialog) {
       auto* settings = qobject_cast<QPrintDialog*>(dialog);
       QVERIFY(settings);
       QCOMPARE(OkOf(dialog)->text(), QString("OK"));
@@ -404,10 +391,7 @@ private slots:
       QVERIFY(dialog->findChild<QRadioButton*>("duplexLong")->isVisible());
       dialog->findChild<QRadioButton*>("duplexLong")->click();
       bool propertiesSet = false;
-      TDialogWatch properties([&](QWidget* p) {
-        const TScopeExit closeProperties([p] {
-          if (p->isVisible()) static_cast<QDialog*>(p)->reject();
-        });
+      TDialogAnswer properties([&](QWidget* p) {
         propertiesSet = ChooseInProperties(p, "600 DPI") && ChooseInProperties(p, "Tray 2") &&
                         ChooseInProperties(p, "Grayscale");
         OkOf(p)->click();
@@ -456,7 +440,7 @@ private slots:
         dialog->findChild<QSpinBox*>("copies")->setValue(2);
         if (properties) {
           QStringList shown;
-          TDialogWatch watch([&](QWidget* p) {
+          TDialogAnswer watch([&](QWidget* p) {
             for (QComboBox* box : p->findChildren<QComboBox*>())
               if (box->property("_q_ppd_option").isValid()) shown << box->currentText();
             OkOf(p)->click();

@@ -167,27 +167,19 @@ private slots:
     SaveShot(ShownOnScreen(form), "ORVELLE_PRINT_PRINTERS_SHOT");
     form.printers1->hide();
 
-    const auto answer = [](QWidget* dialog, const std::function<void(QWidget*)>& action) {
-      const TScopeExit close([dialog] {
-        if (dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
-      });
-      QVERIFY(qobject_cast<QPrintDialog*>(dialog));
-      action(dialog);
-    };
     {
-      TDialogWatch watch([&](QWidget* dialog) {
-        answer(dialog, [&](QWidget* d) {
-          d->findChild<QRadioButton*>("duplexLong")->click();
-          TDialogWatch properties([](QWidget* p) {
-            for (QComboBox* box : p->findChildren<QComboBox*>())
-              for (const char* choice : {"600 DPI", "Tray 2", "Grayscale"})
-                if (box->findText(choice) >= 0 && box->property("_q_ppd_option").isValid())
-                  box->setCurrentIndex(box->findText(choice));
-            p->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-          });
-          d->findChild<QAbstractButton*>("properties")->click();
-          d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+      TDialogAnswer watch([&](QWidget* d) {
+        QVERIFY(qobject_cast<QPrintDialog*>(d));
+        d->findChild<QRadioButton*>("duplexLong")->click();
+        TDialogAnswer properties([](QWidget* p) {
+          for (QComboBox* box : p->findChildren<QComboBox*>())
+            for (const char* choice : {"600 DPI", "Tray 2", "Grayscale"})
+              if (box->findText(choice) >= 0 && box->property("_q_ppd_option").isValid())
+                box->setCurrentIndex(box->findText(choice));
+          p->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         });
+        d->findChild<QAbstractButton*>("properties")->click();
+        d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
       });
       form.sSpeedButton2->click();
     }
@@ -196,32 +188,28 @@ private slots:
     // Opened again: the Options tab with long-edge printing, and beside it the properties'
     // driver choices (moved aside so that both show).
     bool shown = false;
-    TDialogWatch again([&](QWidget* dialog) {
-      answer(dialog, [&](QWidget* d) {
-        QVERIFY(QTest::qWaitForWindowExposed(d));
-        QVERIFY(d->findChild<QRadioButton*>("duplexLong")->isChecked());
-        d->move(form.mapToGlobal(QPoint(10, 160)));
-        QVERIFY(OnScreen(*d));
-        TDialogWatch properties([&](QWidget* p) {
-          const TScopeExit close([p] {
-            if (p->isVisible()) static_cast<QDialog*>(p)->reject();
-          });
-          auto* tabs = p->findChild<QTabWidget*>("tabs");
-          QVERIFY(tabs && p->findChild<QWidget*>("cupsPropertiesPage"));
-          tabs->setCurrentWidget(p->findChild<QWidget*>("cupsPropertiesPage"));
-          QStringList choices;
-          for (QComboBox* box : p->findChildren<QComboBox*>())
-            if (box->property("_q_ppd_option").isValid()) choices << box->currentText();
-          QCOMPARE(choices, (QStringList{"Grayscale", "600 DPI", "Tray 2"}));
-          p->resize(420, 300);
-          p->move(form.mapToGlobal(QPoint(form.width() - p->width() - 10, form.height() - p->height() - 10)));
-          QVERIFY(QTest::qWaitForWindowExposed(p));
-          QVERIFY(OnScreen(*p));
-          SaveShot(ShownOnScreen(form), "ORVELLE_PRINT_SETTINGS_SHOT");
-          shown = true;
-        });
-        d->findChild<QAbstractButton*>("properties")->click();
+    TDialogAnswer again([&](QWidget* d) {
+      QVERIFY(qobject_cast<QPrintDialog*>(d));
+      QVERIFY(QTest::qWaitForWindowExposed(d));
+      QVERIFY(d->findChild<QRadioButton*>("duplexLong")->isChecked());
+      d->move(form.mapToGlobal(QPoint(10, 160)));
+      QVERIFY(OnScreen(*d));
+      TDialogAnswer properties([&](QWidget* p) {
+        auto* tabs = p->findChild<QTabWidget*>("tabs");
+        QVERIFY(tabs && p->findChild<QWidget*>("cupsPropertiesPage"));
+        tabs->setCurrentWidget(p->findChild<QWidget*>("cupsPropertiesPage"));
+        QStringList choices;
+        for (QComboBox* box : p->findChildren<QComboBox*>())
+          if (box->property("_q_ppd_option").isValid()) choices << box->currentText();
+        QCOMPARE(choices, (QStringList{"Grayscale", "600 DPI", "Tray 2"}));
+        p->resize(420, 300);
+        p->move(form.mapToGlobal(QPoint(form.width() - p->width() - 10, form.height() - p->height() - 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(p));
+        QVERIFY(OnScreen(*p));
+        SaveShot(ShownOnScreen(form), "ORVELLE_PRINT_SETTINGS_SHOT");
+        shown = true;
       });
+      d->findChild<QAbstractButton*>("properties")->click();
     });
     form.sSpeedButton2->click();
     QVERIFY(shown);
