@@ -196,7 +196,7 @@ void LoadProjectFile(TdtpDocument& document, const std::string& fileName, int64_
         outer.ReadStream(ProjectZlibDocumentStream, packed);
         outer.Clear();
         packed.SetPosition(0);
-        data = ZlibInflate(packed, inflateCap);
+        data = InflateStorage(packed, inflateCap);
       }
       document.LoadFromStream(*data);
     } else if (isContainer && outer.StreamExists(ProjectDocumentStream)) {
@@ -212,7 +212,7 @@ void LoadProjectFile(TdtpDocument& document, const std::string& fileName, int64_
         std::unique_ptr<TSpillStream> data;
         {
           TFileStream file(fileName, fmOpenRead);
-          data = ZlibInflate(file, inflateCap);
+          data = InflateStorage(file, inflateCap);
         }
         document.LoadFromStream(*data);
       }
