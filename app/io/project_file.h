@@ -39,7 +39,9 @@ constexpr int ProjectPreviewQuality = 80;
 // is built in a new file beside the project, synced and only then renamed over it: any
 // failure or a kill leaves an existing file byte for byte as it was, and a failure
 // raises with its reason. A read-only project file is refused, not replaced.
-// Nothing else on disk is created or removed. The current page is restored afterwards;
+// Nothing else on disk is created; what is removed is only the temporary files that
+// earlier saves of this project left when they were killed (RemoveStaleSaveFiles). The
+// current page is restored afterwards;
 // font embedding is switched off as the format wants. The caller sets the pictures'
 // storage first (ApplyPictureStorage) and, after success only, renames and lists the
 // project and clears Modified.

@@ -634,6 +634,135 @@ TEST_F(ProjectFile, AKilledSaveLeavesTheOldOrTheNewFile) {
   std::printf("killed saves: %d left the old file, %d the new one\n", sawOld, sawNew);
 }
 
+// Watches a folder from before a child starts until the child has written at least
+// bytes into a file whose name matches: the moment to kill it in the middle of its save.
+// False when the child ends first.
+class TWriteWatch {
+public:
+  TWriteWatch(const std::string& folder, const std::regex& names) : FFolder(folder), FNames(names) {
+    FFd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (FFd >= 0) inotify_add_watch(FFd, folder.c_str(), IN_CREATE | IN_MODIFY);
+  }
+  ~TWriteWatch() {
+    if (FFd >= 0) close(FFd);
+  }
+  bool WaitFor(pid_t child, int64_t bytes, std::string& name) {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      pollfd p{FFd, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) {
+        if (waitpid(child, nullptr, WNOHANG) == child) return false;
+        continue;
+      }
+      const ssize_t n = read(FFd, buffer, sizeof buffer);
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+        at += ssize_t(sizeof(inotify_event) + e->len);
+        if (e->len == 0 || !std::regex_match(e->name, FNames)) continue;
+        std::error_code ec;
+        if (int64_t(fs::file_size(FFolder + "/" + e->name, ec)) >= bytes && !ec) {
+          name = e->name;
+          return true;
+        }
+      }
+    }
+  }
+
+private:
+  std::string FFolder;
+  std::regex FNames;
+  int FFd = -1;
+};
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Three saves killed in the middle leave their temporary files, the project save's and
+// a container's saved over the project (the three started before any wrote, so that
+// none removes another's). The next save, in a process started after them, removes
+// those three and nothing else: not a file of the user's of a name like theirs, one
+// written after that process started, another project's, a folder or a link.
+TEST_F(ProjectFile, TheNextSaveRemovesWhatKilledSavesLeft) {
+  const std::string jpeg = NoisePicture(dir);
+  const int pages = PagesFor(jpeg, 16);
+  const std::string folder = dir.File("cards");
+  fs::create_directory(folder);
+  const std::string file = folder + "/p.ort";
+  {
+    TdtpDocument old;
+    old.CurrentPage()->SetName("Old");
+    SaveProjectFile(old, file);
+  }
+  const std::regex ours(R"(\.p\.ort\.([0-9a-f]{8}|[A-Za-z0-9]{6})\.tmp)");
+  const std::string save = "save|" + jpeg + "|" + std::to_string(pages) + "|" + file + "|";
+  struct {
+    const char* What;
+    std::string Order;
+    int64_t Bytes;  // written into the temporary file when the kill comes
+    pid_t Child = -1;
+    int Gate = -1;
+  } kills[] = {
+      {"a project save at its first bytes", save + dir.File("ready0") + "|" + dir.File("report0"), 1},
+      {"a project save half-way", save + dir.File("ready1") + "|" + dir.File("report1"), 8 << 20},
+      {"a container saved over the project", "storage|" + file + "|16|" + dir.File("ready2") + "|" + dir.File("report2"), 1},
+  };
+  std::vector<std::unique_ptr<TWriteWatch>> ready;
+  for (auto& k : kills) {
+    ready.push_back(std::make_unique<TWriteWatch>(dir.Path().string(), std::regex("ready" + std::to_string(ready.size()))));
+    k.Child = StartChild(k.Order, &k.Gate);
+    ASSERT_GT(k.Child, 0);
+  }
+  for (size_t i = 0; i < 3; ++i) {
+    std::string name;
+    ASSERT_TRUE(ready[i]->WaitFor(kills[i].Child, 1, name)) << kills[i].What << ": ended before it was ready";
+  }
+  std::vector<std::string> left;
+  for (auto& k : kills) {
+    TWriteWatch watch(folder, ours);
+    ASSERT_EQ(write(k.Gate, "g", 1), 1);
+    close(k.Gate);
+    std::string name;
+    const bool writing = watch.WaitFor(k.Child, k.Bytes, name);
+    kill(k.Child, SIGKILL);
+    WaitChild(k.Child);
+    ASSERT_TRUE(writing) << k.What << ": the child ended before it wrote its temporary file";
+    ASSERT_TRUE(fs::exists(folder + "/" + name)) << k.What;
+    left.push_back(name);
+  }
+  std::vector<std::string> expected = left;
+  expected.push_back("p.ort");
+  std::sort(expected.begin(), expected.end());
+  ASSERT_EQ(Names(folder), expected);
+
+  // What stays: the user's, another project's, a folder and a link of our names, and one
+  // written after the next save's process starts (dated a day ahead, as it will be then).
+  test::WriteFile(folder + "/.p.ort.notes.tmp", std::vector<uint8_t>{1});
+  test::WriteFile(folder + "/.q.ort.0123abcd.tmp", std::vector<uint8_t>{2});
+  test::WriteFile(folder + "/.p.ort.0badf00d.tmp", std::vector<uint8_t>{3});
+  const timespec later[2] = {{time(nullptr) + 86400, 0}, {time(nullptr) + 86400, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (folder + "/.p.ort.0badf00d.tmp").c_str(), later, 0), 0);
+  fs::create_directory(folder + "/.p.ort.d1r2c3.tmp");
+  test::WriteFile(dir.File("elsewhere"), std::vector<uint8_t>{4});
+  fs::create_symlink(dir.File("elsewhere"), folder + "/.p.ort.1a2b3c4d.tmp");
+  const std::vector<std::string> stay = {".p.ort.0badf00d.tmp", ".p.ort.1a2b3c4d.tmp", ".p.ort.d1r2c3.tmp",
+                                         ".p.ort.notes.tmp", ".q.ort.0123abcd.tmp", "p.ort"};
+
+  const pid_t next = StartChild("save|" + jpeg + "|1|" + file + "|" + dir.File("ready") + "|" + dir.File("report"));
+  ASSERT_GT(next, 0);
+  WaitChild(next);
+  ASSERT_EQ(Report(dir.File("report")).first, "");
+  EXPECT_EQ(Names(folder), stay);
+  EXPECT_TRUE(fs::exists(dir.File("elsewhere")));
+  TdtpDocument loaded;
+  LoadProjectFile(loaded, file);
+  EXPECT_EQ(loaded.PageCount(), 1);
+  EXPECT_NE(loaded.GetPages(0)->Name(), "Old");
+}
+
 // Saving a 100 MB project never holds it in memory: the pictures go through the spill
 // stream and the container's working file.
 TEST_F(ProjectFile, ALargeSaveStaysOutOfMemory) {
