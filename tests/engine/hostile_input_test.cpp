@@ -237,9 +237,9 @@ TEST(HostileInput, TurnedGroupTreesKeepCachesWithinABudgetOfTheOutput) {
   test::RegisterTestGroup();
   RegisterShapeClass<test::TestFillShape>();
   // A small card, so that drawing ten thousand page-sized layers stays quick; the screen
-  // shows it whole in a 1280 x 720 view.
-  constexpr float kWidth = 60, kHeight = 80;
-  constexpr int32_t kViewWidth = 1280, kViewHeight = 720;
+  // shows it whole in a 960 x 540 view.
+  constexpr float kWidth = 45, kHeight = 60;
+  constexpr int32_t kViewWidth = 960, kViewHeight = 540;
   const float screenDpm = kViewHeight / kHeight;
   const float printDpm = DpiToDpm(300.0f);
   const int32_t sheetWidth = int32_t(std::lround(kWidth * printDpm)), sheetHeight = int32_t(std::lround(kHeight * printDpm));
@@ -249,6 +249,9 @@ TEST(HostileInput, TurnedGroupTreesKeepCachesWithinABudgetOfTheOutput) {
     int Levels;
   } trees[] = {{"4 levels: 1,111 groups", 4}, {"5 levels: 11,111 groups", 5}};
   for (const auto& t : trees) {
+    // Under a sanitizer, whose memory is not measured, the larger tree only repeats the
+    // smaller one's paths, many times slower.
+    if (UnderSanitizer() && t.Levels > 4) continue;
     double peak[2] = {};  // upright, turned
     for (bool turned : {false, true}) {
       const std::vector<uint8_t> file = GroupTree(t.Levels, turned, kWidth, kHeight);
