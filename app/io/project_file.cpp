@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <random>
 
+#include "app/io/stale_save_files.h"
 #include "engine/brackets.h"
 #include "engine/document.h"
 #include "engine/page.h"
@@ -121,6 +122,7 @@ void SaveProjectFile(TdtpDocument& document, const std::string& fileName) {
   std::error_code ec;
   if (fs::exists(fileName, ec) && ::access(fileName.c_str(), W_OK) != 0)
     throw EFCreateError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
+  RemoveStaleSaveFiles(fileName);
 
   document.SetFontEmbedding(false);
   // The container is built in a new file beside the project, which takes the project's
@@ -196,7 +198,7 @@ void LoadProjectFile(TdtpDocument& document, const std::string& fileName, int64_
         outer.ReadStream(ProjectZlibDocumentStream, packed);
         outer.Clear();
         packed.SetPosition(0);
-        data = ZlibInflate(packed, inflateCap);
+        data = InflateStorage(packed, inflateCap);
       }
       document.LoadFromStream(*data);
     } else if (isContainer && outer.StreamExists(ProjectDocumentStream)) {
@@ -212,7 +214,7 @@ void LoadProjectFile(TdtpDocument& document, const std::string& fileName, int64_
         std::unique_ptr<TSpillStream> data;
         {
           TFileStream file(fileName, fmOpenRead);
-          data = ZlibInflate(file, inflateCap);
+          data = InflateStorage(file, inflateCap);
         }
         document.LoadFromStream(*data);
       }

@@ -39,7 +39,9 @@ constexpr int ProjectPreviewQuality = 80;
 // is built in a new file beside the project, synced and only then renamed over it: any
 // failure or a kill leaves an existing file byte for byte as it was, and a failure
 // raises with its reason. A read-only project file is refused, not replaced.
-// Nothing else on disk is created or removed. The current page is restored afterwards;
+// Nothing else on disk is created; what is removed is only the temporary files that
+// earlier saves of this project left when they were killed (RemoveStaleSaveFiles). The
+// current page is restored afterwards;
 // font embedding is switched off as the format wants. The caller sets the pictures'
 // storage first (ApplyPictureStorage) and, after success only, renames and lists the
 // project and clears Modified.
@@ -52,10 +54,12 @@ std::unique_ptr<TBitmap32> RenderProjectPreview(TdtpDocument& document);
 
 // Reads a project file in any of its four forms into the document, which is cleared
 // first (pages, undo lists, its own storage) inside an update bracket that is closed on
-// every path. Every inflation runs through ZlibInflate with inflateCap, so a small file
-// that claims gigabytes is refused with the cap's error and leaves no spill file
-// (deflate packs at most about 1032 to 1, so the default cap of 2 GiB is reached only by
-// inputs above about 2.1 MB, and what is inflated goes to disk, not memory).
+// every path. An inflated form must be a container: it is inflated through
+// InflateStorage with inflateCap, which refuses it at its first bytes when they are no
+// container's ("File is not a storage file") or when its index lies or reaches past the
+// cap (the cap's error), and stops where the container ends, so a small file that
+// claims gigabytes costs a few bytes inflated and leaves no spill file. Past the cap
+// anyway, it raises the cap's error (what is inflated goes to disk, not memory).
 // A missing file raises "Cannot find file "<name>""; damaged input raises its reason
 // (a container error, "Damaged compressed data", the cap's message) and leaves the
 // document cleared with no pages. The document is not yet prepared for editing

@@ -730,4 +730,91 @@ void TsdStorage::DetachFile() {
   FSourceFileName.clear();
 }
 
+// ---- an inflated storage ------------------------------------------------------------
+
+int64_t CheckStorageHead(const uint8_t* head, size_t count) {
+  if (std::memcmp(head, kMagic, std::min<size_t>(count, 4)) != 0) throw EReadError(kNotStorage);
+  if (count > 4 && head[4] > kVersion) throw EReadError("File is wrong (future) version");
+  if (count < 14) return -1;
+  const int64_t indexOffset = GetInt(head + 6, 8);
+  if (indexOffset < 0) throw EReadError(kDamaged);
+  return indexOffset;
+}
+
+// The container reaches at least position + more; past the cap it is refused at once.
+void TsdInflatedStorage::Need(int64_t position, int64_t more) {
+  if (more > FCap - position) throw ZlibCapError(FCap);
+  FNeed = std::max(FNeed, position + more);
+}
+
+void TsdInflatedStorage::Take(const uint8_t* data, int64_t count) {
+  const int64_t at = FTaken;
+  FData->WriteBuffer(data, count);
+  FTaken += count;
+  if (at < 14) {
+    const int64_t n = std::min<int64_t>(count, 14 - at);
+    std::memcpy(FHead + at, data, static_cast<size_t>(n));
+    FIndexOffset = CheckStorageHead(FHead, static_cast<size_t>(at + n));
+    if (FIndexOffset >= 0) {
+      Need(FIndexOffset, 4);
+      FParsed = FIndexOffset;
+      // An index that starts inside the head is read from it.
+      if (FIndexOffset < 14) ParseIndex(FHead + FIndexOffset, 14 - FIndexOffset);
+    }
+  }
+  if (FIndexOffset < 0 || FIndexRead) return;
+  const int64_t from = std::max(FParsed, at);
+  if (from < FTaken) ParseIndex(data + (from - at), FTaken - from);
+}
+
+// The index as its bytes pass: the count, then each entry's offset, size and name
+// length, its name skipped. Each step raises the least length the container has: the
+// rest of the index, then each stream's end; once the index is read, that is its end.
+void TsdInflatedStorage::ParseIndex(const uint8_t* data, int64_t count) {
+  while (count > 0 && !FIndexRead) {
+    if (FNameLeft > 0) {
+      const int64_t n = std::min(count, FNameLeft);
+      FNameLeft -= n;
+      FParsed += n;
+      data += n;
+      count -= n;
+    } else {
+      const int want = FEntriesLeft < 0 ? 4 : int(kEntryFixedSize);
+      const int n = int(std::min<int64_t>(count, want - FFieldFill));
+      std::memcpy(FField + FFieldFill, data, size_t(n));
+      FFieldFill += n;
+      FParsed += n;
+      data += n;
+      count -= n;
+      if (FFieldFill < want) break;
+      FFieldFill = 0;
+      if (FEntriesLeft < 0) {
+        FEntriesLeft = GetInt(FField, 4);
+        if (FEntriesLeft < 0) throw EReadError(kDamaged);
+        if (FEntriesLeft > (FCap - FParsed) / kEntryFixedSize) throw ZlibCapError(FCap);
+      } else {
+        const int64_t offset = GetInt(FField, 8), size = GetInt(FField + 8, 8), nameLength = GetInt(FField + 16, 4);
+        if (size < 0 || nameLength < 0 || (size > 0 && offset < kWorkingIndexOffset)) throw EReadError(kDamaged);
+        if (size > 0) Need(offset, size);
+        FNameLeft = nameLength;
+        --FEntriesLeft;
+      }
+    }
+    Need(FParsed, FNameLeft);
+    Need(FParsed + FNameLeft, FEntriesLeft * kEntryFixedSize);
+    FIndexRead = FEntriesLeft == 0 && FNameLeft == 0;
+  }
+}
+
+std::unique_ptr<TSpillStream> TsdInflatedStorage::Release() {
+  FData->SetPosition(0);
+  return std::move(FData);
+}
+
+std::unique_ptr<TSpillStream> InflateStorage(TStream& source, int64_t cap) {
+  TsdInflatedStorage storage(cap);
+  ZlibInflate(source, storage, cap);
+  return storage.Release();
+}
+
 }  // namespace orv

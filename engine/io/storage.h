@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/rtl/stream.h"
+#include "platform/rtl/zlib_stream.h"
 
 namespace orv {
 
@@ -135,5 +136,46 @@ private:
   std::vector<uint8_t> FBuffer;
   std::mt19937 FRandom;
 };
+
+// The first count bytes of a storage file (any number of them), checked as soon as they
+// are there: the signature and the version raise what opening the storage raises, a
+// negative index offset that it is damaged. Returns the index offset once the first 14
+// bytes are there, -1 before.
+int64_t CheckStorageHead(const uint8_t* head, size_t count);
+
+// Takes a storage file as an inflater brings it, into a stream that spills. Its first
+// bytes are checked before any more are inflated, and its index is followed as it goes
+// by, so that a container that would end past cap is refused as soon as it says so and
+// the inflation stops where the container ends: a small packed file that claims
+// gigabytes costs its first bytes, not the cap. What is taken is left for
+// TsdStorage::LoadFromStream to read as it reads any storage.
+class TsdInflatedStorage : public TInflateSink {
+public:
+  explicit TsdInflatedStorage(int64_t cap) : FCap(cap) {}
+  int64_t Room() override { return FNeed - FTaken; }
+  void Take(const uint8_t* data, int64_t count) override;
+  // The bytes taken, at position 0.
+  std::unique_ptr<TSpillStream> Release();
+
+private:
+  void Need(int64_t position, int64_t more);
+  void ParseIndex(const uint8_t* data, int64_t count);
+
+  int64_t FCap;
+  std::unique_ptr<TSpillStream> FData = std::make_unique<TSpillStream>();
+  int64_t FTaken = 0;
+  int64_t FNeed = 14;  // the least length the container has, as far as it has shown itself
+  uint8_t FHead[14] = {};
+  int64_t FIndexOffset = -1;
+  int64_t FParsed = 0;        // the index is read up to here
+  uint8_t FField[20] = {};    // the count or an entry's fixed part, as its bytes come
+  int FFieldFill = 0;
+  int64_t FEntriesLeft = -1;  // -1 until the count is read
+  int64_t FNameLeft = 0;
+  bool FIndexRead = false;
+};
+
+// The zlib stream at source's position inflated as a storage file (TsdInflatedStorage).
+std::unique_ptr<TSpillStream> InflateStorage(TStream& source, int64_t cap);
 
 }  // namespace orv

@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <signal.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -436,9 +440,19 @@ void WriteText(const std::string& file, const std::string& text) {
   std::ofstream(file) << text;
 }
 
+// A child started with a gate waits, once ready, for a byte on its standard input.
+constexpr const char* kGateVariable = "ORVELLE_PROJECT_GATE";
+
+void WaitForGate() {
+  char go = 0;
+  if (std::getenv(kGateVariable)) (void)!read(0, &go, 1);
+}
+
 // "save|<jpeg>|<pages>|<target>|<ready file>|<report file>": a project of that many
 // pages each holding the picture, saved over target; the report gets the peak growth in
-// MB. "load|<file>|<cap>|<report file>": the report gets the error and the growth.
+// MB. "storage|<target>|<megabytes>|<ready file>|<report file>": a container of one
+// stream of noise saved over target. "load|<file>|<cap>|<report file>": the report gets
+// the error and the growth.
 [[noreturn]] void RunChild(const std::string& order) {
   RegisterShapeKinds();
   const std::vector<std::string> a = Split(order);
@@ -455,8 +469,21 @@ void WriteText(const std::string& file, const std::string& text) {
     }
     doc.SetCurrentPageIndex(0);
     WriteText(a[4], "ready");
+    WaitForGate();
     const TWorkUsage usage = MeasureWork([&] { SaveProjectFile(doc, a[3]); });
     WriteText(a[5], (usage.Finished ? "" : usage.Failure) + "|" + std::to_string(usage.PeakMegabytes));
+    _exit(0);
+  }
+  if (a.size() == 5 && a[0] == "storage") {
+    std::vector<uint8_t> noise(size_t(std::stoll(a[2])) << 20);
+    std::mt19937 random(3);
+    for (auto& b : noise) b = uint8_t(random());
+    TMemoryStream bytes(noise);
+    TsdStorage storage;
+    storage.WriteStream(ProjectDocumentStream, bytes);
+    WriteText(a[3], "ready");
+    WaitForGate();
+    storage.SaveToFile(a[1]);
     _exit(0);
   }
   if (a.size() == 4 && a[0] == "load") {
@@ -473,12 +500,23 @@ const bool kIsChild = [] {
   return false;
 }();
 
-pid_t StartChild(const std::string& order) {
+// With gate, the child waits once ready until a byte is written to *gate.
+pid_t StartChild(const std::string& order, int* gate = nullptr) {
+  int pipeEnds[2] = {-1, -1};
+  if (gate && pipe(pipeEnds) != 0) return -1;
   const pid_t child = fork();
   if (child == 0) {
+    if (gate) {
+      dup2(pipeEnds[0], 0);
+      setenv(kGateVariable, "1", 1);
+    }
     setenv(kChildVariable, order.c_str(), 1);
     execl("/proc/self/exe", "project_child", static_cast<char*>(nullptr));
     _exit(4);
+  }
+  if (gate) {
+    close(pipeEnds[0]);
+    *gate = pipeEnds[1];
   }
   return child;
 }
@@ -496,36 +534,90 @@ std::pair<std::string, double> Report(const std::string& file) {
   return {parts[0], std::stod(parts[1])};
 }
 
-// A megabyte that inflates to a gigabyte, as a whole file and as "pageor": refused at
-// the cap, with no spill file left and far less memory than the cap taken.
-TEST_F(ProjectFile, AZlibBombIsRefusedAtTheCap) {
-  const std::vector<uint8_t> packed = test::ZlibZeroBomb(int64_t(1) << 30);
-  ASSERT_LT(packed.size(), 1'200'000u);
+// The first bytes of a container whose index lies at indexOffset, then its index: count
+// entries, each a stream of size bytes at offset with a name of nameLength letters.
+std::vector<uint8_t> ContainerHead(int64_t indexOffset, int32_t count = 0, int64_t offset = 0, int64_t size = 0) {
+  std::vector<uint8_t> b = {'S', 'T', 'O', 'R', 1, 1};
+  auto put = [&b](uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  put(uint64_t(indexOffset), 8);
+  if (indexOffset > (1 << 20)) return b;
+  b.resize(size_t(indexOffset), 0);
+  put(uint32_t(count), 4);
+  if (count > 0) {
+    put(uint64_t(offset), 8);
+    put(uint64_t(size), 8);
+    put(6, 4);
+    for (char c : std::string("pageor")) b.push_back(uint8_t(c));
+  }
+  return b;
+}
+
+// Packed files that claim gigabytes, as a whole file and as "pageor": refused at their
+// first bytes when those are no container's, at the index when it lies or reaches past
+// the cap, and read only up to the container's end when a good one comes first. Each
+// costs a few bytes inflated (the inflater's own count), no spill file, and memory far
+// below what the stream claims.
+TEST_F(ProjectFile, ZlibBombsStopAtTheirFirstBytes) {
   const std::string tmp = dir.File("tmp");
   fs::create_directory(tmp);
   const char* oldTmp = std::getenv("TMPDIR");
   const std::string keepTmp = oldTmp ? oldTmp : "";
   setenv("TMPDIR", tmp.c_str(), 1);
-  const int64_t cap = 64 << 20;
-  for (const auto& [what, bytes] :
-       std::vector<std::pair<std::string, std::vector<uint8_t>>>{{"whole file", packed}, {"pageor", Container({{"pageor", packed}})}}) {
-    const std::string file = dir.File("bomb.ort");
-    test::WriteFile(file, bytes);
-    TdtpDocument doc;
-    EXPECT_EQ(ErrorOf([&] { LoadProjectFile(doc, file, cap); }), "Decompressed data exceeds 67108864 bytes") << what;
-    EXPECT_TRUE(fs::is_empty(tmp)) << what;
-    EXPECT_EQ(doc.PageCount(), 0);
-
-    if (UnderSanitizer()) continue;
-    const pid_t child = StartChild("load|" + file + "|" + std::to_string(cap) + "|" + dir.File("report"));
-    ASSERT_GT(child, 0);
-    WaitChild(child);
-    const auto [error, megabytes] = Report(dir.File("report"));
-    EXPECT_EQ(error, "Decompressed data exceeds 67108864 bytes") << what;
-    EXPECT_GE(megabytes, 0) << what;
-    EXPECT_LT(megabytes, 64) << what << ": the child's peak resident memory grew by " << megabytes << " MB";
+  const int64_t gib4 = int64_t(4) << 30;
+  const std::vector<uint8_t> card = DocumentContainer();
+  const std::string capError = "Decompressed data exceeds 2147483647 bytes";
+  const struct {
+    const char* What;
+    std::vector<uint8_t> Packed;
+    std::string Error;  // empty: the card loads
+    int64_t MostInflated;
+  } cases[] = {
+      {"4 GiB of zeros", test::ZlibZeroBomb(gib4), "File is not a storage file", 14},
+      {"a later version, then 4 GiB of zeros", test::ZlibBomb({'S', 'T', 'O', 'R', 2, 1}, gib4),
+       "File is wrong (future) version", 14},
+      {"an index at 4 GiB, then 4 GiB of zeros", test::ZlibBomb(ContainerHead(gib4), gib4), capError, 14},
+      {"an index of more entries than the cap holds", test::ZlibBomb(ContainerHead(82, 1 << 27), gib4), capError, 86},
+      {"an index of a stream past the cap", test::ZlibBomb(ContainerHead(82, 1, 112, gib4), gib4), capError, 106},
+      {"a card, then 4 GiB of zeros", test::ZlibBomb(card, gib4), "", int64_t(card.size())},
+  };
+  for (const auto& c : cases) {
+    for (bool pageor : {false, true}) {
+      const std::string what =
+          std::string(c.What) + (pageor ? " as \"pageor\"" : " as the whole file") + " (" + std::to_string(c.Packed.size()) + " bytes)";
+      const std::string file = dir.File("bomb.ort");
+      test::WriteFile(file, pageor ? Container({{"pageor", c.Packed}}) : c.Packed);
+      TdtpDocument doc;
+      std::string error;
+      const int64_t before = ZlibBytesInflated();
+      const TWorkUsage usage = MeasureWork([&] { error = ErrorOf([&] { LoadProjectFile(doc, file); }); });
+      const int64_t inflated = ZlibBytesInflated() - before;
+      ASSERT_TRUE(usage.Finished) << what << ": " << usage.Failure;
+      EXPECT_EQ(error, c.Error) << what;
+      EXPECT_LE(inflated, c.MostInflated) << what;
+      EXPECT_LT(usage.PeakMegabytes, 512.0) << what;
+      EXPECT_TRUE(fs::is_empty(tmp)) << what;
+      if (c.Error.empty())
+        ExpectCard(doc, what);
+      else
+        EXPECT_EQ(doc.PageCount(), 0) << what;
+      RecordProperty(what + ": bytes inflated", std::to_string(inflated));
+    }
   }
   if (oldTmp) setenv("TMPDIR", keepTmp.c_str(), 1); else unsetenv("TMPDIR");
+
+  if (UnderSanitizer()) return;
+  // And the resident memory of a fresh process, which no earlier test has grown.
+  const std::string file = dir.File("bomb.ort");
+  test::WriteFile(file, cases[0].Packed);
+  const pid_t child = StartChild("load|" + file + "|" + std::to_string(TsdStorage::MaxStorageSize) + "|" + dir.File("report"));
+  ASSERT_GT(child, 0);
+  WaitChild(child);
+  const auto [error, megabytes] = Report(dir.File("report"));
+  EXPECT_EQ(error, "File is not a storage file");
+  EXPECT_GE(megabytes, 0);
+  EXPECT_LT(megabytes, 64) << "the child's peak resident memory grew by " << megabytes << " MB";
 }
 
 // A picture of noise that JPEG cannot shrink: about 6 MB at this size.
@@ -599,6 +691,135 @@ TEST_F(ProjectFile, AKilledSaveLeavesTheOldOrTheNewFile) {
   }
   EXPECT_EQ(sawOld + sawNew, 5);
   std::printf("killed saves: %d left the old file, %d the new one\n", sawOld, sawNew);
+}
+
+// Watches a folder from before a child starts until the child has written at least
+// bytes into a file whose name matches: the moment to kill it in the middle of its save.
+// False when the child ends first.
+class TWriteWatch {
+public:
+  TWriteWatch(const std::string& folder, const std::regex& names) : FFolder(folder), FNames(names) {
+    FFd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (FFd >= 0) inotify_add_watch(FFd, folder.c_str(), IN_CREATE | IN_MODIFY);
+  }
+  ~TWriteWatch() {
+    if (FFd >= 0) close(FFd);
+  }
+  bool WaitFor(pid_t child, int64_t bytes, std::string& name) {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      pollfd p{FFd, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) {
+        if (waitpid(child, nullptr, WNOHANG) == child) return false;
+        continue;
+      }
+      const ssize_t n = read(FFd, buffer, sizeof buffer);
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+        at += ssize_t(sizeof(inotify_event) + e->len);
+        if (e->len == 0 || !std::regex_match(e->name, FNames)) continue;
+        std::error_code ec;
+        if (int64_t(fs::file_size(FFolder + "/" + e->name, ec)) >= bytes && !ec) {
+          name = e->name;
+          return true;
+        }
+      }
+    }
+  }
+
+private:
+  std::string FFolder;
+  std::regex FNames;
+  int FFd = -1;
+};
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Three saves killed in the middle leave their temporary files, the project save's and
+// a container's saved over the project (the three started before any wrote, so that
+// none removes another's). The next save, in a process started after them, removes
+// those three and nothing else: not a file of the user's of a name like theirs, one
+// written after that process started, another project's, a folder or a link.
+TEST_F(ProjectFile, TheNextSaveRemovesWhatKilledSavesLeft) {
+  const std::string jpeg = NoisePicture(dir);
+  const int pages = PagesFor(jpeg, 16);
+  const std::string folder = dir.File("cards");
+  fs::create_directory(folder);
+  const std::string file = folder + "/p.ort";
+  {
+    TdtpDocument old;
+    old.CurrentPage()->SetName("Old");
+    SaveProjectFile(old, file);
+  }
+  const std::regex ours(R"(\.p\.ort\.([0-9a-f]{8}|[A-Za-z0-9]{6})\.tmp)");
+  const std::string save = "save|" + jpeg + "|" + std::to_string(pages) + "|" + file + "|";
+  struct {
+    const char* What;
+    std::string Order;
+    int64_t Bytes;  // written into the temporary file when the kill comes
+    pid_t Child = -1;
+    int Gate = -1;
+  } kills[] = {
+      {"a project save at its first bytes", save + dir.File("ready0") + "|" + dir.File("report0"), 1},
+      {"a project save half-way", save + dir.File("ready1") + "|" + dir.File("report1"), 8 << 20},
+      {"a container saved over the project", "storage|" + file + "|16|" + dir.File("ready2") + "|" + dir.File("report2"), 1},
+  };
+  std::vector<std::unique_ptr<TWriteWatch>> ready;
+  for (auto& k : kills) {
+    ready.push_back(std::make_unique<TWriteWatch>(dir.Path().string(), std::regex("ready" + std::to_string(ready.size()))));
+    k.Child = StartChild(k.Order, &k.Gate);
+    ASSERT_GT(k.Child, 0);
+  }
+  for (size_t i = 0; i < 3; ++i) {
+    std::string name;
+    ASSERT_TRUE(ready[i]->WaitFor(kills[i].Child, 1, name)) << kills[i].What << ": ended before it was ready";
+  }
+  std::vector<std::string> left;
+  for (auto& k : kills) {
+    TWriteWatch watch(folder, ours);
+    ASSERT_EQ(write(k.Gate, "g", 1), 1);
+    close(k.Gate);
+    std::string name;
+    const bool writing = watch.WaitFor(k.Child, k.Bytes, name);
+    kill(k.Child, SIGKILL);
+    WaitChild(k.Child);
+    ASSERT_TRUE(writing) << k.What << ": the child ended before it wrote its temporary file";
+    ASSERT_TRUE(fs::exists(folder + "/" + name)) << k.What;
+    left.push_back(name);
+  }
+  std::vector<std::string> expected = left;
+  expected.push_back("p.ort");
+  std::sort(expected.begin(), expected.end());
+  ASSERT_EQ(Names(folder), expected);
+
+  // What stays: the user's, another project's, a folder and a link of our names, and one
+  // written after the next save's process starts (dated a day ahead, as it will be then).
+  test::WriteFile(folder + "/.p.ort.notes.tmp", std::vector<uint8_t>{1});
+  test::WriteFile(folder + "/.q.ort.0123abcd.tmp", std::vector<uint8_t>{2});
+  test::WriteFile(folder + "/.p.ort.0badf00d.tmp", std::vector<uint8_t>{3});
+  const timespec later[2] = {{time(nullptr) + 86400, 0}, {time(nullptr) + 86400, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (folder + "/.p.ort.0badf00d.tmp").c_str(), later, 0), 0);
+  fs::create_directory(folder + "/.p.ort.d1r2c3.tmp");
+  test::WriteFile(dir.File("elsewhere"), std::vector<uint8_t>{4});
+  fs::create_symlink(dir.File("elsewhere"), folder + "/.p.ort.1a2b3c4d.tmp");
+  const std::vector<std::string> stay = {".p.ort.0badf00d.tmp", ".p.ort.1a2b3c4d.tmp", ".p.ort.d1r2c3.tmp",
+                                         ".p.ort.notes.tmp", ".q.ort.0123abcd.tmp", "p.ort"};
+
+  const pid_t next = StartChild("save|" + jpeg + "|1|" + file + "|" + dir.File("ready") + "|" + dir.File("report"));
+  ASSERT_GT(next, 0);
+  WaitChild(next);
+  ASSERT_EQ(Report(dir.File("report")).first, "");
+  EXPECT_EQ(Names(folder), stay);
+  EXPECT_TRUE(fs::exists(dir.File("elsewhere")));
+  TdtpDocument loaded;
+  LoadProjectFile(loaded, file);
+  EXPECT_EQ(loaded.PageCount(), 1);
+  EXPECT_NE(loaded.GetPages(0)->Name(), "Old");
 }
 
 // Saving a 100 MB project never holds it in memory: the pictures go through the spill
