@@ -78,12 +78,21 @@ void TdtpShape::RenderCached(TBitmap32& bitmap, const TFloatRect& rect, TDeviceC
   if (bitmap.Empty() || !Drawable(rect)) return;
   // An output keeps its caches in its own store and leaves the shape's, the screen's,
   // alone; only without ExactResolution does it take a valid one of those as it is.
+  // A shape holding an editing aid is drawn without it for an output, so the screen's
+  // cache of it is neither taken nor replaced by one; without a store of the output's
+  // own, the cache is made for this draw alone.
   std::unique_ptr<TBitmap32>* cacheSlot = &FCache;
   float* dpmSlot = &FCacheDPM;
-  if (device.Caches && (device.ExactResolution || !CacheValid())) {
+  std::unique_ptr<TBitmap32> ownCache;
+  float ownDpm = 0;
+  const bool apart = device.DeviceType != dtScreen && ShowsScreenOnlyParts();
+  if (device.Caches && (device.ExactResolution || !CacheValid() || apart)) {
     TRenderCaches::TEntry& entry = device.Caches->Entry(this);
     cacheSlot = &entry.Bitmap;
     dpmSlot = &entry.Dpm;
+  } else if (apart) {
+    cacheSlot = &ownCache;
+    dpmSlot = &ownDpm;
   }
   std::unique_ptr<TBitmap32>& cache = *cacheSlot;
   float& cacheDpm = *dpmSlot;
@@ -204,11 +213,19 @@ void TdtpShape::PaintTo(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContex
     PaintCanvas(canvas, device);
   }
   for (const auto& child : FShapes)
-    if (child->Visible() && child->DocWidth() != 0 && (child->DocHeight() != 0 || child->IsLineShape())) {
+    if (child->Visible() && (!child->ScreenOnly || device.DeviceType == dtScreen) && child->DocWidth() != 0 &&
+        (child->DocHeight() != 0 || child->IsLineShape())) {
       TDeviceContext own = device;  // the child's paint transform is its own
       child->Render(bitmap, rect, own, false);
     }
   PaintAfterChildren(bitmap, device);
+}
+
+bool TdtpShape::ShowsScreenOnlyParts() const {
+  if (ScreenOnly) return true;
+  for (const auto& child : FShapes)
+    if (child->Visible() && child->ShowsScreenOnlyParts()) return true;
+  return false;
 }
 
 // ---- paint mapping -----------------------------------------------------------------

@@ -21,8 +21,9 @@ packages=(
   qt6-svg-dev
   # headless windows and the peers the benchmarks compare against
   xvfb xauth xclip x11-utils libcairo2-dev libpango1.0-dev libvips-tools
-  # PDF tools that read back what printing to a PDF file wrote
-  poppler-utils
+  # PDF tools that read back what printing to a PDF file wrote; Ghostscript, which reads
+  # back the PostScript export
+  poppler-utils ghostscript
   # what the export tests read the written pictures' headers and colour spaces with
   libimage-exiftool-perl libtiff-tools imagemagick
   # a second EMF and WMF writer, for the tests only: the same scenes through other hands

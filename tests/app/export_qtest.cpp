@@ -30,17 +30,24 @@
 #include <optional>
 #include <vector>
 
+#include "app/output/export_cmyk.h"
 #include "app/output/export_controller.h"
 #include "app/output/image_export.h"
 #include "app/output/web_export.h"
+#include "app/print/print_controller.h"
+#include "app/print/print_preview.h"
 #include "app/shell/main_window.h"
 #include "app/shell/project_commands.h"
 #include "engine/page.h"
 #include "platform/imaging/image_codec.h"
+#include "qtbridge/control_widget.h"
+#include "qtbridge/printer_list.h"
 #include "shapes/crop_bitmap.h"
+#include "shapes/polygon_shape.h"
 #include "shapes/text_shape.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
+#include "tests/app/card.h"
 #include "tests/support/compare.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/pictures.h"
@@ -256,6 +263,123 @@ private slots:
     a.Draw(0, 0, drawn);
     b.Draw(0, 0, jpeg);
     QVERIFY2(MeanChannelDifference(a, b) < 2 * kJpegMean, "the PDF does not show the page");
+  }
+
+  // PostScript: one page in whole points (150 x 100 mm is 425 x 283 pt) holding the page
+  // losslessly, which Ghostscript draws as poppler draws the PDF export: the same size,
+  // the same pixels within JPEG's loss.
+  void postScriptLikeThePdf() {
+    auto main = Start();
+    MakeCard(main->Document);
+    Answer(Out("card.ps"));
+    Answer(Out("card.pdf"));
+    main->Export().ExportImageAtDpi(300);
+    main->Export().ExportImageAtDpi(300);
+    CheckRestored(*main);
+    const QByteArray ps = Slurp(Out("card.ps"));
+    QVERIFY2(ps.startsWith("%!PS-Adobe-3.0"), ps.left(40).constData());
+    QVERIFY2(ps.contains("%%BoundingBox: 0 0 425 283"), "the page is not 425 x 283 points");
+    QVERIFY(QDir(FHome->path() + "/out").entryList(QDir::Files | QDir::Hidden).size() == 2);
+    QVERIFY2(Run("gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r150",
+                        "-sOutputFile=" + Out("ps.png"), Out("card.ps")}),
+             "gs (ghostscript) did not run");
+    QVERIFY(Run("pdftoppm", {"-r", "150", "-png", "-singlefile", Out("card.pdf"), Out("pdf")}));
+    TBitmap32 fromPs, fromPdf;
+    DecodeImageFile(Out("ps.png").toStdString(), fromPs);
+    DecodeImageFile(Out("pdf.png").toStdString(), fromPdf);
+    QCOMPARE(fromPs.Width(), fromPdf.Width());
+    QCOMPARE(fromPs.Height(), fromPdf.Height());
+    QCOMPARE(fromPs.Width(), 885);  // 425 pt at 150 dpi
+    const double mean = MeanChannelDifference(fromPs, fromPdf);
+    QVERIFY2(mean < 2, qPrintable(QString("mean difference %1").arg(mean)));
+    // A photo pixel, so that two blank pages do not pass.
+    QVERIFY(!NearColor(fromPs.Pixel(300, 250), Color32(255, 255, 255), 30));
+  }
+
+  // An empty photo spot tells the user what to do on the screen only: the export at
+  // 300 dpi, the transparent PNG, the page the CMYK export converts and a print to file
+  // show its white sheet alone; the screen, before and after them, the text. The screen
+  // paints first, so that its cache of the spot is there to be taken. A black square in
+  // the page's corner shows that the outputs are not blank.
+  void anEmptyPhotoSpotPrintsNoHint() {
+    auto main = Start();
+    TdtpDocument& doc = main->Document;
+    doc.SetPageWidth(100);
+    doc.SetPageHeight(70);
+    auto mark = std::make_unique<TdtpRectangleShape>();
+    mark->SetDocBounds(2, 2, 5, 5);
+    mark->SetFillColor(TColorFromBits(0x000000));
+    mark->SetOutlineWidth(0);
+    doc.ShapeAdd(std::move(mark));
+    auto photo = std::make_unique<TdtpCropBitmap>();
+    photo->SetDocBounds(20, 15, 60, 40);
+    TdtpCropBitmap* spot = photo.get();
+    doc.ShapeAdd(std::move(photo));
+    QVERIFY(spot->GetPlaceholderMemo());
+    spot->GetPlaceholderMemo()->SetText(main->Constant("strplaceimage").toStdU16String());
+    auto dark = [](TColor32 c) {
+      return AlphaComponent(c) > 128 && RedComponent(c) < 128 && GreenComponent(c) < 128 && BlueComponent(c) < 128;
+    };
+    // The dark pixels of a picture of the page beyond the square, which starts at the
+    // picture's first dark pixel; -1 when there is none (a blank picture).
+    auto beyondTheSquare = [&](const TBitmap32& b, double pxPerMm) {
+      int left = b.Width(), top = b.Height();
+      for (int32_t y = 0; y < b.Height(); ++y)
+        for (int32_t x = 0; x < b.Width(); ++x)
+          if (dark(b.Pixel(x, y))) {
+            left = std::min(left, x);
+            top = std::min(top, y);
+          }
+      if (left == b.Width()) return -1;
+      const int side = int(std::ceil(6 * pxPerMm));
+      int n = 0;
+      for (int32_t y = 0; y < b.Height(); ++y)
+        for (int32_t x = 0; x < b.Width(); ++x) n += dark(b.Pixel(x, y)) && (x > left + side || y > top + side);
+      return n;
+    };
+    auto onScreen = [&] {
+      main->DocumentWidget->repaint();
+      const QImage shown = main->DocumentWidget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+      const TRect r = spot->GetScreenRect();
+      int n = 0;
+      for (int y = std::max(r.Top + 3, 0); y < std::min(r.Bottom - 3, shown.height()); ++y)
+        for (int x = std::max(r.Left + 3, 0); x < std::min(r.Right - 3, shown.width()); ++x)
+          n += qGray(shown.pixel(x, y)) < 128;
+      return n;
+    };
+    QVERIFY(onScreen() > 20);
+
+    const double at300 = 300 / 25.4;
+    TBitmap32 written;
+    Answer(Out("spot.png"));
+    main->Export().ExportImageAtDpi(300);
+    DecodeImageFile(Out("spot.png").toStdString(), written);
+    QCOMPARE(beyondTheSquare(written, at300), 0);
+    Answer(Out("clear.png"));
+    main->Export().ExportTransparentPng(300);
+    DecodeImageFile(Out("clear.png").toStdString(), written);
+    QCOMPARE(AlphaComponent(written.Pixel(int(50 * at300), int(35 * at300))), uint8_t(255));  // the white sheet
+    QCOMPARE(beyondTheSquare(written, at300), 0);
+    QCOMPARE(RenderPageForCMYK(main->Export(), 300, written), 300);
+    QCOMPARE(beyondTheSquare(written, at300), 0);
+
+    {
+      TfrmPrint window(main->Print());
+      window.show();
+      for (QAction* printer : window.printers1->actions())
+        if (printer->text() == PrintToFileName) printer->trigger();
+      QCOMPARE(window.labprinter1->text(), QString(PrintToFileName));
+      TPrintDialogSettings settings;
+      settings.PrintToFile = true;
+      settings.OutputFile = Out("spot.pdf").toStdString();
+      FDialogs->PrintAnswers.push_back(settings);
+      window.sBitBtn6->click();
+    }
+    QVERIFY(Run("pdftoppm", {"-r", "300", "-png", "-singlefile", Out("spot.pdf"), Out("printed")}));
+    DecodeImageFile(Out("printed.png").toStdString(), written);
+    QCOMPARE(beyondTheSquare(written, at300), 0);
+
+    QVERIFY(onScreen() > 20);
   }
 
   // Cancel writes nothing; an unwritable folder reports why and keeps the file that was
