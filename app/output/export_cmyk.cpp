@@ -205,6 +205,9 @@ void TExportCMYK::BuildControls() {
   sButton1->setObjectName("sButton1");
   sButton2 = new QPushButton("Close", this);
   sButton2->setObjectName("sButton2");
+  // Save is the dialog's default from the start: a button that becomes the default
+  // once it has had the focus draws a frame that makes it, and the dialog, taller.
+  sButton1->setDefault(true);
   buttons->addStretch(1);
   buttons->addWidget(sButton1);
   buttons->addWidget(sButton2);
@@ -213,7 +216,9 @@ void TExportCMYK::BuildControls() {
   // dialog is, so that a long name widens nothing.
   lbSaved = label("lbSaved", "");
   lbSaved->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  lbSaved->setMinimumHeight(lbSaved->fontMetrics().height());
+  lbSaved->setText("Saved");
+  lbSaved->setFixedHeight(lbSaved->sizeHint().height());
+  lbSaved->clear();
   lbSaved->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(lbSaved);
 

@@ -291,6 +291,7 @@ private slots:
     auto main = Start();
     TExportCMYK& dialog = Shown(*main);
     QTRY_VERIFY(dialog.isVisible());
+    QApplication::processEvents();
     const int height = dialog.height();
     QCOMPARE(dialog.lbSaved->text(), QString());
     dialog.sRadioGroup1_1->setChecked(true);

@@ -265,35 +265,54 @@ private slots:
     QVERIFY2(MeanChannelDifference(a, b) < 2 * kJpegMean, "the PDF does not show the page");
   }
 
-  // PostScript: one page in whole points (150 x 100 mm is 425 x 283 pt) holding the page
-  // losslessly, which Ghostscript draws as poppler draws the PDF export: the same size,
-  // the same pixels within JPEG's loss.
+  // PostScript: one page in whole points (150 x 100 mm is 425.2 x 283.5, so 425 x 283 pt)
+  // holding the page losslessly. On a 6 x 4 inch card Ghostscript draws it as poppler
+  // draws the PDF export: the same size, the same pixels within the PDF's JPEG loss.
   void postScriptLikeThePdf() {
     auto main = Start();
     MakeCard(main->Document);
+    Answer(Out("rounded.ps"));
+    main->Export().ExportImageAtDpi(300);
+    const QByteArray rounded = Slurp(Out("rounded.ps"));
+    QVERIFY2(rounded.startsWith("%!PS-Adobe-3.0"), rounded.left(40).constData());
+    QVERIFY2(rounded.contains("%%BoundingBox: 0 0 425 283"), "the page is not 425 x 283 points");
+
+    main->Document.SetPageWidth(152.4f);
+    main->Document.SetPageHeight(101.6f);
     Answer(Out("card.ps"));
     Answer(Out("card.pdf"));
     main->Export().ExportImageAtDpi(300);
     main->Export().ExportImageAtDpi(300);
     CheckRestored(*main);
-    const QByteArray ps = Slurp(Out("card.ps"));
-    QVERIFY2(ps.startsWith("%!PS-Adobe-3.0"), ps.left(40).constData());
-    QVERIFY2(ps.contains("%%BoundingBox: 0 0 425 283"), "the page is not 425 x 283 points");
-    QVERIFY(QDir(FHome->path() + "/out").entryList(QDir::Files | QDir::Hidden).size() == 2);
-    QVERIFY2(Run("gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r150",
-                        "-sOutputFile=" + Out("ps.png"), Out("card.ps")}),
-             "gs (ghostscript) did not run");
-    QVERIFY(Run("pdftoppm", {"-r", "150", "-png", "-singlefile", Out("card.pdf"), Out("pdf")}));
+    QVERIFY(Slurp(Out("card.ps")).contains("%%BoundingBox: 0 0 432 288"));
+    QCOMPARE(QDir(FHome->path() + "/out").entryList(QDir::Files | QDir::Hidden).size(), 3);
+    // Ghostscript and poppler each draw a page at 150 dpi: the same size. The pixels are
+    // compared where neither renderer resamples the image, at its own 300 dpi: at 150
+    // their rules for which pixel an image's sample lands on differ by one pixel, which
+    // alone makes 4 levels on a photo (gs and pdftoppm reading the same PDF differ so).
+    const auto drawn = [this](const QString& file, int dpi, const QString& name, TBitmap32& into) {
+      const QString png = Out(name + ".png");
+      const bool ps = file.endsWith(".ps");
+      const bool ran = ps ? bool(Run("gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m",
+                                            "-r" + QString::number(dpi), "-sOutputFile=" + png, file}))
+                          : bool(Run("pdftoppm", {"-r", QString::number(dpi), "-png", "-singlefile", file, Out(name)}));
+      if (ran) DecodeImageFile(png.toStdString(), into);
+      return ran;
+    };
     TBitmap32 fromPs, fromPdf;
-    DecodeImageFile(Out("ps.png").toStdString(), fromPs);
-    DecodeImageFile(Out("pdf.png").toStdString(), fromPdf);
-    QCOMPARE(fromPs.Width(), fromPdf.Width());
-    QCOMPARE(fromPs.Height(), fromPdf.Height());
-    QCOMPARE(fromPs.Width(), 885);  // 425 pt at 150 dpi
+    QVERIFY2(drawn(Out("card.ps"), 150, "ps150", fromPs), "gs (ghostscript) did not run");
+    QVERIFY(drawn(Out("card.pdf"), 150, "pdf150", fromPdf));
+    QCOMPARE(fromPs.Width(), 900);  // 432 pt at 150 dpi
+    QCOMPARE(fromPs.Height(), 600);
+    QCOMPARE(fromPdf.Width(), fromPs.Width());
+    QCOMPARE(fromPdf.Height(), fromPs.Height());
+    QVERIFY(drawn(Out("card.ps"), 300, "ps300", fromPs));
+    QVERIFY(drawn(Out("card.pdf"), 300, "pdf300", fromPdf));
+    QCOMPARE(fromPs.Width(), 1800);
     const double mean = MeanChannelDifference(fromPs, fromPdf);
     QVERIFY2(mean < 2, qPrintable(QString("mean difference %1").arg(mean)));
     // A photo pixel, so that two blank pages do not pass.
-    QVERIFY(!NearColor(fromPs.Pixel(300, 250), Color32(255, 255, 255), 30));
+    QVERIFY(!NearColor(fromPs.Pixel(600, 500), Color32(255, 255, 255), 30));
   }
 
   // An empty photo spot tells the user what to do on the screen only: the export at
