@@ -36,28 +36,6 @@ namespace disk_full_qtest {
 
 namespace {
 
-// The message box's text while it lives; the box is closed with OK. The CMYK dialog,
-// modal itself, is passed over.
-class TMessageWatch {
-public:
-  TMessageWatch() {
-    QObject::connect(&FTimer, &QTimer::timeout, [this] {
-      QWidget* dialog = QApplication::activeModalWidget();
-      auto* label = dialog ? dialog->findChild<QLabel*>("Message") : nullptr;
-      if (!label || dialog == FLast) return;
-      FLast = dialog;
-      Shown << label->text();
-      QTest::keyClick(dialog, Qt::Key_Return);
-    });
-    FTimer.start(10);
-  }
-  QStringList Shown;
-
-private:
-  QPointer<QWidget> FLast;
-  QTimer FTimer;
-};
-
 // A folder with no room for a save: a tmpfs of 512 kB filled to its last 8 kB, or,
 // where none can be mounted, the process's file size limit at 8 kB (SIGXFSZ ignored,
 // so that the write fails instead of the process) while it lives.

@@ -54,27 +54,6 @@ QString ToolSays(const QString& tool, const QStringList& arguments) {
   return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// The text of the message dialog that shows while it lives, closed with OK. The export
-// dialog, modal itself, is passed over.
-class TMessageWatch {
-public:
-  TMessageWatch() {
-    QObject::connect(&FTimer, &QTimer::timeout, [this] {
-      QWidget* dialog = QApplication::activeModalWidget();
-      auto* label = dialog ? dialog->findChild<QLabel*>("Message") : nullptr;
-      if (!label) return;
-      FTimer.stop();
-      Text = label->text();
-      QTest::keyClick(dialog, Qt::Key_Return);
-    });
-    FTimer.start(10);
-  }
-  QString Text;
-
-private:
-  QTimer FTimer;
-};
-
 }  // namespace
 
 class ExportCMYKTest : public QObject {
@@ -456,8 +435,8 @@ private slots:
     Answer(target);
     TMessageWatch message;
     dialog.sButton1Click();
-    QVERIFY2(message.Text.startsWith("save file error !!!"), qPrintable(message.Text));
-    QVERIFY2(message.Text.contains(said), qPrintable(message.Text));
+    QVERIFY2(message.Shown.value(0).startsWith("save file error !!!"), qPrintable(message.Shown.value(0)));
+    QVERIFY2(message.Shown.value(0).contains(said), qPrintable(message.Shown.value(0)));
     QCOMPARE(Slurp(target), QByteArray("the earlier card"));
     QCOMPARE(QDir(Home("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"card.jpg"});
     if (!body.isEmpty()) QVERIFY(!QDir(InputFolder("jpgicc")).exists());
@@ -523,7 +502,7 @@ private slots:
     TExportCMYK& dialog = Shown(*main);
     TMessageWatch message;
     dialog.sButton1Click();
-    QVERIFY2(message.Text.startsWith("save file error !!!\n\nThe page is too large"), qPrintable(message.Text));
+    QVERIFY2(message.Shown.value(0).startsWith("save file error !!!\n\nThe page is too large"), qPrintable(message.Shown.value(0)));
     QVERIFY(FDialogs->SaveRequests.empty());
     QVERIFY(main->Document.UndoEnabled());
   }

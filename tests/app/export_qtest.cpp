@@ -70,26 +70,6 @@ std::optional<QString> Run(const QString& program, const QStringList& arguments)
   return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
-// The texts of the message dialogs that show while it lives; each is closed with OK.
-class TMessageWatch {
-public:
-  TMessageWatch() {
-    QObject::connect(&FTimer, &QTimer::timeout, [this] {
-      QWidget* dialog = QApplication::activeModalWidget();
-      if (!dialog || dialog == FLast) return;
-      FLast = dialog;
-      if (auto* message = dialog->findChild<QLabel*>("Message")) Shown << message->text();
-      QTest::keyClick(dialog, Qt::Key_Return);
-    });
-    FTimer.start(10);
-  }
-  QStringList Shown;
-
-private:
-  QPointer<QWidget> FLast;
-  QTimer FTimer;
-};
-
 // An A4 card: a photo (opaque, 30..130 x 40..115 mm) and a line of text, white around.
 void MakeA4Card(TdtpDocument& doc) {
   doc.SetPageWidth(210);
