@@ -3,7 +3,13 @@
 #include <cairo-ps.h>
 #include <cairo.h>
 
+#include <sys/resource.h>
+#include <sys/statvfs.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -47,7 +53,26 @@ void Check(cairo_status_t status, const TCairoSink& sink) {
   if (status != CAIRO_STATUS_SUCCESS) throw EWriteError(std::string("PostScript: ") + cairo_status_to_string(status));
 }
 
+// cairo builds the page in a temporary file of its own (tmpfile(), in P_tmpdir) and
+// frees memory twice when a write to that file fails. So the room it may need there is
+// asked for first: the image as ASCII85 text of its bytes, a quarter more than the
+// bytes, however little they deflate; without it the write fails here, cleanly.
+void CheckCairoRoom(const TBitmap32& bitmap) {
+  const uint64_t need = uint64_t(bitmap.Width()) * uint64_t(bitmap.Height()) * 3 * 5 / 4 + (1 << 20);
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < need) {
+    const std::string reason = std::strerror(EFBIG);
+    throw EWriteError("Cannot write file \"" + std::string(P_tmpdir) + "\". " + reason, reason);
+  }
+  struct statvfs room {};
+  if (statvfs(P_tmpdir, &room) == 0 && uint64_t(room.f_bavail) * room.f_frsize < need) {
+    const std::string reason = std::string(std::strerror(ENOSPC)) + " (in " + P_tmpdir + ")";
+    throw EWriteError("Cannot write file \"" + std::string(P_tmpdir) + "\". " + reason, reason);
+  }
+}
+
 void WritePage(const TBitmap32& bitmap, int widthPt, int heightPt, TStream& stream) {
+  CheckCairoRoom(bitmap);
   TCairoSink sink;
   sink.Stream = &stream;
   {

@@ -157,7 +157,9 @@ int64_t THandleStream::Seek(int64_t offset, TSeekOrigin origin) {
 }
 
 void THandleStream::SetSize(int64_t newSize) {
-  if (newSize < 0 || FFd < 0 || ::ftruncate(FFd, newSize) != 0) throw EStreamError("Stream size error");
+  if (newSize < 0 || FFd < 0) throw EStreamError("Stream size error");
+  // Growing a file is writing it: past a size limit it fails as a write does.
+  if (::ftruncate(FFd, newSize) != 0) RaiseWriteError(errno);
   if (Position() > newSize) Seek(newSize, soBeginning);
 }
 

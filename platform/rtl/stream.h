@@ -107,6 +107,7 @@ public:
   // reason (a full disk, a file past its size limit) as its Reason().
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  // Raises EWriteError as Write does when the system refuses the size.
   void SetSize(int64_t newSize) override;
   // Pushes written bytes to the disk; raises EWriteError when the system reports a failure.
   void Flush();
