@@ -391,6 +391,12 @@ public:
   bool AlwaysCache() const { return FAlwaysCache; }
   void SetAlwaysCache(bool v) { FAlwaysCache = v; }
   bool BuiltIn = false;
+  // An editing aid (the hint of an empty picture spot): drawn on the screen only, never
+  // into an export, a print or a preview of one.
+  bool ScreenOnly = false;
+  // Whether a visible part of the shape, itself or below it, is ScreenOnly: its picture
+  // then differs between the screen and an output, which never share a cache of it.
+  bool ShowsScreenOnlyParts() const;
   int16_t InsertCursor = -3;  // cross
   int32_t TrackHandleIndex = -1;
   float CurbLeft() const { return FCurbLeft; }

@@ -81,19 +81,31 @@ void TdtpShape::RenderCached(TBitmap32& bitmap, const TFloatRect& rect, TDeviceC
   TKeptScope kept(*this, device);
   // An output keeps its caches in its own store and leaves the shape's, the screen's,
   // alone; only without ExactResolution does it take a valid one of those as it is.
+  // A shape holding an editing aid is drawn without it for an output, so the screen's
+  // cache of it is neither taken nor replaced by one; without a store of the output's
+  // own, the cache is made for this draw alone.
   std::unique_ptr<TBitmap32>* cacheSlot = &FCache;
   float* dpmSlot = &FCacheDPM;
   uint64_t* usedSlot = &FCacheUsed;
-  if (device.Caches && (device.ExactResolution || !CacheValid())) {
+  std::unique_ptr<TBitmap32> ownCache;
+  float ownDpm = 0;
+  uint64_t ownUsed = 0;
+  const bool apart = device.DeviceType != dtScreen && ShowsScreenOnlyParts();
+  if (device.Caches && (device.ExactResolution || !CacheValid() || apart)) {
     TRenderCaches::TEntry& entry = device.Caches->Entry(this);
     cacheSlot = &entry.Bitmap;
     dpmSlot = &entry.Dpm;
     usedSlot = &entry.Used;
+  } else if (apart) {
+    cacheSlot = &ownCache;
+    dpmSlot = &ownDpm;
+    usedSlot = &ownUsed;
   }
   // Kept under this draw's budget when the cache is of its kind (a valid cache of the
   // screen's that an output reads is the screen's to keep).
   TKeptCaches& keeper = TKeptCaches::OfThisThread();
-  const bool budgeted = (cacheSlot == &FCache) == keeper.Screen();
+  // A cache made for this draw alone is no one's to keep.
+  const bool budgeted = cacheSlot != &ownCache && (cacheSlot == &FCache) == keeper.Screen();
   if (budgeted) keeper.Take(cacheSlot);
   std::unique_ptr<TBitmap32>& cache = *cacheSlot;
   float& cacheDpm = *dpmSlot;
@@ -217,11 +229,19 @@ void TdtpShape::PaintTo(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContex
     PaintCanvas(canvas, device);
   }
   for (const auto& child : FShapes)
-    if (child->Visible() && child->DocWidth() != 0 && (child->DocHeight() != 0 || child->IsLineShape())) {
+    if (child->Visible() && (!child->ScreenOnly || device.DeviceType == dtScreen) && child->DocWidth() != 0 &&
+        (child->DocHeight() != 0 || child->IsLineShape())) {
       TDeviceContext own = device;  // the child's paint transform is its own
       child->Render(bitmap, rect, own, false);
     }
   PaintAfterChildren(bitmap, device);
+}
+
+bool TdtpShape::ShowsScreenOnlyParts() const {
+  if (ScreenOnly) return true;
+  for (const auto& child : FShapes)
+    if (child->Visible() && child->ShowsScreenOnlyParts()) return true;
+  return false;
 }
 
 // ---- paint mapping -----------------------------------------------------------------

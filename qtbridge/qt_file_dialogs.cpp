@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "platform/rtl/folders.h"
+
 namespace orv {
 
 namespace {
@@ -24,7 +26,9 @@ QString QtNameFilter(const TDialogFilter& filter) {
 std::optional<TSaveDialogResult> TQtSaveDialog::Execute(const TSaveDialogOptions& options) {
   // The platform's own dialog (a portal, GTK or KDE, as Qt's platform theme gives it);
   // Qt's widget dialog where there is none.
-  QFileDialog dialog(nullptr, Q(options.Caption), Q(options.Folder));
+  // Started in a folder that exists: given one that does not, a dialog takes its last
+  // part for the name to save under, so the only name proposed is options.FileName.
+  QFileDialog dialog(nullptr, Q(options.Caption), Q(NearestExistingFolder(options.Folder)));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   if (!options.OverwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);

@@ -24,7 +24,7 @@ packages=(
   # PDF tools that read back what printing to a PDF file wrote
   poppler-utils
   # printing: the print system's headers, and a CUPS server with a PDF printer, its IPP
-  # client and Ghostscript for the print tests
+  # client and Ghostscript for the print tests (which also reads back the PostScript export)
   libcups2-dev cups printer-driver-cups-pdf cups-ipp-utils ghostscript
   # what the export tests read the written pictures' headers and colour spaces with
   libimage-exiftool-perl libtiff-tools imagemagick

@@ -116,7 +116,9 @@ std::unique_ptr<TBitmap32> RenderProjectPreview(TdtpDocument& document) {
   return bitmap;
 }
 
-void SaveProjectFile(TdtpDocument& document, const std::string& fileName) {
+namespace {
+
+void WriteProjectFile(TdtpDocument& document, const std::string& fileName) {
   // The file is replaced by a rename, which a read-only file would not stop: refuse it
   // here as deleting it would have been refused.
   std::error_code ec;
@@ -169,6 +171,17 @@ void SaveProjectFile(TdtpDocument& document, const std::string& fileName) {
   container.WaitForIdle();
   container.Clear();
   PutInPlace(tempName, fileName, folder);
+}
+
+}  // namespace
+
+void SaveProjectFile(TdtpDocument& document, const std::string& fileName) {
+  // A write that failed names the project, not the file it was built in beside it.
+  try {
+    WriteProjectFile(document, fileName);
+  } catch (const EWriteError& e) {
+    throw WriteFailure(fileName, e);
+  }
 }
 
 // ---- reading ---------------------------------------------------------------------------

@@ -35,6 +35,7 @@
 #include "engine/document.h"
 #include "engine/page.h"
 #include "panels/io/display_unit.h"
+#include "platform/rtl/folders.h"
 #include "platform/rtl/scope.h"
 #include "qtbridge/soft_shadow.h"
 
@@ -579,7 +580,8 @@ void TfrmPrint::btnPrintClick() {
     // Named after the project, beside the user's documents, as the exports propose theirs.
     const QString project = FMain.Shell.ProjectFileName();
     const QString base = project.isEmpty() ? QString("Orvelle") : QFileInfo(project).completeBaseName();
-    settings.OutputFile = QDir(FMain.Folders.DocumentsFolder).filePath(base + ".pdf").toStdString();
+    const QString folder = QString::fromStdString(NearestExistingFolder(FMain.Folders.DocumentsFolder.toStdString()));
+    settings.OutputFile = QDir(folder).filePath(base + ".pdf").toStdString();
   }
   std::unique_ptr<IPrintDialog> dialog = PictureDialogs().CreatePrintDialog();
   if (!dialog || !dialog->Execute(settings)) return;

@@ -395,7 +395,7 @@ void TsdStorage::SaveToFile(const std::string& fileName) {
       if (::rename(tempName.c_str(), fileName.c_str()) != 0)
         throw EWriteError("Cannot write file \"" + fileName + "\". " + std::strerror(errno));
     } catch (const Exception& e) {
-      throw EWriteError("Cannot save file \"" + fileName + "\". " + e.what());
+      throw WriteFailure(fileName, e);
     }
   }
   // The new name in the folder reaches the disk too; a failure here loses nothing.

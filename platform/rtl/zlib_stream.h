@@ -28,8 +28,8 @@ public:
   TSpillStream& operator=(const TSpillStream&) = delete;
 
   int64_t Read(void* buffer, int64_t count) override;
-  // Raises EFCreateError when the temporary file cannot be made; a short write (a full
-  // disk) returns less than count, as a file does.
+  // Raises EFCreateError when the temporary file cannot be made, and EWriteError with
+  // the system's reason when it cannot be written (a full disk), as a file does.
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t Size() override;
