@@ -465,18 +465,22 @@ std::string TXmlNode::WriteToString() const {
 
 namespace {
 
-// The buffer a document is parsed in. The last one given up on this thread is kept for
-// the next document: a program that reads page after page then reuses memory that is
-// there already instead of asking the system for fresh pages each time.
+// The buffer a document is parsed in. The largest one given up on this thread is kept
+// for the next large document: a program that reads page after page then reuses memory
+// that is there already instead of asking the system for fresh pages each time (the
+// first touch of a fresh page costs more than reading the text into it). Small texts
+// take memory of their own, so that an index held open while a page is read does not
+// hold the page's buffer.
 struct TTextBuffer {
   std::unique_ptr<char[]> Data;
   size_t Capacity = 0;
 };
 constexpr size_t kKeptBufferLimit = size_t(512) << 20;
+constexpr size_t kSmallText = size_t(1) << 20;
 thread_local TTextBuffer gSpareBuffer;
 
 TTextBuffer TakeBuffer(size_t size) {
-  if (gSpareBuffer.Capacity >= size && gSpareBuffer.Data) return std::exchange(gSpareBuffer, {});
+  if (size >= kSmallText && gSpareBuffer.Capacity >= size && gSpareBuffer.Data) return std::exchange(gSpareBuffer, {});
   // Not cleared: the caller fills every byte it parses.
   return {std::unique_ptr<char[]>(new char[std::max<size_t>(size, 1)]), std::max<size_t>(size, 1)};
 }
