@@ -1,6 +1,6 @@
 // A project of the size people make: 25 A4 landscape pages, each holding the same 20
 // photo-like pictures (5 each of 6, 12, 16.7 and 24 megapixels, JPEG quality 60 through
-// the program's encoder, libjpeg-turbo), every one embedded: about 1.33 GB as a file.
+// the program's encoder, libjpeg-turbo), every one embedded: about 1.33 GiB as a file.
 // Each case runs beside its floor, in the same program so that they interleave:
 //   open        LoadProjectFile, the window's preparation and page 1 painted at
 //               1920 x 1080 (fitted to the width, as the window opens a project);

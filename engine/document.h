@@ -360,7 +360,7 @@ public:
   void LoadFromFile(const std::string& fileName);
   // A container that fills size bytes of the file from offset on (one kept inside
   // another container), read where it lies: only its index and the first page are read
-  // now, the rest as pages become current.
+  // now, the rest as pages become current. A negative size stands for the whole file.
   void LoadFromFile(const std::string& fileName, int64_t offset, int64_t size);
   void LoadFromStream(TStream& stream);
   void SaveToFile(const std::string& fileName);

@@ -103,20 +103,7 @@ void TdtpDocument::SaveFontCache(TStream& stream) {
 
 // ---- loading -----------------------------------------------------------------------------
 
-void TdtpDocument::LoadFromFile(const std::string& fileName) {
-  CheckNotWorking();
-  TWorkingBracket working(*this, crHourGlass);
-  TDocumentIOLock lock;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(fileName, ec))
-    throw EDocumentError("Cannot find file \"" + fileName + "\"");
-  Reset();
-  if (FArchiveDirect)
-    FStorage->OpenFileDirect(fileName);
-  else
-    FStorage->OpenFile(fileName);
-  LoadFromArchive();
-}
+void TdtpDocument::LoadFromFile(const std::string& fileName) { LoadFromFile(fileName, 0, -1); }
 
 void TdtpDocument::LoadFromFile(const std::string& fileName, int64_t offset, int64_t size) {
   CheckNotWorking();
@@ -126,7 +113,12 @@ void TdtpDocument::LoadFromFile(const std::string& fileName, int64_t offset, int
   if (!std::filesystem::is_regular_file(fileName, ec))
     throw EDocumentError("Cannot find file \"" + fileName + "\"");
   Reset();
-  FStorage->OpenFile(fileName, offset, size);
+  if (size >= 0)
+    FStorage->OpenFile(fileName, offset, size);
+  else if (FArchiveDirect)
+    FStorage->OpenFileDirect(fileName);
+  else
+    FStorage->OpenFile(fileName);
   LoadFromArchive();
 }
 

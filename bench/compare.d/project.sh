@@ -7,7 +7,7 @@
 # A "#" line gives the save's peak resident memory growth.
 #
 # Then the project of the size people make (project_scale_bench: 25 A4 pages of the same
-# 20 photos of 6 to 24 MP at JPEG quality 60, every one embedded, about 1.33 GB), each
+# 20 photos of 6 to 24 MP at JPEG quality 60, every one embedded, about 1.33 GiB), each
 # case beside its floor in the same program, the file in the page cache for both:
 #   project_open        open to page 1 painted at 1920 x 1080, against page 1's stream
 #                       read and its photos decoded at screen scale by TurboJPEG
@@ -18,7 +18,7 @@
 #                       bytes into one file and `sync`
 # The project is made once into ORVELLE_PROJECT_CACHE (default $TMPDIR/orvelle-project-
 # scale-v1) and kept for the next run; each case runs PROJECT_SCALE_RUNS times (3), one
-# save of 1.33 GB a run, without warm-up runs, and the program ends itself after an hour.
+# save of 1.39 GB a run, without warm-up runs, and the program ends itself after an hour.
 set -euo pipefail
 build=${1:-build}
 # shellcheck source=bench/compare_lib.sh

@@ -587,7 +587,7 @@ private slots:
       QVERIFY(!main->Project().acFileSaveExecute());
       QVERIFY(script.Done());
       const QString message = script.Shown.value(0);
-      QVERIFY2(QRegularExpression("^This project needs [0-9.]+ KB; a project file holds at most 2 GB\. Tick "
+      QVERIFY2(QRegularExpression("^This project needs [0-9.]+ KB; a project file holds at most 2 GB\\. Tick "
                                   "\"Storage External\" in the settings")
                    .match(message)
                    .hasMatch(),

@@ -65,6 +65,17 @@ TdtpCropBitmap* AddPhoto(TdtpDocument& doc, const std::vector<uint8_t>& jpeg, co
   return crop;
 }
 
+// So many pages, each holding the picture as a photo named after its page; page 1 is
+// current after.
+void FillWithPhotos(TdtpDocument& doc, int pages, const std::vector<uint8_t>& jpeg) {
+  doc.SetPageCount(pages);
+  for (int i = 0; i < pages; ++i) {
+    doc.SetCurrentPageIndex(i);
+    AddPhoto(doc, jpeg, "Photo" + std::to_string(i));
+  }
+  doc.SetCurrentPageIndex(0);
+}
+
 // Two pages, the second named and holding a photo: what every read form must give back.
 void MakeCard(TdtpDocument& doc) {
   doc.SetPageCount(2);
@@ -584,11 +595,7 @@ TEST_F(ProjectFile, TheOpenReadsOnlyTheIndexesAndTheFirstPage) {
     const std::vector<uint8_t> big = JpegOf(noise, 95);
     TdtpDocument doc;
     doc.SetStoreThumbnails(true);
-    doc.SetPageCount(3);
-    for (int i = 0; i < 3; ++i) {
-      doc.SetCurrentPageIndex(i);
-      AddPhoto(doc, big, "Photo");
-    }
+    FillWithPhotos(doc, 3, big);
     SaveProjectFile(doc, file);
   }
   int64_t expected = 0;
@@ -645,11 +652,7 @@ TEST_F(ProjectFile, ASaveThatWouldPassTheLimitIsRefusedBeforeWriting) {
   const std::vector<uint8_t> jpeg = JpegOf(picture);
   TdtpDocument doc;
   doc.SetStoreThumbnails(true);
-  doc.SetPageCount(2);
-  for (int i = 0; i < 2; ++i) {
-    doc.SetCurrentPageIndex(i);
-    AddPhoto(doc, jpeg, "Photo");
-  }
+  FillWithPhotos(doc, 2, jpeg);
   for (int round = 0; round < 2; ++round) {
     const std::string label = round == 0 ? "first save" : "resave";
     // What the save comes to, written once elsewhere.
@@ -720,12 +723,7 @@ void WriteText(const std::string& file, const std::string& text) {
   if (a.size() == 6 && a[0] == "save") {
     const std::vector<uint8_t> jpeg = test::ReadFile(a[1]);
     TdtpDocument doc;
-    doc.SetPageCount(std::stoi(a[2]));
-    for (int i = 0; i < doc.PageCount(); ++i) {
-      doc.SetCurrentPageIndex(i);
-      AddPhoto(doc, jpeg, "Photo" + std::to_string(i));
-    }
-    doc.SetCurrentPageIndex(0);
+    FillWithPhotos(doc, std::stoi(a[2]), jpeg);
     WriteText(a[4], "ready");
     const TWorkUsage usage = MeasureWork([&] { SaveProjectFile(doc, a[3]); });
     WriteText(a[5], (usage.Finished ? "" : usage.Failure) + "|" + std::to_string(usage.PeakMegabytes));
@@ -900,12 +898,7 @@ TEST_F(ProjectFile, AKilledResaveLeavesTheOldOrTheNewFile) {
   const std::vector<uint8_t> picture = test::ReadFile(jpeg);
   {
     TdtpDocument doc;
-    doc.SetPageCount(pages);
-    for (int i = 0; i < pages; ++i) {
-      doc.SetCurrentPageIndex(i);
-      AddPhoto(doc, picture, "Photo" + std::to_string(i));
-    }
-    doc.SetCurrentPageIndex(0);
+    FillWithPhotos(doc, pages, picture);
     SaveProjectFile(doc, original);
   }
   KillSaves(
