@@ -9,8 +9,9 @@
 //               size on that screen, one thread
 //   open peak   the peak resident memory of a fresh process that opens to page 1
 //               painted (reported, against 400 MB)
-//   resave      one shape moved on page 3 (opened and viewed beforehand, untimed),
-//               saved over the file; floor: `cp` of the file and `sync` of the copy
+//   resave      one shape moved on page 3 (opened and viewed beforehand, and the page's
+//               thumbnail drawn as the page list draws it, untimed), saved over the
+//               file; floor: `cp` of the file and `sync` of the copy
 //   first save  the document built from the photos, every page's thumbnail drawn (as
 //               the window's page list has them), saved to a new file; floor: `base64
 //               -w 0` of the 25 x 20 photos' bytes into one file, synced
@@ -293,6 +294,8 @@ void BM_ProjectResave(benchmark::State& state) {
     float l, t, w, h;
     PhotoBounds(0, l, t, w, h);
     shape->MoveTo(l + float(++moves % 2), t);
+    // The page list draws the changed page's thumbnail as soon as it changes.
+    doc->CurrentPage()->GetThumbnail();
     state.ResumeTiming();
     SaveProjectFile(*doc, ProjectName());
     state.PauseTiming();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <locale.h>
+#include <thread>
 #include <unordered_map>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -576,6 +577,10 @@ void TsdStorage::ReopenSaved(const std::string& fileName, int64_t offset) {
   for (size_t i = 0; same && i < FIndex.size(); ++i)
     same = saved.FIndex[i].Name == FIndex[i].Name && saved.FIndex[i].Size == FIndex[i].Size;
   if (!same) throw EReadError("The saved file does not hold what was saved");
+  // The old file, replaced by the new one, is gone from its folder: closing it gives
+  // its blocks back, which for a large file takes longer than the rest of this, and
+  // no one need wait for it.
+  if (FSource) std::thread([old = std::move(FSource)]() mutable { old.reset(); }).detach();
   Reset();
   FSource = std::move(saved.FSource);
   FSourceFileName = std::move(saved.FSourceFileName);
