@@ -301,14 +301,17 @@ bool TProjectCommands::SaveProjectFile(const QString& fileName) {
   progress.sg12->setValue(0);
   progress.sLabel1->setText(Constant("Saving"));
   if (!progress.isVisible()) progress.ShowNow();
-  QString failure;
+  QString failure, refusal;
   {
     TWaitCursor hourglass;
     Window().setEnabled(false);
     TScopeExit enable([this] { Window().setEnabled(true); });
     try {
       ApplyPictureStorage(Document, Settings().Storage);
-      orv::SaveProjectFile(Document, fileName.toStdString());
+      orv::SaveProjectFile(Document, fileName.toStdString(), ProjectSizeLimit);
+    } catch (const EProjectTooLarge& e) {
+      // Refused before anything was written: the size it needs and the way out.
+      refusal = FillLanguageText(Constant("strprojecttoolarge"), 's', QString::fromStdString(ProjectSizeText(e.Size)));
     } catch (const Exception& e) {
       failure = QString::fromStdString(e.Message());
     } catch (const std::exception& e) {
@@ -317,6 +320,11 @@ bool TProjectCommands::SaveProjectFile(const QString& fileName) {
   }
   progress.sg12->setValue(progress.sg12->maximum());
   progress.hide();
+  if (!refusal.isEmpty()) {
+    RefreshTitle();
+    MessageDlgLang(refusal, mtError, mbOK, 0, WarningRow());
+    return false;
+  }
   if (!failure.isEmpty()) {
     RefreshTitle();
     MessageDlgLang("save file error !!!\n\n" + failure, mtError, mbOK, 0, WarningRow());

@@ -7,9 +7,11 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 #include "app/common/controller.h"
+#include "engine/io/storage.h"
 
 class QAction;
 class QMenu;
@@ -44,6 +46,8 @@ public:
   QAction* mniNone = nullptr;  // the recent projects follow it
   QAction* acExit = nullptr;
   std::unique_ptr<THistoryFiles> HistoryFiles;
+  // The largest project file a save writes (what the format holds); tests lower it.
+  int64_t ProjectSizeLimit = TsdStorage::MaxStorageSize;
   // The window long document operations report in, made when first needed.
   TfrmProgress& frmProgress();
 

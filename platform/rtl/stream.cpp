@@ -62,10 +62,21 @@ int64_t TBufferStream<Container>::Read(void* buffer, int64_t count) {
 template <typename Container>
 int64_t TBufferStream<Container>::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
-  if (FPosition + count > Size()) FData.resize(static_cast<size_t>(FPosition + count));
-  std::memcpy(FData.data() + FPosition, buffer, static_cast<size_t>(count));
+  const auto* bytes = static_cast<const typename Container::value_type*>(buffer);
+  // A write after a seek past the end leaves a gap that reads as zeros.
+  if (FPosition > Size()) FData.resize(static_cast<size_t>(FPosition));
+  // Over what is there, then appended: the container grows geometrically and the new
+  // bytes are written once, never cleared first.
+  const int64_t over = std::min(count, Size() - FPosition);
+  if (over > 0) std::memcpy(FData.data() + FPosition, bytes, static_cast<size_t>(over));
+  if (over < count) FData.insert(FData.end(), bytes + over, bytes + count);
   FPosition += count;
   return count;
+}
+
+template <typename Container>
+void TBufferStream<Container>::Reserve(int64_t size) {
+  if (size > 0) FData.reserve(static_cast<size_t>(size));
 }
 
 template <typename Container>
@@ -90,9 +101,18 @@ template class TBufferStream<std::string>;
 
 void TMemoryStream::LoadFromStream(TStream& source) {
   source.SetPosition(0);
-  FData.assign(static_cast<size_t>(source.Size()), 0);
-  source.ReadBuffer(FData.data(), Size());
+  const int64_t size = source.Size();
+  FData.clear();
   FPosition = 0;
+  // Reserved once and filled piece by piece, so no byte is cleared before it is read.
+  FData.reserve(static_cast<size_t>(std::max<int64_t>(size, 0)));
+  uint8_t chunk[64 * 1024];
+  for (int64_t left = size; left > 0;) {
+    const int64_t n = std::min<int64_t>(left, sizeof chunk);
+    source.ReadBuffer(chunk, n);
+    FData.insert(FData.end(), chunk, chunk + n);
+    left -= n;
+  }
 }
 
 void TMemoryStream::SaveToStream(TStream& target) const {

@@ -58,6 +58,8 @@ public:
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t Size() override { return static_cast<int64_t>(FData.size()); }
   void SetSize(int64_t newSize) override;
+  // Room for size bytes, taken once, for a writer that knows how much is coming.
+  void Reserve(int64_t size);
 
 protected:
   Container FData;

@@ -644,6 +644,102 @@ private slots:
     QVERIFY(main->close());
   }
 
+  // An open and a save of a project of several pages move the gauge through the pages
+  // and put the window away; the open reads only the first page; a card of one page
+  // opens without it.
+  void openAndSaveShowTheirProgress() {
+    const QString several = FHome->path() + "/several.ort", card = FHome->path() + "/card.ort";
+    {
+      TdtpDocument doc;
+      doc.SetPageCount(4);
+      for (int i = 0; i < 4; ++i) {
+        doc.SetCurrentPageIndex(i);
+        AddPhoto(doc, 40, 30);
+      }
+      SaveProjectFile(doc, several.toStdString());
+      TdtpDocument one;
+      AddText(one, u"one page");
+      SaveProjectFile(one, card.toStdString());
+    }
+    auto main = Start();
+    TfrmProgress& window = main->Project().frmProgress();
+    QList<int> values;
+    connect(window.sg12, &QProgressBar::valueChanged, this, [&](int value) {
+      if (window.isVisible()) values << value;
+    });
+    auto distinct = [&] {
+      QList<int> seen;
+      for (int v : values)
+        if (v > 0 && !seen.contains(v)) seen << v;
+      return seen.size();
+    };
+    main->Project().OpenProjectFile(several);
+    QVERIFY2(distinct() >= 2, qPrintable(QString("gauge values while opening: %1").arg(values.size())));
+    QVERIFY(!window.isVisible());
+    QCOMPARE(main->Document.PageCount(), 4);
+    QVERIFY(main->Document.GetPages(0)->IsLoaded());
+    for (int i = 1; i < 4; ++i) QVERIFY2(!main->Document.GetPages(i)->IsLoaded(), qPrintable(QString::number(i)));
+
+    values.clear();
+    for (int i : {1, 3}) {
+      main->Document.SetCurrentPageIndex(i);
+      AddText(main->Document, u"changed");
+    }
+    QVERIFY(main->Project().acFileSaveExecute());
+    QVERIFY2(distinct() >= 2, qPrintable(QString("gauge values while saving: %1").arg(values.size())));
+    QVERIFY(!window.isVisible());
+    QVERIFY(!main->Document.GetPages(2)->IsLoaded());  // the save copied it as stored
+
+    // One page reports no load progress (its shapes are counted as they are made, as
+    // for any one-page document, under "Creating...").
+    QStringList captions;
+    connect(window.sg12, &QProgressBar::valueChanged, this, [&] {
+      if (window.isVisible()) captions << window.sLabel1->text();
+    });
+    main->Project().OpenProjectFile(card);
+    QCOMPARE(ShapeCount(main->Document), 1);
+    QVERIFY2(!captions.contains("Loading..."), qPrintable(captions.join(", ")));
+    QVERIFY(!window.isVisible());
+    QVERIFY(main->close());
+  }
+
+  // A project past what its file holds is refused before anything is written: the
+  // message names the size and the way out, the file on the disk stays byte for byte,
+  // nothing is left beside it, and the project keeps its name and its changes.
+  void aProjectTooLargeIsRefusedBeforeAnythingIsWritten() {
+    auto main = Start();
+    AddPhoto(main->Document, 300, 200);
+    const QString file = FHome->path() + "/big/card.ort";
+    QDir().mkpath(FHome->path() + "/big");
+    SaveAnswer(file);
+    main->Project().acFileSaveAs->trigger();
+    const QByteArray first = Slurp(file);
+    QVERIFY(!first.isEmpty());
+    AddPhoto(main->Document, 600, 400, 80, 120);
+    main->Project().ProjectSizeLimit = first.size() + 100;
+    {
+      TDialogScript script({[&](QWidget* d) {
+        QVERIFY(main->isEnabled());
+        QVERIFY(!main->Project().frmProgress().isVisible());
+        kOk(d);
+      }});
+      QVERIFY(!main->Project().acFileSaveExecute());
+      QVERIFY(script.Done());
+      const QString message = script.Shown.value(0);
+      QVERIFY2(QRegularExpression("^This project needs [0-9.]+ KB; a project file holds at most 2 GB\\. Tick "
+                                  "\"Storage External\" in the settings")
+                   .match(message)
+                   .hasMatch(),
+               qPrintable(message));
+    }
+    QCOMPARE(Slurp(file), first);
+    QCOMPARE(QDir(FHome->path() + "/big").entryList(QDir::Files | QDir::Hidden), QStringList{"card.ort"});
+    QCOMPARE(main->Project().ProjectFileName(), file);
+    QVERIFY(main->Document.Modified());
+    main->Document.SetModified(false);
+    QVERIFY(main->close());
+  }
+
   // The list under File: the names without folders, numbered, after the separator
   // mniNone; a list entry whose file is gone is not shown. The component's own errors
   // come in the platform's message box.
