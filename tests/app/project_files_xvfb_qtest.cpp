@@ -19,6 +19,7 @@
 #include "app/shell/project_commands.h"
 #include "engine/document.h"
 #include "platform/imaging/image_codec.h"
+#include "qtbridge/control_widget.h"
 #include "shapes/crop_bitmap.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
