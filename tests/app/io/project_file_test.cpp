@@ -529,8 +529,8 @@ TEST_F(ProjectFile, PagesReadWhenViewedEqualPagesReadAtTheOpen) {
     const std::vector<std::string> expected = DocumentState(eager);
     EXPECT_EQ(DocumentState(lazy), expected) << label;
     EXPECT_NE(expected[1].find("placeholder \"Put a photo here\""), std::string::npos) << expected[1];
-    EXPECT_NE(expected[2].find(std::string("Gone: ") + (external ? "External" : "Embedded") + ", 0 bytes"),
-              std::string::npos)
+    // A link whose file is gone stays a link under either setting: there is nothing to embed.
+    EXPECT_NE(expected[2].find("Gone: External, 0 bytes"), std::string::npos)
         << expected[2];
     EXPECT_FALSE(lazy.Modified()) << label;
     EXPECT_EQ(lazy.UndoCount(), 0) << label;
