@@ -137,37 +137,17 @@ std::unique_ptr<THandleStream> OpenLocked(const std::string& fileName, int flags
 
 // A read-only view of length bytes of a file from base on: a storage kept inside
 // another one reads its index and streams where they lie, with its own offsets.
-class TSourceWindow : public TStream {
+class TSourceWindow : public TStreamWindow {
 public:
   TSourceWindow(std::unique_ptr<TStream> file, int64_t base, int64_t length)
-      : FFile(std::move(file)), FBase(base), FLength(length) {}
-
-  int64_t Read(void* buffer, int64_t count) override {
-    const int64_t n = std::clamp<int64_t>(FLength - FPosition, 0, std::max<int64_t>(count, 0));
-    if (n == 0) return 0;
-    FFile->SetPosition(FBase + FPosition);
-    const int64_t got = FFile->Read(buffer, n);
-    FPosition += got;
-    return got;
-  }
-  int64_t Write(const void*, int64_t) override { return 0; }
-  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
-    int64_t pos = offset;
-    if (origin == soCurrent) pos += FPosition;
-    if (origin == soEnd) pos += FLength;
-    if (pos < 0) throw EStreamError("Stream seek error");
-    return FPosition = pos;
-  }
-  int64_t Size() override { return FLength; }
+      : TStreamWindow(*file, base, length), FFile(std::move(file)) {}
 
   // The plain file under the window; nullptr when it is read through another stream.
   THandleStream* File() const { return dynamic_cast<THandleStream*>(FFile.get()); }
-  int64_t Base() const { return FBase; }
+  int64_t Base() const { return Offset(); }
 
 private:
   std::unique_ptr<TStream> FFile;
-  int64_t FBase, FLength;
-  int64_t FPosition = 0;
 };
 
 // The plain file a stream of the storage reads from, and where its offset 0 lies in it.
@@ -633,19 +613,26 @@ bool TsdStorage::StreamExists(const std::string& name) {
   return FindEntry(name) >= 0;
 }
 
-bool TsdStorage::SourceExtent(const std::string& name, int64_t& offset, int64_t& size) {
+std::vector<TsdIndexItem> TsdStorage::ReadSourceIndex(int64_t offset, int64_t size) {
   TGuard guard(*this);
-  const int i = FindEntry(name);
-  if (i < 0 || !FSource || !FIndex[static_cast<size_t>(i)].InSource) return false;
-  offset = FIndex[static_cast<size_t>(i)].Offset;
-  size = FIndex[static_cast<size_t>(i)].Size;
-  return true;
+  if (!FSource) return {};
+  TStream& file = static_cast<TSourceWindow&>(*FSource).Source();
+  const int64_t length = file.Size();
+  if (size < 0) size = length - offset;
+  if (offset < 0 || size < 0 || offset > length || size > length - offset) throw EReadError(kDamaged);
+  TStreamWindow window(file, offset, size);
+  TsdStorage probe;
+  probe.ReadStorageHeader(window, false);
+  return std::move(probe.FIndex);
 }
 
-std::vector<TsdIndexItem> TsdStorage::ReadIndexOf(TStream& stream) {
-  TsdStorage probe;
-  probe.ReadStorageHeader(stream, false);
-  return std::move(probe.FIndex);
+void TsdStorage::ReadSourceFile(int64_t offset, void* buffer, int64_t size) {
+  TGuard guard(*this);
+  if (!FSource) throw EReadError("Stream read error");
+  TStream& file = static_cast<TSourceWindow&>(*FSource).Source();
+  if (offset < 0 || size < 0 || offset > file.Size() - size) throw EReadError("Stream read error");
+  file.SetPosition(offset);
+  file.ReadBuffer(buffer, size);
 }
 
 void TsdStorage::ReadStream(const std::string& name, TStream& stream) {

@@ -601,6 +601,85 @@ TEST_F(ProjectFile, APageNeverViewedSurvivesAResaveUntouched) {
   EXPECT_EQ(back.PageCount(), 4);
 }
 
+// A resave copies the preview while page 1 is stored as it was and the settings the
+// preview shows are those it was drawn with, and draws it anew otherwise. A document
+// that is current still holds the preview the last save wrote.
+TEST_F(ProjectFile, AResaveCopiesThePreviewWhilePageOneIsAsStored) {
+  TBitmap32 picture;
+  test::MakePhotoLike(picture, 60, 40, 9);
+  const std::vector<uint8_t> jpeg = JpegOf(picture, 80);
+  const std::string original = dir.File("original.ort");
+  {
+    // Set up as an opened project is, so that the open changes no setting.
+    TdtpDocument doc;
+    doc.SetStoreThumbnails(true);
+    doc.SetThumbnailWidth(160);
+    doc.SetThumbnailHeight(110);
+    doc.SetRenderDPI(300);
+    FillWithPhotos(doc, 3, jpeg);
+    SaveProjectFile(doc, original);
+  }
+  auto thumbOf = [](const std::string& file) {
+    TsdStorage outer;
+    outer.OpenFile(file);
+    TMemoryStream thumb;
+    outer.ReadStream(ProjectThumbStream, thumb);
+    return thumb.Bytes();
+  };
+  auto movePhoto = [](TdtpDocument& doc, int page) {
+    doc.SetCurrentPageIndex(page);
+    doc.CurrentPage()->GetShapes(0)->MoveTo(100, 120);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(TdtpDocument&)> change;
+    bool copied;
+  } cases[] = {
+      {"a photo moved on page 3", [&](TdtpDocument& doc) { movePhoto(doc, 2); }, true},
+      {"nothing but the zoom", [](TdtpDocument& doc) { doc.SetZoomPercent(37); }, true},
+      {"a photo moved on page 1", [&](TdtpDocument& doc) { movePhoto(doc, 0); }, false},
+      // Page 2's stream, unchanged, now under page 1's name.
+      {"page 1 deleted", [](TdtpDocument& doc) { doc.PageDelete(0); }, false},
+      {"the default page's colour", [](TdtpDocument& doc) { doc.SetDefaultPageColor(0x3060C0); }, false},
+      {"every page written", [](TdtpDocument& doc) { doc.ForceFullSave(); }, false},
+  };
+  for (const Case& c : cases) {
+    const std::string file = dir.File("resaved.ort");
+    fs::copy_file(original, file, fs::copy_options::overwrite_existing);
+    const std::vector<uint8_t> before = thumbOf(file);
+    TdtpDocument doc;
+    OpenLazily(doc, file, false);
+    c.change(doc);
+    ApplyPictureStorage(doc, false);
+    const int64_t drawn = ProjectPreviewsRendered();
+    SaveProjectFile(doc, file);
+    EXPECT_EQ(ProjectPreviewsRendered() - drawn, c.copied ? 0 : 1) << c.what;
+    const std::vector<uint8_t> after = thumbOf(file);
+    if (c.copied) {
+      EXPECT_EQ(after, before) << c.what;
+    }
+    TdtpDocument back;
+    OpenEagerly(back, file, false);
+    EXPECT_EQ(back.PageCount(), doc.PageCount()) << c.what;
+  }
+
+  // Drawn anew for page 1's change, then copied from the file that save wrote.
+  TdtpDocument doc;
+  const std::string file = dir.File("twice.ort");
+  fs::copy_file(original, file);
+  OpenLazily(doc, file, false);
+  movePhoto(doc, 0);
+  SaveProjectFile(doc, file);
+  doc.SetModified(false);
+  const std::vector<uint8_t> redrawn = thumbOf(file);
+  EXPECT_NE(redrawn, thumbOf(original)) << "the moved photo is not in the preview";
+  movePhoto(doc, 2);
+  const int64_t drawn = ProjectPreviewsRendered();
+  SaveProjectFile(doc, file);
+  EXPECT_EQ(ProjectPreviewsRendered(), drawn);
+  EXPECT_EQ(thumbOf(file), redrawn);
+}
+
 // With the setting switched between the open and the save, an unread page whose
 // photo the rule changes is read and written under the rule, as it is when every page
 // was viewed before the save; a page the rule leaves alone is not read.
