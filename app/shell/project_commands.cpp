@@ -368,6 +368,10 @@ void TProjectCommands::DocumentProgress(TdtpProgressType type, float progress, i
   }
   if (!(progress > 0)) return;
   TfrmProgress& window = frmProgress();
+  // A page read shape by shape (a one-page project opening) brings the window up only
+  // once it has passed a few shapes: a card reads in a blink, and a window that comes
+  // and goes would be all it showed.
+  if (type == ptCreate2 && !window.isVisible() && current <= ShapesBeforeProgress) return;
   window.sLabel1->setText(caption);
   window.sg12->setMaximum(std::max(total, 1));
   if (!window.isVisible()) window.ShowNow();

@@ -76,7 +76,10 @@ public:
   // the recent list and its modified state stay as they were. False then.
   bool SaveProjectFile(const QString& fileName);
   // The document's progress: in the progress window, in the status bar, or not at all.
+  // A page reported shape by shape (ptCreate2) shows the window from the shape after
+  // ShapesBeforeProgress on, unless it is showing already.
   void DocumentProgress(TdtpProgressType type, float progress, int total, int current);
+  static constexpr int ShapesBeforeProgress = 40;
   // The project's file name in the caption and in panel 2 of the status bar.
   void RefreshTitle();
   // The recent list read from SettingsFolder, with the settings.

@@ -103,6 +103,17 @@ TdtpCropBitmap* AddPhoto(TdtpDocument& doc, int w, int h, float left = 10, float
   return photo;
 }
 
+// Counts the times a widget is shown.
+class TShowCount : public QObject {
+public:
+  explicit TShowCount(QWidget& widget) { widget.installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) ++Count;
+    return false;
+  }
+  int Count = 0;
+};
+
 void AddText(TdtpDocument& doc, const std::u16string& text) {
   auto created = std::make_unique<TdtpTextShape>();
   created->SetDocBounds(20, 60, 80, 20);
@@ -646,9 +657,11 @@ private slots:
 
   // An open and a save of a project of several pages move the gauge through the pages
   // and put the window away; the open reads only the first page; a card of one page
-  // opens without it.
+  // opens without the window, a page of many shapes with it.
   void openAndSaveShowTheirProgress() {
-    const QString several = FHome->path() + "/several.ort", card = FHome->path() + "/card.ort";
+    const QString several = FHome->path() + "/several.ort", card = FHome->path() + "/card.ort",
+                  crowded = FHome->path() + "/crowded.ort";
+    const int kCrowded = TProjectCommands::ShapesBeforeProgress + 20;
     {
       TdtpDocument doc;
       doc.SetPageCount(4);
@@ -660,6 +673,9 @@ private slots:
       TdtpDocument one;
       AddText(one, u"one page");
       SaveProjectFile(one, card.toStdString());
+      TdtpDocument many;
+      for (int i = 0; i < kCrowded; ++i) AddText(many, u"one of many");
+      SaveProjectFile(many, crowded.toStdString());
     }
     auto main = Start();
     TfrmProgress& window = main->Project().frmProgress();
@@ -690,15 +706,17 @@ private slots:
     QVERIFY(!window.isVisible());
     QVERIFY(!main->Document.GetPages(2)->IsLoaded());  // the save copied it as stored
 
-    // One page reports no load progress (its shapes are counted as they are made, as
-    // for any one-page document, under "Creating...").
-    QStringList captions;
-    connect(window.sg12, &QProgressBar::valueChanged, this, [&] {
-      if (window.isVisible()) captions << window.sLabel1->text();
-    });
+    // A card of one page opens without the window; a page of many shapes brings it up
+    // once it has passed a few of them, and puts it away at the end.
+    TShowCount shown(window);
     main->Project().OpenProjectFile(card);
     QCOMPARE(ShapeCount(main->Document), 1);
-    QVERIFY2(!captions.contains("Loading..."), qPrintable(captions.join(", ")));
+    QCOMPARE(shown.Count, 0);
+    values.clear();
+    main->Project().OpenProjectFile(crowded);
+    QCOMPARE(ShapeCount(main->Document), kCrowded);
+    QCOMPARE(shown.Count, 1);
+    QVERIFY2(distinct() >= 2, qPrintable(QString("gauge values while opening one page: %1").arg(values.size())));
     QVERIFY(!window.isVisible());
     QVERIFY(main->close());
   }
