@@ -192,12 +192,10 @@ BENCHMARK(BM_ProjectOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 
 // Page 1's stream in the file: the outer container's document container, its page.
 TsdStreamPlace PageOnePlace() {
-  TsdStorage outer;
-  outer.OpenFile(ProjectName());
-  const auto document = outer.SourcePlace(ProjectDocumentStream);
-  if (!document) throw EReadError("no document container");
+  const TProjectLayout document = ProjectLayoutOf(ProjectName());
+  if (document.Form != TProjectForm::pfContained) throw EReadError("no document container");
   TsdStorage inner;
-  inner.OpenFile(ProjectName(), document->Offset, document->Size);
+  inner.OpenFile(ProjectName(), document.Place.Offset, document.Place.Size);
   const auto page = inner.SourcePlace(TdtpDocument::PageStreamName(1));
   if (!page) throw EReadError("no page 1");
   return *page;

@@ -371,23 +371,28 @@ void TsdStorage::DoOpenFileDirect(const std::string& fileName) {
   }
 }
 
+int64_t CheckStorageHead(const uint8_t* head, size_t count) {
+  if (std::memcmp(head, kMagic, std::min<size_t>(count, 4)) != 0) throw EReadError(kNotStorage);
+  if (count > 4 && head[4] > kVersion) throw EReadError("File is wrong (future) version");
+  if (count < 14) return -1;
+  const int64_t indexOffset = GetInt(head + 6, 8);
+  if (indexOffset < 0) throw EReadError(kDamaged);
+  return indexOffset;
+}
+
 // Checks every number of the index against the stream's length in 64 bits before it
 // is used, so a damaged file is refused without reading or allocating past its end.
 void TsdStorage::ReadStorageHeader(TStream& stream, bool isWorkingStore) {
   const int64_t length = stream.Size();
   if (length > MaxStorageSize) throw EReadError(kTooLarge);
-  if (length < 4) throw EReadError(kNotStorage);
   uint8_t head[14];
+  const size_t got = static_cast<size_t>(std::clamp<int64_t>(length, 0, 14));
   stream.SetPosition(0);
-  stream.ReadBuffer(head, 4);
-  if (std::memcmp(head, kMagic, 4) != 0) throw EReadError(kNotStorage);
-  if (length < 6) throw EReadError(kNotStorage);
-  stream.ReadBuffer(head + 4, 2);
-  if (head[4] > kVersion) throw EReadError("File is wrong (future) version");
-  if (length < 14) throw EReadError(kNotStorage);
-  stream.ReadBuffer(head + 6, 8);
-  const int64_t indexOffset = GetInt(head + 6, 8);
-  if (indexOffset < 0 || indexOffset > length - 4) throw EReadError(kDamaged);
+  stream.ReadBuffer(head, static_cast<int64_t>(got));
+  // The version is judged once both of its bytes are there.
+  const int64_t indexOffset = CheckStorageHead(head, got < 6 ? std::min<size_t>(got, 4) : got);
+  if (got < 14) throw EReadError(kNotStorage);
+  if (indexOffset > length - 4) throw EReadError(kDamaged);
   uint8_t countBytes[4];
   stream.SetPosition(indexOffset);
   stream.ReadBuffer(countBytes, 4);
@@ -1005,15 +1010,6 @@ void TsdStorage::DetachFile() {
 }
 
 // ---- an inflated storage ------------------------------------------------------------
-
-int64_t CheckStorageHead(const uint8_t* head, size_t count) {
-  if (std::memcmp(head, kMagic, std::min<size_t>(count, 4)) != 0) throw EReadError(kNotStorage);
-  if (count > 4 && head[4] > kVersion) throw EReadError("File is wrong (future) version");
-  if (count < 14) return -1;
-  const int64_t indexOffset = GetInt(head + 6, 8);
-  if (indexOffset < 0) throw EReadError(kDamaged);
-  return indexOffset;
-}
 
 // The container reaches at least position + more; past the cap it is refused at once.
 void TsdInflatedStorage::Need(int64_t position, int64_t more) {

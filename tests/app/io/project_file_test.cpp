@@ -114,6 +114,13 @@ std::vector<uint8_t> Container(const std::vector<std::pair<std::string, std::vec
   return Bytes(out);
 }
 
+// The document's container of a project file, opened where it lies in the file.
+void OpenDocumentOf(TsdStorage& inner, const std::string& file) {
+  const TProjectLayout layout = ProjectLayoutOf(file);
+  ASSERT_EQ(layout.Form, TProjectForm::pfContained) << file;
+  inner.OpenFile(file, layout.Place.Offset, layout.Place.Size);
+}
+
 void ExpectCard(TdtpDocument& doc, const std::string& what) {
   ASSERT_EQ(doc.PageCount(), 2) << what;
   TdtpPage* inside = doc.GetPages(1);
@@ -188,17 +195,20 @@ TEST_F(ProjectFile, ReadsEveryForm) {
   TBitmap32 small;
   test::MakeSmoothPicture(small, 30, 20);
   const std::vector<uint8_t> thumb = JpegOf(small);
-  struct Case { const char* what; std::vector<uint8_t> bytes; } cases[] = {
-    {"zlib pageor", Container({{"thumb", thumb}, {"pageor", Zlib(doc)}})},
-    {"pageornew", Container({{"thumb", thumb}, {"pageornew", doc}})},
-    {"bare container", doc},
-    {"whole-file zlib", Zlib(doc)},
-    {"names in other cases", Container({{"THUMB", thumb}, {"PageOrNew", doc}})},
-    {"PAGEOR", Container({{"PAGEOR", Zlib(doc)}})},
+  using F = TProjectForm;
+  struct Case { const char* what; std::vector<uint8_t> bytes; TProjectForm form; } cases[] = {
+    {"zlib pageor", Container({{"thumb", thumb}, {"pageor", Zlib(doc)}}), F::pfContainedZlib},
+    {"pageornew", Container({{"thumb", thumb}, {"pageornew", doc}}), F::pfContained},
+    {"bare container", doc, F::pfBare},
+    {"whole-file zlib", Zlib(doc), F::pfZlib},
+    {"names in other cases", Container({{"THUMB", thumb}, {"PageOrNew", doc}}), F::pfContained},
+    {"PAGEOR", Container({{"PAGEOR", Zlib(doc)}}), F::pfContainedZlib},
+    {"both, the packed one first", Container({{"pageornew", {'n', 'o'}}, {"pageor", Zlib(doc)}}), F::pfContainedZlib},
   };
   for (const auto& c : cases) {
     const std::string file = dir.File("old.ort");
     test::WriteFile(file, c.bytes);
+    EXPECT_EQ(ProjectLayoutOf(file).Form, c.form) << c.what;
     TdtpDocument loaded;
     ASSERT_EQ(ErrorOf([&] { LoadProjectFile(loaded, file); }), "") << c.what;
     ExpectCard(loaded, c.what);
@@ -557,11 +567,8 @@ TEST_F(ProjectFile, PagesReadWhenViewedEqualPagesReadAtTheOpen) {
 TEST_F(ProjectFile, APageNeverViewedSurvivesAResaveUntouched) {
   const TMixedProject project = WriteMixedProject(dir, "resave.ort");
   auto streamsOf = [](const std::string& file) {
-    TsdStorage outer;
-    outer.OpenFile(file);
-    const auto place = outer.SourcePlace(ProjectDocumentStream);
     TsdStorage inner;
-    inner.OpenFile(file, place->Offset, place->Size);
+    OpenDocumentOf(inner, file);
     std::map<std::string, std::vector<uint8_t>> streams;
     for (int i = 0; i < inner.StreamCount(); ++i) {
       TMemoryStream bytes;
@@ -742,12 +749,9 @@ TEST_F(ProjectFile, TheOpenReadsOnlyTheIndexesAndTheFirstPage) {
   }
   int64_t expected = 0;
   {
-    TsdStorage outer;
-    outer.OpenFile(file);
-    const auto place = outer.SourcePlace(ProjectDocumentStream);
     TsdStorage inner;
-    inner.OpenFile(file, place->Offset, place->Size);
-    expected = place->Offset + 2000;  // the outer index and the preview, the inner index
+    OpenDocumentOf(inner, file);
+    expected = ProjectLayoutOf(file).Place.Offset + 2000;  // the outer index and the preview, the inner index
     for (const char* name : {"Index.xml", "Page0001.xml", "Thumb0001.bmp", "Thumb0002.bmp", "Thumb0003.bmp"})
       expected += inner.StreamSize(name);
     ASSERT_GT(inner.StreamSize("Page0002.xml"), 100000);
