@@ -279,6 +279,7 @@ BENCHMARK(BM_ProjectOpenPeak)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 void BM_ProjectResave(benchmark::State& state) {
   TBitmap32 screen(kScreenWidth, kScreenHeight);
   static int moves = 0;
+  int64_t previews = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto doc = std::make_unique<TdtpDocument>();
@@ -294,13 +295,17 @@ void BM_ProjectResave(benchmark::State& state) {
     shape->MoveTo(l + float(++moves % 2), t);
     // The page list draws the changed page's thumbnail as soon as it changes.
     doc->CurrentPage()->GetThumbnail();
+    const int64_t drawn = ProjectPreviewsRendered();
     state.ResumeTiming();
     SaveProjectFile(*doc, ProjectName());
     state.PauseTiming();
+    previews += ProjectPreviewsRendered() - drawn;
     doc.reset();
     state.ResumeTiming();
   }
   state.counters["bytes"] = double(fs::file_size(ProjectName()));
+  // Page 1 is as stored: its preview is copied, not drawn.
+  state.counters["previews_drawn"] = double(previews);
 }
 BENCHMARK(BM_ProjectResave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/io/project_file.h"
+#include "engine/document.h"
 #include "engine/io/storage.h"
 #include "engine/io/xml_factory.h"
 #include "platform/rtl/stream.h"
@@ -13,16 +14,13 @@ namespace orv {
 
 namespace {
 
-// The document's own index stream, which every document container holds.
-constexpr const char* kDocumentIndex = "Index.xml";
-
 // The document container: its header and index sound, its own index there and
 // readable as XML.
 void CheckDocumentContainer(TsdStorage& document) {
-  if (!document.StreamExists(kDocumentIndex) || document.StreamSize(kDocumentIndex) == 0)
-    throw EProjectFileError("No index found in archive");
+  const char* name = TdtpDocument::IndexStreamName;
+  if (!document.StreamExists(name) || document.StreamSize(name) == 0) throw EProjectFileError("No index found in archive");
   TMemoryStream index;
-  document.ReadStream(kDocumentIndex, index);
+  document.ReadStream(name, index);
   auto xml = CreateXmlDocument("");
   xml->LoadFromStream(index);
 }

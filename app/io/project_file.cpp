@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -13,7 +14,6 @@
 #include <map>
 #include <optional>
 #include <random>
-#include <atomic>
 
 #include "app/io/stale_save_files.h"
 #include "engine/brackets.h"
@@ -149,7 +149,8 @@ std::optional<std::vector<uint8_t>> StoredPreviewOfPageOne(TdtpDocument& documen
     const TdtpPage& page = *document.GetPages(0);
     if (page.Modified() || page.StoredFormOutdated()) return std::nullopt;
     const std::string pageName = TdtpDocument::PageStreamName(1), indexName = TdtpDocument::IndexStreamName;
-    const std::optional<TsdStreamPlace> pagePlace = storage->SourcePlace(pageName), indexPlace = storage->SourcePlace(indexName);
+    const std::optional<TsdStreamPlace> pagePlace = storage->SourcePlace(pageName);
+    const std::optional<TsdStreamPlace> indexPlace = storage->SourcePlace(indexName);
     if (!pagePlace || !indexPlace) return std::nullopt;
     const std::vector<TsdIndexItem> outer = storage->ReadSourceIndex(0, -1);
     const TsdIndexItem* thumb = FindStream(outer, ProjectThumbStream);
@@ -226,7 +227,6 @@ TProjectLayout ProjectLayoutOf(const std::string& fileName) {
     layout.Place = *place;
     return layout;
   }
-  outer.Clear();
   TFileStream file(fileName, fmOpenRead);
   layout.Place = {0, file.Size()};
   uint8_t magic[4] = {};

@@ -68,8 +68,8 @@ constexpr int ProjectPreviewQuality = 80;
 // is made in one pass beside the project: the preview (copied from the file the
 // document reads from while page 1 is stored there unchanged under its own name and the
 // settings but the zoom are the ones stored with it, else drawn), then the document's
-// container at its place, each unchanged stream copied from the file the document was opened on
-// as a byte range by the kernel; synced and only then renamed over the project. Any
+// container at its place, each unchanged stream copied from the file the document was
+// opened on as a byte range by the kernel; synced and only then renamed over the project. Any
 // failure or a kill leaves an existing file byte for byte as it was, and a failure
 // raises with its reason. A read-only project file is refused, not replaced. After
 // success the document reads its unchanged streams from the new file, and what it held
