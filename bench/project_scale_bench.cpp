@@ -156,7 +156,7 @@ bool MakeCache() {
 void OpenToPageOne(TdtpDocument& doc, TBitmap32& screen) {
   doc.SetBounds(0, 0, kScreenWidth, kScreenHeight);
   LoadProjectFile(doc, ProjectName());
-  PrepareLoadedDocument(doc, {false, u"Place image here"});
+  PrepareLoadedDocument(doc, {false, u"Place image here", {}});
   TCanvas canvas(screen);
   doc.PaintBuffered(canvas, {0, 0, kScreenWidth, kScreenHeight});
 }

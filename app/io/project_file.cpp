@@ -80,6 +80,7 @@ struct TPictureRule {
     bool Found;
   };
   std::map<const TdtpPage*, TSearch> Searched;
+  std::function<void(TdtpPage&)> PageReadLater;
 
   void PageRead(TdtpPage& page) {
     Searched.erase(&page);
@@ -100,7 +101,9 @@ struct TPictureRule {
 struct TPageReadRule {
   std::shared_ptr<TPictureRule> Rule;
   void operator()(TdtpDocument*, TdtpPage* page) const {
-    if (page) Rule->PageRead(*page);
+    if (!page) return;
+    Rule->PageRead(*page);
+    if (Rule->PageReadLater) Rule->PageReadLater(*page);
   }
 };
 
@@ -477,6 +480,7 @@ void PrepareLoadedDocument(TdtpDocument& document, const TLoadPreparation& prepa
     document.OnPageRead = TPageReadRule{rule};
     for (int i = 0; i < document.PageCount(); ++i)
       if (TdtpPage* page = document.GetPages(i); page->IsLoaded()) rule->PageRead(*page);
+    rule->PageReadLater = preparation.PageReadLater;
     undoOff.Close();
   }
   document.ClearUndo();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@
 namespace orv {
 
 class TdtpDocument;
+class TdtpPage;
 
 ORV_DECLARE_EXCEPTION(EProjectFileError, Exception)
 
@@ -125,6 +127,9 @@ void LoadProjectFile(TdtpDocument& document, const std::string& fileName,
 struct TLoadPreparation {
   bool StorageExternal = false;   // the "Storage External" setting
   std::u16string PlaceholderText; // the language's "strplaceimage"
+  // Called for each page read after the preparation (pages are read when they first
+  // become current), once the rule has been applied to it.
+  std::function<void(TdtpPage&)> PageReadLater;
 };
 void PrepareLoadedDocument(TdtpDocument& document, const TLoadPreparation& preparation);
 

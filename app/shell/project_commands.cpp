@@ -238,6 +238,24 @@ void TProjectCommands::OpenProjectFile(const QString& fileName) {
 
 void TProjectCommands::WarnMissingLinks() {
   const std::vector<std::string> missing = MissingLinkedPictures(Document);
+  FLinksWarned.insert(FLinksWarned.end(), missing.begin(), missing.end());
+  ShowMissingLinks(missing);
+}
+
+void TProjectCommands::NoteMissingLinksOf(TdtpPage& page) {
+  std::vector<std::string> found;
+  CollectMissingLinks(page, found);
+  const bool queued = !FLinksPending.empty();
+  for (std::string& name : found)
+    if (std::find(FLinksWarned.begin(), FLinksWarned.end(), name) == FLinksWarned.end()) {
+      FLinksWarned.push_back(name);
+      FLinksPending.push_back(std::move(name));
+    }
+  if (queued || FLinksPending.empty()) return;
+  QTimer::singleShot(0, &Main, [this] { ShowMissingLinks(std::exchange(FLinksPending, {})); });
+}
+
+void TProjectCommands::ShowMissingLinks(const std::vector<std::string>& missing) {
   if (missing.empty()) return;
   QString more = Constant("strandmore");
   if (more.isEmpty()) more = "and %d more";
@@ -285,6 +303,9 @@ bool TProjectCommands::LoadProjectFile(const QString& fileName) {
   TLoadPreparation preparation;
   preparation.StorageExternal = Settings().Storage;
   preparation.PlaceholderText = Constant("strplaceimage").toStdU16String();
+  FLinksWarned.clear();
+  FLinksPending.clear();
+  preparation.PageReadLater = [this](TdtpPage& page) { NoteMissingLinksOf(page); };
   PrepareLoadedDocument(Document, preparation);
   // The project's paper, after its page size became the default page size.
   paper.ApplyProjectPaperFormat();

@@ -56,7 +56,7 @@ void FuzzProjectFile(const uint8_t* data, size_t size) {
   }
   bool wrote = false;
   Try([&] {
-    PrepareLoadedDocument(doc, {size % 2 == 1, u"Place image here"});
+    PrepareLoadedDocument(doc, {size % 2 == 1, u"Place image here", {}});
     SaveProjectFile(doc, saved);
     wrote = true;
   });

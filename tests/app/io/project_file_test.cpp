@@ -332,7 +332,7 @@ TEST_F(ProjectFile, PrepareLoadedDocumentSetsTheDocumentUp) {
   TdtpCropBitmap* full = AddPhoto(doc, JpegOf(picture), "Full");
   doc.SetModified(true);
 
-  PrepareLoadedDocument(doc, {false, u"Put a photo here"});
+  PrepareLoadedDocument(doc, {false, u"Put a photo here", {}});
   EXPECT_EQ(doc.RenderDpm(), 11.811024f);
   EXPECT_EQ(doc.ThumbnailWidth(), 160);
   EXPECT_EQ(doc.ThumbnailHeight(), 110);
@@ -520,12 +520,12 @@ std::vector<std::string> DocumentState(TdtpDocument& doc) {
 void OpenEagerly(TdtpDocument& doc, const std::string& file, bool external) {
   LoadProjectFile(doc, file);
   for (int i = 0; i < doc.PageCount(); ++i) doc.GetPages(i)->CheckLoaded();
-  PrepareLoadedDocument(doc, {external, u"Put a photo here"});
+  PrepareLoadedDocument(doc, {external, u"Put a photo here", {}});
 }
 
 void OpenLazily(TdtpDocument& doc, const std::string& file, bool external) {
   LoadProjectFile(doc, file);
-  PrepareLoadedDocument(doc, {external, u"Put a photo here"});
+  PrepareLoadedDocument(doc, {external, u"Put a photo here", {}});
 }
 
 TEST_F(ProjectFile, PagesReadWhenViewedEqualPagesReadAtTheOpen) {
