@@ -356,6 +356,7 @@ public:
   void MarkAllPagesModified();
   static std::string PageStreamName(int number);   // "Page0001.xml"
   static std::string ThumbStreamName(int number);  // "Thumb0001.bmp"
+  static constexpr const char* IndexStreamName = "Index.xml";  // the settings
 
   // ---- filing (document_filing.cpp) -------------------------------------------------
   // The whole container from or to a file or stream; pages are read when they first

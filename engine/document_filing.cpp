@@ -18,7 +18,6 @@ namespace orv {
 
 namespace {
 
-constexpr const char* IndexStreamName = "Index.xml";
 constexpr const char* FontStreamName = "Fonts.dat";
 // A stored thumbnail claiming more than this is damaged, not a thumbnail.
 constexpr int64_t MaxThumbnailPixels = int64_t(4096) * 4096;
