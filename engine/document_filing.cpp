@@ -43,6 +43,21 @@ int PageNumberOfStream(const std::string& name) {
   return n;
 }
 
+// The name a page not read yet shows in the page tabs, from the start of its stream,
+// where the page writes its own properties before its shapes; a damaged or unusual
+// stream leaves the page unnamed until it is read.
+void LoadStoredPageName(TdtpPage& page, TsdStorage& storage, int number) {
+  constexpr int64_t HeadBytes = 4096;
+  const std::string name = TdtpDocument::PageStreamName(number);
+  try {
+    if (!storage.StreamExists(name)) return;
+    std::string head(HeadBytes, '\0');
+    head.resize(static_cast<size_t>(storage.ReadStreamHead(name, head.data(), HeadBytes)));
+    if (std::optional<std::string> stored = ChildTextInHead(head, "Name")) page.SetName(*stored);
+  } catch (const std::exception&) {
+  }
+}
+
 // The stored thumbnail of page number into the page; a stream that is missing or no
 // readable bitmap leaves the page without one.
 void LoadThumbnail(TdtpPage& page, TsdStorage& storage, int number) {
@@ -167,6 +182,7 @@ void TdtpDocument::LoadFromArchive() {
       auto page = std::make_unique<TdtpPage>();
       page->SetIsLoaded(true);
       if (FStoreThumbnails) LoadThumbnail(*page, *FStorage, i);
+      LoadStoredPageName(*page, *FStorage, i);
       TdtpPage* p = page.get();
       PageAdd(std::move(page));
       // Its content is read when it first becomes current.

@@ -671,6 +671,19 @@ void TsdStorage::ReadStreamBytes(const std::string& name, void* buffer, int64_t 
   holder.ReadBuffer(buffer, size);
 }
 
+int64_t TsdStorage::ReadStreamHead(const std::string& name, void* buffer, int64_t capacity) {
+  TGuard guard(*this);
+  const int i = FindEntry(name);
+  if (i < 0) throw Exception("Stream \"" + name + "\" not found in the storage");
+  const TsdIndexItem& item = FIndex[static_cast<size_t>(i)];
+  const int64_t count = std::min(item.Size, capacity);
+  if (count <= 0) return 0;
+  TStream& holder = Holder(item);
+  holder.SetPosition(item.Offset);
+  holder.ReadBuffer(buffer, count);
+  return count;
+}
+
 bool TsdStorage::StreamContains(const std::string& name, std::string_view text) {
   TGuard guard(*this);
   const int i = FindEntry(name);

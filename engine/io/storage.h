@@ -106,6 +106,9 @@ public:
   int64_t StreamSize(const std::string& name);
   // All size bytes of the stream straight into buffer (size must be its StreamSize).
   void ReadStreamBytes(const std::string& name, void* buffer, int64_t size);
+  // Up to capacity bytes from the stream's start into buffer; the count read. Raises as
+  // ReadStream does for a stream that is not there.
+  int64_t ReadStreamHead(const std::string& name, void* buffer, int64_t capacity);
   // Whether the stream's bytes hold text, found without reading them into memory.
   bool StreamContains(const std::string& name, std::string_view text);
   // The stream's place in the file opened by OpenFile, while it is still there (not

@@ -734,7 +734,8 @@ private:
 };
 
 // The open reads the two indexes, the settings, the thumbnails and the first page, and
-// nothing of the other pages; it makes no temporary file, nor does viewing a page.
+// of the other pages only their first bytes (for their names); it makes no temporary
+// file, nor does viewing a page.
 TEST_F(ProjectFile, TheOpenReadsOnlyTheIndexesAndTheFirstPage) {
   const std::string file = dir.File("open.ort");
   {
@@ -751,7 +752,9 @@ TEST_F(ProjectFile, TheOpenReadsOnlyTheIndexesAndTheFirstPage) {
   {
     TsdStorage inner;
     OpenDocumentOf(inner, file);
-    expected = ProjectLayoutOf(file).Place.Offset + 2000;  // the outer index and the preview, the inner index
+    // The outer index and the preview, the inner index, and two pages' first 4 KiB read
+    // in buffers of up to 8 KiB.
+    expected = ProjectLayoutOf(file).Place.Offset + 2000 + 2 * 8192;
     for (const char* name : {"Index.xml", "Page0001.xml", "Thumb0001.bmp", "Thumb0002.bmp", "Thumb0003.bmp"})
       expected += inner.StreamSize(name);
     ASSERT_GT(inner.StreamSize("Page0002.xml"), 100000);
