@@ -51,6 +51,7 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -297,6 +298,27 @@ void Answer(QWidget* dialog, const char* button) {
   QTest::mouseClick(b, Qt::LeftButton);
 }
 
+// A photo of the given size for the strip, coded as JPEG: the middle of one of the
+// desktop's shipped backgrounds (real pictures, with the detail and noise a camera's
+// have) when that is installed, else a made one of the same size.
+void WriteStripPhoto(const QString& file, int index) {
+  static const char* const backgrounds[] = {"wood-l", "adwaita-l", "licorice-l", "truchet-l", "pixels-l", "grid-l", "adwaita-d"};
+  TBitmap32 picture;
+  const QString background =
+      QString("/usr/share/backgrounds/gnome/%1.webp").arg(backgrounds[index % int(std::size(backgrounds))]);
+  TBitmap32 whole;
+  if (QFile::exists(background)) DecodeImageFile(background.toStdString(), whole);
+  if (whole.Width() >= PhotoWidth && whole.Height() >= PhotoHeight) {
+    picture.SetSize(PhotoWidth, PhotoHeight);
+    const int left = (whole.Width() - PhotoWidth) / 2, top = (whole.Height() - PhotoHeight) / 2;
+    for (int y = 0; y < PhotoHeight; ++y)
+      std::copy_n(whole.ScanLine(top + y) + left, PhotoWidth, picture.ScanLine(y));
+  } else {
+    MakePhotoLike(picture, PhotoWidth, PhotoHeight, uint32_t(40 + index));
+  }
+  EncodeImageFile(picture, ifJpeg, file.toStdString());
+}
+
 // What a phone held upright sees, 1200 x 1600: sky with a sun above, a meadow below,
 // grain all over. The camera stores it on its side (1600 x 1200) with EXIF
 // orientation 6, which asks for a quarter turn clockwise to show it.
@@ -368,9 +390,17 @@ private:
     const QString folder = qEnvironmentVariable("ORVELLE_JOURNEY_SHOTS");
     if (folder.isEmpty()) return;
     QVERIFY(FadeEnded(FMain.DocumentWidget));
-    QTest::qWait(200);
+    // Painted once two grabs a turn of the event loop apart agree.
+    QImage shown;
+    const auto settled = [&] {
+      QImage now = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+      const bool same = now == shown;
+      shown = std::move(now);
+      return same;
+    };
+    QTRY_VERIFY(settled());
     QDir().mkpath(folder);
-    QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(folder + "/" + name + ".png", "PNG"));
+    QVERIFY(shown.save(folder + "/" + name + ".png", "PNG"));
   }
 
   void ShowLibraryTab(const char* sheet) {
@@ -499,6 +529,20 @@ private:
     QVERIFY(dragging);
     QVERIFY(!questioned);
   }
+  // "Load from file..." in the template browser, the file dialog answering with file.
+  void LoadFromFile(QWidget* dialog, const QString& file) {
+    auto* browser = qobject_cast<TfrmTemplates*>(dialog);
+    QVERIFY(browser);
+    QVERIFY(QTest::qWaitForWindowExposed(browser));
+    FDialogs.Files.push_back(file.toStdString());
+    Click(browser->lsb1);
+  }
+  // A message dialog's text kept, the screen taken with it, and its OK clicked.
+  void ReadAndConfirm(QWidget* dialog, QString& text, const char* shot) {
+    text = MessageOf(dialog);
+    Shot(shot);
+    Answer(dialog, "OK");
+  }
   // A click on the desk above the page, which leaves nothing chosen.
   void ClickTheDesk() {
     Click(FMain.DocumentWidget, FMain.DocumentWidget->ClientArea().topLeft() + QPoint(FMain.DocumentWidget->width() / 2, 12));
@@ -514,7 +558,6 @@ private:
       QWheelEvent wheel(at, port->mapToGlobal(at), {}, {0, shown.top() < 0 ? 120 : -120}, Qt::NoButton, Qt::NoModifier,
                         Qt::NoScrollPhase, false);
       QApplication::sendEvent(port, &wheel);
-      QTest::qWait(20);
     }
     QFAIL("the wheel did not bring the widget into view");
   }
@@ -605,11 +648,7 @@ private slots:
   void aFolderOfPhotosInTheStrip() {
     const QString folder = Home("photos");
     QDir().mkpath(folder);
-    for (int i = 0; i < PhotoCount; ++i) {
-      TBitmap32 picture;
-      MakePhotoLike(picture, PhotoWidth, PhotoHeight, uint32_t(40 + i));
-      EncodeImageFile(picture, ifJpeg, (folder + QString("/photo%1.jpg").arg(i + 1)).toStdString());
-    }
+    for (int i = 0; i < PhotoCount; ++i) WriteStripPhoto(folder + QString("/photo%1.jpg").arg(i + 1), i);
     ShowLibraryTab("sTabSheet1");
     WithModal([&] { Click(FMain.Library().sselfolder1); }, [&](QWidget* d) {
       auto* dialog = qobject_cast<TPathDialogFormEx*>(d);
@@ -626,7 +665,6 @@ private slots:
         QWheelEvent wheel(at, tree->viewport()->mapToGlobal(at), {}, {0, tree->visualRect(index).top() < 0 ? 120 : -120},
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(tree->viewport(), &wheel);
-        QTest::qWait(20);
       }
       Click(tree->viewport(), tree->visualRect(index).center());
       QCOMPARE(dialog->SelectedFolder(), folder);
@@ -666,9 +704,7 @@ private slots:
     const QString folder = Home("photos/phone");
     QDir().mkpath(folder);
     WritePhonePhoto(folder + "/phone.jpg");
-    TBitmap32 holiday;
-    MakePhotoLike(holiday, PhotoWidth, PhotoHeight, 77);
-    EncodeImageFile(holiday, ifJpeg, (folder + "/holiday.jpg").toStdString());
+    WriteStripPhoto(folder + "/holiday.jpg", PhotoCount);
     QFile notes(folder + "/notes.jpg");
     QVERIFY(notes.open(QIODevice::WriteOnly));
     notes.write("Milk, bread, candles for the cake.\n");
@@ -1007,18 +1043,8 @@ private slots:
                   question = MessageOf(d);
                   Answer(d, "No");
                 },
-                [&](QWidget* d) {
-                  auto* browser = qobject_cast<TfrmTemplates*>(d);
-                  QVERIFY(browser);
-                  QVERIFY(QTest::qWaitForWindowExposed(browser));
-                  FDialogs.Files.push_back(damaged.toStdString());
-                  Click(browser->lsb1);
-                },
-                [&](QWidget* d) {
-                  refusal = MessageOf(d);
-                  Shot("14-failed-open");
-                  Answer(d, "OK");
-                }});
+                [&](QWidget* d) { LoadFromFile(d, damaged); },
+                [&](QWidget* d) { ReadAndConfirm(d, refusal, "14-failed-open"); }});
     QVERIFY2(question.contains("journey.ort"), qPrintable(question));
     QVERIFY2(refusal.startsWith("birthday.ort is not an Orvelle project or is damaged ("), qPrintable(refusal));
     QCOMPARE(FMain.windowTitle(), title);
@@ -1071,7 +1097,6 @@ private slots:
       QTRY_COMPARE(window->labprinter1->text(), QString(PrintToFileName));
       if (window->sDopasuj1->isChecked()) Click(window->sDopasuj1);
       QVERIFY(!window->sDopasuj1->isChecked());
-      QTest::qWait(300);
       Shot("16-print");
       TPrintDialogSettings all;
       all.AllPages = true;
@@ -1155,18 +1180,8 @@ private slots:
 
     QString warning;
     WithModals([&] { ChooseFromMenuBar(FMain.Project().mniFile1, FMain.Project().acFileOpen); },
-               {[&](QWidget* d) {
-                  auto* browser = qobject_cast<TfrmTemplates*>(d);
-                  QVERIFY(browser);
-                  QVERIFY(QTest::qWaitForWindowExposed(browser));
-                  FDialogs.Files.push_back(project.toStdString());
-                  Click(browser->lsb1);
-                },
-                [&](QWidget* d) {
-                  warning = MessageOf(d);
-                  Shot("17-missing-link");
-                  Answer(d, "OK");
-                }});
+               {[&](QWidget* d) { LoadFromFile(d, project); },
+                [&](QWidget* d) { ReadAndConfirm(d, warning, "17-missing-link"); }});
     QVERIFY2(warning.contains(holiday) && warning.count(".jpg") == 1, qPrintable(warning));
     QCOMPARE(FMain.windowTitle(), QString("Orvelle [ linked.ort ]"));
     QVERIFY(!doc.Modified());
