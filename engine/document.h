@@ -352,6 +352,10 @@ public:
   // Reads the page's stored stream (document_filing.cpp); a missing stream raises the
   // storage's not-found message and leaves the page read and empty.
   virtual void LoadPage(int index);
+  // The pictures the page at index links to as it is stored, for a page not read yet
+  // (none for one that is, or without a stored stream): for counting where photos are
+  // used without reading every page.
+  const std::vector<TStoredPictureLink>& StoredPictureLinks(int index);
   void MarkDefaultThumbnailsDirty();
   void MarkAllPagesModified();
   static std::string PageStreamName(int number);   // "Page0001.xml"

@@ -724,6 +724,32 @@ bool TsdStorage::StreamContains(const std::string& name, std::string_view text) 
   return false;
 }
 
+void TsdStorage::VisitStreamBytes(const std::string& name, const std::function<void(std::string_view)>& visit) {
+  TGuard guard(*this);
+  const int i = FindEntry(name);
+  if (i < 0) throw Exception("Stream \"" + name + "\" not found in the storage");
+  const TsdIndexItem& item = FIndex[static_cast<size_t>(i)];
+  if (item.Size == 0) return visit({});
+  TStream& holder = Holder(item);
+  int64_t base = 0;
+  if (THandleStream* file = FileUnder(holder, base)) {
+    const int64_t page = std::max<long>(::sysconf(_SC_PAGESIZE), 4096);
+    const int64_t from = base + item.Offset, start = from / page * page;
+    const size_t length = size_t(from + item.Size - start);
+    void* map = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, file->Handle(), start);
+    if (map != MAP_FAILED) {
+      TScopeExit unmap([&] { ::munmap(map, length); });
+      ::madvise(map, length, MADV_SEQUENTIAL);
+      visit(std::string_view(static_cast<const char*>(map) + (from - start), size_t(item.Size)));
+      return;
+    }
+  }
+  std::string bytes(size_t(item.Size), '\0');
+  holder.SetPosition(item.Offset);
+  holder.ReadBuffer(bytes.data(), item.Size);
+  visit(bytes);
+}
+
 std::optional<TsdStreamPlace> TsdStorage::SourcePlace(const std::string& name) {
   TGuard guard(*this);
   const int i = FindEntry(name);

@@ -111,6 +111,9 @@ public:
   int64_t ReadStreamHead(const std::string& name, void* buffer, int64_t capacity);
   // Whether the stream's bytes hold text, found without reading them into memory.
   bool StreamContains(const std::string& name, std::string_view text);
+  // The stream's bytes handed to visit in one piece: mapped where they lie in the file,
+  // else read into a buffer of their size. Raises as ReadStream does.
+  void VisitStreamBytes(const std::string& name, const std::function<void(std::string_view bytes)>& visit);
   // The stream's place in the file opened by OpenFile, while it is still there (not
   // written anew since): for a reader that looks into it without copying it out.
   std::optional<TsdStreamPlace> SourcePlace(const std::string& name);
