@@ -684,6 +684,22 @@ int64_t TsdStorage::ReadStreamHead(const std::string& name, void* buffer, int64_
   return count;
 }
 
+bool TsdStorage::VisitMapped(const TsdIndexItem& item, TStream& holder,
+                             const std::function<void(std::string_view)>& visit) {
+  int64_t base = 0;
+  THandleStream* file = FileUnder(holder, base);
+  if (!file) return false;
+  const int64_t page = std::max<long>(::sysconf(_SC_PAGESIZE), 4096);
+  const int64_t from = base + item.Offset, start = from / page * page;
+  const size_t length = size_t(from + item.Size - start);
+  void* map = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, file->Handle(), start);
+  if (map == MAP_FAILED) return false;
+  TScopeExit unmap([&] { ::munmap(map, length); });
+  ::madvise(map, length, MADV_SEQUENTIAL);
+  visit(std::string_view(static_cast<const char*>(map) + (from - start), size_t(item.Size)));
+  return true;
+}
+
 bool TsdStorage::StreamContains(const std::string& name, std::string_view text) {
   TGuard guard(*this);
   const int i = FindEntry(name);
@@ -691,21 +707,11 @@ bool TsdStorage::StreamContains(const std::string& name, std::string_view text) 
   const TsdIndexItem& item = FIndex[static_cast<size_t>(i)];
   if (item.Size < int64_t(text.size())) return false;
   TStream& holder = Holder(item);
-  int64_t base = 0;
-  if (THandleStream* file = FileUnder(holder, base)) {
-    // Searched in the file's pages where they are: nothing is copied, and the text
-    // between the tags is passed over as fast as memory is read.
-    const int64_t page = std::max<long>(::sysconf(_SC_PAGESIZE), 4096);
-    const int64_t from = base + item.Offset, start = from / page * page;
-    const size_t length = size_t(from + item.Size - start);
-    void* map = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, file->Handle(), start);
-    if (map != MAP_FAILED) {
-      ::madvise(map, length, MADV_SEQUENTIAL);
-      const bool found = HoldsText(static_cast<const char*>(map) + (from - start), size_t(item.Size), text);
-      ::munmap(map, length);
-      return found;
-    }
-  }
+  // Searched in the file's pages where they are: nothing is copied, and the text
+  // between the tags is passed over as fast as memory is read.
+  bool found = false;
+  if (VisitMapped(item, holder, [&](std::string_view bytes) { found = HoldsText(bytes.data(), bytes.size(), text); }))
+    return found;
   // Through a buffer, each piece overlapping the last by the text's length.
   std::vector<char> piece(size_t(1) << 20);
   const size_t overlap = text.empty() ? 0 : text.size() - 1;
@@ -731,19 +737,7 @@ void TsdStorage::VisitStreamBytes(const std::string& name, const std::function<v
   const TsdIndexItem& item = FIndex[static_cast<size_t>(i)];
   if (item.Size == 0) return visit({});
   TStream& holder = Holder(item);
-  int64_t base = 0;
-  if (THandleStream* file = FileUnder(holder, base)) {
-    const int64_t page = std::max<long>(::sysconf(_SC_PAGESIZE), 4096);
-    const int64_t from = base + item.Offset, start = from / page * page;
-    const size_t length = size_t(from + item.Size - start);
-    void* map = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, file->Handle(), start);
-    if (map != MAP_FAILED) {
-      TScopeExit unmap([&] { ::munmap(map, length); });
-      ::madvise(map, length, MADV_SEQUENTIAL);
-      visit(std::string_view(static_cast<const char*>(map) + (from - start), size_t(item.Size)));
-      return;
-    }
-  }
+  if (VisitMapped(item, holder, visit)) return;
   std::string bytes(size_t(item.Size), '\0');
   holder.SetPosition(item.Offset);
   holder.ReadBuffer(bytes.data(), item.Size);

@@ -191,6 +191,9 @@ private:
                 const std::function<void(int64_t done)>& progress = {});
   // The stream that holds item's bytes, and the file under it when it is a plain file.
   TStream& Holder(const TsdIndexItem& item);
+  // The item's bytes handed to visit where they lie in the file, mapped; false (nothing
+  // visited) when the holder is no file or the mapping fails.
+  bool VisitMapped(const TsdIndexItem& item, TStream& holder, const std::function<void(std::string_view)>& visit);
   void DetachFile();
 
   mutable std::recursive_mutex FLock;
