@@ -261,7 +261,7 @@ void BM_ExportPage600TenPhotos(benchmark::State& state) {
   }
   state.counters["workers"] = RowWorkerCount();
 }
-BENCHMARK(BM_ExportPage600TenPhotos)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_ExportPage600TenPhotos)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor: every photo decoded once by TurboJPEG at the size our load takes it (the
 // whole picture: the document keeps its photos unreduced), into buffers made and
@@ -312,7 +312,7 @@ void BM_ExportPage600Floor(benchmark::State& state) {
   if (failed) state.SkipWithError("TurboJPEG or the file failed");
   state.counters["workers"] = RowWorkerCount();
 }
-BENCHMARK(BM_ExportPage600Floor)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_ExportPage600Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Resident kilobytes as /proc says: the peak (VmHWM) or now (VmRSS).
 long ResidentKB(const char* key) {

@@ -330,48 +330,15 @@ inline __m128i InnerVector(const TSourceView& v, int64_t x, int64_t y) {
   return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(m, _mm_srli_si128(m, 8)), half), 8);
 }
 
-// (l (256 - w) + r w + 128) >> 8 in 16-bit lanes, iw holding 256 - w.
-inline __m128i Blend16(__m128i l, __m128i r, __m128i iw, __m128i w) {
-  const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(l, iw), _mm_mullo_epi16(r, w));
-  return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
-}
-
-// Four pixels of one sub-sample of a shifted run in 16-bit lanes (pixels 0, 1 in lo, 2, 3
-// in hi): InnerVector's sums, across and then down, four pixels at a time.
-inline void ShiftedFour(const TColor32* p, int64_t width, __m128i wx, __m128i ix, __m128i wy, __m128i iy, __m128i& lo,
-                        __m128i& hi) {
-  const __m128i zero = _mm_setzero_si128();
-  auto load = [](const TColor32* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
-  const __m128i tl = load(p), tr = load(p + 1), bl = load(p + width), br = load(p + width + 1);
-  lo = Blend16(Blend16(_mm_unpacklo_epi8(tl, zero), _mm_unpacklo_epi8(tr, zero), ix, wx),
-               Blend16(_mm_unpacklo_epi8(bl, zero), _mm_unpacklo_epi8(br, zero), ix, wx), iy, wy);
-  hi = Blend16(Blend16(_mm_unpackhi_epi8(tl, zero), _mm_unpackhi_epi8(tr, zero), ix, wx),
-               Blend16(_mm_unpackhi_epi8(bl, zero), _mm_unpackhi_epi8(br, zero), ix, wx), iy, wy);
-}
-
-// The pixels [0, n & ~3) of a shifted run, four a step; returns how many it took.
-int32_t ShiftedRunSse2(const TColor32* bits, int64_t width, const sampler_detail::TShiftedRun& run, int32_t n,
-                       TColor32* out) {
-  const int s = run.S;
-  __m128i wx[4], ix[4], wy[4], iy[4];
-  for (int i = 0; i < s; ++i) {
-    wx[i] = _mm_set1_epi16(run.Wx[i]), ix[i] = _mm_set1_epi16(int16_t(256 - run.Wx[i]));
-    wy[i] = _mm_set1_epi16(run.Wy[i]), iy[i] = _mm_set1_epi16(int16_t(256 - run.Wy[i]));
-  }
-  int32_t k = 0;
-  for (; k + 4 <= n; k += 4) {
-    __m128i lo, hi;
-    ShiftedFour(bits + run.Offset[0] + k, width, wx[0], ix[0], wy[0], iy[0], lo, hi);
-    for (int i = 1; i < s; ++i) {
-      __m128i l, h;
-      ShiftedFour(bits + run.Offset[i] + k, width, wx[i], ix[i], wy[i], iy[i], l, h);
-      lo = _mm_add_epi16(lo, l), hi = _mm_add_epi16(hi, h);
-    }
-    if (s == 4) lo = _mm_srli_epi16(lo, 2), hi = _mm_srli_epi16(hi, 2);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(lo, hi));
-  }
-  return k;
-}
+#define SRV __m128i
+#define SR(op) _mm_##op
+#define SRSI(op) _mm_##op##_si128
+#define SR_STEP 4
+#include "engine/raster/shifted_run.inc"
+#undef SRV
+#undef SR
+#undef SRSI
+#undef SR_STEP
 #endif
 
 inline void AddChecked(const TSourceView& v, int64_t x, int64_t y, uint32_t& rb, uint32_t& ag) {
@@ -502,7 +469,7 @@ struct TdtpMapSampler::TRowPlan {
 #endif
     sampler_detail::TShiftedRun rest = Run;
     for (int i = 0; i < S; ++i) rest.Offset[i] += k;
-    k += ShiftedRunSse2(bits, v.Width, rest, n - k, out + k);
+    k += ShiftedRunLanes(bits, v.Width, rest, n - k, out + k);
 #else
     (void)v, (void)a, (void)n, (void)out;
 #endif

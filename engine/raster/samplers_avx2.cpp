@@ -1,6 +1,9 @@
-// The map sampler's 256-bit inner loop, compiled for processors that have it and chosen
-// at run time: four pixels a step where the SSE2 loop takes one.
+// The map sampler's 256-bit loops, compiled for processors that have them and chosen at
+// run time: the inner run four pixels a step where the SSE2 loop takes one, and the
+// shifted run eight where the SSE2 loop takes four.
 #include "engine/raster/sampler_loops.h"
+
+#include "platform/gfx/wide_target.h"
 
 #if defined(__x86_64__)
 
@@ -40,53 +43,27 @@ __attribute__((target("avx2"))) inline __m256i PairWeights(__m256i pos) {
   return _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(w, 16), w), _mm256_set1_epi64x(256));
 }
 
-// (l (256 - w) + r w + 128) >> 8 in 16-bit lanes, iw holding 256 - w.
-__attribute__((target("avx2"))) inline __m256i Blend16(__m256i l, __m256i r, __m256i iw, __m256i w) {
-  const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(l, iw), _mm256_mullo_epi16(r, w));
-  return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
-}
-
-__attribute__((target("avx2"))) inline __m256i Load8(const TColor32* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-
-// Eight pixels of one sub-sample of a shifted run in 16-bit lanes (pixels 0, 1, 4, 5 in
-// lo, 2, 3, 6, 7 in hi, as the byte unpacks leave them): the sums and rounding of the
-// SSE2 loop, across and then down.
-__attribute__((target("avx2"))) inline void ShiftedEight(const TColor32* p, int64_t width, __m256i wx, __m256i ix,
-                                                          __m256i wy, __m256i iy, __m256i& lo, __m256i& hi) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i tl = Load8(p), tr = Load8(p + 1), bl = Load8(p + width), br = Load8(p + width + 1);
-  lo = Blend16(Blend16(_mm256_unpacklo_epi8(tl, zero), _mm256_unpacklo_epi8(tr, zero), ix, wx),
-               Blend16(_mm256_unpacklo_epi8(bl, zero), _mm256_unpacklo_epi8(br, zero), ix, wx), iy, wy);
-  hi = Blend16(Blend16(_mm256_unpackhi_epi8(tl, zero), _mm256_unpackhi_epi8(tr, zero), ix, wx),
-               Blend16(_mm256_unpackhi_epi8(bl, zero), _mm256_unpackhi_epi8(br, zero), ix, wx), iy, wy);
-}
-
 }  // namespace
 
-__attribute__((target("avx2"))) int32_t ShiftedRunAvx2(const TColor32* bits, int64_t width, const TShiftedRun& run,
-                                                      int32_t n, TColor32* out) {
-  const int s = run.S;
-  __m256i wx[4], ix[4], wy[4], iy[4];
-  for (int i = 0; i < s; ++i) {
-    wx[i] = _mm256_set1_epi16(run.Wx[i]), ix[i] = _mm256_set1_epi16(int16_t(256 - run.Wx[i]));
-    wy[i] = _mm256_set1_epi16(run.Wy[i]), iy[i] = _mm256_set1_epi16(int16_t(256 - run.Wy[i]));
-  }
-  int32_t k = 0;
-  for (; k + 8 <= n; k += 8) {
-    __m256i lo, hi;
-    ShiftedEight(bits + run.Offset[0] + k, width, wx[0], ix[0], wy[0], iy[0], lo, hi);
-    for (int i = 1; i < s; ++i) {
-      __m256i l, h;
-      ShiftedEight(bits + run.Offset[i] + k, width, wx[i], ix[i], wy[i], iy[i], l, h);
-      lo = _mm256_add_epi16(lo, l), hi = _mm256_add_epi16(hi, h);
-    }
-    if (s == 4) lo = _mm256_srli_epi16(lo, 2), hi = _mm256_srli_epi16(hi, 2);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_packus_epi16(lo, hi));
-  }
-  return k;
+ORV_WIDE_TARGET_BEGIN
+namespace wide {
+
+#define SRV __m256i
+#define SR(op) _mm256_##op
+#define SRSI(op) _mm256_##op##_si256
+#define SR_STEP 8
+#include "engine/raster/shifted_run.inc"
+#undef SRV
+#undef SR
+#undef SRSI
+#undef SR_STEP
+
+}  // namespace wide
+
+int32_t ShiftedRunAvx2(const TColor32* bits, int64_t width, const TShiftedRun& run, int32_t n, TColor32* out) {
+  return wide::ShiftedRunLanes(bits, width, run, n, out);
 }
+ORV_WIDE_TARGET_END
 
 __attribute__((target("avx2"))) int32_t BilinearRunAvx2(const TColor32* bits, int64_t width, int64_t fx, int64_t fy,
                                                        const int64_t* sx, const int64_t* sy, int32_t n,
