@@ -137,6 +137,20 @@ void TBitmap32::Assign(const TBitmap32& source) {
   Changed();
 }
 
+void TBitmap32::SwapPixels(TBitmap32& other) {
+  if (&other == this) return;
+  std::swap(FBits, other.FBits);
+  std::swap(FWidth, other.FWidth);
+  std::swap(FHeight, other.FHeight);
+  std::swap(FMapped, other.FMapped);
+  std::swap(FMappedBytes, other.FMappedBytes);
+  std::swap(FScratch, other.FScratch);
+  FClipRect = BoundsRect();
+  other.FClipRect = other.BoundsRect();
+  Changed();
+  other.Changed();
+}
+
 void TBitmap32::Draw(int32_t x, int32_t y, const TBitmap32& source) {
   const int32_t l = std::max(x, FClipRect.Left), t = std::max(y, FClipRect.Top);
   const int32_t r = std::min(x + source.FWidth, FClipRect.Right), b = std::min(y + source.FHeight, FClipRect.Bottom);
