@@ -265,10 +265,13 @@ public:
   // Loads the file as a crop bitmap of the kind ("Photo", "Clipart", "Frame", "BackGr")
   // at the screen point, or replaces the picture of the one under it (replace), with the
   // page layout rules of each kind; the divisor (1 to 4, else 1) lowers the resolution
-  // it is decoded at. Opens no undo group. False, with the page as it was, when the file
-  // gives no picture or the crop bitmap class is not registered.
+  // it is decoded at. Opens no undo group; a replaced picture records the shape's former
+  // state first, so the caller records nothing of its own. False, with the page and the
+  // undo list as they were, when the file gives no picture or the crop bitmap class is
+  // not registered; failure then holds the reader's reason when the file was read and
+  // refused (empty otherwise).
   bool InsertImageOfKind(const std::string& fileName, TPoint screenPoint, const std::string& kind, bool replace,
-                         int divisor);
+                         int divisor, std::string* failure = nullptr);
 
   // ---- printing (print/document_print.cpp) ----------------------------------------
   // The first count entries of indices, each page on a sheet of its own, fitted to the
@@ -358,6 +361,10 @@ public:
   // The whole container from or to a file or stream; pages are read when they first
   // become current, and a save rewrites only the pages that changed or were never stored.
   void LoadFromFile(const std::string& fileName);
+  // A container that fills size bytes of the file from offset on (one kept inside
+  // another container), read where it lies: only its index and the first page are read
+  // now, the rest as pages become current. A negative size stands for the whole file.
+  void LoadFromFile(const std::string& fileName, int64_t offset, int64_t size);
   void LoadFromStream(TStream& stream);
   void SaveToFile(const std::string& fileName);
   void SaveToStream(TStream& stream);
@@ -365,6 +372,13 @@ public:
   virtual void SaveToArchive();
   // Writes "Index.xml" and "Fonts.dat" (or deletes the latter without font embedding).
   void SaveIndex();
+  // The largest container SaveToArchive may lead to. Once it knows what the pages it
+  // writes come to (their XML, each picture as its Base64 text) and before it writes
+  // the first of them, a larger one is refused with EStorageTooLarge and its size.
+  int64_t SaveSizeLimit() const { return FSaveSizeLimit; }
+  void SetSaveSizeLimit(int64_t v) { FSaveSizeLimit = v; }
+  // The bytes a page's stored thumbnail takes at the thumbnail size.
+  int64_t ThumbnailStreamSize() const;
   virtual void ReadDocumentXml(TXmlNode root);
   virtual void WriteDocumentXml(TXmlNode root);
   // The settings "Index.xml" holds, in the order written.
@@ -585,6 +599,9 @@ public:
   std::function<void(TdtpDocument* sender, TdtpShape* shape, const std::string& error)> OnLoadError;
   std::function<void(TdtpDocument* sender, std::string& name)> OnLocateFilename;
   std::function<void(TdtpDocument* sender, TdtpPage* page)> OnPageChanged;
+  // A page was read from its stream (LoadPage), with undo off; the page is left
+  // unmodified afterwards, whatever the handler changes.
+  std::function<void(TdtpDocument* sender, TdtpPage* page)> OnPageRead;
   TPaintEvent OnPaintBackground;
   TPaintEvent OnPaintForeground;
   std::function<void(TdtpDocument* sender, TdtpProgressType type, int count, int total, float percent)> OnProgress;
@@ -666,6 +683,7 @@ protected:
   int32_t FShapeIdCounter = 0;
   bool FPageSwitching = false;
   bool FFullSave = false;
+  int64_t FSaveSizeLimit = TsdStorage::MaxStorageSize;
   bool FModified = false;
   int FProgressCount = 0, FProgressTotal = 0;
   std::vector<TPoint> FSmartHitPoints;

@@ -103,7 +103,9 @@ void TdtpDocument::SaveFontCache(TStream& stream) {
 
 // ---- loading -----------------------------------------------------------------------------
 
-void TdtpDocument::LoadFromFile(const std::string& fileName) {
+void TdtpDocument::LoadFromFile(const std::string& fileName) { LoadFromFile(fileName, 0, -1); }
+
+void TdtpDocument::LoadFromFile(const std::string& fileName, int64_t offset, int64_t size) {
   CheckNotWorking();
   TWorkingBracket working(*this, crHourGlass);
   TDocumentIOLock lock;
@@ -111,7 +113,9 @@ void TdtpDocument::LoadFromFile(const std::string& fileName) {
   if (!std::filesystem::is_regular_file(fileName, ec))
     throw EDocumentError("Cannot find file \"" + fileName + "\"");
   Reset();
-  if (FArchiveDirect)
+  if (size >= 0)
+    FStorage->OpenFile(fileName, offset, size);
+  else if (FArchiveDirect)
     FStorage->OpenFileDirect(fileName);
   else
     FStorage->OpenFile(fileName);
@@ -187,16 +191,19 @@ void TdtpDocument::LoadPage(int index) {
   ChangeCursor(crAppStart);
   TScopeExit cursorBack([this, oldCursor] { ChangeCursor(oldCursor); });
 
-  TMemoryStream data;
-  FStorage->ReadStream(PageStreamName(index + 1), data);
-  if (data.Size() == 0) return;
+  // Straight from the container into the parser's buffer, which it parses in place: the
+  // pictures' text is decoded from there into their resources, one copy of each byte.
+  const std::string name = PageStreamName(index + 1);
+  const int64_t size = FStorage->StreamSize(name);
+  if (size == 0) return;
   auto xml = CreateXmlDocument("");
-  data.SetPosition(0);
-  xml->LoadFromStream(data);
+  xml->LoadFromBuffer(static_cast<size_t>(size), [&](char* buffer) { FStorage->ReadStreamBytes(name, buffer, size); });
   // Reading a stored page is no edit: nothing is recorded, and the page stays unchanged
   // so that a save does not rewrite it.
   TUndoDisabled disabled(*this);
   page->ReadShapeXml(xml->Root());
+  xml.reset();
+  if (OnPageRead) OnPageRead(this, page);
   disabled.Close();
   page->SetModified(false);
 }
@@ -224,31 +231,56 @@ void TdtpDocument::SaveToArchive() {
   if (!FStorage) throw EDocumentError("Archive does not exist");
   SaveIndex();
   const int count = PageCount();
+  // The XML of every page to write is made first, each picture in it only a marker for
+  // its bytes: small, and with it the size the save comes to is known before a page is
+  // written. Each is then written straight into the storage, its pictures encoded into
+  // it as the writer reaches them.
+  std::vector<std::unique_ptr<TNativeXml>> pages(static_cast<size_t>(count));
+  std::vector<std::pair<std::string, int64_t>> sizes;
   for (int i = 0; i < count; ++i) {
     TdtpPage* page = GetPages(i);
     const std::string name = PageStreamName(i + 1);
-    if (page->Modified() || FFullSave || !FStorage->StreamExists(name)) {
-      // A page never read is read first; one whose stream is missing has nothing to
-      // read and is stored as the empty page it shows, rather than failing the save.
-      if (!page->IsLoaded() && !FStorage->StreamExists(name)) page->SetIsLoaded(true);
-      page->CheckLoaded();
-      auto xml = CreateXmlDocument("PageK");
-      TXmlNode root = xml->Root();
-      root.SetAttribute("Index", std::to_string(i + 1));
-      page->WriteShapeXml(root);
-      DoProgress(ptSave, i + 1, count, (i + 0.2f) / count);
-      TMemoryStream data;
-      xml->SaveToStream(data);
+    if (!page->Modified() && !page->StoredFormOutdated() && !FFullSave && FStorage->StreamExists(name)) continue;
+    // A page never read is read first; one whose stream is missing has nothing to
+    // read and is stored as the empty page it shows, rather than failing the save.
+    if (!page->IsLoaded() && !FStorage->StreamExists(name)) page->SetIsLoaded(true);
+    page->CheckLoaded();
+    auto xml = CreateXmlDocument("PageK");
+    xml->DeferBuffers();
+    TXmlNode root = xml->Root();
+    root.SetAttribute("Index", std::to_string(i + 1));
+    page->WriteShapeXml(root);
+    DoProgress(ptSave, i + 1, count, (i + 0.2f) / count);
+    sizes.emplace_back(name, xml->SavedSize());
+    if (FStoreThumbnails) sizes.emplace_back(ThumbStreamName(i + 1), ThumbnailStreamSize());
+    pages[static_cast<size_t>(i)] = std::move(xml);
+  }
+  if (!sizes.empty() || FSaveSizeLimit < TsdStorage::MaxStorageSize) {
+    const int64_t total = FStorage->SavedSizeWith(sizes);
+    if (total > FSaveSizeLimit)
+      throw EStorageTooLarge("The document needs " + std::to_string(total) + " bytes, more than a storage file holds",
+                             total);
+  }
+  for (int i = 0; i < count; ++i) {
+    if (auto& xml = pages[static_cast<size_t>(i)]) {
+      TdtpPage* page = GetPages(i);
+      FStorage->WriteStreamWith(PageStreamName(i + 1), [&](TStream& out) { xml->SaveToStream(out); });
+      xml.reset();
       DoProgress(ptSave, i + 1, count, (i + 0.6f) / count);
-      data.SetPosition(0);
-      FStorage->WriteStream(name, data);
       DoProgress(ptSave, i + 1, count, (i + 0.7f) / count);
+      page->SetStoredFormOutdated(false);
       if (FStoreThumbnails) SaveThumbnail(*page, *FStorage, i + 1);
     }
     // A long save must not keep every decoded image of the document in memory.
     TouchResources();
   }
   DoProgress(ptSave, count, count, 1.0f);
+}
+
+int64_t TdtpDocument::ThumbnailStreamSize() const {
+  // A 24-bit Windows bitmap: the two headers, then rows padded to four bytes.
+  const int64_t row = (int64_t(std::max(FThumbnailWidth, 0)) * 3 + 3) / 4 * 4;
+  return 54 + row * std::max(FThumbnailHeight, 0);
 }
 
 void TdtpDocument::SaveIndex() {

@@ -6,12 +6,14 @@
 // A file that gives no picture changes nothing: the shapes load into a scratch resource
 // and take the new bytes only once they decode, so a replaced picture is never lost.
 #include <cmath>
+#include <memory>
 
 #include "engine/document.h"
 #include "engine/handles.h"
 #include "engine/image_shape.h"
 #include "engine/page.h"
 #include "engine/shape_registry.h"
+#include "platform/rtl/stream.h"
 
 namespace orv {
 
@@ -57,7 +59,8 @@ void FitCrop(TdtpShape& shape, IImageShape& image) {
 }  // namespace
 
 bool TdtpDocument::InsertImageOfKind(const std::string& fileName, TPoint screenPoint, const std::string& kind,
-                                     bool replace, int divisor) {
+                                     bool replace, int divisor, std::string* failure) {
+  if (failure) failure->clear();
   TdtpPage* page = CurrentPage();
   if (!page) return false;
   if (divisor < 1 || divisor > 4) divisor = 1;
@@ -72,12 +75,20 @@ bool TdtpDocument::InsertImageOfKind(const std::string& fileName, TPoint screenP
   TdtpShape* hit = HitTest(client, hitKind);
 
   // Replaces the picture of an image shape already on the page; its rectangle stays
-  // when keepRect. Nothing changes when the file gives no picture.
+  // when keepRect. Nothing changes when the file gives no picture, nor is anything
+  // recorded: the shape's former state goes to the undo list only once the new picture
+  // is in, ahead of every step that follows it.
   auto replacePicture = [&](TdtpShape& shape, bool keepRect) {
     IImageShape* image = AsImageShape(&shape);
     if (!image) return false;
     const TFloatRect rect = shape.GetDocRect();
-    if (!image->LoadImageFile(fileName, pageWidth, pageHeight, loadDpi)) return false;
+    std::unique_ptr<TMemoryStream> former;
+    if (shape.UndoEnabled() || shape.RedoRecording()) former = shape.ReplaceState();
+    if (!image->LoadImageFile(fileName, pageWidth, pageHeight, loadDpi)) {
+      if (failure) *failure = image->LoadError();
+      return false;
+    }
+    shape.AddReplaceUndo(std::move(former));
     image->SetSecondRect({-1, -1, -1, -1});
     if (keepRect) shape.SetDocRect(rect);
     return true;
@@ -111,7 +122,10 @@ bool TdtpDocument::InsertImageOfKind(const std::string& fileName, TPoint screenP
                                (hasBackground && kind == KindPhoto));
   shape.SetPreserveAspect(true);
   image->SetSecondRect({-1, -1, -1, -1});
-  if (!image->LoadImageFile(fileName, pageWidth, pageHeight, loadDpi)) return false;
+  if (!image->LoadImageFile(fileName, pageWidth, pageHeight, loadDpi)) {
+    if (failure) *failure = image->LoadError();
+    return false;
+  }
   shape.MoveTo(at.X, at.Y);
   shape.SetName(kind);
 

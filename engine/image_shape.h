@@ -27,6 +27,9 @@ public:
   // event sizes and crops the shape. False, and the shape exactly as it was (picture,
   // crop, size, undo records), when the file cannot be read or decoded; nothing raises.
   virtual bool LoadImageFile(const std::string& fileName, float widthMM, float heightMM, float dpi) = 0;
+  // Why the last LoadImageFile gave false, in the reader's words ("Unknown picture
+  // format", "Damaged JPEG picture: ..."); empty after one that succeeded.
+  virtual std::string LoadError() const = 0;
 
   // True when the resource has no picture (decoding on demand; a picture that fails to
   // decode counts as none).

@@ -45,6 +45,11 @@ public:
   void SetIsDefaultPage(bool v);
   bool IsLoaded() const { return FIsLoaded; }
   void SetIsLoaded(bool v) { FIsLoaded = v; }
+  // The stored page stream no longer says what the page holds, though nothing was
+  // edited (a rule of the program changed how its pictures are kept): the next save
+  // writes the page all the same, and writing it clears the mark.
+  bool StoredFormOutdated() const { return FStoredFormOutdated; }
+  void SetStoredFormOutdated(bool v) { FStoredFormOutdated = v; }
   bool ThumbnailDirty() const { return FThumbnailDirty; }
   void SetThumbnailDirty(bool v) { FThumbnailDirty = v; }
   int PageIndex() const;
@@ -153,6 +158,7 @@ private:
   std::unique_ptr<TdtpPageGuides> FGuides = std::make_unique<TdtpPageGuides>(this);
   std::unique_ptr<TBitmap32> FThumbnail;  // opaque: a 24-bit picture
   bool FIsLoaded = true;
+  bool FStoredFormOutdated = false;
   bool FThumbnailDirty = false;
   bool FIsDefaultPage = true;
 };

@@ -19,7 +19,8 @@ class TRenderCaches {
 public:
   struct TEntry {
     std::unique_ptr<TBitmap32> Bitmap;
-    float Dpm = 0;  // 0: not valid
+    float Dpm = 0;      // 0: not valid
+    uint64_t Used = 0;  // when last drawn or composited, for the budget of kept caches
   };
 
   // The shape's entry, made empty when it has none; it stays where it is until Forget
@@ -30,6 +31,9 @@ public:
   void Forget(const TdtpShape* shape) { FEntries.erase(shape); }
   void Clear() { FEntries.clear(); }
   size_t Count() const { return FEntries.size(); }
+  template <class F> void ForEach(F f) {
+    for (auto& [shape, e] : FEntries) f(e);
+  }
   int64_t Bytes() const {
     int64_t n = 0;
     for (const auto& [shape, e] : FEntries)

@@ -19,7 +19,7 @@ namespace orv {
 
 TdtpShape::TdtpShape() = default;
 
-TdtpShape::~TdtpShape() = default;
+TdtpShape::~TdtpShape() { FreeCache(); }  // a draw that keeps it under its budget forgets it
 
 // ---- document and tree -----------------------------------------------------------
 

@@ -59,6 +59,8 @@ struct TFloatSizeConstraint {
 };
 
 class TdtpShape {
+  friend class TKeptCaches;
+
 public:
   TdtpShape();
   virtual ~TdtpShape();
@@ -251,6 +253,9 @@ public:
   TFloatPoint ScreenToCache(TFloatPoint p) const;
   // Invalidates the cache and repaints the shape's screen rectangle at once.
   virtual void Rerender();
+  // The bytes of the caches that this thread's last finished draw left kept (its own
+  // and the ones of earlier draws it let stay), within the budget of kept caches.
+  static int64_t CacheBytesKept();
   // The shape alone in a new (width + 2 margin) x (height + 2 margin) bitmap; nullptr
   // for an empty size, a negative margin or a shape with a zero side.
   std::unique_ptr<TBitmap32> RenderToBitmap(int32_t width, int32_t height, int32_t margin, TDeviceType deviceType);
@@ -386,6 +391,12 @@ public:
   bool AlwaysCache() const { return FAlwaysCache; }
   void SetAlwaysCache(bool v) { FAlwaysCache = v; }
   bool BuiltIn = false;
+  // An editing aid (the hint of an empty picture spot): drawn on the screen only, never
+  // into an export, a print or a preview of one.
+  bool ScreenOnly = false;
+  // Whether a visible part of the shape, itself or below it, is ScreenOnly: its picture
+  // then differs between the screen and an output, which never share a cache of it.
+  bool ShowsScreenOnlyParts() const;
   int16_t InsertCursor = -3;  // cross
   int32_t TrackHandleIndex = -1;
   float CurbLeft() const { return FCurbLeft; }
@@ -431,6 +442,7 @@ protected:
   uint16_t FAnchors = DefaultAnchors;
   float FAspectRatio = 0;
   float FCacheDPM = 0;
+  uint64_t FCacheUsed = 0;  // when last drawn or composited, for the budget of kept caches
   float FCurbLeft = 0, FCurbTop = 0, FCurbRight = 0, FCurbBottom = 0;
   float FStoredCurbLeft = 0, FStoredCurbTop = 0, FStoredCurbRight = 0, FStoredCurbBottom = 0;
   TFloatSizeConstraint FConstraints;

@@ -5,6 +5,7 @@
 #include "engine/raster/bitmap_utils.h"
 #include "engine/brackets.h"
 #include "engine/document.h"
+#include "engine/kept_caches.h"
 #include "engine/raster/samplers.h"
 #include "engine/render_caches.h"
 #include "engine/shape.h"
@@ -58,6 +59,7 @@ void TdtpShape::Render(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext
   if (bitmap.Empty() || !Drawable(rect)) return;
   const TFloatRect extent = local ? GetCurbRect() : GetBoundsRect(true);
   if (!Overlaps(extent, rect) && !IsLineShape()) return;
+  TKeptScope kept(*this, device);
   if (NeedsCache()) {
     RenderCached(bitmap, rect, device, local);
     return;
@@ -76,15 +78,35 @@ void TdtpShape::Render(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext
 
 void TdtpShape::RenderCached(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext& device, bool local) {
   if (bitmap.Empty() || !Drawable(rect)) return;
+  TKeptScope kept(*this, device);
   // An output keeps its caches in its own store and leaves the shape's, the screen's,
   // alone; only without ExactResolution does it take a valid one of those as it is.
+  // A shape holding an editing aid is drawn without it for an output, so the screen's
+  // cache of it is neither taken nor replaced by one; without a store of the output's
+  // own, the cache is made for this draw alone.
   std::unique_ptr<TBitmap32>* cacheSlot = &FCache;
   float* dpmSlot = &FCacheDPM;
-  if (device.Caches && (device.ExactResolution || !CacheValid())) {
+  uint64_t* usedSlot = &FCacheUsed;
+  std::unique_ptr<TBitmap32> ownCache;
+  float ownDpm = 0;
+  uint64_t ownUsed = 0;
+  const bool apart = device.DeviceType != dtScreen && ShowsScreenOnlyParts();
+  if (device.Caches && (device.ExactResolution || !CacheValid() || apart)) {
     TRenderCaches::TEntry& entry = device.Caches->Entry(this);
     cacheSlot = &entry.Bitmap;
     dpmSlot = &entry.Dpm;
+    usedSlot = &entry.Used;
+  } else if (apart) {
+    cacheSlot = &ownCache;
+    dpmSlot = &ownDpm;
+    usedSlot = &ownUsed;
   }
+  // Kept under this draw's budget when the cache is of its kind (a valid cache of the
+  // screen's that an output reads is the screen's to keep).
+  TKeptCaches& keeper = TKeptCaches::OfThisThread();
+  // A cache made for this draw alone is no one's to keep.
+  const bool budgeted = cacheSlot != &ownCache && (cacheSlot == &FCache) == keeper.Screen();
+  if (budgeted) keeper.Take(cacheSlot);
   std::unique_ptr<TBitmap32>& cache = *cacheSlot;
   float& cacheDpm = *dpmSlot;
   auto freeCache = [&] {
@@ -181,7 +203,10 @@ void TdtpShape::RenderCached(TBitmap32& bitmap, const TFloatRect& rect, TDeviceC
   const TRect clip = cache->ClipRect();
   sampler.Render({float(clip.Left), float(clip.Top), float(clip.Right), float(clip.Bottom)});
 
-  if (device.FreeCacheAfter || letGo) freeCache();
+  if (device.FreeCacheAfter || letGo)
+    freeCache();
+  else if (budgeted)
+    keeper.Keep(cacheSlot, dpmSlot, usedSlot);
 }
 
 void TdtpShape::RenderEffects(TBitmap32& bitmap, TDeviceContext&) {
@@ -207,11 +232,19 @@ void TdtpShape::PaintTo(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContex
     PaintCanvas(canvas, device);
   }
   for (const auto& child : FShapes)
-    if (child->Visible() && child->DocWidth() != 0 && (child->DocHeight() != 0 || child->IsLineShape())) {
+    if (child->Visible() && (!child->ScreenOnly || device.DeviceType == dtScreen) && child->DocWidth() != 0 &&
+        (child->DocHeight() != 0 || child->IsLineShape())) {
       TDeviceContext own = device;  // the child's paint transform is its own
       child->Render(bitmap, rect, own, false);
     }
   PaintAfterChildren(bitmap, device);
+}
+
+bool TdtpShape::ShowsScreenOnlyParts() const {
+  if (ScreenOnly) return true;
+  for (const auto& child : FShapes)
+    if (child->Visible() && child->ShowsScreenOnlyParts()) return true;
+  return false;
 }
 
 // ---- paint mapping -----------------------------------------------------------------
@@ -229,9 +262,12 @@ TRect TdtpShape::GetPaintRect(const TDeviceContext& device) const {
 // ---- cache -------------------------------------------------------------------------
 
 void TdtpShape::FreeCache() {
+  if (TKeptCaches::ActiveOnThisThread()) TKeptCaches::OfThisThread().Take(&FCache);
   FCache.reset();
   FCacheDPM = 0;
 }
+
+int64_t TdtpShape::CacheBytesKept() { return TKeptCaches::OfThisThread().KeptAfter(); }
 
 TFloatPoint TdtpShape::LocalToCache(TFloatPoint p) const {
   if (!CacheValid()) return {-1, -1};

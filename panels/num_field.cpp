@@ -1,5 +1,6 @@
 #include "panels/num_field.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -89,7 +90,36 @@ void NumField::stepBy(int steps) {
   SetValue(to);
 }
 
+QAction* NumField::WindowUndoCommand(const QKeyEvent* key) const {
+  const QKeySequence pressed(key->keyCombination());
+  static const QKeySequence undoKeys[] = {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                          QKeySequence(Qt::CTRL | Qt::Key_Y)};
+  if (std::find(std::begin(undoKeys), std::end(undoKeys), pressed) == std::end(undoKeys)) return nullptr;
+  const QWidget* top = window();
+  if (!top) return nullptr;
+  for (QAction* command : top->actions())
+    if (command->shortcuts().contains(pressed)) return command;
+  return nullptr;
+}
+
+bool NumField::event(QEvent* event) {
+  // The line edit would take these keys for its own undo: the field keeps them, so they
+  // come to keyPressEvent rather than to the line edit or the window's shortcut.
+  if (event->type() == QEvent::ShortcutOverride && WindowUndoCommand(static_cast<QKeyEvent*>(event))) {
+    event->accept();
+    return true;
+  }
+  return QAbstractSpinBox::event(event);
+}
+
 void NumField::keyPressEvent(QKeyEvent* event) {
+  if (QAction* command = WindowUndoCommand(event)) {
+    event->accept();
+    emit keyDown(KeyEnter);  // what was typed is one step of its own first
+    // The commit refreshed the window's commands; the undo list has the step now.
+    if (command->isEnabled()) command->trigger();
+    return;
+  }
   switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Down: {

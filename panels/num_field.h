@@ -2,13 +2,18 @@
 // with a number of decimals, which may be blank (the bound shapes differ) or hold a value
 // outside its range until a handler clamps it and writes it back. It decides nothing
 // itself: it reports its keys, changes, arrow clicks and leaving, and the frame's
-// handlers decide when a value is applied.
+// handlers decide when a value is applied. The window's undo and redo keys reach the
+// window even here: the field first applies its text as Enter does, so the step undone
+// is the one just typed, and the field then shows the document's value.
 #pragma once
 
 #include <QAbstractSpinBox>
 #include <QTimer>
 
 #include <optional>
+
+class QAction;
+class QKeyEvent;
 
 namespace orv {
 
@@ -55,6 +60,7 @@ signals:
   void stepClicked(int direction);
 
 protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -64,6 +70,9 @@ protected:
   StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
 
 private:
+  // The window's command of an undo or redo key; nullptr for any other key, or where the
+  // window has none (a dialog), which leaves the key to the line edit.
+  QAction* WindowUndoCommand(const QKeyEvent* key) const;
   QString Format(double value) const;
   void ShowText(const QString& text);  // without reporting a change
   void TextEdited(const QString& text);

@@ -70,6 +70,9 @@ public:
   // The position of the library panel's progress bar (spgbimage1), which a long picture
   // task under a frame advances.
   virtual void SetImageProgress(int /*position*/) {}
+  // The program's help page, as Help > Contents opens it; context is the asking dialog's
+  // help context. A host without one opens nothing.
+  virtual void ShowHelp(int /*context*/) {}
 };
 
 }  // namespace orv

@@ -27,9 +27,12 @@ public:
   // Back to the printer's own defaults, as a fresh printer of that name starts.
   virtual void ResetDeviceMode() = 0;
   virtual void SetPortrait(bool portrait) = 0;
-  // The paper and orientation the driver's dialog starts with, and what it confirmed.
-  virtual TPageSetupSettings PageSetup() const = 0;
-  virtual void ApplyPageSetup(const TPageSetupSettings& settings) = 0;
+  // The printer's settings as the dialogs start from them, and what they confirmed:
+  // SetMode takes them whole (the printable area then is the driver's again).
+  virtual TPrinterModeRecord Mode() const = 0;
+  virtual void SetMode(const TPrinterModeRecord& mode) = 0;
+  // For the next job.
+  virtual void SetCopies(int copies, bool collate) = 0;
   // Where the file entry writes its next job.
   virtual void SetOutputFile(const std::string& fileName) = 0;
 };

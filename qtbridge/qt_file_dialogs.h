@@ -29,11 +29,15 @@ public:
   std::optional<std::string> Execute(const TFolderDialogOptions& options) override;
 };
 
+// Both in qt_print_dialogs.cpp: Qt's print dialog on a printer set from the settings'
+// record, read back whole. The print dialog opens on the file entry for PrintToFile.
 class TQtPrintDialog : public IPrintDialog {
 public:
   bool Execute(TPrintDialogSettings& settings) override;
 };
 
+// The printer's settings: Qt's print dialog fixed to the printer, with its Options tab
+// open and without pages and copies, confirmed with OK.
 class TQtPageSetupDialog : public IPageSetupDialog {
 public:
   bool Execute(TPageSetupSettings& settings) override;

@@ -3,6 +3,10 @@
 #include <QImage>
 #include <QPrinter>
 
+#include <algorithm>
+
+#include "qtbridge/qt_printer_list.h"
+
 namespace orv {
 
 namespace {
@@ -80,7 +84,21 @@ void TQtPrinter::SetDeviceOf() { FCanvas.SetDevice(this); }
 void TQtPrinter::BeginDoc(const std::string& title) {
   if (FPrinting) throw EPrinterError("Printing in progress");
   FPrinter.setDocName(QString::fromStdString(title));
-  if (!FPainter.begin(&FPrinter)) throw EPrinterError("The printer could not be started");
+  // Qt draws a grey job in grey but tells the print system nothing of it; a driver whose
+  // own colour choice was left alone would still print in colour what it can.
+  FChoicesBefore.reset();
+  if (FPrinter.outputFormat() == QPrinter::NativeFormat && FPrinter.colorMode() == QPrinter::GrayScale) {
+    TDriverChoices choices = DriverChoicesOf(FPrinter);
+    FChoicesBefore = choices;
+    if (std::none_of(choices.begin(), choices.end(), [](const auto& c) { return c.first == "print-color-mode"; })) {
+      choices.emplace_back("print-color-mode", "monochrome");
+      SetDriverChoices(FPrinter, choices);
+    }
+  }
+  if (!FPainter.begin(&FPrinter)) {
+    RestoreChoices();
+    throw EPrinterError("The printer could not be started");
+  }
   FPrinting = true;
   FAborted = false;
   FCanvas.SetPainter(&FPainter);
@@ -96,7 +114,14 @@ void TQtPrinter::EndDoc() {
   if (!FPrinting) throw EPrinterError("Printer is not currently printing");
   FPrinting = false;
   FCanvas.SetPainter(nullptr);
-  if (!FPainter.end()) throw EPrinterError("The print job could not be finished");
+  const bool ended = FPainter.end();
+  RestoreChoices();
+  if (!ended) throw EPrinterError("The print job could not be finished");
+}
+
+void TQtPrinter::RestoreChoices() {
+  if (FChoicesBefore) SetDriverChoices(FPrinter, *FChoicesBefore);
+  FChoicesBefore.reset();
 }
 
 void TQtPrinter::Abort() {
@@ -106,6 +131,7 @@ void TQtPrinter::Abort() {
   FCanvas.SetPainter(nullptr);
   FPrinter.abort();
   if (FPainter.isActive()) FPainter.end();
+  RestoreChoices();
 }
 
 int32_t TQtPrinter::PhysicalWidth() const { return qRound(FPrinter.paperRect(QPrinter::DevicePixel).width()); }

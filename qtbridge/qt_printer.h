@@ -4,7 +4,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QPainter>
 
@@ -64,11 +67,14 @@ public:
 
 private:
   void SetDeviceOf();
+  void RestoreChoices();
   QPrinter& FPrinter;
   QPainter FPainter;
   TQtPainterCanvas FCanvas;
   bool FPrinting = false;
   bool FAborted = false;
+  // The printer's driver choices before the job added its own, put back when it ends.
+  std::optional<std::vector<std::pair<std::string, std::string>>> FChoicesBefore;
 };
 
 ORV_DECLARE_EXCEPTION(EPrinterError, Exception)

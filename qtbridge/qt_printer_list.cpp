@@ -2,8 +2,16 @@
 
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "qtbridge/qt_printer.h"
 
@@ -11,6 +19,9 @@ namespace orv {
 
 namespace {
 
+// Where Qt's print engine for the print system keeps the driver's choices it sends with
+// a job: alternately a name and its value.
+constexpr auto CupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 QPageSize PageSizeOf(const TPrinterModeRecord& r) {
   if (r.PageSizeId >= 0 && r.PageSizeId <= int(QPageSize::LastPageSize) && r.PageSizeId != int(QPageSize::Custom))
@@ -18,10 +29,23 @@ QPageSize PageSizeOf(const TPrinterModeRecord& r) {
   return QPageSize(QSizeF(r.PageWidthMm, r.PageHeightMm), QPageSize::Millimeter);
 }
 
+// A "Resolution" choice as drivers name theirs: "600dpi", or "300x600dpi" (horizontal by
+// vertical, of which the vertical is the one the page is laid out with); 0 for others.
+int ResolutionOfChoice(const std::string& value) {
+  static const QRegularExpression pattern("^(\\d{1,5})(?:x(\\d{1,5}))?dpi$");
+  const QRegularExpressionMatch m = pattern.match(QString::fromStdString(value));
+  if (!m.hasMatch()) return 0;
+  const int dpi = (m.capturedLength(2) ? m.captured(2) : m.captured(1)).toInt();
+  return dpi >= 1 && dpi <= 9600 ? dpi : 0;
+}
+
 class TQtPrintTarget : public IPrintTarget {
 public:
   // A system printer, or the file entry without info.
-  explicit TQtPrintTarget(std::optional<QPrinterInfo> info) : FInfo(std::move(info)) { ResetDeviceMode(); }
+  explicit TQtPrintTarget(std::optional<QPrinterInfo> info) : FInfo(std::move(info)) {
+    if (FInfo) FDefaultDpi = DefaultResolutionOf(FInfo->printerName());
+    ResetDeviceMode();
+  }
 
   std::string Name() const override { return FInfo ? FInfo->printerName().toStdString() : PrintToFileName; }
   bool IsFile() const override { return !FInfo; }
@@ -29,19 +53,15 @@ public:
 
   void ResetDeviceMode() override {
     FJob.reset();
-    if (FInfo) {
-      FPrinter = std::make_unique<QPrinter>(*FInfo, QPrinter::HighResolution);
-    } else {
-      FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-      FPrinter->setOutputFormat(QPrinter::PdfFormat);
-      FPrinter->setResolution(300);
-      FPrinter->setOutputFileName(QString::fromStdString(FOutputFile));
-    }
+    FPrinter = NewPrinter(FInfo ? FInfo->printerName() : QString());
+    if (!FInfo) FPrinter->setOutputFileName(QString::fromStdString(FOutputFile));
+    Follow();
     FJob = std::make_unique<TQtPrinter>(*FPrinter);
   }
 
   void SetPortrait(bool portrait) override {
     FPrinter->setPageOrientation(portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
+    Follow();
   }
 
   TPrinterDeviceMode GetPrinter() const override {
@@ -55,31 +75,18 @@ public:
     return mode;
   }
 
-  void SetPrinter(const TPrinterDeviceMode& mode) override {
-    ApplyPrinterMode(*FPrinter, DecodePrinterMode(mode.Device, mode.DevMode));
+  void SetPrinter(const TPrinterDeviceMode& mode) override { SetMode(DecodePrinterMode(mode.Device, mode.DevMode)); }
+
+  TPrinterModeRecord Mode() const override { return PrinterModeOf(*FPrinter); }
+
+  void SetMode(const TPrinterModeRecord& mode) override {
+    ApplyPrinterMode(*FPrinter, mode);
+    Follow();
   }
 
-  TPageSetupSettings PageSetup() const override {
-    TPageSetupSettings s;
-    s.Printer = FInfo ? Name() : std::string();
-    const QPageLayout layout = FPrinter->pageLayout();
-    s.Paper = layout.pageSize().key().toStdString();
-    const QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
-    s.PaperWidth = float(mm.width());
-    s.PaperHeight = float(mm.height());
-    s.Orientation = layout.orientation() == QPageLayout::Landscape ? poLandscape : poPortrait;
-    return s;
-  }
-
-  void ApplyPageSetup(const TPageSetupSettings& s) override {
-    QPageSize size;
-    for (int id = 0; id <= int(QPageSize::LastPageSize) && !size.isValid(); ++id)
-      if (QPageSize::PageSizeId(id) != QPageSize::Custom && QPageSize::key(QPageSize::PageSizeId(id)) == QString::fromStdString(s.Paper))
-        size = QPageSize(QPageSize::PageSizeId(id));
-    if (!size.isValid() && s.PaperWidth > 0 && s.PaperHeight > 0)
-      size = QPageSize(QSizeF(s.PaperWidth, s.PaperHeight), QPageSize::Millimeter);
-    if (size.isValid()) FPrinter->setPageSize(size);
-    SetPortrait(s.Orientation == poPortrait);
+  void SetCopies(int copies, bool collate) override {
+    FPrinter->setCopyCount(std::max(1, copies));
+    FPrinter->setCollateCopies(collate);
   }
 
   void SetOutputFile(const std::string& fileName) override {
@@ -88,7 +95,19 @@ public:
   }
 
 private:
+  void Follow() {
+    if (FInfo) {
+      int dpi = 0;
+      for (const auto& [name, value] : DriverChoicesOf(*FPrinter))
+        if (name == "Resolution") dpi = ResolutionOfChoice(value);
+      if (dpi <= 0) dpi = FDefaultDpi;
+      if (dpi > 0 && dpi != FPrinter->resolution()) FPrinter->setResolution(dpi);
+    }
+    UseDriverMargins(*FPrinter);
+  }
+
   std::optional<QPrinterInfo> FInfo;
+  int FDefaultDpi = 0;  // asked once: the print system is asked over its socket
   std::string FOutputFile;
   std::unique_ptr<QPrinter> FPrinter;
   std::unique_ptr<TQtPrinter> FJob;  // after the printer it prints on
@@ -110,6 +129,7 @@ TPrinterModeRecord PrinterModeOf(const QPrinter& printer) {
   r.ColorMode = printer.colorMode() == QPrinter::Color ? 1 : 0;
   r.Resolution = printer.resolution();
   r.PaperSource = int(printer.paperSource());
+  r.Options = DriverChoicesOf(printer);
   return r;
 }
 
@@ -120,6 +140,67 @@ void ApplyPrinterMode(QPrinter& printer, const TPrinterModeRecord& r) {
   printer.setColorMode(r.ColorMode == 1 ? QPrinter::Color : QPrinter::GrayScale);
   printer.setResolution(r.Resolution);
   if (r.PaperSource <= int(QPrinter::LastPaperSource)) printer.setPaperSource(QPrinter::PaperSource(r.PaperSource));
+  SetDriverChoices(printer, r.Options);
+}
+
+std::unique_ptr<QPrinter> NewPrinter(const QString& name) {
+  std::unique_ptr<QPrinter> printer;
+  if (!name.isEmpty()) {
+    printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(name), QPrinter::HighResolution);
+  } else {
+    printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // PDF mode leaves no printer name, which is how a print dialog tells the file entry.
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setResolution(300);
+  }
+  UseDriverMargins(*printer);
+  return printer;
+}
+
+void UseDriverMargins(QPrinter& printer) {
+  // Qt lays a page out with margins of its own (10 points a side) inside those the driver
+  // needs; the page would then print that far from where the preview shows it.
+  const QPageLayout layout = printer.pageLayout();
+  if (layout.margins() != layout.minimumMargins()) printer.setPageMargins(layout.minimumMargins(), layout.units());
+}
+
+TDriverChoices DriverChoicesOf(const QPrinter& printer) {
+  TDriverChoices choices;
+  if (printer.outputFormat() != QPrinter::NativeFormat) return choices;
+  const QStringList list = printer.printEngine()->property(CupsOptions).toStringList();
+  for (qsizetype i = 0; i + 1 < list.size() && choices.size() < TPrinterModeRecord::MaxOptions; i += 2) {
+    std::string name = list[i].toStdString(), value = list[i + 1].toStdString();
+    const bool known = std::any_of(choices.begin(), choices.end(), [&](const auto& c) { return c.first == name; });
+    if (!known && ValidPrinterOption(name, value)) choices.emplace_back(std::move(name), std::move(value));
+  }
+  return choices;
+}
+
+void SetDriverChoices(QPrinter& printer, const TDriverChoices& choices) {
+  if (printer.outputFormat() != QPrinter::NativeFormat) return;
+  QStringList list;
+  for (const auto& [name, value] : choices) list << QString::fromStdString(name) << QString::fromStdString(value);
+  printer.printEngine()->setProperty(CupsOptions, list);
+}
+
+int DefaultResolutionOf(const QString& printerName) {
+  // A name "queue/instance" names an instance of the queue, with the queue's defaults.
+  const QStringList parts = printerName.split('/');
+  const QByteArray queue = parts.value(0).toLocal8Bit(), instance = parts.value(1).toLocal8Bit();
+  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), instance.isEmpty() ? nullptr : instance.constData());
+  if (!dest) return 0;
+  int dpi = 0;
+  if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+    if (ipp_attribute_t* value = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution")) {
+      ipp_res_t units = IPP_RES_PER_INCH;
+      int y = 0;
+      ippGetResolution(value, 0, &y, &units);
+      dpi = units == IPP_RES_PER_CM ? int(std::lround(y * 2.54)) : y;
+    }
+    cupsFreeDestInfo(info);
+  }
+  cupsFreeDests(1, dest);
+  return dpi >= 1 && dpi <= 9600 ? dpi : 0;
 }
 
 std::vector<std::string> TQtPrinterList::Names() const {

@@ -17,6 +17,7 @@
 #include <QToolTip>
 
 #include "platform/imaging/image_codec.h"
+#include "platform/imaging/orientation.h"
 #include "platform/metafile/metafile.h"
 #include "platform/metafile/metafile_player.h"
 #include "platform/rtl/stream.h"
@@ -53,11 +54,11 @@ bool LoadMetafileThumbnail(const std::vector<uint8_t>& bytes, QSize box, QImage&
   return !out.isNull();
 }
 
-// The picture fitted into the box with its proportions, never enlarged; reduced is
-// set when it had to shrink. The decoder is asked only for the size the tile shows, so a JPEG is
-// decoded at 1/2, 1/4 or 1/8 by its DCT and a large photo costs a fraction of its
-// full decode. A metafile, which no picture decoder reads, is played instead. False
-// for a file that cannot be read or decoded.
+// The picture fitted into the box with its proportions, never enlarged, upright by its
+// EXIF orientation; reduced is set when it had to shrink. The decoder is asked only for
+// the size the tile shows, so a JPEG is decoded at 1/2, 1/4 or 1/8 by its DCT and a
+// large photo costs a fraction of its full decode. A metafile, which no picture decoder
+// reads, is played instead. False for a file that cannot be read or decoded.
 bool LoadThumbnail(const QString& fileName, QSize box, QImage& out, bool& reduced) {
   try {
     TFileStream file(QFile::encodeName(fileName).toStdString(), fmOpenRead);
@@ -66,14 +67,19 @@ bool LoadThumbnail(const QString& fileName, QSize box, QImage& out, bool& reduce
       return LoadMetafileThumbnail(bytes, box, out, reduced);
     const TImageInfo head = ReadImageInfo(bytes.data(), bytes.size());
     if (head.Width <= 0 || head.Height <= 0) return false;
-    const double scale = std::min({1.0, double(box.width()) / head.Width, double(box.height()) / head.Height});
-    const int w = std::max(1, int(std::lround(head.Width * scale)));
-    const int h = std::max(1, int(std::lround(head.Height * scale)));
+    const int orientation = ExifOrientationOf(bytes.data(), bytes.size());
+    const bool turned = OrientationSwapsSides(orientation);
+    // Fitted as it shows, decoded in the axes it is stored in.
+    const int uprightWidth = turned ? head.Height : head.Width, uprightHeight = turned ? head.Width : head.Height;
+    const double scale = std::min({1.0, double(box.width()) / uprightWidth, double(box.height()) / uprightHeight});
+    const int w = std::max(1, int(std::lround(uprightWidth * scale)));
+    const int h = std::max(1, int(std::lround(uprightHeight * scale)));
     TDecodeOptions options;
-    options.TargetWidth = w;
-    options.TargetHeight = h;
+    options.TargetWidth = turned ? h : w;
+    options.TargetHeight = turned ? w : h;
     TBitmap32 picture;
     DecodeImage(bytes, picture, options);
+    OrientBitmap(picture, orientation);
     // TColor32 is 0xAARRGGBB with straight alpha, which is QImage's ARGB32.
     const QImage decoded(reinterpret_cast<const uchar*>(picture.Bits()), picture.Width(), picture.Height(),
                          qsizetype(picture.Width()) * 4, QImage::Format_ARGB32);
@@ -329,6 +335,12 @@ void TThumbnailView::SetSelectionWidth(int pixels) {
   Repaint();
 }
 
+void TThumbnailView::SetShowTopTexts(bool show) {
+  if (show == FShowTopTexts) return;
+  FShowTopTexts = show;
+  Repaint();
+}
+
 void TThumbnailView::SetShowCaptions(bool show) {
   if (show == FShowCaptions) return;
   FShowCaptions = show;
@@ -512,7 +524,7 @@ void TThumbnailView::PaintTile(QPainter& p, int index, const QRect& tile) {
     const QFontMetrics fm = fontMetrics();
     const QRect topBand(tile.x() + kPad, tile.y() + 2, tile.width() - 2 * kPad, caption - 2);
     const QRect bottomBand(tile.x() + kPad, tile.bottom() + 1 - caption, tile.width() - 2 * kPad, caption - 2);
-    if (!item.Top.isEmpty())
+    if (FShowTopTexts && !item.Top.isEmpty())
       p.drawText(topBand, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(item.Top, Qt::ElideRight, topBand.width()));
     if (!item.Bottom.isEmpty())
       p.drawText(bottomBand, Qt::AlignHCenter | Qt::AlignVCenter,

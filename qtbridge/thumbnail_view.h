@@ -87,6 +87,9 @@ public:
   void SetSelectionWidth(int pixels);
   bool ShowCaptions() const { return FShowCaptions; }
   void SetShowCaptions(bool show);
+  // Off leaves the top texts unshown (they stay the items' data); the bottom ones show.
+  bool ShowTopTexts() const { return FShowTopTexts; }
+  void SetShowTopTexts(bool show);
   const TThumbnailColors& Colors() const { return FColors; }
   void SetSkinColors(const TThumbnailColors& colors);
   // How many decoded file pictures are kept; past it the oldest out of view go first.
@@ -200,6 +203,7 @@ private:
   int FSpacing = 8;
   int FSelectionWidth = 3;
   bool FShowCaptions = true;
+  bool FShowTopTexts = true;
   TThumbnailColors FColors;
   int FCacheLimit = 600;
   int FLoadedFiles = 0;

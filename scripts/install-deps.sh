@@ -23,6 +23,9 @@ packages=(
   xvfb xauth xclip x11-utils libcairo2-dev libpango1.0-dev libvips-tools
   # PDF tools that read back what printing to a PDF file wrote
   poppler-utils
+  # printing: the print system's headers, and a CUPS server with a PDF printer, its IPP
+  # client and Ghostscript for the print tests (which also reads back the PostScript export)
+  libcups2-dev cups printer-driver-cups-pdf cups-ipp-utils ghostscript
   # what the export tests read the written pictures' headers and colour spaces with
   libimage-exiftool-perl libtiff-tools imagemagick
   # a second EMF and WMF writer, for the tests only: the same scenes through other hands

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs all tests, printing how long each
 # phase took:
-#   1. the normal build with gcc and the whole suite;
+#   1. the normal build with gcc and the whole suite (CTest starts a CUPS server of the
+#      print tests' own before them and stops it after: scripts/cups-for-tests.sh);
 #   2. one clang build with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's
 #      coverage hooks: the whole suite again (the fuzz seeds replayed among it), and the
 #      libFuzzer programs linked from the same objects;

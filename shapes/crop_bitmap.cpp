@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "effects/frame_effect.h"
 #include "effects/mask_effect.h"
@@ -14,6 +16,7 @@
 #include "engine/raster/bitmap_utils.h"
 #include "engine/raster/graphics.h"
 #include "engine/undo.h"
+#include "platform/imaging/orientation.h"
 #include "platform/rtl/numtext.h"
 #include "platform/rtl/scope.h"
 #include "platform/rtl/strings.h"
@@ -96,16 +99,39 @@ bool TdtpCropBitmap::LoadImageFile(const std::string& fileName, float widthMM, f
   // The file is tried on a scratch resource so that one that does not decode changes
   // nothing; one that does hands its bytes and its picture over, read and decoded once.
   TdtpBitmapResource scratch;
-  try {
-    scratch.SetStorage(Resource().Storage());
-    scratch.LoadFromFile(fileName, widthMM, heightMM, dpi);
-    const TdtpBitmapAccess picture = scratch.Bitmap();
-    if (!picture || picture->Empty()) return false;
-  } catch (const Exception&) {
-    return false;
-  }
+  if (!ReadPictureFile(scratch, Resource().Storage(), fileName, widthMM, heightMM, dpi, FLoadError)) return false;
+  const std::vector<uint8_t> bytes = scratch.Stream().Bytes();
+  const int orientation = ExifOrientationOf(bytes.data(), bytes.size());
+  // The picture is put upright as it arrives, so that the load event sizes and crops
+  // the shape for the picture as it is meant to be seen.
+  FLoadOrientation = orientation;
+  TScopeExit consumed([this] { FLoadOrientation.reset(); });
   Resource().TakeLoadedFile(scratch);
+  // A mirror has no quarter turn to be told by: the pixels are the picture from now on.
+  if (OrientationMirrors(orientation)) {
+    TUndoDisabled undoOff(*this);
+    Resource().SetStorage(TdtpResourceStorage::rsEmbedded);
+  }
   return !HasNoImage();
+}
+
+void TdtpCropBitmap::UprightLoadedPicture(int orientation) {
+  if (orientation != 1) {
+    TdtpBitmapAccess picture = Resource().Bitmap();
+    if (!picture || picture->Empty()) return;
+    OrientBitmap(*picture, orientation);
+    picture.Release();
+    Resource().Changed();
+  }
+  // What the file says, not what the last picture had: a linked picture is turned by
+  // ImageRotate each time it is read again.
+  switch (orientation) {
+    case 3: FImageRotate = 180; break;
+    case 6: FImageRotate = 90; break;
+    case 8: FImageRotate = 270; break;
+    default: FImageRotate = 0; break;
+  }
+  FModifiedEditor = OrientationMirrors(orientation);
 }
 
 void TdtpCropBitmap::StoreCropRect(const TRect& rect, bool rerender) {
@@ -188,6 +214,7 @@ bool TdtpCropBitmap::ExecuteCommand(const TdtpCommand& command) {
 void TdtpCropBitmap::ImageLoaded(TdtpResource*) {
   DisableUndo();
   TScopeExit enable([this] { EnableUndo(); });
+  if (FLoadOrientation) UprightLoadedPicture(*std::exchange(FLoadOrientation, std::nullopt));
   int32_t w, h;
   const bool has = PictureSize(w, h);
   ShowPlaceholder(!has);
@@ -277,7 +304,8 @@ void TdtpCropBitmap::LoadPictureFile(const std::string& fileName) {
   FAdaptAspectToImage = false;
   TScopeExit restore([this, adapt] { FAdaptAspectToImage = adapt; });
   // A file that does not decode must not cost the shape the picture it has.
-  if (!LoadImageFile(fileName, pageW, pageH, dpi)) throw EResourceError("Cannot read the picture \"" + fileName + "\"");
+  if (!LoadImageFile(fileName, pageW, pageH, dpi))
+    throw EResourceError("Cannot read the picture \"" + fileName + "\": " + FLoadError);
   if (GetName() == "Photo") app.SetLastCropPhotoFolder(std::filesystem::path(fileName).parent_path().string());
 }
 

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "engine/image_shape.h"
 #include "shapes/bitmap_shape.h"
@@ -73,8 +75,13 @@ public:
   int32_t ImageHeight() override;
   TdtpBitmapResource& ImageResource() override { return Resource(); }
   // The file is tried on a scratch resource first: false, and the shape as it was,
-  // when it does not decode to a picture.
+  // when it does not decode to a picture, with the reason in LoadError. A picture
+  // that arrives is put upright by its EXIF orientation without an undo step of its
+  // own: a quarter turn is kept in ImageRotate (a linked file is turned again each
+  // time it is read), a mirror in the pixels, which then stay embedded
+  // (ModifiedEditor). Reading a shape from XML never looks at EXIF.
   bool LoadImageFile(const std::string& fileName, float widthMM, float heightMM, float dpi) override;
+  std::string LoadError() const override { return FLoadError; }
 
   // The picture-open dialog when there is no picture, then the crop dialog.
   void EditCrop();
@@ -104,12 +111,18 @@ private:
   void ReplaceImage(ICropDialog& dialog, TCropArea& area);
   // The pixels a quarter clockwise (direction 1) or back (-1), recorded for undo.
   void TurnPixels(int direction);
+  // A picture just read from a file, turned or flipped upright, and what the shape
+  // keeps of its turn.
+  void UprightLoadedPicture(int orientation);
 
   TRect FCropRect{};
   int32_t FImageRotate = 0;
   TRect FSecondRect{-1, -1, -1, -1};
   bool FAdaptAspectToImage = false;
   bool FModifiedEditor = false;
+  std::string FLoadError;
+  // Set while a file's picture is handed over: the load event puts it upright first.
+  std::optional<int> FLoadOrientation;
 };
 
 }  // namespace orv

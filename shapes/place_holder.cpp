@@ -27,6 +27,8 @@ void AddPlaceHolderParts(TdtpShape& owner, float width, float height, std::uniqu
   text->SetAnchors(FollowTheOwner);
   text->SetDocBounds(2, 2, w - 4, h - 4);
   text->BuiltIn = true;
+  // The text tells the user what to do; only the white sheet is part of the page.
+  text->ScreenOnly = true;
   owner.AddShape(std::move(text));
   owner.FitToChildren();
 }

@@ -24,7 +24,8 @@ void InstallPlaceHolder();
 
 // The two built-in parts of an empty picture spot, added to owner: a white width x
 // height mm rectangle and text (its font already chosen) saying "Place image here",
-// centred 2 mm inside it; both follow owner's size, and owner then fits them.
+// centred 2 mm inside it; both follow owner's size, and owner then fits them. The text
+// is an editing aid, drawn on the screen only: an output shows the white sheet alone.
 void AddPlaceHolderParts(TdtpShape& owner, float width, float height, std::unique_ptr<TdtpTextBaseShape> text);
 
 }  // namespace orv

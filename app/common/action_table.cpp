@@ -58,8 +58,9 @@ constexpr int kShiftCtrl(Qt::Key key) {
 const TCommandRow kRows[] = {
     {.Name = "acUndo", .Caption = "&Undo", .Key = kCtrl(Qt::Key_Z), .MenuItem = "mniacUndo1", .Image = aiUndo,
      .Enabled = UndoListNotEmpty},
-    {.Name = "acRedo", .Caption = "Redo", .Key = kShiftCtrl(Qt::Key_Z), .MenuItem = "mniacRedo1", .Image = aiRedo,
-     .Enabled = RedoListNotEmpty},
+    // Ctrl+Y as well, the other redo key people know.
+    {.Name = "acRedo", .Caption = "Redo", .Key = kShiftCtrl(Qt::Key_Z), .SecondKey = kCtrl(Qt::Key_Y),
+     .MenuItem = "mniacRedo1", .Image = aiRedo, .Enabled = RedoListNotEmpty},
     {.Name = "acCut", .Caption = "Cut", .Key = kCtrl(Qt::Key_X), .Image = aiCut, .Enabled = SomeSelected},
     {.Name = "acCopy", .Caption = "Copy", .Key = kCtrl(Qt::Key_C), .Image = aiCopy, .Enabled = SomeSelected},
     {.Name = "acPaste", .Caption = "Paste", .Key = kCtrl(Qt::Key_V), .Image = aiPaste, .Enabled = PasteOffered},
@@ -121,9 +122,34 @@ const TCommandRow kRows[] = {
     {.Name = "acAbout", .Caption = "About..."},
 };
 
+// The same keys on every desktop: the toolkit's own standard keys differ by platform
+// theme, and some themes give Save As or Quit none.
+const TStandardKey kStandardKeys[] = {
+    {"acFileNew", kCtrl(Qt::Key_N)},
+    {"acFileOpen", kCtrl(Qt::Key_O)},
+    {"acFileSave", kCtrl(Qt::Key_S)},
+    {"acFileSaveAs", kShiftCtrl(Qt::Key_S)},
+    {"acPrintPreview", kCtrl(Qt::Key_P)},
+    {"acExit", kCtrl(Qt::Key_Q)},
+};
+
 }  // namespace
 
 std::span<const TCommandRow> CommandRows() { return kRows; }
+
+std::span<const TStandardKey> StandardKeys() { return kStandardKeys; }
+
+void BindStandardKeys(QWidget& window) {
+  for (const TStandardKey& key : kStandardKeys) {
+    auto* action = window.findChild<QAction*>(key.Name);
+    if (!action) continue;
+    action->setShortcut(QKeySequence(key.Key));
+    action->setShortcutContext(Qt::WindowShortcut);
+    // A command only on a menu answers its key while the menu bar does; on the window
+    // it answers wherever the window has the focus.
+    if (!window.actions().contains(action)) window.addAction(action);
+  }
+}
 
 const TCommandRow* FindCommandRow(std::string_view name) {
   for (const TCommandRow& row : kRows)
@@ -135,7 +161,8 @@ TCommandTable::TCommandTable(QWidget& window) {
   for (const TCommandRow& row : kRows) {
     auto* action = new QAction(row.Caption, &window);
     action->setObjectName(row.Name);
-    if (row.Key) action->setShortcut(QKeySequence(row.Key));
+    if (row.Key && row.SecondKey) action->setShortcuts({QKeySequence(row.Key), QKeySequence(row.SecondKey)});
+    else if (row.Key) action->setShortcut(QKeySequence(row.Key));
     action->setCheckable(row.Checkable);
     if (row.CheckedAtStart) action->setChecked(true);
     if (row.Image >= 0) SetImageIndex(action, row.Image);

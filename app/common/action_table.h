@@ -32,6 +32,7 @@ struct TCommandRow {
   const char* Name;
   const char* Caption;
   int Key = 0;                     // the command's own key with its modifiers; 0 for none
+  int SecondKey = 0;               // another key of the command's own, wherever it shows
   const char* MenuItem = nullptr;  // its item on the menu bar, named for the language files
   int ItemKey = 0;                 // a second key of the command, the menu item's own
   int Image = -1;                  // TActionImage; -1 for none
@@ -41,6 +42,17 @@ struct TCommandRow {
 };
 
 std::span<const TCommandRow> CommandRows();
+
+// The keys of the commands that their own controllers make (the File menu's and the
+// print preview), as the desktops give these commands.
+struct TStandardKey {
+  const char* Name;
+  int Key;
+};
+std::span<const TStandardKey> StandardKeys();
+// Gives each of those commands on window its key, working wherever the window has the
+// focus; a command the window lacks is left out. Runs once every command is made.
+void BindStandardKeys(QWidget& window);
 // The row of a name; nullptr for a command the table does not hold.
 const TCommandRow* FindCommandRow(std::string_view name);
 

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+class QBoxLayout;
+
 #include "app/common/language_manager.h"
 #include "app/common/shell_host.h"
 #include "app/io/program_settings.h"
@@ -39,6 +41,9 @@ public:
   QWidget* DocumentWidget() const { return Shell.DocumentWidget(); }
   // A sheet of the side panel's tabs by its name (tsShape, tsEffect, tsLayer, sTabSheet7, tsUser).
   QWidget* EditTab(const char* name) const;
+  // The row of buttons at the foot of the settings tab (Save, Print preview), made by
+  // whichever feature asks first; nullptr without the tab or its layout.
+  QBoxLayout* SettingsButtonRow() const;
   QString Constant(const QString& name) const { return Shell.Constant(name); }
   QString Caption(const QString& objectName) const { return Shell.Caption(objectName); }
   int WarningRow() const { return Shell.WarningRow(); }

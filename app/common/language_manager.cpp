@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace orv {
 
 QString LanguageName(int identifier) {
@@ -81,19 +83,28 @@ QString TLanguageManager::Text(const QString& object, const QString& property, c
 }
 
 QString FillLanguageText(const QString& pattern, QChar code, const QString& value) {
+  return FillLanguageText(pattern, {{code, value}});
+}
+
+QString FillLanguageText(const QString& pattern, std::initializer_list<std::pair<QChar, QString>> values) {
+  std::vector<std::pair<QChar, QString>> left(values);
   QString out;
-  bool used = false;
   for (qsizetype i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == code && !used) {
-      out += value;
-      used = true;
-      ++i;
-    } else if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == '%') {
-      out += '%';
-      ++i;
-    } else {
-      out += pattern[i];
+    if (pattern[i] == '%' && i + 1 < pattern.size()) {
+      if (pattern[i + 1] == '%') {
+        out += '%';
+        ++i;
+        continue;
+      }
+      const auto next = std::find_if(left.begin(), left.end(), [&](const auto& v) { return v.first == pattern[i + 1]; });
+      if (next != left.end()) {
+        out += next->second;
+        left.erase(next);
+        ++i;
+        continue;
+      }
     }
+    out += pattern[i];
   }
   return out;
 }

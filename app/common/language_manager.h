@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/lang_file.h"
@@ -27,6 +29,9 @@ QString LanguageName(int identifier);
 // A language text with value in place of its first "%<code>" ("%%" is a percent sign).
 // The text comes from a language file, which is outside text: it is never a printf format.
 QString FillLanguageText(const QString& pattern, QChar code, const QString& value);
+// The same with several values: each "%<code>" takes the next value given for its code,
+// in the order given ("%s: %d of %d" with s, d, d).
+QString FillLanguageText(const QString& pattern, std::initializer_list<std::pair<QChar, QString>> values);
 
 class TLanguageManager {
 public:

@@ -4,10 +4,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMenu>
 #include <QString>
 
 #include <algorithm>
+#include <string>
 
 namespace orv {
 
@@ -33,6 +35,12 @@ public:
 inline QString WithSlash(QString folder) {
   if (!folder.isEmpty() && !folder.endsWith('/')) folder += '/';
   return folder;
+}
+
+// What a picture file that gave no picture is told by: "<file>: <reason>", the file by
+// its name.
+inline QString PictureRefusal(const QString& file, const std::string& reason) {
+  return QFileInfo(file).fileName() + ": " + QString::fromStdString(reason);
 }
 
 // A command item named name before the first separator of menu (at its end without

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -113,6 +115,24 @@ void TfrmDatabase::showEvent(QShowEvent* event) {
   FormShow();
 }
 
+void TfrmDatabase::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  FPainted = true;
+  if (FPaintWait) FPaintWait->quit();
+}
+
+void TfrmDatabase::ShowPainted() {
+  FPainted = false;
+  show();
+  raise();
+  if (FPainted) return;
+  QEventLoop wait;
+  FPaintWait = &wait;
+  QTimer::singleShot(1000, &wait, &QEventLoop::quit);
+  wait.exec();
+  FPaintWait = nullptr;
+}
+
 void TfrmDatabase::FormShow() {
   const QString cancel = FMain.Constant("dlgcancel");
   if (!cancel.isEmpty()) sBitBtn3->setText(cancel);
@@ -137,6 +157,7 @@ void TfrmDatabase::Advance(int position) {
 }
 
 void TfrmDatabase::AdvanceFile() {
+  ++FPictures;
   sProgressBar1->setValue(sProgressBar1->value() + 1);
   sLabel2->setText(QString::number(sProgressBar1->value()) + " / " + QString::number(sProgressBar1->maximum()));
   if (OnProgress) OnProgress();
@@ -153,6 +174,7 @@ void TfrmDatabase::sBitBtn2Click() {
     TRunGuard running(FMain);
     sBitBtn3->show();
     FMain.FStopFill = false;
+    FPictures = FFolders = 0;
     sProgressBar1->setRange(0, 100);
     sLabel2->show();
     setWindowTitle(caption);
@@ -160,13 +182,22 @@ void TfrmDatabase::sBitBtn2Click() {
     for (const TBuildStage& stage : kBuildStages) {
       ++k;
       SetStage(caption + " (" + QString::number(k) + "/5): " + SheetCaption(FMain, stage.Sheet));
+      // On the screen before the first folder is read, however long the walk then takes.
+      if (k == 1) ShowPainted();
       const std::string root = FMain.Settings().*stage.Root;
-      // An empty root (a tab never shown) counts nothing and is not walked.
-      const int64_t entries = root.empty() ? 0 : CountSubfolderEntries(root);
+      // An empty root (a tab never shown) counts nothing and is not walked. The window
+      // runs after each folder counted, as it does after each one walked.
+      TVisitedFolders visited;
+      const int64_t entries =
+          root.empty() ? 0 : orv::CountSubfolderEntries(root, visited, [] { QCoreApplication::processEvents(); });
       sProgressBar1->setRange(0, int(std::min<int64_t>(entries, INT32_MAX)));
       sProgressBar1->setValue(0);
       if (!root.empty()) FMain.FillImage(nullptr, QString::fromStdString(root), "check");
     }
+    QString line = FMain.Constant("strIndexBuilt");
+    if (line.isEmpty()) line = "%s: %d pictures in %d folders indexed";
+    FMain.SetStatusText(
+        FillLanguageText(line, {{'s', caption}, {'d', QString::number(FPictures)}, {'d', QString::number(FFolders)}}));
   } catch (const std::exception& e) {
     MessageDlgLang(QString::fromStdString(e.what()), mtError, mbOK, 0, FMain.WarningRow());
   }

@@ -3,7 +3,9 @@
 // go), build the index below a library root or list the templates' previews, and the
 // use counts on the library strip. Every walk runs on the UI thread and lets the window
 // run after each entry, so a fill may start inside another one; each index step is a
-// transaction of its own, so no write stays open while the window runs.
+// transaction of its own, so no write stays open while the window runs. The files a
+// walk's steps read are read and made into thumbnails a few at a time on the row
+// workers (TIndexBatch), finished before the window runs again.
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "app/common/exception_log.h"
 #include "app/index/database_dialog.h"
@@ -30,6 +33,7 @@
 #include "qtbridge/qt_clipboard.h"
 #include "qtbridge/thumbnail_view.h"
 #include "shapes/bitmap_shape.h"
+#include "shapes/group_shape.h"
 
 namespace orv {
 
@@ -158,16 +162,19 @@ void TIndexController::WalkViewDir(TThumbnailView* view, const std::string& fold
   TWalkViewGuard guard(view);
   const std::vector<TFolderEntry> entries = ListFolderEntries(dir);
   const auto isPicture = [](const TFolderEntry& e) { return !e.Folder && IsIndexablePicture(e.Name); };
-  const auto pictures = std::count_if(entries.begin(), entries.end(), isPicture);
+  std::vector<TFolderEntry> pictures;
+  std::copy_if(entries.begin(), entries.end(), std::back_inserter(pictures), isPicture);
   // About three repaints per folder; the frames, which are large, every third entry.
-  const int paintEvery = ActiveLibrarySheet() == "sTabSheet3" ? 3 : int(std::nearbyint(double(pictures) / 3.0));
+  const int paintEvery =
+      ActiveLibrarySheet() == "sTabSheet3" ? 3 : int(std::nearbyint(double(pictures.size()) / 3.0));
   if (dbDatabase) dbDatabase->BeginWalk();
+  TIndexBatch steps(dbDatabase.get(), dir, std::move(pictures));
+  size_t picture = 0;
   for (const TFolderEntry& entry : entries) {
     if (!guard.Alive()) return;
     if (isPicture(entry)) {
       if (view->PaintLockCount() == 0) view->SetPaintLockCount(paintEvery);
-      const TIndexedFile indexed =
-          dbDatabase ? dbDatabase->IndexFile(dir, entry.Name, entry.ModifyMs, entry.Size) : TIndexedFile{};
+      const TIndexedFile indexed = steps.Step(picture++);
       const QString path = QString::fromStdString(dir + entry.Name), name = QString::fromStdString(entry.Name);
       // A known file with a stored thumbnail is shown without opening it.
       const QImage stored = indexed.Known && !indexed.Thumb.empty() ? DecodeSmallPicture(indexed.Thumb) : QImage();
@@ -188,15 +195,24 @@ bool TIndexController::WalkCheck(const std::string& folder, TVisitedFolders& vis
     const std::string sub = dir + name + "/";
     // A folder reached again through a link is not walked twice, so a loop ends.
     if (!visited.Enter(sub)) continue;
-    for (const TFolderEntry& entry : ListFolderEntries(sub)) {
-      if (entry.Folder || !IsIndexablePicture(entry.Name)) continue;
-      if (frmDatabase) frmDatabase->AdvanceFile();
+    std::vector<TFolderEntry> pictures;
+    for (TFolderEntry& entry : ListFolderEntries(sub))
+      if (!entry.Folder && IsIndexablePicture(entry.Name)) pictures.push_back(std::move(entry));
+    TIndexBatch steps(dbDatabase.get(), sub, std::move(pictures));
+    for (size_t k = 0; k < steps.Count(); ++k) {
+      if (frmDatabase) {
+        if (k == 0) frmDatabase->AdvanceFolder();
+        frmDatabase->AdvanceFile();
+      }
       if (dbDatabase) {
         dbDatabase->BeginWalk();
-        dbDatabase->IndexFile(sub, entry.Name, entry.ModifyMs, entry.Size);
+        steps.Step(k);
       }
       if (!PumpFill()) return false;  // the stop ends every level
     }
+    // A folder without pictures, or a library of folders in folders, still lets the
+    // window repaint and take the Cancel.
+    if (!PumpFill()) return false;
     if (!WalkCheck(sub, visited)) return false;
   }
   return true;
@@ -255,22 +271,29 @@ void TIndexController::UpdateUseCounters() {
   // Masks tab the bitmap masks of their mask effects.
   const bool masks = ActiveLibrarySheet() == "sTabSheet5";
   std::vector<QString> used;
+  // A picture grouped with others, at any depth, is used all the same.
+  const auto collect = [&](const auto& self, const TdtpShape* shape) -> void {
+    if (!shape) return;
+    if (dynamic_cast<const TdtpGroupShape*>(shape)) {
+      for (int i = 0; i < shape->GetShapeCount(); ++i) self(self, shape->GetShapes(i));
+      return;
+    }
+    const auto* bitmap = dynamic_cast<const TdtpBitmapShape*>(shape);
+    if (!bitmap) return;
+    if (!masks) {
+      used.push_back(QString::fromStdString(bitmap->Resource().Filename()));
+      return;
+    }
+    for (int e = 0; e < bitmap->EffectCount(); ++e) {
+      const auto* effect = dynamic_cast<const TdtpMaskEffect*>(bitmap->GetEffects(e));
+      for (int m = 0; effect && m < effect->MaskCount(); ++m)
+        if (const auto* mask = dynamic_cast<const TdtpBitmapMask*>(effect->GetMasks(m)))
+          used.push_back(QString::fromStdString(mask->Image().Filename()));
+    }
+  };
   for (int p = 0; p < Document.PageCount(); ++p) {
     const TdtpPage* page = Document.GetPages(p);
-    for (int i = 0; page && i < page->GetShapeCount(); ++i) {
-      const auto* shape = dynamic_cast<const TdtpBitmapShape*>(page->GetShapes(i));
-      if (!shape) continue;
-      if (!masks) {
-        used.push_back(QString::fromStdString(shape->Resource().Filename()));
-        continue;
-      }
-      for (int e = 0; e < shape->EffectCount(); ++e) {
-        const auto* effect = dynamic_cast<const TdtpMaskEffect*>(shape->GetEffects(e));
-        for (int m = 0; effect && m < effect->MaskCount(); ++m)
-          if (const auto* mask = dynamic_cast<const TdtpBitmapMask*>(effect->GetMasks(m)))
-            used.push_back(QString::fromStdString(mask->Image().Filename()));
-      }
-    }
+    for (int i = 0; page && i < page->GetShapeCount(); ++i) collect(collect, page->GetShapes(i));
   }
   for (int i = 0; i < strip->Count(); ++i) {
     // Exactly, letter case included: the file system tells such names apart.

@@ -4,25 +4,14 @@
 #include <cmath>
 
 #include "engine/io/bitmap_io.h"
-#include "engine/raster/bitmap_utils.h"
 #include "engine/raster/reduce.h"
-#include "platform/imaging/iptc.h"
+#include "platform/imaging/orientation.h"
 #include "platform/imaging/jpeg_codec.h"
 #include "platform/rtl/stream.h"
 
 namespace orv {
 
 namespace {
-
-bool Turned(int orientation) { return orientation >= 5 && orientation <= 8; }
-
-int OrientationOf(const uint8_t* data, size_t size) {
-  try {
-    return ReadExifOrientation(data, size);
-  } catch (const EImageError&) {
-    return 1;  // the codec says whether the picture itself can be read
-  }
-}
 
 // Into preview at size, from a whole decoded picture.
 void Reduce(const TBitmap32& whole, TPoint size, TBitmap32& preview) {
@@ -46,25 +35,12 @@ TPoint FittedSize(int32_t width, int32_t height, int32_t boxWidth, int32_t boxHe
   return {side(width, boxWidth), side(height, boxHeight)};
 }
 
-void OrientBitmap(TBitmap32& bitmap, int orientation) {
-  switch (orientation) {
-    case 2: FlipHorizontal(bitmap); break;
-    case 3: Rotate180(bitmap); break;
-    case 4: FlipVertical(bitmap); break;
-    case 5: Rotate90CW(bitmap); FlipHorizontal(bitmap); break;   // transpose
-    case 6: Rotate90CW(bitmap); break;
-    case 7: Rotate90CCW(bitmap); FlipHorizontal(bitmap); break;  // transverse
-    case 8: Rotate90CCW(bitmap); break;
-    default: break;
-  }
-}
-
 TPreviewInfo DecodeUprightPreview(const uint8_t* data, size_t size, int32_t viewWidth, int32_t viewHeight,
                                   TBitmap32& preview) {
   TPreviewInfo result;
   preview.SetSize(0, 0);
-  result.Orientation = OrientationOf(data, size);
-  const bool turned = Turned(result.Orientation);
+  result.Orientation = ExifOrientationOf(data, size);
+  const bool turned = OrientationSwapsSides(result.Orientation);
   const TImageInfo header = ReadImageInfo(data, size);
 
   // The fitted size of the upright picture, then back in the stored picture's axes:

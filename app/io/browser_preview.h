@@ -17,10 +17,6 @@ namespace orv {
 // proportions, never enlarged, each side at least 1. An empty box leaves it unchanged.
 TPoint FittedSize(int32_t width, int32_t height, int32_t boxWidth, int32_t boxHeight);
 
-// Turns or flips a picture stored with an EXIF orientation (1 to 8) so that it shows
-// upright; anything else leaves it as it is.
-void OrientBitmap(TBitmap32& bitmap, int orientation);
-
 struct TPreviewInfo {
   TImageInfo Info;      // as stored: size and format before turning and fitting
   int Orientation = 1;  // what was applied

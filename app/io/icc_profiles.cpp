@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "platform/rtl/strings.h"
@@ -74,6 +75,31 @@ private:
   cmsContext FContext;
 };
 
+// Below this an ink (of 255) counts as none: rounding in a profile's tables leaves a
+// trace where it lays none.
+constexpr int kNoInk = 3;
+
+// Pure red, green and blue through the profile. One that lays none of them in colour
+// ink makes a black-and-white print of a colour page, however good its blacks are.
+bool InksOnlyBlack(const TQuietContext& context, cmsHPROFILE cmyk) {
+  cmsHPROFILE srgb = cmsCreate_sRGBProfileTHR(context.Get());
+  if (!srgb) return false;
+  cmsHTRANSFORM transform = nullptr;
+  for (cmsUInt32Number intent : {INTENT_PERCEPTUAL, INTENT_RELATIVE_COLORIMETRIC})
+    if (!transform)
+      transform = cmsCreateTransformTHR(context.Get(), srgb, TYPE_RGB_8, cmyk, TYPE_CMYK_8, intent, cmsFLAGS_NOCACHE);
+  cmsCloseProfile(srgb);
+  if (!transform) return false;  // a profile that converts nothing is not known to be black only
+  const uint8_t primaries[9] = {255, 0, 0, 0, 255, 0, 0, 0, 255};
+  uint8_t inks[12] = {};
+  cmsDoTransform(transform, primaries, inks, 3);
+  cmsDeleteTransform(transform);
+  for (int i = 0; i < 3; ++i)
+    for (int c = 0; c < 3; ++c)
+      if (inks[4 * i + c] >= kNoInk) return false;
+  return true;
+}
+
 void AddProfile(const TQuietContext& context, const fs::path& file, std::vector<TProfileInfo>& out) {
   cmsHPROFILE profile = cmsOpenProfileFromFileTHR(context.Get(), file.c_str(), "r");
   if (!profile) return;
@@ -82,6 +108,7 @@ void AddProfile(const TQuietContext& context, const fs::path& file, std::vector<
   info.DeviceClass = cmsGetDeviceClass(profile);
   info.ColorSpace = cmsGetColorSpace(profile);
   info.Description = ProfileDescription(profile);
+  if (info.ColorSpace == cmsSigCmykData) info.BlackOnly = InksOnlyBlack(context, profile);
   cmsCloseProfile(profile);
   out.push_back(std::move(info));
 }
@@ -95,13 +122,26 @@ void FillProfiles(IProfileCombo& combo, int classes, const std::vector<TProfileI
   const std::string name = combo.Name();
   const bool rgb = name == "srgbprofil" || name == "srgbprofilnew";
   const bool output = name == "scmykprofil" || name == "scmykprofilnew";
-  std::vector<std::string> items;
+  std::vector<const TProfileInfo*> listed;
   for (const TProfileInfo& p : profiles) {
     if (!PassesClass(p, classes)) continue;
     const bool cmyk = p.ColorSpace == cmsSigCmykData;
-    if ((rgb && p.ColorSpace == cmsSigRgbData) || (output && cmykOutputs == cmyk)) items.push_back(ProfileItem(p));
+    if ((rgb && p.ColorSpace == cmsSigRgbData) || (output && cmykOutputs == cmyk)) listed.push_back(&p);
+  }
+  std::vector<std::string> items;
+  std::map<std::string, int> shared;  // how many items show each description
+  for (const TProfileInfo* p : listed) {
+    items.push_back(ProfileItem(*p));
+    ++shared[ProfileItemName(items.back())];
+  }
+  std::vector<TProfileCaption> captions;
+  for (size_t i = 0; i < listed.size(); ++i) {
+    std::string caption = ProfileItemName(items[i]);
+    if (shared[caption] > 1) caption += " (" + fs::path(listed[i]->FileName).filename().string() + ")";
+    captions.push_back({caption, listed[i]->BlackOnly});
   }
   combo.SetItems(items);
+  combo.SetCaptions(captions);
   combo.SetItemIndex(-1);
 }
 
@@ -193,6 +233,29 @@ std::string SelectedFileByName(IProfileCombo& combo) {
       return ProfileItemFile(items[i]);
     }
   return {};
+}
+
+void SelectDefaultOutput(IProfileCombo& combo) {
+  const std::vector<TProfileCaption> captions = combo.Captions();
+  const int count = static_cast<int>(combo.Items().size());
+  int chosen = count > 0 ? 0 : -1;
+  for (int i = 0; i < count && i < static_cast<int>(captions.size()); ++i)
+    if (!captions[static_cast<size_t>(i)].BlackOnly) {
+      chosen = i;
+      break;
+    }
+  combo.SetItemIndex(chosen);
+}
+
+void TProfileItems::SetItems(const std::vector<std::string>& items) {
+  FItems = items;
+  FCaptions.clear();
+  for (const std::string& item : items) FCaptions.push_back({ProfileItemName(item), false});
+  FItemIndex = -1;
+}
+
+void TProfileItems::SetCaptions(const std::vector<TProfileCaption>& captions) {
+  for (size_t i = 0; i < FCaptions.size() && i < captions.size(); ++i) FCaptions[i] = captions[i];
 }
 
 void SelectItem(IProfileCombo& combo, const std::string& item) {

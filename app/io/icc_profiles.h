@@ -19,13 +19,26 @@ enum : int {
 // The description the sRGB profile shipped beside the program carries.
 inline constexpr const char* SRGBProfileDescription = "sRGB IEC61966-2.1";
 
-// What the lists need of a combo: its name, its items and the selected one (-1: none).
+// What an item shows: the profile's description, with its file's name where another
+// item of the list has the same description, so that no two look alike; and whether
+// the profile lays every colour in black ink alone, which the combo marks.
+struct TProfileCaption {
+  std::string Caption;
+  bool BlackOnly = false;
+  bool operator==(const TProfileCaption&) const = default;
+};
+
+// What the lists need of a combo: its name, its items, how they show and the selected
+// one (-1: none). SetItems shows each item by its description until SetCaptions.
 class IProfileCombo {
 public:
   virtual ~IProfileCombo() = default;
   virtual std::string Name() const = 0;
   virtual std::vector<std::string> Items() const = 0;
   virtual void SetItems(const std::vector<std::string>& items) = 0;
+  virtual std::vector<TProfileCaption> Captions() const = 0;
+  // One for each item, in their order; extra ones are ignored.
+  virtual void SetCaptions(const std::vector<TProfileCaption>& captions) = 0;
   virtual int ItemIndex() const = 0;
   virtual void SetItemIndex(int index) = 0;
 };
@@ -36,16 +49,16 @@ public:
   explicit TProfileItems(std::string name) : FName(std::move(name)) {}
   std::string Name() const override { return FName; }
   std::vector<std::string> Items() const override { return FItems; }
-  void SetItems(const std::vector<std::string>& items) override {
-    FItems = items;
-    FItemIndex = -1;
-  }
+  void SetItems(const std::vector<std::string>& items) override;
+  std::vector<TProfileCaption> Captions() const override { return FCaptions; }
+  void SetCaptions(const std::vector<TProfileCaption>& captions) override;
   int ItemIndex() const override { return FItemIndex; }
   void SetItemIndex(int index) override { FItemIndex = index; }
 
 private:
   std::string FName;
   std::vector<std::string> FItems;
+  std::vector<TProfileCaption> FCaptions;
   int FItemIndex = -1;
 };
 
@@ -61,6 +74,9 @@ struct TProfileInfo {
   std::string FileName;
   unsigned DeviceClass = 0;  // the ICC signatures
   unsigned ColorSpace = 0;
+  // A CMYK profile that gives pure red, green and blue from sRGB no cyan, magenta or
+  // yellow ink: a colour page through it prints in black alone.
+  bool BlackOnly = false;
 };
 
 // Every file of the folders (and their sub-folders) whose extension begins with ".ic"
@@ -73,7 +89,8 @@ std::vector<TProfileInfo> ScanProfiles(const std::vector<std::string>& folders);
 // still splits at its first "=") and the file.
 std::string ProfileItem(const TProfileInfo& profile);
 
-// The lists of the combos, replacing their items; nothing selected. Both give the RGB
+// The lists of the combos, replacing their items and captions; nothing selected. Both
+// give the RGB
 // profiles of the classes to a combo named "srgbprofil" or "srgbprofilnew". To one
 // named "scmykprofil" or "scmykprofilnew" FillCMYKCombo gives the CMYK profiles of the
 // classes, FillCombo those of the classes in any other colour space (the printer
@@ -94,5 +111,9 @@ std::string SelectedFile(const IProfileCombo& combo);
 std::string SelectedFileByName(IProfileCombo& combo);
 // Selects the item whose whole text is item; nothing selected when none is.
 void SelectItem(IProfileCombo& combo, const std::string& item);
+// The choice of an output list when none is kept: the first profile that is not black
+// only, so that a colour page keeps its colours; the first of all when every one is;
+// nothing in an empty list.
+void SelectDefaultOutput(IProfileCombo& combo);
 
 }  // namespace orv

@@ -1,20 +1,25 @@
 #include "app/io/image_index.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <optional>
+#include <mutex>
 
 #include "platform/gfx/resampler.h"
+#include "platform/gfx/row_workers.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/imaging/iptc.h"
+#include "platform/imaging/orientation.h"
 #include "platform/metafile/metafile.h"
 #include "platform/metafile/metafile_player.h"
+#include "platform/rtl/scope.h"
 #include "platform/rtl/strings.h"
 
 namespace orv {
@@ -26,13 +31,58 @@ bool IsMetafileName(const std::string& fileName) {
   return lower == ".wmf" || lower == ".emf";
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw EFOpenError("Cannot open file \"" + path + "\"");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw EReadError("Cannot read file \"" + path + "\"");
-  return bytes;
+}  // namespace
+
+// A file's bytes in a buffer kept from one read to the next: a thousand photos each read
+// into fresh memory fault in and copy their bytes twice over.
+class TFileBuffer {
+public:
+  // The whole regular file: its size from one stat of the opened file, then read into
+  // the buffer, grown when too small. A file cut short meanwhile gives what it holds.
+  void Read(const std::string& path);
+  const uint8_t* Data() const { return FData.get(); }
+  size_t Size() const { return FSize; }
+  // Frees a buffer that one large file grew past KeepBytes.
+  void Trim() {
+    if (FCapacity <= KeepBytes) return;
+    FData.reset();
+    FCapacity = FSize = 0;
+  }
+  static constexpr size_t KeepBytes = size_t(64) << 20;
+
+private:
+  std::unique_ptr<uint8_t[]> FData;
+  size_t FCapacity = 0, FSize = 0;
+};
+
+void TFileBuffer::Read(const std::string& path) {
+  FSize = 0;
+  // Not blocking at the opening: a pipe named like a picture would hold the walk until
+  // something wrote to it. It is refused below, as is anything else but a plain file.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw EFOpenError("Cannot open file \"" + path + "\"");
+  TScopeExit closeFile([fd] { ::close(fd); });
+  struct stat info;
+  if (::fstat(fd, &info) != 0) throw EReadError("Cannot read file \"" + path + "\"");
+  if (!S_ISREG(info.st_mode)) throw EFOpenError("\"" + path + "\" is not a file");
+  const size_t size = size_t(info.st_size);
+  if (size > FCapacity || !FData) {
+    FData.reset();
+    FCapacity = std::max<size_t>(size, 1);
+    FData = std::make_unique_for_overwrite<uint8_t[]>(FCapacity);
+  }
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, FData.get() + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw EReadError("Cannot read file \"" + path + "\"");
+    if (n == 0) break;
+    got += size_t(n);
+  }
+  FSize = got;
 }
+
+namespace {
 
 // The schema. Texts have no length limit; the indexes are plain, named per database.
 const char* const kCreatePliki =
@@ -76,7 +126,8 @@ std::vector<TFolderEntry> ListFolderEntries(const std::string& folder) {
   return entries;
 }
 
-int64_t CountSubfolderEntries(const std::string& folder, TVisitedFolders& visited) {
+int64_t CountSubfolderEntries(const std::string& folder, TVisitedFolders& visited,
+                              const std::function<void()>& eachFolder) {
   const std::string root = WithTrailingSlash(folder);
   visited.Enter(root);
   int64_t count = 0;
@@ -87,7 +138,8 @@ int64_t CountSubfolderEntries(const std::string& folder, TVisitedFolders& visite
     if (!visited.Enter(sub)) continue;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(sub, ec), end; !ec && it != end; it.increment(ec)) ++count;
-    count += CountSubfolderEntries(sub, visited);
+    if (eachFolder) eachFolder();
+    count += CountSubfolderEntries(sub, visited, eachFolder);
   }
   return count;
 }
@@ -141,6 +193,7 @@ std::string MakeIndexThumbnail(const uint8_t* data, size_t size, const std::stri
     options.TargetHeight = IndexThumbnailWidth;
     options.FastDct = true;
     alpha = DecodeImage(data, size, loaded, options).HasAlpha;
+    OrientBitmap(loaded, ExifOrientationOf(data, size));
   }
   TBitmap32 thumb;
   const int32_t height =
@@ -177,6 +230,7 @@ void TImageIndex::Log(const std::string& message) const {
 }
 
 void TImageIndex::Close() {
+  ++FChanges;
   FStatements.reset();
   FDb.Close();
   FState = TIndexState::Closed;
@@ -195,6 +249,7 @@ void TImageIndex::Replace(const std::string& fileName, const std::string& proble
 }
 
 void TImageIndex::Recreate(const std::string& fileName, int busyTimeoutMs) {
+  ++FChanges;
   FStatements.reset();
   FDb.Close();
   std::error_code ignored;
@@ -217,6 +272,9 @@ bool TImageIndex::PrepareExisting(std::string& problem) {
   if (!FDb.TableExists("Foldery")) FDb.Execute(kCreateFoldery);
   if (FDb.UserVersion() < Version) {
     if (!FDb.IntegrityOk(&problem)) return false;
+    // Thumbnails of version 1 were stored as the camera wrote the pixels, sideways for
+    // a turned photo: each is made again at the next step that meets its file.
+    if (FDb.UserVersion() < 2) FDb.Execute("UPDATE Pliki SET Modify = 0 WHERE length(Thumb) > 0");
     FDb.Reindex();
     FDb.SetUserVersion(Version);
   }
@@ -306,52 +364,108 @@ int64_t TImageIndex::FolderId(const std::string& folder) {
   return id;
 }
 
-TIndexedFile TImageIndex::IndexFile(const std::string& folder, const std::string& name, int64_t modifyMs,
-                                    int64_t fileSize) {
-  TIndexedFile result;
-  if (!FStatements) return result;
-  const std::string path = folder + name;
-  try {
-    TDbStatement& find = FStatements->FindFile;
-    find.Reset();
-    find.Bind(1, path);
-    int64_t storedModify = 0;
-    if (find.Step()) {
-      result.Known = true;
-      result.Id = find.Int64(0);
-      storedModify = find.Int64(1);
-      result.Thumb = find.Blob(2);
-      result.Keywords = find.Text(3);
-    }
-    find.Reset();
-    result.Unchanged = result.Known && storedModify == modifyMs;
-    if (result.Unchanged || !Writable()) return result;
+TImageIndex::TLookup TImageIndex::Lookup(const std::string& path) {
+  TLookup found;
+  TDbStatement& find = FStatements->FindFile;
+  find.Reset();
+  find.Bind(1, path);
+  if (find.Step()) {
+    found.Known = true;
+    found.Id = find.Int64(0);
+    found.StoredModify = find.Int64(1);
+    found.Thumb = find.Blob(2);
+    found.Keywords = find.Text(3);
+  }
+  find.Reset();
+  return found;
+}
 
-    // New or changed: its keywords and thumbnail, read before the transaction opens.
-    ++FileReads;
-    const std::string bytes = ReadWholeFile(path);
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    const TIndexMetadata meta = ReadIndexMetadata(data, bytes.size());
-    std::string thumb;
+namespace {
+
+bool LargePicture(const uint8_t* data, size_t size) {
+  try {
+    const TImageInfo info = ReadImageInfo(data, size);
+    const int64_t pixels = int64_t(info.Width) * info.Height;
+    return pixels > (info.Format == ifJpeg ? TIndexBatch::LargeJpegPixels : TIndexBatch::LargePixels);
+  } catch (const Exception&) {
+    return false;  // no header of a picture: a metafile (drawn at 60 pixels), or bytes the decode refuses
+  }
+}
+
+}  // namespace
+
+TImageIndex::TFileRead TImageIndex::ReadFile(const std::string& path, const std::string& name, int64_t fileSize,
+                                             TFileBuffer& buffer, std::mutex* alone) {
+  TFileRead read;
+  std::unique_lock<std::mutex> large;  // given up after the buffer is trimmed
+  try {
+    if (alone && fileSize > TIndexBatch::LargeFileBytes) large = std::unique_lock(*alone);
+    buffer.Read(path);
+    const TIndexMetadata meta = ReadIndexMetadata(buffer.Data(), buffer.Size());
+    read.Keywords = meta.Keywords;
     if (!meta.HasExifThumbnail && fileSize > IndexThumbnailMinFileSize) {
+      if (alone && !large && LargePicture(buffer.Data(), buffer.Size())) large = std::unique_lock(*alone);
       try {
-        thumb = MakeIndexThumbnail(data, bytes.size(), name);
+        read.Thumb = MakeIndexThumbnail(buffer.Data(), buffer.Size(), name);
       } catch (const Exception&) {
         // A picture that does not decode is listed all the same; the view shows what it can.
       }
     }
+  } catch (...) {
+    read.Failure = std::current_exception();
+  }
+  buffer.Trim();
+  return read;
+}
+
+TIndexedFile TImageIndex::IndexFile(const std::string& folder, const std::string& name, int64_t modifyMs,
+                                    int64_t fileSize) {
+  return Step(folder, name, modifyMs, fileSize, nullptr);
+}
+
+TIndexedFile TImageIndex::Step(const std::string& folder, const std::string& name, int64_t modifyMs,
+                               int64_t fileSize, TPrepared* prepared) {
+  TIndexedFile result;
+  if (!FStatements) return result;
+  const std::string path = folder + name;
+  // Written through this connection since: the row may not be what the lookup found.
+  if (prepared && prepared->Changes != FChanges) {
+    prepared->Looked = false;
+    prepared->LookupFailure = nullptr;
+  }
+  try {
+    if (prepared && prepared->LookupFailure) std::rethrow_exception(prepared->LookupFailure);
+    TLookup found = prepared && prepared->Looked ? std::move(prepared->Found) : Lookup(path);
+    result.Known = found.Known;
+    result.Id = found.Id;
+    result.Thumb = std::move(found.Thumb);
+    result.Keywords = std::move(found.Keywords);
+    result.Unchanged = result.Known && found.StoredModify == modifyMs;
+    if (result.Unchanged || !Writable()) return result;
+
+    // New or changed: its keywords and thumbnail, read before the transaction opens.
+    TFileRead read;
+    if (prepared && prepared->Read) {
+      read = std::move(prepared->File);
+    } else {
+      ++FileReads;
+      if (!FBuffer) FBuffer = std::make_unique<TFileBuffer>();
+      read = ReadFile(path, name, fileSize, *FBuffer);
+    }
+    if (read.Failure) std::rethrow_exception(read.Failure);
+    ++FChanges;
     try {
       TDbTransaction transaction(FDb);
       const int64_t folderId = FolderId(folder);
       if (result.Known) {
         TDbStatement& update = FStatements->UpdateFile;
         update.Reset();
-        update.Bind(1, modifyMs).Bind(2, meta.Keywords).BindBlob(3, thumb.data(), thumb.size()).Bind(4, result.Id);
-        update.Run();
+        update.Bind(1, modifyMs).Bind(2, read.Keywords).BindBlob(3, read.Thumb.data(), read.Thumb.size());
+        update.Bind(4, result.Id).Run();
       } else {
         TDbStatement& insert = FStatements->InsertFile;
         insert.Reset();
-        insert.Bind(1, path).Bind(2, modifyMs).Bind(3, meta.Keywords).BindBlob(4, thumb.data(), thumb.size());
+        insert.Bind(1, path).Bind(2, modifyMs).Bind(3, read.Keywords).BindBlob(4, read.Thumb.data(), read.Thumb.size());
         insert.Bind(5, folderId).Run();
         result.Id = FDb.LastInsertRowId();
       }
@@ -360,8 +474,8 @@ TIndexedFile TImageIndex::IndexFile(const std::string& folder, const std::string
       FLastFolder.clear();  // a folder row inserted in the rolled-back step is gone again
       throw;
     }
-    result.Thumb = thumb;
-    result.Keywords = meta.Keywords;
+    result.Thumb = std::move(read.Thumb);
+    result.Keywords = std::move(read.Keywords);
     result.Written = true;
   } catch (const Exception& e) {
     const auto* database = dynamic_cast<const EDatabaseError*>(&e);
@@ -371,6 +485,94 @@ TIndexedFile TImageIndex::IndexFile(const std::string& folder, const std::string
       Log("The image index did not take \"" + path + "\": " + e.Message());
     return TIndexedFile{};  // shown by its name
   }
+  return result;
+}
+
+// ---- the steps in batches ------------------------------------------------------------------
+
+struct TIndexBatch::TBuffers {
+  std::mutex Lock;
+  std::vector<std::unique_ptr<TFileBuffer>> Idle;
+  std::mutex Large;  // held by the one large picture being read
+
+  // A buffer of the pool for one read, back in the pool after it.
+  class TLease {
+  public:
+    explicit TLease(TBuffers& pool) : FPool(pool) {
+      std::lock_guard lock(pool.Lock);
+      if (!pool.Idle.empty()) {
+        FBuffer = std::move(pool.Idle.back());
+        pool.Idle.pop_back();
+      }
+      if (!FBuffer) FBuffer = std::make_unique<TFileBuffer>();
+    }
+    ~TLease() {
+      std::lock_guard lock(FPool.Lock);
+      FPool.Idle.push_back(std::move(FBuffer));
+    }
+    TLease(const TLease&) = delete;
+    TLease& operator=(const TLease&) = delete;
+    TFileBuffer& Buffer() { return *FBuffer; }
+
+  private:
+    TBuffers& FPool;
+    std::unique_ptr<TFileBuffer> FBuffer;
+  };
+};
+
+TIndexBatch::TIndexBatch(TImageIndex* index, std::string folder, std::vector<TFolderEntry> files)
+    : FIndex(index), FFolder(std::move(folder)), FFiles(std::move(files)), FBuffers(std::make_unique<TBuffers>()) {}
+
+TIndexBatch::~TIndexBatch() = default;
+
+size_t TIndexBatch::ReadsAhead() {
+  const int workers = RowWorkerCount();
+  return workers <= 1 ? 1 : size_t(workers) * 2;
+}
+
+void TIndexBatch::Prepare(size_t k) {
+  FBegin = k;
+  FPrepared.clear();
+  if (!FIndex || !FIndex->FStatements) return;
+  const size_t reads = ReadsAhead();
+  std::vector<size_t> toRead;  // positions in FPrepared
+  for (size_t j = k; j < FFiles.size() && FPrepared.size() < LookAhead && toRead.size() < reads; ++j) {
+    TImageIndex::TPrepared& prepared = FPrepared.emplace_back();
+    prepared.Changes = FIndex->FChanges;
+    try {
+      prepared.Found = FIndex->Lookup(FFolder + FFiles[j].Name);
+      prepared.Looked = true;
+    } catch (...) {
+      // Told by this file's step; the files after it look again at theirs.
+      prepared.LookupFailure = std::current_exception();
+      break;
+    }
+    const bool unchanged = prepared.Found.Known && prepared.Found.StoredModify == FFiles[j].ModifyMs;
+    if (!unchanged && FIndex->Writable()) toRead.push_back(FPrepared.size() - 1);
+  }
+  if (toRead.empty()) return;
+  // Each file's read writes its own slot only; the index itself is not touched here.
+  ParallelRows(0, int32_t(toRead.size()), [&](int32_t i) {
+    TImageIndex::TPrepared& prepared = FPrepared[toRead[size_t(i)]];
+    const TFolderEntry& file = FFiles[FBegin + toRead[size_t(i)]];
+    TBuffers::TLease buffer(*FBuffers);
+    prepared.File = TImageIndex::ReadFile(FFolder + file.Name, file.Name, file.Size, buffer.Buffer(), &FBuffers->Large);
+    prepared.Read = true;
+  });
+  FIndex->FileReads += int(toRead.size());
+}
+
+TIndexedFile TIndexBatch::Step(size_t k) {
+  if (!FIndex || k >= FFiles.size()) return {};
+  if (k < FBegin || k >= FBegin + FPrepared.size()) Prepare(k);
+  TImageIndex::TPrepared* prepared = k - FBegin < FPrepared.size() ? &FPrepared[k - FBegin] : nullptr;
+  const uint64_t before = FIndex->FChanges;
+  const TFolderEntry& file = FFiles[k];
+  TIndexedFile result = FIndex->Step(FFolder, file.Name, file.ModifyMs, file.Size, prepared);
+  // This step's own write changed its row only: the lookups of the files after it hold.
+  if (FIndex->FChanges == before + 1)
+    for (size_t j = k - FBegin + 1; j < FPrepared.size(); ++j)
+      if (FPrepared[j].Changes == before) FPrepared[j].Changes = FIndex->FChanges;
   return result;
 }
 
@@ -413,17 +615,20 @@ std::vector<TIndexRow> TImageIndex::FileRows() { return Rows("SELECT ID, Path, T
 
 void TImageIndex::DeleteFolderRow(int64_t id) {
   RequireWritable();
+  ++FChanges;
   FDb.Prepare("DELETE FROM Foldery WHERE ID = ?").Bind(1, id).Run();
   FLastFolder.clear();  // the walk's remembered folder may be the one gone
 }
 
 void TImageIndex::DeleteFileRow(int64_t id) {
   RequireWritable();
+  ++FChanges;
   FDb.Prepare("DELETE FROM Pliki WHERE ID = ?").Bind(1, id).Run();
 }
 
 void TImageIndex::Compact(const std::function<void(int position)>& step) {
   RequireWritable();
+  ++FChanges;
   // VACUUM refuses while a statement of this connection is open.
   FStatements.reset();
   FLastFolder.clear();

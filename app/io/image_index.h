@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,10 +27,10 @@ bool IsIndexablePicture(const std::string& fileName);
 void DrawNoImagePicture(TBitmap32& picture);
 constexpr int NoImageQuality = 80;
 
-// The stored thumbnail of a picture's bytes: 60 pixels wide, the height in proportion,
-// PNG (Paeth, level 9) when the file stores transparency, else JPEG at quality 60; JPEGs
-// decode at 1/8 through the fast DCT. Raises EImageError (or the metafile reader's
-// error) for bytes that are no picture.
+// The stored thumbnail of a picture's bytes, upright by its EXIF orientation: 60 pixels
+// wide, the height in proportion, PNG (Paeth, level 9) when the file stores
+// transparency, else JPEG at quality 60; JPEGs decode at 1/8 through the fast DCT.
+// Raises EImageError (or the metafile reader's error) for bytes that are no picture.
 std::string MakeIndexThumbnail(const uint8_t* data, size_t size, const std::string& fileName);
 
 // A stored thumbnail is decoded with this pixel cap, whatever its header claims.
@@ -53,8 +55,10 @@ std::vector<TFolderEntry> ListFolderEntries(const std::string& folder);
 
 // The entries (files and folders) of every folder below folder, at every depth; the
 // entries directly in folder are not counted. A folder reached twice (a link back up
-// the tree) counts once, so a loop ends.
-int64_t CountSubfolderEntries(const std::string& folder, TVisitedFolders& visited);
+// the tree) counts once, so a loop ends. eachFolder, when given, is called after every
+// folder counted.
+int64_t CountSubfolderEntries(const std::string& folder, TVisitedFolders& visited,
+                              const std::function<void()>& eachFolder = {});
 
 // One record of a table as the clean-up sees it.
 struct TIndexRow {
@@ -84,6 +88,9 @@ struct TIndexedFile {
   std::string Keywords;
 };
 
+class TFileBuffer;
+class TIndexBatch;
+
 class TImageIndex {
 public:
   TImageIndex();
@@ -92,7 +99,7 @@ public:
   TImageIndex& operator=(const TImageIndex&) = delete;
 
   // Raised our version after a schema change: an older file is checked and reindexed.
-  static constexpr int Version = 1;
+  static constexpr int Version = 2;
 
   // Opens the file, creating it when missing and replacing it, with a line to OnLog,
   // when it is not a database, is damaged or fails its check (every opening for writing
@@ -116,7 +123,8 @@ public:
   // opened. A step the database refuses (busy, full) writes nothing, is told to OnLog,
   // and leaves the file to be shown by its name. The first step of a run that finds the
   // file damaged makes a new, empty index in its place, with one line to OnLog; its
-  // file is shown by its name, and the steps after it write the new index.
+  // file is shown by its name, and the steps after it write the new index. A walk
+  // hands its files on to TIndexBatch, which makes the same steps.
   TIndexedFile IndexFile(const std::string& folder, const std::string& name, int64_t modifyMs, int64_t fileSize);
 
   // ---- upkeep (never in old mode) ----
@@ -138,7 +146,37 @@ public:
   int FileReads = 0;
 
 private:
+  friend class TIndexBatch;
   struct TStatements;
+  // What a step finds of its file in "Pliki".
+  struct TLookup {
+    bool Known = false;
+    int64_t Id = 0;
+    int64_t StoredModify = 0;
+    std::string Thumb, Keywords;
+  };
+  // What a step takes from the file itself; Failure is raised in the step, in its place.
+  struct TFileRead {
+    std::string Keywords, Thumb;
+    std::exception_ptr Failure;
+  };
+  TLookup Lookup(const std::string& path);
+  // alone, when given, is held while a large picture is read and decoded.
+  static TFileRead ReadFile(const std::string& path, const std::string& name, int64_t fileSize, TFileBuffer& buffer,
+                            std::mutex* alone = nullptr);
+  // The step with what a batch found beforehand: its lookup (or the failure of that
+  // lookup), made while Changes still had the value given, and the file's read; each
+  // one not given is made here.
+  struct TPrepared {
+    uint64_t Changes = 0;
+    bool Looked = false;
+    TLookup Found;
+    std::exception_ptr LookupFailure;
+    bool Read = false;
+    TFileRead File;
+  };
+  TIndexedFile Step(const std::string& folder, const std::string& name, int64_t modifyMs, int64_t fileSize,
+                    TPrepared* prepared);
   bool PrepareExisting(std::string& problem);
   void PrepareStatements();
   std::vector<TIndexRow> Rows(const char* sql);
@@ -160,6 +198,57 @@ private:
   // A damaged file is made anew once a run: damage found again in the new one is only
   // told, so that a disk that keeps failing does not lose the index at every step.
   bool FRebuiltDamaged = false;
+  // Counts the writes through this connection (and its reopenings): a lookup made
+  // before holds while the count is the same.
+  uint64_t FChanges = 0;
+  // The steps' own reads reuse one buffer.
+  std::unique_ptr<TFileBuffer> FBuffer;
+};
+
+// The index steps of one folder's pictures in the walk's order. The files the steps will
+// open are read, and their keywords and thumbnails made, several at once on the row
+// workers, before the first of them is written; the lookups and writes stay on the
+// calling thread, one transaction a file, in order, so the rows are those the one-file
+// steps give. A walk lets the window run between steps as before: nothing runs on the
+// workers then, and a lookup that a write through the index (a fill started inside the
+// walk) may have outdated is made again.
+class TIndexBatch {
+public:
+  // index may be null: every step then gives the empty result (the file shown by name).
+  TIndexBatch(TImageIndex* index, std::string folder, std::vector<TFolderEntry> files);
+  ~TIndexBatch();
+  TIndexBatch(const TIndexBatch&) = delete;
+  TIndexBatch& operator=(const TIndexBatch&) = delete;
+
+  size_t Count() const { return FFiles.size(); }
+  const TFolderEntry& File(size_t k) const { return FFiles[k]; }
+  // The step of file k; k only rises from one call to the next (files passed over are
+  // not written).
+  TIndexedFile Step(size_t k);
+
+  // Files read ahead at most at once: twice the row workers, one on a single worker.
+  static size_t ReadsAhead();
+  // Files looked up ahead at most (known, unchanged ones need no read).
+  static constexpr size_t LookAhead = 64;
+  // A scan or a panorama can take hundreds of megabytes to read and decode. A file of
+  // more than LargeFileBytes, or a picture of more than LargePixels (LargeJpegPixels
+  // for a JPEG, which is decoded at 1/8), is read and decoded while no other such one
+  // is, so that a batch never holds several at once.
+  static constexpr int64_t LargeFileBytes = int64_t(64) << 20;
+  static constexpr int64_t LargePixels = int64_t(16) << 20, LargeJpegPixels = int64_t(48) << 20;
+
+private:
+  void Prepare(size_t k);
+
+  TImageIndex* FIndex;
+  std::string FFolder;
+  std::vector<TFolderEntry> FFiles;
+  // Prepared steps for files [FBegin, FBegin + FPrepared.size()).
+  size_t FBegin = 0;
+  std::vector<TImageIndex::TPrepared> FPrepared;
+  // One buffer a worker reading at the same time, kept for the batch's life.
+  struct TBuffers;
+  std::unique_ptr<TBuffers> FBuffers;
 };
 
 }  // namespace orv

@@ -10,13 +10,19 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <random>
 
+#include "app/io/stale_save_files.h"
 #include "engine/brackets.h"
 #include "engine/document.h"
 #include "engine/page.h"
+#include "engine/resources/resource_thread.h"
 #include "platform/imaging/image_codec.h"
+#include "platform/rtl/handle_stream.h"
 #include "platform/rtl/scope.h"
+#include "platform/ui/cursors.h"
 #include "platform/rtl/zlib_stream.h"
 #include "shapes/crop_bitmap.h"
 #include "shapes/text_base_shape.h"
@@ -27,6 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The copy of a save reports its progress from this size on.
+constexpr int64_t kReportedCopy = int64_t(16) << 20;
 // A preview stream larger than this is no preview of ours: it is not read at all.
 constexpr int64_t kMaxPreviewBytes = 16 * 1024 * 1024;
 // Nor is a preview picture above this many pixels decoded (ours are 300 x 300 at most).
@@ -38,14 +46,82 @@ bool StartsWithStor(const std::string& fileName) {
   return file.Read(magic, 4) == 4 && std::memcmp(magic, "STOR", 4) == 0;
 }
 
-// Every crop bitmap lying directly on a page, each page read first.
-template <class F> void ForEachCropBitmap(TdtpDocument& document, F action) {
-  for (int i = 0; i < document.PageCount(); ++i) {
-    TdtpPage* page = document.GetPages(i);
-    page->CheckLoaded();
-    for (int j = 0; j < page->GetShapeCount(); ++j)
-      if (auto* crop = dynamic_cast<TdtpCropBitmap*>(page->GetShapes(j))) action(*crop);
+// Every crop bitmap lying directly on a page that has been read.
+template <class F> void ForEachCropBitmap(TdtpPage& page, F action) {
+  for (int j = 0; j < page.GetShapeCount(); ++j)
+    if (auto* crop = dynamic_cast<TdtpCropBitmap*>(page.GetShapes(j))) action(*crop);
+}
+
+// The storage a crop bitmap's picture takes under the setting.
+TdtpResourceStorage RuleStorage(const TdtpCropBitmap& crop, bool storageExternal) {
+  return storageExternal && !crop.ModifiedEditor() ? TdtpResourceStorage::rsExternal : TdtpResourceStorage::rsEmbedded;
+}
+
+// The storage rule on a page that has been read; a page it changes is written by the
+// next save, as its stream no longer says how its pictures are kept.
+void ApplyStorageToPage(TdtpPage& page, bool storageExternal) {
+  bool changed = false;
+  ForEachCropBitmap(page, [&](TdtpCropBitmap& crop) {
+    // A link whose file is gone holds nothing to embed: it stays a link, for the file
+    // may come back (a disk not mounted), where embedding would lose it for good.
+    if (crop.Resource().Storage() == TdtpResourceStorage::rsExternal && crop.Resource().IsEmpty()) return;
+    const TdtpResourceStorage kind = RuleStorage(crop, storageExternal);
+    if (crop.Resource().Storage() == kind) return;
+    crop.Resource().SetStorage(kind);
+    changed = true;
+  });
+  if (changed) page.SetStoredFormOutdated(true);
+}
+
+// What the rule on pictures needs between the reads of pages and the saves: the
+// setting, the placeholder text, and per page not read yet whether its stored stream
+// holds something the rule would change (with the setting it was searched under).
+struct TPictureRule {
+  bool StorageExternal = false;
+  std::u16string PlaceholderText;
+  struct TSearch {
+    bool StorageExternal;
+    bool Found;
+  };
+  std::map<const TdtpPage*, TSearch> Searched;
+
+  void PageRead(TdtpPage& page) {
+    Searched.erase(&page);
+    ForEachCropBitmap(page, [&](TdtpCropBitmap& crop) {
+      if (!crop.Resource().IsEmpty()) return;
+      if (TdtpTextBaseShape* memo = crop.GetPlaceholderMemo()) {
+        memo->SetFontSizePt(8);
+        memo->SetFontName("Tahoma");
+        memo->SetText(PlaceholderText);
+      }
+    });
+    ApplyStorageToPage(page, StorageExternal);
   }
+};
+
+// The document's OnPageRead while a loaded project is open; ApplyPictureStorage finds
+// it there again (std::function::target) for the setting and what was searched.
+struct TPageReadRule {
+  std::shared_ptr<TPictureRule> Rule;
+  void operator()(TdtpDocument*, TdtpPage* page) const {
+    if (page) Rule->PageRead(*page);
+  }
+};
+
+// Whether the stored stream of a page not read yet holds what the rule would change:
+// with the setting off a link to be embedded, with it on any picture's storage (an
+// embedded one to be linked; the others are small).
+bool RuleMayChangeStoredPage(TdtpDocument& document, TdtpPage& page, bool storageExternal, TPictureRule* rule) {
+  if (rule) {
+    const auto found = rule->Searched.find(&page);
+    if (found != rule->Searched.end() && found->second.StorageExternal == storageExternal) return found->second.Found;
+  }
+  TsdStorage* storage = document.Storage();
+  const std::string name = TdtpDocument::PageStreamName(page.PageIndex() + 1);
+  const bool hit = !storage || !storage->StreamExists(name) ||
+                   storage->StreamContains(name, storageExternal ? "<Storage>" : "<Storage>External");
+  if (rule) rule->Searched[&page] = {storageExternal, hit};
+  return hit;
 }
 
 // The finished file on the disk, with the mode of the project it replaces, then renamed
@@ -115,58 +191,129 @@ std::unique_ptr<TBitmap32> RenderProjectPreview(TdtpDocument& document) {
   return bitmap;
 }
 
-void SaveProjectFile(TdtpDocument& document, const std::string& fileName) {
+EProjectTooLarge::EProjectTooLarge(int64_t size)
+    : EProjectFileError("This project needs " + ProjectSizeText(size) +
+                        "; a project file holds at most 2 GB. Tick \"Storage External\" in the settings to link the "
+                        "photos to their files instead of embedding them."),
+      Size(size) {}
+
+std::string ProjectSizeText(int64_t bytes) {
+  struct Unit { int64_t Size; const char* Name; int Decimals; };
+  static const Unit units[] = {{int64_t(1) << 30, "GB", 2}, {int64_t(1) << 20, "MB", 1}, {int64_t(1) << 10, "KB", 1}};
+  for (const Unit& unit : units) {
+    if (bytes < unit.Size && &unit != &units[2]) continue;
+    const double scale = unit.Decimals == 2 ? 100.0 : 10.0;
+    const double value = std::ceil(double(bytes) / double(unit.Size) * scale) / scale;
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f %s", unit.Decimals, value, unit.Name);
+    return text;
+  }
+  return {};
+}
+
+namespace {
+
+void WriteProjectFile(TdtpDocument& document, const std::string& fileName, int64_t sizeLimit) {
   // The file is replaced by a rename, which a read-only file would not stop: refuse it
   // here as deleting it would have been refused.
   std::error_code ec;
   if (fs::exists(fileName, ec) && ::access(fileName.c_str(), W_OK) != 0)
     throw EFCreateError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
+  RemoveStaleSaveFiles(fileName);
 
   document.SetFontEmbedding(false);
-  // The container is built in a new file beside the project, which takes the project's
-  // name only once it is complete and on the disk.
+  TMemoryStream thumb;
+  {
+    const auto preview = RenderProjectPreview(document);
+    TEncodeOptions options;
+    options.Quality = ProjectPreviewQuality;
+    EncodeImage(*preview, ifJpeg, thumb, options);
+  }
+  // The project file: its own header and index, the preview, then the document's
+  // container, whose size its index tells.
+  auto headOf = [&](int64_t documentSize) {
+    return TsdStorage::SavedHead({{ProjectThumbStream, thumb.Size()}, {ProjectDocumentStream, documentSize}});
+  };
+  const int64_t around = int64_t(headOf(0).size()) + thumb.Size();
+
+  document.CheckNotWorking();
+  TWorkingBracket working(document, crHourGlass);
+  TDocumentIOLock lock;
+  TsdStorage& storage = *document.Storage();
+  // The pages' progress, then the copy's in megabytes; the last event (which puts the
+  // progress away) is the caller's.
+  const auto progress = document.OnProgress;
+  TScopeExit restore([&, limit = document.SaveSizeLimit()] {
+    document.OnProgress = progress;
+    document.SetSaveSizeLimit(limit);
+    storage.OnSaveProgress = nullptr;
+  });
+  document.OnProgress = [&](TdtpDocument* sender, TdtpProgressType type, int count, int total, float done) {
+    if (progress && done < 1) progress(sender, type, count, total, done);
+  };
+  // Copies too small to watch go unreported.
+  storage.OnSaveProgress = [&](int64_t done, int64_t total) {
+    if (progress && total >= kReportedCopy && done < total)
+      progress(&document, ptSave, int(done >> 20), std::max(int(total >> 20), 1), float(double(done) / double(total)));
+  };
+  document.SetSaveSizeLimit(sizeLimit - around);
+  try {
+    document.SaveToArchive();
+  } catch (const EStorageTooLarge& e) {
+    throw EProjectTooLarge(around + e.Size);
+  }
+  const int64_t documentSize = storage.SavedSize();
+  if (around + documentSize > sizeLimit) throw EProjectTooLarge(around + documentSize);
+
+  // Built in a new file beside the project, which takes the project's name only once
+  // it is complete and on the disk.
   const fs::path target(fileName);
   const std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
   std::string tempName;
-  TsdStorage container;
+  std::unique_ptr<THandleStream> file;
   std::random_device seed;
   std::mt19937 random(seed());
   for (int attempt = 0;; ++attempt) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%08x", unsigned(random()));
     tempName = folder + "/." + target.filename().string() + "." + suffix + ".tmp";
-    // An existing file would be opened as it is, not created: only a free name is taken
-    // (the creation itself refuses a name taken in between).
-    if (fs::exists(tempName, ec) && attempt < 100) continue;
-    try {
-      container.OpenFileDirect(tempName);
+    // Only a free name is taken: the creation itself refuses one taken in between.
+    const int fd = ::open(tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      file = std::make_unique<THandleStream>(fd, tempName);
       break;
-    } catch (const Exception& e) {
-      // A name another file took meanwhile is tried again; anything else is the folder's.
-      if (attempt < 100 && fs::exists(tempName, ec)) continue;
-      throw EFCreateError("Cannot create file \"" + fileName + "\". " + e.what());
     }
+    if (errno == EEXIST && attempt < 100) continue;
+    throw EFCreateError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
   }
   TScopeFailure discard([&] {
-    container.Clear();
+    file.reset();
     ::unlink(tempName.c_str());
   });
-  {
-    const auto preview = RenderProjectPreview(document);
-    TMemoryStream thumb;
-    TEncodeOptions options;
-    options.Quality = ProjectPreviewQuality;
-    EncodeImage(*preview, ifJpeg, thumb, options);
-    container.WriteStream(ProjectThumbStream, thumb);
-  }
-  {
-    TSpillStream body(TSpillStream::DefaultMemoryLimit, folder);
-    document.SaveToStream(body);
-    container.WriteStream(ProjectDocumentStream, body);
-  }
-  container.WaitForIdle();
-  container.Clear();
+  const std::vector<uint8_t> head = headOf(documentSize);
+  file->WriteBuffer(head.data(), int64_t(head.size()));
+  file->WriteBuffer(thumb.Memory(), thumb.Size());
+  storage.SaveToStream(*file);
+  if (file->Position() != around + documentSize) throw EWriteError("Cannot save file \"" + fileName + "\". Stream write error");
+  file->Close();
   PutInPlace(tempName, fileName, folder);
+  // From now on the document reads from the new file; should that fail, it goes on
+  // reading the old one, which it still holds open.
+  try {
+    storage.ReopenSaved(fileName, around);
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+void SaveProjectFile(TdtpDocument& document, const std::string& fileName, int64_t sizeLimit) {
+  // A write that failed names the project, not the file it was built in beside it.
+  try {
+    WriteProjectFile(document, fileName, sizeLimit);
+  } catch (const EWriteError& e) {
+    throw WriteFailure(fileName, e);
+  }
 }
 
 // ---- reading ---------------------------------------------------------------------------
@@ -177,6 +324,8 @@ void LoadProjectFile(TdtpDocument& document, const std::string& fileName, int64_
 
   TUpdateBracket update(document);
   TUndoDisabled undoOff(document);
+  // What was searched belongs to the pages going now.
+  if (auto* installed = document.OnPageRead.target<TPageReadRule>()) installed->Rule->Searched.clear();
   document.Clear();
   document.ClearUndo();
   document.SetPageCount(0);
@@ -196,14 +345,14 @@ void LoadProjectFile(TdtpDocument& document, const std::string& fileName, int64_
         outer.ReadStream(ProjectZlibDocumentStream, packed);
         outer.Clear();
         packed.SetPosition(0);
-        data = ZlibInflate(packed, inflateCap);
+        data = InflateStorage(packed, inflateCap);
       }
       document.LoadFromStream(*data);
     } else if (isContainer && outer.StreamExists(ProjectDocumentStream)) {
-      TSpillStream data;
-      outer.ReadStream(ProjectDocumentStream, data);
+      const std::optional<TsdStreamPlace> place = outer.SourcePlace(ProjectDocumentStream);
       outer.Clear();
-      document.LoadFromStream(data);
+      if (!place) throw EProjectFileError("Storage file is damaged");
+      document.LoadFromFile(fileName, place->Offset, place->Size);
     } else {
       outer.Clear();
       if (StartsWithStor(fileName)) {
@@ -212,7 +361,7 @@ void LoadProjectFile(TdtpDocument& document, const std::string& fileName, int64_
         std::unique_ptr<TSpillStream> data;
         {
           TFileStream file(fileName, fmOpenRead);
-          data = ZlibInflate(file, inflateCap);
+          data = InflateStorage(file, inflateCap);
         }
         document.LoadFromStream(*data);
       }
@@ -243,15 +392,13 @@ void PrepareLoadedDocument(TdtpDocument& document, const TLoadPreparation& prepa
     document.SetArchiveDirect(false);
     // 300 / 25.4 in single precision: the document keeps its resolution per millimetre.
     document.SetRenderDPI(300.0f);
-    ForEachCropBitmap(document, [&](TdtpCropBitmap& crop) {
-      if (!crop.Resource().IsEmpty()) return;
-      if (TdtpTextBaseShape* memo = crop.GetPlaceholderMemo()) {
-        memo->SetFontSizePt(8);
-        memo->SetFontName("Tahoma");
-        memo->SetText(preparation.PlaceholderText);
-      }
-    });
-    ApplyPictureStorage(document, preparation.StorageExternal);
+    // The pictures' rule on the pages read so far, and on each other one when it is.
+    auto rule = std::make_shared<TPictureRule>();
+    rule->StorageExternal = preparation.StorageExternal;
+    rule->PlaceholderText = preparation.PlaceholderText;
+    document.OnPageRead = TPageReadRule{rule};
+    for (int i = 0; i < document.PageCount(); ++i)
+      if (TdtpPage* page = document.GetPages(i); page->IsLoaded()) rule->PageRead(*page);
     undoOff.Close();
   }
   document.ClearUndo();
@@ -261,10 +408,19 @@ void PrepareLoadedDocument(TdtpDocument& document, const TLoadPreparation& prepa
 
 void ApplyPictureStorage(TdtpDocument& document, bool storageExternal) {
   TUndoDisabled undoOff(document);
-  ForEachCropBitmap(document, [&](TdtpCropBitmap& crop) {
-    crop.Resource().SetStorage(storageExternal && !crop.ModifiedEditor() ? TdtpResourceStorage::rsExternal
-                                                                         : TdtpResourceStorage::rsEmbedded);
-  });
+  TPictureRule* rule = nullptr;
+  if (auto* installed = document.OnPageRead.target<TPageReadRule>()) rule = installed->Rule.get();
+  if (rule) rule->StorageExternal = storageExternal;
+  for (int i = 0; i < document.PageCount(); ++i) {
+    TdtpPage* page = document.GetPages(i);
+    if (!page->IsLoaded()) {
+      // Kept as stored unless the rule could change what is stored; otherwise read
+      // (the installed rule sees to it as it is read) and written by the save.
+      if (!RuleMayChangeStoredPage(document, *page, storageExternal, rule)) continue;
+      page->CheckLoaded();
+    }
+    ApplyStorageToPage(*page, storageExternal);
+  }
   undoOff.Close();
 }
 

@@ -21,6 +21,18 @@ class TdtpDocument;
 
 ORV_DECLARE_EXCEPTION(EProjectFileError, Exception)
 
+// A project too large for its file, refused before anything was written. Size is what
+// the file would have needed; the message names it and the way out.
+class EProjectTooLarge : public EProjectFileError {
+public:
+  explicit EProjectTooLarge(int64_t size);
+  int64_t Size;
+};
+
+// A size for people: "2.31 GB" (binary units, as the limit is), "740.5 MB", "12.0 KB";
+// rounded up, so a size above a limit never reads as the limit.
+std::string ProjectSizeText(int64_t bytes);
+
 // The stream names, as they are written; reading finds them in any letter case.
 constexpr const char* ProjectThumbStream = "thumb";
 constexpr const char* ProjectDocumentStream = "pageornew";
@@ -34,16 +46,26 @@ struct TPreviewSize {
 TPreviewSize ProjectPreviewSize(float pageWidth, float pageHeight);
 constexpr int ProjectPreviewQuality = 80;
 
-// Writes the document as a project file. The whole container (preview first, then the
-// document written into a spill stream, so a large project never has to fit in memory)
-// is built in a new file beside the project, synced and only then renamed over it: any
+// Writes the document as a project file. Its size is known before anything is written
+// (the pages that changed with each picture as its Base64 text, the streams that did
+// not, the preview, the indexes): a project above sizeLimit (what a project file
+// holds) is refused with EProjectTooLarge, and nothing is created. Otherwise the file
+// is made in one pass beside the project: the preview, then the document's container
+// at its place, each unchanged stream copied from the file the document was opened on
+// as a byte range by the kernel; synced and only then renamed over the project. Any
 // failure or a kill leaves an existing file byte for byte as it was, and a failure
-// raises with its reason. A read-only project file is refused, not replaced.
-// Nothing else on disk is created or removed. The current page is restored afterwards;
-// font embedding is switched off as the format wants. The caller sets the pictures'
-// storage first (ApplyPictureStorage) and, after success only, renames and lists the
-// project and clears Modified.
-void SaveProjectFile(TdtpDocument& document, const std::string& fileName);
+// raises with its reason. A read-only project file is refused, not replaced. After
+// success the document reads its unchanged streams from the new file, and what it held
+// in its working store is given back. Progress goes to the document's OnProgress
+// (pages written, then megabytes copied), without the final event: the caller puts
+// its progress away. Nothing else on disk is created; what is removed is only the
+// temporary files that earlier saves of this project left when they were killed
+// (RemoveStaleSaveFiles). The current page is
+// restored afterwards; font embedding is switched off as the format wants. The caller
+// sets the pictures' storage first (ApplyPictureStorage) and, after success only,
+// renames and lists the project and clears Modified.
+void SaveProjectFile(TdtpDocument& document, const std::string& fileName,
+                     int64_t sizeLimit = TsdStorage::MaxStorageSize);
 
 // The preview of page 1 before the project file stores it as JPEG at
 // ProjectPreviewQuality: the page rendered for a printer into ProjectPreviewSize (by the
@@ -52,10 +74,15 @@ std::unique_ptr<TBitmap32> RenderProjectPreview(TdtpDocument& document);
 
 // Reads a project file in any of its four forms into the document, which is cleared
 // first (pages, undo lists, its own storage) inside an update bracket that is closed on
-// every path. Every inflation runs through ZlibInflate with inflateCap, so a small file
-// that claims gigabytes is refused with the cap's error and leaves no spill file
-// (deflate packs at most about 1032 to 1, so the default cap of 2 GiB is reached only by
-// inputs above about 2.1 MB, and what is inflated goes to disk, not memory).
+// every path. The usual form ("pageornew") is opened where it lies in the file: only
+// the two indexes and the first page are read, nothing is copied, and the other pages
+// are read when they become current. An inflated form (the older ones) must be a
+// container: it is inflated through InflateStorage with inflateCap, which refuses it at
+// its first bytes when they are no container's ("File is not a storage file") or when
+// its index lies or reaches past the cap (the cap's error), and stops where the
+// container ends, so a small file that claims gigabytes costs a few bytes inflated and
+// leaves no spill file. Past the cap anyway, it raises the cap's error (what is
+// inflated goes to disk, not memory).
 // A missing file raises "Cannot find file "<name>""; damaged input raises its reason
 // (a container error, "Damaged compressed data", the cap's message) and leaves the
 // document cleared with no pages. The document is not yet prepared for editing
@@ -68,9 +95,12 @@ void LoadProjectFile(TdtpDocument& document, const std::string& fileName,
 //   zoom to the page width; the page size copied to the default page size; thumbnails
 //   160 x 110 stored with the document; a first page named "Front" loses its name (it
 //   then shows its number); ArchiveDirect off; the render resolution 300 dpi
-//   (RenderDpm() 11.811024f); each crop bitmap directly on a page with an empty picture
-//   gets its placeholder text placeholderText in 8 pt "Tahoma"; the pictures' storage
-//   as ApplyPictureStorage; the undo lists cleared, AutoPageUpdate off, Modified false.
+//   (RenderDpm() 11.811024f); the undo lists cleared, AutoPageUpdate off, Modified
+//   false. And the pictures' rule, on each page as it is read (the first one now, the
+//   others when they become current; installed as the document's OnPageRead): each
+//   crop bitmap directly on the page with an empty picture gets its placeholder text
+//   placeholderText in 8 pt "Tahoma", and the pictures' storage is set as
+//   ApplyPictureStorage sets it; undo off, the page left unmodified.
 // Undo is off while it works and in its old state afterwards.
 struct TLoadPreparation {
   bool StorageExternal = false;   // the "Storage External" setting
@@ -81,7 +111,13 @@ void PrepareLoadedDocument(TdtpDocument& document, const TLoadPreparation& prepa
 // The storage rule of the crop bitmaps directly on every page: linked to their file
 // (External) when storageExternal is on and the picture was not changed in the retouch
 // editor (ModifiedEditor), else Embedded. A picture without a file is written Embedded
-// by its resource all the same. Undo is off while it runs.
+// by its resource all the same; a link whose file is gone (nothing to embed) stays a
+// link. Undo is off while it runs. A page whose pictures it
+// changes is written by the next save (StoredFormOutdated). A page not read yet is
+// read only when its stored stream holds what the rule would change ("<Storage>External"
+// with the setting off; with it on any "<Storage>", linked pages being small), which a
+// search of its bytes finds; the answer is remembered per page until the setting
+// changes (while the preparation's rule is installed).
 void ApplyPictureStorage(TdtpDocument& document, bool storageExternal);
 
 // The extensions previewed as projects: ".vlr", ".cst", ".ort", in any letter case.

@@ -76,6 +76,8 @@ void TLayersController::BuildLayersTab() {
   lines->addWidget(Layers, 1);
   connect(Layers, &TLayers::OnSelectionChanged, this, &TLayersController::LayersSelectionChanged);
   connect(Layers, &TLayers::OnStartDrag, this, &TLayersController::LayersStartDrag);
+  // Delete on the rows deletes their shapes, asking first for two or more.
+  Layers->SetDeleteAction(Shell.Action("acShapeDelete"));
 
   sToolBar1 = new QToolBar(tsLayer);
   sToolBar1->setObjectName("sToolBar1");

@@ -38,17 +38,19 @@ std::string FileKeywords(const QString& path) {
 }  // namespace
 
 void TLibraryController::sBitBtn1Click(bool all) {
-  spgbimage1->show();
   Index.FStopFill = true;
   const QString text = sEdit1->text();
+  // Nothing to search shows no bar, which would stand empty; the browser's search shows
+  // its progress on the status bar's.
   if (text.trimmed().isEmpty()) return;
+  if (!BrowserMode()) spgbimage1->show();
   Index.FStopFill = false;
   const QCursor cursor = ImageEnMView1->cursor();
   ImageEnMView1->setCursor(Qt::WaitCursor);
   QProgressBar* sProgressBar1 = Shell.StatusProgress();
   QProgressBar* bar = BrowserMode() ? sProgressBar1 : spgbimage1;
   const int barMaximum = sProgressBar1->maximum();
-  const QString start = all ? FShellModel->filePath(sShellTreeView1->rootIndex()) : SelectedTreeFolder();
+  const QString start = all ? TreeRoot() : SelectedTreeFolder();
   if (!start.isEmpty()) {
     // Each folder is walked once, so a link back up the tree ends.
     TVisitedFolders visited;
@@ -83,13 +85,13 @@ void TLibraryController::SearchFolder(const std::string& folder, bool current, c
   const bool byTens = current && spgbimage1->maximum() == 1;
   if (byTens) spgbimage1->setRange(0, std::max(1, int(std::lround(double(pictures.size()) / 10.0))));
   if (Index.dbDatabase) Index.dbDatabase->BeginWalk();
+  TIndexBatch steps(Index.dbDatabase.get(), dir, std::move(pictures));
   int added = 0;
-  for (size_t i = 0; i < pictures.size(); ++i) {
+  for (size_t i = 0; i < steps.Count(); ++i) {
     if (!Index.PumpFill()) return;  // stopped: no use counts, the label as it is
-    const TFolderEntry& entry = pictures[i];
+    const TFolderEntry& entry = steps.File(i);
     const QString path = QString::fromStdString(dir + entry.Name), name = QString::fromStdString(entry.Name);
-    const TIndexedFile indexed =
-        Index.dbDatabase ? Index.dbDatabase->IndexFile(dir, entry.Name, entry.ModifyMs, entry.Size) : TIndexedFile{};
+    const TIndexedFile indexed = steps.Step(i);
     const std::string keywords = indexed.Unchanged || indexed.Written ? indexed.Keywords : FileKeywords(path);
     if (byTens && i % 10 == 9) spgbimage1->setValue(spgbimage1->value() + 1);
     if (!MatchesSearchWords(words, keywords, entry.Name)) continue;

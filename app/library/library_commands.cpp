@@ -7,6 +7,8 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <utility>
+
 #include "app/common/qt_helpers.h"
 #include "app/index/index_controller.h"
 #include "app/library/library_controller.h"
@@ -29,7 +31,13 @@ public:
   QString TemplatesCaption() const override {
     return FMain.mniMoreTemplates ? FMain.mniMoreTemplates->text().remove('&') : QString("Templates");
   }
-  void OpenProjectFile(const QString& fileName) override { FMain.Shell.OpenProjectFile(fileName); }
+  void OpenProjectFile(const QString& fileName, bool untitled) override {
+    if (!untitled) return FMain.Shell.OpenProjectFile(fileName);
+    // The mode of a project opened from a template; the browser's comes back after.
+    const QString mode = std::exchange(FMain.Shell.TemplateMode(), "nowy");
+    FMain.Shell.OpenProjectFile(fileName);
+    FMain.Shell.TemplateMode() = mode;
+  }
   void SkinThumbnailView(TThumbnailView& view) override { FMain.SkinThumbnailView(view); }
   // Through the folder indexer, as the libraries fill their views.
   void FillTemplates(TThumbnailView& view, const QString& folder) override {

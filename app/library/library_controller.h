@@ -17,7 +17,9 @@
 #include "app/common/controller.h"
 
 class QAction;
+class QBoxLayout;
 class QFileSystemModel;
+class QSortFilterProxyModel;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -60,8 +62,16 @@ public:
   void BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines);
   QWidget* Panel3 = nullptr;
   QTabWidget* sPageControl1 = nullptr;
-  QTreeView* sShellTreeView1 = nullptr;  // folders only, read-only
+  // Folders only, read-only; its top row is the tab's root folder, under it its
+  // sub-folders, so a root without sub-folders still shows.
+  QTreeView* sShellTreeView1 = nullptr;
   QFileSystemModel* FShellModel = nullptr;
+  QSortFilterProxyModel* FShellTree = nullptr;  // FShellModel as the tree shows it
+  // The tree's root folder; the folder of a row, and the row of a folder.
+  QString TreeRoot() const { return FTreeRoot; }
+  QString TreeFolder(const QModelIndex& row) const;
+  QModelIndex TreeRow(const QString& folder) const;
+  void SetTreeRoot(const QString& folder);
   TThumbnailView* ImageEnMView1 = nullptr;
   QPushButton *sselfolder1 = nullptr, *showbrowser1 = nullptr, *CloseBrowser1 = nullptr;
   QLineEdit* sEdit1 = nullptr;
@@ -141,8 +151,13 @@ private:
   bool StripKeyDown(int key, Qt::KeyboardModifiers modifiers);
   void SearchFolder(const std::string& folder, bool current, const std::vector<std::string>& words);
   QString SelectedTreeFolder() const;
+  QString FTreeRoot;
   bool FLibraryHandlerInstalled = false, FTreeHandlerAttached = false, FBrowserMode = false;
+  // The search mode last chosen from the Search button's menu, which Enter in the
+  // search box repeats: all folders under the tree's root until one is chosen.
+  bool FSearchAll = true;
   QWidget* FLibraryBody = nullptr;  // the tree, the strip and the search row
+  QBoxLayout *FSearchRow = nullptr, *FBrowserRow = nullptr;  // the search row, the row under it
   QList<QAction*> FEditorMenus;     // the menu bar's menus shown before browser mode
   // The panel's event hooks, gone with the controller, before its widgets are torn
   // down, so that no event of theirs reaches a controller half destroyed.

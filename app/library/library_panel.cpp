@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDrag>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QSortFilterProxyModel>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
@@ -58,6 +60,28 @@ constexpr TLibraryTab kFolderTabs[] = {
     {"sTabSheet5", "Masks", &TProgramSettings::srmask, &TProgramSettings::spmask, "masks"},
     {"sTabSheet6", "Cliparts", &TProgramSettings::srclip, &TProgramSettings::spclip, "cliparts"}};
 constexpr const char* kTextFxSheet = "sTabSheet8";
+
+// The file system under the tree's root folder, with the root itself as the one top row:
+// of the root's parent folder only the root is shown.
+class TRootedFolders : public QSortFilterProxyModel {
+public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+  void SetRoot(const QString& root, const QString& parent) {
+    FRoot = root;
+    FParent = parent;
+    invalidateFilter();
+  }
+
+protected:
+  bool filterAcceptsRow(int row, const QModelIndex& sourceParent) const override {
+    const auto* files = static_cast<const QFileSystemModel*>(sourceModel());
+    if (files->filePath(sourceParent) != FParent) return true;
+    return files->filePath(files->index(row, 0, sourceParent)) == FRoot;
+  }
+
+private:
+  QString FRoot, FParent;
+};
 
 const TLibraryTab* FolderTab(const QString& sheet) {
   for (const TLibraryTab& tab : kFolderTabs)
@@ -156,9 +180,11 @@ void TLibraryController::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) 
   FShellModel = new QFileSystemModel(&Window());
   FShellModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
   FShellModel->setReadOnly(true);
+  FShellTree = new TRootedFolders(&Window());
+  FShellTree->setSourceModel(FShellModel);
   sShellTreeView1 = new QTreeView(treeAndStrip);
   sShellTreeView1->setObjectName("sShellTreeView1");
-  sShellTreeView1->setModel(FShellModel);
+  sShellTreeView1->setModel(FShellTree);
   for (int c = 1; c < FShellModel->columnCount(); ++c) sShellTreeView1->hideColumn(c);
   sShellTreeView1->setHeaderHidden(true);
   sShellTreeView1->setRootIsDecorated(false);
@@ -214,8 +240,9 @@ void TLibraryController::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) 
   mniSearchAll->setObjectName("mniSearchAll");
   mniSearchCurrent = searchMenu->addAction("Current Folder");
   mniSearchCurrent->setObjectName("mniSearchCurrent");
-  connect(mniSearchAll, &QAction::triggered, this, [this] { sBitBtn1Click(true); });
-  connect(mniSearchCurrent, &QAction::triggered, this, [this] { sBitBtn1Click(false); });
+  connect(mniSearchAll, &QAction::triggered, this, [this] { sBitBtn1Click(FSearchAll = true); });
+  connect(mniSearchCurrent, &QAction::triggered, this, [this] { sBitBtn1Click(FSearchAll = false); });
+  connect(sEdit1, &QLineEdit::returnPressed, this, [this] { sBitBtn1Click(FSearchAll); });
   sBitBtn1->setMenu(searchMenu);
   sSpdel1 = new QToolButton(FLibraryBody);
   sSpdel1->setObjectName("sSpdel1");
@@ -225,6 +252,7 @@ void TLibraryController::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) 
   spgbimage1->setObjectName("spgbimage1");
   spgbimage1->setTextVisible(false);
   spgbimage1->setMaximumWidth(120);
+  spgbimage1->setMinimumWidth(40);  // while it shows, the buttons beside keep their captions
   spgbimage1->hide();
   LabelDir = new QLabel(FLibraryBody);
   LabelDir->setObjectName("LabelDir");
@@ -242,10 +270,19 @@ void TLibraryController::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) 
   for (QWidget* w : std::initializer_list<QWidget*>{sselfolder1, showbrowser1, CloseBrowser1, sEdit1, sBitBtn1,
                                                      sSpdel1, spgbimage1})
     search->addWidget(w);
+  // Buttons are never squeezed below their captions; the edit gives way first.
+  for (QWidget* button : std::initializer_list<QWidget*>{sselfolder1, showbrowser1, CloseBrowser1, sBitBtn1, sSpdel1})
+    button->setSizePolicy(QSizePolicy::Fixed, button->sizePolicy().verticalPolicy());
   search->addWidget(LabelDir, 1);
   search->addWidget(stbthumb1);
   body->addLayout(column, 1);
   bodyLines->addLayout(search);
+  FSearchRow = search;
+  // The browser's narrow column holds the buttons and the search in one row with their
+  // captions whole, the folder label and the size bar in a row of their own under it.
+  FBrowserRow = new QHBoxLayout;
+  FBrowserRow->setSpacing(4);
+  bodyLines->addLayout(FBrowserRow);
   panel->addWidget(FLibraryBody, 1);
 
   // Beside the panel in browser mode: the preview and the keyword editor.
@@ -335,10 +372,9 @@ void TLibraryController::sPageControl1Change() {
     // A root that is not there (a library folder not installed) shows no tree at all,
     // rather than the tree of the whole disk an unknown root would give.
     sShellTreeView1->viewport()->setVisible(QDir(path).exists());
-    FShellModel->setRootPath(path);
-    sShellTreeView1->setRootIndex(FShellModel->index(path));
+    SetTreeRoot(path);
     if (select.isEmpty()) sShellTreeView1->selectionModel()->clearCurrentIndex();
-    else sShellTreeView1->setCurrentIndex(FShellModel->index(Clean(select)));
+    else sShellTreeView1->setCurrentIndex(TreeRow(Clean(select)));
   };
   if (const TLibraryTab* tab = FolderTab(sheet)) {
     const std::string& folder = s.*tab->Path;
@@ -364,9 +400,23 @@ void TLibraryController::sPageControl1MouseUp() {
   if (StripState == 48) sSpeedButton2Click();
 }
 
-QString TLibraryController::SelectedTreeFolder() const {
-  const QModelIndex current = sShellTreeView1->currentIndex();
-  return current.isValid() ? FShellModel->filePath(current) : QString();
+QString TLibraryController::SelectedTreeFolder() const { return TreeFolder(sShellTreeView1->currentIndex()); }
+
+QString TLibraryController::TreeFolder(const QModelIndex& row) const {
+  return row.isValid() ? FShellModel->filePath(FShellTree->mapToSource(row)) : QString();
+}
+
+QModelIndex TLibraryController::TreeRow(const QString& folder) const {
+  return FShellTree->mapFromSource(FShellModel->index(folder));
+}
+
+void TLibraryController::SetTreeRoot(const QString& folder) {
+  FTreeRoot = folder;
+  const QString parent = QFileInfo(folder).isRoot() ? QString() : QFileInfo(folder).absolutePath();
+  FShellModel->setRootPath(parent.isEmpty() ? folder : parent);
+  static_cast<TRootedFolders*>(FShellTree)->SetRoot(folder, parent);
+  sShellTreeView1->setRootIndex(parent.isEmpty() ? QModelIndex() : TreeRow(parent));
+  sShellTreeView1->expand(TreeRow(folder));
 }
 
 void TLibraryController::ShellTreeChange() {
@@ -384,7 +434,7 @@ void TLibraryController::ShellTreeChange() {
 
 void TLibraryController::sShellTreeView1Click() {
   if (const TLibraryTab* tab = FolderTab(Index.ActiveLibrarySheet())) {
-    Settings().*tab->Root = FShellModel->filePath(sShellTreeView1->rootIndex()).toStdString();
+    Settings().*tab->Root = FTreeRoot.toStdString();
     const QString folder = SelectedTreeFolder();
     Settings().*tab->Path = (folder.isEmpty() || folder.endsWith('/') ? folder : folder + "/").toStdString();
   }
@@ -393,7 +443,7 @@ void TLibraryController::sShellTreeView1Click() {
 void TLibraryController::sselfolder1Click() {
   const TLibraryTab* tab = FolderTab(Index.ActiveLibrarySheet());
   if (tab) {
-    const QString root = FShellModel->filePath(sShellTreeView1->rootIndex());
+    const QString root = FTreeRoot;
     TFolderChoice choice{sselfolder1->text(),
                          sPageControl1->tabText(sPageControl1->currentIndex()),
                          Constant("dlgok"),
@@ -404,9 +454,8 @@ void TLibraryController::sselfolder1Click() {
     if (const std::optional<QString> chosen = ChooseLibraryFolder(choice, &Window())) {
       if (Clean(*chosen) != Clean(root)) {
         // The new root is listed as its own folder, as a first visit of a tab lists its root.
-        FShellModel->setRootPath(Clean(*chosen));
-        sShellTreeView1->setRootIndex(FShellModel->index(Clean(*chosen)));
-        sShellTreeView1->setCurrentIndex(FShellModel->index(Clean(*chosen)));
+        SetTreeRoot(Clean(*chosen));
+        sShellTreeView1->setCurrentIndex(TreeRow(Clean(*chosen)));
       }
     }
     Window().activateWindow();
@@ -427,6 +476,14 @@ void TLibraryController::SetStripState(int state) {
 void TLibraryController::LayoutLibraryPanel() {
   auto* lines = qobject_cast<QVBoxLayout*>(Panel3->parentWidget()->parentWidget()->layout());
   QWidget* row = Panel3->parentWidget();
+  // The label and the size bar end the search row in the editor, under it in the browser.
+  QBoxLayout* labelRow = BrowserMode() ? FBrowserRow : FSearchRow;
+  if (labelRow->indexOf(LabelDir) < 0) {
+    (BrowserMode() ? FSearchRow : FBrowserRow)->removeWidget(LabelDir);
+    (BrowserMode() ? FSearchRow : FBrowserRow)->removeWidget(stbthumb1);
+    labelRow->addWidget(LabelDir, 1);
+    labelRow->addWidget(stbthumb1);
+  }
   if (BrowserMode()) {
     Panel3->setMinimumHeight(0);
     Panel3->setMaximumHeight(QWIDGETSIZE_MAX);

@@ -122,6 +122,13 @@ void TBrowserView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 // ---- browser mode ----------------------------------------------------------------------------
 
+namespace {
+
+// What browser mode hides of the editor, and shows again after.
+constexpr const char* kEditorPanels[] = {"pnlDocument", "pnlLeft", "Panel5", "sTabPages1"};
+
+}  // namespace
+
 bool TLibraryController::BrowserMode() const { return FBrowserMode; }
 
 void TLibraryController::BuildBrowserMenu() {
@@ -153,8 +160,10 @@ void TLibraryController::showbrowser1Click() {
     if (auto* ToolBar1 = Window().findChild<QToolBar*>("ToolBar1")) ToolBar1->setEnabled(false);
     if (QAction* acFileSave = Shell.Action("acFileSave")) acFileSave->setEnabled(false);
     showbrowser1->hide();
-    Window().findChild<QWidget*>("pnlDocument")->hide();
-    Window().findChild<QWidget*>("pnlLeft")->hide();
+    // The page editor with its page tabs, the side panel and the Add buttons give
+    // their room to the browser.
+    for (const char* name : kEditorPanels)
+      if (auto* panel = Window().findChild<QWidget*>(name)) panel->hide();
     sShellTreeView1->setFixedWidth(150);
     CloseBrowser1->setText(Constant("dlgclose"));
     CloseBrowser1->show();
@@ -178,8 +187,8 @@ void TLibraryController::showbrowser1Click() {
     Browser1->Clear();
     if (auto* ToolBar1 = Window().findChild<QToolBar*>("ToolBar1")) ToolBar1->setEnabled(true);
     if (QAction* acFileSave = Shell.Action("acFileSave")) acFileSave->setEnabled(true);
-    Window().findChild<QWidget*>("pnlLeft")->show();
-    Window().findChild<QWidget*>("pnlDocument")->show();
+    for (const char* name : kEditorPanels)
+      if (auto* panel = Window().findChild<QWidget*>(name)) panel->show();
     sShellTreeView1->setFixedWidth(211);
     FBrowserMode = false;
     pnlBrowser->hide();

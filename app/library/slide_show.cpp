@@ -9,6 +9,7 @@
 #include "app/io/browser_preview.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/imaging/iptc.h"
+#include "platform/imaging/orientation.h"
 #include "platform/rtl/exception.h"
 #include "qtbridge/qt_clipboard.h"
 

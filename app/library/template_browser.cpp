@@ -160,7 +160,7 @@ TfrmTemplates::TfrmTemplates(ITemplateHost& host, const QString& mode, QWidget* 
 
   lsf = new QListWidget(this);
   lsf->setObjectName("lsf");
-  lsf->setSortingEnabled(true);
+  lsf->setSortingEnabled(false);  // the sub-folders come sorted, after the templates' entry
   lsf->setEditTriggers(QAbstractItemView::NoEditTriggers);  // captions are never renamed
   lsf->setSelectionMode(QAbstractItemView::SingleSelection);
 
@@ -170,6 +170,8 @@ TfrmTemplates::TfrmTemplates(ITemplateHost& host, const QString& mode, QWidget* 
   ImageEnMView1 = new TThumbnailView(this);
   ImageEnMView1->setObjectName("ImageEnMView1");
   ImageEnMView1->SetThumbnailSize(175);
+  // The top text of a project's item is "none", no use count: it says nothing here.
+  ImageEnMView1->SetShowTopTexts(false);
   ImageEnMView1->viewport()->installEventFilter(this);
 
   ScrollBox1 = new QScrollArea(this);
@@ -237,6 +239,14 @@ TfrmTemplates::~TfrmTemplates() = default;
 
 bool TfrmTemplates::TileMode() const { return FMode == "textury" || FMode == "style"; }
 
+QString TfrmTemplates::TemplatesFolder() const { return WithSlash(FHost.ProgramFolder()) + "new/"; }
+
+bool TfrmTemplates::ShippedProject(const QString& fileName) const {
+  const QString program = QFileInfo(FHost.ProgramFolder()).canonicalFilePath();
+  const QString file = QFileInfo(fileName).canonicalFilePath();
+  return !program.isEmpty() && file.startsWith(WithSlash(program));
+}
+
 QString TfrmTemplates::BaseFolder() const {
   if (FMode == "textury") return WithSlash(FHost.ProgramFolder()) + "textures/";
   if (FMode == "style") return WithSlash(FHost.ProgramFolder()) + "objects/";
@@ -271,10 +281,22 @@ void TfrmTemplates::LayOut() {
 void TfrmTemplates::FillFolders() {
   FFilling = true;
   lsf->clear();
+  const bool projects = FMode == "loadnew" || FMode == "creator";
+  if (projects) {
+    // The shipped templates first, under the caption of Help > Templates; the item
+    // carries its folder, so that a project folder of that name stays a folder of its own.
+    auto* templates = new QListWidgetItem(FHost.TemplatesCaption(), lsf);
+    templates->setData(Qt::UserRole, TemplatesFolder());
+  }
   std::vector<std::string> names;
   ListSubFolders(BaseFolder().toStdString(), "*", names);
   for (const std::string& name : names) lsf->addItem(QString::fromStdString(name));
-  const int remembered = RememberedIndex();
+  int remembered = RememberedIndex();
+  // A project folder without a project yet opens on the templates a new user needs;
+  // not the user's choice, so not remembered: once a project is saved, Open shows it.
+  FTemplatesByDefault = remembered < 0 && projects &&
+                        QDir(BaseFolder()).entryList({"*.ort", "*.ORT", "*.Ort"}, QDir::Files).isEmpty();
+  if (FTemplatesByDefault) remembered = 0;
   if (remembered >= 0 && remembered < lsf->count()) lsf->item(remembered)->setSelected(true);
   FFilling = false;
 }
@@ -343,12 +365,14 @@ void TfrmTemplates::FillPreviews() {
   const QString base = BaseFolder();
   const QList<QListWidgetItem*> selected = lsf->selectedItems();
   if (selected.size() == 1) {
-    FCurrentFolder = base + selected.front()->text() + "/";
-    RememberedIndex() = lsf->row(selected.front());
+    const QString own = selected.front()->data(Qt::UserRole).toString();
+    FCurrentFolder = own.isEmpty() ? base + selected.front()->text() + "/" : own;
+    if (!FTemplatesByDefault) RememberedIndex() = lsf->row(selected.front());
   } else {
     FCurrentFolder = base;
     RememberedIndex() = -1;
   }
+  FTemplatesByDefault = false;
 
   if (!tiles) {
     FolderLabel->setText(FCurrentFolder);
@@ -442,7 +466,7 @@ void TfrmTemplates::ImageEnMView1MouseDown(Qt::MouseButton button, const QPoint&
     Leave(250);
     accept();
     if (FMode == "creator") TemplateResults().ChosenTemplate = file;
-    else FHost.OpenProjectFile(file);
+    else FHost.OpenProjectFile(file, ShippedProject(file));
   } else if (button == Qt::RightButton) {
     popclick->popup(ImageEnMView1->viewport()->mapToGlobal(pos));
   }
@@ -452,13 +476,15 @@ void TfrmTemplates::lsb1Click() {
   const std::unique_ptr<IPictureOpenDialog> dialog = PictureDialogs().CreatePictureOpenDialog();
   if (dialog) {
     dialog->Filters = {{"Orvelle", {"*.ort"}}};
+    // The user's project folder, made now where no Save As made it yet.
+    QDir().mkpath(FHost.ProjectsFolder());
     const std::optional<std::string> file = dialog->Execute(FHost.ProjectsFolder().toStdString());
     if (file && QFileInfo(QString::fromStdString(*file)).isFile()) {
       const QString chosen = QString::fromStdString(*file);
       Leave(250);
       TemplateResults().ChosenTemplate = chosen;
       accept();
-      if (FMode == "loadnew") FHost.OpenProjectFile(chosen);
+      if (FMode == "loadnew") FHost.OpenProjectFile(chosen, ShippedProject(chosen));
       return;
     }
   }

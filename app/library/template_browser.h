@@ -1,7 +1,9 @@
 // The template browser: a modal window in which a project, a texture or a saved object
 // is picked by its preview. The mode decides the folder, whether the previews are
 // tiles or a thumbnail view, and what a choice does; the choice is left in the
-// process-wide results below, or, for File > Open, the chosen project is opened.
+// process-wide results below, or, for File > Open, the chosen project is opened. For
+// projects the folder list begins with the shipped templates, which it shows first
+// while the user's project folder holds no project yet.
 #pragma once
 
 #include <QDialog>
@@ -27,13 +29,15 @@ class ITemplateHost {
 public:
   virtual ~ITemplateHost() = default;
   virtual QString ProjectsFolder() const = 0;  // the user's projects, with its "/"
-  virtual QString ProgramFolder() const = 0;   // "textures/" and "objects/" are there
+  virtual QString ProgramFolder() const = 0;   // "textures/", "objects/" and "new/" are there
   virtual QString SettingsFolder() const = 0;  // "noimage.jpg" is there
   virtual QString Constant(const QString& name) const = 0;
   virtual int WarningRow() const = 0;
   // The caption of the main menu's "Templates" item.
   virtual QString TemplatesCaption() const = 0;
-  virtual void OpenProjectFile(const QString& fileName) = 0;
+  // untitled: the project is opened without its file's name and left out of the
+  // recent list, so that Save asks for a name (a shipped template is never written).
+  virtual void OpenProjectFile(const QString& fileName, bool untitled) = 0;
   virtual void SkinThumbnailView(TThumbnailView& view) = 0;
   // Lists the projects of folder into the view: each with its preview, the full path
   // as its info text; the host's listing, or the browser's own without one.
@@ -91,6 +95,10 @@ public:
   QString Mode() const { return FMode; }
   bool TileMode() const;
   QString BaseFolder() const;
+  // The shipped templates: "new/" beside the program.
+  QString TemplatesFolder() const;
+  // Whether a project lies among the program's own files (the shipped templates).
+  bool ShippedProject(const QString& fileName) const;
   QString CurrentFolder() const { return FCurrentFolder; }
 
   QListWidget* lsf = nullptr;
@@ -138,6 +146,7 @@ private:
   std::vector<tbi_thumb*> FTiles;
   std::vector<QLabel*> FLabels;
   bool FResizeArmed = false, FShownOnce = false, FFilling = false;
+  bool FTemplatesByDefault = false;  // the templates' entry chosen for the user, not by them
 };
 
 // "Orvelle (*.ort)" files of folder into the view, each with the preview stored in it

@@ -19,13 +19,9 @@
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QVBoxLayout>
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include "app/common/message_dialog.h"
@@ -41,6 +37,7 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/program_folder.h"
 #include "platform/rtl/scope.h"
+#include "platform/rtl/stream.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/picture_dialogs.h"
 
@@ -142,6 +139,10 @@ void TExportCMYK::BuildControls() {
   }
   spacesForm->addRow(label("sLabel1", "from RGB:"), srgbprofil);
   spacesForm->addRow(label("sLabel2", "to CMYK:"), scmykprofil);
+  lbNoCMYKProfile = label("lbNoCMYKProfile", "");
+  lbNoCMYKProfile->setWordWrap(true);
+  lbNoCMYKProfile->hide();
+  spacesForm->addRow(lbNoCMYKProfile);
   layout->addWidget(spaces);
 
   auto* options = new QGroupBox("Conversion Options", this);
@@ -162,6 +163,7 @@ void TExportCMYK::BuildControls() {
 
   auto* jpeg = new QGroupBox("Jpeg Options", this);
   jpeg->setObjectName("sGroupBox3");
+  sGroupBox3 = jpeg;
   auto* jpegLayout = new QVBoxLayout(jpeg);
   auto* qualityRow = new QHBoxLayout;
   sTrackBar1 = new QSlider(Qt::Horizontal, jpeg);
@@ -174,6 +176,13 @@ void TExportCMYK::BuildControls() {
   squal->setObjectName("squal");
   qualityRow->addWidget(sTrackBar1, 1);
   qualityRow->addWidget(squal);
+  // TIFF has no quality: the row goes out of sight, its room stays, so that switching
+  // the format does not move the buttons.
+  for (QWidget* w : {static_cast<QWidget*>(sTrackBar1), static_cast<QWidget*>(squal)}) {
+    QSizePolicy keep = w->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(keep);
+  }
   jpegLayout->addLayout(qualityRow);
   semprof = new QCheckBox("Include Profile", jpeg);
   semprof->setObjectName("semprof");
@@ -184,6 +193,10 @@ void TExportCMYK::BuildControls() {
   progsave->setObjectName("progsave");
   progsave->setRange(0, 10);
   progsave->setTextVisible(false);
+  // Its room is kept while it is hidden: the dialog keeps one size through every save.
+  QSizePolicy keep = progsave->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  progsave->setSizePolicy(keep);
   progsave->hide();
   layout->addWidget(progsave);
 
@@ -192,14 +205,27 @@ void TExportCMYK::BuildControls() {
   sButton1->setObjectName("sButton1");
   sButton2 = new QPushButton("Close", this);
   sButton2->setObjectName("sButton2");
+  // Save is the dialog's default from the start: a button that becomes the default
+  // once it has had the focus draws a frame that makes it, and the dialog, taller.
+  sButton1->setDefault(true);
   buttons->addStretch(1);
   buttons->addWidget(sButton1);
   buttons->addWidget(sButton2);
   layout->addLayout(buttons);
+  // The file a save wrote. One line high whether empty or not, and as wide as the
+  // dialog is, so that a long name widens nothing.
+  lbSaved = label("lbSaved", "");
+  lbSaved->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  lbSaved->setText("Saved");
+  lbSaved->setFixedHeight(lbSaved->sizeHint().height());
+  lbSaved->clear();
+  lbSaved->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(lbSaved);
 
   connect(sTrackBar1, &QSlider::valueChanged, this, &TExportCMYK::sTrackBar1Change);
   connect(sButton1, &QPushButton::clicked, this, &TExportCMYK::sButton1Click);
   connect(sButton2, &QPushButton::clicked, this, &TExportCMYK::sButton2Click);
+  connect(sRadioGroup1_1, &QRadioButton::toggled, this, &TExportCMYK::UpdateFormat);
   connect(srgbprofil, &QComboBox::currentIndexChanged, this, &TExportCMYK::UpdateSaveButton);
   connect(scmykprofil, &QComboBox::currentIndexChanged, this, &TExportCMYK::UpdateSaveButton);
 }
@@ -208,17 +234,53 @@ QString TExportCMYK::ItemText(const QComboBox* combo) { return TQtProfileCombo::
 
 void TExportCMYK::FormCreate() {
   const std::vector<TProfileInfo> profiles = ScanProfiles(ProfileFolders(FMain.Folders.ProgramFolder.toStdString()));
-  TQtProfileCombo rgb(*srgbprofil), cmyk(*scmykprofil);
+  TQtProfileCombo rgb(*srgbprofil, BlackOnlyMark()), cmyk(*scmykprofil, BlackOnlyMark());
   FillCombo(rgb, pcDisplay | 4, profiles);
   FillCMYKCombo(cmyk, pcOutput | 4, profiles);
-  for (QComboBox* c : {sintent, srgbprofil, scmykprofil, sComboBox1})
+  for (QComboBox* c : {sintent, srgbprofil, sComboBox1})
     if (c->count() > 0) c->setCurrentIndex(0);
+  // The first profile that keeps colours, not merely the first: a black-only one
+  // listed before it would turn a colour page grey.
+  SelectDefaultOutput(cmyk);
   UpdateSaveButton();
   // Translated from a section of its own from now on, also when the main window's
   // language changes.
   const int intent = sintent->currentIndex();
   FMain.LanguageManager.Translate(this, "ExportCMYK");
   sintent->setCurrentIndex(intent);
+  UpdateTexts();
+}
+
+QString TExportCMYK::Text(const char* constant, const char* english) const {
+  const QString text = FMain.Constant(constant);
+  return text.isEmpty() ? QString(english) : text;
+}
+
+QString TExportCMYK::BlackOnlyMark() const { return Text("strcmykblackonly", "black ink only"); }
+
+void TExportCMYK::UpdateTexts() {
+  // The marks follow the language; so do the texts that change with the format.
+  for (QComboBox* c : {srgbprofil, scmykprofil}) {
+    TQtProfileCombo combo(*c, BlackOnlyMark());
+    combo.SetCaptions(combo.Captions());
+  }
+  lbNoCMYKProfile->setText(Text("strcmyknoprofile",
+                                "No CMYK profile was found. Put CMYK profiles (.icc) into ~/.local/share/icc, or "
+                                "install Debian's libgs-common, which brings Ghostscript's."));
+  lbNoCMYKProfile->setVisible(scmykprofil->count() == 0);
+  const QString jpegButton = FMain.LanguageManager.Text("sButton1", "Caption", "ExportCMYK");
+  const QString jpegOptions = FMain.LanguageManager.Text("sGroupBox3", "Caption", "ExportCMYK");
+  FJpegTexts = {jpegButton.isEmpty() ? QString("Save as JPEG (CMYK)") : jpegButton,
+                jpegOptions.isEmpty() ? QString("Jpeg Options") : jpegOptions};
+  UpdateFormat();
+}
+
+void TExportCMYK::UpdateFormat() {
+  const bool tiff = sRadioGroup1_1->isChecked();
+  sButton1->setText(tiff ? Text("strcmyktiff", "Save as TIFF (CMYK)") : FJpegTexts.first);
+  sGroupBox3->setTitle(tiff ? Text("strcmyktiffoptions", "TIFF Options") : FJpegTexts.second);
+  sTrackBar1->setVisible(!tiff);
+  squal->setVisible(!tiff);
 }
 
 void TExportCMYK::showEvent(QShowEvent* event) {
@@ -231,13 +293,18 @@ void TExportCMYK::FormShow() {
   const TProgramSettings& s = FMain.Settings();
   // A kept profile that is gone selects nothing; with nothing kept yet (a first run)
   // the RGB list starts at the program's sRGB, what the page's colours are, and the
-  // CMYK list at its first profile.
-  TQtProfileCombo rgb(*srgbprofil), cmyk(*scmykprofil);
+  // CMYK list at its first profile that keeps colours.
+  UpdateTexts();
+  TQtProfileCombo rgb(*srgbprofil, BlackOnlyMark()), cmyk(*scmykprofil, BlackOnlyMark());
   if (!s.SourceRGBProfile.empty())
     SelectItem(rgb, s.SourceRGBProfile);
   else
     SelectedFileByName(rgb);
-  if (!s.DestCMYKProfile.empty()) SelectItem(cmyk, s.DestCMYKProfile);
+  // A kept choice stays, black only too: a print shop may want just that.
+  if (!s.DestCMYKProfile.empty())
+    SelectItem(cmyk, s.DestCMYKProfile);
+  else
+    SelectDefaultOutput(cmyk);
   sintent->setCurrentIndex(s.IntentCMYK >= 0 && s.IntentCMYK < sintent->count() ? s.IntentCMYK : 0);
   sblackpoint->setChecked(s.BlackCompensation);
   semprof->setChecked(s.IncludeProfil);
@@ -334,6 +401,7 @@ void TExportCMYK::sButton1Click() {
   });
   progsave->setValue(0);
   progsave->show();
+  lbSaved->clear();
 
   // A folder of this export's own: two exports, in one program or two, never share a
   // file, and nothing is left behind.
@@ -378,14 +446,23 @@ void TExportCMYK::sButton1Click() {
   {
     TExportHourglass hourglass;
     progsave->setValue(7);
-    converted = Convert(conversion, target, failure);
+    converted = Convert(conversion, work.path(), target, failure);
   }
   progsave->setValue(8);
   FMain.Folders.DocumentsFolder = QFileInfo(target).absolutePath();
-  if (!converted) ShowFailure(failure);
+  if (!converted) {
+    ShowFailure(failure);
+    return;
+  }
+  const QString shown = QDir::toNativeSeparators(target);
+  QString saved = Text("strcmyksaved", "Saved as %s");
+  saved = saved.contains("%s") ? saved.replace("%s", shown) : saved + " " + shown;
+  lbSaved->setText(saved);
+  lbSaved->setToolTip(shown);
 }
 
-bool TExportCMYK::Convert(TCMYKConversion conversion, const QString& target, QString& failure) {
+bool TExportCMYK::Convert(TCMYKConversion conversion, const QString& workFolder, const QString& target,
+                          QString& failure) {
   const QString name = QString::fromStdString(ConverterName(conversion.Tiff));
   const QString program = ConverterProgram(conversion.Tiff);
   if (program.isEmpty()) {
@@ -393,17 +470,10 @@ bool TExportCMYK::Convert(TCMYKConversion conversion, const QString& target, QSt
               "utilities, liblcms2-utils).";
     return false;
   }
-  // The converter writes beside the target; the target is replaced only by a complete
-  // CMYK picture.
-  const QFileInfo targetInfo(target);
-  QTemporaryFile part(targetInfo.absolutePath() + "/." + targetInfo.completeBaseName() + "-XXXXXX." +
-                      targetInfo.suffix());
-  if (!part.open()) {
-    failure = "Cannot write in " + targetInfo.absolutePath() + ": " + part.errorString();
-    return false;
-  }
-  part.close();
-  conversion.Output = part.fileName().toStdString();
+  // The converter writes into the export's own folder; the target is replaced only by
+  // a complete CMYK picture, written by our own file writer, which names the target
+  // and the system's reason when it cannot be written (a full disk).
+  conversion.Output = QDir(workFolder).filePath(conversion.Tiff ? "cmyk.tif" : "cmyk.jpg").toStdString();
 
   QStringList arguments;
   for (const std::string& a : ConverterArguments(conversion)) arguments << QString::fromStdString(a);
@@ -445,17 +515,13 @@ bool TExportCMYK::Convert(TCMYKConversion conversion, const QString& target, QSt
     failure = "The converter \"" + name + "\" wrote no CMYK picture: " + QString::fromStdString(why) + "." + saidLine;
     return false;
   }
-  // A new file gets the usual permissions, a replaced one keeps its own.
-  const QFileDevice::Permissions permissions =
-      targetInfo.exists() ? QFile::permissions(target)
-                          : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                QFileDevice::ReadOther;
-  part.setPermissions(permissions);
-  if (std::rename(conversion.Output.c_str(), QFile::encodeName(target).constData()) != 0) {
-    failure = "Cannot write " + target + ": " + QString::fromLocal8Bit(std::strerror(errno));
+  try {
+    TFileStream converted(conversion.Output, fmOpenRead);
+    SaveToFileSafely(target.toStdString(), [&converted](THandleStream& file) { file.CopyFrom(converted, 0); });
+  } catch (const std::exception& e) {
+    failure = QString::fromStdString(WriteFailure(target.toStdString(), e).Message());
     return false;
   }
-  part.setAutoRemove(false);
   return true;
 }
 

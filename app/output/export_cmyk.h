@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "app/io/cmyk_converter.h"
 
@@ -55,9 +56,12 @@ public:
   QLabel* squal = nullptr;
   QComboBox* sComboBox1 = nullptr;
   QCheckBox* semprof = nullptr;
+  QGroupBox* sGroupBox3 = nullptr;       // the JPEG options, or TIFF's
   QProgressBar* progsave = nullptr;
-  QPushButton* sButton1 = nullptr;
+  QPushButton* sButton1 = nullptr;       // "Save as JPEG (CMYK)" or "Save as TIFF (CMYK)"
   QPushButton* sButton2 = nullptr;
+  QLabel* lbNoCMYKProfile = nullptr;     // shown while there is no CMYK profile to convert to
+  QLabel* lbSaved = nullptr;             // under the buttons: the file the last save wrote
 
   // The whole text ("description=path") of a profile combo's selected item; empty when
   // nothing is selected.
@@ -89,14 +93,23 @@ private:
   // run on no profile at all.
   void UpdateSaveButton();
   void RenderTempFile(const QString& fileName, bool tiff);
-  // Converts into a file beside target and puts it in target's place once it is known
+  // Converts into a file of workFolder and puts it in target's place once it is known
   // to be a CMYK picture; false with a reason otherwise, target then as it was.
-  bool Convert(TCMYKConversion conversion, const QString& target, QString& failure);
+  bool Convert(TCMYKConversion conversion, const QString& workFolder, const QString& target, QString& failure);
   void ShowFailure(const QString& reason);
+  // The language's constant, or the English text where it has none.
+  QString Text(const char* constant, const char* english) const;
+  QString BlackOnlyMark() const;
+  // The texts that follow the language and the format: the profiles' marks, the line
+  // about a missing CMYK profile, and the Save button and options of the format.
+  void UpdateTexts();
+  // TIFF: its own Save caption and options, no quality row.
+  void UpdateFormat();
 
   TExportController& FMain;
   TCMYKPageRender FRender;
   bool FClosing = false;
+  std::pair<QString, QString> FJpegTexts;  // the Save caption and the options' title for JPEG
 };
 
 // Made once with the main window (its child), hidden between uses.

@@ -4,10 +4,12 @@
 // (undo on, painting on, the working resolution and the normal cursor) on every path.
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <memory>
@@ -201,6 +203,16 @@ void TExportController::BuildExportMenus() {
     save->setMenu(pmSaveAs);
     save->setPopupMode(QToolButton::MenuButtonPopup);
   }
+  if (QBoxLayout* row = SettingsButtonRow()) {
+    sssave1 = new QPushButton(mniExportAsImage1->title(), EditTab("tsUser"));
+    sssave1->setObjectName("sssave1");
+    sssave1->setMenu(pmSaveAs);
+    row->addWidget(sssave1);
+  }
+}
+
+void TExportController::Translate(bool) {
+  if (sssave1 && mniExportAsImage1) sssave1->setText(mniExportAsImage1->title());
 }
 
 }  // namespace orv

@@ -1,20 +1,21 @@
 #include "app/output/image_export.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
-#include <cmath>
 
+#include "app/io/postscript_writer.h"
 #include "engine/page.h"
 #include "platform/gfx/blend.h"
 #include "platform/gfx/row_workers.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/stream.h"
 #include "platform/ui/canvas.h"
 
 namespace orv {
@@ -39,7 +40,8 @@ const std::vector<TExportType>& ExportTypes() {
     {{"GIF", {"*.gif"}}, ifGif},
     {{"WebP", {"*.webp"}}, ifWebP},
     {{"JPEG 2000", {"*.jp2"}}, ifJp2},
-    {{"PDF", {"*.pdf"}}, ifUnknown},
+    {{"PDF", {"*.pdf"}}, ifUnknown, edPdf},
+    {{"PostScript", {"*.ps"}}, ifUnknown, edPostScript},
   };
   return types;
 }
@@ -88,14 +90,28 @@ std::unique_ptr<TBitmap32> RenderPageTransparent(TdtpPage& page, int32_t width, 
 
 namespace {
 
+// Paper shows what a transparent page leaves clear as white, rather than the black its
+// clear pixels hold.
+void LayOnWhite(const TBitmap32& bitmap, TBitmap32& onWhite) {
+  onWhite.SetSize(bitmap.Width(), bitmap.Height());
+  const TColor32* src = bitmap.Bits();
+  TColor32* dst = onWhite.Bits();
+  for (int64_t i = 0, n = int64_t(bitmap.Width()) * bitmap.Height(); i < n; ++i) {
+    const uint32_t a = AlphaComponent(src[i]);
+    auto mix = [a](uint32_t c) { return uint8_t(MulDiv255(c, a) + 255 - a); };
+    dst[i] = Color32(mix(RedComponent(src[i])), mix(GreenComponent(src[i])), mix(BlueComponent(src[i])));
+  }
+}
+
 void WritePdf(const TBitmap32& bitmap, const std::string& fileName, int dpi, double widthMm, double heightMm) {
   const QString name = QString::fromStdString(fileName);
-  QSaveFile file(name);
-  if (!file.open(QIODevice::WriteOnly))
-    throw Exception("Cannot create file \"" + fileName + "\". " + file.errorString().toStdString());
-  const int widthPt = int(std::nearbyint(widthMm / 25.4 * 72)), heightPt = int(std::nearbyint(heightMm / 25.4 * 72));
+  // Made in memory (a compressed page is smaller than its bitmap) and written by our
+  // own file writer, which keeps the system's reason for a failed write.
+  QBuffer pdf;
+  pdf.open(QIODevice::WriteOnly);
+  const int widthPt = PagePoints(widthMm), heightPt = PagePoints(heightMm);
   {
-    QPdfWriter writer(&file);
+    QPdfWriter writer(&pdf);
     writer.setCreator("Orvelle");
     writer.setTitle(QFileInfo(name).completeBaseName());
     writer.setResolution(dpi);
@@ -110,8 +126,8 @@ void WritePdf(const TBitmap32& bitmap, const std::string& fileName, int dpi, dou
     painter.drawImage(QRectF(0, 0, writer.width(), writer.height()), image);
     painter.end();
   }
-  if (file.error() != QFileDevice::NoError || !file.commit())
-    throw Exception("Cannot write file \"" + fileName + "\". " + file.errorString().toStdString());
+  const QByteArray& bytes = pdf.buffer();
+  SaveBytesToFileSafely(fileName, reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
 }
 
 }  // namespace
@@ -122,24 +138,21 @@ void WriteExportFile(const TBitmap32& bitmap, const TExportType& type, const std
     WritePdf(bitmap, fileName, dpi, widthMm, heightMm);
     return;
   }
+  const bool onWhite = (type.PostScript() || type.Format == ifJpeg) && HasTransparency(bitmap);
+  const TBitmap32* page = &bitmap;
+  TBitmap32 laid;
+  if (onWhite) {
+    LayOnWhite(bitmap, laid);
+    page = &laid;
+  }
+  if (type.PostScript()) {
+    WritePostScriptFile(*page, PagePoints(widthMm), PagePoints(heightMm), fileName);
+    return;
+  }
   TEncodeOptions options;
   options.Quality = 100;
   options.Dpi = dpi;
-  if (type.Format == ifJpeg && HasTransparency(bitmap)) {
-    // JPEG keeps no alpha: a transparent page goes on white, as paper shows it, rather
-    // than on the black its clear pixels hold.
-    TBitmap32 onWhite(bitmap.Width(), bitmap.Height());
-    const TColor32* src = bitmap.Bits();
-    TColor32* dst = onWhite.Bits();
-    for (int64_t i = 0, n = int64_t(bitmap.Width()) * bitmap.Height(); i < n; ++i) {
-      const uint32_t a = AlphaComponent(src[i]);
-      auto mix = [a](uint32_t c) { return uint8_t(MulDiv255(c, a) + 255 - a); };
-      dst[i] = Color32(mix(RedComponent(src[i])), mix(GreenComponent(src[i])), mix(BlueComponent(src[i])));
-    }
-    EncodeImageFile(onWhite, type.Format, fileName, options);
-    return;
-  }
-  EncodeImageFile(bitmap, type.Format, fileName, options);
+  EncodeImageFile(*page, type.Format, fileName, options);
 }
 
 }  // namespace orv

@@ -22,14 +22,20 @@ class TExportController;
 // The working resolution the document returns to after every export.
 constexpr int WorkingDpi = 300;
 
-// One entry of the export's save dialog: a picture format, or PDF (Format ifUnknown).
+// The page documents the export writes besides pictures.
+enum TExportDocument { edPicture, edPdf, edPostScript };
+
+// One entry of the export's save dialog: a picture format, or a page document (Format
+// ifUnknown).
 struct TExportType {
   TDialogFilter Filter;
   TImageFormat Format = ifUnknown;
-  bool Pdf() const { return Format == ifUnknown; }
+  TExportDocument Document = edPicture;
+  bool Pdf() const { return Document == edPdf; }
+  bool PostScript() const { return Document == edPostScript; }
 };
 
-// JPEG, PNG, TIFF, BMP, GIF, WebP, JPEG 2000 and PDF, in this order.
+// JPEG, PNG, TIFF, BMP, GIF, WebP, JPEG 2000, PDF and PostScript, in this order.
 const std::vector<TExportType>& ExportTypes();
 // The entry of that format (PDF for ifUnknown); -1 when none.
 int ExportTypeIndex(TImageFormat format);
@@ -50,7 +56,9 @@ std::unique_ptr<TBitmap32> RenderPageTransparent(TdtpPage& page, int32_t width, 
 // Writes the bitmap as type to fileName: beside it first, then renamed over it, so that
 // a failed write leaves an existing file as it was. A picture records dpi (JPEG at
 // quality 100, full colour resolution); a PDF is one page of widthMm x heightMm in
-// whole points holding the bitmap as one JPEG image. Raises Exception with the reason.
+// whole points holding the bitmap as one JPEG image, a PostScript file the same page
+// holding it as one lossless image. JPEG and PostScript, which keep no alpha, lay a
+// transparent page on white. Raises Exception naming fileName with the reason.
 void WriteExportFile(const TBitmap32& bitmap, const TExportType& type, const std::string& fileName, int dpi,
                      double widthMm, double heightMm);
 

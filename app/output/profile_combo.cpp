@@ -6,7 +6,9 @@ namespace orv {
 
 namespace {
 constexpr int ItemRole = Qt::UserRole;
-}
+constexpr int CaptionRole = Qt::UserRole + 1;
+constexpr int BlackOnlyRole = Qt::UserRole + 2;
+}  // namespace
 
 std::string TQtProfileCombo::Name() const { return FCombo.objectName().toStdString(); }
 
@@ -18,9 +20,31 @@ std::vector<std::string> TQtProfileCombo::Items() const {
 
 void TQtProfileCombo::SetItems(const std::vector<std::string>& items) {
   FCombo.clear();
-  for (const std::string& item : items)
-    FCombo.addItem(" " + QString::fromStdString(ProfileItemName(item)), QString::fromStdString(item));
+  for (const std::string& item : items) {
+    const QString name = QString::fromStdString(ProfileItemName(item));
+    FCombo.addItem(" " + name, QString::fromStdString(item));
+    FCombo.setItemData(FCombo.count() - 1, name, CaptionRole);
+    FCombo.setItemData(FCombo.count() - 1, false, BlackOnlyRole);
+  }
   FCombo.setCurrentIndex(-1);
+}
+
+std::vector<TProfileCaption> TQtProfileCombo::Captions() const {
+  std::vector<TProfileCaption> captions;
+  for (int i = 0; i < FCombo.count(); ++i)
+    captions.push_back({FCombo.itemData(i, CaptionRole).toString().toStdString(),
+                        FCombo.itemData(i, BlackOnlyRole).toBool()});
+  return captions;
+}
+
+void TQtProfileCombo::SetCaptions(const std::vector<TProfileCaption>& captions) {
+  for (int i = 0; i < FCombo.count() && size_t(i) < captions.size(); ++i) {
+    const TProfileCaption& c = captions[size_t(i)];
+    const QString caption = QString::fromStdString(c.Caption);
+    FCombo.setItemText(i, " " + caption + (c.BlackOnly && !FBlackOnlyMark.isEmpty() ? " [" + FBlackOnlyMark + "]" : ""));
+    FCombo.setItemData(i, caption, CaptionRole);
+    FCombo.setItemData(i, c.BlackOnly, BlackOnlyRole);
+  }
 }
 
 int TQtProfileCombo::ItemIndex() const { return FCombo.currentIndex(); }

@@ -62,6 +62,10 @@ public:
   void ApplyProjectPaperFormat();
   // The format buttons' captions and the custom size in the display unit.
   void UpdatePaperCaptions();
+  // The size of the paper sPaperName shows, in millimetres; 0 x 0 without one.
+  TPaperSize OfferedPaperSize() const;
+  // What sLPaperName shows: the custom paper applied, else the one sPaperName offers.
+  TPaperSize ShownCustomSize() const;
   // The handlers of the seven format buttons and of the two orientations: a button
   // other than the chosen one is chosen and applied; anything else changes nothing.
   void sformat1Click(QObject* sender);

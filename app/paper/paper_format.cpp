@@ -217,8 +217,27 @@ void TPaperController::UpdatePaperCaptions() {
   for (int i = 0; i < 6; ++i)
     buttons[i]->setText(pattern.arg(Rounded(kPhotoFormats[i].Width / factor, digits),
                                     Rounded(kPhotoFormats[i].Height / factor, digits)));
-  sLPaperName->setText(
-      pattern.arg(Rounded(FCustomPaperWidth / factor, decimals), Rounded(FCustomPaperHeight / factor, decimals)));
+  const TPaperSize custom = ShownCustomSize();
+  sLPaperName->setText(pattern.arg(Rounded(custom.Width / factor, decimals), Rounded(custom.Height / factor, decimals)));
+}
+
+TPaperSize TPaperController::ShownCustomSize() const {
+  // Until a custom paper is applied the label tells the size of the one the combo
+  // offers, rather than a paper of no size beside its name.
+  if (FCustomPaperWidth > 0) return {FCustomPaperWidth, FCustomPaperHeight};
+  return OfferedPaperSize();
+}
+
+TPaperSize TPaperController::OfferedPaperSize() const {
+  const int index = sPaperName ? sPaperName->currentIndex() : -1;
+  if (!PaperTable || !PaperTable->Connected() || index < 0 || index >= int(FPaperIds.size())) return {};
+  try {
+    for (const TPaperRecord& r : PaperTable->Records())
+      if (r.Id == FPaperIds[size_t(index)]) return PaperSizeMm(r);
+  } catch (const Exception&) {
+    // A table that cannot be read offers no size; the list reports its failures.
+  }
+  return {};
 }
 
 // ---- the buttons -----------------------------------------------------------------------
@@ -252,6 +271,7 @@ void TPaperController::sPaperNameChange() {
   if (text == FPaperCustomName) return;
   FPaperCustomName = text;
   if (sformat7->isChecked()) ApplyPaperFormat(false);
+  else UpdatePaperCaptions();
 }
 
 // ---- the paper list --------------------------------------------------------------------
@@ -292,6 +312,7 @@ void TPaperController::RefreshPaperList() {
   }
   if (sPaperName->count() > 0) sPaperName->setCurrentIndex(0);
   sformat7->setEnabled(sPaperName->count() > 0);
+  UpdatePaperCaptions();
 }
 
 void TPaperController::ClosePaperTable() {
@@ -361,7 +382,8 @@ void TPaperController::ApplyPaperFormat(bool loading) {
   {
     const double factor = FDisplayUnit.Factor();
     const int decimals = FDisplayUnit.Decimals();
-    const QString w = Rounded(FCustomPaperWidth / factor, decimals), h = Rounded(FCustomPaperHeight / factor, decimals);
+    const TPaperSize custom = ShownCustomSize();
+    const QString w = Rounded(custom.Width / factor, decimals), h = Rounded(custom.Height / factor, decimals);
     switch (Document.RulerUnits()) {
       case ruMilli: sLPaperName->setText(w + "mm x " + h + "mm"); break;
       case ruInch: sLPaperName->setText(w + "\" x " + h + "\""); break;

@@ -1,7 +1,7 @@
 // The main window's printing commands: the print preview (File menu, a tool button shown
 // on narrow windows, the button of the settings tab) and printing the current page.
 #include <QAction>
-#include <QLayout>
+#include <QBoxLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolBar>
@@ -38,11 +38,11 @@ void TPrintController::BuildPrintCommands() {
     ToolButton21 = TActionLink::Button(ToolBar1, acPrintPreview, "ToolButton21");
     ToolButton21Place = ToolBar1->addWidget(ToolButton21);
   }
-  if (QWidget* tsUser = EditTab("tsUser"); tsUser && tsUser->layout()) {
-    ssprint1 = new QPushButton(acPrintPreview->text(), tsUser);
+  if (QBoxLayout* row = SettingsButtonRow()) {
+    ssprint1 = new QPushButton(acPrintPreview->text(), EditTab("tsUser"));
     ssprint1->setObjectName("ssprint1");
     connect(ssprint1, &QPushButton::clicked, acPrintPreview, &QAction::trigger);
-    tsUser->layout()->addWidget(ssprint1);
+    row->addWidget(ssprint1);
   }
   UpdatePrintCommands();
 }

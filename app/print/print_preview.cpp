@@ -35,6 +35,7 @@
 #include "engine/document.h"
 #include "engine/page.h"
 #include "panels/io/display_unit.h"
+#include "platform/rtl/folders.h"
 #include "platform/rtl/scope.h"
 #include "qtbridge/soft_shadow.h"
 
@@ -454,9 +455,13 @@ void TfrmPrint::sSpeedButton2Click() {
   if (!FTarget) return;
   std::unique_ptr<IPageSetupDialog> dialog = PictureDialogs().CreatePageSetupDialog();
   if (!dialog) return;
-  TPageSetupSettings settings = FTarget->PageSetup();
+  TPageSetupSettings settings;
+  settings.Printer = FTarget->Name();
+  settings.PrintToFile = FTarget->IsFile();
+  settings.Mode = FTarget->Mode();
+  if (auto* label = findChild<QLabel*>("sLabel2")) settings.Caption = label->text().toStdString();
   if (!dialog->Execute(settings)) return;
-  FTarget->ApplyPageSetup(settings);
+  FTarget->SetMode(settings.Mode);
   try {
     SavePrinterSetup(PrinterSetupFileName(FMain.Folders.SettingsFolder.toStdString(), FTarget->Name()), *FTarget);
   } catch (const std::exception&) {
@@ -570,28 +575,65 @@ void TfrmPrint::btnPrintClick() {
   settings.MaxPage = settings.ToPage = std::max(1, document.PageCount());
   settings.FromPage = 1;
   settings.PrintToFile = FTarget->IsFile();
+  settings.Mode = FTarget->Mode();
   if (settings.PrintToFile) {
     // Named after the project, beside the user's documents, as the exports propose theirs.
     const QString project = FMain.Shell.ProjectFileName();
     const QString base = project.isEmpty() ? QString("Orvelle") : QFileInfo(project).completeBaseName();
-    settings.OutputFile = QDir(FMain.Folders.DocumentsFolder).filePath(base + ".pdf").toStdString();
+    const QString folder = QString::fromStdString(NearestExistingFolder(FMain.Folders.DocumentsFolder.toStdString()));
+    settings.OutputFile = QDir(folder).filePath(base + ".pdf").toStdString();
   }
   std::unique_ptr<IPrintDialog> dialog = PictureDialogs().CreatePrintDialog();
   if (!dialog || !dialog->Execute(settings)) return;
-  if (FTarget->IsFile()) {
-    if (settings.OutputFile.empty()) throw Exception("No file was named to print to");
-    FTarget->SetOutputFile(settings.OutputFile);
-  }
+  const std::string printerBefore = FTarget->Name();
+  const TPrinterModeRecord modeBefore = FTarget->Mode();
+  TakePrintDialogChoice(settings);
   int first = 0, last = document.PageCount() - 1;
   if (!settings.AllPages) {
     first = std::clamp(settings.FromPage, 1, document.PageCount()) - 1;
     last = std::clamp(settings.ToPage, first + 1, document.PageCount()) - 1;
   }
   sg1->setMaximum(settings.AllPages ? document.PageCount() : last + 1);
-  PrintPages(first, last);
+  // The print system makes the copies of a printer's job; a file gets them written, each
+  // run of pages whole when collated, else each page its copies in a row.
+  const int copies = FTarget->IsFile() ? std::max(1, settings.Copies) : 1;
+  std::vector<int> sheets;
+  for (int copy = 0; copy < copies; ++copy)
+    for (int i = first; i <= last; ++i) sheets.push_back(i);
+  if (!settings.Collate) std::stable_sort(sheets.begin(), sheets.end());
+  PrintPages(sheets);
+  // The sheet and the printer's line as the dialog left them.
+  if (FTarget->Name() != printerBefore || !(FTarget->Mode() == modeBefore)) {
+    RenderPreview();
+    UpdatePrintButton();
+  }
 }
 
-void TfrmPrint::PrintPages(int first, int last) {
+void TfrmPrint::TakePrintDialogChoice(const TPrintDialogSettings& settings) {
+  // A dialog that names no printer leaves the preview's.
+  const std::string chosen = settings.PrintToFile ? std::string(PrintToFileName) : settings.Printer;
+  if (!chosen.empty() && chosen != FTarget->Name()) {
+    // Another printer picked in the dialog prints the job and becomes the preview's, with
+    // its own kept settings; its driver choices are the dialog's only where it showed them.
+    const std::vector<std::string> names = PrinterList().Names();
+    const auto found = std::find(names.begin(), names.end(), chosen);
+    if (found == names.end()) throw Exception("The printer " + chosen + " is not available");
+    PrinterItemClick(int(found - names.begin()));
+    if (!FTarget || FTarget->Name() != chosen) throw Exception("The printer " + chosen + " is not available");
+  }
+  if (settings.Mode) {
+    TPrinterModeRecord mode = *settings.Mode;
+    if (!settings.DriverChoicesShown) mode.Options = FTarget->Mode().Options;
+    FTarget->SetMode(mode);
+  }
+  FTarget->SetCopies(FTarget->IsFile() ? 1 : settings.Copies, settings.Collate);
+  if (FTarget->IsFile()) {
+    if (settings.OutputFile.empty()) throw Exception("No file was named to print to");
+    FTarget->SetOutputFile(settings.OutputFile);
+  }
+}
+
+void TfrmPrint::PrintPages(const std::vector<int>& sheets) {
   TdtpDocument& document = FMain.Document;
   IPrinter& job = FTarget->Job();
   IPrinter* before = document.Printer();
@@ -600,12 +642,13 @@ void TfrmPrint::PrintPages(int first, int last) {
   const TPrintDevice device = Device();
   job.BeginDoc("Orvelle");
   try {
-    for (int i = first; i <= last; ++i) {
+    for (size_t n = 0; n < sheets.size(); ++n) {
+      const int i = sheets[n];
       TdtpPage* page = document.GetPages(i);
       if (!page) continue;
       sg1->setValue(i + 1);
       page->PrintToCanvas(job.Canvas(), PrintTarget(device, Placement(i)), 0, 0, false, false);
-      if (i < last) job.NewPage();
+      if (n + 1 < sheets.size()) job.NewPage();
     }
     job.EndDoc();
   } catch (...) {

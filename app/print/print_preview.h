@@ -136,7 +136,10 @@ private:
   void UpdatePageButtons();
   void UpdatePrintButton();
   TPrintPlacement Placement(int pageIndex) const;
-  void PrintPages(int first, int last);
+  // The print dialog's printer, settings, copies and file taken over by the preview.
+  void TakePrintDialogChoice(const TPrintDialogSettings& settings);
+  // One job of these pages (indexes from 0), a sheet each, in this order.
+  void PrintPages(const std::vector<int>& sheets);
 
   TPrintController& FMain;
   std::unique_ptr<IPrintTarget> FTarget;

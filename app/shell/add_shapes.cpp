@@ -15,6 +15,8 @@
 
 #include "app/common/action_images.h"
 #include "app/common/action_link.h"
+#include "app/common/message_dialog.h"
+#include "app/common/qt_helpers.h"
 #include "app/shell/add_shapes.h"
 #include "app/shell/edit_commands.h"
 #include "app/shell/frame_hosting.h"
@@ -348,7 +350,10 @@ void TShapeCommands::acShapeAddBitmapExecute() {
   auto shape = std::make_unique<TdtpCropBitmap>();
   shape->SetPreserveAspect(true);
   const float dpi = Document.RenderDPI() * 2 / float(Settings().ResampleDivisor());
-  if (!shape->LoadImageFile(file.toStdString(), page->DocWidth(), page->DocHeight(), dpi)) return;
+  if (!shape->LoadImageFile(file.toStdString(), page->DocWidth(), page->DocHeight(), dpi)) {
+    MessageDlgLang(PictureRefusal(file, shape->LoadError()), mtError, mbOK, 0, WarningRow());
+    return;
+  }
   const int32_t w = shape->ImageWidth(), h = shape->ImageHeight();
   shape->SetCropRect({0, 0, w, h});
   shape->SetName("Photo");
@@ -393,7 +398,10 @@ void TShapeCommands::acshapeaddbackgroundExecute() {
   if (file.isEmpty() || !page) return;
   auto shape = std::make_unique<TdtpCropBitmap>();
   const float dpi = Document.RenderDPI() * 2 / float(Settings().ResampleDivisor());
-  if (!shape->LoadImageFile(file.toStdString(), page->DocWidth(), page->DocHeight(), dpi)) return;
+  if (!shape->LoadImageFile(file.toStdString(), page->DocWidth(), page->DocHeight(), dpi)) {
+    MessageDlgLang(PictureRefusal(file, shape->LoadError()), mtError, mbOK, 0, WarningRow());
+    return;
+  }
   LockBackground(*shape, *page);
   shape->SetCropRect(shape->FitCropRect());
   Folders.FBackgroundFolder = QFileInfo(file).absolutePath();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "app/common/qt_helpers.h"
 #include "app/index/index_controller.h"
 #include "app/io/dropped_text.h"
 #include "app/library/library_controller.h"
@@ -28,6 +29,7 @@
 #include "engine/page.h"
 #include "engine/resources/bitmap_resource.h"
 #include "panels/frames/text_default_style.h"
+#include "platform/imaging/image_codec.h"
 #include "platform/imaging/image_format.h"
 #include "platform/rtl/scope.h"
 #include "qtbridge/control_widget.h"
@@ -50,14 +52,26 @@ bool IsMetafile(const QString& file) {
   return ext == "wmf" || ext == "emf";
 }
 
-// Whether the picture library reads the file: by its first bytes, or a metafile.
-bool RecognisedPicture(const QString& file) {
+// Whether the picture library reads the file: by its first bytes, or a metafile. When
+// it does not, why is the reader's to say, in its own words.
+bool RecognisedPicture(const QString& file, std::string* why = nullptr) {
   if (!QFileInfo(file).isFile()) return false;
   if (IsMetafile(file)) return true;
   std::ifstream in(file.toStdString(), std::ios::binary);
   uint8_t head[SniffBytes] = {};
   in.read(reinterpret_cast<char*>(head), sizeof head);
-  return SniffImageFormat(head, size_t(in.gcount())).Format != ifUnknown;
+  const size_t read = size_t(in.gcount());
+  if (SniffImageFormat(head, read).Format != ifUnknown) return true;
+  if (why) {
+    *why = "Unknown picture format";
+    if (read == 0) *why = EmptyPictureFileText;
+    else try {
+      ReadImageInfo(head, read);
+    } catch (const Exception& e) {
+      *why = e.Message();
+    }
+  }
+  return false;
 }
 
 bool Inside(const TdtpDocument& doc, TPoint p) {
@@ -96,6 +110,10 @@ private:
 };
 
 }  // namespace
+
+void TDocumentEvents::SayPictureRefused(const QString& file, const std::string& reason) {
+  if (!reason.empty()) SetStatusText(PictureRefusal(file, reason));
+}
 
 QString TDocumentEvents::ThumbnailFile(const QString& sourceName, int index) const {
   if (sourceName == "ImageEnMView1") return Main.Library().StripItemFile(index);
@@ -137,9 +155,11 @@ bool TDocumentEvents::DocumentDragOver(const QString& sourceName, const QString&
   // None until a shape is found: shape 0 is a shape like any other.
   Drag.FDropTarget = kNoTarget;
   if (file.isEmpty()) return false;
-  bool accept = RecognisedPicture(file);
   const QString tab = Main.Index().ActiveLibrarySheet();
   const bool styleView = sourceName == kStyleView, library = !styleView;
+  // A library file the picture library does not read is taken all the same: its drop
+  // says why nothing comes of it, where a refused drag would leave the user guessing.
+  bool accept = library ? QFileInfo(file).isFile() : RecognisedPicture(file);
   const bool photos = tab == "sTabSheet1", frames = tab == "sTabSheet3", backgrounds = tab == "sTabSheet4",
              masks = tab == "sTabSheet5", cliparts = tab == "sTabSheet6", textFx = tab == "sTabSheet8";
   const auto* combo = Window().findChild<QComboBox*>("sComboEF1");
@@ -224,7 +244,11 @@ void TDocumentEvents::DropLibraryItem(const QString& sourceName, const QString& 
     changed = target() && Main.Styles().ApplyTextEffectFile(file);
     return;
   }
-  if (!RecognisedPicture(file)) return;
+  std::string refusal;
+  if (!RecognisedPicture(file, &refusal)) {
+    SayPictureRefused(file, refusal);
+    return;
+  }
 
   const TdtpPage* page = Document.CurrentPage();
   if (!page) return;
@@ -242,16 +266,26 @@ void TDocumentEvents::DropLibraryItem(const QString& sourceName, const QString& 
     }
     auto* maskEffect = maskIndex >= 0 ? static_cast<TdtpMaskEffect*>(shape->GetEffects(maskIndex)) : nullptr;
     auto* firstMask = maskEffect ? dynamic_cast<TdtpBitmapMask*>(maskEffect->GetMasks(0)) : nullptr;
+    const TdtpResourceStorage storage =
+        firstMask ? firstMask->Image().Storage()
+                  : Main.SettingsTab().storage1 && Main.SettingsTab().storage1->isChecked() ? TdtpResourceStorage::rsExternal
+                                                                                            : TdtpResourceStorage::rsEmbedded;
+    // The mask picture is read before any effect is made for it: one that gives no
+    // picture leaves the shape as it was.
+    TdtpBitmapResource read;
+    if (!ReadPictureFile(read, storage, picture, pageWidth, pageHeight, dpi, refusal)) {
+      SayPictureRefused(QString::fromStdString(picture), refusal);
+      return;
+    }
     if (firstMask) {
-      firstMask->Image().LoadFromFile(picture, pageWidth, pageHeight, dpi);
+      firstMask->Image().TakeLoadedFile(read);
       if (frameIndex >= 0 && frameIndex < maskIndex) shape->ExchangeEffects(frameIndex, maskIndex);
     } else {
       auto* added = dynamic_cast<TdtpMaskEffect*>(shape->AddEffectOfClass(FindEffectClass("TdtpMaskEffect"), true));
       auto* mask = added ? dynamic_cast<TdtpBitmapMask*>(added->AddMaskOfClass("TdtpBitmapMask", true)) : nullptr;
       if (mask) {
-        mask->Image().SetStorage(Main.SettingsTab().storage1 && Main.SettingsTab().storage1->isChecked() ? TdtpResourceStorage::rsExternal
-                                                                   : TdtpResourceStorage::rsEmbedded);
-        mask->Image().LoadFromFile(picture, pageWidth, pageHeight, dpi);
+        mask->Image().SetStorage(storage);
+        mask->Image().TakeLoadedFile(read);
       }
       const int last = shape->EffectCount() - 1;
       if (frameIndex >= 0 && frameIndex != last) shape->ExchangeEffects(frameIndex, last);
@@ -268,13 +302,13 @@ void TDocumentEvents::DropLibraryItem(const QString& sourceName, const QString& 
   const TPoint screen = Document.ClientToScreen(at);
   std::string kind;
   TdtpShape* focused = Document.FocusedShape();
+  // The frame or background the new one takes the place of; it goes only once the new
+  // picture is in, so that a file that gives none leaves the page as it was.
+  TdtpShape* superseded = nullptr;
   if (frames) {
     if (Document.SelectedCount() == 0 || !HasName(focused, {"Photo", "Clipart"})) {
       const int n = Document.ShapeCount();
-      if (n > 0 && Document.GetShapes(n - 1)->Name() == "Frame") {
-        Document.ShapeRemove(Document.GetShapes(n - 1));
-        changed = true;
-      }
+      if (n > 0 && Document.GetShapes(n - 1)->Name() == "Frame") superseded = Document.GetShapes(n - 1);
       kind = "Frame";
     }
   } else if (cliparts) {
@@ -282,12 +316,17 @@ void TDocumentEvents::DropLibraryItem(const QString& sourceName, const QString& 
   } else if (photos) {
     kind = "Photo";
   } else if (backgrounds) {
-    if (Document.ShapeCount() > 0 && Document.GetShapes(0)->Name() == "BackGr") {
-      Document.ShapeRemove(Document.GetShapes(0));
-      changed = true;
-    }
+    if (Document.ShapeCount() > 0 && Document.GetShapes(0)->Name() == "BackGr") superseded = Document.GetShapes(0);
     kind = "BackGr";
   }
+  // The insertion may have taken the old frame away itself.
+  auto removeSuperseded = [this, superseded] {
+    for (int i = 0; superseded && i < Document.ShapeCount(); ++i)
+      if (Document.GetShapes(i) == superseded) {
+        Document.ShapeRemove(superseded);
+        return;
+      }
+  };
 
   // The shape tagged by the insertion becomes the selected, focused one.
   auto takeInserted = [this] {
@@ -310,6 +349,7 @@ void TDocumentEvents::DropLibraryItem(const QString& sourceName, const QString& 
     shape->SetBoundsLeft(std::max(0.0f, p.X));
     shape->SetBoundsTop(std::max(0.0f, p.Y));
     Document.ShapeAdd(std::move(shape));
+    removeSuperseded();
     changed = true;
   } else if ((photos || cliparts) && FReplaceMode && !doubleClick) {
     auto* image = dynamic_cast<TdtpCropBitmap*>(focused);
@@ -317,45 +357,54 @@ void TDocumentEvents::DropLibraryItem(const QString& sourceName, const QString& 
       FReplaceMode = false;
       const int answer = Main.AskReplaceImage();
       if (answer == 6) {
-        focused->AddReplaceUndo();
-        changed = Document.InsertImageOfKind(file.toStdString(), screen, kind, true, divisor);
+        changed = Document.InsertImageOfKind(file.toStdString(), screen, kind, true, divisor, &refusal);
         Document.ClearSelection();
         if (focused) {
           Document.SetFocusedShape(focused);
           focused->SetSelected(true);
         }
       } else if (answer == 7) {
-        changed = Document.InsertImageOfKind(file.toStdString(), screen, kind, false, divisor);
+        changed = Document.InsertImageOfKind(file.toStdString(), screen, kind, false, divisor, &refusal);
         if (changed) takeInserted();
       }
     } else {
-      if (focused) focused->AddReplaceUndo();
-      changed = Document.InsertImageOfKind(file.toStdString(), screen, kind, true, divisor);
+      changed = Document.InsertImageOfKind(file.toStdString(), screen, kind, true, divisor, &refusal);
       Document.ClearSelection();
       if (focused) {
         Document.SetFocusedShape(focused);
         focused->SetSelected(true);
       }
     }
+    if (!changed) SayPictureRefused(file, refusal);
   } else if (frames && Document.SelectedCount() == 1 && HasName(Document.GetSelection(0), {"Photo", "Clipart"})) {
     auto* shape = dynamic_cast<TdtpEffectShape*>(Document.GetSelection(0));
     if (!shape) return;
     TdtpFrameEffect* frame = nullptr;
     for (int i = 0; i < shape->EffectCount(); ++i)
       if (auto* f = dynamic_cast<TdtpFrameEffect*>(shape->GetEffects(i))) frame = f;
+    TdtpBitmapResource read;
+    const TdtpResourceStorage storage = frame ? frame->Frame().Storage() : TdtpResourceStorage::rsEmbedded;
+    if (!ReadPictureFile(read, storage, file.toStdString(), pageWidth, pageHeight, dpi, refusal)) {
+      SayPictureRefused(file, refusal);
+      return;
+    }
     if (!frame) {
       frame = dynamic_cast<TdtpFrameEffect*>(shape->AddEffectOfClass(FindEffectClass("TdtpFrameEffect"), true));
       if (!frame) return;
-      frame->Frame().LoadFromFile(file.toStdString(), pageWidth, pageHeight, dpi);
+      frame->Frame().TakeLoadedFile(read);
       frame->SetFillMethod(fmPictureFrame);
     } else {
-      frame->Frame().LoadFromFile(file.toStdString(), pageWidth, pageHeight, dpi);
+      frame->Frame().TakeLoadedFile(read);
     }
     shape->Rerender();
     changed = true;
     return;
   } else {
-    if (!Document.InsertImageOfKind(file.toStdString(), screen, kind, false, divisor)) return;
+    if (!Document.InsertImageOfKind(file.toStdString(), screen, kind, false, divisor, &refusal)) {
+      SayPictureRefused(file, refusal);
+      return;
+    }
+    removeSuperseded();
     changed = true;
     takeInserted();
   }
@@ -379,7 +428,14 @@ void TDocumentEvents::WMDropFiles(const std::vector<std::string>& files, TPoint 
   TdtpShape* hit = Document.HitTest(at, k);
   const int divisor = Settings().ResampleDivisor();
   const TPoint screen = Document.ClientToScreen(at);
-  if (RecognisedPicture(file) && !IsMetafile(file) && Inside(Document, at)) {
+  std::string refusal;
+  const bool picture = RecognisedPicture(file, &refusal);
+  const bool text = QFileInfo(file).suffix().compare("txt", Qt::CaseInsensitive) == 0;
+  if (!picture && !text && Inside(Document, at)) {
+    SayPictureRefused(file, refusal);
+    return;
+  }
+  if (picture && !IsMetafile(file) && Inside(Document, at)) {
     const std::string kind = FDropAsClipart ? "Clipart" : "Photo";
     const bool overSame = k == hkBody && hit && hit->Name() == kind;
     // The insertion and the conversion after it are one undo step, recorded, so that
@@ -391,9 +447,10 @@ void TDocumentEvents::WMDropFiles(const std::vector<std::string>& files, TPoint 
       const bool loaded = !image || !image->HasNoImage();
       replace = !(Main.FAskReplace && loaded) || Main.AskReplaceImage() == 6;
     }
-    // A picture put in place records nothing itself: the shape's state goes first.
-    if (replace) hit->AddReplaceUndo();
-    if (!Document.InsertImageOfKind(file.toStdString(), screen, kind, replace, divisor)) return;
+    if (!Document.InsertImageOfKind(file.toStdString(), screen, kind, replace, divisor, &refusal)) {
+      SayPictureRefused(file, refusal);
+      return;
+    }
     if (kind == "Photo") {
       ConvertBitmapShapesToCropBitmaps(Document);
       if (Document.ShapeCount() > 0) Document.GetShapes(Document.ShapeCount() - 1)->Rerender();
@@ -405,7 +462,7 @@ void TDocumentEvents::WMDropFiles(const std::vector<std::string>& files, TPoint 
     DocumentWidget()->update();
     return;
   }
-  if (QFileInfo(file).suffix().compare("txt", Qt::CaseInsensitive) == 0 && !RecognisedPicture(file)) {
+  if (text && !picture) {
     const std::u16string text = ReadDroppedTextFile(file.toStdString());
     if (text.empty()) return;
     auto memo = std::make_unique<TdtpPolygonMemo>();

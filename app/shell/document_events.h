@@ -56,6 +56,9 @@ public:
   void WMDropFiles(const std::vector<std::string>& files, TPoint at);
   // The document's drag and drop events to the handlers above.
   void ConnectDocumentDrops();
+  // "<file>: <reason>" in the status bar for a picture file that gave no picture;
+  // nothing without a reason (a drop that missed the page or a target stays quiet).
+  void SayPictureRefused(const QString& file, const std::string& reason);
   // The picture of item index of the view named sourceName, or its info text.
   QString ThumbnailFile(const QString& sourceName, int index) const;
 };

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <functional>
 
+#include "app/common/action_table.h"
 #include "app/common/exception_log.h"
 #include "app/common/message_dialog.h"
 #include "app/common/qt_helpers.h"
@@ -119,6 +120,7 @@ public:
   }
   QString LastImageFolder() const override { return FMain.LastImageFolder; }
   void SetLastImageFolder(const QString& folder) override { FMain.LastImageFolder = folder; }
+  void ShowHelp(int) override { FMain.Edit().acHelpContentsExecute(); }
   // The photo frame's hand-back steps 0 to 5; the bar shows while a step runs.
   void SetImageProgress(int position) override {
     QProgressBar* spgbimage1 = FMain.Library().spgbimage1;
@@ -293,6 +295,7 @@ void TfrmMain::BuildControls() {
   setCentralWidget(central);
   BuildStatusBar();
   for (TController* controller : Controllers()) controller->Build();
+  BindStandardKeys(*this);
 }
 
 void TfrmMain::BuildSidePanel(QWidget* parent) {
@@ -364,6 +367,7 @@ void TfrmMain::BuildStatusBar() {
   sProgressBar1->setRange(0, 100);
   sProgressBar1->setValue(0);
   sProgressBar1->setTextVisible(false);
+  sProgressBar1->hide();  // the photo browser's: shown while it is on
   sbMain->OnDrawPanel = [this](int index, const QRect& rect) { sbMainDrawPanel(index, rect); };
 }
 

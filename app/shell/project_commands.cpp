@@ -21,11 +21,14 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "app/common/history_files.h"
 #include "app/common/message_dialog.h"
 #include "app/common/progress_window.h"
 #include "app/common/qt_helpers.h"
+#include "app/io/missing_links.h"
+#include "app/io/project_check.h"
 #include "app/io/project_file.h"
 #include "app/library/library_controller.h"
 #include "app/paper/paper_controller.h"
@@ -41,6 +44,20 @@
 namespace orv {
 
 namespace {
+
+// Each "%s" of pattern in turn by the next of values; what a value brings is not looked
+// at again, so a file name with a "%s" in it stays as it is.
+QString FillPattern(const QString& pattern, const QStringList& values) {
+  QString out;
+  qsizetype from = 0;
+  for (const QString& value : values) {
+    const qsizetype at = pattern.indexOf("%s", from);
+    if (at < 0) break;
+    out += pattern.mid(from, at - from) + value;
+    from = at + 2;
+  }
+  return out + pattern.mid(from);
+}
 
 // A caption without its accelerator marks and trailing dots.
 QString PlainCaption(QString text) {
@@ -84,7 +101,6 @@ void TProjectCommands::BuildFileMenu() {
   // The recent projects go between these two separators; Exit follows the second.
   mniNone = mniFile1->addSeparator();
   mniNone->setObjectName("mniNone");
-  mniNone->setText("---");
   mniFile1->addSeparator()->setObjectName("mniN1");
   HistoryFiles = std::make_unique<THistoryFiles>();
   HistoryFiles->SetParentMenu(mniFile1);
@@ -194,8 +210,21 @@ void TProjectCommands::HistoryFilesClickHistoryItem(const QString& fileName) {
 // ---- reading ----------------------------------------------------------------------------
 
 void TProjectCommands::OpenProjectFile(const QString& fileName) {
+  // A file that is no project, or is damaged where the reader looks first, is refused
+  // before anything of the open project goes: its pages, name, undo and view stay.
+  if (!Document.IsLoading()) {
+    try {
+      CheckProjectFile(fileName.toStdString());
+    } catch (const Exception& e) {
+      QString text = Constant("notproject");
+      if (text.isEmpty()) text = "%s is not an Orvelle project or is damaged (%s)";
+      MessageDlgLang(FillPattern(text, {QFileInfo(fileName).fileName(), QString::fromStdString(e.Message())}), mtError,
+                     mbOK, 0, WarningRow());
+      return;
+    }
+  }
   Document.SetPagesVisible(false);
-  if (!Document.IsLoading()) LoadProjectFile(fileName);
+  const bool read = !Document.IsLoading() && LoadProjectFile(fileName);
   if (FProgress && FProgress->isVisible()) {
     WaitProcessing(250);
     FProgress->hide();
@@ -204,6 +233,18 @@ void TProjectCommands::OpenProjectFile(const QString& fileName) {
   RefreshMainWindow();
   Document.SetPagesVisible(true);
   FadeDocumentIn();
+  if (read) WarnMissingLinks();
+}
+
+void TProjectCommands::WarnMissingLinks() {
+  const std::vector<std::string> missing = MissingLinkedPictures(Document);
+  if (missing.empty()) return;
+  QString more = Constant("strandmore");
+  if (more.isEmpty()) more = "and %d more";
+  QString text = Constant("strmissinglinks");
+  if (text.isEmpty()) text = "These linked pictures were not found; they show as empty places:";
+  text += "\n\n" + QString::fromStdString(MissingLinksList(missing, more.toStdString()));
+  MessageDlgLang(text, mtWarning, mbOK, 0, WarningRow());
 }
 
 bool TProjectCommands::LoadProjectFile(const QString& fileName) {
@@ -222,8 +263,9 @@ bool TProjectCommands::LoadProjectFile(const QString& fileName) {
     MessageDlgLang(QString::fromStdString(e.Message()), mtError, mbOK, 0, WarningRow());
   }
   if (!read) {
-    // Nothing of the file is kept, and the project is no longer the file's: the next
-    // save must not write an empty page over it.
+    // Damaged past what the check before the open looks at: nothing of the file is
+    // kept, and the project is no longer the file's, so the next save cannot write an
+    // empty page over it.
     Document.Clear();
     Document.SetPageCount(1);
     if (TdtpPage* first = Document.GetPages(0)) first->SetName((Constant("strStrona") + " 1").toStdString());
@@ -259,14 +301,17 @@ bool TProjectCommands::SaveProjectFile(const QString& fileName) {
   progress.sg12->setValue(0);
   progress.sLabel1->setText(Constant("Saving"));
   if (!progress.isVisible()) progress.ShowNow();
-  QString failure;
+  QString failure, refusal;
   {
     TWaitCursor hourglass;
     Window().setEnabled(false);
     TScopeExit enable([this] { Window().setEnabled(true); });
     try {
       ApplyPictureStorage(Document, Settings().Storage);
-      orv::SaveProjectFile(Document, fileName.toStdString());
+      orv::SaveProjectFile(Document, fileName.toStdString(), ProjectSizeLimit);
+    } catch (const EProjectTooLarge& e) {
+      // Refused before anything was written: the size it needs and the way out.
+      refusal = FillLanguageText(Constant("strprojecttoolarge"), 's', QString::fromStdString(ProjectSizeText(e.Size)));
     } catch (const Exception& e) {
       failure = QString::fromStdString(e.Message());
     } catch (const std::exception& e) {
@@ -275,6 +320,11 @@ bool TProjectCommands::SaveProjectFile(const QString& fileName) {
   }
   progress.sg12->setValue(progress.sg12->maximum());
   progress.hide();
+  if (!refusal.isEmpty()) {
+    RefreshTitle();
+    MessageDlgLang(refusal, mtError, mbOK, 0, WarningRow());
+    return false;
+  }
   if (!failure.isEmpty()) {
     RefreshTitle();
     MessageDlgLang("save file error !!!\n\n" + failure, mtError, mbOK, 0, WarningRow());

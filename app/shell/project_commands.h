@@ -7,9 +7,11 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 #include "app/common/controller.h"
+#include "engine/io/storage.h"
 
 class QAction;
 class QMenu;
@@ -44,6 +46,8 @@ public:
   QAction* mniNone = nullptr;  // the recent projects follow it
   QAction* acExit = nullptr;
   std::unique_ptr<THistoryFiles> HistoryFiles;
+  // The largest project file a save writes (what the format holds); tests lower it.
+  int64_t ProjectSizeLimit = TsdStorage::MaxStorageSize;
   // The window long document operations report in, made when first needed.
   TfrmProgress& frmProgress();
 
@@ -61,9 +65,13 @@ public:
   // Reads a project into the document, named and listed after its file. A file that
   // cannot be read is reported and leaves one empty, untitled, unlisted page; false then.
   bool LoadProjectFile(const QString& fileName);
-  // Loading as the commands and the command line do it: the pages hidden meanwhile,
-  // the progress put away and the window refreshed after.
+  // Loading as the commands and the command line do it: the file checked first (one
+  // that is no project, or damaged, is named in a message and the open project stays
+  // as it was), the pages hidden meanwhile, the progress put away and the window
+  // refreshed after; then one warning lists the linked pictures whose files are gone.
   void OpenProjectFile(const QString& fileName);
+  // The warning about linked pictures whose files are gone, when there are any.
+  void WarnMissingLinks();
   // Writes the project; a failure is reported, and the project's name, its place in
   // the recent list and its modified state stay as they were. False then.
   bool SaveProjectFile(const QString& fileName);

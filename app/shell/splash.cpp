@@ -10,6 +10,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 namespace orv {
 
 namespace {
@@ -85,10 +89,31 @@ void TfrmSplash::FormShow() {
     setWindowFlags(Qt::Dialog);
     show();
   }
-  Image1->setFixedHeight(115);
+  Image1->setFixedHeight(AboutPictureHeight);
+  Image1->setPixmap(SplashPicture(FormWidth, AboutPictureHeight));
   sLabelFX1->setText("3.00");
   sLabelFX1->show();
   pgb1->hide();
+  LayOutAbout();
+}
+
+void TfrmSplash::LayOutAbout() {
+  // The labels stand in rows under the picture in the order they were placed, the
+  // hidden ones taking no room, so no empty band opens between the picture and the
+  // text; OK stays at the foot.
+  std::map<int, std::vector<QWidget*>> rows;
+  for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+    if (label != Image1 && !label->isHidden()) rows[label->y()].push_back(label);
+  int top = AboutPictureHeight + 10;
+  for (auto& [oldTop, row] : rows) {
+    int height = 0;
+    for (QWidget* w : row) {
+      w->move(w->x(), top);
+      height = std::max(height, w->height());
+    }
+    top += height + 6;
+  }
+  OK->move(OK->x(), AboutHeight - OK->height() - 12);
 }
 
 void TfrmSplash::Timer1Timer() {

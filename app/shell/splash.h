@@ -14,7 +14,7 @@ namespace orv {
 class TfrmSplash : public QDialog {
   Q_OBJECT
 public:
-  static constexpr int SplashHeight = 176, AboutHeight = 397, FormWidth = 419;
+  static constexpr int SplashHeight = 176, AboutHeight = 397, FormWidth = 419, AboutPictureHeight = 115;
 
   explicit TfrmSplash(QWidget* parent = nullptr);
 
@@ -29,6 +29,7 @@ public:
   void Timer1Timer();
 
 protected:
+  void LayOutAbout();
   void showEvent(QShowEvent* event) override;
   void done(int result) override;
 };

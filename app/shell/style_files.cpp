@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "app/common/message_dialog.h"
+#include "app/common/qt_helpers.h"
 #include "app/io/style_reader.h"
 #include "app/shell/style_view.h"
 #include "effects/effect_shape.h"
@@ -133,8 +134,9 @@ void TStyleView::acLoadFromFileExecute() {
   const float dpi = Document.RenderDPI() * 2 / static_cast<float>(divisor);
   if (!photo->LoadImageFile(*file, Document.PageWidth(), Document.PageHeight(), dpi)) {
     photo->SetAdaptAspectToImage(adapt);
+    photo->SetSelected(true);
     group.Close();
-    SetStatusText(QString::fromStdString("Cannot read the picture \"" + *file + "\""));
+    MessageDlgLang(PictureRefusal(QString::fromStdString(*file), photo->LoadError()), mtError, mbOK, 0, WarningRow());
     return;
   }
   photo->SetFlipped(false);

@@ -8,11 +8,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProxyStyle>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/common/qt_helpers.h"
 #include "app/layers/layers_controller.h"
 #include "app/library/library_controller.h"
 #include "app/library/template_browser.h"
@@ -28,16 +30,29 @@
 #include "effects/effect_shape.h"
 #include "engine/brackets.h"
 #include "panels/effects/effect_captions.h"
+#include "panels/io/effect_pictures.h"
+#include "panels/io/style_writer.h"
 #include "platform/imaging/image_format.h"
 #include "platform/rtl/folders.h"
+#include "platform/gfx/bitmap32.h"
 #include "platform/ui/drag_record.h"
 #include "qtbridge/control_widget.h"
+#include "qtbridge/qt_clipboard.h"
 #include "qtbridge/thumbnail_view.h"
 #include "shapes/crop_bitmap.h"
 
 namespace orv {
 
 namespace {
+
+// The Effect menu's pictures at their own size, where a menu's icons would be smaller.
+class TEffectMenuStyle : public QProxyStyle {
+public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    if (metric == PM_SmallIconSize) return EffectPictureSide;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
 
 // The captions of the visible effects by position, as the built-in language has them;
 // a language file of before the captions by class name may name more.
@@ -93,9 +108,15 @@ void TStyleView::BuildStyleView() {
   acSelectEffects->setObjectName("acSelectEffects");
   mniEfekty = new QMenu(&Window());
   mniEfekty->setObjectName("mniEfekty");
+  auto* menuStyle = new TEffectMenuStyle;  // over the program's style, whichever it is then
+  menuStyle->setParent(mniEfekty);
+  mniEfekty->setStyle(menuStyle);
   const QList<QAction*> menus = menuBar()->actions();
   menuBar()->insertMenu(menus.size() > 3 ? menus[3] : nullptr, mniEfekty);
-  connect(mniEfekty, &QMenu::aboutToShow, this, [this] { BuildEffectsMenu(false, false, true, false); });
+  connect(mniEfekty, &QMenu::aboutToShow, this, [this] {
+    BuildEffectsMenu(false, false, true, false);
+    GiveMenuPictures();
+  });
 
   AddMoreObject = new QAction("more objects...", &Window());
   AddMoreObject->setObjectName("AddMoreObject");
@@ -268,7 +289,8 @@ void TStyleView::BuildEffectsMenu(bool build, bool recaption, bool enableBySelec
       const QSignalBlocker quiet(list);
       list->clear();
       list->addItem(tabCaption);
-      for (size_t i = 0; i < classes.size(); ++i) list->addItem(EffectDisplayName(int(i)));
+      for (size_t i = 0; i < classes.size(); ++i) list->addItem(EffectPicture(classes[i].Name), EffectDisplayName(int(i)));
+      list->setIconSize(QSize(EffectPictureSide, EffectPictureSide));
       list->setCurrentIndex(0);
     }
   }
@@ -281,6 +303,28 @@ void TStyleView::BuildEffectsMenu(bool build, bool recaption, bool enableBySelec
     const QList<QAction*> items = mniEfekty->actions();
     for (int i = 0; i < items.size(); ++i) items[i]->setText(EffectDisplayName(i));
   }
+}
+
+QIcon TStyleView::EffectPicture(const std::string& className) {
+  if (!FEffectPicturesDrawn) {
+    FEffectPicturesDrawn = true;
+    // The face the saved styles show too, which the user may replace.
+    const std::string face =
+        PrepareFacePicture(Folders.SettingsFolder.toStdString(), Folders.ProgramFolder.toStdString());
+    const TEffectPictureSources sources = EffectPictureSourcesIn(Folders.ProgramFolder.toStdString(), face);
+    TWaitCursor hourglass;
+    for (const TEffectClassHolder& kind : ListEffectClasses())
+      if (std::unique_ptr<TBitmap32> picture = RenderEffectPicture(kind.Name, sources))
+        FEffectPictures[kind.Name] = QIcon(QPixmap::fromImage(PictureToQImage(*picture)));
+  }
+  const auto found = FEffectPictures.find(className);
+  return found == FEffectPictures.end() ? QIcon() : found->second;
+}
+
+void TStyleView::GiveMenuPictures() {
+  if (!mniEfekty) return;
+  for (QAction* item : mniEfekty->actions())
+    if (item->icon().isNull()) item->setIcon(EffectPicture(item->objectName().toStdString()));
 }
 
 void TStyleView::acSelectEffectsExecute(QObject* sender) {

@@ -5,7 +5,11 @@
 // around each.
 #pragma once
 
+#include <QIcon>
 #include <QString>
+
+#include <map>
+#include <string>
 
 #include "app/common/controller.h"
 #include "platform/xml/xml.h"
@@ -65,6 +69,11 @@ public:
   // The caption of visible effect index: sListBox2's item, "effekt<index>" past its end.
   QString EffectDisplayName(int index) const;
   void BuildEffectsMenu(bool build, bool recaption, bool enableBySelection, bool toToolbar);
+  // The picture of a visible kind beside its name; all of them are drawn the first time
+  // one is asked for (a menu or list about to show), never at the start.
+  QIcon EffectPicture(const std::string& className);
+  // The menu's entries without their picture get it.
+  void GiveMenuPictures();
   // sender: the menu item named after the effect's class.
   void acSelectEffectsExecute(QObject* sender);
   // The template browser over the saved objects; the chosen one is placed at the next click.
@@ -87,6 +96,10 @@ public:
   TdtpEffectShape* DropTargetShape() const;
   // Set while an object, style or text-effect file is applied.
   bool FLoadingStyle = false;
+
+private:
+  std::map<std::string, QIcon> FEffectPictures;
+  bool FEffectPicturesDrawn = false;
 };
 
 }  // namespace orv

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -17,6 +16,7 @@
 #include "panels/colour/color_select.h"
 #include "panels/num_field.h"
 #include "platform/rtl/scope.h"
+#include "qtbridge/font_families.h"
 #include "shapes/text_base_shape.h"
 
 namespace orv {
@@ -57,7 +57,7 @@ TfrmTextSettings::TfrmTextSettings(TToolbarsController& main) : TToolbarWindow(m
   cbbFontName->setToolTip("Font");
   cbbFontName->setMaxVisibleItems(12);
   cbbFontName->setFixedWidth(96);
-  cbbFontName->addItems(QFontDatabase::families());
+  cbbFontName->addItems(FontFamilies());
   connect(cbbFontName, &QComboBox::currentIndexChanged, this, [this] { cbbFontNameChange(); });
   top->addWidget(cbbFontName);
 

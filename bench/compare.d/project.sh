@@ -5,6 +5,20 @@
 # against the floor: `base64 -w 0` of the same 20 files into one file on the same disk,
 # the Base64 text that embedded pictures take, written once and synced as our save is.
 # A "#" line gives the save's peak resident memory growth.
+#
+# Then the project of the size people make (project_scale_bench: 25 A4 pages of the same
+# 20 photos of 6 to 24 MP at JPEG quality 60, every one embedded, about 1.33 GiB), each
+# case beside its floor in the same program, the file in the page cache for both:
+#   project_open        open to page 1 painted at 1920 x 1080, against page 1's stream
+#                       read and its photos decoded at screen scale by TurboJPEG
+#   project_open_peak   the peak resident memory of a process opening it so, against 400 MB
+#   project_resave      one shape moved on page 3, saved over the file, against `cp` of the
+#                       file and `sync` of the copy
+#   project_first_save  the document's first save, against `base64 -w 0` of its photos'
+#                       bytes into one file and `sync`
+# The project is made once into ORVELLE_PROJECT_CACHE (default $TMPDIR/orvelle-project-
+# scale-v1) and kept for the next run; each case runs PROJECT_SCALE_RUNS times (3), one
+# save of 1.39 GB a run, without warm-up runs, and the program ends itself after an hour.
 set -euo pipefail
 build=${1:-build}
 # shellcheck source=bench/compare_lib.sh
@@ -39,3 +53,21 @@ ratio_line project_save "$ours" "$peer" '<=3.0' \
   "20 pages of one embedded 6000x4000 JPEG, preview included; peer base64 -w 0 of the 20 files + sync (without sync: ${nosync} ms)"
 awk -v p="$(pick "$res" BM_ProjectSavePeak/iterations:1 peak_mb)" -v b="$bytes" \
   'BEGIN { printf "# project_save: peak resident memory grew by %.1f MB while saving a %.0f MB file\n", p, b / 1048576 }'
+
+scale="$build/bench/project_scale_bench"
+need_bench "$scale"
+cache=${ORVELLE_PROJECT_CACHE:-${TMPDIR:-/tmp}/orvelle-project-scale-v1}
+"$scale" --cache="$cache" --make >&2 || fail "cannot make the large project in $cache"
+cat "$cache/project.ort" >/dev/null || fail "cannot read $cache/project.ort"
+big=$(runs=${PROJECT_SCALE_RUNS:-3} warmup=0 gbench "$scale" --cache="$cache")
+gb=$(awk -v b="$(pick "$big" BM_ProjectOpen/iterations:1 bytes)" 'BEGIN { printf "%.0f MiB", b / 1048576 }')
+decoded=$(pick "$big" BM_ProjectOpen/iterations:1 decoded)
+ratio_line project_open "$(pick "$big" BM_ProjectOpen/iterations:1)" "$(pick "$big" BM_ProjectOpenFloor/iterations:1)" \
+  '<=2.0' "the $gb project to page 1 painted at 1920x1080 ($decoded of its 20 photos decoded); floor pread of page 1's stream + TurboJPEG decodes of its 20 photos at screen scale, one thread"
+ratio_line project_open_peak "$(pick "$big" BM_ProjectOpenPeak/iterations:1 peak_mb)" 400 '<=1.0' \
+  "peak resident MB (VmHWM) of a fresh process opening the $gb project to page 1 painted, against 400 MB"
+ratio_line project_resave "$(pick "$big" BM_ProjectResave/iterations:1)" "$(pick "$big" BM_ProjectResaveFloor/iterations:1)" \
+  '<=1.5' "one shape moved on page 3 of the $gb project, saved over it (unchanged pages copied, fsync, rename); floor cp of the file + sync"
+ratio_line project_first_save "$(pick "$big" BM_ProjectFirstSave/iterations:1)" \
+  "$(pick "$big" BM_ProjectFirstSaveFloor/iterations:1)" '<=2.0' \
+  "first save of the $gb project (thumbnails drawn beforehand); floor base64 -w 0 of its 25 x 20 photos' bytes into one file + sync"

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <locale.h>
+#include <thread>
 #include <unordered_map>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,7 +135,74 @@ std::unique_ptr<THandleStream> OpenLocked(const std::string& fileName, int flags
   return stream;
 }
 
+// A read-only view of length bytes of a file from base on: a storage kept inside
+// another one reads its index and streams where they lie, with its own offsets.
+class TSourceWindow : public TStream {
+public:
+  TSourceWindow(std::unique_ptr<TStream> file, int64_t base, int64_t length)
+      : FFile(std::move(file)), FBase(base), FLength(length) {}
+
+  int64_t Read(void* buffer, int64_t count) override {
+    const int64_t n = std::clamp<int64_t>(FLength - FPosition, 0, std::max<int64_t>(count, 0));
+    if (n == 0) return 0;
+    FFile->SetPosition(FBase + FPosition);
+    const int64_t got = FFile->Read(buffer, n);
+    FPosition += got;
+    return got;
+  }
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+    int64_t pos = offset;
+    if (origin == soCurrent) pos += FPosition;
+    if (origin == soEnd) pos += FLength;
+    if (pos < 0) throw EStreamError("Stream seek error");
+    return FPosition = pos;
+  }
+  int64_t Size() override { return FLength; }
+
+  // The plain file under the window; nullptr when it is read through another stream.
+  THandleStream* File() const { return dynamic_cast<THandleStream*>(FFile.get()); }
+  int64_t Base() const { return FBase; }
+
+private:
+  std::unique_ptr<TStream> FFile;
+  int64_t FBase, FLength;
+  int64_t FPosition = 0;
+};
+
+// The plain file a stream of the storage reads from, and where its offset 0 lies in it.
+THandleStream* FileUnder(TStream& stream, int64_t& base) {
+  base = 0;
+  if (auto* window = dynamic_cast<TSourceWindow*>(&stream)) {
+    base = window->Base();
+    return window->File();
+  }
+  return dynamic_cast<THandleStream*>(&stream);
+}
+
+// Whether count bytes at p hold text.
+bool HoldsText(const char* p, size_t count, std::string_view text) {
+  if (text.empty()) return true;
+  const char* const end = p + count;
+  while (size_t(end - p) >= text.size()) {
+    const void* hit = std::memchr(p, text[0], size_t(end - p) - text.size() + 1);
+    if (!hit) return false;
+    p = static_cast<const char*>(hit);
+    if (std::memcmp(p, text.data(), text.size()) == 0) return true;
+    ++p;
+  }
+  return false;
+}
+
+std::mutex gSourceWrapperLock;
+TsdStorage::TSourceWrapper gSourceWrapper;
+
 }  // namespace
+
+void TsdStorage::SetSourceWrapper(TSourceWrapper wrap) {
+  std::lock_guard<std::mutex> lock(gSourceWrapperLock);
+  gSourceWrapper = std::move(wrap);
+}
 
 // Every operation runs under the lock. A call made from inside a running operation
 // of the same thread (a stream's callback re-entering the storage) is refused, since
@@ -270,12 +339,27 @@ void TsdStorage::OpenFile(const std::string& fileName) {
   DoOpenFile(fileName);
 }
 
-void TsdStorage::DoOpenFile(const std::string& fileName) {
+void TsdStorage::OpenFile(const std::string& fileName, int64_t offset, int64_t size) {
+  TGuard guard(*this);
+  if (size < 0) throw EReadError(kDamaged);
+  DoOpenFile(fileName, offset, size);
+}
+
+void TsdStorage::DoOpenFile(const std::string& fileName, int64_t offset, int64_t size) {
   Reset();
   std::error_code ec;
   if (fileName.empty() || !fs::exists(fileName, ec)) return;
   TScopeFailure reset([this] { Reset(); });
-  FSource = OpenLocked(fileName, O_RDONLY, LOCK_SH);
+  std::unique_ptr<THandleStream> file = OpenLocked(fileName, O_RDONLY, LOCK_SH);
+  const int64_t fileLength = file->Size();
+  const int64_t length = size < 0 ? fileLength - offset : size;
+  if (offset < 0 || length < 0 || offset > fileLength || length > fileLength - offset) throw EReadError(kDamaged);
+  std::unique_ptr<TStream> source = std::move(file);
+  {
+    std::lock_guard<std::mutex> lock(gSourceWrapperLock);
+    if (gSourceWrapper) source = gSourceWrapper(std::move(source));
+  }
+  FSource = std::make_unique<TSourceWindow>(std::move(source), offset, length);
   FSourceFileName = fileName;
   ReadStorageHeader(*FSource, false);
   WriteIndex();
@@ -395,7 +479,7 @@ void TsdStorage::SaveToFile(const std::string& fileName) {
       if (::rename(tempName.c_str(), fileName.c_str()) != 0)
         throw EWriteError("Cannot write file \"" + fileName + "\". " + std::strerror(errno));
     } catch (const Exception& e) {
-      throw EWriteError("Cannot save file \"" + fileName + "\". " + e.what());
+      throw WriteFailure(fileName, e);
     }
   }
   // The new name in the folder reaches the disk too; a failure here loses nothing.
@@ -411,14 +495,30 @@ void TsdStorage::SaveToStream(TStream& stream) {
   WriteStorageHeader(stream);
 }
 
-// The saved layout: index at 82, the streams after it with no gaps, in index order.
-void TsdStorage::WriteStorageHeader(TStream& target) {
-  const int64_t base = target.Position();
+int64_t TsdStorage::SavedSize() { return SavedSizeWith({}); }
+
+int64_t TsdStorage::SavedSizeWith(const std::vector<std::pair<std::string, int64_t>>& sizes) {
+  TGuard guard(*this);
+  std::vector<int64_t> size(FIndex.size());
+  for (size_t i = 0; i < FIndex.size(); ++i) size[i] = FIndex[i].Size;
+  int64_t total = kSavedIndexOffset + 4;
+  for (const auto& [name, bytes] : sizes) {
+    const int i = FindEntry(name);
+    if (i >= 0)
+      size[size_t(i)] = bytes;
+    else
+      total += kEntryFixedSize + int64_t(name.size()) + bytes;
+  }
+  for (size_t i = 0; i < FIndex.size(); ++i) total += kEntryFixedSize + int64_t(FIndex[i].Name.size()) + size[i];
+  return total;
+}
+
+std::vector<uint8_t> TsdStorage::SavedHead(const std::vector<std::pair<std::string, int64_t>>& streams) {
   int64_t offset = kSavedIndexOffset + 4;
-  for (const auto& item : FIndex) offset += kEntryFixedSize + static_cast<int64_t>(item.Name.size());
+  for (const auto& [name, size] : streams) offset += kEntryFixedSize + static_cast<int64_t>(name.size());
   int64_t end = offset;
-  for (const auto& item : FIndex) end += item.Size;
-  if (end > MaxStorageSize) throw EWriteError(kTooLarge);
+  for (const auto& [name, size] : streams) end += size;
+  if (end > MaxStorageSize) throw EStorageTooLarge(kTooLarge, end);
 
   std::vector<uint8_t> head(kMagic, kMagic + 4);
   head.push_back(kVersion);
@@ -430,18 +530,63 @@ void TsdStorage::WriteStorageHeader(TStream& target) {
   head.push_back('\r');
   head.push_back('\n');
   head.push_back(0);
-  PutInt32(head, static_cast<int32_t>(FIndex.size()));
-  for (const auto& item : FIndex) {
+  PutInt32(head, static_cast<int32_t>(streams.size()));
+  for (const auto& [name, size] : streams) {
+    TsdIndexItem item;
+    item.Name = name;
+    item.Size = size;
     PutEntry(head, item, offset);
-    offset += item.Size;
+    offset += size;
   }
+  return head;
+}
+
+// The saved layout: index at 82, the streams after it with no gaps, in index order.
+void TsdStorage::WriteStorageHeader(TStream& target) {
+  const int64_t base = target.Position();
+  std::vector<std::pair<std::string, int64_t>> streams;
+  int64_t data = 0;
+  for (const auto& item : FIndex) {
+    streams.emplace_back(item.Name, item.Size);
+    data += item.Size;
+  }
+  const std::vector<uint8_t> head = SavedHead(streams);
   target.SetPosition(base);
   target.WriteBuffer(head.data(), static_cast<int64_t>(head.size()));
   int64_t pos = base + static_cast<int64_t>(head.size());
+  int64_t done = 0;
+  std::function<void(int64_t)> progress;
   for (const auto& item : FIndex) {
-    CopyData(item.InSource ? *FSource : *FWork, item.Offset, target, pos, item.Size);
+    if (OnSaveProgress) progress = [&](int64_t n) { OnSaveProgress(done + n, data); };
+    CopyData(Holder(item), item.Offset, target, pos, item.Size, progress);
     pos += item.Size;
+    done += item.Size;
+    if (OnSaveProgress) OnSaveProgress(done, data);
   }
+}
+
+void TsdStorage::ReopenSaved(const std::string& fileName, int64_t offset) {
+  TGuard guard(*this);
+  // Read into a storage of its own first: when the file does not open as what was
+  // saved, this one keeps its source and working store as they are.
+  int64_t size = kSavedIndexOffset + 4;
+  for (const auto& item : FIndex) size += kEntryFixedSize + int64_t(item.Name.size()) + item.Size;
+  TsdStorage saved;
+  saved.OpenFile(fileName, offset, size);
+  bool same = saved.FIndex.size() == FIndex.size();
+  for (size_t i = 0; same && i < FIndex.size(); ++i)
+    same = saved.FIndex[i].Name == FIndex[i].Name && saved.FIndex[i].Size == FIndex[i].Size;
+  if (!same) throw EReadError("The saved file does not hold what was saved");
+  // The old file, replaced by the new one, is gone from its folder: closing it gives
+  // its blocks back, which for a large file takes longer than the rest of this, and
+  // no one need wait for it.
+  if (FSource) std::thread([old = std::move(FSource)]() mutable { old.reset(); }).detach();
+  Reset();
+  FSource = std::move(saved.FSource);
+  FSourceFileName = std::move(saved.FSourceFileName);
+  FIndex = std::move(saved.FIndex);
+  saved.FSourceFileName.clear();
+  WriteIndex();
 }
 
 // The working layout: index at 14 with the working-store entries only. Blocks that
@@ -488,14 +633,154 @@ bool TsdStorage::StreamExists(const std::string& name) {
   return FindEntry(name) >= 0;
 }
 
+bool TsdStorage::SourceExtent(const std::string& name, int64_t& offset, int64_t& size) {
+  TGuard guard(*this);
+  const int i = FindEntry(name);
+  if (i < 0 || !FSource || !FIndex[static_cast<size_t>(i)].InSource) return false;
+  offset = FIndex[static_cast<size_t>(i)].Offset;
+  size = FIndex[static_cast<size_t>(i)].Size;
+  return true;
+}
+
+std::vector<TsdIndexItem> TsdStorage::ReadIndexOf(TStream& stream) {
+  TsdStorage probe;
+  probe.ReadStorageHeader(stream, false);
+  return std::move(probe.FIndex);
+}
+
 void TsdStorage::ReadStream(const std::string& name, TStream& stream) {
   TGuard guard(*this);
   const int i = FindEntry(name);
   if (i < 0) throw Exception("Stream \"" + name + "\" not found in the storage");
   const TsdIndexItem item = FIndex[static_cast<size_t>(i)];
-  stream.SetSize(item.Size);
-  CopyData(item.InSource ? *FSource : *FWork, item.Offset, stream, 0, item.Size);
+  // Emptied and filled: the target grows by what is written, never cleared first.
+  stream.SetSize(0);
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) memory->Reserve(item.Size);
+  CopyData(Holder(item), item.Offset, stream, 0, item.Size);
   stream.SetPosition(0);
+}
+
+int64_t TsdStorage::StreamSize(const std::string& name) {
+  TGuard guard(*this);
+  const int i = FindEntry(name);
+  if (i < 0) throw Exception("Stream \"" + name + "\" not found in the storage");
+  return FIndex[static_cast<size_t>(i)].Size;
+}
+
+void TsdStorage::ReadStreamBytes(const std::string& name, void* buffer, int64_t size) {
+  TGuard guard(*this);
+  const int i = FindEntry(name);
+  if (i < 0) throw Exception("Stream \"" + name + "\" not found in the storage");
+  const TsdIndexItem& item = FIndex[static_cast<size_t>(i)];
+  if (item.Size != size) throw EReadError("Stream read error");
+  if (size == 0) return;
+  TStream& holder = Holder(item);
+  holder.SetPosition(item.Offset);
+  holder.ReadBuffer(buffer, size);
+}
+
+bool TsdStorage::StreamContains(const std::string& name, std::string_view text) {
+  TGuard guard(*this);
+  const int i = FindEntry(name);
+  if (i < 0) return false;
+  const TsdIndexItem& item = FIndex[static_cast<size_t>(i)];
+  if (item.Size < int64_t(text.size())) return false;
+  TStream& holder = Holder(item);
+  int64_t base = 0;
+  if (THandleStream* file = FileUnder(holder, base)) {
+    // Searched in the file's pages where they are: nothing is copied, and the text
+    // between the tags is passed over as fast as memory is read.
+    const int64_t page = std::max<long>(::sysconf(_SC_PAGESIZE), 4096);
+    const int64_t from = base + item.Offset, start = from / page * page;
+    const size_t length = size_t(from + item.Size - start);
+    void* map = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, file->Handle(), start);
+    if (map != MAP_FAILED) {
+      ::madvise(map, length, MADV_SEQUENTIAL);
+      const bool found = HoldsText(static_cast<const char*>(map) + (from - start), size_t(item.Size), text);
+      ::munmap(map, length);
+      return found;
+    }
+  }
+  // Through a buffer, each piece overlapping the last by the text's length.
+  std::vector<char> piece(size_t(1) << 20);
+  const size_t overlap = text.empty() ? 0 : text.size() - 1;
+  size_t held = 0;
+  for (int64_t left = item.Size, at = item.Offset; left > 0;) {
+    const size_t n = size_t(std::min<int64_t>(left, int64_t(piece.size() - held)));
+    holder.SetPosition(at);
+    holder.ReadBuffer(piece.data() + held, int64_t(n));
+    if (HoldsText(piece.data(), held + n, text)) return true;
+    at += int64_t(n);
+    left -= int64_t(n);
+    const size_t keep = std::min(overlap, held + n);
+    std::memmove(piece.data(), piece.data() + held + n - keep, keep);
+    held = keep;
+  }
+  return false;
+}
+
+std::optional<TsdStreamPlace> TsdStorage::SourcePlace(const std::string& name) {
+  TGuard guard(*this);
+  const int i = FindEntry(name);
+  if (i < 0 || !FIndex[size_t(i)].InSource) return std::nullopt;
+  const TsdIndexItem& item = FIndex[size_t(i)];
+  return TsdStreamPlace{static_cast<TSourceWindow&>(*FSource).Base() + item.Offset, item.Size};
+}
+
+void TsdStorage::WriteStreamWith(const std::string& name, const std::function<void(TStream& out)>& write) {
+  TGuard guard(*this);
+  const int i = FindEntry(name);
+  // After all the data, clear of the index with its new entry: the old block, if any,
+  // stays where it is until the new one is complete.
+  const int64_t indexEnd = IndexEstimate() + (i < 0 ? kEntryFixedSize + int64_t(name.size()) : 0);
+  const bool anyBlock =
+      std::any_of(FIndex.begin(), FIndex.end(), [](const TsdIndexItem& item) { return !item.InSource && item.Size > 0; });
+  const int64_t place = anyBlock ? std::max(DataEnd(), indexEnd + 6) : indexEnd + 512;
+
+  // Appends to the working store; a memory store moves into its temporary file as it
+  // would pass MemoryCache.
+  class TAppender : public TStream {
+  public:
+    TAppender(TsdStorage& storage, int64_t place) : FStorage(storage), FPlace(place) {}
+    int64_t Read(void*, int64_t) override { return 0; }
+    int64_t Write(const void* buffer, int64_t count) override {
+      if (count <= 0) return 0;
+      const int64_t at = FPlace + FWritten;
+      if (at > MaxStorageSize - count) throw EWriteError(kTooLarge);
+      if (FStorage.FWorkInMemory && at + count > FStorage.FMemoryCache) FStorage.MoveToTempFile();
+      FStorage.FWork->SetPosition(at);
+      FStorage.FWork->WriteBuffer(buffer, count);
+      FWritten += count;
+      return count;
+    }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+      if (origin == soCurrent && offset == 0) return FWritten;
+      throw EStreamError("Stream seek error");
+    }
+    int64_t Size() override { return FWritten; }
+
+  private:
+    TsdStorage& FStorage;
+    const int64_t FPlace;
+    int64_t FWritten = 0;
+  } out(*this, place);
+  {
+    TScopeFailure giveBack([this] {
+      try {
+        ResizeCache(DataEnd());
+      } catch (...) {
+      }
+    });
+    write(out);
+  }
+  const int64_t size = out.Size();
+  if (i < 0) FIndex.emplace_back();
+  TsdIndexItem& item = i < 0 ? FIndex.back() : FIndex[size_t(i)];
+  item.InSource = false;
+  item.Offset = size > 0 ? place : 0;
+  item.Size = size;
+  item.Name = name;
+  WriteIndex();
 }
 
 void TsdStorage::WriteStream(const std::string& name, TStream& stream) {
@@ -667,15 +952,32 @@ void TsdStorage::MoveToTempFile() {
 
 // ---- copies -------------------------------------------------------------------------
 
-void TsdStorage::CopyData(TStream& from, int64_t fromPos, TStream& to, int64_t toPos, int64_t count) {
+TStream& TsdStorage::Holder(const TsdIndexItem& item) { return item.InSource ? *FSource : *FWork; }
+
+void TsdStorage::CopyData(TStream& from, int64_t fromPos, TStream& to, int64_t toPos, int64_t count,
+                          const std::function<void(int64_t done)>& progress) {
   if (count <= 0) return;
+  // Between two files the kernel copies, or the file system shares the blocks.
+  int64_t base = 0;
+  THandleStream* fromFile = FileUnder(from, base);
+  auto* toFile = dynamic_cast<THandleStream*>(&to);
+  if (fromFile && toFile && fromFile != toFile) {
+    to.SetPosition(toPos);
+    CopyFileRange(*fromFile, base + fromPos, *toFile, count, progress);
+    return;
+  }
   from.SetPosition(fromPos);
   to.SetPosition(toPos);
-  while (count > 0) {
-    const int64_t n = std::min<int64_t>(count, CopyBufferSize);
+  int64_t done = 0, reported = 0;
+  while (done < count) {
+    const int64_t n = std::min<int64_t>(count - done, CopyBufferSize);
     from.ReadBuffer(FBuffer.data(), n);
     to.WriteBuffer(FBuffer.data(), n);
-    count -= n;
+    done += n;
+    if (progress && (done - reported >= (int64_t(16) << 20) || done == count)) {
+      progress(done);
+      reported = done;
+    }
   }
 }
 
@@ -713,6 +1015,93 @@ void TsdStorage::DetachFile() {
   WriteIndex();
   FSource.reset();
   FSourceFileName.clear();
+}
+
+// ---- an inflated storage ------------------------------------------------------------
+
+int64_t CheckStorageHead(const uint8_t* head, size_t count) {
+  if (std::memcmp(head, kMagic, std::min<size_t>(count, 4)) != 0) throw EReadError(kNotStorage);
+  if (count > 4 && head[4] > kVersion) throw EReadError("File is wrong (future) version");
+  if (count < 14) return -1;
+  const int64_t indexOffset = GetInt(head + 6, 8);
+  if (indexOffset < 0) throw EReadError(kDamaged);
+  return indexOffset;
+}
+
+// The container reaches at least position + more; past the cap it is refused at once.
+void TsdInflatedStorage::Need(int64_t position, int64_t more) {
+  if (more > FCap - position) throw ZlibCapError(FCap);
+  FNeed = std::max(FNeed, position + more);
+}
+
+void TsdInflatedStorage::Take(const uint8_t* data, int64_t count) {
+  const int64_t at = FTaken;
+  FData->WriteBuffer(data, count);
+  FTaken += count;
+  if (at < 14) {
+    const int64_t n = std::min<int64_t>(count, 14 - at);
+    std::memcpy(FHead + at, data, static_cast<size_t>(n));
+    FIndexOffset = CheckStorageHead(FHead, static_cast<size_t>(at + n));
+    if (FIndexOffset >= 0) {
+      Need(FIndexOffset, 4);
+      FParsed = FIndexOffset;
+      // An index that starts inside the head is read from it.
+      if (FIndexOffset < 14) ParseIndex(FHead + FIndexOffset, 14 - FIndexOffset);
+    }
+  }
+  if (FIndexOffset < 0 || FIndexRead) return;
+  const int64_t from = std::max(FParsed, at);
+  if (from < FTaken) ParseIndex(data + (from - at), FTaken - from);
+}
+
+// The index as its bytes pass: the count, then each entry's offset, size and name
+// length, its name skipped. Each step raises the least length the container has: the
+// rest of the index, then each stream's end; once the index is read, that is its end.
+void TsdInflatedStorage::ParseIndex(const uint8_t* data, int64_t count) {
+  while (count > 0 && !FIndexRead) {
+    if (FNameLeft > 0) {
+      const int64_t n = std::min(count, FNameLeft);
+      FNameLeft -= n;
+      FParsed += n;
+      data += n;
+      count -= n;
+    } else {
+      const int want = FEntriesLeft < 0 ? 4 : int(kEntryFixedSize);
+      const int n = int(std::min<int64_t>(count, want - FFieldFill));
+      std::memcpy(FField + FFieldFill, data, size_t(n));
+      FFieldFill += n;
+      FParsed += n;
+      data += n;
+      count -= n;
+      if (FFieldFill < want) break;
+      FFieldFill = 0;
+      if (FEntriesLeft < 0) {
+        FEntriesLeft = GetInt(FField, 4);
+        if (FEntriesLeft < 0) throw EReadError(kDamaged);
+        if (FEntriesLeft > (FCap - FParsed) / kEntryFixedSize) throw ZlibCapError(FCap);
+      } else {
+        const int64_t offset = GetInt(FField, 8), size = GetInt(FField + 8, 8), nameLength = GetInt(FField + 16, 4);
+        if (size < 0 || nameLength < 0 || (size > 0 && offset < kWorkingIndexOffset)) throw EReadError(kDamaged);
+        if (size > 0) Need(offset, size);
+        FNameLeft = nameLength;
+        --FEntriesLeft;
+      }
+    }
+    Need(FParsed, FNameLeft);
+    Need(FParsed + FNameLeft, FEntriesLeft * kEntryFixedSize);
+    FIndexRead = FEntriesLeft == 0 && FNameLeft == 0;
+  }
+}
+
+std::unique_ptr<TSpillStream> TsdInflatedStorage::Release() {
+  FData->SetPosition(0);
+  return std::move(FData);
+}
+
+std::unique_ptr<TSpillStream> InflateStorage(TStream& source, int64_t cap) {
+  TsdInflatedStorage storage(cap);
+  ZlibInflate(source, storage, cap);
+  return storage.Release();
 }
 
 }  // namespace orv

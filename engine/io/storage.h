@@ -15,16 +15,34 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/rtl/stream.h"
+#include "platform/rtl/zlib_stream.h"
 
 namespace orv {
+
+// A save that would pass what a storage file can hold: raised before anything is
+// written, with the size the file would have needed.
+class EStorageTooLarge : public EWriteError {
+public:
+  EStorageTooLarge(const std::string& message, int64_t size) : EWriteError(message), Size(size) {}
+  int64_t Size;
+};
+
+// Where a stream's bytes lie in the file a storage was opened on.
+struct TsdStreamPlace {
+  int64_t Offset = 0;  // from the start of the file
+  int64_t Size = 0;
+};
 
 struct TsdIndexItem {
   std::string Name;
@@ -50,18 +68,63 @@ public:
   void LoadFromFile(const std::string& fileName);   // copies the whole file in
   void LoadFromStream(TStream& stream);             // the whole stream from position 0
   void OpenFile(const std::string& fileName);       // reads only the index
+  // The storage that fills size bytes of the file from offset on, opened there as the
+  // source file: a storage held inside another one is read where it lies, without a
+  // copy. Every offset of its index is taken from the window's start and checked
+  // against the window's length; a window past the end of the file is refused.
+  void OpenFile(const std::string& fileName, int64_t offset, int64_t size);
   void OpenFileDirect(const std::string& fileName); // the file becomes the working store
   // Writes beside the file and renames over it, so the previous file survives any failure.
   void SaveToFile(const std::string& fileName);
-  // The storage from the stream's current position on.
+  // The storage from the stream's current position on. Streams still in the source file
+  // go into a file target as byte ranges copied by the kernel (or shared blocks),
+  // never through memory.
   void SaveToStream(TStream& stream);
+  // The number of bytes SaveToStream writes.
+  int64_t SavedSize();
+  // The header and index of a saved storage file whose streams have these names and
+  // sizes, in order; their bytes follow it in the same order. Raises EStorageTooLarge
+  // when the file would pass MaxStorageSize.
+  static std::vector<uint8_t> SavedHead(const std::vector<std::pair<std::string, int64_t>>& streams);
+  // After SaveToStream wrote this storage into fileName at offset: its streams are read
+  // from there from now on (as OpenFile on that window), the working store emptied and
+  // the old source file closed. When the file does not open as what was saved,
+  // nothing changes and the failure is raised.
+  void ReopenSaved(const std::string& fileName, int64_t offset);
+  // The saved size once the named streams hold the given sizes (a name not stored yet
+  // is added), for a caller that knows what it is about to write.
+  int64_t SavedSizeWith(const std::vector<std::pair<std::string, int64_t>>& sizes);
+  // While SaveToStream copies the streams' bytes: the bytes done of all of them. It
+  // runs inside the storage's operation and must not call the storage.
+  std::function<void(int64_t done, int64_t total)> OnSaveProgress;
 
   bool StreamExists(const std::string& name);
+  // Where the named stream lies in the source file (OpenFile), for a reader that looks
+  // into it without copying it out; false when it is not there as it was read (written
+  // anew, or there is no source file).
+  bool SourceExtent(const std::string& name, int64_t& offset, int64_t& size);
+  // The index of the storage that stream holds (from position 0 to its end), checked as
+  // opening a file checks it: every offset, size and name length against the stream's
+  // length. Reads only the header and the index; raises what OpenFile raises.
+  static std::vector<TsdIndexItem> ReadIndexOf(TStream& stream);
   // Raises "Stream "<name>" not found in the storage". The target takes the stream's
   // size and is left at position 0.
   void ReadStream(const std::string& name, TStream& stream);
+  // The byte count of a stream; raises "Stream "<name>" not found in the storage".
+  int64_t StreamSize(const std::string& name);
+  // All size bytes of the stream straight into buffer (size must be its StreamSize).
+  void ReadStreamBytes(const std::string& name, void* buffer, int64_t size);
+  // Whether the stream's bytes hold text, found without reading them into memory.
+  bool StreamContains(const std::string& name, std::string_view text);
+  // The stream's place in the file opened by OpenFile, while it is still there.
+  std::optional<TsdStreamPlace> SourcePlace(const std::string& name);
   // Stores all of stream (from position 0) under name, exactly as name is written.
   void WriteStream(const std::string& name, TStream& stream);
+  // Stores what write writes into the stream it is given, under name, for a writer
+  // that does not know its size beforehand: the bytes go straight into the working
+  // store, never through a buffer of their own. write must not call the storage. When
+  // it fails, the stream keeps what it held.
+  void WriteStreamWith(const std::string& name, const std::function<void(TStream& out)>& write);
   // Stores each (name, bytes) as WriteStream would one after the other (a later one of
   // the same name wins), with a single index write: a pasted blob of many small
   // streams costs in proportion to their number, not its square.
@@ -94,11 +157,17 @@ public:
   // The generator behind GetTempStreamName; seeded from the system at creation.
   void SetRandomSeed(uint32_t seed);
 
+  // For tests: every source file opened from now on is handed to wrap, whose stream
+  // the storage then reads it through (a stream that counts what is read). Empty
+  // undoes it.
+  using TSourceWrapper = std::function<std::unique_ptr<TStream>(std::unique_ptr<TStream> file)>;
+  static void SetSourceWrapper(TSourceWrapper wrap);
+
 private:
   class TGuard;
 
   void Reset();
-  void DoOpenFile(const std::string& fileName);
+  void DoOpenFile(const std::string& fileName, int64_t offset = 0, int64_t size = -1);
   void DoOpenFileDirect(const std::string& fileName);
   void ReadStorageHeader(TStream& stream, bool isWorkingStore);
   void WriteStorageHeader(TStream& target);
@@ -110,7 +179,10 @@ private:
   int64_t DataEnd() const;
   int FindEntry(const std::string& name) const;
   void CopyBlock(int64_t from, int64_t to, int64_t count);
-  void CopyData(TStream& from, int64_t fromPos, TStream& to, int64_t toPos, int64_t count);
+  void CopyData(TStream& from, int64_t fromPos, TStream& to, int64_t toPos, int64_t count,
+                const std::function<void(int64_t done)>& progress = {});
+  // The stream that holds item's bytes, and the file under it when it is a plain file.
+  TStream& Holder(const TsdIndexItem& item);
   void DetachFile();
 
   mutable std::recursive_mutex FLock;
@@ -121,11 +193,52 @@ private:
   bool FWorkInMemory = true;
   std::string FWorkFileName;
   bool FTemporary = true;
-  std::unique_ptr<TStream> FSource;
+  std::unique_ptr<TStream> FSource;  // a window on the source file (offsets from its start)
   std::string FSourceFileName;
   std::vector<TsdIndexItem> FIndex;
   std::vector<uint8_t> FBuffer;
   std::mt19937 FRandom;
 };
+
+// The first count bytes of a storage file (any number of them), checked as soon as they
+// are there: the signature and the version raise what opening the storage raises, a
+// negative index offset that it is damaged. Returns the index offset once the first 14
+// bytes are there, -1 before.
+int64_t CheckStorageHead(const uint8_t* head, size_t count);
+
+// Takes a storage file as an inflater brings it, into a stream that spills. Its first
+// bytes are checked before any more are inflated, and its index is followed as it goes
+// by, so that a container that would end past cap is refused as soon as it says so and
+// the inflation stops where the container ends: a small packed file that claims
+// gigabytes costs its first bytes, not the cap. What is taken is left for
+// TsdStorage::LoadFromStream to read as it reads any storage.
+class TsdInflatedStorage : public TInflateSink {
+public:
+  explicit TsdInflatedStorage(int64_t cap) : FCap(cap) {}
+  int64_t Room() override { return FNeed - FTaken; }
+  void Take(const uint8_t* data, int64_t count) override;
+  // The bytes taken, at position 0.
+  std::unique_ptr<TSpillStream> Release();
+
+private:
+  void Need(int64_t position, int64_t more);
+  void ParseIndex(const uint8_t* data, int64_t count);
+
+  int64_t FCap;
+  std::unique_ptr<TSpillStream> FData = std::make_unique<TSpillStream>();
+  int64_t FTaken = 0;
+  int64_t FNeed = 14;  // the least length the container has, as far as it has shown itself
+  uint8_t FHead[14] = {};
+  int64_t FIndexOffset = -1;
+  int64_t FParsed = 0;        // the index is read up to here
+  uint8_t FField[20] = {};    // the count or an entry's fixed part, as its bytes come
+  int FFieldFill = 0;
+  int64_t FEntriesLeft = -1;  // -1 until the count is read
+  int64_t FNameLeft = 0;
+  bool FIndexRead = false;
+};
+
+// The zlib stream at source's position inflated as a storage file (TsdInflatedStorage).
+std::unique_ptr<TSpillStream> InflateStorage(TStream& source, int64_t cap);
 
 }  // namespace orv

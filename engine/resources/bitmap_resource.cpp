@@ -1,5 +1,7 @@
 #include "engine/resources/bitmap_resource.h"
 
+#include <filesystem>
+
 #include "engine/io/raster_formats.h"
 
 namespace orv {
@@ -96,6 +98,29 @@ void TdtpBitmapResource::StoreObject() {
   filer.SetFormatExt(GetFileExt());
   filer.SetStream(&Stream());
   filer.SaveBitmap(bitmap);
+}
+
+bool ReadPictureFile(TdtpBitmapResource& scratch, TdtpResourceStorage storage, const std::string& fileName,
+                     float widthMM, float heightMM, float dpi, std::string& why) {
+  why.clear();
+  try {
+    scratch.SetStorage(storage);
+    scratch.LoadFromFile(fileName, widthMM, heightMM, dpi);
+    if (scratch.Stream().Size() == 0) {
+      std::error_code ec;
+      why = std::filesystem::is_regular_file(fileName, ec) ? EmptyPictureFileText : "File does not exist: " + fileName;
+      return false;
+    }
+    const TdtpBitmapAccess picture = scratch.Bitmap();
+    if (!picture || picture->Empty()) {
+      why = EmptyPictureFileText;
+      return false;
+    }
+  } catch (const Exception& e) {
+    why = e.Message();
+    return false;
+  }
+  return true;
 }
 
 void TdtpBitmapResource::ResourceFileLookup() {

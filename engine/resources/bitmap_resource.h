@@ -60,4 +60,15 @@ private:
   TBitmap32* DecodedBitmap(TdtpResourceUse& use);
 };
 
+// Why a picture file that holds no bytes gives no picture.
+inline constexpr const char* EmptyPictureFileText = "The file is empty";
+
+// Reads the file into scratch (given the storage kind of the resource it is meant for)
+// and decodes it, so that a file that gives no picture costs its target nothing: false
+// with the reader's reason in why ("Unknown picture format", "Damaged JPEG picture: ...",
+// EmptyPictureFileText) otherwise. The target then takes it with TakeLoadedFile, read and
+// decoded once.
+bool ReadPictureFile(TdtpBitmapResource& scratch, TdtpResourceStorage storage, const std::string& fileName,
+                     float widthMM, float heightMM, float dpi, std::string& why);
+
 }  // namespace orv

@@ -101,6 +101,19 @@ void TMapStream::Swap(TMapStream& other) {
   ++other.FGeneration;
 }
 
+std::pair<uint8_t*, size_t> TMapStream::Piece(int64_t offset) {
+  if (offset < 0 || offset >= FSize) return {nullptr, 0};
+  ++FGeneration;  // the caller writes through it
+  const int64_t inBlock = offset % FBlockSize;
+  return {FBlocks[static_cast<size_t>(offset / FBlockSize)].get() + inBlock,
+          static_cast<size_t>(std::min(FBlockSize - inBlock, FSize - offset))};
+}
+
+void TMapStream::ForEachPiece(const std::function<void(const uint8_t* data, size_t count)>& piece) const {
+  for (int64_t at = 0; at < FSize; at += FBlockSize)
+    piece(FBlocks[static_cast<size_t>(at / FBlockSize)].get(), static_cast<size_t>(std::min(FBlockSize, FSize - at)));
+}
+
 std::vector<uint8_t> TMapStream::Bytes() const {
   std::vector<uint8_t> out(static_cast<size_t>(FSize));
   for (int64_t at = 0; at < FSize; at += FBlockSize)

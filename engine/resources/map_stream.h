@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/stream.h"
@@ -36,6 +38,13 @@ public:
   int64_t Generation() const { return FGeneration; }
   // Exchanges the bytes (and positions) of two streams without copying a block.
   void Swap(TMapStream& other);
+  // Takes size bytes without clearing the new ones, for a writer that fills each of
+  // them through Piece before anything reads them.
+  void SetSizeUnfilled(int64_t size) { Resize(size, false); }
+  // The bytes from offset on as far as its block goes (up to the end).
+  std::pair<uint8_t*, size_t> Piece(int64_t offset);
+  // The bytes block by block, in order, without a copy.
+  void ForEachPiece(const std::function<void(const uint8_t* data, size_t count)>& piece) const;
 
 private:
   void Resize(int64_t newSize, bool clearNew);  // SetSize, the new bytes cleared or left to the caller

@@ -706,7 +706,14 @@ void TdtpResource::WriteResourceXml(TXmlNode node) {
         TXmlNode data = node.NodeFindOrCreate("Data");
         data.WriteInteger("Size", FStream.Size());
         data.WriteString("Filter", "Base64");
-        data.NodeFindOrCreate("Buffer").BufferWrite(FStream.Bytes());
+        // The text is made from the blocks themselves: where the document defers its
+        // buffers, only when the page is written, straight into the file.
+        TMapStream* stream = &FStream;
+        const int64_t generation = FStream.Generation();
+        data.NodeFindOrCreate("Buffer").BufferWrite(size_t(FStream.Size()), [stream, generation](const auto& piece) {
+          if (stream->Generation() != generation) throw EResourceError("A picture changed while it was being saved");
+          stream->ForEachPiece(piece);
+        });
         // Bytes of an External resource are not at home yet: they stay marked.
         if (FStorage == TdtpResourceStorage::rsEmbedded) FStreamModified = false;
       }
@@ -732,23 +739,48 @@ void TdtpResource::ReadEmbeddedData(TXmlNode data) {
   const bool binHex = filter == "BinHex";
   if (!binHex && filter != "Base64" && !data.NodeByName("Filter").IsNull())
     throw EResourceError("Unsupported binary encoding");
-  std::vector<uint8_t> bytes;
-  const std::string text = data.ReadString("Buffer", "");
-  if (binHex) {
-    bytes = DecodeBinHex(text);
-  } else {
-    try {
-      bytes = DecodeBase64(text);
-    } catch (const EConvertError&) {
-      throw EResourceError("Damaged embedded data");
-    }
-  }
   // Only bytes that are there, and exactly as many as the element says: a cut or
   // padded buffer is refused whole rather than decoded into a broken picture.
-  if (int64_t(bytes.size()) != size)
-    throw EResourceError("Embedded data holds " + std::to_string(bytes.size()) + " bytes, its size says " +
-                         std::to_string(size));
-  FStream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+  auto mismatch = [size](int64_t held) {
+    return EResourceError("Embedded data holds " + std::to_string(held) + " bytes, its size says " +
+                          std::to_string(size));
+  };
+  if (binHex) {
+    const std::vector<uint8_t> bytes = DecodeBinHex(data.ReadString("Buffer", ""));
+    if (int64_t(bytes.size()) != size) throw mismatch(int64_t(bytes.size()));
+    FStream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+    FStream.SetPosition(0);
+    return;
+  }
+  // Decoded from the text where the parser left it into the stream's own blocks, which
+  // are taken once for the size the element gives: no copy of the text, none of the
+  // bytes. A size the text cannot hold is not taken at all.
+  std::string_view text = data.NodeByName("Buffer").ValueView();
+  TBase64Decoder decoder;
+  auto countRest = [&] {
+    uint8_t scratch[4096];
+    int64_t n = 0;
+    while (!text.empty()) n += int64_t(decoder.Decode(text, scratch, sizeof scratch));
+    return n;
+  };
+  int64_t held = 0;
+  try {
+    if (uint64_t(size) > Base64MaxBytes(text.size())) {
+      held = countRest();
+    } else {
+      FStream.SetSizeUnfilled(size);
+      while (held < size) {
+        const auto [into, room] = FStream.Piece(held);
+        const size_t written = decoder.Decode(text, into, room);
+        held += int64_t(written);
+        if (written < room) break;
+      }
+      if (held == size) held += countRest();
+    }
+  } catch (const EConvertError&) {
+    throw EResourceError("Damaged embedded data");
+  }
+  if (held != size) throw mismatch(held);
   FStream.SetPosition(0);
 }
 

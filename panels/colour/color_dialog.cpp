@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QValidator>
 
@@ -76,8 +78,11 @@ bool TsColorDialogEx::Execute() {
   if (FHost) FHost->Translate(&form, "TsColorDialogFormEx");
   FForm = &form;
   form.setResult(QDialog::Rejected);
-  // Its Help waits for the program's help command; until then no run shows it.
-  form.sBitBtn5->setVisible(false);
+  // Help opens the program's help page, for callers that ask for the button.
+  form.sBitBtn5->setVisible((FOptions & cdShowHelp) != 0);
+  QObject::connect(form.sBitBtn5, &QPushButton::clicked, &form, [this] {
+    if (FHost) FHost->ShowHelp(FHelpContext);
+  });
   form.SetStartColor(FColor);
   form.OnShown = [this] {
     if (OnShow) OnShow();
@@ -166,6 +171,7 @@ TsColorDialogFormEx::TsColorDialogFormEx(const QString& programFolder, QWidget* 
   sEditHex->setValidator(new TUpperCase(sEditHex));
   sEditHex->setGeometry(200, 298, 72, 24);
   sEditHex->installEventFilter(this);
+  FitHexEdit(*sEditHex, 72);
 
   sBitBtn5 = new QPushButton("&Help", this);
   sBitBtn5->setObjectName("sBitBtn5");
@@ -365,7 +371,25 @@ bool HexKeyAllowed(const QString& text) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
+int FitHexEdit(QLineEdit& edit, int least) {
+  // As the line edit measures its own size hint: the text, the edit's two-pixel side
+  // margins and its text margins, grown by the style's frame and padding.
+  const QMargins margins = edit.textMargins();
+  const QSize text(edit.fontMetrics().horizontalAdvance(QStringLiteral("FFFFFF")) + 2 * 2 + margins.left() +
+                       margins.right() + 1,
+                   edit.height());
+  QStyleOptionFrame option;
+  option.initFrom(&edit);
+  option.lineWidth = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+  const int width = std::max(least, edit.style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, &edit).width());
+  if (width != edit.width()) edit.resize(width, edit.height());
+  return width;
+}
+
 bool TsColorDialogFormEx::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == sEditHex && (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange ||
+                              event->type() == QEvent::Polish))
+    FitHexEdit(*sEditHex, 72);
   if (watched == sEditHex && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (!key->matches(QKeySequence::Paste) && !key->matches(QKeySequence::Copy) && !HexKeyAllowed(key->text()))

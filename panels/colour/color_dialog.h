@@ -38,6 +38,10 @@ class TsColorDialogFormEx;
 // and delete (127); keys without a character always do.
 bool HexKeyAllowed(const QString& text);
 
+// Widens a hexadecimal colour edit, in its place, until six digits of its font show
+// whole inside its frame and padding; never narrower than least. Its width.
+int FitHexEdit(QLineEdit& edit, int least);
+
 class TsColorDialogEx {
 public:
   // host: the program's folder, its language and skin; none: the program's own folder,

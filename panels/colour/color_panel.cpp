@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QValidator>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -95,6 +96,7 @@ TsColorPanel::TsColorPanel(QWidget* parent) : QFrame(parent) {
   sSpeedButton1->setAutoRaise(true);
   sSpeedButton1->setIcon(QIcon(PickerCursorPicture()));
   sSpeedButton1->setToolTip("Pick a colour from the screen");
+  FitHexEdit();
 
   SelectedPanel = new QFrame(this);
   SelectedPanel->setObjectName("SelectedPanel");
@@ -155,7 +157,18 @@ void TsColorPanel::HexChanged(const QString& text) {
   MainPal->SetItemIndex(-1);
 }
 
+void TsColorPanel::FitHexEdit() {
+  if (!sSpeedButton1) return;
+  // Six digits show whole; the eyedropper gives way to a wider edit, within the panel.
+  const int right = sEditHex->x() + orv::FitHexEdit(*sEditHex, 48);
+  const int left = std::max(190, right + 2);
+  sSpeedButton1->setGeometry(left, 67, std::max(0, std::min(37, 231 - left)), 23);
+}
+
 bool TsColorPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == sEditHex && (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange ||
+                              event->type() == QEvent::Polish))
+    FitHexEdit();
   if (watched == sEditHex) {
     if (event->type() == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
@@ -178,12 +191,14 @@ void TsColorPanel::OpenDialog() {
   }
   dialog->SetColor(sColorSelect->ColorValue());
   TsColorDialogEx::SetRememberedPalette(GPanelPalette);
-  dialog->SetOptions(dialog->Options() & ~cdFullOpen);
+  dialog->SetOptions((dialog->Options() & ~cdFullOpen) | (own ? uint32_t(cdShowHelp) : 0u));
   if (dialog->Execute()) {
     GPanelPalette = TsColorDialogEx::RememberedPalette();
     SetColor(dialog->Color());
     emit OnChange();
   }
+  own.reset();
+  emit OnDblClick();
 }
 
 void TsColorPanel::RunEyedropper() {

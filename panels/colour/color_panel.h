@@ -61,6 +61,8 @@ public:
 
 signals:
   void OnChange();
+  // After the dialog a double click on the hex edit opened, whatever it answered.
+  void OnDblClick();
   // The eyedropper is about to copy the screen; pending paints have run when it does.
   void pickStarted();
   // The eyedropper closed; picked is false after Escape.
@@ -74,6 +76,7 @@ private:
   void ApplyColor(TColor color, bool toBox);
   void HexChanged(const QString& text);
   void OpenDialog();
+  void FitHexEdit();
   void RunEyedropper();
 
   IPanelHost* FHost = nullptr;

@@ -46,6 +46,8 @@ bool TsColorSelectEx::RunDialog(TColor& value) {
   if (!dialog) {
     own = std::make_unique<TsColorDialogEx>(Host(), window());
     own->SetStandardDlg(FStandardDlg);
+    // The help page explains the dialog; a dialog of the owner's keeps its options.
+    own->SetOptions(own->Options() | cdShowHelp);
     dialog = own.get();
   }
   dialog->SetColor(value);

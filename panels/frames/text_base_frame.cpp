@@ -1,7 +1,6 @@
 #include "panels/frames/text_base_frame.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,6 +28,7 @@
 #include "panels/panel_host.h"
 #include "platform/rtl/exception.h"
 #include "platform/ui/canvas.h"
+#include "qtbridge/font_families.h"
 #include "shapes/text_base_shape.h"
 
 namespace orv {
@@ -305,7 +305,7 @@ TfrTextBaseShape::TfrTextBaseShape(IPanelHost& host, QWidget* parent) : TfrShape
                      },
                  .Record = erReplace});
 
-  FFamilies = QFontDatabase::families();
+  FFamilies = FontFamilies();
   FRecentFontsFile = host.SettingsFolder() + TRecentFonts::FileName;
   FRecentFonts.LoadFromFile(FRecentFontsFile);
   FillFontBox();

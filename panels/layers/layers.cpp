@@ -1,8 +1,10 @@
 #include "panels/layers/layers.h"
 
+#include <QAction>
 #include <QCursor>
 #include <QToolButton>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -26,6 +28,7 @@ TLayers::TLayers(QWidget* parent) : QFrame(parent) {
   setObjectName("Layers");
   setMinimumSize(100, 100);
   setFrameShape(QFrame::NoFrame);
+  setFocusPolicy(Qt::ClickFocus);
   auto* lines = new QVBoxLayout(this);
   lines->setContentsMargins(0, 0, 0, 0);
   lines->setSpacing(0);
@@ -170,6 +173,7 @@ void TLayers::ShowRowSelected(int index, bool selected) {
 void TLayers::RowClicked(TLayerComponent* row, Qt::KeyboardModifiers modifiers) {
   const int index = IndexOf(row);
   if (index < 0) return;
+  setFocus(Qt::MouseFocusReason);
   if (modifiers & Qt::ShiftModifier && row->Selected()) {
     UnselectRow(index);
     return;
@@ -200,6 +204,15 @@ void TLayers::PlaceButtonsPanel() {
   const QScrollBar* bar = FScrollBox->verticalScrollBar();
   const int width = kButtonsWidth + (bar->isVisibleTo(FScrollBox) ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0);
   FButtonsPanel->setGeometry(FHeader->width() - width, 0, width, kHeaderHeight);
+}
+
+void TLayers::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Delete && !(event->modifiers() & ~Qt::KeypadModifier) && FDeleteAction) {
+    if (FDeleteAction->isEnabled()) FDeleteAction->trigger();
+    event->accept();
+    return;
+  }
+  QFrame::keyPressEvent(event);
 }
 
 void TLayers::resizeEvent(QResizeEvent* event) {

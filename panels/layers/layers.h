@@ -1,7 +1,8 @@
 // The Layers panel: rows of 48 pixels in a scroll box under a 25 pixel header, whose
 // "ButtonsPanel" at the right holds the pictures of the three mark columns. The rows
 // are selected by clicks (Shift takes a selected row out again); the panel keeps the
-// selected rows in the order they were chosen.
+// selected rows in the order they were chosen. A click on a row gives the panel the
+// focus, so that Delete there deletes what the rows chose.
 #pragma once
 
 #include <QFrame>
@@ -74,6 +75,8 @@ signals:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Delete runs the delete action, as it does on the page.
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "panels/colour/color_select.h"
 #include "panels/panel_host.h"
@@ -325,11 +326,11 @@ void TRDWorkshop::BuildControls() {
     connect(FApply, &QAbstractButton::clicked, this, &TRDWorkshop::ApplySelection);
     connect(FInvert, &QAbstractButton::clicked, this, [this] {
       FMask.Invert();
-      FView->update();
+      ShowSelection();
     });
     connect(FDeselect, &QAbstractButton::clicked, this, [this] {
       FMask.Deselect();
-      FView->update();
+      ShowSelection();
     });
   }
 
@@ -569,7 +570,7 @@ void TRDWorkshop::ApplyInteraction() {
     FMask.Deselect();
     FView->unsetCursor();
   }
-  FView->update();
+  ShowSelection();
 }
 
 void TRDWorkshop::FillClicked() {
@@ -641,8 +642,18 @@ void TRDWorkshop::MouseDown(QPoint at, Qt::MouseButton button, Qt::KeyboardModif
     StartStroke(at);
     return;
   }
+  // A drawn selection is moved by its inside and resized by its handles.
+  if (const int grip = SelectionGripAt(at); grip >= 0) {
+    FGrip = grip;
+    FGripFrom = at;
+    FGripBounds = FSelectionBounds;
+    FGripMask.SetSize(FMask.Width(), FMask.Height());
+    FGripMask.PlaceFrom(FMask, FMask.Bounds());  // a copy the drag places again
+    return;
+  }
   // Selections.
   FSelecting = true;
+  ShowSelection(false);
   FSelectFrom = at;
   FLasso.assign(1, TPoint{at.x(), at.y()});
   if (state.Interaction == 3) {
@@ -659,6 +670,10 @@ void TRDWorkshop::MouseMove(QPoint at, Qt::MouseButtons buttons) {
   if (FStroke) {
     FStroke->LineTo(at.x(), at.y(), StrokeStep());
     ImageChanged(FStroke->Changed());
+    return;
+  }
+  if (FGrip >= 0) {
+    DragSelection(at);
     return;
   }
   if (!FSelecting) return;
@@ -681,12 +696,38 @@ void TRDWorkshop::MouseUp(QPoint at, Qt::MouseButton button) {
     EndStroke();
     return;
   }
+  if (FGrip >= 0) {
+    const int grip = std::exchange(FGrip, -1);
+    if (at == FGripFrom) {
+      FGripMask = {};
+      // A click inside without a drag is a click as ever: the wand selects anew there,
+      // the other selections go.
+      if (grip != 8) return;
+      if (WorkshopState().Interaction == 3) {
+        FMask.SelectWand(FLayer1, at.x(), at.y(), FToleranceEdit->value(), FContiguous->isChecked());
+        SelectionChanged();
+      } else {
+        FMask.Deselect();
+        ShowSelection();
+      }
+      return;
+    }
+    FGrip = grip;
+    DragSelection(at);
+    FGrip = -1;
+    FGripMask = {};
+    ShowSelection();
+    // A selection put somewhere else is applied there as a new one would be; its
+    // feathered edge came with it.
+    if (PressedTool() == 3 && PressedErase() != 3 && FAutoApply->isChecked()) ApplySelection();
+    return;
+  }
   if (!FSelecting) return;
   FSelecting = false;
   const int interaction = WorkshopState().Interaction;
   if (at == FSelectFrom && interaction != 2) {
     FMask.Deselect();  // a click without a drag removes the selection
-    FView->update();
+    ShowSelection();
     return;
   }
   const TRect r{FSelectFrom.x(), FSelectFrom.y(), at.x() + 1, at.y() + 1};
@@ -707,6 +748,48 @@ void TRDWorkshop::SelectionChanged() {
   const bool eraseSelection = tool == 3 && sub != 3;
   if (eraseSelection && FFeather2Edit->value() > 0) FMask.Feather(FFeather2Edit->value());
   if (eraseSelection && FAutoApply->isChecked()) ApplySelection();
+  ShowSelection();
+}
+
+void TRDWorkshop::ShowSelection(bool withHandles) {
+  FSelectionBounds = withHandles ? FMask.Bounds() : TRect{};
+  FView->SetSelectionBounds(FSelectionBounds);
+  FView->update();
+}
+
+int TRDWorkshop::SelectionGripAt(QPoint at) const {
+  const TRect& b = FSelectionBounds;
+  if (b.IsEmpty() || !FMask.HasSelection()) return -1;
+  // The handles lie on the bounds' edges: corners, and the middles of the sides.
+  const int reach = std::max(1, int(std::ceil(TWorkshopView::HandleReach * 100.0 / FView->Zoom())));
+  const int xs[3] = {b.Left, (b.Left + b.Right) / 2, b.Right}, ys[3] = {b.Top, (b.Top + b.Bottom) / 2, b.Bottom};
+  // Clockwise from the top left: the column and row of each handle.
+  static constexpr int kColumn[8] = {0, 1, 2, 2, 2, 1, 0, 0}, kRow[8] = {0, 0, 0, 1, 2, 2, 2, 1};
+  for (int h = 0; h < 8; ++h)
+    if (std::abs(at.x() - xs[kColumn[h]]) <= reach && std::abs(at.y() - ys[kRow[h]]) <= reach) return h;
+  const bool inside = at.x() >= 0 && at.y() >= 0 && at.x() < FMask.Width() && at.y() < FMask.Height() &&
+                      FMask.Value(at.x(), at.y()) > 0;
+  return inside ? 8 : -1;
+}
+
+void TRDWorkshop::DragSelection(QPoint at) {
+  const int dx = at.x() - FGripFrom.x(), dy = at.y() - FGripFrom.y();
+  TRect to = FGripBounds;
+  if (FGrip == 8) {
+    to = {to.Left + dx, to.Top + dy, to.Right + dx, to.Bottom + dy};
+  } else {
+    // The handle's edges follow the pointer; the others stay. An edge dragged over its
+    // opposite stops a pixel before it.
+    static constexpr int kColumn[8] = {0, 1, 2, 2, 2, 1, 0, 0}, kRow[8] = {0, 0, 0, 1, 2, 2, 2, 1};
+    if (kColumn[FGrip] == 0) to.Left = std::min(to.Left + dx, to.Right - 1);
+    if (kColumn[FGrip] == 2) to.Right = std::max(to.Right + dx, to.Left + 1);
+    if (kRow[FGrip] == 0) to.Top = std::min(to.Top + dy, to.Bottom - 1);
+    if (kRow[FGrip] == 2) to.Bottom = std::max(to.Bottom + dy, to.Top + 1);
+  }
+  FMask.PlaceFrom(FGripMask, to);
+  // The handles stay on the bounds placed, which may reach outside the picture.
+  FSelectionBounds = FMask.HasSelection() ? to : TRect{};
+  FView->SetSelectionBounds(FSelectionBounds);
   FView->update();
 }
 
@@ -739,6 +822,7 @@ TDabSettings TRDWorkshop::StrokeSettings() const {
   s.Strength = 80;
   s.Blend = s.Tool == rtPaint && FBlend->currentIndex() >= 0 ? static_cast<TPaintBlend>(FBlend->currentIndex()) : pbNormal;
   if (FBrushFromFile->isChecked() && !FBrushPicture.Empty()) s.Brush = BrushFromPicture(FBrushPicture, s.Radius);
+  s.RotateBrush = FRotateBrush->isChecked();
   return s;
 }
 

@@ -2,7 +2,8 @@
 // clone, erase, restore, the retouch brushes, paint and fill, with zoom, a navigator and
 // an undo history. The picture lies in layer 1 over a hidden 24-bit layer 0 of its size;
 // every tool works on layer 1. Dabs are painted on the user-interface thread as the
-// mouse moves; the idle flag still ignores a press while a stroke runs.
+// mouse moves; the idle flag still ignores a press while a stroke runs. A drawn
+// selection moves by a drag inside it and resizes by the handles on its bounds.
 #pragma once
 
 #include <QDialog>
@@ -104,6 +105,12 @@ private:
   void StartStroke(QPoint at);
   void EndStroke();
   void SelectionChanged();
+  // The selection's bounds with their handles in the view; none while one is drawn.
+  void ShowSelection(bool withHandles = true);
+  // What a press at a picture point takes of the drawn selection: handle 0 .. 7
+  // (clockwise from the top left corner), 8 for its inside (to move it), -1 neither.
+  int SelectionGripAt(QPoint at) const;
+  void DragSelection(QPoint at);
   void ApplySelection();
   void RedEyeApply();
   void FillClicked();
@@ -127,6 +134,13 @@ private:
   TPoint FCloneOffset{0, 0};
   std::unique_ptr<TDabSettings> FStrokeSettings;
   std::unique_ptr<TRetouchStroke> FStroke;
+  // A drawn selection being moved or resized: the part taken (see SelectionGripAt), the
+  // press, and the selection and its bounds as they were.
+  int FGrip = -1;
+  QPoint FGripFrom;
+  TRect FGripBounds;
+  TSelectionMask FGripMask;
+  TRect FSelectionBounds;  // what the view shows, empty without a selection
   // A selection being drawn: its first corner or its lasso points.
   bool FSelecting = false;
   QPoint FSelectFrom;

@@ -91,6 +91,29 @@ void TWorkshopView::paintEvent(QPaintEvent* event) {
     }
     painter.drawImage(target, tint);
   }
+  if (!FSelectionBounds.IsEmpty()) {
+    const QRectF frame(PictureToView(QPointF(FSelectionBounds.Left, FSelectionBounds.Top)),
+                       PictureToView(QPointF(FSelectionBounds.Right, FSelectionBounds.Bottom)));
+    painter.setPen(QPen(Qt::white, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(frame);
+    painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+    painter.drawRect(frame);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::white);
+    const double xs[] = {frame.left(), frame.center().x(), frame.right()};
+    const double ys[] = {frame.top(), frame.center().y(), frame.bottom()};
+    for (double y : ys)
+      for (double x : xs)
+        if (x != xs[1] || y != ys[1])
+          painter.drawRect(QRectF(x - HandleReach, y - HandleReach, 2 * HandleReach, 2 * HandleReach));
+  }
+}
+
+void TWorkshopView::SetSelectionBounds(const TRect& bounds) {
+  if (bounds == FSelectionBounds) return;
+  FSelectionBounds = bounds;
+  update();
 }
 
 void TWorkshopView::mousePressEvent(QMouseEvent* event) {

@@ -25,6 +25,10 @@ public:
   // The picture and mask are the workshop's and must outlive the view (or be unset).
   void SetPicture(TBitmap32* picture);
   void SetMask(const TSelectionMask* mask) { FMask = mask; update(); }
+  // The selection's bounds in picture pixels, framed with eight handles; empty for none.
+  void SetSelectionBounds(const TRect& bounds);
+  // Half a handle's side in view pixels: a press that near a handle takes it.
+  static constexpr int HandleReach = 4;
   // Per cent, 25 .. 1000.
   void SetZoom(int percent);
   int Zoom() const { return FZoom; }
@@ -54,6 +58,7 @@ private:
 
   TBitmap32* FPicture = nullptr;
   const TSelectionMask* FMask = nullptr;
+  TRect FSelectionBounds;
   int FZoom = 100;
 };
 

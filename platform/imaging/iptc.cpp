@@ -17,9 +17,22 @@ const char* const KeywordsKey = "Iptc.Application2.Keywords";
 const char* const CharsetKey = "Iptc.Envelope.CharacterSet";
 const char* const Utf8Charset = "\x1B%G";  // ISO 2022 escape for UTF-8
 
+// Once, before any reading: pictures are read on several threads at once (the index
+// reads files on the row workers), and the XMP parser registers the namespaces a packet
+// names, which is safe across threads only under a lock given at its initialisation.
 void QuietExiv2() {
   static std::once_flag once;
-  std::call_once(once, [] { Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute); });
+  std::call_once(once, [] {
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    static std::mutex xmpLock;
+    Exiv2::XmpParser::initialize(
+        [](void* data, bool lock) {
+          auto* m = static_cast<std::mutex*>(data);
+          if (lock) m->lock();
+          else m->unlock();
+        },
+        &xmpLock);
+  });
 }
 
 // exiv2 0.27 hands images out in its own owning pointer; auto keeps us off its

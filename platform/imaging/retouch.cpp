@@ -282,6 +282,29 @@ void TSelectionMask::Invert() {
 
 void TSelectionMask::Deselect() { FActive = false; }
 
+void TSelectionMask::PlaceFrom(const TSelectionMask& source, const TRect& to) {
+  const TRect from = source.Bounds();
+  const TRect target{std::min(to.Left, to.Right), std::min(to.Top, to.Bottom), std::max(to.Left, to.Right),
+                     std::max(to.Top, to.Bottom)};
+  if (from.IsEmpty() || target.IsEmpty() || source.Width() != FWidth || source.Height() != FHeight) {
+    Deselect();
+    return;
+  }
+  Activate();
+  const TRect visible = IntersectOf(target, TRect{0, 0, FWidth, FHeight});
+  if (visible.IsEmpty()) return;
+  const int64_t tw = target.Width(), th = target.Height(), fw = from.Width(), fh = from.Height();
+  std::vector<int32_t> columns(size_t(visible.Width()));
+  for (int32_t x = visible.Left; x < visible.Right; ++x)
+    columns[size_t(x - visible.Left)] = from.Left + int32_t(((x - target.Left) * 2 + 1) * fw / (2 * tw));
+  for (int32_t y = visible.Top; y < visible.Bottom; ++y) {
+    const int32_t sy = from.Top + int32_t(((y - target.Top) * 2 + 1) * fh / (2 * th));
+    const uint8_t* in = source.FMask.ScanLine(sy);
+    uint8_t* out = FMask.ScanLine(y);
+    for (int32_t x = visible.Left; x < visible.Right; ++x) out[x] = in[columns[size_t(x - visible.Left)]];
+  }
+}
+
 TRect RemoveRedEye(TBitmap32& picture, const TSelectionMask& mask) {
   TRect changed;
   if (!mask.HasSelection() || mask.Width() != picture.Width() || mask.Height() != picture.Height()) return changed;
@@ -404,19 +427,40 @@ TRetouchStroke::TRetouchStroke(TBitmap32& picture, const TDabSettings& settings,
     : FPicture(picture), FSettings(settings), FStart(start), FSource(source), FSourceOffset(sourceOffset) {
   const int r = std::clamp(settings.Radius, 1, 200);
   FCoverageSize = 2 * r + 1;
+  BuildCoverage(0);
+  if (settings.PaintOnce) {
+    FBase.Assign(picture);
+    FWeights.SetSize(picture.Width(), picture.Height());
+  }
+}
+
+void TRetouchStroke::BuildCoverage(double angle) {
+  const TDabSettings& settings = FSettings;
+  const int r = (FCoverageSize - 1) / 2;
   FCoverage.assign(size_t(FCoverageSize) * FCoverageSize, 0);
   FSpans.assign(size_t(FCoverageSize), TSpan{});
   const int weightScale = 255 - std::clamp(settings.Transparency, 0, 255);
-  const bool brush = settings.Brush.Width() > 0 && settings.Brush.Height() > 0;
+  const TByteMap& picture = settings.Brush;
+  const int bw = picture.Width(), bh = picture.Height();
+  const bool brush = bw > 0 && bh > 0;
+  const bool turned = brush && angle != 0;
+  const double c = std::cos(angle), s = std::sin(angle);
+  // A hair above each pixel's edge, so that a quarter turn, whose sine and cosine are
+  // not exact, lands on the pixels an exact one does.
+  constexpr double kEdge = 1e-6;
   for (int dy = -r; dy <= r; ++dy) {
     uint8_t* row = FCoverage.data() + size_t(dy + r) * FCoverageSize;
     TSpan& span = FSpans[size_t(dy + r)];
     for (int dx = -r; dx <= r; ++dx) {
-      int cov;
-      if (brush) {
-        // the brush picture spans [-r, r) around the centre
-        const int bx = (dx + r) * settings.Brush.Width() / (2 * r), by = (dy + r) * settings.Brush.Height() / (2 * r);
-        cov = (bx < settings.Brush.Width() && by < settings.Brush.Height()) ? settings.Brush.Value(bx, by) : 0;
+      int cov = 0;
+      if (turned) {
+        // the brush picture spans [-r, r) around the centre, read back through the turn
+        const double u = dx * c + dy * s, v = -dx * s + dy * c;
+        const int bx = int(std::floor((u + r) * bw / (2 * r) + kEdge)), by = int(std::floor((v + r) * bh / (2 * r) + kEdge));
+        cov = (bx >= 0 && by >= 0 && bx < bw && by < bh) ? picture.Value(bx, by) : 0;
+      } else if (brush) {
+        const int bx = (dx + r) * bw / (2 * r), by = (dy + r) * bh / (2 * r);
+        cov = (bx < bw && by < bh) ? picture.Value(bx, by) : 0;
       } else {
         cov = RoundDabCoverage(std::sqrt(double(dx * dx + dy * dy)), r, settings.Feather);
       }
@@ -427,10 +471,15 @@ TRetouchStroke::TRetouchStroke(TBitmap32& picture, const TDabSettings& settings,
       span.End = int16_t(dx + r + 1);
     }
   }
-  if (settings.PaintOnce) {
-    FBase.Assign(picture);
-    FWeights.SetSize(picture.Width(), picture.Height());
-  }
+  FBrushAngle = angle;
+}
+
+void TRetouchStroke::TurnBrush(double angle) {
+  if (!FSettings.RotateBrush || FSettings.Brush.Width() <= 0 || FSettings.Brush.Height() <= 0) return;
+  // Below a tenth of a degree the dab looks the same: its coverage is kept.
+  constexpr double kSameTurn = 0.1 * 3.14159265358979323846 / 180;
+  if (std::fabs(std::remainder(angle - FBrushAngle, 2 * 3.14159265358979323846)) < kSameTurn) return;
+  BuildCoverage(angle);
 }
 
 TColor32 TRetouchStroke::ToolPixel(TColor32 c, int32_t x, int32_t y, const TBitmap32& from, TPoint fromOffset) const {
@@ -547,6 +596,7 @@ void TRetouchStroke::LineTo(int32_t x, int32_t y, int step) {
   }
   const double dx = x - FLastX, dy = y - FLastY;
   const double len = std::hypot(dx, dy);
+  if (len > 0) TurnBrush(std::atan2(dy, dx));
   double at = step - FCarry;  // distance along this segment of the next dab
   while (at <= len) {
     Dab(static_cast<int32_t>(std::lround(FLastX + dx * at / len)), static_cast<int32_t>(std::lround(FLastY + dy * at / len)));

@@ -59,6 +59,12 @@ public:
   void SelectLasso(const std::vector<TPoint>& points);
   void SelectWand(const TBitmap32& picture, int32_t x, int32_t y, int tolerancePercent, bool contiguous);
 
+  // Moves or resizes a drawn selection: this becomes source's selection with source's
+  // bounds stretched onto to (the nearest source pixel for each pixel, so a move
+  // keeps every value); what falls outside the picture is cut off. Both masks have the
+  // picture's size; source without a selection, or an empty to, leaves none.
+  void PlaceFrom(const TSelectionMask& source, const TRect& to);
+
   // Softens the edge: a box blur of radius pixels, run twice (a tent), over the mask.
   void Feather(int radius);
   // 255 - value everywhere; an empty selection becomes the whole picture.
@@ -131,6 +137,9 @@ struct TDabSettings {
   // The brush picture's weights, 2 x Radius square (see BrushFromPicture); empty for
   // the round brush.
   TByteMap Brush;
+  // With a brush picture: each dab turns the picture to the stroke's direction, as it
+  // stands for a stroke to the right (the round brush looks the same either way).
+  bool RotateBrush = false;
 };
 
 // The coverage of a dab at distance d from its centre, round brush: 255 inside
@@ -154,6 +163,12 @@ TByteMap BrushFromPicture(const TBitmap32& picture, int radius);
 // With PaintOnce the stroke keeps the picture it started on and the largest weight each
 // pixel got so far; a pixel is then always the start pixel mixed by that weight, so
 // dabs that overlap along a line do not build up.
+//
+// A turned brush: a dab's coverage at (dx, dy) from its centre is the brush picture's at
+// (dx cos a + dy sin a, -dx sin a + dy cos a), a the direction of the line the dab lies
+// on (0 to the right, a quarter turn down), the picture's nearest pixel. The first dab
+// of a stroke, before it has a direction, is unturned; later ones keep the last
+// direction where the pointer did not move.
 class TRetouchStroke {
 public:
   // picture: what the dabs change; start: the picture as the workshop opened (restore);
@@ -171,8 +186,15 @@ public:
   // Everything the stroke changed so far.
   const TRect& Changed() const { return FChanged; }
 
+  // The direction the brush is turned to now, radians.
+  double BrushAngle() const { return FBrushAngle; }
+
 private:
   TColor32 ToolPixel(TColor32 c, int32_t x, int32_t y, const TBitmap32& from, TPoint fromOffset) const;
+  // The dab's coverage and its rows' spans for the brush turned by angle.
+  void BuildCoverage(double angle);
+  // Turns the brush to angle before the next dab, where it turns at all.
+  void TurnBrush(double angle);
 
   TBitmap32& FPicture;
   const TDabSettings& FSettings;
@@ -190,6 +212,7 @@ private:
   };
   std::vector<TSpan> FSpans;
   bool FHasLast = false;
+  double FBrushAngle = 0;
   double FLastX = 0, FLastY = 0;
   double FCarry = 0;
   TRect FChanged{0, 0, 0, 0};

@@ -1066,8 +1066,12 @@ struct TMetafilePlayer::TImpl {
   }
 
   // The pair as one bitmap: its colour is what the two raster operations leave on white
-  // paper, its alpha the mask's grey, taken the way round under which the mask's clear
-  // part leaves the paper white (both orders and both polarities occur).
+  // paper, its alpha the mask's grey. The mask's own operation says which way round the
+  // grey reads, as it does on a real device: painted in (SRCPAINT), black leaves the paper
+  // and white covers it; anded in (SRCAND), the reverse. Guessing from the pixels fails on
+  // a soft shadow or a fading gradient, whose mask never reaches full cover while its
+  // image stays black or coloured out to the faint edge: read the wrong way, the faint
+  // edge became solid.
   void PairBlit(const TBlit& first, const TBlit& second) {
     if (first.W == 0 || first.H == 0) return;
     const TArrayOfArrayOfFloatPoint quad{
@@ -1100,19 +1104,7 @@ struct TMetafilePlayer::TImpl {
       onWhite = d;
       return true;
     };
-    // Which way round: count, on a sparse grid, the pixels each reading calls clear but
-    // the paper does not show white.
-    int64_t wrongDirect = 0, wrongInverse = 0;
-    const int32_t step = std::max(1, std::min(box.Width(), box.Height()) / 64);
-    for (int32_t py = box.Top; py < box.Bottom; py += step)
-      for (int32_t px = box.Left; px < box.Right; px += step) {
-        uint32_t w, g;
-        if (!sample(px, py, w, g)) continue;
-        const bool white = ((w >> 16) & 255) >= 240 && ((w >> 8) & 255) >= 240 && (w & 255) >= 240;
-        if (g <= 8 && !white) ++wrongDirect;
-        if (g >= 247 && !white) ++wrongInverse;
-      }
-    const bool direct = wrongDirect != wrongInverse ? wrongDirect < wrongInverse : ((mask.Rop >> 16) & 0xFF) == 0xEE;
+    const bool direct = ((mask.Rop >> 16) & 0xFF) == 0xEE;
     for (int32_t py = box.Top; py < box.Bottom; ++py) {
       TColor32* dst = Target.ScanLine(py);
       const uint8_t* clip = S.ClipMask ? S.ClipMask->ScanLine(py) : nullptr;

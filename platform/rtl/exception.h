@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace orv {
 
@@ -21,9 +22,22 @@ public:
 
 ORV_DECLARE_EXCEPTION(EStreamError, Exception)
 ORV_DECLARE_EXCEPTION(EReadError, EStreamError)
-ORV_DECLARE_EXCEPTION(EWriteError, EStreamError)
 ORV_DECLARE_EXCEPTION(EFOpenError, EStreamError)
 ORV_DECLARE_EXCEPTION(EFCreateError, EStreamError)
+
+// A write the system refused. The message names the file written; Reason() is the
+// system's own word for why ("No space left on device"), empty when there is none, so
+// that whoever wrote through a temporary file can name the user's file with it.
+class EWriteError : public EStreamError {
+public:
+  explicit EWriteError(const std::string& message, std::string reason = {})
+      : EStreamError(message), FReason(std::move(reason)) {}
+  const std::string& Reason() const { return FReason; }
+
+private:
+  std::string FReason;
+};
+
 ORV_DECLARE_EXCEPTION(EOutOfMemory, Exception)
 ORV_DECLARE_EXCEPTION(EConvertError, Exception)
 ORV_DECLARE_EXCEPTION(EListError, Exception)

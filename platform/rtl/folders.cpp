@@ -1,7 +1,9 @@
 #include "platform/rtl/folders.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <system_error>
 
 #include <sys/stat.h>
 
@@ -28,6 +30,22 @@ bool MatchesMask(const std::string& name, const std::string& mask) {
   }
   while (m < mask.size() && mask[m] == '*') ++m;
   return m == mask.size();
+}
+
+std::string NearestExistingFolder(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!folder.empty()) {
+    fs::path p = fs::absolute(fs::path(folder), ec);
+    if (!ec) {
+      // The root is no place to start a dialog in: home comes before it.
+      for (p = p.lexically_normal(); !p.empty() && p != p.root_path(); p = p.parent_path())
+        if (fs::is_directory(p, ec)) return WithoutTrailingSlash(p.string());
+    }
+  }
+  const char* home = std::getenv("HOME");
+  if (home && *home && fs::is_directory(home, ec)) return WithoutTrailingSlash(home);
+  return "/";
 }
 
 void ListSubFolders(const std::string& folder, const std::string& mask, std::vector<std::string>& names) {

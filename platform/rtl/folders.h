@@ -21,6 +21,13 @@ bool MatchesMask(const std::string& name, const std::string& mask);
 std::string WithTrailingSlash(std::string folder);
 std::string WithoutTrailingSlash(std::string folder);
 
+// The folder itself when it exists, else its nearest parent that does (a relative one
+// taken from the working folder), short of the root; $HOME, or "/", when none does or
+// folder is empty. A
+// dialog opened on a folder that went away starts there, so that it never takes the
+// folder's last part for a file name.
+std::string NearestExistingFolder(const std::string& folder);
+
 // Appends, in name order, the name (without its folder) of every folder inside folder
 // that matches mask and does not begin with "."; a link to a folder counts as a folder.
 // A folder that is missing or cannot be read adds nothing.

@@ -62,10 +62,21 @@ int64_t TBufferStream<Container>::Read(void* buffer, int64_t count) {
 template <typename Container>
 int64_t TBufferStream<Container>::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
-  if (FPosition + count > Size()) FData.resize(static_cast<size_t>(FPosition + count));
-  std::memcpy(FData.data() + FPosition, buffer, static_cast<size_t>(count));
+  const auto* bytes = static_cast<const typename Container::value_type*>(buffer);
+  // A write after a seek past the end leaves a gap that reads as zeros.
+  if (FPosition > Size()) FData.resize(static_cast<size_t>(FPosition));
+  // Over what is there, then appended: the container grows geometrically and the new
+  // bytes are written once, never cleared first.
+  const int64_t over = std::min(count, Size() - FPosition);
+  if (over > 0) std::memcpy(FData.data() + FPosition, bytes, static_cast<size_t>(over));
+  if (over < count) FData.insert(FData.end(), bytes + over, bytes + count);
   FPosition += count;
   return count;
+}
+
+template <typename Container>
+void TBufferStream<Container>::Reserve(int64_t size) {
+  if (size > 0) FData.reserve(static_cast<size_t>(size));
 }
 
 template <typename Container>
@@ -90,9 +101,18 @@ template class TBufferStream<std::string>;
 
 void TMemoryStream::LoadFromStream(TStream& source) {
   source.SetPosition(0);
-  FData.assign(static_cast<size_t>(source.Size()), 0);
-  source.ReadBuffer(FData.data(), Size());
+  const int64_t size = source.Size();
+  FData.clear();
   FPosition = 0;
+  // Reserved once and filled piece by piece, so no byte is cleared before it is read.
+  FData.reserve(static_cast<size_t>(std::max<int64_t>(size, 0)));
+  uint8_t chunk[64 * 1024];
+  for (int64_t left = size; left > 0;) {
+    const int64_t n = std::min<int64_t>(left, sizeof chunk);
+    source.ReadBuffer(chunk, n);
+    FData.insert(FData.end(), chunk, chunk + n);
+    left -= n;
+  }
 }
 
 void TMemoryStream::SaveToStream(TStream& target) const {
@@ -135,10 +155,18 @@ int64_t THandleStream::Write(const void* buffer, int64_t count) {
   while (FFd >= 0 && done < count) {
     const ssize_t n = ::write(FFd, p + done, static_cast<size_t>(count - done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    // The system's reason goes with the failure, a full disk as "No space left on
+    // device": a short count alone would lose it.
+    if (n < 0) RaiseWriteError(errno);
+    if (n == 0) RaiseWriteError(ENOSPC);
     done += n;
   }
   return done;
+}
+
+void THandleStream::RaiseWriteError(int error) const {
+  const std::string reason = std::strerror(error);
+  throw EWriteError("Cannot write file \"" + FFileName + "\". " + reason, reason);
 }
 
 int64_t THandleStream::Seek(int64_t offset, TSeekOrigin origin) {
@@ -149,21 +177,22 @@ int64_t THandleStream::Seek(int64_t offset, TSeekOrigin origin) {
 }
 
 void THandleStream::SetSize(int64_t newSize) {
-  if (newSize < 0 || FFd < 0 || ::ftruncate(FFd, newSize) != 0) throw EStreamError("Stream size error");
+  if (newSize < 0 || FFd < 0) throw EStreamError("Stream size error");
+  // Growing a file is writing it: past a size limit it fails as a write does.
+  if (::ftruncate(FFd, newSize) != 0) RaiseWriteError(errno);
   if (Position() > newSize) Seek(newSize, soBeginning);
 }
 
 void THandleStream::Flush() {
-  if (FFd < 0 || ::fsync(FFd) != 0)
-    throw EWriteError("Cannot write file \"" + FFileName + "\". " + std::strerror(errno));
+  if (FFd < 0) RaiseWriteError(EBADF);
+  if (::fsync(FFd) != 0) RaiseWriteError(errno);
 }
 
 void THandleStream::Close() {
   if (FFd < 0) return;
   const int fd = FFd;
   FFd = -1;
-  if (::close(fd) != 0 && errno != EINTR)
-    throw EWriteError("Cannot write file \"" + FFileName + "\". " + std::strerror(errno));
+  if (::close(fd) != 0 && errno != EINTR) RaiseWriteError(errno);
 }
 
 namespace {
@@ -194,27 +223,49 @@ int OpenFile(const std::string& fileName, TFileMode mode) {
 TFileStream::TFileStream(const std::string& fileName, TFileMode mode)
     : THandleStream(OpenFile(fileName, mode), fileName) {}
 
-void SaveBytesToFileSafely(const std::string& fileName, const uint8_t* data, size_t count) {
+EWriteError WriteFailure(const std::string& target, const std::exception& failure) {
+  const std::string head = "Cannot write file \"" + target + "\". ";
+  if (const auto* write = dynamic_cast<const EWriteError*>(&failure); write && !write->Reason().empty())
+    return EWriteError(head + write->Reason(), write->Reason());
+  const std::string message = failure.what();
+  if (message.find("\"" + target + "\"") != std::string::npos) return EWriteError(message);
+  return EWriteError(head + message);
+}
+
+void SaveToFileSafely(const std::string& fileName, const std::function<void(THandleStream&)>& write) {
   // The new file is made under a fresh name in the same folder (so the rename stays on
   // one file system), and only a complete, flushed file replaces the old one.
   std::string pattern = fileName + ".~XXXXXX";
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) throw EWriteError("Cannot write file \"" + fileName + "\". " + std::strerror(errno));
-  ::fchmod(fd, 0644);  // an ordinary document, not the private file mkstemp makes
+  if (fd < 0) {
+    const std::string reason = std::strerror(errno);
+    throw EWriteError("Cannot write file \"" + fileName + "\". " + reason, reason);
+  }
+  // A replaced file keeps its mode; a new one is an ordinary document, not the private
+  // file mkstemp makes.
+  struct stat old {};
+  ::fchmod(fd, ::stat(fileName.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
   try {
     THandleStream file(fd, pattern);
-    file.WriteBuffer(data, static_cast<int64_t>(count));
+    write(file);
     file.Flush();
     file.Close();
-  } catch (const Exception& e) {
+  } catch (const std::exception& e) {
     ::unlink(pattern.c_str());
-    throw EWriteError("Cannot write file \"" + fileName + "\". " + e.what());
+    throw WriteFailure(fileName, e);
+  } catch (...) {
+    ::unlink(pattern.c_str());
+    throw;
   }
   if (::rename(pattern.c_str(), fileName.c_str()) != 0) {
     const std::string reason = std::strerror(errno);
     ::unlink(pattern.c_str());
-    throw EWriteError("Cannot write file \"" + fileName + "\". " + reason);
+    throw EWriteError("Cannot write file \"" + fileName + "\". " + reason, reason);
   }
+}
+
+void SaveBytesToFileSafely(const std::string& fileName, const uint8_t* data, size_t count) {
+  SaveToFileSafely(fileName, [&](THandleStream& file) { file.WriteBuffer(data, static_cast<int64_t>(count)); });
 }
 
 }  // namespace orv

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,8 @@ public:
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t Size() override { return static_cast<int64_t>(FData.size()); }
   void SetSize(int64_t newSize) override;
+  // Room for size bytes, taken once, for a writer that knows how much is coming.
+  void Reserve(int64_t size);
 
 protected:
   Container FData;
@@ -101,8 +105,11 @@ public:
   THandleStream& operator=(const THandleStream&) = delete;
 
   int64_t Read(void* buffer, int64_t count) override;
+  // Writes all count bytes or raises EWriteError naming the file, with the system's
+  // reason (a full disk, a file past its size limit) as its Reason().
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  // Raises EWriteError as Write does when the system refuses the size.
   void SetSize(int64_t newSize) override;
   // Pushes written bytes to the disk; raises EWriteError when the system reports a failure.
   void Flush();
@@ -113,6 +120,8 @@ public:
   int Handle() const { return FFd; }
 
 private:
+  [[noreturn]] void RaiseWriteError(int error) const;
+
   int FFd = -1;
   std::string FFileName;
 };
@@ -125,8 +134,17 @@ public:
   TFileStream(const std::string& fileName, TFileMode mode);
 };
 
-// Writes bytes to a new file beside fileName and renames it over fileName, so that a
-// failure never costs the previous file. Raises EWriteError (the old file stays).
+// A failure to write target as its user is told it: "Cannot write file "target". "
+// with the system's reason where the failure carries one (the temporary file the write
+// went to is not the user's), else the failure's own message, prefixed unless it names
+// target already.
+EWriteError WriteFailure(const std::string& target, const std::exception& failure);
+
+// Hands write a new file beside fileName and renames it over fileName once write
+// returned and the bytes are on the disk, so that a failure never costs the previous
+// file. Raises EWriteError from WriteFailure (the old file stays, no new one is left).
+void SaveToFileSafely(const std::string& fileName, const std::function<void(THandleStream&)>& write);
+// The same for bytes held in memory.
 void SaveBytesToFileSafely(const std::string& fileName, const uint8_t* data, size_t count);
 
 }  // namespace orv

@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <limits>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -164,9 +166,26 @@ void ZlibCompress(TStream& source, TStream& target, int level) {
 
 // ---- inflate -------------------------------------------------------------
 
-std::unique_ptr<TSpillStream> ZlibInflate(TStream& source, int64_t cap) {
+namespace {
+
+std::atomic<int64_t> gBytesInflated{0};
+
+// Everything, into a stream that spills.
+class TSpillSink : public TInflateSink {
+public:
+  int64_t Room() override { return std::numeric_limits<int64_t>::max(); }
+  void Take(const uint8_t* data, int64_t count) override { Result->WriteBuffer(data, count); }
+  std::unique_ptr<TSpillStream> Result = std::make_unique<TSpillStream>();
+};
+
+}  // namespace
+
+EZlibError ZlibCapError(int64_t cap) { return EZlibError("Decompressed data exceeds " + IntToStr(cap) + " bytes"); }
+
+int64_t ZlibBytesInflated() { return gBytesInflated; }
+
+int64_t ZlibInflate(TStream& source, TInflateSink& sink, int64_t cap) {
   if (cap < 0) throw EInvalidArgument("Negative limit of decompressed data");
-  auto result = std::make_unique<TSpillStream>();
   z_stream z{};
   if (inflateInit(&z) != Z_OK) throw EOutOfMemory("Out of memory");
   struct TEnd {
@@ -176,6 +195,8 @@ std::unique_ptr<TSpillStream> ZlibInflate(TStream& source, int64_t cap) {
   std::vector<uint8_t> in(64 * 1024), out(kChunk);
   int64_t total = 0;
   for (;;) {
+    const int64_t room = sink.Room();
+    if (room <= 0) return total;
     if (z.avail_in == 0) {
       const int64_t n = source.Read(in.data(), static_cast<int64_t>(in.size()));
       if (n <= 0) Damaged();  // the data ends before the stream does
@@ -185,18 +206,18 @@ std::unique_ptr<TSpillStream> ZlibInflate(TStream& source, int64_t cap) {
     // Room for one byte past the cap at most: that byte is how a stream over the cap
     // shows, and it is never written.
     z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(std::min<int64_t>(static_cast<int64_t>(out.size()), cap - total + 1));
+    z.avail_out = static_cast<uInt>(std::min({static_cast<int64_t>(out.size()), room, cap - total + 1}));
     const int ret = inflate(&z, Z_NO_FLUSH);
     const int64_t produced = static_cast<int64_t>(z.next_out - out.data());
-    if (total + produced > cap) throw EZlibError("Decompressed data exceeds " + IntToStr(cap) + " bytes");
-    result->WriteBuffer(out.data(), produced);
+    gBytesInflated += produced;
+    if (total + produced > cap) throw ZlibCapError(cap);
+    if (produced > 0) sink.Take(out.data(), produced);
     total += produced;
     switch (ret) {
       case Z_STREAM_END:
         // What follows the stream belongs to whoever reads on.
         if (z.avail_in > 0) source.Seek(-static_cast<int64_t>(z.avail_in), soCurrent);
-        result->SetPosition(0);
-        return result;
+        return total;
       case Z_OK:
       case Z_BUF_ERROR:  // no progress without more input: the next round reads it
         break;
@@ -204,6 +225,27 @@ std::unique_ptr<TSpillStream> ZlibInflate(TStream& source, int64_t cap) {
       default: Damaged();  // Z_DATA_ERROR, Z_NEED_DICT, Z_STREAM_ERROR
     }
   }
+}
+
+std::vector<uint8_t> ZlibInflateHead(TStream& source, size_t count) {
+  // Takes the first count bytes and then wants no more.
+  class THeadSink : public TInflateSink {
+  public:
+    explicit THeadSink(size_t count) : Count(count) { Head.reserve(count); }
+    int64_t Room() override { return static_cast<int64_t>(Count - Head.size()); }
+    void Take(const uint8_t* data, int64_t n) override { Head.insert(Head.end(), data, data + n); }
+    size_t Count;
+    std::vector<uint8_t> Head;
+  } sink(count);
+  ZlibInflate(source, sink, static_cast<int64_t>(count));
+  return std::move(sink.Head);
+}
+
+std::unique_ptr<TSpillStream> ZlibInflate(TStream& source, int64_t cap) {
+  TSpillSink sink;
+  ZlibInflate(source, sink, cap);
+  sink.Result->SetPosition(0);
+  return std::move(sink.Result);
 }
 
 std::unique_ptr<TSpillStream> ZlibInflate(const uint8_t* data, size_t size, int64_t cap) {

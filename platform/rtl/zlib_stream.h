@@ -28,8 +28,8 @@ public:
   TSpillStream& operator=(const TSpillStream&) = delete;
 
   int64_t Read(void* buffer, int64_t count) override;
-  // Raises EFCreateError when the temporary file cannot be made; a short write (a full
-  // disk) returns less than count, as a file does.
+  // Raises EFCreateError when the temporary file cannot be made, and EWriteError with
+  // the system's reason when it cannot be written (a full disk), as a file does.
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t Size() override;
@@ -64,5 +64,32 @@ void ZlibCompress(TStream& source, TStream& target, int level = ZlibDefaultLevel
 // part of it: source is left just past the end.
 std::unique_ptr<TSpillStream> ZlibInflate(TStream& source, int64_t cap);
 std::unique_ptr<TSpillStream> ZlibInflate(const uint8_t* data, size_t size, int64_t cap);
+
+// The first count bytes the zlib stream at source's position inflates to (all of them
+// when it holds fewer), the rest never inflated: what a packed file begins with. Raises
+// "Damaged compressed data" when those bytes cannot be had.
+std::vector<uint8_t> ZlibInflateHead(TStream& source, size_t count);
+
+// Where a reader that knows its format takes the inflated bytes: it says how many it
+// takes next, so that it sees its first bytes before any more are inflated, and when it
+// has all it wants, so that the rest of the stream is never inflated.
+class TInflateSink {
+public:
+  virtual ~TInflateSink() = default;
+  // The most bytes the next Take may bring; 0 once nothing more is wanted.
+  virtual int64_t Room() = 0;
+  // The next count bytes (1 .. Room()); may raise to refuse them.
+  virtual void Take(const uint8_t* data, int64_t count) = 0;
+};
+
+// Inflates as above into sink, stopping early once its Room is 0 (source is then left
+// somewhere inside the stream). Returns the bytes inflated.
+int64_t ZlibInflate(TStream& source, TInflateSink& sink, int64_t cap);
+
+// The error of output past cap, as the inflation raises it.
+EZlibError ZlibCapError(int64_t cap);
+
+// Every byte inflated by this process so far: what a refusal cost, for the tests.
+int64_t ZlibBytesInflated();
 
 }  // namespace orv

@@ -18,8 +18,10 @@ struct TFaceMatch {
 };
 
 // In config (nullptr: fontconfig's current one). family is a fontconfig name ("Sans:
-// bold" parses) when parseName is set, else taken as it stands. False when nothing
-// scalable matches.
+// bold" parses) when parseName is set, else taken as it stands. A family named
+// "Family [foundry]", as font lists tag a family that two foundries install, that is
+// no installed family of that whole name, is that family from that foundry (any
+// foundry's when that one has none). False when nothing scalable matches.
 bool MatchScalableFace(FcConfig* config, const std::string& family, bool parseName, bool bold, bool italic,
                        TFaceMatch& match);
 

@@ -15,6 +15,7 @@
 
 #include "platform/gfx/bitmap32.h"
 #include "platform/gfx/geometry.h"
+#include "platform/ui/printer_setup.h"
 
 namespace orv {
 
@@ -104,18 +105,23 @@ public:
   virtual std::optional<std::string> Execute(const TFolderDialogOptions& options) = 0;
 };
 
-enum TPrinterOrientation : uint8_t { poPortrait, poLandscape };
-
 // What the print dialog starts with and what the user confirmed.
 struct TPrintDialogSettings {
-  std::string Printer;   // empty: the system's default
+  std::string Printer;   // empty: the system's default; with PrintToFile, the file entry
   int Copies = 1;
+  bool Collate = true;
   int MinPage = 1, MaxPage = 1;   // the pages there are
   bool AllPages = true;           // else FromPage..ToPage
   int FromPage = 1, ToPage = 1;
   // Printing to a PDF file in place of a printer, and the file the user named for it.
   bool PrintToFile = false;
   std::string OutputFile;
+  // The printer's settings the dialog starts from (none: its driver's defaults); on
+  // return, those confirmed for the printer chosen, read back whole.
+  std::optional<TPrinterModeRecord> Mode;
+  // On return: whether the user saw the chosen printer's own driver choices (its
+  // properties); when not, Mode's choices are still the ones the dialog started with.
+  bool DriverChoicesShown = false;
 };
 
 class IPrintDialog {
@@ -125,11 +131,13 @@ public:
   virtual bool Execute(TPrintDialogSettings& settings) = 0;
 };
 
+// The driver's settings dialog of one printer: paper, orientation, two-sided printing,
+// colour, and the driver's own choices. It prints nothing.
 struct TPageSetupSettings {
-  std::string Printer;                       // empty: the system's default
-  std::string Paper;                         // a paper name ("A4", "Letter"); empty: the printer's own
-  float PaperWidth = 0, PaperHeight = 0;     // millimetres, upright; filled on return
-  TPrinterOrientation Orientation = poPortrait;
+  std::string Printer;        // the printer whose settings these are
+  bool PrintToFile = false;   // the file entry's, in place of a printer
+  TPrinterModeRecord Mode;    // its settings; on return those confirmed
+  std::string Caption;        // the window's; empty: the toolkit's own
 };
 
 class IPageSetupDialog {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "platform/rtl/stream.h"
 #include "platform/rtl/strings.h"
@@ -124,8 +125,25 @@ void LoadPrinterSetup(const std::string& fileName, IPrinterSetupTarget& printer,
   }
 }
 
+bool ValidPrinterOption(const std::string& name, const std::string& value) {
+  if (name.empty() || name.size() > TPrinterModeRecord::MaxOptionName || value.size() > TPrinterModeRecord::MaxOptionValue)
+    return false;
+  for (const char c : name)
+    if (c <= ' ' || c > '~' || c == '=') return false;
+  for (const char c : value)
+    if (uint8_t(c) < ' ' || c == 0x7F) return false;
+  return true;
+}
+
 std::vector<uint8_t> EncodePrinterMode(const TPrinterModeRecord& r) {
-  std::vector<uint8_t> out(TPrinterModeRecord::Size, 0);
+  if (r.Options.size() > TPrinterModeRecord::MaxOptions) throw EPrinterSetup("Too many printer settings to keep");
+  size_t size = TPrinterModeRecord::FixedSize + 4;
+  std::set<std::string> names;
+  for (const auto& [name, value] : r.Options) {
+    if (!ValidPrinterOption(name, value) || !names.insert(name).second) throw EPrinterSetup("The printer setting " + name + " cannot be kept");
+    size += 4 + name.size() + value.size();
+  }
+  std::vector<uint8_t> out(size, 0);
   PutU32(out, 0, TPrinterModeRecord::Version);
   PutU32(out, 4, uint32_t(r.PageSizeId));
   PutF64(out, 8, r.PageWidthMm);
@@ -135,13 +153,28 @@ std::vector<uint8_t> EncodePrinterMode(const TPrinterModeRecord& r) {
   PutU32(out, 32, uint32_t(r.ColorMode));
   PutU32(out, 36, uint32_t(r.Resolution));
   PutU32(out, 40, uint32_t(r.PaperSource));
+  PutU32(out, TPrinterModeRecord::FixedSize, uint32_t(r.Options.size()));
+  size_t at = TPrinterModeRecord::FixedSize + 4;
+  const auto put = [&](const std::string& text) {
+    out[at] = uint8_t(text.size());
+    out[at + 1] = uint8_t(text.size() >> 8);
+    std::memcpy(out.data() + at + 2, text.data(), text.size());
+    at += 2 + text.size();
+  };
+  for (const auto& [name, value] : r.Options) {
+    put(name);
+    put(value);
+  }
   return out;
 }
 
 TPrinterModeRecord DecodePrinterMode(const std::string& fileName, const std::vector<uint8_t>& block) {
-  if (block.size() != TPrinterModeRecord::Size || GetU32(block.data(), 0) != TPrinterModeRecord::Version)
-    Invalid(fileName);
+  if (block.size() < TPrinterModeRecord::FixedSize) Invalid(fileName);
   const uint8_t* d = block.data();
+  const uint32_t version = GetU32(d, 0);
+  if ((version == 1 && block.size() != TPrinterModeRecord::FixedSize) ||
+      (version == 2 && block.size() < TPrinterModeRecord::FixedSize + 4) || version < 1 || version > 2)
+    Invalid(fileName);
   TPrinterModeRecord r;
   r.PageSizeId = int32_t(GetU32(d, 4));
   r.PageWidthMm = GetF64(d, 8);
@@ -159,6 +192,30 @@ TPrinterModeRecord DecodePrinterMode(const std::string& fileName, const std::vec
       (r.ColorMode != 0 && r.ColorMode != 1) || r.Resolution < 1 || r.Resolution > 9600 || r.PaperSource < 0 ||
       r.PaperSource > 1000)
     Invalid(fileName);
+  if (version == 1) return r;
+
+  // Every length is checked against what is left before anything of that size exists.
+  const uint32_t count = GetU32(d, TPrinterModeRecord::FixedSize);
+  if (count > TPrinterModeRecord::MaxOptions) Invalid(fileName);
+  size_t at = TPrinterModeRecord::FixedSize + 4;
+  const auto get = [&](size_t limit) {
+    if (block.size() - at < 2) Invalid(fileName);
+    const size_t n = size_t(d[at]) | (size_t(d[at + 1]) << 8);
+    at += 2;
+    if (n > limit || block.size() - at < n) Invalid(fileName);
+    std::string text(reinterpret_cast<const char*>(d + at), n);
+    at += n;
+    return text;
+  };
+  std::set<std::string> names;
+  r.Options.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    std::string name = get(TPrinterModeRecord::MaxOptionName);
+    std::string value = get(TPrinterModeRecord::MaxOptionValue);
+    if (!ValidPrinterOption(name, value) || !names.insert(name).second) Invalid(fileName);
+    r.Options.emplace_back(std::move(name), std::move(value));
+  }
+  if (at != block.size()) Invalid(fileName);
   return r;
 }
 

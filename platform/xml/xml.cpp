@@ -3,7 +3,9 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "platform/rtl/numtext.h"
 
@@ -27,29 +29,91 @@ pugi::xml_node TextNode(pugi::xml_node n) {
   return {};
 }
 
-// Line ends as CR LF. A CR LF that is there already (a text's line break, which reading
-// keeps as it is) stays one, so that a value reads back as it was written.
-class StreamWriter : public pugi::xml_writer {
+}  // namespace
+
+// What a writer puts out, to a stream or only counted. Line ends go out as CR LF; a
+// CR LF that is there already (a text's line break, which reading keeps as it is)
+// stays one, so that a value reads back as it was written. Text is gathered into
+// pieces of 64 KiB, so that a stream gets few, large writes.
+class TXmlTextOut {
 public:
-  StreamWriter(TStream& s, bool crlf) : FStream(s), FCrlf(crlf) {}
-  void write(const void* data, size_t size) override {
-    if (!FCrlf) { FStream.WriteBuffer(data, static_cast<int64_t>(size)); return; }
-    const char* p = static_cast<const char*>(data);
-    std::string out;
-    out.reserve(size + size / 16);
-    for (size_t i = 0; i < size; ++i) {
-      if (p[i] == '\n' && !FAfterCr) out += '\r';
-      out += p[i];
-      FAfterCr = p[i] == '\r';
+  TXmlTextOut(TStream* stream, bool crlf) : FStream(stream), FCrlf(crlf) {}
+
+  void Text(const char* p, size_t size) {
+    if (!FCrlf) {
+      Put(p, size);
+      return;
     }
-    FStream.WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
+    const char* end = p + size;
+    while (p < end) {
+      const char* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+      const char* stop = lf ? lf : end;
+      if (stop > p) {
+        Put(p, size_t(stop - p));
+        FAfterCr = stop[-1] == '\r';
+      }
+      if (!lf) break;
+      if (!FAfterCr) Put("\r", 1);
+      Put("\n", 1);
+      FAfterCr = false;
+      p = lf + 1;
+    }
   }
+  // Text that holds no line end (Base64), as it is.
+  void Raw(const char* p, size_t size) {
+    if (size == 0) return;
+    FAfterCr = false;
+    if (size >= kPiece) {
+      Flush();
+      Emit(p, size);
+    } else {
+      Put(p, size);
+    }
+  }
+  // Bytes that are only counted here.
+  void Skip(int64_t size) {
+    if (size > 0) FAfterCr = false;
+    FCount += size;
+  }
+  void Flush() {
+    if (!FPending.empty()) Emit(FPending.data(), FPending.size());
+    FPending.clear();
+  }
+  int64_t Count() const { return FCount + int64_t(FPending.size()); }
+
 private:
-  TStream& FStream;
+  static constexpr size_t kPiece = 64 * 1024;
+  void Put(const char* p, size_t size) {
+    if (FPending.size() + size > kPiece) Flush();
+    if (size >= kPiece) {
+      Emit(p, size);
+      return;
+    }
+    if (FPending.capacity() < kPiece) FPending.reserve(kPiece);
+    FPending.append(p, size);
+  }
+  void Emit(const char* p, size_t size) {
+    if (FStream) FStream->WriteBuffer(p, static_cast<int64_t>(size));
+    FCount += int64_t(size);
+  }
+
+  TStream* FStream;
   bool FCrlf;
-  bool FAfterCr = false;  // the last character written was a CR (pugixml writes in pieces)
+  bool FAfterCr = false;  // the last character put out was a CR (pugixml writes in pieces)
+  int64_t FCount = 0;     // bytes emitted
+  std::string FPending;
 };
 
+namespace {
+
+class StreamWriter : public pugi::xml_writer {
+public:
+  explicit StreamWriter(TXmlTextOut& out) : FOut(out) {}
+  void write(const void* data, size_t size) override { FOut.Text(static_cast<const char*>(data), size); }
+
+private:
+  TXmlTextOut& FOut;
+};
 
 // ---- nameless elements ---------------------------------------------------
 // Some of the program's documents have a root without a name, written "<>" ... "</>".
@@ -75,7 +139,7 @@ struct TInsertion {
 // Where the name goes in the text's nameless tags ("<>", "</>", "< attributes>"), in
 // order; tags inside comments, CDATA, processing instructions and the document type
 // are left alone.
-std::vector<size_t> NamelessTagOffsets(const std::string& text) {
+std::vector<size_t> NamelessTagOffsets(std::string_view text) {
   std::vector<size_t> offsets;
   const size_t n = text.size();
   auto startsAt = [&](size_t i, const char* s) { return text.compare(i, std::strlen(s), s) == 0; };
@@ -131,18 +195,18 @@ std::vector<size_t> NamelessTagOffsets(const std::string& text) {
 }
 
 // The text with name put in at the offsets, and where it went.
-std::string InsertName(const std::string& text, const std::string& name, const std::vector<size_t>& offsets,
+std::string InsertName(std::string_view text, const std::string& name, const std::vector<size_t>& offsets,
                        std::vector<TInsertion>& insertions) {
   std::string mapped;
   mapped.reserve(text.size() + offsets.size() * name.size());
   size_t copied = 0;
   for (size_t at : offsets) {
-    mapped.append(text, copied, at - copied);
+    mapped.append(text.substr(copied, at - copied));
     mapped += name;
     copied = at;
     insertions.push_back({mapped.size(), insertions.empty() ? name.size() : insertions.back().Shift + name.size()});
   }
-  mapped.append(text, copied, std::string::npos);
+  mapped.append(text.substr(copied));
   return mapped;
 }
 
@@ -233,6 +297,12 @@ std::string TXmlNode::ValueAsString() const {
   if (!FNode) return {};
   pugi::xml_node t = TextNode(N(FNode));
   return t ? t.value() : "";
+}
+
+std::string_view TXmlNode::ValueView() const {
+  if (!FNode) return {};
+  pugi::xml_node t = TextNode(N(FNode));
+  return t ? std::string_view(t.value()) : std::string_view();
 }
 
 void TXmlNode::SetValueAsString(const std::string& value) {
@@ -378,7 +448,7 @@ void TXmlNode::WriteHex(const std::string& name, uint32_t value, int digits) {
   NodeFindOrCreate(name).SetValueAsString("$" + IntToHex(value, digits));
 }
 
-std::vector<uint8_t> TXmlNode::BufferRead() const { return DecodeBase64(ValueAsString()); }
+std::vector<uint8_t> TXmlNode::BufferRead() const { return DecodeBase64Table(ValueView()); }
 void TXmlNode::BufferWrite(const uint8_t* data, size_t count) { SetValueAsString(EncodeBase64(data, count)); }
 
 std::string TXmlNode::WriteToString() const {
@@ -393,39 +463,138 @@ std::string TXmlNode::WriteToString() const {
 
 // ---- document ------------------------------------------------------------
 
-struct TNativeXml::Impl {
-  pugi::xml_document doc;
+namespace {
+
+// The buffer a document is parsed in. The largest one given up on this thread is kept
+// for the next large document: a program that reads page after page then reuses memory
+// that is there already instead of asking the system for fresh pages each time (the
+// first touch of a fresh page costs more than reading the text into it). Small texts
+// take memory of their own, so that an index held open while a page is read does not
+// hold the page's buffer.
+struct TTextBuffer {
+  std::unique_ptr<char[]> Data;
+  size_t Capacity = 0;
+};
+constexpr size_t kKeptBufferLimit = size_t(512) << 20;
+constexpr size_t kSmallText = size_t(1) << 20;
+thread_local TTextBuffer gSpareBuffer;
+
+TTextBuffer TakeBuffer(size_t size) {
+  if (size >= kSmallText && gSpareBuffer.Capacity >= size && gSpareBuffer.Data) return std::exchange(gSpareBuffer, {});
+  // Not cleared: the caller fills every byte it parses.
+  return {std::unique_ptr<char[]>(new char[std::max<size_t>(size, 1)]), std::max<size_t>(size, 1)};
+}
+
+void GiveBackBuffer(TTextBuffer&& buffer) {
+  if (!buffer.Data || buffer.Capacity > kKeptBufferLimit || buffer.Capacity <= gSpareBuffer.Capacity) return;
+  gSpareBuffer = std::move(buffer);
+}
+
+}  // namespace
+
+// A buffer whose text is made when the document is written.
+struct TDeferredBuffer {
+  pugi::xml_node_struct* Text;  // the pcdata child that stands for it
+  size_t Count;
+  TBytePieces Pieces;
 };
 
+struct TNativeXml::Impl {
+  pugi::xml_document doc;
+  TTextBuffer text;  // what doc was parsed in, when it was parsed in place
+  bool defer = false;
+  std::vector<TDeferredBuffer> deferred;
+
+  ~Impl() { Release(); }
+  void Release() {
+    doc.reset();
+    GiveBackBuffer(std::move(text));
+    text = {};
+    deferred.clear();
+  }
+};
+
+namespace {
+
+// The documents of this thread that defer their buffers (rarely more than one).
+thread_local std::vector<TNativeXml::Impl*> gDeferring;
+
+TNativeXml::Impl* DeferringDocumentOf(pugi::xml_node node) {
+  if (gDeferring.empty()) return nullptr;
+  const pugi::xml_node root = node.root();
+  for (TNativeXml::Impl* impl : gDeferring)
+    if (impl->doc.internal_object() == root.internal_object()) return impl;
+  return nullptr;
+}
+
+}  // namespace
+
+void TXmlNode::BufferWrite(size_t count, const TBytePieces& pieces) {
+  if (!FNode) return;
+  if (count > 0) {
+    if (TNativeXml::Impl* impl = DeferringDocumentOf(N(FNode))) {
+      SetValueAsString("#");  // a placeholder until the writer names it
+      impl->deferred.push_back({TextNode(N(FNode)).internal_object(), count, pieces});
+      return;
+    }
+  }
+  std::string text;
+  text.reserve(Base64TextSize(count));
+  TBase64Encoder encoder;
+  const TBase64Encoder::TEmit emit = [&](const char* p, size_t n) { text.append(p, n); };
+  if (count > 0) pieces([&](const uint8_t* data, size_t n) { encoder.Add(data, n, emit); });
+  encoder.Finish(emit);
+  if (text.size() != Base64TextSize(count)) throw EXmlError("Buffer holds other bytes than its count says");
+  SetValueAsString(text);
+}
+
 TNativeXml::TNativeXml(const std::string& rootName) : FImpl(std::make_unique<Impl>()) { New(rootName); }
-TNativeXml::~TNativeXml() = default;
+
+TNativeXml::~TNativeXml() {
+  std::erase(gDeferring, FImpl.get());
+}
 
 TXmlNode TNativeXml::Root() const { return TXmlNode(P(FImpl->doc.document_element())); }
 
 void TNativeXml::New(const std::string& rootName) {
-  FImpl->doc.reset();
+  FImpl->Release();
   FImpl->doc.append_child(rootName.c_str());
 }
 
-void TNativeXml::ReadFromString(const std::string& text) {
-  FImpl->doc.reset();
-  std::string mapped, name;
+void TNativeXml::DeferBuffers() {
+  if (FImpl->defer) return;
+  FImpl->defer = true;
+  gDeferring.push_back(FImpl.get());
+}
+
+void TNativeXml::LoadFromBuffer(size_t size, const std::function<void(char* buffer)>& fill) {
+  FImpl->Release();
+  TTextBuffer buffer = TakeBuffer(size);
+  fill(buffer.Data.get());
+  const std::string_view text(buffer.Data.get(), size);
+  // Nameless tags get a placeholder name, which takes a copy with the names put in;
+  // any other text is parsed where it is.
+  std::string name;
   std::vector<TInsertion> insertions;
   if (const std::vector<size_t> offsets = NamelessTagOffsets(text); !offsets.empty()) {
-    name = Placeholder([&](const std::string& n) { return text.find(n) != std::string::npos; });
-    mapped = InsertName(text, name, offsets, insertions);
+    name = Placeholder([&](const std::string& n) { return text.find(n) != std::string_view::npos; });
+    const std::string mapped = InsertName(text, name, offsets, insertions);
+    GiveBackBuffer(std::move(buffer));
+    buffer = TakeBuffer(mapped.size());
+    std::memcpy(buffer.Data.get(), mapped.data(), mapped.size());
+    size = mapped.size();
   }
-  const std::string& source = name.empty() ? text : mapped;
+  FImpl->text = std::move(buffer);
   // Line ends inside values are kept as they are: text shapes may hold lone CRs.
   const unsigned options = pugi::parse_default & ~pugi::parse_eol;
-  pugi::xml_parse_result r = FImpl->doc.load_buffer(source.data(), source.size(), options, pugi::encoding_utf8);
+  pugi::xml_parse_result r = FImpl->doc.load_buffer_inplace(FImpl->text.Data.get(), size, options, pugi::encoding_utf8);
   if (!r) {
-    FImpl->doc.reset();
+    FImpl->Release();
     const size_t offset = OriginalOffset(static_cast<size_t>(std::max<ptrdiff_t>(r.offset, 0)), insertions);
     throw EXmlError(std::string("Invalid XML: ") + r.description() + " at offset " + std::to_string(offset));
   }
   if (!FImpl->doc.document_element()) {
-    FImpl->doc.reset();
+    FImpl->Release();
     throw EXmlError("Invalid XML: no root element");
   }
   CheckDepth();
@@ -433,6 +602,10 @@ void TNativeXml::ReadFromString(const std::string& text) {
     ForEachNode(FImpl->doc, [&](pugi::xml_node n) {
       if (n.type() == pugi::node_element && name == n.name()) n.set_name("");
     });
+}
+
+void TNativeXml::ReadFromString(const std::string& text) {
+  LoadFromBuffer(text.size(), [&](char* buffer) { std::memcpy(buffer, text.data(), text.size()); });
 }
 
 void TNativeXml::CheckDepth() {
@@ -443,7 +616,7 @@ void TNativeXml::CheckDepth() {
   int depth = 0;  // of n's ancestors below the document
   for (pugi::xml_node n = doc.first_child(); n;) {
     if (n.type() == pugi::node_element && depth + 1 > MaxDepth) {
-      FImpl->doc.reset();
+      FImpl->Release();
       throw EXmlError("Invalid XML: elements nested deeper than " + std::to_string(MaxDepth) + " levels");
     }
     if (n.first_child()) {
@@ -461,8 +634,8 @@ void TNativeXml::CheckDepth() {
 }
 
 void TNativeXml::LoadFromStream(TStream& stream) {
-  std::vector<uint8_t> bytes = stream.ReadAll();
-  ReadFromString(std::string(bytes.begin(), bytes.end()));
+  const int64_t left = std::max<int64_t>(stream.Size() - stream.Position(), 0);
+  LoadFromBuffer(static_cast<size_t>(left), [&](char* buffer) { stream.ReadBuffer(buffer, left); });
 }
 
 void TNativeXml::LoadFromFile(const std::string& fileName) {
@@ -470,17 +643,129 @@ void TNativeXml::LoadFromFile(const std::string& fileName) {
   LoadFromStream(f);
 }
 
+namespace {
+
+// Reads the printed text, hands it on, and puts each deferred buffer's Base64 in place
+// of its marker (prefix, index, ";"). The prefix is found in no name, value or
+// attribute of the document, and the printer's escapes and markup add none of its
+// characters, so it stands in the text only where a marker was put.
+class TMarkerWriter : public pugi::xml_writer {
+public:
+  TMarkerWriter(TXmlTextOut& out, std::string prefix, const std::vector<TDeferredBuffer>& buffers, bool encode)
+      : FOut(out), FPrefix(std::move(prefix)), FBuffers(buffers), FEncode(encode) {}
+
+  void write(const void* data, size_t size) override {
+    FHeld.append(static_cast<const char*>(data), size);
+    size_t from = 0;
+    for (;;) {
+      const size_t at = FHeld.find(FPrefix, from);
+      if (at == std::string::npos) break;
+      const size_t end = FHeld.find(';', at + FPrefix.size());
+      if (end == std::string::npos) {
+        FOut.Text(FHeld.data() + from, at - from);
+        FHeld.erase(0, at);
+        return;
+      }
+      FOut.Text(FHeld.data() + from, at - from);
+      Buffer(FHeld.substr(at + FPrefix.size(), end - at - FPrefix.size()));
+      from = end + 1;
+    }
+    // A tail that may be the start of a marker waits for the next piece.
+    const size_t keep = std::min(FPrefix.size() - 1, FHeld.size() - from);
+    FOut.Text(FHeld.data() + from, FHeld.size() - from - keep);
+    FHeld.erase(0, FHeld.size() - keep);
+  }
+
+  void Finish() {
+    FOut.Text(FHeld.data(), FHeld.size());
+    FHeld.clear();
+    if (FDone != FBuffers.size()) throw EXmlError("A buffer of the document was not written");
+  }
+
+private:
+  void Buffer(const std::string& digits) {
+    size_t index = 0;
+    for (char c : digits) index = index * 10 + size_t(c - '0');
+    if (digits.empty() || index >= FBuffers.size()) throw EXmlError("A buffer of the document was not written");
+    const TDeferredBuffer& buffer = FBuffers[index];
+    ++FDone;
+    if (!FEncode) {
+      FOut.Skip(int64_t(Base64TextSize(buffer.Count)));
+      return;
+    }
+    TBase64Encoder encoder;
+    size_t handed = 0;
+    const TBase64Encoder::TEmit emit = [&](const char* p, size_t n) { FOut.Raw(p, n); };
+    buffer.Pieces([&](const uint8_t* p, size_t n) {
+      handed += n;
+      encoder.Add(p, n, emit);
+    });
+    encoder.Finish(emit);
+    // The element says how many bytes follow; other bytes would make a file that does
+    // not read back.
+    if (handed != buffer.Count) throw EXmlError("Buffer holds other bytes than its count says");
+  }
+
+  TXmlTextOut& FOut;
+  const std::string FPrefix;
+  const std::vector<TDeferredBuffer>& FBuffers;
+  const bool FEncode;
+  std::string FHeld;
+  size_t FDone = 0;
+};
+
+// A marker prefix found nowhere in the document: no name, value or attribute holds it.
+std::string MarkerPrefix(const pugi::xml_document& doc) {
+  std::string prefix = "orv-buffer-";
+  for (int n = 1;; ++n) {
+    bool found = false;
+    ForEachNode(doc, [&](pugi::xml_node node) {
+      found = found || std::strstr(node.name(), prefix.c_str()) || std::strstr(node.value(), prefix.c_str());
+      for (pugi::xml_attribute a = node.first_attribute(); a && !found; a = a.next_attribute())
+        found = std::strstr(a.name(), prefix.c_str()) || std::strstr(a.value(), prefix.c_str());
+    });
+    if (!found) return prefix;
+    prefix = "orv-buffer" + std::to_string(n) + "-";
+  }
+}
+
+}  // namespace
+
 void TNativeXml::SaveToStream(TStream& stream) const {
-  StreamWriter w(stream, EolStyle == esCRLF);
+  TXmlTextOut out(&stream, EolStyle == esCRLF);
+  Write(out, true);
+  out.Flush();
+}
+
+int64_t TNativeXml::SavedSize() const {
+  TXmlTextOut out(nullptr, EolStyle == esCRLF);
+  Write(out, false);
+  return out.Count();
+}
+
+void TNativeXml::Write(TXmlTextOut& out, bool encode) const {
   const unsigned flags = XmlFormat == xfCompact ? pugi::format_raw : pugi::format_default;
-  WriteNameless(FImpl->doc, w, [&](pugi::xml_node doc, pugi::xml_writer& to) {
+  auto print = [&](pugi::xml_node doc, pugi::xml_writer& to) {
     // As the document's own save writes it (UTF-8, no byte order mark).
     if (WriteDeclaration && !doc.find_child([](pugi::xml_node c) { return c.type() == pugi::node_declaration; })) {
       const std::string declaration = flags & pugi::format_raw ? "<?xml version=\"1.0\"?>" : "<?xml version=\"1.0\"?>\n";
       to.write(declaration.data(), declaration.size());
     }
     doc.print(to, IndentString.c_str(), flags, pugi::encoding_utf8);
-  });
+  };
+  if (FImpl->deferred.empty()) {
+    StreamWriter w(out);
+    WriteNameless(FImpl->doc, w, print);
+    return;
+  }
+  // The placeholders become markers the writer knows again.
+  for (TDeferredBuffer& buffer : FImpl->deferred) pugi::xml_node(buffer.Text).set_value("#");
+  const std::string prefix = MarkerPrefix(FImpl->doc);
+  for (size_t i = 0; i < FImpl->deferred.size(); ++i)
+    pugi::xml_node(FImpl->deferred[i].Text).set_value((prefix + std::to_string(i) + ";").c_str());
+  TMarkerWriter w(out, prefix, FImpl->deferred, encode);
+  WriteNameless(FImpl->doc, w, print);
+  w.Finish();
 }
 
 void TNativeXml::SaveToFile(const std::string& fileName) const {
@@ -496,7 +781,7 @@ std::string TNativeXml::WriteToString() const {
 
 // ---- Base64 --------------------------------------------------------------
 
-static const char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string EncodeBase64(const uint8_t* data, size_t count) {
   std::string out;
@@ -541,6 +826,127 @@ std::vector<uint8_t> DecodeBase64(const std::string& text) {
     }
   }
   return out;
+}
+
+namespace {
+
+constexpr uint8_t kSkip = 64, kPad = 65, kBad = 66;
+
+// The tables are made by the compiler: a reader running before this unit's own
+// start-up (another unit's static data) finds them filled.
+// The value of each character: 0 to 63 for the alphabet, else what to do with it.
+constexpr std::array<uint8_t, 256> kDecodeTable = [] {
+  std::array<uint8_t, 256> t{};
+  t.fill(kBad);
+  for (int i = 0; i < 64; ++i) t[static_cast<uint8_t>(kB64[i])] = uint8_t(i);
+  for (char c : {' ', '\t', '\r', '\n'}) t[static_cast<uint8_t>(c)] = kSkip;
+  t['='] = kPad;
+  return t;
+}();
+
+// Two letters for each 12 bits.
+struct TLetterPair {
+  char Letters[2];
+};
+constexpr std::array<TLetterPair, 4096> kPairTable = [] {
+  std::array<TLetterPair, 4096> t{};
+  for (int i = 0; i < 4096; ++i) t[size_t(i)] = {{kB64[i >> 6], kB64[i & 63]}};
+  return t;
+}();
+
+void EncodeGroups(const uint8_t* in, size_t groups, char* out) {
+  for (size_t g = 0; g < groups; ++g, in += 3, out += 4) {
+    const uint32_t v = uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
+    std::memcpy(out, kPairTable[v >> 12].Letters, 2);
+    std::memcpy(out + 2, kPairTable[v & 0xFFF].Letters, 2);
+  }
+}
+
+}  // namespace
+
+size_t TBase64Decoder::Decode(std::string_view& text, uint8_t* out, size_t room) {
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  const auto* const end = p + text.size();
+  size_t written = 0;
+  while (p < end) {
+    // Four letters make three bytes when nothing is carried over: the common case.
+    if (FBitCount == 0 && !FPadding) {
+      while (end - p >= 4 && room - written >= 3) {
+        const uint32_t a = kDecodeTable[p[0]], b = kDecodeTable[p[1]], c = kDecodeTable[p[2]], d = kDecodeTable[p[3]];
+        if ((a | b | c | d) >= 64) break;
+        const uint32_t v = a << 18 | b << 12 | c << 6 | d;
+        out[written] = uint8_t(v >> 16);
+        out[written + 1] = uint8_t(v >> 8);
+        out[written + 2] = uint8_t(v);
+        written += 3;
+        p += 4;
+      }
+      if (p >= end) break;
+    }
+    const uint8_t v = kDecodeTable[*p];
+    if (v == kSkip) {
+      ++p;
+      continue;
+    }
+    if (v == kPad) {
+      FPadding = true;
+      ++p;
+      continue;
+    }
+    if (v == kBad || FPadding) throw EConvertError("Invalid Base64 text");
+    // A letter that completes a byte waits while there is no room for it.
+    if (FBitCount + 6 >= 8 && written == room) break;
+    FBits = (FBits << 6) | v;
+    FBitCount += 6;
+    ++p;
+    if (FBitCount >= 8) {
+      FBitCount -= 8;
+      out[written++] = uint8_t(FBits >> FBitCount);
+      FBits &= (1u << FBitCount) - 1;
+    }
+  }
+  text.remove_prefix(size_t(reinterpret_cast<const char*>(p) - text.data()));
+  return written;
+}
+
+std::vector<uint8_t> DecodeBase64Table(std::string_view text) {
+  std::vector<uint8_t> out(Base64MaxBytes(text.size()));
+  TBase64Decoder decoder;
+  out.resize(decoder.Decode(text, out.data(), out.size()));
+  return out;
+}
+
+void TBase64Encoder::Add(const uint8_t* data, size_t count, const TEmit& emit) {
+  if (count == 0) return;
+  char text[64 * 1024];
+  if (FCarried > 0) {
+    while (FCarried < 2 && count > 0) {
+      FCarry[FCarried++] = *data++;
+      --count;
+    }
+    if (count == 0) return;
+    const uint8_t group[3] = {FCarry[0], FCarry[1], *data++};
+    --count;
+    FCarried = 0;
+    EncodeGroups(group, 1, text);
+    emit(text, 4);
+  }
+  constexpr size_t kGroups = sizeof text / 4;
+  while (count >= 3) {
+    const size_t groups = std::min(count / 3, kGroups);
+    EncodeGroups(data, groups, text);
+    emit(text, groups * 4);
+    data += groups * 3;
+    count -= groups * 3;
+  }
+  for (; count > 0; --count) FCarry[FCarried++] = *data++;
+}
+
+void TBase64Encoder::Finish(const TEmit& emit) {
+  if (FCarried == 0) return;
+  const std::string tail = EncodeBase64(FCarry, FCarried);
+  FCarried = 0;
+  emit(tail.data(), tail.size());
 }
 
 }  // namespace orv

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gfx/color32.h"
@@ -16,6 +18,10 @@
 namespace orv {
 
 class TNativeXml;
+class TXmlTextOut;
+
+// Bytes handed over piece by piece, in order: calls piece once for each.
+using TBytePieces = std::function<void(const std::function<void(const uint8_t* data, size_t count)>& piece)>;
 
 // A handle on an element of a document; cheap to copy, valid while the document lives.
 // A null handle (no such element) answers every read with the default and ignores writes.
@@ -31,6 +37,8 @@ public:
   void SetName(const std::string& name);
   // The element's own text (its first text child).
   std::string ValueAsString() const;
+  // The same text without a copy; valid until the document changes or goes.
+  std::string_view ValueView() const;
   void SetValueAsString(const std::string& value);
 
   // Child elements only; text and comments are not counted. NodeCount and Nodes each
@@ -85,12 +93,22 @@ public:
   std::vector<uint8_t> BufferRead() const;  // raises EConvertError on text that is not Base64
   void BufferWrite(const uint8_t* data, size_t count);
   void BufferWrite(const std::vector<uint8_t>& data) { BufferWrite(data.data(), data.size()); }
+  // count bytes that pieces hands over. In a document that defers its buffers
+  // (TNativeXml::DeferBuffers) no text is made here: the writer encodes the pieces when
+  // it reaches this element, straight into its output, so pieces must stay valid (and
+  // hand over the same bytes) until the document is written. Elsewhere the text is
+  // made at once, as by the other forms.
+  void BufferWrite(size_t count, const TBytePieces& pieces);
 
   // This element and its children as text (no declaration).
   std::string WriteToString() const;
 
 private:
   friend class TNativeXml;
+class TXmlTextOut;
+
+// Bytes handed over piece by piece, in order: calls piece once for each.
+using TBytePieces = std::function<void(const std::function<void(const uint8_t* data, size_t count)>& piece)>;
   explicit TXmlNode(void* node) : FNode(node) {}
   void* FNode = nullptr;  // pugi::xml_node_struct
 };
@@ -123,19 +141,33 @@ public:
   // no element; the document is left empty then. Several top-level elements are read:
   // Root() is the first, and all of them are written back.
   // "<>" ... "</>" is an element named "".
+  // The text is read once into a buffer of the document's own and parsed there, so a
+  // large document costs one copy of its bytes (values are read in place).
   void LoadFromStream(TStream& stream);
+  // The same for size bytes that fill puts into the document's buffer.
+  void LoadFromBuffer(size_t size, const std::function<void(char* buffer)>& fill);
   void LoadFromFile(const std::string& fileName);
   void ReadFromString(const std::string& text);
+  // Buffers written from now on wait for the writer (see TXmlNode::BufferWrite): a
+  // document of many pictures then holds no picture's text at all. Only SaveToStream
+  // and SavedSize write such a document; its other writers show placeholders.
+  void DeferBuffers();
   void SaveToStream(TStream& stream) const;
+  // The number of bytes SaveToStream writes, deferred buffers included, without
+  // encoding them.
+  int64_t SavedSize() const;
   void SaveToFile(const std::string& fileName) const;
   std::string WriteToString() const;
+
+  struct Impl;  // the document itself; opaque
 
 private:
   // Run after every parse: raises EXmlError and empties the document when it is nested
   // past MaxDepth.
   void CheckDepth();
+  // Prints the document into out, its deferred buffers encoded or only counted.
+  void Write(TXmlTextOut& out, bool encode) const;
 
-  struct Impl;
   std::unique_ptr<Impl> FImpl;
 };
 
@@ -144,5 +176,43 @@ ORV_DECLARE_EXCEPTION(EXmlError, Exception)
 std::string EncodeBase64(const uint8_t* data, size_t count);
 // Ignores white space; raises EConvertError on any other character outside the alphabet.
 std::vector<uint8_t> DecodeBase64(const std::string& text);
+
+// The length of the Base64 text of count bytes.
+constexpr size_t Base64TextSize(size_t count) { return (count + 2) / 3 * 4; }
+// The most bytes a text of that length can decode to.
+constexpr size_t Base64MaxBytes(size_t textLength) { return textLength / 4 * 3 + 3; }
+
+// DecodeBase64's rules by a table, into memory of the caller's, piece by piece: white
+// space (space, tab, CR, LF) is skipped, "=" may be followed only by more "=" and
+// white space, bits left over at the end are dropped, and anything else raises
+// EConvertError "Invalid Base64 text".
+class TBase64Decoder {
+public:
+  // Decodes from the front of text into out, at most room bytes, and returns how many
+  // were written; text keeps what was not read. Stops short of the end of text only
+  // when out is full.
+  size_t Decode(std::string_view& text, uint8_t* out, size_t room);
+
+private:
+  uint32_t FBits = 0;
+  int FBitCount = 0;
+  bool FPadding = false;
+};
+// The whole text through TBase64Decoder.
+std::vector<uint8_t> DecodeBase64Table(std::string_view text);
+
+// EncodeBase64's text by a table of letter pairs, in pieces: emit gets the text as it
+// is made, in runs of up to 64 KiB.
+class TBase64Encoder {
+public:
+  using TEmit = std::function<void(const char* text, size_t length)>;
+  void Add(const uint8_t* data, size_t count, const TEmit& emit);
+  // The last bytes with their "=", then nothing is held.
+  void Finish(const TEmit& emit);
+
+private:
+  uint8_t FCarry[2] = {};
+  size_t FCarried = 0;
+};
 
 }  // namespace orv

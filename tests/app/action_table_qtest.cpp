@@ -2,22 +2,36 @@
 // by its objectName with its caption and keys (the second keys of its items on the menu
 // bar included), and what it offers for four pages: an empty one, one photo chosen, one
 // locked rectangle, and a background under two shapes with the lower one chosen, which
-// nothing can go below.
+// nothing can go below. Then the keys pressed on the window, and the undo keys in a
+// number field of a property frame.
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QKeySequence>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
+#include "app/shell/frame_hosting.h"
 #include "app/shell/main_window.h"
+#include "app/shell/project_commands.h"
 #include "engine/page.h"
+#include "panels/num_field.h"
+#include "panels/shape_frame.h"
 #include "shapes/crop_bitmap.h"
 #include "shapes/polygon_shape.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
+#include "tests/support/fake_dialogs.h"
 #include "tests/support/qtest_classes.h"
 
 namespace orv::test {
@@ -70,6 +84,33 @@ void MakePage(TdtpDocument& doc, TPageKind kind) {
   doc.ClearUndo();
   // Something to undo on the last page.
   if (kind == pkBackground) doc.GetShapes(2)->SetBoundsLeft(50);
+}
+
+// Closes each modal window as it shows, keeping its name: what a command opened.
+class TModalCloser {
+public:
+  TModalCloser() {
+    QObject::connect(&FTimer, &QTimer::timeout, [this] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        Shown << dialog->objectName();
+        dialog->reject();
+      }
+    });
+    FTimer.start(10);
+  }
+  QStringList Shown;
+
+private:
+  QTimer FTimer;
+};
+
+std::unique_ptr<TfrmMain> ActiveWindow(const QString& program) {
+  auto main = std::make_unique<TfrmMain>(program);
+  main->resize(1100, 760);
+  main->show();
+  main->activateWindow();
+  if (!QTest::qWaitForWindowActive(main.get())) qWarning("the window did not become active");
+  return main;
 }
 
 class ActionTableTest : public QObject {
@@ -188,6 +229,139 @@ private slots:
       main.Document.SetModified(false);
       QVERIFY(main.close());
     }
+  }
+
+  // Each key pressed on the window reaches its command: the desktop's file keys and
+  // Ctrl+Y for Redo beside the table's keys and the Shape menu's own. No key belongs to
+  // two commands, and the File menu shows its keys.
+  void theKeysReachTheirCommands() {
+    TFakePictureDialogs dialogs;
+    TModalCloser closer;
+    auto main = ActiveWindow(FProgram);
+    TdtpDocument& doc = main->Document;
+    auto shapes = [&doc] { return doc.CurrentPage()->GetShapeCount(); };
+    using Seen = std::function<bool()>;
+    const auto shown = [&closer](const char* name) { return [&closer, name] { return closer.Shown.contains(name); }; };
+    constexpr bool kFresh = true, kAfter = false;
+    struct Key {
+      QKeySequence key;
+      const char* command;
+      bool fresh;  // on a new page of three, the lower shape chosen, something to undo
+      Seen seen;
+    } keys[] = {
+        {QKeySequence("Ctrl+Z"), "acUndo", kFresh, [&] { return doc.RedoCount() == 1; }},
+        {QKeySequence("Ctrl+Y"), "acRedo", kAfter, [&] { return doc.RedoCount() == 0; }},
+        {QKeySequence("Ctrl+Z"), "acUndo", kAfter, [&] { return doc.RedoCount() == 1; }},
+        {QKeySequence("Ctrl+Shift+Z"), "acRedo", kAfter, [&] { return doc.RedoCount() == 0; }},
+        {QKeySequence("Ctrl+A"), "acSelectAllShape", kFresh, [&] { return doc.SelectedCount() >= 2; }},
+        {QKeySequence("Ctrl+Home"), "acMoveToFg", kFresh, [&] { return doc.GetShapes(2)->Name() == "A"; }},
+        {QKeySequence("Ctrl+]"), "acMoveFwd", kFresh, [&] { return doc.GetShapes(2)->Name() == "A"; }},
+        {QKeySequence("Shift+Del"), "acShapeDelete", kFresh, [&] { return shapes() == 2; }},
+        {QKeySequence("Ctrl+S"), "acFileSave", kFresh, [&] { return dialogs.SaveRequests.size() == 1; }},
+        {QKeySequence("Ctrl+Shift+S"), "acFileSaveAs", kFresh, [&] { return dialogs.SaveRequests.size() == 2; }},
+        {QKeySequence("Ctrl+P"), "acPrintPreview", kFresh, shown("frmPrint")},
+        {QKeySequence("Ctrl+O"), "acFileOpen", kFresh, shown("frmTemplates")},
+        {QKeySequence("Ctrl+N"), "acFileNew", kFresh, [&] { return shapes() == 0; }},
+        {QKeySequence("Ctrl+Q"), "acExit", kFresh, [&] { return !main->isVisible(); }},
+    };
+    for (const Key& k : keys) {
+      const QString what = k.key.toString() + " " + k.command;
+      if (k.fresh) {
+        doc.Clear();
+        doc.SetPageCount(1);
+        MakePage(doc, pkBackground);
+      }
+      // Unmodified, so the open commands ask nothing first.
+      doc.SetModified(false);
+      // The offscreen platform gives the window no activation back after a dialog.
+      main->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(main.get()));
+      main->UpdateActionStates();
+      QAction* command = main->findChild<QAction*>(k.command);
+      QVERIFY2(command && command->isEnabled(), qPrintable(what));
+      QSignalSpy triggered(command, &QAction::triggered);
+      QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : main.get();
+      QTest::keySequence(focus, k.key);
+      QVERIFY2(triggered.count() == 1, qPrintable(what));
+      QVERIFY2(QTest::qWaitFor(k.seen), qPrintable(what));
+    }
+
+    auto again = ActiveWindow(FProgram);
+    QMap<QString, QString> owners;
+    auto claim = [&owners](const QKeySequence& key, const QString& owner) {
+      const QString name = key.toString(QKeySequence::PortableText);
+      QVERIFY2(!owners.contains(name), qPrintable(name + ": " + owners.value(name) + " and " + owner));
+      owners.insert(name, owner);
+    };
+    for (QAction* action : again->findChildren<QAction*>())
+      if (action->shortcutContext() != Qt::WidgetShortcut)
+        for (const QKeySequence& key : action->shortcuts()) claim(key, action->objectName());
+    for (QShortcut* shortcut : again->findChildren<QShortcut*>())
+      if (shortcut->context() != Qt::WidgetShortcut && shortcut->isEnabled())
+        for (const QKeySequence& key : shortcut->keys()) claim(key, shortcut->objectName());
+    const struct {
+      const char* command;
+      const char* key;
+    } fileMenu[] = {{"acFileNew", "Ctrl+N"},      {"acFileOpen", "Ctrl+O"},     {"acFileSave", "Ctrl+S"},
+                    {"acFileSaveAs", "Ctrl+Shift+S"}, {"acPrintPreview", "Ctrl+P"}, {"acExit", "Ctrl+Q"}};
+    const QList<QAction*> entries = again->Project().mniFile1->actions();
+    for (const auto& entry : fileMenu) {
+      auto* action = again->findChild<QAction*>(entry.command);
+      QVERIFY2(entries.contains(action), entry.command);
+      QCOMPARE(action->shortcut().toString(QKeySequence::PortableText), QString(entry.key));
+    }
+    QVERIFY(again->close());
+  }
+
+  // Ctrl+Z where a number field has the focus first applies what was typed, as Enter
+  // does, then undoes it; the redo keys bring it back. The field shows the document's
+  // value each time.
+  void theUndoKeysInANumberField() {
+    auto main = ActiveWindow(FProgram);
+    TdtpDocument& doc = main->Document;
+    main->DisplayUnit().SetKind(duMillimetre);
+    auto made = Rectangle(20);
+    TdtpShape* shape = made.get();
+    doc.CurrentPage()->AddShape(std::move(made));
+    doc.ClearUndo();
+    Choose(doc, shape);
+    main->pcEdit->setCurrentWidget(main->tsShape);
+    auto* frame = qobject_cast<TfrShape*>(main->Frames().ShapeFrame());
+    QVERIFY(frame);
+    NumField* left = frame->edleft;
+    QCOMPARE(left->text(), QString("20.00"));
+    // Each typed value is one step, undone at once; the keys themselves add none.
+    struct Step {
+      const char* typed;  // nullptr: nothing typed
+      bool enter;
+      const char* key;
+      float left;
+      const char* shown;
+      int undo, redo;
+    } steps[] = {
+        {"35", false, "Ctrl+Z", 20, "20.00", 0, 1},  // typed only
+        {"35", true, "Ctrl+Z", 20, "20.00", 0, 1},   // applied with Enter
+        {nullptr, false, "Ctrl+Y", 35, "35.00", 1, 0},
+        {nullptr, false, "Ctrl+Z", 20, "20.00", 0, 1},
+        {nullptr, false, "Ctrl+Shift+Z", 35, "35.00", 1, 0},
+    };
+    for (const Step& step : steps) {
+      const QString what = QString("%1 %2").arg(step.typed ? step.typed : "-", step.key);
+      left->setFocus();
+      QCOMPARE(QApplication::focusWidget(), left);
+      if (step.typed) {
+        left->selectAll();
+        QTest::keyClick(left, Qt::Key_Backspace);
+        QTest::keyClicks(left, step.typed);
+        if (step.enter) QTest::keyClick(left, Qt::Key_Return);
+      }
+      QTest::keySequence(QApplication::focusWidget(), QKeySequence(step.key));
+      QVERIFY2(shape->DocLeft() == step.left, qPrintable(what));
+      QVERIFY2(left->text() == step.shown, qPrintable(what + ": " + left->text()));
+      QVERIFY2(doc.UndoCount() == step.undo && doc.RedoCount() == step.redo, qPrintable(what));
+    }
+    doc.SetModified(false);
+    QVERIFY(main->close());
   }
 };
 

@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPointer>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -111,6 +114,28 @@ private:
   std::function<void(QWidget*)> FAction;
   QTimer FTimer;
   QElapsedTimer FClock;
+};
+
+// The texts of the message boxes that show while it lives, each closed with OK. A modal
+// dialog that is no message box (an export's own, shown modal) is passed over.
+class TMessageWatch {
+public:
+  TMessageWatch() {
+    QObject::connect(&FTimer, &QTimer::timeout, [this] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      auto* label = dialog ? dialog->findChild<QLabel*>("Message") : nullptr;
+      if (!label || dialog == FLast) return;
+      FLast = dialog;
+      Shown << label->text();
+      QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    FTimer.start(10);
+  }
+  QStringList Shown;
+
+private:
+  QPointer<QWidget> FLast;
+  QTimer FTimer;
 };
 
 }  // namespace orv::test

@@ -30,6 +30,7 @@
 #include "shapes/polygon_shape.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
+#include "tests/app/page_drops.h"
 #include "tests/support/pictures.h"
 #include "tests/support/qtest_classes.h"
 
@@ -51,13 +52,6 @@ void WritePng(const QString& file, int w, int h) {
   MakePicture(picture, w, h, akRamp);
   EncodeImageFile(picture, ifPng, file.toStdString());
 }
-
-TPoint At(TdtpDocument& doc, float x, float y) {
-  const TFloatPoint p = doc.CurrentPage()->LocalToScreen({x, y});
-  return {int(std::lround(p.X)), int(std::lround(p.Y))};
-}
-
-TdtpShape* Top(TdtpDocument& doc) { return doc.ShapeCount() ? doc.GetShapes(doc.ShapeCount() - 1) : nullptr; }
 
 QStringList Names(TdtpDocument& doc) {
   QStringList names;
@@ -93,56 +87,6 @@ private:
   static void Close(TfrmMain& main) {
     main.Document.SetModified(false);
     QVERIFY(main.close());
-  }
-  // The tab, with the strip holding only file.
-  static void ShowTab(TfrmMain& main, const char* sheet, const QString& file) {
-    for (int i = 0; i < main.Library().sPageControl1->count(); ++i)
-      if (main.Library().sPageControl1->widget(i)->objectName() == sheet) main.Library().sPageControl1->setCurrentIndex(i);
-    if (auto* delay = main.findChild<QTimer*>("ShellTreeDelay")) QTRY_VERIFY(!delay->isActive());
-    QTest::qWait(10);
-    main.Library().ImageEnMView1->Clear();
-    main.Library().ImageEnMView1->AppendFile(file);
-    main.ShellHost().Drag().FDragIndex = 0;
-  }
-  // The strip's own record of its item 0, as a drag carries it, over the client point.
-  static TDragInfo Record(TfrmMain& main, TPoint at, TShiftState shift = {}) {
-    std::unique_ptr<QMimeData> mime(main.Library().StripDragData(0));
-    TDragInfo info;
-    if (!TControlWidget::ReadDragData(mime.get(), info)) qWarning("the strip's record did not read");
-    info.Point = at;
-    info.Shift = shift;
-    main.ShellHost().Drag().FDragIndex = 0;
-    return info;
-  }
-  static bool Over(TfrmMain& main, const TDragInfo& info) {
-    TDragInfo copy = info;
-    return main.Document.DispatchDragOver(copy, dsDragMove);
-  }
-  static bool DragAndDrop(TfrmMain& main, TPoint at) {
-    TDragInfo info = Record(main, at);
-    if (!Over(main, info)) return false;
-    main.Document.DispatchDragDrop(info);
-    return true;
-  }
-  static void DropFiles(TfrmMain& main, const QString& file, TPoint at, TShiftState shift = {}) {
-    TDragInfo info;
-    info.Files = {file.toStdString()};
-    info.Point = at;
-    info.Shift = shift;
-    main.Document.DispatchDragOver(info, dsDragMove);
-    main.Document.DispatchDragDrop(info);
-  }
-  static TdtpCropBitmap* AddPhoto(TdtpDocument& doc, float l, float t, int pw = 300, int ph = 200) {
-    auto photo = std::make_unique<TdtpCropBitmap>();
-    photo->SetDocBounds(l, t, 40, 30);
-    photo->SetName("Photo");
-    TBitmap32 picture;
-    MakePicture(picture, pw, ph);
-    photo->Resource().LoadFromBitmap(&picture, ".png");
-    photo->SetCropRect(photo->FitCropRect());
-    auto* raw = photo.get();
-    doc.ShapeAdd(std::move(photo));
-    return raw;
   }
 
 private slots:
@@ -246,12 +190,38 @@ private slots:
     QCOMPARE(CountEffects<TdtpFrameEffect>(photo), 1);
     QCOMPARE(doc.ShapeCount(), 1);
 
+    // A mask or frame picture that does not decode adds no effect and says why;
+    // one in place of the frame shape leaves the old frame.
+    const QByteArray png = Slurp(FFiles + "frame.png");
+    Spit(FFiles + "cut frame.png", png.left(png.size() / 2));
+    QFile::copy(FFiles + "cut frame.png", FFiles + "cut mask.png");
+    for (const char* tab : {"sTabSheet3", "sTabSheet5"}) {
+      const QString name = tab == std::string("sTabSheet3") ? "cut frame.png" : "cut mask.png";
+      doc.ClearSelection();
+      photo->SetSelected(true);
+      doc.SetFocusedShape(photo);
+      const int effects = photo->EffectCount(), undos = doc.UndoCount();
+      main->SetStatusText({});
+      ShowTab(*main, tab, FFiles + name);
+      QVERIFY(DragAndDrop(*main, CentreOf(photo)));
+      QCOMPARE(photo->EffectCount(), effects);
+      QCOMPARE(doc.UndoCount(), undos);
+      QVERIFY2(main->sbMain->PanelText(1).startsWith(name + ": "), qPrintable(main->sbMain->PanelText(1)));
+    }
+
     // Frame shapes: the second replaces the first.
     doc.ClearSelection();
+    ShowTab(*main, "sTabSheet3", FFiles + "frame.png");
     QVERIFY(DragAndDrop(*main, At(doc, 90, 70)));
     doc.ClearSelection();
     QVERIFY(DragAndDrop(*main, At(doc, 90, 70)));
     QCOMPARE(Names(doc), (QStringList{"Photo", "Frame"}));
+    doc.ClearSelection();
+    const int undos = doc.UndoCount();
+    ShowTab(*main, "sTabSheet3", FFiles + "cut frame.png");
+    QVERIFY(DragAndDrop(*main, At(doc, 90, 70)));
+    QCOMPARE(Names(doc), (QStringList{"Photo", "Frame"}));
+    QCOMPARE(doc.UndoCount(), undos);
     Close(*main);
   }
 

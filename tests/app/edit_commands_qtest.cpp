@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "app/shell/edit_commands.h"
 #include "app/shell/main_window.h"
 #include "app/shell/settings_tab.h"
+#include "panels/colour/color_select.h"
 #include "engine/page.h"
 #include "platform/ui/clipboard.h"
 #include "qtbridge/control_widget.h"
@@ -496,6 +498,17 @@ private slots:
     QCOMPARE(opener.Opened.size(), 1);
     QVERIFY2(opener.Opened[0].startsWith("file:///") && opener.Opened[0].endsWith("/program/orvelle.html"),
              qPrintable(opener.Opened[0]));
+    // A panel's colour dialog asks the window for the same page.
+    {
+      TsColorSelectEx button;
+      button.SetHost(&main->PanelHost());
+      TDialogWatch watch([](QWidget* d) {
+        d->findChild<QPushButton*>("sBitBtn5")->click();
+        d->findChild<QPushButton*>("sBitBtn2")->click();
+      });
+      button.click();
+      QCOMPARE(opener.Opened, QStringList({opener.Opened[0], opener.Opened[0]}));
+    }
     struct Case { const char* language; bool visible; const char* caption; } cases[] = {
       {"Polish (Poland)", false, nullptr},
       {"Romanian (Romania)", true, "Ajutor"},
@@ -536,6 +549,18 @@ private slots:
       QString official;
       TDialogWatch watch([&](QWidget* d) {
         official = d->findChild<QLabel*>("sLabel1")->text();
+        // The text starts just under the picture and keeps clear of OK.
+        QCOMPARE(d->height(), 397);
+        const QLabel* picture = d->findChild<QLabel*>("Image1");
+        QCOMPARE(picture->height(), 115);
+        int top = d->height(), bottom = 0;
+        for (const QLabel* label : d->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+          if (label != picture && label->isVisible()) {
+            top = std::min(top, label->y());
+            bottom = std::max(bottom, label->geometry().bottom());
+          }
+        QVERIFY2(top > 115 && top < 115 + 20, qPrintable(QString::number(top)));
+        QVERIFY(bottom < d->findChild<QPushButton*>("OK")->y());
         for (const char* link : {"sWebLabel1", "sWebLabel2", "sWebLabel4"})
           QTest::mouseClick(d->findChild<QLabel*>(link), Qt::LeftButton);
         QTest::mouseClick(d->findChild<QPushButton*>("OK"), Qt::LeftButton);

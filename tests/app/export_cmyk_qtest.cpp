@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -29,6 +32,7 @@
 #include "platform/gfx/bitmap32.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/lang_file.h"
+#include "shapes/polygon_shape.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
 #include "tests/support/fake_dialogs.h"
@@ -40,6 +44,7 @@ namespace export_cmyk_qtest {
 namespace {
 
 const char* const PressProfile = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+const QString GhostscriptProfiles = "/usr/share/color/icc/ghostscript/";
 
 // A tool's output for a file; empty when the tool is missing.
 QString ToolSays(const QString& tool, const QStringList& arguments) {
@@ -48,27 +53,6 @@ QString ToolSays(const QString& tool, const QStringList& arguments) {
   if (!p.waitForFinished(60000)) return {};
   return QString::fromUtf8(p.readAllStandardOutput());
 }
-
-// The text of the message dialog that shows while it lives, closed with OK. The export
-// dialog, modal itself, is passed over.
-class TMessageWatch {
-public:
-  TMessageWatch() {
-    QObject::connect(&FTimer, &QTimer::timeout, [this] {
-      QWidget* dialog = QApplication::activeModalWidget();
-      auto* label = dialog ? dialog->findChild<QLabel*>("Message") : nullptr;
-      if (!label) return;
-      FTimer.stop();
-      Text = label->text();
-      QTest::keyClick(dialog, Qt::Key_Return);
-    });
-    FTimer.start(10);
-  }
-  QString Text;
-
-private:
-  QTimer FTimer;
-};
 
 }  // namespace
 
@@ -97,6 +81,14 @@ private:
     return dialog;
   }
   void Answer(const QString& file) { FDialogs->SaveAnswers.push_back(TSaveDialogResult{file.toStdString(), -1}); }
+  // Ghostscript's profiles (from libgs-common) in the user's colour folder and in the
+  // system's, in place of the press profile.
+  void Profiles(const QStringList& user, const QStringList& system) {
+    QVERIFY(QFile::remove(Home("data/icc/press.icc")));
+    QDir().mkpath(Home("empty/color/icc"));
+    for (const QString& f : user) QVERIFY(QFile::copy(GhostscriptProfiles + f, Home("data/icc/") + f));
+    for (const QString& f : system) QVERIFY(QFile::copy(GhostscriptProfiles + f, Home("empty/color/icc/") + f));
+  }
 
   // jpgicc and tificc in a folder of their own, first on the PATH: each writes its
   // arguments one a line to <name>.args, then does what body says ("real": runs the
@@ -189,6 +181,117 @@ private slots:
     QCOMPARE(dialog.srgbprofil->count(), 1);
     QCOMPARE(dialog.scmykprofil->count(), 0);
     QVERIFY(!dialog.sButton1->isEnabled());
+  }
+
+  // The CMYK list by the folders it comes from: captions that tell two profiles of one
+  // description apart by their files, a profile that lays only black ink marked, a
+  // colour profile chosen where there is one, and a line that says where profiles go
+  // when there is none.
+  void theCMYKListByItsFolders_data() {
+    QTest::addColumn<QStringList>("user");    // in ~/.local/share/icc, listed first
+    QTest::addColumn<QStringList>("system");  // in the system's colour folder
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("chosen");      // the file selected
+    const QString mark = " [black ink only]";
+    QTest::newRow("gray_to_k then ps_cmyk")
+        << QStringList{"gray_to_k.icc"} << QStringList{"ps_cmyk.icc"}
+        << QStringList{" Artifex PS CMYK Profile (gray_to_k.icc)" + mark, " Artifex PS CMYK Profile (ps_cmyk.icc)"}
+        << "ps_cmyk.icc";
+    QTest::newRow("default_cmyk alone") << QStringList{"default_cmyk.icc"} << QStringList{} << QStringList{}
+                                        << "default_cmyk.icc";
+    QTest::newRow("gray_to_k alone") << QStringList{"gray_to_k.icc"} << QStringList{}
+                                     << QStringList{" Artifex PS CMYK Profile" + mark} << "gray_to_k.icc";
+    QTest::newRow("none") << QStringList{} << QStringList{} << QStringList{} << "";
+  }
+  void theCMYKListByItsFolders() {
+    QFETCH(QStringList, user);
+    QFETCH(QStringList, system);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, chosen);
+    Profiles(user, system);
+    auto main = Start();
+    TExportCMYK& dialog = Shown(*main);
+    QStringList texts;
+    for (int i = 0; i < dialog.scmykprofil->count(); ++i) texts << dialog.scmykprofil->itemText(i);
+    QCOMPARE(texts.size(), int(user.size() + system.size()));
+    QCOMPARE(QSet<QString>(texts.begin(), texts.end()).size(), texts.size());
+    if (!shown.isEmpty()) QCOMPARE(texts, shown);
+    for (int i = 0; i < texts.size(); ++i)
+      QCOMPARE(texts[i].endsWith("[black ink only]"),
+               dialog.scmykprofil->itemData(i).toString().endsWith("/gray_to_k.icc"));
+    QCOMPARE(QFileInfo(ProfileItemFile(TExportCMYK::ItemText(dialog.scmykprofil).toStdString()).c_str()).fileName(),
+             chosen);
+    QCOMPARE(!dialog.lbNoCMYKProfile->isHidden(), texts.isEmpty());
+    if (texts.isEmpty()) {
+      QVERIFY2(dialog.lbNoCMYKProfile->text().contains("~/.local/share/icc"), qPrintable(dialog.lbNoCMYKProfile->text()));
+      QVERIFY(dialog.lbNoCMYKProfile->text().contains("libgs-common"));
+    }
+  }
+
+  // With nothing kept a red, green and blue page keeps its colours in JPEG and TIFF,
+  // though a black-only profile comes first; a kept black-only choice still selects.
+  void aColourPageKeepsItsColours() {
+    if (QStandardPaths::findExecutable("identify").isEmpty()) QSKIP("identify is installed by install-deps");
+    Profiles({"gray_to_k.icc"}, {"ps_cmyk.icc"});
+    auto main = Start();
+    TdtpPage* page = main->Document.CurrentPage();
+    const uint32_t colours[3] = {0x0000FF, 0x00FF00, 0xFF0000};  // red, green, blue ($00BBGGRR)
+    for (int i = 0; i < 3; ++i) {
+      auto band = std::make_unique<TdtpRectangleShape>();
+      band->SetDocBounds(float(i) * 40 / 3, 0, 40.f / 3, 25);
+      band->SetFillColor(TColorFromBits(colours[i]));
+      band->SetOutlineWidth(0);
+      page->AddShape(std::move(band));
+    }
+    TExportCMYK& dialog = Shown(*main);
+    for (bool tiff : {false, true}) {
+      (tiff ? dialog.sRadioGroup1_1 : dialog.sRadioGroup1_0)->setChecked(true);
+      const QString target = Home(tiff ? "out/rgb.tif" : "out/rgb.jpg");
+      Answer(target);
+      dialog.sButton1Click();
+      const QStringList means =
+          ToolSays("identify", {"-format", "%[fx:mean.c] %[fx:mean.m] %[fx:mean.y]", target}).split(' ');
+      QCOMPARE(means.size(), 3);
+      for (const QString& m : means) QVERIFY2(m.toDouble() > 0.05, qPrintable(target + ": " + means.join(' ')));
+    }
+    const QString gray = dialog.scmykprofil->itemData(0).toString();
+    QVERIFY(gray.endsWith("/gray_to_k.icc"));
+    dialog.close();
+    main->Settings().DestCMYKProfile = gray.toStdString();
+    Shown(*main);
+    QCOMPARE(dialog.scmykprofil->currentIndex(), 0);
+    dialog.close();
+  }
+
+  // TIFF has its own Save caption and options and no quality row; the dialog keeps its
+  // height through three saves, and names the file each one wrote under its buttons.
+  void theDialogThroughThreeSaves() {
+    StandIns("real");
+    auto main = Start();
+    TExportCMYK& dialog = Shown(*main);
+    QTRY_VERIFY(dialog.isVisible());
+    QApplication::processEvents();
+    const int height = dialog.height();
+    QCOMPARE(dialog.lbSaved->text(), QString());
+    dialog.sRadioGroup1_1->setChecked(true);
+    QCOMPARE(dialog.sButton1->text(), QString("Save as TIFF (CMYK)"));
+    QCOMPARE(dialog.sGroupBox3->title(), QString("TIFF Options"));
+    QVERIFY(dialog.sTrackBar1->isHidden() && dialog.squal->isHidden());
+    QVERIFY(!dialog.semprof->isHidden());
+    QCOMPARE(dialog.height(), height);
+    for (const char* name : {"one.tif", "two.tif", "three.tif"}) {
+      const QString target = Home("out/") + name;
+      Answer(target);
+      dialog.sButton1Click();
+      QVERIFY(QFile::exists(target));
+      QVERIFY2(dialog.lbSaved->text().contains(target), qPrintable(dialog.lbSaved->text()));
+      QApplication::processEvents();
+      QCOMPARE(dialog.height(), height);
+    }
+    dialog.sRadioGroup1_0->setChecked(true);
+    QCOMPARE(dialog.sButton1->text(), QString("Save as JPEG (CMYK)"));
+    QCOMPARE(dialog.sGroupBox3->title(), QString("Jpeg Options"));
+    QVERIFY(!dialog.sTrackBar1->isHidden());
   }
 
   // A first run starts from our sRGB, what the page's colours are, even when another RGB
@@ -332,8 +435,8 @@ private slots:
     Answer(target);
     TMessageWatch message;
     dialog.sButton1Click();
-    QVERIFY2(message.Text.startsWith("save file error !!!"), qPrintable(message.Text));
-    QVERIFY2(message.Text.contains(said), qPrintable(message.Text));
+    QVERIFY2(message.Shown.value(0).startsWith("save file error !!!"), qPrintable(message.Shown.value(0)));
+    QVERIFY2(message.Shown.value(0).contains(said), qPrintable(message.Shown.value(0)));
     QCOMPARE(Slurp(target), QByteArray("the earlier card"));
     QCOMPARE(QDir(Home("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"card.jpg"});
     if (!body.isEmpty()) QVERIFY(!QDir(InputFolder("jpgicc")).exists());
@@ -399,7 +502,7 @@ private slots:
     TExportCMYK& dialog = Shown(*main);
     TMessageWatch message;
     dialog.sButton1Click();
-    QVERIFY2(message.Text.startsWith("save file error !!!\n\nThe page is too large"), qPrintable(message.Text));
+    QVERIFY2(message.Shown.value(0).startsWith("save file error !!!\n\nThe page is too large"), qPrintable(message.Shown.value(0)));
     QVERIFY(FDialogs->SaveRequests.empty());
     QVERIFY(main->Document.UndoEnabled());
   }

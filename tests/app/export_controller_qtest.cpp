@@ -1,8 +1,10 @@
 // The export's controller without the main window: its submenus of File (before the
-// recent projects, which move down after them) and Tools, the Save button's menu, and
+// recent projects, which move down after them) and Tools, the Save buttons' menu, and
 // an export at 300 dpi that proposes the project's name, writes the page at that size
 // and gives the document back at its working resolution with undo on.
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QMenu>
 #include <QTest>
 #include <QToolBar>
@@ -11,6 +13,7 @@
 #include <memory>
 
 #include "app/output/export_controller.h"
+#include "app/print/print_controller.h"
 #include "engine/page.h"
 #include "platform/imaging/image_codec.h"
 #include "shapes/polygon_shape.h"
@@ -56,6 +59,27 @@ private slots:
              (QStringList{"", "mniExportAsImage2", "mniExportAsPng1"}));
     QCOMPARE(save->menu(), exports.pmSaveAs);
     QCOMPARE(Names(exports.pmSaveAs), (QStringList{"mniSavetoWeb1", "mniN300DPI2", "mniN600DPI2", "CmykExport2"}));
+  }
+
+  // The settings tab's Save button sits beside the print preview's, opens the Save
+  // menu, and is captioned as the File menu's export submenu in every language.
+  void theSettingsTabSaveButton() {
+    TExportController exports(*FShell);
+    TPrintController print(*FShell, exports);
+    exports.Build();
+    print.Build();
+    QWidget* tsUser = FShell->Tabs->findChild<QWidget*>("tsUser");
+    QVERIFY(exports.sssave1);
+    QCOMPARE(exports.sssave1->objectName(), QString("sssave1"));
+    QCOMPARE(exports.sssave1->parentWidget(), tsUser);
+    QCOMPARE(exports.sssave1->menu(), exports.pmSaveAs);
+    QCOMPARE(exports.sssave1->text(), exports.mniExportAsImage1->title());
+    auto* row = tsUser->layout()->findChild<QHBoxLayout*>("lySettingsButtons");
+    QVERIFY(row);
+    QVERIFY(row->indexOf(exports.sssave1) >= 0 && row->indexOf(print.ssprint1) >= 0);
+    exports.mniExportAsImage1->setTitle("Als Bild exportieren...");
+    exports.Translate(false);
+    QCOMPARE(exports.sssave1->text(), QString("Als Bild exportieren..."));
   }
 
   void anExportAt300DpiGivesTheDocumentBack() {

@@ -30,17 +30,24 @@
 #include <optional>
 #include <vector>
 
+#include "app/output/export_cmyk.h"
 #include "app/output/export_controller.h"
 #include "app/output/image_export.h"
 #include "app/output/web_export.h"
+#include "app/print/print_controller.h"
+#include "app/print/print_preview.h"
 #include "app/shell/main_window.h"
 #include "app/shell/project_commands.h"
 #include "engine/page.h"
 #include "platform/imaging/image_codec.h"
+#include "qtbridge/control_widget.h"
+#include "qtbridge/printer_list.h"
 #include "shapes/crop_bitmap.h"
+#include "shapes/polygon_shape.h"
 #include "shapes/text_shape.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
+#include "tests/app/card.h"
 #include "tests/support/compare.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/pictures.h"
@@ -62,26 +69,6 @@ std::optional<QString> Run(const QString& program, const QStringList& arguments)
   if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
   return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
-
-// The texts of the message dialogs that show while it lives; each is closed with OK.
-class TMessageWatch {
-public:
-  TMessageWatch() {
-    QObject::connect(&FTimer, &QTimer::timeout, [this] {
-      QWidget* dialog = QApplication::activeModalWidget();
-      if (!dialog || dialog == FLast) return;
-      FLast = dialog;
-      if (auto* message = dialog->findChild<QLabel*>("Message")) Shown << message->text();
-      QTest::keyClick(dialog, Qt::Key_Return);
-    });
-    FTimer.start(10);
-  }
-  QStringList Shown;
-
-private:
-  QPointer<QWidget> FLast;
-  QTimer FTimer;
-};
 
 // An A4 card: a photo (opaque, 30..130 x 40..115 mm) and a line of text, white around.
 void MakeA4Card(TdtpDocument& doc) {
@@ -256,6 +243,142 @@ private slots:
     a.Draw(0, 0, drawn);
     b.Draw(0, 0, jpeg);
     QVERIFY2(MeanChannelDifference(a, b) < 2 * kJpegMean, "the PDF does not show the page");
+  }
+
+  // PostScript: one page in whole points (150 x 100 mm is 425.2 x 283.5, so 425 x 283 pt)
+  // holding the page losslessly. On a 6 x 4 inch card Ghostscript draws it as poppler
+  // draws the PDF export: the same size, the same pixels within the PDF's JPEG loss.
+  void postScriptLikeThePdf() {
+    auto main = Start();
+    MakeCard(main->Document);
+    Answer(Out("rounded.ps"));
+    main->Export().ExportImageAtDpi(300);
+    const QByteArray rounded = Slurp(Out("rounded.ps"));
+    QVERIFY2(rounded.startsWith("%!PS-Adobe-3.0"), rounded.left(40).constData());
+    QVERIFY2(rounded.contains("%%BoundingBox: 0 0 425 283"), "the page is not 425 x 283 points");
+
+    main->Document.SetPageWidth(152.4f);
+    main->Document.SetPageHeight(101.6f);
+    Answer(Out("card.ps"));
+    Answer(Out("card.pdf"));
+    main->Export().ExportImageAtDpi(300);
+    main->Export().ExportImageAtDpi(300);
+    CheckRestored(*main);
+    QVERIFY(Slurp(Out("card.ps")).contains("%%BoundingBox: 0 0 432 288"));
+    QCOMPARE(QDir(FHome->path() + "/out").entryList(QDir::Files | QDir::Hidden).size(), 3);
+    // Ghostscript and poppler each draw a page at 150 dpi: the same size. The pixels are
+    // compared where neither renderer resamples the image, at its own 300 dpi: at 150
+    // their rules for which pixel an image's sample lands on differ by one pixel, which
+    // alone makes 4 levels on a photo (gs and pdftoppm reading the same PDF differ so).
+    const auto drawn = [this](const QString& file, int dpi, const QString& name, TBitmap32& into) {
+      const QString png = Out(name + ".png");
+      const bool ps = file.endsWith(".ps");
+      const bool ran = ps ? bool(Run("gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m",
+                                            "-r" + QString::number(dpi), "-sOutputFile=" + png, file}))
+                          : bool(Run("pdftoppm", {"-r", QString::number(dpi), "-png", "-singlefile", file, Out(name)}));
+      if (ran) DecodeImageFile(png.toStdString(), into);
+      return ran;
+    };
+    TBitmap32 fromPs, fromPdf;
+    QVERIFY2(drawn(Out("card.ps"), 150, "ps150", fromPs), "gs (ghostscript) did not run");
+    QVERIFY(drawn(Out("card.pdf"), 150, "pdf150", fromPdf));
+    QCOMPARE(fromPs.Width(), 900);  // 432 pt at 150 dpi
+    QCOMPARE(fromPs.Height(), 600);
+    QCOMPARE(fromPdf.Width(), fromPs.Width());
+    QCOMPARE(fromPdf.Height(), fromPs.Height());
+    QVERIFY(drawn(Out("card.ps"), 300, "ps300", fromPs));
+    QVERIFY(drawn(Out("card.pdf"), 300, "pdf300", fromPdf));
+    QCOMPARE(fromPs.Width(), 1800);
+    const double mean = MeanChannelDifference(fromPs, fromPdf);
+    QVERIFY2(mean < 2, qPrintable(QString("mean difference %1").arg(mean)));
+    // A photo pixel, so that two blank pages do not pass.
+    QVERIFY(!NearColor(fromPs.Pixel(600, 500), Color32(255, 255, 255), 30));
+  }
+
+  // An empty photo spot tells the user what to do on the screen only: the export at
+  // 300 dpi, the transparent PNG, the page the CMYK export converts and a print to file
+  // show its white sheet alone; the screen, before and after them, the text. The screen
+  // paints first, so that its cache of the spot is there to be taken. A black square in
+  // the page's corner shows that the outputs are not blank.
+  void anEmptyPhotoSpotPrintsNoHint() {
+    auto main = Start();
+    TdtpDocument& doc = main->Document;
+    doc.SetPageWidth(100);
+    doc.SetPageHeight(70);
+    auto mark = std::make_unique<TdtpRectangleShape>();
+    mark->SetDocBounds(2, 2, 5, 5);
+    mark->SetFillColor(TColorFromBits(0x000000));
+    mark->SetOutlineWidth(0);
+    doc.ShapeAdd(std::move(mark));
+    auto photo = std::make_unique<TdtpCropBitmap>();
+    photo->SetDocBounds(20, 15, 60, 40);
+    TdtpCropBitmap* spot = photo.get();
+    doc.ShapeAdd(std::move(photo));
+    QVERIFY(spot->GetPlaceholderMemo());
+    spot->GetPlaceholderMemo()->SetText(main->Constant("strplaceimage").toStdU16String());
+    auto dark = [](TColor32 c) {
+      return AlphaComponent(c) > 128 && RedComponent(c) < 128 && GreenComponent(c) < 128 && BlueComponent(c) < 128;
+    };
+    // The dark pixels of a picture of the page beyond the square, which starts at the
+    // picture's first dark pixel; -1 when there is none (a blank picture).
+    auto beyondTheSquare = [&](const TBitmap32& b, double pxPerMm) {
+      int left = b.Width(), top = b.Height();
+      for (int32_t y = 0; y < b.Height(); ++y)
+        for (int32_t x = 0; x < b.Width(); ++x)
+          if (dark(b.Pixel(x, y))) {
+            left = std::min(left, x);
+            top = std::min(top, y);
+          }
+      if (left == b.Width()) return -1;
+      const int side = int(std::ceil(6 * pxPerMm));
+      int n = 0;
+      for (int32_t y = 0; y < b.Height(); ++y)
+        for (int32_t x = 0; x < b.Width(); ++x) n += dark(b.Pixel(x, y)) && (x > left + side || y > top + side);
+      return n;
+    };
+    auto onScreen = [&] {
+      main->DocumentWidget->repaint();
+      const QImage shown = main->DocumentWidget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+      const TRect r = spot->GetScreenRect();
+      int n = 0;
+      for (int y = std::max(r.Top + 3, 0); y < std::min(r.Bottom - 3, shown.height()); ++y)
+        for (int x = std::max(r.Left + 3, 0); x < std::min(r.Right - 3, shown.width()); ++x)
+          n += qGray(shown.pixel(x, y)) < 128;
+      return n;
+    };
+    QVERIFY(onScreen() > 20);
+
+    const double at300 = 300 / 25.4;
+    TBitmap32 written;
+    Answer(Out("spot.png"));
+    main->Export().ExportImageAtDpi(300);
+    DecodeImageFile(Out("spot.png").toStdString(), written);
+    QCOMPARE(beyondTheSquare(written, at300), 0);
+    Answer(Out("clear.png"));
+    main->Export().ExportTransparentPng(300);
+    DecodeImageFile(Out("clear.png").toStdString(), written);
+    QCOMPARE(AlphaComponent(written.Pixel(int(50 * at300), int(35 * at300))), uint8_t(255));  // the white sheet
+    QCOMPARE(beyondTheSquare(written, at300), 0);
+    QCOMPARE(RenderPageForCMYK(main->Export(), 300, written), 300);
+    QCOMPARE(beyondTheSquare(written, at300), 0);
+
+    {
+      TfrmPrint window(main->Print());
+      window.show();
+      for (QAction* printer : window.printers1->actions())
+        if (printer->text() == PrintToFileName) printer->trigger();
+      QCOMPARE(window.labprinter1->text(), QString(PrintToFileName));
+      TPrintDialogSettings settings;
+      settings.PrintToFile = true;
+      settings.OutputFile = Out("spot.pdf").toStdString();
+      FDialogs->PrintAnswers.push_back(settings);
+      window.sBitBtn6->click();
+    }
+    QVERIFY(Run("pdftoppm", {"-r", "300", "-png", "-singlefile", Out("spot.pdf"), Out("printed")}));
+    DecodeImageFile(Out("printed.png").toStdString(), written);
+    QCOMPARE(beyondTheSquare(written, at300), 0);
+
+    QVERIFY(onScreen() > 20);
   }
 
   // Cancel writes nothing; an unwritable folder reports why and keeps the file that was

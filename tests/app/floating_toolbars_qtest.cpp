@@ -6,16 +6,19 @@
 // no compositor is guaranteed to show it.
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QFocusEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +31,7 @@
 #include "app/toolbars/text_settings.h"
 #include "app/toolbars/toolbars_controller.h"
 #include "effects/cmyk_effect.h"
+#include "effects/effect_defaults.h"
 #include "effects/effect_registry.h"
 #include "effects/frame_effect.h"
 #include "effects/mask_effect.h"
@@ -496,6 +500,38 @@ private slots:
     emit list->activated(5);
     QCOMPARE(Chain(*photo), QStringList({items[4]->objectName()}));
     QCOMPARE(list->currentIndex(), 0);
+  }
+
+  // The effect kinds' pictures: none drawn by the start; the Effect menu shows them
+  // once it opens, and the image toolbar's list the same ones but on its caption. The
+  // user's start values stay as they were.
+  void theEffectsShowTheirPictures() {
+    QVERIFY(QFile::copy(QString(ORVELLE_DATA) + "/face.jpg", FProgram + "face.jpg"));
+    auto main = Start();
+    QMenu* menu = main->Styles().mniEfekty;
+    const QList<QAction*> items = menu->actions();
+    QVERIFY(items.size() >= 15);
+    for (const QAction* item : items) QVERIFY2(item->icon().isNull(), qPrintable(item->objectName()));
+    const TEffectStartValues before = EffectStartValues();
+    emit menu->aboutToShow();
+    QMap<QString, QImage> pictures;
+    for (const QAction* item : items) {
+      QCOMPARE(item->icon().availableSizes(), QList<QSize>{QSize(20, 20)});
+      pictures[item->objectName()] = item->icon().pixmap(20, 20).toImage();
+    }
+    QVERIFY(pictures["TdtpSepiaEffect"] != pictures["TdtpFrameEffect"]);
+    QVERIFY(pictures["TdtpBlurEffect"] != pictures["TdtpFrameEffect"]);
+
+    TdtpCropBitmap* photo = AddPhoto(main->Document, 20, 60);
+    Focus(main->Document, photo);
+    TfrmImageSettings& bar = main->Toolbars().frmImageSettings();
+    MoveNear(*main, photo, bar, 20);
+    QComboBox* list = bar.sEfektLista1;
+    QCOMPARE(list->count(), items.size() + 1);
+    QVERIFY(list->itemIcon(0).isNull());
+    for (int i = 1; i < list->count(); ++i) QCOMPARE(list->itemIcon(i).cacheKey(), items[i - 1]->icon().cacheKey());
+    QCOMPARE(list->iconSize(), QSize(20, 20));
+    QCOMPARE(std::memcmp(&before, &EffectStartValues(), sizeof before), 0);
   }
 
   // Within -10 < d < 90 of its anchor the toolbar shows above the shape; beyond it dims;

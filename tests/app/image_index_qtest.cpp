@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -34,6 +35,7 @@
 #include "app/library/library_controller.h"
 #include "app/shell/instance_lock.h"
 #include "app/shell/main_window.h"
+#include "app/shell/status_bar.h"
 #include "effects/mask_effect.h"
 #include "engine/io/storage.h"
 #include "platform/db/database.h"
@@ -41,6 +43,7 @@
 #include "platform/rtl/stream.h"
 #include "qtbridge/thumbnail_view.h"
 #include "shapes/bitmap_shape.h"
+#include "shapes/group_shape.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
 #include "tests/support/pictures.h"
@@ -99,6 +102,24 @@ protected:
 
 private:
   TThumbnailView& FView;
+};
+
+// Counts the events of one type a widget receives.
+class TEventCounter : public QObject {
+public:
+  TEventCounter(QWidget& widget, QEvent::Type type, int& count) : FType(type), FCount(count) {
+    widget.installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == FType) ++FCount;
+    return false;
+  }
+
+private:
+  QEvent::Type FType;
+  int& FCount;
 };
 
 }  // namespace
@@ -342,10 +363,24 @@ private slots:
     };
     addPhoto("/pics/a.jpg", nullptr);
     addPhoto("/pics/a.jpg", "/pics/mask.png");
+    // Cliparts grouped, and grouped again inside a group, count as well.
+    for (const char* path : {"/pics/clip.png", "/pics/deep.png"}) strip->AppendFile(path, {}, {}, path);
+    const auto bitmap = [](const char* file) {
+      auto shape = std::make_unique<TdtpBitmapShape>();
+      shape->Resource().SetFilename(file);
+      return shape;
+    };
+    auto group = std::make_unique<TdtpGroupShape>(), inner = std::make_unique<TdtpGroupShape>();
+    inner->AddShape(bitmap("/pics/deep.png"));
+    group->AddShape(bitmap("/pics/clip.png"));
+    group->AddShape(std::move(inner));
+    main->Document.ShapeInsert(main->Document.ShapeCount(), std::move(group));
     main->UpdateActionStates();
     QCOMPARE(strip->TopText(0), QString("2"));
     QCOMPARE(strip->TopText(1), QString("0"));  // only the letter case differs
     QCOMPARE(strip->TopText(2), QString("0"));
+    QCOMPARE(strip->TopText(3), QString("1"));
+    QCOMPARE(strip->TopText(4), QString("1"));
     AddSheets(*main, "sTabSheet5");  // on the Masks tab the bitmap masks count, not the photos
     main->UpdateActionStates();
     QCOMPARE(strip->TopText(0), QString("0"));
@@ -405,6 +440,81 @@ private slots:
     // Cancel while nothing runs closes the dialog.
     dialog.show();
     dialog.sBitBtn3->click();
+    QVERIFY(!dialog.isVisible());
+  }
+
+  // The dialog is painted before the first picture; the window runs during the walk,
+  // also over a library whose pictures lie in its root only (none indexed); Cancel stops
+  // after the picture in hand, with the main window disabled throughout; the status bar
+  // then says what was indexed.
+  void buildShowsItsDialogLetsTheWindowRunAndSaysWhatItDid() {
+    auto main = Start();
+    AddSheets(*main);
+    TProgramSettings& s = main->Settings();
+    for (int i = 0; i < 3; ++i) WriteJpeg(Home() + QString("photo/p%1.jpg").arg(i), 30, 30, i);
+    QDir().mkpath(Home() + "photo/empty");
+    for (int i = 0; i < 4; ++i) WriteJpeg(Home() + QString("frame/a/p%1.jpg").arg(i), 30, 30, i);
+    for (int i = 0; i < 2; ++i) WriteJpeg(Home() + QString("frame/a/b/p%1.jpg").arg(i), 30, 30, i);
+    for (int i = 0; i < 3; ++i) WriteJpeg(Home() + QString("back/c/p%1.jpg").arg(i), 30, 30, i);
+    s.srphoto = (Home() + "photo/").toStdString();
+    s.srframe = (Home() + "frame/").toStdString();
+    s.srback = (Home() + "back/").toStdString();
+    s.srmask.clear();
+    s.srclip.clear();
+    TImageIndex& index = *main->Index().dbDatabase;
+    const auto rows = [&](const char* like) {
+      return Rows(index, (std::string("SELECT count(*) FROM Pliki WHERE Path LIKE '%/") + like + "/%'").c_str())[0].toInt();
+    };
+    main->Index().frmDatabase = std::make_unique<TfrmDatabase>(main->Index());
+    TfrmDatabase& dialog = *main->Index().frmDatabase;
+    int paints = 0, paintsAtFirstPicture = -1;
+    TEventCounter painted(dialog, QEvent::Paint, paints);
+    dialog.OnProgress = [&] {
+      if (paintsAtFirstPicture < 0 && dialog.sProgressBar1->value() == 1) {
+        paintsAtFirstPicture = paints;
+        QVERIFY(dialog.isVisible());
+      }
+    };
+    // Ticks of a timer of the window's thread: the stage shown and the rows written.
+    struct TTick {
+      QString Stage;
+      int Rows;
+      bool MainEnabled;
+    };
+    std::vector<TTick> ticks;
+    std::function<void()> onTick;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, [&] {
+      ticks.push_back({dialog.sLabel1->text(), Rows(index, "SELECT count(*) FROM Pliki")[0].toInt(), main->isEnabled()});
+      if (onTick) onTick();
+    });
+    timer.start(0);
+    main->Index().mniBuildIndex->trigger();
+    QVERIFY(paintsAtFirstPicture > 0);
+    QCOMPARE(rows("frame") + rows("back"), 9);
+    QCOMPARE(rows("photo"), 0);
+    QCOMPARE(main->sbMain->PanelText(1), QString("Build Image Index: 9 pictures in 3 folders indexed"));
+    const auto during = [&](const QString& stage, int fewest, int most) {
+      return std::any_of(ticks.begin(), ticks.end(), [&](const TTick& t) {
+        return t.Stage.contains(stage) && t.Rows >= fewest && t.Rows <= most;
+      });
+    };
+    QVERIFY(during("(1/5)", 0, 0));  // the flat photo library
+    QVERIFY(during("(2/5)", 1, 5));  // between the frames' pictures
+    QVERIFY(std::none_of(ticks.begin(), ticks.end(), [](const TTick& t) { return t.MainEnabled; }));
+
+    // Cancel from the window's loop after the second frame: no frame after it; the
+    // backgrounds still index their first picture (the stop is seen after it).
+    index.Database().Execute("DELETE FROM Pliki");
+    ticks.clear();
+    onTick = [&] {
+      if (ticks.back().Stage.contains("(2/5)") && ticks.back().Rows == 2) dialog.sBitBtn3->click();
+    };
+    main->Index().mniBuildIndex->trigger();
+    QCOMPARE(rows("frame"), 2);
+    QCOMPARE(rows("back"), 1);
+    QCOMPARE(main->sbMain->PanelText(1), QString("Build Image Index: 3 pictures in 2 folders indexed"));
+    QVERIFY(main->isEnabled());
     QVERIFY(!dialog.isVisible());
   }
 

@@ -4,11 +4,13 @@
 // move shapes away from their rows, the layer drag, a row that cannot be made, and the
 // work of making the rows of a page of photos.
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -18,6 +20,7 @@
 #include <QToolBar>
 
 #include <memory>
+#include <vector>
 
 #include "app/common/shell_host.h"
 #include "app/layers/layers_controller.h"
@@ -195,6 +198,48 @@ private slots:
       QCOMPARE(Row(*main, 1)->Look(), TLayerComponent::lkPanelLow);
       QCOMPARE(Row(*main, 2)->Look(), over == 2 ? TLayerComponent::lkButton : TLayerComponent::lkPanel);
     }
+  }
+
+  // Delete where the rows have the focus deletes the shapes they chose, as Delete
+  // Shape(s) does: one at once, two after the question, and none on No.
+  void deleteOnTheRowsDeletesTheirShapes() {
+    auto main = Start();
+    TdtpDocument& doc = main->Document;
+    for (const char* name : {"a", "b", "c", "d"}) doc.CurrentPage()->AddShape(Named(10 + 30 * (*name - 'a'), name));
+    ShowTab(*main);
+    auto names = [&doc] {
+      QStringList list;
+      for (int i = 0; i < doc.CurrentPage()->GetShapeCount(); ++i) list << QString::fromStdString(doc.GetShapes(i)->Name());
+      return list;
+    };
+    QStringList asked;
+    struct Case {
+      std::vector<int> rows;
+      const char* answer;  // nullptr: no question
+      QStringList left;
+    } cases[] = {
+        {{3}, nullptr, {"a", "b", "c"}},
+        {{0, 2}, "No", {"a", "b", "c"}},
+        {{0, 2}, "Yes", {"b"}},
+    };
+    for (const Case& c : cases) {
+      // The offscreen platform gives the window no activation back after a dialog.
+      main->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(main.get()));
+      ClickCaption(*main, c.rows[0]);
+      for (size_t i = 1; i < c.rows.size(); ++i) ClickCaption(*main, c.rows[i], Qt::ShiftModifier);
+      QCOMPARE(QApplication::focusWidget(), main->Layers().Layers);
+      asked.clear();
+      TDialogWatch watch([&](QWidget* d) {
+        asked << d->findChild<QLabel*>("Message")->text();
+        d->findChild<QPushButton*>(c.answer ? c.answer : "Cancel")->click();
+      });
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+      QCOMPARE(names(), c.left);
+      QCOMPARE(asked.size(), c.answer ? 1 : 0);
+      QCOMPARE(Captions(*main).size(), c.left.size());
+    }
+    doc.SetModified(false);
   }
 
   // A row clicked focuses its shape, which the Efekty menu then works on, and ends the

@@ -175,13 +175,23 @@ private slots:
     QCOMPARE(main->Library().sPageControl1->count(), 6);
     QCOMPARE(main->Library().sPageControl1->tabText(1), QString("Frames"));  // from the language file
     QCOMPARE(QString::fromStdString(main->Settings().srphoto), FPictures);
-    QCOMPARE(main->Library().FShellModel->filePath(main->Library().sShellTreeView1->rootIndex()), FPictures);
+    QCOMPARE(main->Library().TreeRoot(), FPictures);
     QTRY_COMPARE(StripFiles(*main), QStringList({"one.jpg", "two.jpg"}));
+    // The tree's one top row is its root, with or without sub-folders.
+    QTreeView* tree = main->Library().sShellTreeView1;
+    auto topRows = [&] {
+      QStringList rows;
+      for (int i = 0; i < tree->model()->rowCount(tree->rootIndex()); ++i)
+        rows << main->Library().TreeFolder(tree->model()->index(i, 0, tree->rootIndex()));
+      return rows;
+    };
+    QTRY_COMPARE(topRows(), QStringList{FPictures});
 
     QStringList fills;
     main->Index().OnFillImage = [&](const QString& folder, const QString&) { fills << folder; };
     ShowTab(*main, "sTabSheet3");
     QCOMPARE(fills, QStringList{FProgram + "frames"});
+    QTRY_COMPARE(topRows(), QStringList{FProgram + "frames"});
     // The frames' pictures; a ".msk" beside a frame is its mask, no item of the strip.
     QCOMPARE(StripFiles(*main), QDir(FProgram + "frames").entryList({"*.png"}, QDir::Files, QDir::Name));
     QVERIFY(main->Library().ImageEnMView1->ShowCaptions());
@@ -205,7 +215,7 @@ private slots:
     main->Settings().srframe = FPictures.toStdString();
     QDir(gone).removeRecursively();
     ShowTab(*main, "sTabSheet3");
-    QCOMPARE(main->Library().FShellModel->filePath(main->Library().sShellTreeView1->rootIndex()), FPictures);
+    QCOMPARE(main->Library().TreeRoot(), FPictures);
     QVERIFY(!main->Library().sShellTreeView1->currentIndex().isValid());
     QCOMPARE(fills.size(), 3);
     QCOMPARE(main->Library().ImageEnMView1->Count(), 2);
@@ -401,8 +411,42 @@ private slots:
     QCOMPARE(main->Library().Panel3->height(), 182);
     QCOMPARE(main->Document.ScreenDpm(), zoom);
 
+    // Captions whole in the editor's row and the browser's, before and after a search; no
+    // progress bar stands empty.
+    // What is cut or left standing empty; nothing when all is well.
+    bool searching = false;  // the bar shown as while a search runs
+    auto captionsWhole = [&main, &searching] {
+      QStringList wrong;
+      for (QWidget* button : std::initializer_list<QWidget*>{main->Library().sselfolder1, main->Library().showbrowser1,
+                                                             main->Library().CloseBrowser1, main->Library().sBitBtn1,
+                                                             main->Library().sSpdel1})
+        if (button->isVisible() && button->width() < button->sizeHint().width())
+          wrong << QString("%1 %2 < %3").arg(button->objectName()).arg(button->width()).arg(button->sizeHint().width());
+      if (main->Library().sEdit1->width() < main->Library().sEdit1->minimumWidth()) wrong << "sEdit1";
+      if (!main->Library().spgbimage1->isHidden() && !searching) wrong << "spgbimage1";
+      if (main->sProgressBar1->isHidden() == main->Library().BrowserMode()) wrong << "sProgressBar1";
+      return wrong.join(", ");
+    };
+    auto searched = [&] {
+      if (!main->Library().BrowserMode()) {
+        searching = true;
+        main->Library().spgbimage1->show();
+        QTRY_COMPARE(captionsWhole(), QString());
+        searching = false;
+      }
+      main->Library().sEdit1->setText("nothing of the kind");
+      main->Library().sBitBtn1Click(true);
+      QTRY_COMPARE(captionsWhole(), QString());
+    };
+    QCOMPARE(captionsWhole(), QString());
+    searched();
     main->Library().showbrowser1->click();
     QVERIFY(main->Library().BrowserMode());
+    QTRY_COMPARE(captionsWhole(), QString());
+    searched();
+    // The insert bar and the page tabs give the browser their room.
+    QVERIFY(main->findChild<QWidget*>("Panel5")->isHidden());
+    QVERIFY(main->findChild<QWidget*>("sTabPages1")->isHidden());
     QCOMPARE(main->Library().StripState, 82);
     QCOMPARE(main->Library().Panel3->width(), 430);
     QVERIFY(main->Library().mmBrowser->menuAction()->isVisible());
@@ -424,6 +468,9 @@ private slots:
     QCOMPARE(main->Library().StripState, 47);
     QVERIFY(main->Project().mniFile1->menuAction()->isVisible());
     QVERIFY(!main->pnlDocument->isHidden());
+    QVERIFY(!main->findChild<QWidget*>("Panel5")->isHidden());
+    QVERIFY(!main->findChild<QWidget*>("sTabPages1")->isHidden());
+    QTRY_COMPARE(captionsWhole(), QString());
     main->Library().showbrowser1->click();
     main->Library().Exit1->trigger();
     QVERIFY(!main->Library().BrowserMode());
@@ -555,11 +602,32 @@ private slots:
     const TFolderEntry d = ListFolderEntries(deep).front();
     QVERIFY(main->Index().dbDatabase->IndexFile(deep, d.Name, d.ModifyMs, d.Size).Unchanged);
     QCOMPARE(QFileInfo(main->Library().StripItemFile(0)).fileName(), QString("d.jpg"));
-    // An empty text only shows the bar.
+    // Enter searches as the Search button's menu last chose, over all until it chose.
+    const QString deepFolder = root + "/c/deep";
+    QTRY_VERIFY(main->Library().TreeRow(deepFolder).isValid());
+    main->Library().sShellTreeView1->setCurrentIndex(main->Library().TreeRow(deepFolder));
+    QCOMPARE(main->Library().TreeFolder(main->Library().sShellTreeView1->currentIndex()), deepFolder);
+    struct Enter {
+      const char* chosen;  // the menu's item chosen first, if any
+      QStringList found;
+    } enters[] = {
+        {nullptr, {"a.jpg", "d.jpg"}},
+        {"mniSearchCurrent", {"d.jpg"}},
+        {nullptr, {"d.jpg"}},
+        {"mniSearchAll", {"a.jpg", "d.jpg"}},
+    };
+    for (const Enter& e : enters) {
+      main->Library().sEdit1->setText("sea");
+      if (e.chosen) main->Library().sBitBtn1->menu()->findChild<QAction*>(e.chosen)->trigger();
+      main->Library().ImageEnMView1->Clear();
+      QTest::keyClick(main->Library().sEdit1, Qt::Key_Return);
+      QCOMPARE(StripFiles(*main), e.found);
+    }
+    // An empty text searches nothing and leaves no empty bar.
     const int before = main->Library().ImageEnMView1->Count();
     main->Library().sEdit1->setText("  ");
     main->Library().sBitBtn1Click(true);
-    QVERIFY(!main->Library().spgbimage1->isHidden());
+    QVERIFY(main->Library().spgbimage1->isHidden());
     QCOMPARE(main->Library().ImageEnMView1->Count(), before);
     QVERIFY(main->close());
   }

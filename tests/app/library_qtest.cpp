@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -17,6 +18,7 @@
 
 #include <memory>
 
+#include "app/common/history_files.h"
 #include "app/io/project_file.h"
 #include "app/library/library_controller.h"
 #include "app/library/path_dialog.h"
@@ -80,7 +82,7 @@ public:
 class TFakeTemplateHost : public ITemplateHost {
 public:
   QString Projects, Program, Settings, Template;
-  QStringList Opened;
+  QStringList Opened, OpenedUntitled;
   int Skinned = 0;
   QString ProjectsFolder() const override { return Projects; }
   QString ProgramFolder() const override { return Program; }
@@ -92,7 +94,9 @@ public:
   }
   int WarningRow() const override { return 0; }
   QString TemplatesCaption() const override { return "Templates"; }
-  void OpenProjectFile(const QString& fileName) override { Opened << fileName; }
+  void OpenProjectFile(const QString& fileName, bool untitled) override {
+    (untitled ? OpenedUntitled : Opened) << fileName;
+  }
   void SkinThumbnailView(TThumbnailView&) override { ++Skinned; }
 };
 
@@ -394,6 +398,59 @@ private slots:
     QCOMPARE(browser.ImageEnMView1->Count(), 0);  // refilled
   }
 
+  // Load and Create list the shipped templates first, and a project folder without a
+  // project opens on them, not remembered as a choice. A shipped template opens
+  // untitled. Load from file starts in the project folder, made when missing.
+  void theShippedTemplatesComeFirst() {
+    const QString shipped = FHost.Program + "new/";
+    WriteProject(shipped + "card.ort");
+    WriteProject(shipped + "frame.ort");
+    QVERIFY(QDir(FHost.Projects).removeRecursively());
+    TFakePictureDialogs dialogs;
+    {
+      TfrmTemplates browser(FHost, "loadnew");
+      browser.show();
+      dialogs.Files = {std::nullopt};
+      browser.lsb1Click();
+      QVERIFY(QFileInfo(FHost.Projects).isDir());
+      QCOMPARE(dialogs.OpenFolders.back(), FHost.Projects.toStdString());
+    }
+    QDir().mkpath(FHost.Projects + "Mine");
+    for (const char* mode : {"creator", "loadnew"}) {
+      TfrmTemplates browser(FHost, mode);
+      browser.show();
+      QStringList folders;
+      for (int i = 0; i < browser.lsf->count(); ++i) folders << browser.lsf->item(i)->text();
+      QCOMPARE(folders, QStringList({"Templates", "Mine"}));
+      QVERIFY(browser.lsf->item(0)->isSelected());
+      QCOMPARE(browser.CurrentFolder(), shipped);
+      QCOMPARE(browser.ImageEnMView1->Count(), 2);
+    }
+    {
+      TfrmTemplates browser(FHost, "loadnew");
+      browser.show();
+      const QString first = browser.ImageEnMView1->InfoText(0);
+      QCOMPARE(QFileInfo(first).path() + "/", shipped);
+      ClickItem(*browser.ImageEnMView1, 0);
+      QCOMPARE(FHost.OpenedUntitled, QStringList{first});
+    }
+    {
+      TfrmTemplates browser(FHost, "loadnew");
+      browser.show();
+      dialogs.Files = {(shipped + "frame.ort").toStdString()};
+      browser.lsb1Click();
+      QCOMPARE(FHost.OpenedUntitled.back(), shipped + "frame.ort");
+      QVERIFY(FHost.Opened.isEmpty());
+    }
+    // Once the project folder holds a project, Open shows it.
+    WriteProject(FHost.Projects + "mine.ort");
+    TfrmTemplates browser(FHost, "loadnew");
+    browser.show();
+    QVERIFY(browser.lsf->selectedItems().isEmpty());
+    QCOMPARE(browser.CurrentFolder(), FHost.Projects);
+    QCOMPARE(browser.lsf->item(0)->text(), QString("Templates"));
+  }
+
   void theLinkOpensOnlyWebAddresses() {
     TRecordingOpener opener;
     FHost.Template = "https://example.org/templates";
@@ -462,6 +519,48 @@ private slots:
     }
     main.Document.SetIsLoading(false);
     QCOMPARE(shown, 0);
+    main.Document.SetModified(false);
+    QVERIFY(main.close());
+  }
+
+  // A new user's Open: the shipped card, collage and frame; the one opened is untitled
+  // and stays off the recent list, so Save asks for a name in the project folder.
+  void aNewUserOpensAShippedTemplate() {
+    const QString program = MakeProgramHome(*FHome, ORVELLE_DATA);
+    QDir().mkpath(program + "new");
+    for (const QString& f : QDir(QString(ORVELLE_DATA) + "/new").entryList({"*.ort"}, QDir::Files))
+      QVERIFY(QFile::copy(QString(ORVELLE_DATA) + "/new/" + f, program + "new/" + f));
+    TFakePictureDialogs dialogs;
+    TfrmMain main(program);
+    main.resize(1000, 700);
+    main.show();
+    QStringList listed, tops;
+    bool topsDrawn = true;
+    {
+      TDialogWatch watch([&](QWidget* d) {
+        auto* browser = qobject_cast<TfrmTemplates*>(d);
+        QVERIFY(browser);
+        topsDrawn = browser->ImageEnMView1->ShowTopTexts();
+        for (int i = 0; i < browser->ImageEnMView1->Count(); ++i) {
+          listed << QFileInfo(browser->ImageEnMView1->InfoText(i)).fileName();
+          tops << browser->ImageEnMView1->TopText(i);
+        }
+        ClickItem(*browser->ImageEnMView1, 0);
+      });
+      main.Project().acFileOpen->trigger();
+    }
+    QCOMPARE(listed, QStringList({"card.ort", "collage.ort", "frame.ort"}));
+    // Each item keeps the "none" of a project without a use count, which is not drawn.
+    QCOMPARE(tops, QStringList({"none", "none", "none"}));
+    QVERIFY(!topsDrawn);
+    QVERIFY(main.Document.CurrentPage()->GetShapeCount() > 0);
+    QVERIFY(main.Project().ProjectFileName().isEmpty());
+    QVERIFY(main.Project().HistoryFiles->List().StoredFiles().empty());
+    QVERIFY(!main.windowTitle().contains("card"));
+    main.Project().acFileSave->trigger();
+    QCOMPARE(dialogs.SaveRequests.size(), size_t(1));
+    QCOMPARE(QDir::cleanPath(QString::fromStdString(dialogs.SaveRequests[0].Folder)),
+             FHome->path() + "/Documents/Orvelle");
     main.Document.SetModified(false);
     QVERIFY(main.close());
   }

@@ -229,8 +229,21 @@ private slots:
   }
 
   void customPaperAndItsCaptions() {
-    Spit(FProgram + "paper.txt", "Paper;Width;Height;Units\nLetter;8,5;11;inch\n");
+    Spit(FProgram + "paper.txt", "Paper;Width;Height;Units\nLetter;8,5;11;inch\nA5;148;210;mm\n");
     auto main = Start();
+    // Before one is applied the label tells the size of the paper the combo shows (in
+    // the pattern of the last step that wrote it).
+    QComboBox* papers = main->Paper().sPaperName;
+    auto shows = [&main](const char* w, const char* h) {
+      const QString text = main->Paper().sLPaperName->text();
+      return text.startsWith(QString(w)) && text.contains(QString(" x ") + h) ? QString() : text;
+    };
+    papers->setCurrentIndex(papers->findText("Letter"));
+    QCOMPARE(shows("21.59", "27.94"), QString());
+    papers->setCurrentIndex(papers->findText("A5"));
+    QCOMPARE(shows("14.8", "21"), QString());
+    QVERIFY(!main->Paper().sformat7->isChecked());
+    papers->setCurrentIndex(papers->findText("Letter"));
     main->Paper().sformat7->click();
     QCOMPARE(main->Paper().sLPaperName->text(), QString("Letter 8.5 x 11"));
     QVERIFY(Near(main->Document.PageWidth(), 215.9) && Near(main->Document.PageHeight(), 279.4));

@@ -87,28 +87,23 @@ public:
     Printer = std::make_unique<TWatchedPrinter>(d * 2480 / 300, d * 3508 / 300, d / 6, d / 6,
                                                 d * 2480 / 300 - d / 3, d * 3508 / 300 - d / 3, d);
     Printer->FailOnSheet = FSpec.FailOnSheet;
-    Mode = Defaults(d);
+    FMode = Defaults(d);
   }
-  void SetPortrait(bool portrait) override { Mode.Orientation = portrait ? 0 : 1; }
-  TPrinterDeviceMode GetPrinter() const override { return {FSpec.Name, "fake", "fake0", EncodePrinterMode(Mode)}; }
+  void SetPortrait(bool portrait) override { FMode.Orientation = portrait ? 0 : 1; }
+  TPrinterDeviceMode GetPrinter() const override { return {FSpec.Name, "fake", "fake0", EncodePrinterMode(FMode)}; }
   void SetPrinter(const TPrinterDeviceMode& mode) override {
-    Mode = DecodePrinterMode(mode.Device, mode.DevMode);
+    FMode = DecodePrinterMode(mode.Device, mode.DevMode);
     ++Applied;
   }
-  TPageSetupSettings PageSetup() const override {
-    return {FSpec.Name, "A4", float(Mode.PageWidthMm), float(Mode.PageHeightMm),
-            Mode.Orientation ? poLandscape : poPortrait};
-  }
-  void ApplyPageSetup(const TPageSetupSettings& s) override {
-    Mode.PageSizeId = s.Paper == "A5" ? 9 : Mode.PageSizeId;
-    Mode.PageWidthMm = s.PaperWidth;
-    Mode.PageHeightMm = s.PaperHeight;
-  }
+  TPrinterModeRecord Mode() const override { return FMode; }
+  void SetMode(const TPrinterModeRecord& mode) override { FMode = mode; }
+  void SetCopies(int copies, bool) override { Copies = copies; }
   void SetOutputFile(const std::string&) override {}
 
   std::unique_ptr<TWatchedPrinter> Printer;
-  TPrinterModeRecord Mode;
+  TPrinterModeRecord FMode;
   int Applied = 0;
+  int Copies = 1;
 
 private:
   TScriptedPrinter FSpec;
@@ -325,6 +320,22 @@ private slots:
     QCOMPARE(list.Last->Printer->Sheets.size(), size_t(2));
   }
 
+  // A file gets the copies the dialog asked for written into it (a printer's job leaves
+  // them to the print system): three of pages 1 and 2 are six sheets.
+  void copiesOfAFileAreWritten() {
+    TScriptedList list({});
+    auto main = Start(2);
+    TfrmPrint window(main->Print());
+    window.show();
+    const QString pdf = Home("copies.pdf");
+    TPrintDialogSettings answer = Range(1, 2, pdf);
+    answer.Copies = 3;
+    answer.Collate = false;
+    FDialogs->PrintAnswers.push_back(answer);
+    window.sBitBtn6->click();
+    QVERIFY(Run("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+6\\n")));
+  }
+
   // Colour management converts every shape for the run through marked effects: a
   // shape's own CMYK effect is only switched off meanwhile and keeps its XML after a
   // print, a cancelled dialog and a printer failing on sheet 2; "obwdnow" gets none.
@@ -422,8 +433,10 @@ private slots:
     QCOMPARE(PrinterModeOf(other), record);
 
     std::unique_ptr<IPrintTarget> entry = OpenPrintToFile();
-    TPageSetupSettings a5{"", "A5", 148, 210, poLandscape};
-    entry->ApplyPageSetup(a5);
+    TPrinterModeRecord a5 = entry->Mode();
+    a5.PageSizeId = int(QPageSize::A5);
+    a5.Orientation = 1;
+    entry->SetMode(a5);
     const std::string file = Home("printer.dat").toStdString();
     SavePrinterSetup(file, *entry);
     std::unique_ptr<IPrintTarget> fresh = OpenPrintToFile();
@@ -488,22 +501,26 @@ private slots:
     QVERIFY(!QFile::exists(file));
     QCOMPARE(list.Last->Applied, 0);
 
-    FDialogs->PageSetupAnswers.push_back(TPageSetupSettings{"Office", "A5", 148, 210, poPortrait});
+    TPageSetupSettings a5{"Office", false, Defaults(30), {}};
+    a5.Mode.PageSizeId = 9;
+    a5.Mode.PageWidthMm = 148;
+    a5.Mode.PageHeightMm = 210;
+    FDialogs->PageSetupAnswers.push_back(a5);
     window.sSpeedButton2->click();
     QVERIFY(QFile::exists(file));
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray saved = f.readAll();
     f.close();
-    QCOMPARE(saved.size(), qsizetype(PrinterSetupHeaderSize + TPrinterModeRecord::Size));
+    QCOMPARE(saved.size(), qsizetype(PrinterSetupHeaderSize + TPrinterModeRecord::FixedSize + 4));
 
     window.printers1->actions()[1]->trigger();
     QCOMPARE(window.labprinter1->text(), QString("Lab"));
-    QCOMPARE(list.Last->Mode, Defaults(60));
+    QCOMPARE(list.Last->FMode, Defaults(60));
     window.printers1->actions()[0]->trigger();
     QCOMPARE(list.Last->Applied, 1);
-    QCOMPARE(list.Last->Mode.PageSizeId, 9);
-    QCOMPARE(list.Last->Mode.PageWidthMm, 148.0);
+    QCOMPARE(list.Last->FMode.PageSizeId, 9);
+    QCOMPARE(list.Last->FMode.PageWidthMm, 148.0);
     QCOMPARE(main->Settings().printerdefault, 0);
 
     FDialogs->PageSetupAnswers.push_back(std::nullopt);
@@ -515,7 +532,7 @@ private slots:
     Spit(file, QByteArray(6156, '\0'));
     window.printers1->actions()[0]->trigger();
     QCOMPARE(list.Last->Applied, 0);
-    QCOMPARE(list.Last->Mode.PageSizeId, 0);
+    QCOMPARE(list.Last->FMode.PageSizeId, 0);
     QCOMPARE(window.labust1->text().toStdString(), PrinterCaption(window.Device(), main->Document.RulerUnits()));
     QVERIFY(window.sBitBtn6->isEnabled());
   }

@@ -1,18 +1,33 @@
 // The print preview on a real X server (Xvfb): a card of two photos on an A4 sheet, on
 // the window's colour with the sheet's soft shadow and the dimension lines, as the
 // server shows it (written to ORVELLE_PRINT_PREVIEW_SHOT when that names a file, which
-// is how docs/print-preview.png is made).
+// is how docs/print-preview.png is made); and on the CUPS server of the print tests, its
+// printer menu with the server's printers (ORVELLE_PRINT_PRINTERS_SHOT) and the
+// printer's settings dialog opened again after its settings came back
+// (ORVELLE_PRINT_SETTINGS_SHOT).
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QRadioButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include "app/print/print_controller.h"
 #include "app/print/print_preview.h"
 #include "app/shell/main_window.h"
 #include "engine/page.h"
+#include "panels/crop_dialog.h"
+#include "platform/rtl/scope.h"
 #include "shapes/crop_bitmap.h"
+#include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
+#include "tests/app/cups_for_tests.h"
 #include "tests/support/pictures.h"
 #include "tests/support/qtest_classes.h"
 #include "tests/support/screen_shot.h"
@@ -44,30 +59,60 @@ void AddPhoto(TdtpDocument& doc, float x, float y, float w, float h, int seed) {
   shown->SetCropRect(shown->FitCropRect());
 }
 
+// A portrait card of 130 x 180 mm with two photos, one above the other's side, for the
+// preview on the printer of that index at natural size.
+void MakeCard(TfrmMain& main, int printer) {
+  main.Settings().printerdefault = printer;
+  main.Settings().marginx = main.Settings().marginy = 0;
+  main.Settings().AdjustPrinter = false;
+  TdtpDocument& doc = main.Document;
+  doc.SetPageWidth(130);
+  doc.SetPageHeight(180);
+  doc.CurrentPage()->SetPageWidth(130);
+  doc.CurrentPage()->SetPageHeight(180);
+  doc.CurrentPage()->SetPageColor(TColorFromBits(0xE8F0F8));
+  AddPhoto(doc, 8, 10, 55, 75, 3);
+  AddPhoto(doc, 67, 95, 55, 75, 11);
+}
+
+// True once the screen shows what the widget paints (its own window, or drawn over
+// others): the server has put it up.
+bool OnScreen(QWidget& widget) {
+  return QTest::qWaitFor([&] {
+    const QImage painted = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = ShownOnScreen(widget);
+    if (painted.size() != shown.size()) return false;
+    int64_t diff = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) diff += std::abs(qGray(shown.pixel(x, y)) - qGray(painted.pixel(x, y)));
+    return diff < int64_t(shown.width()) * shown.height();  // a level a pixel on average
+  }, 10000);
+}
+
+void SaveShot(const QImage& shot, const char* variable) {
+  const QByteArray file = qgetenv(variable);
+  if (!file.isEmpty()) QVERIFY(shot.save(QString::fromLocal8Bit(file), "PNG"));
+}
+
 }  // namespace
 
 class PrintOnAnXServer : public QObject {
   Q_OBJECT
 
+private:
+  TCupsForTests FCups;
+
 private slots:
+  // Before anything asks the print system, which then keeps the server it found.
+  void initTestCase() { FCups = CupsForTests(); }
+
   void thePreviewShowsTheSheetWithItsShadowAndSizes() {
     TPdfOnly printers;
     TfrmMain main(ORVELLE_PROGRAM);
     main.resize(1000, 740);
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    // A portrait card of 130 x 180 mm with two photos side by side.
-    main.Document.SetPageWidth(130);
-    main.Document.SetPageHeight(180);
-    main.Document.CurrentPage()->SetPageWidth(130);
-    main.Document.CurrentPage()->SetPageHeight(180);
-    main.Document.CurrentPage()->SetPageColor(TColorFromBits(0xE8F0F8));
-    AddPhoto(main.Document, 8, 10, 55, 75, 3);
-    AddPhoto(main.Document, 67, 95, 55, 75, 11);
-    main.Settings().printerdefault = 0;
-    main.Settings().marginx = main.Settings().marginy = 0;
-    main.Settings().AdjustPrinter = false;
-
+    MakeCard(main, 0);
     TfrmPrint form(main.Print());
     form.resize(1000, 740);
     form.show();
@@ -86,6 +131,88 @@ private slots:
     const QPoint middle = form.impreview1->mapTo(&form, form.impreview1->rect().center());
     const QColor window = form.impreview1->palette().window().color();
     QVERIFY(QColor(shown.pixel(middle)) != window);
+    form.close();
+    main.Document.SetModified(false);
+    QVERIFY(main.close());
+  }
+
+  // On the CUPS server: the printer menu lists its printers; the office printer's
+  // settings dialog confirmed with long-edge two-sided printing, grey, 600 dpi and the
+  // second tray brings "600 DPI" to the printer's line, and opened again shows them.
+  void thePrintersAndTheirSettingsOnTheScreen() {
+    const TCupsForTests& cups = FCups;
+    ORVELLE_REQUIRE_CUPS(cups);
+    const QString office = OfficeQueueName(cups);
+    QVERIFY(AddQueue(office, QString(ORVELLE_PRINT_FIXTURES) + "/office.ppd"));
+    const TScopeExit removeQueue([&] { RemoveQueue(office); });
+    SetPrinterList(nullptr);
+    TQtPictureDialogs dialogs;
+    TfrmMain main(ORVELLE_PROGRAM);
+    const std::vector<std::string> names = PrinterList().Names();
+    MakeCard(main, int(std::find(names.begin(), names.end(), office.toStdString()) - names.begin()));
+    TfrmPrint form(main.Print());
+    form.resize(1000, 740);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.labprinter1->text(), office);
+    form.sSpeedButton1->click();
+    QTRY_VERIFY(form.printers1->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(form.printers1));
+    QVERIFY(OnScreen(*form.printers1));
+    QVERIFY(form.printers1->findChild<QAction*>("printerpopupmenu0"));
+    QStringList listed;
+    for (QAction* item : form.printers1->actions()) listed << item->text();
+    QVERIFY2(listed.contains(cups.Queue) && listed.contains(office) && listed.contains(PrintToFileName),
+             qPrintable(listed.join(", ")));
+    SaveShot(ShownOnScreen(form), "ORVELLE_PRINT_PRINTERS_SHOT");
+    form.printers1->hide();
+
+    {
+      TDialogAnswer watch([&](QWidget* d) {
+        QVERIFY(qobject_cast<QPrintDialog*>(d));
+        d->findChild<QRadioButton*>("duplexLong")->click();
+        TDialogAnswer properties([](QWidget* p) {
+          for (QComboBox* box : p->findChildren<QComboBox*>())
+            for (const char* choice : {"600 DPI", "Tray 2", "Grayscale"})
+              if (box->findText(choice) >= 0 && box->property("_q_ppd_option").isValid())
+                box->setCurrentIndex(box->findText(choice));
+          p->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        d->findChild<QAbstractButton*>("properties")->click();
+        d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+      });
+      form.sSpeedButton2->click();
+    }
+    QVERIFY2(form.labust1->text().startsWith("600 DPI"), qPrintable(form.labust1->text()));
+
+    // Opened again: the Options tab with long-edge printing, and beside it the properties'
+    // driver choices (moved aside so that both show).
+    bool shown = false;
+    TDialogAnswer again([&](QWidget* d) {
+      QVERIFY(qobject_cast<QPrintDialog*>(d));
+      QVERIFY(QTest::qWaitForWindowExposed(d));
+      QVERIFY(d->findChild<QRadioButton*>("duplexLong")->isChecked());
+      d->move(form.mapToGlobal(QPoint(10, 160)));
+      QVERIFY(OnScreen(*d));
+      TDialogAnswer properties([&](QWidget* p) {
+        auto* tabs = p->findChild<QTabWidget*>("tabs");
+        QVERIFY(tabs && p->findChild<QWidget*>("cupsPropertiesPage"));
+        tabs->setCurrentWidget(p->findChild<QWidget*>("cupsPropertiesPage"));
+        QStringList choices;
+        for (QComboBox* box : p->findChildren<QComboBox*>())
+          if (box->property("_q_ppd_option").isValid()) choices << box->currentText();
+        QCOMPARE(choices, (QStringList{"Grayscale", "600 DPI", "Tray 2"}));
+        p->resize(420, 300);
+        p->move(form.mapToGlobal(QPoint(form.width() - p->width() - 10, form.height() - p->height() - 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(p));
+        QVERIFY(OnScreen(*p));
+        SaveShot(ShownOnScreen(form), "ORVELLE_PRINT_SETTINGS_SHOT");
+        shown = true;
+      });
+      d->findChild<QAbstractButton*>("properties")->click();
+    });
+    form.sSpeedButton2->click();
+    QVERIFY(shown);
     form.close();
     main.Document.SetModified(false);
     QVERIFY(main.close());

@@ -39,6 +39,7 @@
 #include "app/shell/status_bar.h"
 #include "engine/page.h"
 #include "platform/imaging/image_codec.h"
+#include "platform/rtl/zlib_stream.h"
 #include "platform/ui/clipboard.h"
 #include "shapes/crop_bitmap.h"
 #include "shapes/text_shape.h"
@@ -112,10 +113,10 @@ void AddText(TdtpDocument& doc, const std::u16string& text) {
 // The shapes of the current page as XML, without what only the view decides (the
 // resolution of their screen caches) and with lengths to a thousandth of a millimetre,
 // as measuring a text again may end in another last digit.
-QString PageShapesXml(TdtpDocument& doc) {
+QString PageShapesXml(TdtpPage& page) {
   QString out;
-  for (int i = 0; i < doc.CurrentPage()->GetShapeCount(); ++i) {
-    QString xml = QString::fromStdString(ShapeXml(*doc.CurrentPage()->GetShapes(i)));
+  for (int i = 0; i < page.GetShapeCount(); ++i) {
+    QString xml = QString::fromStdString(ShapeXml(*page.GetShapes(i)));
     xml.remove(QRegularExpression("<CacheDPM>[^<]*</CacheDPM>"));
     QRegularExpression number(">(-?[0-9]+\\.[0-9]+)<");
     QString rounded;
@@ -129,6 +130,7 @@ QString PageShapesXml(TdtpDocument& doc) {
   }
   return out;
 }
+QString PageShapesXml(TdtpDocument& doc) { return PageShapesXml(*doc.CurrentPage()); }
 
 int ShapeCount(TdtpDocument& doc) { return doc.CurrentPage() ? doc.CurrentPage()->GetShapeCount() : -1; }
 
@@ -453,26 +455,163 @@ private slots:
     QVERIFY(main->close());
   }
 
-  // A damaged file says why and leaves one empty page that belongs to no file, so that
-  // the next save cannot write over it.
-  void aDamagedFileLeavesAnEmptyUntitledPage() {
+  // A file that is no project, or a damaged one, is refused before the open touches the
+  // project there: its pages, name, title, modified state, undo and page shown stay, and
+  // the message names the file and the reason. A good project still opens after.
+  void aFileThatIsNoProjectKeepsTheOpenProject() {
+    auto main = Start();
+    TdtpDocument& doc = main->Document;
+    {
+      TdtpDocument two;
+      AddText(two, u"front");
+      two.SetPageCount(2);
+      two.SetCurrentPageIndex(1);
+      AddText(two, u"inside");
+      SaveProjectFile(two, (FHome->path() + "/two.ort").toStdString());
+    }
+    main->Project().OpenProjectFile(FHome->path() + "/two.ort");
+    QCOMPARE(doc.PageCount(), 2);
+    doc.SetCurrentPageIndex(1);
+    AddText(doc, u"changed");
+    QVERIFY(doc.Modified());
+    const QByteArray project = Slurp(FHome->path() + "/two.ort");
+    QByteArray jpeg;
+    {
+      TBitmap32 picture;
+      MakePicture(picture, 40, 30);
+      const std::vector<uint8_t> bytes = EncodeImage(picture, ifJpeg);
+      jpeg = QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    }
+    struct Case {
+      const char* name;
+      QByteArray bytes;
+    } cases[] = {
+        {"letter.ort", "Dear reader, this is a letter, not a project."},
+        {"cut.ort", project.left(project.size() / 2)},
+        {"empty.ort", QByteArray()},
+        {"photo.ort", jpeg},
+    };
+    auto state = [&] {
+      QStringList pages;
+      for (int i = 0; i < doc.PageCount(); ++i) {
+        doc.GetPages(i)->CheckLoaded();
+        pages << PageShapesXml(*doc.GetPages(i));
+      }
+      return pages << main->windowTitle() << main->Project().ProjectFileName() << QString::number(doc.Modified())
+                   << QString::number(doc.UndoCount()) << QString::number(doc.CurrentPageIndex())
+                   << QString::number(doc.PagesVisible()) << QString::number(main->pcEdit->currentIndex());
+    };
+    const QStringList before = state();
+    const QStringList recent = RecentCaptions(*main);
+    for (const Case& c : cases) {
+      const QString file = FHome->path() + "/" + c.name;
+      Spit(file, c.bytes);
+      TDialogScript script({kOk});
+      main->Project().OpenProjectFile(file);
+      QVERIFY2(script.Done(), c.name);
+      const QString said = script.Shown.value(0);
+      QVERIFY2(said.startsWith(QString(c.name) + " is not an Orvelle project or is damaged (") && said.endsWith(")") &&
+                   !said.contains("()"),
+               qPrintable(said));
+      QCOMPARE(state(), before);
+      QCOMPARE(RecentCaptions(*main), recent);
+      QCOMPARE(doc.UpdateCount(), 0);
+    }
+    // Undo still takes back the change made before.
+    doc.Undo();
+    QCOMPARE(ShapeCount(doc), 1);
+
+    const QString other = WriteProject("other.ort", u"another");
+    doc.SetModified(false);
+    main->Project().OpenProjectFile(other);
+    QCOMPARE(main->Project().ProjectFileName(), other);
+    QCOMPARE(doc.PageCount(), 1);
+    QCOMPARE(ShapeCount(doc), 1);
+    QVERIFY(main->close());
+  }
+
+  // A packed project that fails only deep in its reading (past what the check before
+  // the open looks at) says why and leaves one empty page that belongs to no file, so
+  // that the next save cannot write over it.
+  void aProjectDamagedDeepInLeavesAnEmptyUntitledPage() {
     auto main = Start();
     const QString good = WriteProject("good.ort");
     main->Project().OpenProjectFile(good);
+    QByteArray container;
+    {
+      TdtpDocument doc;
+      AddText(doc, u"packed");
+      TMemoryStream bytes;
+      doc.SaveToStream(bytes);
+      const std::vector<uint8_t> packed = ZlibCompress(bytes.Memory(), size_t(bytes.Size()));
+      container = QByteArray(reinterpret_cast<const char*>(packed.data()), qsizetype(packed.size()));
+    }
     const QString damaged = FHome->path() + "/damaged.ort";
-    Spit(damaged, QByteArray("STOR") + QByteArray(600, '\x5a'));
-    for (const QString& file : {damaged, FHome->path() + "/missing.ort"}) {
+    Spit(damaged, container.left(container.size() - 8));
+    TDialogScript script({kOk});
+    main->Project().OpenProjectFile(damaged);
+    QVERIFY(script.Done());
+    QVERIFY(!script.Shown.value(0).isEmpty());
+    QCOMPARE(main->Document.PageCount(), 1);
+    QCOMPARE(ShapeCount(main->Document), 0);
+    QCOMPARE(main->Document.UpdateCount(), 0);
+    QVERIFY(main->Project().ProjectFileName().isEmpty());
+    QVERIFY(!main->Document.Modified());
+    QVERIFY(main->Document.PagesVisible());
+    QCOMPARE(RecentCaptions(*main), QStringList{"&1 good.ort"});
+    QVERIFY(main->close());
+  }
+
+  // Linked photos whose files are gone are listed in one warning after the open, each
+  // once; with every file there, nothing is said. The link stays a link, so the photo
+  // comes back when its file does.
+  void missingLinkedPhotosAreToldOnce() {
+    QStringList files;
+    for (const char* name : {"beach.png", "hills.png", "town.png"}) {
+      TBitmap32 picture;
+      MakePicture(picture, 40, 30);
+      files << FHome->path() + "/photos/" + name;
+      QDir().mkpath(FHome->path() + "/photos");
+      EncodeImageFile(picture, ifPng, files.last().toStdString());
+    }
+    const QString project = FHome->path() + "/linked.ort";
+    {
+      TdtpDocument doc;
+      for (int i = 0; i < 3; ++i) {
+        auto photo = std::make_unique<TdtpCropBitmap>();
+        photo->SetDocBounds(10 + 50 * float(i), 10, 40, 30);
+        photo->Resource().SetStorage(TdtpResourceStorage::rsExternal);
+        QVERIFY(photo->LoadImageFile(files[i].toStdString(), 40, 30, 300));
+        doc.ShapeAdd(std::move(photo));
+      }
+      SaveProjectFile(doc, project.toStdString());
+    }
+    const QByteArray beach = Slurp(files[0]), town = Slurp(files[2]);
+    QVERIFY(QFile::remove(files[0]) && QFile::remove(files[2]));
+    auto main = Start();
+    {
       TDialogScript script({kOk});
-      main->Project().OpenProjectFile(file);
+      main->Project().OpenProjectFile(project);
       QVERIFY(script.Done());
-      QVERIFY(!script.Shown.value(0).isEmpty());
-      QCOMPARE(main->Document.PageCount(), 1);
-      QCOMPARE(ShapeCount(main->Document), 0);
-      QCOMPARE(main->Document.UpdateCount(), 0);
-      QVERIFY(main->Project().ProjectFileName().isEmpty());
-      QVERIFY(!main->Document.Modified());
-      QVERIFY(main->Document.PagesVisible());
-      QCOMPARE(RecentCaptions(*main), QStringList{"&1 good.ort"});
+      QCOMPARE(script.Shown.size(), 1);
+      const QString said = script.Shown.value(0);
+      QVERIFY2(said.contains(files[0]) && said.contains(files[2]) && !said.contains(files[1]), qPrintable(said));
+    }
+    // Saved with the files gone and Storage External off, the links stay.
+    main->Document.SetModified(true);
+    main->Project().acFileSaveExecute();
+    Spit(files[0], beach);
+    Spit(files[2], town);
+    {
+      TDialogScript script({kOk});
+      main->Project().OpenProjectFile(project);
+      QVERIFY(!script.Done());
+      QVERIFY(script.Shown.isEmpty());
+    }
+    QCOMPARE(ShapeCount(main->Document), 3);
+    for (int i = 0; i < 3; ++i) {
+      auto* photo = dynamic_cast<TdtpCropBitmap*>(main->Document.GetShapes(i));
+      QVERIFY(photo && !photo->HasNoImage());
     }
     QVERIFY(main->close());
   }
@@ -505,9 +644,105 @@ private slots:
     QVERIFY(main->close());
   }
 
-  // The list under File: the names without folders, numbered, after "---"; a list entry
-  // whose file is gone is not shown. The component's own errors come in the platform's
-  // message box.
+  // An open and a save of a project of several pages move the gauge through the pages
+  // and put the window away; the open reads only the first page; a card of one page
+  // opens without it.
+  void openAndSaveShowTheirProgress() {
+    const QString several = FHome->path() + "/several.ort", card = FHome->path() + "/card.ort";
+    {
+      TdtpDocument doc;
+      doc.SetPageCount(4);
+      for (int i = 0; i < 4; ++i) {
+        doc.SetCurrentPageIndex(i);
+        AddPhoto(doc, 40, 30);
+      }
+      SaveProjectFile(doc, several.toStdString());
+      TdtpDocument one;
+      AddText(one, u"one page");
+      SaveProjectFile(one, card.toStdString());
+    }
+    auto main = Start();
+    TfrmProgress& window = main->Project().frmProgress();
+    QList<int> values;
+    connect(window.sg12, &QProgressBar::valueChanged, this, [&](int value) {
+      if (window.isVisible()) values << value;
+    });
+    auto distinct = [&] {
+      QList<int> seen;
+      for (int v : values)
+        if (v > 0 && !seen.contains(v)) seen << v;
+      return seen.size();
+    };
+    main->Project().OpenProjectFile(several);
+    QVERIFY2(distinct() >= 2, qPrintable(QString("gauge values while opening: %1").arg(values.size())));
+    QVERIFY(!window.isVisible());
+    QCOMPARE(main->Document.PageCount(), 4);
+    QVERIFY(main->Document.GetPages(0)->IsLoaded());
+    for (int i = 1; i < 4; ++i) QVERIFY2(!main->Document.GetPages(i)->IsLoaded(), qPrintable(QString::number(i)));
+
+    values.clear();
+    for (int i : {1, 3}) {
+      main->Document.SetCurrentPageIndex(i);
+      AddText(main->Document, u"changed");
+    }
+    QVERIFY(main->Project().acFileSaveExecute());
+    QVERIFY2(distinct() >= 2, qPrintable(QString("gauge values while saving: %1").arg(values.size())));
+    QVERIFY(!window.isVisible());
+    QVERIFY(!main->Document.GetPages(2)->IsLoaded());  // the save copied it as stored
+
+    // One page reports no load progress (its shapes are counted as they are made, as
+    // for any one-page document, under "Creating...").
+    QStringList captions;
+    connect(window.sg12, &QProgressBar::valueChanged, this, [&] {
+      if (window.isVisible()) captions << window.sLabel1->text();
+    });
+    main->Project().OpenProjectFile(card);
+    QCOMPARE(ShapeCount(main->Document), 1);
+    QVERIFY2(!captions.contains("Loading..."), qPrintable(captions.join(", ")));
+    QVERIFY(!window.isVisible());
+    QVERIFY(main->close());
+  }
+
+  // A project past what its file holds is refused before anything is written: the
+  // message names the size and the way out, the file on the disk stays byte for byte,
+  // nothing is left beside it, and the project keeps its name and its changes.
+  void aProjectTooLargeIsRefusedBeforeAnythingIsWritten() {
+    auto main = Start();
+    AddPhoto(main->Document, 300, 200);
+    const QString file = FHome->path() + "/big/card.ort";
+    QDir().mkpath(FHome->path() + "/big");
+    SaveAnswer(file);
+    main->Project().acFileSaveAs->trigger();
+    const QByteArray first = Slurp(file);
+    QVERIFY(!first.isEmpty());
+    AddPhoto(main->Document, 600, 400, 80, 120);
+    main->Project().ProjectSizeLimit = first.size() + 100;
+    {
+      TDialogScript script({[&](QWidget* d) {
+        QVERIFY(main->isEnabled());
+        QVERIFY(!main->Project().frmProgress().isVisible());
+        kOk(d);
+      }});
+      QVERIFY(!main->Project().acFileSaveExecute());
+      QVERIFY(script.Done());
+      const QString message = script.Shown.value(0);
+      QVERIFY2(QRegularExpression("^This project needs [0-9.]+ KB; a project file holds at most 2 GB\\. Tick "
+                                  "\"Storage External\" in the settings")
+                   .match(message)
+                   .hasMatch(),
+               qPrintable(message));
+    }
+    QCOMPARE(Slurp(file), first);
+    QCOMPARE(QDir(FHome->path() + "/big").entryList(QDir::Files | QDir::Hidden), QStringList{"card.ort"});
+    QCOMPARE(main->Project().ProjectFileName(), file);
+    QVERIFY(main->Document.Modified());
+    main->Document.SetModified(false);
+    QVERIFY(main->close());
+  }
+
+  // The list under File: the names without folders, numbered, after the separator
+  // mniNone; a list entry whose file is gone is not shown. The component's own errors
+  // come in the platform's message box.
   void theRecentMenu() {
     auto main = Start();
     for (const char* name : {"a.ort", "A.ort", "sub/c.ort"}) {
@@ -518,8 +753,12 @@ private slots:
     QCOMPARE(RecentCaptions(*main), (QStringList{"&1 c.ort", "&2 A.ort", "&3 a.ort"}));
     QCOMPARE(main->Project().HistoryFiles->FItems.size(), 3);
     QCOMPARE(main->Project().HistoryFiles->FItems[0], FHome->path() + "/sub/c.ort");
-    // Exit is still the last command.
+    // Exit is still the last command; the list's anchor is a separator without text, and
+    // no File entry reads as a line of dashes.
     QCOMPARE(main->Project().mniFile1->actions().last(), main->Project().acExit);
+    QVERIFY(main->Project().mniNone->isSeparator() && main->Project().mniNone->text().isEmpty());
+    for (const QAction* entry : main->Project().mniFile1->actions())
+      QVERIFY2(!entry->text().contains("---"), qPrintable(entry->objectName()));
     const int position = main->Project().HistoryFiles->Position();
     {
       TDialogScript script({kOk});

@@ -4,6 +4,7 @@
 // photo's picture replaced through the open dialog.
 #include <QImage>
 #include <QMenu>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -245,7 +246,14 @@ private slots:
       FMain->UpdateActionStates();
       QVERIFY(FMain->Edit().pmPopupEdit->actions().contains(FMain->Styles().acLoadFromFile));
       QVERIFY(FMain->Styles().acLoadFromFile->isVisible());
+      // A file that does not decode is named in a message, which is answered here.
+      QString said;
+      TDialogWatch answer([&said](QWidget* dialog) {
+        if (auto* label = dialog->findChild<QLabel*>("Message")) said = label->text();
+        QTest::keyClick(dialog, Qt::Key_Return);
+      });
       FMain->Styles().acLoadFromFile->trigger();
+      QCOMPARE(said.startsWith("junk.jpg: "), c.File == junk);
       QCOMPARE(photo->DocLeft(), 20.0f);
       QCOMPARE(photo->DocTop(), 20.0f);
       if (!c.Preserve) QCOMPARE(photo->DocWidth(), 40.0f);

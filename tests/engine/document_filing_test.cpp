@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 
 #include "engine/resources/bitmap_resource.h"
@@ -366,6 +367,78 @@ TEST_F(DocumentFiling, DefaultBackgroundInBothStoredForms) {
   loaded.LoadFromStream(bytes);
   EXPECT_TRUE(loaded.DefaultBackground()->IsEmpty());
   EXPECT_EQ(loaded.PageCount(), 1);
+}
+
+// A saved page stream holds the bytes the page's XML writes on its own, pictures and
+// all (the save streams the pictures into the text in place of holding them in it).
+TEST_F(DocumentFiling, SavedPagesAreTheBytesTheirXmlWrites) {
+  TdtpDocument doc;
+  doc.ShapeAdd(MakeShape(1, 2, 3, 4, "plain & <odd> \"name\""));
+  doc.ShapeAdd(MakePhoto(TdtpResourceStorage::rsEmbedded, 10, "embedded"));
+  auto group = std::make_unique<test::TestGroupShape>();
+  group->SetDocBounds(0, 0, 100, 100);
+  group->AddShape(MakePhoto(TdtpResourceStorage::rsEmbedded, 20, "in a group"));
+  group->AddShape(MakePhoto(TdtpResourceStorage::rsEmbedded, 30, "second"));
+  doc.ShapeAdd(std::move(group));
+  doc.PageAdd(nullptr);
+  doc.SetCurrentPageIndex(1);
+  doc.ShapeAdd(MakePhoto(TdtpResourceStorage::rsArchive, 40, "archived"));
+  doc.PageAdd(nullptr);
+  TMemoryStream out;
+  doc.SaveToStream(out);
+  const auto streams = Streams(out);
+  for (int i = 0; i < doc.PageCount(); ++i) {
+    auto xml = CreateXmlDocument("PageK");
+    xml->Root().SetAttribute("Index", std::to_string(i + 1));
+    doc.GetPages(i)->WriteShapeXml(xml->Root());
+    TMemoryStream alone;
+    xml->SaveToStream(alone);
+    const std::string name = "Page000" + std::to_string(i + 1) + ".xml";
+    EXPECT_EQ(streams.at(name), alone.Bytes()) << name;
+  }
+  EXPECT_NE(std::string(streams.at("Page0001.xml").begin(), streams.at("Page0001.xml").end()).find("<Buffer"),
+            std::string::npos);
+}
+
+// A document opened on a window of a larger file reads each page when it is first
+// shown, and then hands it to the page hook, outside the undo and the modified state.
+TEST_F(DocumentFiling, PagesAreReadWhenShownAndHandedToTheHook) {
+  test::TempDir dir;
+  const std::string file = dir.File("inside.bin");
+  TMemoryStream bytes = Container({{"Index.xml", "<Document/>"},
+                                   {"Page0001.xml", PageXml(MakeShape(1, 1, 5, 5, "first"), 1)},
+                                   {"Page0002.xml", PageXml(MakeShape(2, 2, 5, 5, "second"), 2)},
+                                   {"Page0003.xml", PageXml(MakeShape(3, 3, 5, 5, "third"), 3)}});
+  const std::string before(777, 'x'), after(100, 'y');
+  {
+    std::ofstream f(file, std::ios::binary);
+    f << before;
+    f.write(reinterpret_cast<const char*>(bytes.Memory()), bytes.Size());
+    f << after;
+  }
+  TdtpDocument doc;
+  std::vector<std::string> read;
+  doc.OnPageRead = [&](TdtpDocument*, TdtpPage* page) {
+    read.push_back(page->GetShapes(0)->Name());
+    page->GetShapes(0)->SetName(page->GetShapes(0)->Name() + " seen");
+  };
+  doc.LoadFromFile(file, int64_t(before.size()), bytes.Size());
+  EXPECT_EQ(read, std::vector<std::string>{"first"});
+  EXPECT_FALSE(doc.GetPages(1)->IsLoaded());
+  EXPECT_FALSE(doc.GetPages(2)->IsLoaded());
+  doc.SetCurrentPageIndex(2);
+  doc.SetCurrentPageIndex(0);
+  doc.SetCurrentPageIndex(2);
+  EXPECT_EQ(read, (std::vector<std::string>{"first", "third"}));
+  EXPECT_EQ(doc.GetShapes(0)->Name(), "third seen");
+  EXPECT_FALSE(doc.GetPages(1)->IsLoaded());
+  EXPECT_FALSE(doc.GetPages(2)->Modified());
+  EXPECT_FALSE(doc.Modified());
+  EXPECT_EQ(doc.UndoCount(), 0);
+
+  // A window that runs past the end of the file is refused.
+  TdtpDocument past;
+  EXPECT_NE(ErrorOf([&] { past.LoadFromFile(file, int64_t(before.size() + after.size()) + 1, bytes.Size()); }), "");
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ public:
     FImage.LoadFromFile(fileName, widthMM, heightMM, dpi);
     return true;
   }
+  std::string LoadError() const override { return {}; }
   bool HasNoImage() override { return ImageWidth() == 0; }
   int32_t ImageWidth() override {
     TdtpBitmapAccess b = FImage.Bitmap();

@@ -3,16 +3,21 @@
 // nesting of cached shapes. Each input is made here, and the time and the peak memory of
 // its reading or drawing are held against a bound.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "engine/document.h"
 #include "engine/guides.h"
 #include "engine/io/storage.h"
 #include "engine/io/xml_factory.h"
+#include "engine/page.h"
 #include "engine/shape_blob.h"
+#include "platform/ui/canvas.h"
 #include "platform/xml/xml.h"
 #include "tests/support/engine/shapes.h"
 #include "tests/support/work_usage.h"
@@ -176,6 +181,124 @@ TEST(HostileInput, NestedTranslucentGroupsDrawInMemoryBoundedByTheOutput) {
     if (!picture || picture->Width() != 1240) throw Exception("nothing drawn");
   });
   ExpectBounded(usage, "1,000 nested translucent levels at 150 dpi", 0);
+}
+
+// A full ten-way tree of page-sized groups, levels deep, each group turned when turned,
+// with ten small fills in each group of the last level; saved, as a file is.
+std::vector<uint8_t> GroupTree(int levels, bool turned, float pageWidth, float pageHeight) {
+  TdtpDocument doc;
+  doc.SetDefaultPageWidth(pageWidth);
+  doc.SetDefaultPageHeight(pageHeight);
+  std::function<void(TdtpShape&, int)> fill = [&](TdtpShape& group, int level) {
+    for (int i = 0; i < 10; ++i) {
+      if (level == levels) {
+        group.AddShape(test::MakeFill(pageWidth * i / 11, pageHeight * i / 11, pageWidth / 12, pageHeight / 12));
+        continue;
+      }
+      auto inner = std::make_unique<test::TestGroupShape>();
+      inner->SetDocBounds(0, 0, pageWidth, pageHeight);
+      if (turned) inner->SetDocAngle(float(3 + i));
+      fill(*inner, level + 1);
+      group.AddShape(std::move(inner));
+    }
+  };
+  auto top = std::make_unique<test::TestGroupShape>();
+  top->SetDocBounds(0, 0, pageWidth, pageHeight);
+  if (turned) top->SetDocAngle(2);
+  fill(*top, 2);
+  doc.ShapeAdd(std::move(top));
+  TMemoryStream out;
+  doc.SaveToStream(out);
+  return out.Bytes();
+}
+
+// The bytes of every shape's own cache in the tree, and the paints of its fills.
+int64_t TreeCacheBytes(TdtpShape& shape) {
+  int64_t n = shape.HasCache() ? shape.Cache()->PixelCount() * 4 : 0;
+  for (int i = 0; i < shape.GetShapeCount(); ++i) n += TreeCacheBytes(*shape.GetShapes(i));
+  return n;
+}
+
+int64_t FillPaints(TdtpShape& shape) {
+  const auto* fill = dynamic_cast<test::TestFillShape*>(&shape);
+  int64_t n = fill ? fill->PaintCount.load() : 0;
+  for (int i = 0; i < shape.GetShapeCount(); ++i) n += FillPaints(*shape.GetShapes(i));
+  return n;
+}
+
+// Every turned shape keeps its cache after a draw, for the next paint, and a tree of
+// page-sized turned groups would keep one a group: gigabytes for a file of megabytes.
+// Kept caches stay under one budget set by the output (a few times the page at the
+// draw's resolution, at least 64 MiB), the least recently used let go first, so the
+// outermost group, finished last, stays and the next paint is one composite. The trees
+// are opened, painted on the screen and drawn at 300 dpi; what they keep and their peak
+// memory are held against bounds and against the same trees unturned.
+TEST(HostileInput, TurnedGroupTreesKeepCachesWithinABudgetOfTheOutput) {
+  test::RegisterTestGroup();
+  RegisterShapeClass<test::TestFillShape>();
+  // A small card, so that drawing ten thousand page-sized layers stays quick; the screen
+  // shows it whole in a 960 x 540 view.
+  constexpr float kWidth = 45, kHeight = 60;
+  constexpr int32_t kViewWidth = 960, kViewHeight = 540;
+  const float screenDpm = kViewHeight / kHeight;
+  const float printDpm = DpiToDpm(300.0f);
+  const int32_t sheetWidth = int32_t(std::lround(kWidth * printDpm)), sheetHeight = int32_t(std::lround(kHeight * printDpm));
+  constexpr int64_t kMiB = int64_t(1) << 20;
+  const struct {
+    const char* What;
+    int Levels;
+  } trees[] = {{"4 levels: 1,111 groups", 4}, {"5 levels: 11,111 groups", 5}};
+  for (const auto& t : trees) {
+    // Under a sanitizer, whose memory is not measured, the larger tree only repeats the
+    // smaller one's paths, many times slower.
+    if (UnderSanitizer() && t.Levels > 4) continue;
+    double peak[2] = {};  // upright, turned
+    for (bool turned : {false, true}) {
+      const std::vector<uint8_t> file = GroupTree(t.Levels, turned, kWidth, kHeight);
+      const std::string what = std::string(t.What) + (turned ? ", turned" : ", upright") + " (" + std::to_string(file.size()) + " bytes)";
+      TdtpDocument doc;
+      int64_t keptOnScreen = -1, keptByTheTree = -1, fillsDrawn = -1, fillsRedrawn = -1, keptAt300 = -1;
+      bool outerKept = false;
+      malloc_trim(0);  // what an earlier row freed is not resident when this one starts
+      const TWorkUsage usage = MeasureWork([&] {
+        TMemoryStream in(file);
+        doc.LoadFromStream(in);
+        TdtpPage& page = *doc.CurrentPage();
+        TBitmap32 view(kViewWidth, kViewHeight);
+        TCanvas screen(view);
+        doc.SetScreenDpm(screenDpm);
+        doc.PaintBuffered(screen, {0, 0, kViewWidth, kViewHeight});
+        keptOnScreen = TdtpShape::CacheBytesKept();
+        keptByTheTree = TreeCacheBytes(page);
+        outerKept = page.GetShapes(0)->CacheValid();
+        fillsDrawn = FillPaints(page);
+        doc.PaintBuffered(screen, {0, 0, kViewWidth, kViewHeight});
+        fillsRedrawn = FillPaints(page) - fillsDrawn;
+        TBitmap32 sheet(sheetWidth, sheetHeight);
+        TCanvas print(sheet);
+        page.DrawToCanvas(print, {0, 0, sheetWidth, sheetHeight}, printDpm, 0, false, false, true);
+        keptAt300 = TdtpShape::CacheBytesKept();
+        if (TreeCacheBytes(page) != keptByTheTree) throw Exception("the output touched the screen's caches");
+      });
+      ASSERT_TRUE(usage.Finished) << what << ": " << usage.Failure;
+      // The counter tells what the shapes hold; at these sizes the budget is its floor.
+      EXPECT_EQ(keptOnScreen, keptByTheTree) << what;
+      EXPECT_LE(keptOnScreen, 64 * kMiB) << what;
+      EXPECT_LE(keptAt300, 64 * kMiB) << what;
+      // The outermost group, finished last, stays: the next paint draws no fill.
+      EXPECT_EQ(outerKept, turned) << what;
+      EXPECT_EQ(fillsRedrawn, turned ? 0 : fillsDrawn) << what;
+      peak[turned] = usage.PeakMegabytes;
+      RecordProperty(what + ": peak MB", std::to_string(usage.PeakMegabytes));
+      std::printf("%s: %.1f MB kept on the screen, %.1f MB at 300 dpi; peak %.1f MB\n", what.c_str(),
+                  double(keptOnScreen) / double(kMiB), double(keptAt300) / double(kMiB), usage.PeakMegabytes);
+    }
+    if (UnderSanitizer()) continue;
+    // Turned, the tree costs at most what the two stores of kept caches hold (the
+    // screen's, kept on, and the output's) and what one draw holds while it nests.
+    EXPECT_LT(peak[1], 512.0) << t.What;
+    EXPECT_LT(peak[1] - peak[0], 192.0) << t.What << ": against the same tree upright";
+  }
 }
 
 }  // namespace

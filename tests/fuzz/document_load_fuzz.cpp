@@ -1,7 +1,9 @@
 // Any bytes as a whole document container: the container, its "Index.xml", every page
 // shown once (read on demand), the images of photo shapes decoded, then the document
-// saved again. Images naming an external file are skipped, so that the run never reads
+// saved again. Inputs of odd length are read from memory, the others from where they
+// lie inside a larger file, as a project file holds its document. Images naming an external file are skipped, so that the run never reads
 // the host's files.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "engine/shape_registry.h"
 #include "shapes/shape_kinds.h"
 #include "tests/fuzz/fuzz.h"
+#include "tests/fuzz/fuzz_file.h"
 #include "tests/support/effects/effects.h"
 #include "tests/support/engine/shapes.h"
 
@@ -36,8 +39,16 @@ void FuzzDocumentLoad(const uint8_t* data, size_t size) {
   (void)registered;
 
   TdtpDocument doc;
-  TMemoryStream in(std::vector<uint8_t>(data, data + size));
-  Try([&] { doc.LoadFromStream(in); });
+  if (size % 2 == 1) {
+    TMemoryStream in(std::vector<uint8_t>(data, data + size));
+    Try([&] { doc.LoadFromStream(in); });
+  } else {
+    // Bytes on both sides that a read past either end of the window would take in.
+    std::vector<uint8_t> around(size + 64, 0xA5);
+    std::copy(data, data + size, around.begin() + 32);
+    const std::string& file = WriteFuzzFile(".stor", around.data(), around.size());
+    Try([&] { doc.LoadFromFile(file, 32, int64_t(size)); });
+  }
   for (int i = 0; i < doc.PageCount(); ++i) {
     Try([&] {
       doc.SetCurrentPageIndex(i);

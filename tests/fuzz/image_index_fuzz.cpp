@@ -1,12 +1,14 @@
-// Any bytes as "images.adb", then the index opened and three pictures listed. The run
-// ends with a working index (the bytes taken when they pass the engine's quick check,
-// or replaced), or with the file untouched and nothing written.
+// Any bytes as "images.adb", then the index opened and three pictures listed in a
+// batch, as a walk lists them. The run ends with a working index (the bytes taken when
+// they pass the engine's quick check, or replaced), or with the file untouched and
+// nothing written.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/io/image_index.h"
 #include "tests/fuzz/index_fuzz_folder.h"
@@ -29,9 +31,13 @@ void FuzzImageIndex(const uint8_t* data, size_t size) {
         TDbStatement check = index.Database().Prepare("PRAGMA quick_check");
         if (!check.Step() || check.Text(0) != "ok") std::abort();
       }
+      // As a walk lists them: in a batch, the files read ahead on the row workers.
       index.BeginWalk();
-      for (const char* picture : f.Pictures) {
-        const TIndexedFile step = index.IndexFile(f.Folder, picture, 1000, f.Size(picture));
+      std::vector<TFolderEntry> files;
+      for (const char* picture : f.Pictures) files.push_back({picture, false, 1000, f.Size(picture)});
+      TIndexBatch steps(&index, f.Folder, files);
+      for (size_t k = 0; k < steps.Count(); ++k) {
+        const TIndexedFile step = steps.Step(k);
         listed = listed || step.Known || step.Written;
       }
     } else if (state != TIndexState::Unwritten) {

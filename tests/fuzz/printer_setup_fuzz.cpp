@@ -1,7 +1,8 @@
 // Runs any bytes as a printer settings file: the reader either refuses them with
 // EInvalidFile or hands a printer a block no longer than the cap, names bounded to
 // their fields; what it gives is written again and read back the same. A block that
-// reads as our settings record holds values a printer can take.
+// reads as our settings record (of either version) holds values a printer can take and
+// driver choices within their bounds.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -50,11 +51,19 @@ void FuzzPrinterSetup(const uint8_t* data, size_t size) {
   if (back.DevMode != mode.DevMode) std::abort();
   if (Utf16Length(mode.Device) < PrinterSetupNameChars && back.Device != mode.Device) std::abort();
 
-  Try([&] {
-    const TPrinterModeRecord record = DecodePrinterMode("fuzz", mode.DevMode);
-    if (!std::isfinite(record.PageWidthMm) || record.PageWidthMm <= 0 || record.Resolution <= 0) std::abort();
-    if (!(DecodePrinterMode("fuzz", EncodePrinterMode(record)) == record)) std::abort();
-  });
+  TPrinterModeRecord record;
+  try {
+    record = DecodePrinterMode("fuzz", mode.DevMode);
+  } catch (const EInvalidFile&) {
+    return;
+  }
+  if (!std::isfinite(record.PageWidthMm) || record.PageWidthMm <= 0 || record.Resolution <= 0) std::abort();
+  if (record.Options.size() > TPrinterModeRecord::MaxOptions) std::abort();
+  for (const auto& [name, value] : record.Options)
+    if (!ValidPrinterOption(name, value)) std::abort();
+  // A record read is one that can be written again (always as the newest version) and
+  // read back the same.
+  if (!(DecodePrinterMode("fuzz", EncodePrinterMode(record)) == record)) std::abort();
 }
 
 }  // namespace orv::fuzz

@@ -1,7 +1,10 @@
 // Any bytes as a ".ort" project file: read in whichever of its forms they look like,
-// with the inflation capped far below the program's cap so that a bomb ends quickly,
-// then every page read once. The outcome is a document or a clean error that leaves the
-// document empty with its update bracket closed.
+// with the inflation capped far below the program's cap so that a bomb ends quickly.
+// The document is prepared as the window prepares it (pages then read when first
+// viewed, the pictures' rule applied to each), saved to a second file with its unread
+// pages copied from the first, then every page read once. The outcome is a document or
+// a clean error that leaves the document empty with its update bracket closed; what a
+// save wrote opens again with as many pages.
 #include <unistd.h>
 
 #include <cstdint>
@@ -25,6 +28,11 @@ void FuzzProjectFile(const uint8_t* data, size_t size) {
   }();
   (void)registered;
   const std::string& file = WriteFuzzFile(".ort", data, size);
+  static const std::string saved = file + ".saved.ort";
+  static const struct TRemove {
+    ~TRemove() { ::unlink(saved.c_str()); }
+  } removeSaved;
+  ::unlink(saved.c_str());
 
   TdtpDocument doc;
   bool loaded = false;
@@ -37,7 +45,21 @@ void FuzzProjectFile(const uint8_t* data, size_t size) {
     if (doc.PageCount() != 0) std::abort();
     return;
   }
+  bool wrote = false;
+  Try([&] {
+    PrepareLoadedDocument(doc, {size % 2 == 1, u"Place image here"});
+    SaveProjectFile(doc, saved);
+    wrote = true;
+  });
   for (int i = 0; i < doc.PageCount(); ++i) Try([&] { doc.GetPages(i)->CheckLoaded(); });
+  if (!wrote) return;
+  TdtpDocument back;
+  try {
+    LoadProjectFile(back, saved);
+  } catch (const Exception&) {
+    std::abort();
+  }
+  if (back.PageCount() != doc.PageCount()) std::abort();
 }
 
 }  // namespace orv::fuzz

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <random>
 
 #include "platform/imaging/retouch_history.h"
@@ -305,6 +307,119 @@ TEST(RetouchDab, RestoreEraseAndClone) {
   EXPECT_EQ(b.Pixel(8, 54), Red);    // from (58, 4)
   EXPECT_EQ(b.Pixel(10, 54), Greyish);  // from (60, 4), beside the square
   EXPECT_EQ(b.Pixel(32, 32), Red);
+}
+
+// A brush whose picture is an arrow to the right: a bar along the middle and a block
+// at its right end, so that each quarter turn of it differs from the others.
+TByteMap ArrowBrush(int radius) {
+  TByteMap brush(2 * radius, 2 * radius);
+  for (int y = 0; y < brush.Height(); ++y)
+    for (int x = 0; x < brush.Width(); ++x) {
+      const bool bar = std::abs(y - radius) <= 1 && x >= 2;
+      const bool head = x >= 2 * radius - 5 && std::abs(y - radius) <= 4;
+      brush.SetValue(x, y, bar || head ? 255 : 0);
+    }
+  return brush;
+}
+
+// The weights a stroke's second dab painted around its centre: the alpha it gave a
+// transparent picture.
+std::vector<int> DabAround(const TBitmap32& b, TPoint centre, int radius) {
+  std::vector<int> out;
+  for (int dy = -radius; dy <= radius; ++dy)
+    for (int dx = -radius; dx <= radius; ++dx) out.push_back(AlphaComponent(b.Pixel(centre.X + dx, centre.Y + dy)));
+  return out;
+}
+
+// The same dab a quarter turn on: the weight at (dx, dy) is the unturned one's at (dy, -dx).
+std::vector<int> QuarterTurned(const std::vector<int>& dab, int radius) {
+  const int side = 2 * radius + 1;
+  std::vector<int> out(dab.size());
+  for (int dy = -radius; dy <= radius; ++dy)
+    for (int dx = -radius; dx <= radius; ++dx)
+      out[size_t((dy + radius) * side + dx + radius)] = dab[size_t((-dx + radius) * side + dy + radius)];
+  return out;
+}
+
+TEST(RetouchDab, RotateBrushTurnsAPictureBrushToTheStroke) {
+  constexpr int r = 10, step = 2 * r;
+  struct Stroke {
+    TPoint from, to;
+  };
+  const Stroke across{{20, 40}, {20 + step, 40}}, down{{40, 20}, {40, 20 + step}};
+  for (const bool rotate : {false, true}) {
+    TDabSettings s;
+    s.Radius = r;
+    s.PaintOnce = false;
+    s.Color = 0xFF0000FF;
+    s.Brush = ArrowBrush(r);
+    s.RotateBrush = rotate;
+    std::vector<int> dabs[2];
+    for (int i = 0; i < 2; ++i) {
+      const Stroke& stroke = i == 0 ? across : down;
+      TBitmap32 picture(80, 80);
+      picture.Clear(0);
+      TRetouchStroke line(picture, s, nullptr);
+      line.LineTo(stroke.from.X, stroke.from.Y, step);
+      line.LineTo(stroke.to.X, stroke.to.Y, step);
+      dabs[i] = DabAround(picture, stroke.to, r);
+    }
+    ASSERT_GT(std::count(dabs[0].begin(), dabs[0].end(), 255), 20);
+    if (rotate) {
+      EXPECT_EQ(dabs[1], QuarterTurned(dabs[0], r));
+      EXPECT_NE(dabs[1], dabs[0]);
+    } else {
+      EXPECT_EQ(dabs[1], dabs[0]);
+    }
+  }
+  // The round brush has nothing to turn: a rotating stroke paints as any other.
+  TDabSettings round, turning;
+  round.Radius = turning.Radius = r;
+  turning.RotateBrush = true;
+  TBitmap32 a(80, 80), b(80, 80);
+  a.Clear(0);
+  b.Clear(0);
+  TRetouchStroke plain(a, round, nullptr);
+  TRetouchStroke turned(b, turning, nullptr);
+  for (TRetouchStroke* stroke : {&plain, &turned}) {
+    stroke->LineTo(20, 20, 3);
+    stroke->LineTo(50, 60, 3);
+  }
+  EXPECT_EQ(std::memcmp(a.Bits(), b.Bits(), size_t(a.PixelCount()) * 4), 0);
+}
+
+TEST(RetouchSelection, PlaceFromMovesAndStretchesTheSelection) {
+  TSelectionMask drawn;
+  drawn.SetSize(60, 40);
+  drawn.SelectRectangle({10, 10, 20, 16});
+  drawn.Feather(1);  // values between 0 and 255 on its edge, which a move keeps
+  const TRect from = drawn.Bounds();
+  TSelectionMask placed;
+  placed.SetSize(60, 40);
+  struct Case {
+    TRect to;
+  } cases[] = {
+      {{from.Left + 25, from.Top + 7, from.Right + 25, from.Bottom + 7}},  // moved
+      {{from.Left, from.Top, from.Left + 2 * from.Width(), from.Top + 2 * from.Height()}},  // twice as large
+      {{50, 30, 50 + from.Width(), 30 + from.Height()}},  // partly past the picture: cut off
+  };
+  for (const Case& c : cases) {
+    placed.PlaceFrom(drawn, c.to);
+    ASSERT_TRUE(placed.HasSelection());
+    EXPECT_EQ(placed.Bounds(), IntersectOf(c.to, TRect{0, 0, 60, 40}));
+    const int sx = c.to.Width() / from.Width(), sy = c.to.Height() / from.Height();
+    for (int y = c.to.Top; y < std::min(c.to.Bottom, 40); ++y)
+      for (int x = c.to.Left; x < std::min(c.to.Right, 60); ++x)
+        ASSERT_EQ(placed.Value(x, y), drawn.Value(from.Left + (x - c.to.Left) / sx, from.Top + (y - c.to.Top) / sy))
+            << x << ", " << y;
+  }
+  // Nothing to place, or nowhere to place it: no selection.
+  TSelectionMask none;
+  none.SetSize(60, 40);
+  placed.PlaceFrom(none, {0, 0, 10, 10});
+  EXPECT_FALSE(placed.HasSelection());
+  placed.PlaceFrom(drawn, {5, 5, 5, 5});
+  EXPECT_FALSE(placed.HasSelection());
 }
 
 TEST(RetouchHistory, UndoRedoRestoreExactPixelsAndKeepOnlyTheChange) {

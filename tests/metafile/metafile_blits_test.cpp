@@ -33,9 +33,10 @@ TPair PairOf(bool paintFirst) {
 enum class TKind { StretchDIBits, BitBlt, WmfStretchDib, WmfDibStretchBlt };
 
 std::vector<uint8_t> PairFile(TKind kind, const TPair& pair) {
-  const TRect dest{0, 0, 3, 1}, src{0, 0, 3, 1};
+  const int32_t n = pair.Mask.Width;
+  const TRect dest{0, 0, n, 1}, src{0, 0, n, 1};
   if (kind == TKind::StretchDIBits || kind == TKind::BitBlt) {
-    TEmfWriter w(PixelFrame(3, 1));
+    TEmfWriter w(PixelFrame(n, 1));
     for (int i = 0; i < 2; ++i) {
       const TDib& dib = i == 0 ? pair.Mask : pair.Image;
       const uint32_t rop = i == 0 ? pair.MaskRop : pair.ImageRop;
@@ -44,7 +45,7 @@ std::vector<uint8_t> PairFile(TKind kind, const TPair& pair) {
     }
     return w.Finish();
   }
-  TWmfWriter w({0, 0, 3, 1}, 96);
+  TWmfWriter w({0, 0, n, 1}, 96);
   for (int i = 0; i < 2; ++i) {
     const TDib& dib = i == 0 ? pair.Mask : pair.Image;
     const uint32_t rop = i == 0 ? pair.MaskRop : pair.ImageRop;
@@ -68,6 +69,49 @@ TEST(MetafileBlits, MaskAndImagePairIsOneTranslucentBitmap) {
       EXPECT_EQ(Rgb(b->Pixel(15, 5)) >> 16, 0xFFu);  // red at half alpha, not pink
       EXPECT_LE(int((b->Pixel(15, 5) >> 8) & 255), 4);
       EXPECT_EQ(b->Pixel(25, 5) >> 24, 0u);  // clear
+    }
+}
+
+// A soft shadow and a fading gradient as one producer writes them: an 8-bit run-length
+// mask by SRCPAINT, its palette the greys from white down, whose cover never gets full,
+// then the image by SRCAND, black or red out to where the mask is clear and white past
+// the shape. The mask's operation says which way its grey reads; read the other way the
+// faint edge came out solid and the clear tail white.
+TEST(MetafileBlits, GradedMaskReadsByItsOperation) {
+  auto greyMask = [](const std::vector<uint8_t>& greys) {
+    std::vector<uint32_t> palette(256);
+    for (uint32_t i = 0; i < 256; ++i) palette[i] = (255 - i) * 0x010101u;
+    std::vector<uint8_t> runs;
+    for (uint8_t g : greys) runs.insert(runs.end(), {1, uint8_t(255 - g)});
+    runs.insert(runs.end(), {0, 0, 0, 1});
+    return MakeRleDib(int32_t(greys.size()), 1, 8, palette, runs);
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> cover;
+    std::vector<uint32_t> image;
+    uint32_t rgb;
+  } cases[] = {
+      {"soft shadow", {0, 4, 24, 60, 110, 60, 24, 4}, {0xFFFFFF, 0, 0, 0, 0, 0, 0, 0}, 0x000000},
+      {"fading gradient",
+       {180, 130, 80, 30, 6, 0, 0, 0},
+       {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0xFFFFFF},
+       0xFF0000},
+  };
+  for (const Case& c : cases)
+    for (TKind kind : {TKind::StretchDIBits, TKind::WmfStretchDib}) {
+      SCOPED_TRACE(::testing::Message() << c.name << (kind == TKind::StretchDIBits ? ", EMF" : ", WMF"));
+      const TPair pair{greyMask(c.cover), MakeDib(8, 1, c.image), mf::SRCPAINT, mf::SRCAND};
+      const auto b = Played(PairFile(kind, pair), 80, 10);
+      for (int i = 0; i < 8; ++i) {
+        const TColor32 px = b->Pixel(10 * i + 5, 5);
+        if (!c.cover[size_t(i)]) {
+          EXPECT_EQ(px, 0u) << "pixel " << i;
+          continue;
+        }
+        EXPECT_NEAR(int(px >> 24), int(c.cover[size_t(i)]), 2) << "pixel " << i;
+        EXPECT_EQ(Rgb(px), c.rgb) << "pixel " << i << ": " << std::hex << px;
+      }
     }
 }
 

@@ -1,7 +1,8 @@
 // Cliparts as a real producer writes them (tests/fixtures/metafile, README there): each
 // plays at 96 dpi the way its stored picture shows it, and the probes hold what went
 // wrong before: translucent fills drawn opaque black, a mask and image pair drawn as a
-// black rectangle, text too wide for its sign.
+// black rectangle, a soft shadow drawn solid black and a fading gradient drawn inside out
+// on a white box, text too wide for its sign.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -58,6 +59,16 @@ TEST(MetafileFixtures, ClipartsPlayAsTheirPicturesShow) {
       // within the blitted rectangle.
       {"dolphin.emf",
        {{{310, 205}, 255, 255, 0x5252DB}, {{310, 183}, 150, 230, 0x6F6FEE}, {{275, 205}, 0, 0, 0}, {{340, 160}, 0, 0, 0}}},
+      // The shadow under the tile: black, faint (60 % at its hidden middle, less outward),
+      // and clear past its edge within the blitted rectangle; the tile opaque.
+      {"soft_shadow.emf",
+       {{{60, 78}, 50, 140, 0x000000}, {{64, 83}, 15, 80, 0x000000}, {{20, 80}, 0, 0, 0}, {{60, 40}, 255, 255, 0xE8A030}}},
+      {"soft_shadow.wmf", {{{60, 78}, 50, 140, 0x000000}, {{20, 80}, 0, 0, 0}}},
+      // The lens: red at most 70 % at its left end, tinting the disc, clear at its right
+      // end (where its image is still red).
+      {"gradient_fade.emf",
+       {{{6, 44}, 140, 195, 0xFF0000}, {{60, 44}, 255, 255, 0x457500}, {{112, 44}, 0, 0, 0}, {{60, 20}, 255, 255, 0x00A000}}},
+      {"gradient_fade.wmf", {{{6, 44}, 140, 195, 0xFF0000}, {{112, 44}, 0, 0, 0}}},
   };
   for (const Case& c : cases) {
     const auto b = PlayFixture(c.file);

@@ -18,6 +18,7 @@
 #include "panels/num_field.h"
 #include "tests/panels/colour_kit.h"
 #include "tests/panels/panel_kit.h"
+#include "tests/support/fake_panel_host.h"
 #include "tests/support/qtest_classes.h"
 
 namespace orv::test {
@@ -196,6 +197,35 @@ private slots:
     QCOMPARE(shows, 3);
     QCOMPARE(closes, 3);
     QCOMPARE(host.Translations.back().Section, "TsColorDialogFormEx");
+  }
+
+  // Help shows only when the caller asks for it and hands the dialog's help context to
+  // the host; six digits fit the hex edit in any font.
+  void helpButtonAndHexWidth() {
+    for (const bool help : {false, true}) {
+      TFakePanelHost host;
+      host.SetProgramFolder(Folder.Path().toStdString());
+      TsColorDialogEx dialog(&host);
+      dialog.SetOptions(help ? uint32_t(cdShowHelp) : 0u);
+      dialog.SetHelpContext(17);
+      WhenShown<TsColorDialogFormEx>([help](TsColorDialogFormEx* f) {
+        QCOMPARE(f->sBitBtn5->isVisible(), help);
+        if (help) f->sBitBtn5->click();
+        f->sBitBtn2->click();
+      });
+      QVERIFY(!dialog.Execute());
+      QCOMPARE(host.HelpRequests, help ? std::vector<int>{17} : std::vector<int>{});
+    }
+    auto form = Shown(Folder.Path(), 0xA005B0);
+    QCOMPARE(form->sEditHex->text(), "B005A0");
+    const int left = form->sEditHex->x();
+    for (const int points : {9, 16}) {
+      QFont font = form->sEditHex->font();
+      font.setPointSize(points);
+      form->sEditHex->setFont(font);
+      QVERIFY2(SixDigitsFit(*form->sEditHex), qPrintable(QString::number(points)));
+      QCOMPARE(form->sEditHex->x(), left);
+    }
   }
 
   void toolkitDialogWhereOursIsNotWanted() {

@@ -66,6 +66,7 @@ private slots:
     events.clear();
     WhenShown<TsColorDialogFormEx>([](TsColorDialogFormEx* f) {
       QCOMPARE(f->sEditHex->text(), "563412");
+      QVERIFY(f->sBitBtn5->isVisible());
       f->sEditHex->setText("336699");
       f->sBitBtn1->click();
     });
@@ -192,17 +193,45 @@ private slots:
     panel.SetColor(0x123456);
     TsColorPanel::SetRememberedPalette("beta");
     TsColorDialogEx::SetRememberedPalette("HuesAndBrightnesses");
-    QSignalSpy changes(&panel, &TsColorPanel::OnChange);
+    QStringList events;
+    connect(&panel, &TsColorPanel::OnChange, [&] { events << "change"; });
+    connect(&panel, &TsColorPanel::OnDblClick, [&] { events << "double click"; });
+    const size_t helpAsked = Host.HelpRequests.size();
     WhenShown<TsColorDialogFormEx>([](TsColorDialogFormEx* f) {
       QCOMPARE(f->scpal->currentText(), "beta");
       QCOMPARE(f->sEditHex->text(), "563412");
+      f->sBitBtn5->click();
       f->sEditHex->setText("336699");
       f->sBitBtn1->click();
     });
     QTest::mouseDClick(panel.sEditHex, Qt::LeftButton);
     QCOMPARE(Hex(panel.Color()), "336699");
-    QCOMPARE(changes.count(), 2);
+    QCOMPARE(events, QStringList({"change", "change", "double click"}));
+    QCOMPARE(Host.HelpRequests.size(), helpAsked + 1);
     QCOMPARE(TsColorPanel::RememberedPalette(), "beta");
+    // A dialog closed by Cancel still ends in the double click.
+    events.clear();
+    WhenShown<TsColorDialogFormEx>([](TsColorDialogFormEx* f) { f->sBitBtn2->click(); });
+    QTest::mouseDClick(panel.sEditHex, Qt::LeftButton);
+    QCOMPARE(events, QStringList({"double click"}));
+  }
+
+  // Six digits show whole, in the edit's place, whatever the font; the eyedropper stays
+  // beside it.
+  void hexEditFitsSixDigits() {
+    TsColorPanel panel;
+    panel.show();
+    panel.SetColor(0xA005B0);
+    QCOMPARE(panel.sEditHex->text(), "B005A0");
+    const int left = panel.sEditHex->x();
+    for (const int points : {9, 13}) {
+      QFont font = panel.sEditHex->font();
+      font.setPointSize(points);
+      panel.sEditHex->setFont(font);
+      QVERIFY2(SixDigitsFit(*panel.sEditHex), qPrintable(QString::number(points)));
+      QCOMPARE(panel.sEditHex->x(), left);
+      QVERIFY(panel.sSpeedButton1->x() >= panel.sEditHex->geometry().right());
+    }
   }
 };
 

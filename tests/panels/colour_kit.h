@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +50,18 @@ inline void MouseAt(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton bu
 
 // TColor ($00BBGGRR) as the RRGGBB a person reads.
 inline QString Hex(TColor c) { return TsColorDialogFormEx::TColorToHex(c); }
+
+// Whether "FFFFFF" in the edit's font fits the room the style leaves for text, less the
+// line edit's own side margins.
+inline bool SixDigitsFit(const QLineEdit& edit) {
+  QStyleOptionFrame option;
+  option.initFrom(&edit);
+  option.rect = edit.rect();
+  option.lineWidth = edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit);
+  const QRect contents = edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit) -
+                         edit.textMargins();
+  return contents.width() - 2 * 2 >= edit.fontMetrics().horizontalAdvance("FFFFFF");
+}
 
 // A program folder whose "palettes" holds the files given (name without ".pal", bytes).
 struct TPaletteFolder {

@@ -310,6 +310,8 @@ private slots:
     if (main.Styles().StyleViewShown()) QTest::mouseClick(main.Styles().sAdvanced1, Qt::LeftButton);
     QTRY_VERIFY(frame->isVisible());
     QCOMPARE(frame->lbAvailable->item(4)->text(), QString("Shadow"));  // the language file's row
+    for (int i = 0; i < frame->lbAvailable->count(); ++i)  // every kind by its caption
+      QVERIFY2(!frame->lbAvailable->item(i)->text().startsWith("Tdtp"), qPrintable(frame->lbAvailable->item(i)->text()));
 
     const QRect shapeRect = [&] {
       const TRect r = photo->GetScreenRect();

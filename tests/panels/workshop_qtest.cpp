@@ -1,7 +1,8 @@
 // The retouch workshop under the offscreen platform, driven through its controls and
 // Qt mouse events: which settings each tool shows, the clone source and its message,
 // paint in a blend mode, the undo history's step limit and byte cap, the brush file
-// dialog, and what the photo frame's call reports back.
+// dialog, a drawn selection moved and resized, and what the photo frame's call reports
+// back.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,6 +42,20 @@ QPoint ViewPoint(TRDWorkshop& w, int x, int y) { return w.View()->PictureToView(
 
 void Click(TRDWorkshop& w, int x, int y, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QTest::mouseClick(w.View(), Qt::LeftButton, modifiers, ViewPoint(w, x, y));
+}
+
+// A drag with the left button held from one picture pixel to another, in two moves.
+void Drag(TRDWorkshop& w, QPoint from, QPoint to) {
+  QWidget* view = w.View();
+  const QPoint a = ViewPoint(w, from.x(), from.y()), b = ViewPoint(w, to.x(), to.y());
+  auto send = [view](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, at, view->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(view, &event);
+  };
+  send(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, (a + b) / 2, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
 }
 
 template <class T> T* Child(QObject& root, const char* name) {
@@ -251,6 +266,44 @@ private slots:
     QCOMPARE(dialogs.OpenFolders[0], std::string("/opt/orvelle/brushes"));
     QVERIFY(Child<QRadioButton>(w, "RadioBrush1")->isChecked());
     QVERIFY(w.StrokeSettings().Brush.Empty());
+  }
+
+  // A drawn rectangle is dragged by its inside and resized by its bottom right handle;
+  // Apply and Invert then take it where it went.
+  void ADrawnSelectionMovesAndResizes() {
+    TFakePanelHost host;
+    TBitmap32 picture;
+    Ramp(picture, 80, 60);
+    TRDWorkshop w(host);
+    w.SetPicture(picture);
+    w.DownButton(3);
+    w.DownERButton(4);
+    w.show();
+    Child<QSpinBox>(w, "sEdit1")->setValue(0);  // no feather: the mask's values are 0 and 255
+    Drag(w, {10, 10}, {29, 19});
+    QCOMPARE(w.Selection().Bounds(), (TRect{10, 10, 30, 20}));
+    Drag(w, {15, 15}, {35, 25});  // inside: moved by (20, 10)
+    QCOMPARE(w.Selection().Bounds(), (TRect{30, 20, 50, 30}));
+    QCOMPARE(int(w.Selection().Value(12, 12)), 0);
+    QCOMPARE(int(w.Selection().Value(40, 25)), 255);
+    Drag(w, {50, 30}, {60, 40});  // the bottom right handle
+    QCOMPARE(w.Selection().Bounds(), (TRect{30, 20, 60, 40}));
+    QCOMPARE(int(w.Selection().Value(59, 39)), 255);
+    QTest::mouseClick(Child<QPushButton>(w, "sSpeedButton1"), Qt::LeftButton);  // Apply
+    QCOMPARE(int(AlphaComponent(w.Picture().Pixel(55, 35))), 0);
+    QCOMPARE(int(AlphaComponent(w.Picture().Pixel(15, 15))), 255);
+    QTest::mouseClick(Child<QPushButton>(w, "sBitBtn1"), Qt::LeftButton);  // Invert
+    QCOMPARE(int(w.Selection().Value(55, 35)), 0);
+    QCOMPARE(int(w.Selection().Value(15, 15)), 255);
+    // A click inside without a drag still removes the selection.
+    QTest::mouseClick(Child<QPushButton>(w, "sBitBtn3"), Qt::LeftButton);  // Deselect
+    Drag(w, {5, 5}, {20, 20});
+    QVERIFY(w.Selection().HasSelection());
+    Click(w, 10, 10);
+    QVERIFY(!w.Selection().HasSelection());
+    // The rotate check box reaches the stroke's settings.
+    Child<QCheckBox>(w, "RotateBrush")->setChecked(true);
+    QVERIFY(w.StrokeSettings().RotateBrush);
   }
 
   void TheCallReportsAChangeOnlyWhenThePixelsDiffer() {

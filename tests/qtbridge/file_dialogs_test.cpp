@@ -85,6 +85,45 @@ private slots:
     QCOMPARE(result->FilterIndex, 0);
     QVERIFY(QFile::exists(folder + "/trip.ort"));  // the dialog itself writes nothing
   }
+
+  // Asked to start in a documents folder that was never made, the dialog opens in home
+  // and proposes the name it was given, or none: never the missing folder's last part.
+  void aMissingFolderOpensHome() {
+    TempDir dir;
+    const QString home = QString::fromStdString(dir.Path().string());
+    const QByteArray before = qgetenv("HOME");
+    qputenv("HOME", home.toLocal8Bit());
+    for (const char* proposed : {"card", ""}) {
+      TSaveDialogOptions options;
+      options.Caption = "Export as Image";
+      options.Filters = {{"JPEG", {"*.jpg"}}};
+      options.Folder = (home + "/Documents").toStdString();
+      options.FileName = proposed;
+      QString opened, name = "(not seen)";
+      QElapsedTimer clock;
+      clock.start();
+      QTimer watch;
+      watch.setInterval(20);
+      connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        auto* edit = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+        if (!edit) {
+          if (modal && clock.elapsed() > 20000) modal->close();  // not the widget dialog: give up
+          return;
+        }
+        watch.stop();
+        opened = dialog->directory().absolutePath();
+        name = edit->text();
+        dialog->reject();
+      });
+      watch.start();
+      QVERIFY(!TQtSaveDialog().Execute(options));
+      QCOMPARE(opened, home);
+      QCOMPARE(name, QString(proposed));
+    }
+    qputenv("HOME", before);
+  }
 };
 
 }  // namespace file_dialogs_test

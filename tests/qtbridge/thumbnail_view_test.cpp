@@ -326,6 +326,25 @@ private slots:
     QCOMPARE(counter.Paints, 1);
   }
 
+  // Hidden top texts draw nothing, as an empty one does.
+  void hiddenTopTextsDrawNothing() {
+    QImage picture(200, 150, QImage::Format_RGB32);
+    picture.fill(QColor(128, 128, 128));
+    auto shot = [&picture](const QString& top, bool shown) {
+      TThumbnailView view;
+      view.AppendImage(picture, top, "card.ort");
+      view.SetShowTopTexts(shown);
+      view.resize(400, 300);
+      view.show();
+      if (!QTest::qWaitForWindowExposed(&view)) return QImage();
+      return view.viewport()->grab().toImage();
+    };
+    const QImage none = shot("none", false), empty = shot("", true);
+    QVERIFY(!none.isNull());
+    QCOMPARE(none, empty);
+    QVERIFY(shot("none", true) != empty);
+  }
+
   void skinColoursReachThePixels() {
     TThumbnailView view;
     TThumbnailColors c;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -38,6 +39,30 @@ TEST(Folders, ListSubFolders) {
     expected.insert(expected.end(), c.names.begin(), c.names.end());
     EXPECT_EQ(names, expected) << c.folder << " " << c.mask;
   }
+}
+
+// A dialog opens where it can: the folder, else its nearest existing parent short of
+// the root, else home.
+TEST(Folders, NearestExistingFolder) {
+  test::TempDir dir;
+  fs::create_directories(dir.Path() / "home" / "photos");
+  std::ofstream(dir.Path() / "home" / "a.txt") << "a file, not a folder";
+  const std::string home = (dir.Path() / "home").string();
+  const char* before = std::getenv("HOME");
+  const std::string kept = before ? before : "";
+  setenv("HOME", home.c_str(), 1);
+  struct Case { std::string folder, nearest; } cases[] = {
+    {home + "/photos", home + "/photos"},
+    {home + "/photos/", home + "/photos"},
+    {home + "/Documents", home},          // a documents folder never made
+    {home + "/Documents/Orvelle/", home},
+    {home + "/a.txt/x", home},            // a file on the way is no folder
+    {"/nonexistent-top/Documents", home}, // only the root is left: home instead
+    {"", home},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NearestExistingFolder(c.folder), c.nearest) << c.folder;
+  if (before) setenv("HOME", kept.c_str(), 1);
+  else unsetenv("HOME");
 }
 
 TEST(Folders, VisitedFoldersEndALoopOfLinks) {

@@ -49,6 +49,7 @@ public:
   QString LastImageFolder() const override { return ImageFolder; }
   void SetLastImageFolder(const QString& folder) override { ImageFolder = folder; }
   void SetImageProgress(int position) override { ImageProgress.push_back(position); }
+  void ShowHelp(int context) override { HelpRequests.push_back(context); }
 
   void SetProgramFolder(const std::string& folder);   // a "/" is added when missing
   void SetSettingsFolder(const std::string& folder);
@@ -87,6 +88,7 @@ public:
   std::vector<TProgress> Progress;
   QString ImageFolder;
   std::vector<int> ImageProgress;  // every position the image progress bar was given
+  std::vector<int> HelpRequests;   // the help context of every help page asked for
 
   TdtpDocument Doc;
   TDisplayUnit Unit;

@@ -4,7 +4,9 @@
 //
 // Leaks: memory that the window system's and the font libraries keep for the life of
 // the process (fontconfig's configuration, and the parser it keeps once the tests load a second
-// one; Qt's platform plugin) is not ours to free.
+// one; Qt's platform plugin) is not ours to free. Nor is what the print system's library
+// (libcups) keeps for Qt's print dialogs and printers: it is built without frame
+// pointers, so a leak's stack stops in it, short of the Qt frames that would name it.
 // Races: Qt is not built with ThreadSanitizer, so the atomics of its own threads (the
 // event dispatcher, the platform plugin) are invisible to it and its shared data looks
 // raced. Since the event loop is on every stack of a Qt test program, races are
@@ -20,7 +22,8 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libX11\n"
          "leak:libxcb\n"
          "leak:libdbus\n"
-         "leak:libglib\n";
+         "leak:libglib\n"
+         "leak:libcups\n";
 }
 
 extern "C" const char* __tsan_default_suppressions() {

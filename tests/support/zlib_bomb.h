@@ -9,5 +9,8 @@ namespace orv::test {
 
 // count zero bytes packed at level 9: a gigabyte packs into about a megabyte.
 std::vector<uint8_t> ZlibZeroBomb(int64_t count);
+// The bytes of head, then zeros zero bytes, as one zlib stream: a file that starts as a
+// good one and claims gigabytes after it.
+std::vector<uint8_t> ZlibBomb(const std::vector<uint8_t>& head, int64_t zeros);
 
 }  // namespace orv::test

@@ -105,16 +105,16 @@ TEST(FakePictureDialogs, AnswersFromTheScriptAndRecordsWhatItWasGiven) {
 
   TPageSetupSettings landscape;
   landscape.Printer = "Office";
-  landscape.Paper = "A4";
-  landscape.Orientation = poLandscape;
+  landscape.Mode.Orientation = 1;
+  landscape.Mode.Options = {{"InputSlot", "Tray2"}};
   fake.PageSetupAnswers = {landscape};
   TPageSetupSettings s;
-  s.Paper = "Letter";
+  s.Printer = "Office";
+  s.Mode.PageSizeId = 3;
   ASSERT_TRUE(PictureDialogs().CreatePageSetupDialog()->Execute(s));
-  EXPECT_EQ(s.Paper, "A4");
-  EXPECT_EQ(s.Orientation, poLandscape);
+  EXPECT_EQ(s.Mode, landscape.Mode);
   ASSERT_EQ(fake.PageSetupRequests.size(), 1u);
-  EXPECT_EQ(fake.PageSetupRequests[0].Paper, "Letter");
+  EXPECT_EQ(fake.PageSetupRequests[0].Mode.PageSizeId, 3);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "tests/support/temp_dir.h"
@@ -152,7 +154,7 @@ TEST(PrinterSetup, NamesAreBoundToTheirFieldsAndToTheirPrinter) {
   EXPECT_EQ(a1b.Mode.Device, "a/b");
 }
 
-TEST(PrinterModeRecord, RoundTripsAndRefusesValuesOutOfRange) {
+TPrinterModeRecord SampleRecord() {
   TPrinterModeRecord record;
   record.PageSizeId = 3;
   record.PageWidthMm = 210;
@@ -162,23 +164,75 @@ TEST(PrinterModeRecord, RoundTripsAndRefusesValuesOutOfRange) {
   record.ColorMode = 0;
   record.Resolution = 600;
   record.PaperSource = 4;
-  EXPECT_EQ(DecodePrinterMode("f", EncodePrinterMode(record)), record);
+  return record;
+}
 
-  const std::vector<std::pair<size_t, uint32_t>> faults = {
-      {0, 2},            // another version
-      {12, 0x7ff00000},  // width infinite
-      {20, 0},           // height 0 (its upper word)
-      {24, 5},           // orientation
-      {28, 4},           // duplex
-      {36, 0},           // resolution 0
-      {40, 0xffffffff},  // paper source -1
+void Put32(std::vector<uint8_t>& block, size_t offset, uint32_t value) {
+  for (int i = 0; i < 4; ++i) block[offset + i] = uint8_t(value >> (8 * i));
+}
+
+TEST(PrinterModeRecord, RoundTripsWithTheDriversChoicesAndReadsVersionOne) {
+  TPrinterModeRecord record = SampleRecord();
+  record.Options = {{"Resolution", "600dpi"}, {"InputSlot", "Tray2"}, {"job-billing", ""}, {"Note", "Büro 3"}};
+  const std::vector<uint8_t> block = EncodePrinterMode(record);
+  EXPECT_EQ(block[0], 2);
+  EXPECT_EQ(block.size(), TPrinterModeRecord::FixedSize + 4 + (4 + 10 + 6) + (4 + 9 + 5) + (4 + 11) + (4 + 4 + 7));
+  EXPECT_EQ(DecodePrinterMode("f", block), record);
+
+  // A version 1 block is the first 48 bytes alone, with 1 for its version.
+  std::vector<uint8_t> old(block.begin(), block.begin() + TPrinterModeRecord::FixedSize);
+  Put32(old, 0, 1);
+  TPrinterModeRecord without = record;
+  without.Options.clear();
+  EXPECT_EQ(DecodePrinterMode("f", old), without);
+
+  // Choices no block could hold are not written.
+  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+           {"", "x"}, {"A=B", "x"}, {"Tab\t", "x"}, {"X", "line\nbreak"}, {std::string(256, 'n'), "x"},
+           {"X", std::string(1024, 'v')}, {"Resolution", "300dpi"}}) {
+    TPrinterModeRecord bad = record;
+    bad.Options.emplace_back(name, value);
+    EXPECT_THROW(EncodePrinterMode(bad), EPrinterSetup) << name;
+  }
+}
+
+TEST(PrinterModeRecord, RefusesDamagedBlocks) {
+  TPrinterModeRecord record = SampleRecord();
+  record.Options = {{"Resolution", "600dpi"}, {"InputSlot", "Tray2"}};
+  const std::vector<uint8_t> good = EncodePrinterMode(record);
+  const size_t count = TPrinterModeRecord::FixedSize, first = count + 4;  // first: the first name's length
+  struct TFault {
+    const char* What;
+    std::function<void(std::vector<uint8_t>&)> Damage;
   };
-  for (const auto& [offset, value] : faults) {
-    SCOPED_TRACE(offset);
-    std::vector<uint8_t> block = EncodePrinterMode(record);
-    if (offset == 20) std::fill(block.begin() + 16, block.begin() + 24, 0);
-    else for (int i = 0; i < 4; ++i) block[offset + i] = uint8_t(value >> (8 * i));
-    EXPECT_THROW(DecodePrinterMode("f", block), EInvalidFile);
+  const std::vector<TFault> faults = {
+      {"version 3", [](auto& b) { Put32(b, 0, 3); }},
+      {"version 1 with choices after it", [](auto& b) { Put32(b, 0, 1); }},
+      {"width infinite", [](auto& b) { Put32(b, 12, 0x7ff00000); }},
+      {"height 0", [](auto& b) { std::fill(b.begin() + 16, b.begin() + 24, 0); }},
+      {"orientation 5", [](auto& b) { Put32(b, 24, 5); }},
+      {"duplex 4", [](auto& b) { Put32(b, 28, 4); }},
+      {"resolution 0", [](auto& b) { Put32(b, 36, 0); }},
+      {"paper source -1", [](auto& b) { Put32(b, 40, 0xffffffff); }},
+      {"cut before the count", [](auto& b) { b.resize(TPrinterModeRecord::FixedSize + 2); }},
+      {"more choices than there are", [=](auto& b) { Put32(b, count, 3); }},
+      {"a count past the bound", [=](auto& b) { Put32(b, count, 0xffffffff); }},
+      {"a name running past the end", [=](auto& b) { b[first] = 0xff; }},
+      {"a byte after the last choice", [](auto& b) { b.push_back(0); }},
+      {"the last value cut", [](auto& b) { b.pop_back(); }},
+      {"a name with =", [=](auto& b) { b[first + 2 + 3] = '='; }},
+      {"a value with a control character", [=](auto& b) { b[first + 2 + 10 + 2] = 0x1b; }},
+      {"a name twice", [](auto& b) {
+         TPrinterModeRecord twice = SampleRecord();
+         twice.Options = {{"InputSlot", "Tray2"}, {"InputSlox", "Tray1"}};
+         b = EncodePrinterMode(twice);
+         b[b.size() - 5 - 2 - 1] = 't';
+       }},
+  };
+  for (const TFault& fault : faults) {
+    std::vector<uint8_t> block = good;
+    fault.Damage(block);
+    EXPECT_THROW(DecodePrinterMode("f", block), EInvalidFile) << fault.What;
   }
   EXPECT_THROW(DecodePrinterMode("f", {}), EInvalidFile);
 }

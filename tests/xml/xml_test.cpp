@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
 namespace orv {
 
 TEST(Xml, TypedValuesRoundTripWithCrlf) {
@@ -170,6 +174,143 @@ TEST(Xml, NestingPastTheDepthLimitIsRefused) {
       }
     }
   }
+}
+
+// The table decoder against the plain one, the text fed whole and with room for a
+// few bytes at a time (so every state is left and taken up again): the same bytes, or
+// the same refusal.
+std::optional<std::vector<uint8_t>> Plain(const std::string& text) {
+  try {
+    return DecodeBase64(text);
+  } catch (const EConvertError&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::vector<uint8_t>> ByTable(std::string_view text, size_t room) {
+  try {
+    TBase64Decoder decoder;
+    std::vector<uint8_t> out;
+    std::vector<uint8_t> piece(room);
+    while (!text.empty()) {
+      const size_t n = decoder.Decode(text, piece.data(), room);
+      out.insert(out.end(), piece.begin(), piece.begin() + long(n));
+    }
+    return out;
+  } catch (const EConvertError&) {
+    return std::nullopt;
+  }
+}
+
+TEST(Xml, Base64TableCodersAgreeWithThePlainOnes) {
+  std::vector<uint8_t> every(256);
+  std::iota(every.begin(), every.end(), 0);
+  const std::string all = EncodeBase64(every.data(), every.size());
+  std::string spaced;
+  for (size_t i = 0; i < all.size(); ++i) spaced += all[i] + std::string(i % 7 == 0 ? "\r\n" : i % 5 == 0 ? " \t" : "");
+  struct Case { const char* what; std::string text; bool refused; } cases[] = {
+    {"empty", "", false},
+    {"one byte", "QQ==", false},
+    {"two bytes", "QUI=", false},
+    {"three bytes", "QUJD", false},
+    {"no padding", "QUI", false},
+    {"a lone letter", "Q", false},
+    {"every byte value", all, false},
+    {"white space and CR LF inside", spaced, false},
+    {"white space after the padding", "QQ==\r\n  ", false},
+    {"only padding", "==", false},
+    {"= in the middle", "QQ==QUJD", true},
+    {"a letter after =", "QUI=A", true},
+    {"a foreign character", "QU*J", true},
+    {"a foreign character late", all + "!", true},
+    {"a NUL", std::string("QUJD\0QUJD", 9), true},
+  };
+  for (const Case& c : cases) {
+    const auto plain = Plain(c.text);
+    EXPECT_EQ(!plain, c.refused) << c.what;
+    for (size_t room : {size_t(1), size_t(2), size_t(3), size_t(7), Base64MaxBytes(c.text.size())}) {
+      EXPECT_EQ(ByTable(c.text, room), plain) << c.what << ", room " << room;
+    }
+    try {
+      EXPECT_EQ(DecodeBase64Table(c.text), *plain) << c.what;
+    } catch (const EConvertError&) {
+      EXPECT_FALSE(plain) << c.what;
+    }
+  }
+
+  // The encoder, given its bytes in pieces of any size, writes EncodeBase64's text.
+  for (size_t count : {size_t(0), size_t(1), size_t(2), size_t(3), size_t(4), size_t(5), size_t(256), size_t(100001)}) {
+    std::vector<uint8_t> bytes(count);
+    for (size_t i = 0; i < count; ++i) bytes[i] = uint8_t(i * 131 + 7);
+    for (size_t piece : {size_t(1), size_t(2), size_t(4), size_t(65537)}) {
+      TBase64Encoder encoder;
+      std::string text;
+      const TBase64Encoder::TEmit emit = [&](const char* p, size_t n) { text.append(p, n); };
+      for (size_t at = 0; at < count; at += piece) encoder.Add(bytes.data() + at, std::min(piece, count - at), emit);
+      encoder.Finish(emit);
+      EXPECT_EQ(text, EncodeBase64(bytes.data(), count)) << count << " bytes in pieces of " << piece;
+      EXPECT_EQ(text.size(), Base64TextSize(count));
+    }
+  }
+}
+
+// A document whose buffers wait for the writer writes the same bytes as one holding
+// their text, its size known beforehand: the pictures of large and tiny sizes, text
+// with line ends and escapes, groups, a value that looks like the writer's markers.
+TEST(Xml, DeferredBuffersWriteTheDomWritersBytes) {
+  std::vector<std::vector<uint8_t>> buffers;
+  for (size_t count : {size_t(1), size_t(2), size_t(3), size_t(200000), size_t(0), size_t(70000), size_t(5)}) {
+    std::vector<uint8_t> b(count);
+    for (size_t i = 0; i < count; ++i) b[i] = uint8_t(i * 7 + count);
+    buffers.push_back(b);
+  }
+  auto build = [&](TNativeXml& doc, bool deferred) {
+    if (deferred) doc.DeferBuffers();
+    TXmlNode root = doc.Root();
+    root.SetAttribute("Index", "3");
+    root.WriteString("Text", "a\rb & <c>\r\nd\n");
+    root.WriteString("Looks", "orv-buffer-0; orv-buffer-1;");
+    for (size_t i = 0; i < buffers.size(); ++i) {
+      TXmlNode group = root.NodeNew("Group");
+      group.WriteInteger("Size", int64_t(buffers[i].size()));
+      TXmlNode data = group.NodeNew("Shape").NodeFindOrCreate("Data");
+      const std::vector<uint8_t>& bytes = buffers[i];
+      data.NodeFindOrCreate("Buffer").BufferWrite(bytes.size(), [&bytes](const auto& piece) {
+        // In uneven pieces, as a stream of blocks hands them over.
+        for (size_t at = 0; at < bytes.size(); at += 4099) piece(bytes.data() + at, std::min<size_t>(4099, bytes.size() - at));
+      });
+      group.WriteString("After", "line\nend");
+    }
+  };
+  for (TXmlFormat format : {xfReadable, xfCompact}) {
+    for (TEolStyle eol : {esCRLF, esLF}) {
+      TNativeXml plain("PageK"), deferred("PageK");
+      for (TNativeXml* doc : {&plain, &deferred}) {
+        doc->XmlFormat = format;
+        doc->EolStyle = eol;
+      }
+      build(plain, false);
+      build(deferred, true);
+      TMemoryStream a, b;
+      plain.SaveToStream(a);
+      deferred.SaveToStream(b);
+      EXPECT_EQ(a.Bytes(), b.Bytes()) << format << " " << eol;
+      EXPECT_EQ(deferred.SavedSize(), b.Size());
+      EXPECT_EQ(plain.SavedSize(), a.Size());
+      // And it reads back with the bytes.
+      TNativeXml back;
+      b.SetPosition(0);
+      back.LoadFromStream(b);
+      EXPECT_EQ(back.Root().Nodes(5).NodeByName("Shape").NodeByName("Data").NodeByName("Buffer").BufferRead(), buffers[3]);
+    }
+  }
+  // Pieces that hand over other bytes than the count are refused, never written short.
+  TNativeXml wrong("PageK");
+  wrong.DeferBuffers();
+  const uint8_t two[2] = {1, 2};
+  wrong.Root().NodeNew("Buffer").BufferWrite(3, [&](const auto& piece) { piece(two, 2); });
+  TMemoryStream out;
+  EXPECT_THROW(wrong.SaveToStream(out), EXmlError);
 }
 
 }  // namespace orv

@@ -44,28 +44,6 @@ TEST(BrowserPreview, FittedSizes) {
   }
 }
 
-// The EXIF meaning of each value: which stored corner shows at the upright top left and
-// top right (0 top left, 1 top right, 2 bottom right, 3 bottom left).
-TEST(BrowserPreview, OrientationsByTheirCorners) {
-  struct Case { int orientation; int topLeft, topRight; bool turned; } cases[] = {
-      {1, 0, 1, false}, {2, 1, 0, false}, {3, 2, 3, false}, {4, 3, 2, false},
-      {5, 0, 3, true},  {6, 3, 0, true},  {7, 2, 1, true},  {8, 1, 2, true},
-      {0, 0, 1, false}, {9, 0, 1, false},
-  };
-  const TColor32 corners[4] = {Color32(1, 0, 0), Color32(2, 0, 0), Color32(3, 0, 0), Color32(4, 0, 0)};
-  for (const auto& c : cases) {
-    TBitmap32 b(3, 2);
-    b.ScanLine(0)[0] = corners[0];
-    b.ScanLine(0)[2] = corners[1];
-    b.ScanLine(1)[2] = corners[2];
-    b.ScanLine(1)[0] = corners[3];
-    OrientBitmap(b, c.orientation);
-    EXPECT_EQ(b.Width(), c.turned ? 2 : 3) << c.orientation;
-    EXPECT_EQ(b.ScanLine(0)[0], corners[c.topLeft]) << c.orientation;
-    EXPECT_EQ(b.ScanLine(0)[b.Width() - 1], corners[c.topRight]) << c.orientation;
-  }
-}
-
 TEST(BrowserPreview, TurnedJpegIsDecodedSmallAndShownUpright) {
   test::TempDir dir;
   TBitmap32 picture;

@@ -7,10 +7,14 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <random>
 
+#include "platform/gfx/row_workers.h"
 #include "platform/imaging/image_codec.h"
+#include "platform/imaging/iptc.h"
 #include "tests/support/pictures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/work_usage.h"
@@ -63,6 +67,31 @@ std::string MakeFile(const test::TempDir& dir, const std::string& name, TImageFo
   const std::string path = dir.File(name);
   EncodeImageFile(b, format, path);
   return path;
+}
+
+// An EXIF thumbnail written into a picture file through exiv2.
+void AddExifThumbnail(const std::string& path) {
+  auto image = Exiv2::ImageFactory::open(path);
+  image->readMetadata();
+  TBitmap32 small;
+  test::MakePicture(small, 16, 12);
+  const std::vector<uint8_t> jpeg = EncodeImage(small, ifJpeg);
+  Exiv2::ExifThumb(image->exifData()).setJpegThumbnail(jpeg.data(), long(jpeg.size()));
+  image->writeMetadata();
+}
+
+// The picture entries of a folder, as the walks hand them to the steps.
+std::vector<TFolderEntry> Pictures(const std::string& folder) {
+  std::vector<TFolderEntry> pictures;
+  for (TFolderEntry& e : ListFolderEntries(folder))
+    if (!e.Folder && IsIndexablePicture(e.Name)) pictures.push_back(std::move(e));
+  return pictures;
+}
+
+// What a step told, as one comparable line.
+std::string Told(const TIndexedFile& step) {
+  return std::to_string(step.Known) + std::to_string(step.Written) + std::to_string(step.Unchanged) + " " +
+         std::to_string(step.Id) + " [" + step.Keywords + "] " + std::to_string(std::hash<std::string>{}(step.Thumb));
 }
 
 struct IndexFixture : ::testing::Test {
@@ -188,16 +217,7 @@ TEST_F(IndexFixture, WhichFilesGetAStoredThumbnail) {
   MakeFile(Dir, "small.jpg", ifJpeg, 150, 150);         // well under 100,000 bytes
   MakeFile(Dir, "alpha.png", ifPng, 800, 700, true);    // about 2 MB, with alpha
   MakeFile(Dir, "opaque.png", ifPng, 800, 700, false);  // written without an alpha channel
-  {
-    // An EXIF thumbnail is enough for the view.
-    auto image = Exiv2::ImageFactory::open(MakeFile(Dir, "thumbed.jpg", ifJpeg, 900, 800));
-    image->readMetadata();
-    TBitmap32 small;
-    test::MakePicture(small, 16, 12);
-    const std::vector<uint8_t> jpeg = EncodeImage(small, ifJpeg);
-    Exiv2::ExifThumb(image->exifData()).setJpegThumbnail(jpeg.data(), long(jpeg.size()));
-    image->writeMetadata();
-  }
+  AddExifThumbnail(MakeFile(Dir, "thumbed.jpg", ifJpeg, 900, 800));  // enough for the view
   // ifUnknown: no stored thumbnail.
   struct Case { const char* name; TImageFormat format; } cases[] = {
       {"small.jpg", ifUnknown}, {"thumbed.jpg", ifUnknown}, {"alpha.png", ifPng}, {"opaque.png", ifJpeg}};
@@ -217,6 +237,144 @@ TEST_F(IndexFixture, WhichFilesGetAStoredThumbnail) {
     EXPECT_EQ(info.Width, 60) << c.name;
     EXPECT_EQ(info.Height, 52) << c.name;  // 700 / 800 of 60
   }
+}
+
+// A photo stored sideways gets an upright thumbnail; thumbnails an older version stored
+// (as the pixels lie) are made again once, and no other file is read for it.
+TEST_F(IndexFixture, ATurnedPhotosThumbnailIsUprightAndOldOnesAreMadeAgain) {
+  ASSERT_EQ(Index.Open(File, false), TIndexState::Writable);
+  const std::string turned = MakeFile(Dir, "turned.jpg", ifJpeg, 800, 400);
+  MakeFile(Dir, "small.jpg", ifJpeg, 40, 40);
+  {
+    auto image = Exiv2::ImageFactory::open(turned);
+    image->readMetadata();
+    image->exifData()["Exif.Image.Orientation"] = uint16_t(6);
+    image->writeMetadata();
+  }
+  ASSERT_GT(std::filesystem::file_size(turned), 100000u);
+  auto thumbSize = [](const std::string& thumb) {
+    const TImageInfo info = ReadImageInfo(reinterpret_cast<const uint8_t*>(thumb.data()), thumb.size());
+    return std::to_string(info.Width) + " x " + std::to_string(info.Height);
+  };
+  EXPECT_EQ(thumbSize(Step("turned.jpg").Thumb), "60 x 120");
+  EXPECT_TRUE(Step("small.jpg").Written);
+  Index.Close();
+
+  // As an older version left it: the thumbnail sideways, the version 1.
+  Exec(File, "UPDATE Pliki SET Thumb = X'00' WHERE length(Thumb) > 0; PRAGMA user_version = 1");
+  ASSERT_EQ(Index.Open(File, false), TIndexState::Writable);
+  const int reads = Index.FileReads;
+  const TIndexedFile again = Step("turned.jpg");
+  EXPECT_TRUE(again.Written);
+  EXPECT_EQ(thumbSize(again.Thumb), "60 x 120");
+  EXPECT_TRUE(Step("small.jpg").Unchanged);
+  EXPECT_EQ(Index.FileReads, reads + 1);
+  Index.Close();
+  ASSERT_EQ(Index.Open(File, false), TIndexState::Writable);
+  EXPECT_TRUE(Step("turned.jpg").Unchanged);  // once
+}
+
+// A folder that mixes good pictures (keywords in IPTC and in XMP), EXIF thumbnails, a
+// small file, broken ones (cut short, text, empty), a pipe named like a picture and a
+// file gone after the listing: listed in batches on four workers, it gives the rows,
+// the steps' answers and the log of the one-file steps, in the same order.
+TEST_F(IndexFixture, BatchedStepsGiveTheRowsOfOneFileSteps) {
+  const std::string folder = Folder + "pictures/";
+  std::filesystem::create_directory(folder);
+  const auto make = [&](const std::string& name, int32_t w, int32_t h, TImageFormat format = ifJpeg,
+                        bool alpha = false) { return MakeFile(Dir, "pictures/" + name, format, w, h, alpha); };
+  for (int i = 0; i < 9; ++i) make("good" + std::to_string(i) + ".jpg", 450 + 10 * i, 400);
+  WriteIptcKeywords(folder + "good1.jpg", {"sea", "sand"});
+  WriteIptcKeywords(folder + "good4.jpg", {"\xC5\x82\xC3\xB3" "d\xC5\xBA"});
+  for (const char* name : {"good2.jpg", "good6.jpg"}) {
+    auto image = Exiv2::ImageFactory::open(folder + name);
+    image->readMetadata();
+    image->xmpData()["Xmp.dc.subject"] = "harbour";
+    image->writeMetadata();
+  }
+  for (const char* name : {"thumbed0.jpg", "thumbed1.jpg"}) AddExifThumbnail(make(name, 400, 300));
+  make("small.jpg", 40, 40);
+  make("alpha.png", 300, 300, ifPng, true);
+  const std::string whole = ReadFile(make("cut.jpg", 300, 300));
+  WriteFile(folder + "cut.jpg", whole.substr(0, whole.size() / 2));
+  WriteFile(folder + "text.jpg", std::string(150000, 'x'));
+  WriteFile(folder + "empty.jpg", "");
+  ASSERT_EQ(::mkfifo((folder + "pipe.jpg").c_str(), 0600), 0);
+  make("gone.jpg", 300, 300);
+  const std::vector<TFolderEntry> pictures = Pictures(folder);
+  std::filesystem::remove(folder + "gone.jpg");
+  ASSERT_EQ(pictures.size(), 18u);
+  ASSERT_GT(std::filesystem::file_size(folder + "good0.jpg"), 100000u);
+
+  struct TListing {
+    std::vector<std::string> Told, Log;
+    int Reads = 0;
+  };
+  const char* rows = "SELECT ID, Path, Modify, Keywords, hex(Thumb), TableID FROM Pliki ORDER BY ID";
+  // Two listings into a fresh index: the second with four files touched.
+  const auto list = [&](const std::string& file, bool batched) {
+    std::vector<TListing> listings;
+    TImageIndex index;
+    TListing* now = nullptr;
+    index.OnLog = [&](const std::string& m) { now->Log.push_back(m); };
+    EXPECT_EQ(index.Open(file, false), TIndexState::Writable);
+    for (int pass = 0; pass < 2; ++pass) {
+      now = &listings.emplace_back();
+      std::vector<TFolderEntry> files = pictures;
+      if (pass == 1)
+        for (size_t k = 0; k < files.size(); k += 5) files[k].ModifyMs += 1000;
+      index.BeginWalk();
+      const int reads = index.FileReads;
+      TIndexBatch steps(&index, folder, files);
+      for (size_t k = 0; k < files.size(); ++k)
+        now->Told.push_back(batched ? Told(steps.Step(k))
+                                    : Told(index.IndexFile(folder, files[k].Name, files[k].ModifyMs, files[k].Size)));
+      now->Reads = index.FileReads - reads;
+    }
+    return listings;
+  };
+  const std::vector<TListing> single = list(File, false);
+  std::vector<TListing> batched;
+  {
+    TRowWorkerCountScope workers(4);
+    batched = list(Dir.File("batched.adb"), true);
+  }
+  for (size_t pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    EXPECT_EQ(batched[pass].Told, single[pass].Told);
+    EXPECT_EQ(batched[pass].Log, single[pass].Log);
+    EXPECT_EQ(batched[pass].Reads, single[pass].Reads);
+  }
+  // Failing files are told and listed by name: the cut and the text ones are rows (a
+  // picture that does not decode keeps its keywords), the pipe and the vanished file
+  // are not.
+  EXPECT_EQ(single[0].Log.size(), 2u);
+  EXPECT_EQ(single[1].Reads, 6);  // the four touched, and the two that failed before
+  const std::vector<std::string> written = Query(File, rows);
+  EXPECT_EQ(written.size(), 16u);
+  EXPECT_EQ(Query(Dir.File("batched.adb"), rows), written);
+  EXPECT_EQ(Query(File, "SELECT Keywords FROM Pliki WHERE Path LIKE '%good1.jpg'"), std::vector<std::string>{"seasand"});
+  EXPECT_EQ(Query(File, "SELECT count(*) FROM Pliki WHERE length(Thumb) > 0 AND Path NOT LIKE '%cut.jpg'"),
+            std::vector<std::string>{"10"});
+}
+
+// A write through the index between two steps of a batch (a fill started inside the
+// walk) outdates what the batch looked up ahead: its step looks again rather than
+// adding a second row; files passed over are not written.
+TEST_F(IndexFixture, ABatchLooksAgainAfterAWriteBetweenItsSteps) {
+  ASSERT_EQ(Index.Open(File, false), TIndexState::Writable);
+  for (int i = 0; i < 4; ++i) MakeFile(Dir, "p" + std::to_string(i) + ".jpg", ifJpeg, 300, 300);
+  TRowWorkerCountScope workers(4);
+  TIndexBatch steps(&Index, Folder, Pictures(Folder));
+  ASSERT_EQ(steps.Count(), 4u);
+  EXPECT_TRUE(steps.Step(0).Written);
+  EXPECT_EQ(Index.FileReads, 4);  // read ahead
+  const TFolderEntry& third = steps.File(2);
+  EXPECT_TRUE(Index.IndexFile(Folder, third.Name, third.ModifyMs, third.Size).Written);
+  const TIndexedFile again = steps.Step(2);
+  EXPECT_TRUE(again.Unchanged);
+  EXPECT_FALSE(again.Written);
+  EXPECT_EQ(Query(File, "SELECT Path FROM Pliki ORDER BY ID"), (std::vector<std::string>{Folder + "p0.jpg", Folder + "p2.jpg"}));
 }
 
 TEST_F(IndexFixture, OldModeReadsAndNeverWrites) {

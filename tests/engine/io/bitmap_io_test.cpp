@@ -304,9 +304,9 @@ namespace orv {
 
 // A JPEG is reduced while it is decoded, its bands shared among the row workers (one
 // decoding ahead while the others filter behind it): the picture must be the one the two
-// steps (decode whole, then reduce) give, from memory or from a stream read in pieces,
-// on any worker count, with any loops, for chroma at half and at full resolution and
-// sides of any parity, the last band short.
+// steps (decode whole, then reduce with the plain loops) give, from memory or from a
+// stream read in pieces, on any worker count, with AVX2 or SSE2 loops, for chroma at
+// half and at full resolution and sides of any parity, the last band short.
 TEST(LoadBitmap32FromStream, JpegReducedOnTheWayIsTheDecodedPictureReduced) {
   struct Photo { int32_t w, h, quality; const char* name; } photos[] = {
       {1203, 801, 90, "4:2:0"},
@@ -340,7 +340,10 @@ TEST(LoadBitmap32FromStream, JpegReducedOnTheWayIsTheDecodedPictureReduced) {
       }
       for (int workers : {1, 2, 8})
         for (int source = 0; source < 2; ++source) {
+          // The loops the bands are filtered with: AVX2 where there is room, SSE2 forced.
+          const TLoops level = FastLoops[(workers + source) % 2];
           TRowWorkerCountScope scope(workers);
+          TLoopsScope loops(level);
           TBitmap32 b;
           if (source == 0) {
             TMemoryStream s(jpeg);
@@ -352,7 +355,7 @@ TEST(LoadBitmap32FromStream, JpegReducedOnTheWayIsTheDecodedPictureReduced) {
           }
           EXPECT_TRUE(b.IsMemoryMapped());
           EXPECT_TRUE(SamePixels(b, expected)) << p.name << ", reduced by " << by << ", " << workers << " workers, "
-                                               << (source ? "pieces" : "memory");
+                                               << (source ? "pieces" : "memory") << (level == lpSse2 ? ", SSE2" : ", best loops");
         }
     }
   }

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <thread>
 
+#include "tests/support/errors.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
@@ -512,6 +513,141 @@ TEST(StorageLimits, MoreThanTwoGibIsRefused) {
   EXPECT_THROW(s.WriteStream("huge", huge), Exception);
   EXPECT_FALSE(s.StreamExists("huge"));
   EXPECT_EQ(Text(s, "a"), "1");
+}
+
+// A container kept inside a file (between other bytes) opens where it lies: its
+// offsets count from the window's start, its streams are read from there, and where
+// they lie in the file is told. A window past the file's end, or an index that points
+// past the window (though inside the file), is refused.
+TEST(StorageWindow, AContainerInsideAFileOpensWhereItLies) {
+  test::TempDir dir;
+  const std::vector<uint8_t> inner = HandMadeStor();
+  std::vector<uint8_t> file(1000, 'x');
+  file.insert(file.end(), inner.begin(), inner.end());
+  file.insert(file.end(), 500, 'y');
+  WriteFile(dir.File("outer.bin"), file);
+  TsdStorage s;
+  s.OpenFile(dir.File("outer.bin"), 1000, int64_t(inner.size()));
+  EXPECT_EQ(Text(s, "Index.xml"), "<a/>");
+  EXPECT_EQ(Text(s, "Thumb0001.bmp"), std::string("\1\2\3"));
+  EXPECT_EQ(s.StreamSize("Index.xml"), 4);
+  char direct[3];
+  s.ReadStreamBytes("thumb0001.BMP", direct, 3);
+  EXPECT_EQ(std::string(direct, 3), "\1\2\3");
+  const auto place = s.SourcePlace("Thumb0001.bmp");
+  ASSERT_TRUE(place);
+  EXPECT_EQ(place->Offset, 1000 + int64_t(inner.size()) - 3);
+  EXPECT_EQ(place->Size, 3);
+  Put(s, "new", "n");
+  EXPECT_FALSE(s.SourcePlace("new")) << "a stream in the working store lies in no file";
+
+  // The second stream says it is 3 bytes longer: past the window, inside the file.
+  std::vector<uint8_t> longer = file;
+  longer[1000 + 86 + 20 + 9 + 8] = 6;
+  WriteFile(dir.File("longer.bin"), longer);
+  struct Case { const char* what; std::string file; int64_t offset, size; } cases[] = {
+    {"past the file's end", "outer.bin", 1000, int64_t(file.size())},
+    {"starting past the end", "outer.bin", int64_t(file.size()) + 1, 0},
+    {"a negative offset", "outer.bin", -1, 100},
+    {"a negative size", "outer.bin", 0, -1},
+    {"an index past its window", "longer.bin", 1000, int64_t(inner.size())},
+  };
+  for (const auto& c : cases) {
+    TsdStorage t;
+    EXPECT_EQ(test::ErrorOf([&] { t.OpenFile(dir.File(c.file), c.offset, c.size); }),
+              "Storage file is damaged (its index points outside the file)")
+        << c.what;
+    EXPECT_EQ(t.StreamCount(), 0) << c.what;
+  }
+}
+
+// A stream written by a writer of unknown length goes into the working store as it
+// comes (a memory store into its temporary file on the way), replaces the old one only
+// when complete, and a failed writer leaves the old one; the saved size is told
+// beforehand, and a save into a file equals one into memory. After a save the storage
+// reads from the saved file, its working store emptied.
+TEST(StorageWrite, StreamsByAWriterTheSavedSizeAndTheReopening) {
+  test::TempDir dir;
+  const fs::path tmp = dir.Path() / "tmp";
+  fs::create_directory(tmp);
+  TempFolderEnv env(tmp.string());
+  const std::string file = dir.File("p.stor");
+  WriteFile(file, HandMadeStor());
+  TsdStorage s;
+  s.SetMemoryCache(64 * 1024);
+  s.OpenFile(file);
+  Put(s, "small", "s");
+  auto writeBy = [&](const std::string& name, const std::string& text, size_t piece) {
+    s.WriteStreamWith(name, [&](TStream& out) {
+      for (size_t at = 0; at < text.size(); at += piece)
+        out.WriteBuffer(text.data() + at, int64_t(std::min(piece, text.size() - at)));
+    });
+  };
+  std::string big(200000, 0);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = char('a' + i % 26);
+  writeBy("Big", big, 7000);
+  EXPECT_EQ(FilesIn(tmp).size(), 1u) << "past MemoryCache the store went into its file";
+  EXPECT_EQ(Text(s, "big"), big);
+  EXPECT_EQ(Text(s, "small"), "s");
+  writeBy("Index.xml", "<b>replaced</b>", 3);
+  EXPECT_EQ(Text(s, "Index.xml"), "<b>replaced</b>");
+  EXPECT_THROW(s.WriteStreamWith("small", [](TStream& out) {
+    out.WriteBuffer("half", 4);
+    throw EWriteError("the writer failed");
+  }), EWriteError);
+  EXPECT_EQ(Text(s, "small"), "s");
+  EXPECT_EQ(s.StreamCount(), 4);
+
+  EXPECT_EQ(s.SavedSizeWith({{"small", 10}, {"Other", 5}}), s.SavedSize() + 9 + 20 + 5 + 5);
+  TMemoryStream inMemory;
+  s.SaveToStream(inMemory);
+  EXPECT_EQ(inMemory.Size(), s.SavedSize());
+  const std::string saved = dir.File("saved.bin");
+  {
+    TFileStream out(saved, fmCreate);
+    out.WriteBuffer("prefix", 6);
+    s.SaveToStream(out);
+  }
+  std::vector<uint8_t> expected = {'p', 'r', 'e', 'f', 'i', 'x'};
+  expected.insert(expected.end(), inMemory.Bytes().begin(), inMemory.Bytes().end());
+  EXPECT_EQ(ReadFile(saved), expected);
+
+  EXPECT_TRUE(s.StreamContains("Big", big.substr(150000, 30)));
+  EXPECT_FALSE(s.StreamContains("Big", "zz"));
+  s.ReopenSaved(saved, 6);
+  EXPECT_TRUE(FilesIn(tmp).empty()) << "the working store is given back";
+  EXPECT_EQ(s.SourcePlace("Big")->Size, int64_t(big.size()));
+  EXPECT_EQ(Text(s, "Big"), big);
+  EXPECT_EQ(Text(s, "Thumb0001.bmp"), std::string("\1\2\3"));
+  EXPECT_TRUE(s.StreamContains("Big", big.substr(199990)));
+  EXPECT_FALSE(s.StreamContains("Big", big.substr(0, 10) + "!"));
+
+  // Through a stream that is no plain file the search reads pieces of a megabyte: a
+  // text across two of them is found all the same.
+  std::string long1(1 << 20, '.');
+  long1.replace((1 << 20) - 3, 3, "<St");
+  long1 += "orage>and on";
+  const std::string wrapped = dir.File("wrapped.stor");
+  {
+    TsdStorage w;
+    Put(w, "Page0001.xml", long1);
+    w.SaveToFile(wrapped);
+  }
+  TsdStorage::SetSourceWrapper([](std::unique_ptr<TStream> file) -> std::unique_ptr<TStream> {
+    auto m = std::make_unique<TMemoryStream>();
+    m->LoadFromStream(*file);
+    return m;
+  });
+  TsdStorage w;
+  w.OpenFile(wrapped);
+  TsdStorage::SetSourceWrapper(nullptr);
+  EXPECT_TRUE(w.StreamContains("Page0001.xml", "<Storage>"));
+  EXPECT_FALSE(w.StreamContains("Page0001.xml", "<Storage>External"));
+  // A file that does not hold what was saved changes nothing.
+  TsdStorage t;
+  Put(t, "one", "1");
+  EXPECT_THROW(t.ReopenSaved(saved, 6), Exception);
+  EXPECT_EQ(Text(t, "one"), "1");
 }
 
 }  // namespace
