@@ -63,14 +63,20 @@ void TurnBlocksSse2(const TColor32* src, int32_t w, int32_t h, TColor32* dst, in
 #endif
 
 // Tiles of the destination keep both sides in cache. The picture takes the turned
-// memory, so no second copy is made.
+// memory, so no second copy is made. A loaded photo keeps a mapping of its own; any
+// other picture is turned into a block of the scratch arena, which an earlier turn or
+// pass has faulted in (fresh pages of a large picture cost as much as the turn).
 template <bool Clockwise>
 void QuarterTurn(TBitmap32& bitmap) {
   const int32_t w = bitmap.Width(), h = bitmap.Height();
   if (w == 0 || h == 0) return;
   TBitmap32 turned;
-  turned.SetMemoryMapped(bitmap.IsMemoryMapped());
-  turned.SetSize(h, w);
+  if (bitmap.IsMemoryMapped()) {
+    turned.SetMemoryMapped(true);
+    turned.SetSize(h, w);
+  } else {
+    turned.SetSizeScratch(h, w);
+  }
   const TColor32* src = bitmap.Bits();
   TColor32* dst = turned.Bits();
 #if defined(__SSE2__)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gfx/fast_paths.h"
+#include "platform/gfx/scratch_arena.h"
 #include "platform/rtl/exception.h"
 #include "tests/gfx/pixel_pass_kit.h"
 #include "tests/support/pictures.h"
@@ -188,6 +189,25 @@ TEST(Geometry, TurnsMatchTheirDefinitionWithAndWithoutVectors) {
   EXPECT_EQ(b.MasterAlpha(), 77u);
   EXPECT_EQ(b.ClipRect(), (TRect{0, 0, BigH, BigW}));
   EXPECT_GE(changes, 1);
+  // A large picture is turned into a block of the scratch arena, which it then holds
+  // and gives back when it goes; a loaded photo keeps a mapping of its own.
+  const int64_t taken = ScratchArena().TakenBytes();
+  {
+    TBitmap32 large(400, 300), photo;
+    FillRandomMixed(large, 8);
+    const TColor32 corner = large.Pixel(0, 0);
+    Rotate90CW(large);
+    Rotate90CCW(large);
+    Rotate90CW(large);
+    EXPECT_EQ(large.Pixel(299, 0), corner);
+    EXPECT_GT(ScratchArena().TakenBytes(), taken);
+    photo.SetMemoryMapped(true);
+    photo.SetSize(4000, 600);
+    ASSERT_TRUE(photo.IsMemoryMapped());
+    Rotate90CW(photo);
+    EXPECT_TRUE(photo.IsMemoryMapped());
+  }
+  EXPECT_EQ(ScratchArena().TakenBytes(), taken);
 }
 
 TEST(DistributeSpans, EvenSpreadOfTheLongerSpans) {
