@@ -156,7 +156,7 @@ bool MakeCache() {
 void OpenToPageOne(TdtpDocument& doc, TBitmap32& screen) {
   doc.SetBounds(0, 0, kScreenWidth, kScreenHeight);
   LoadProjectFile(doc, ProjectName());
-  PrepareLoadedDocument(doc, {false, u"Place image here"});
+  PrepareLoadedDocument(doc, {false, u"Place image here", {}});
   TCanvas canvas(screen);
   doc.PaintBuffered(canvas, {0, 0, kScreenWidth, kScreenHeight});
 }
@@ -192,12 +192,10 @@ BENCHMARK(BM_ProjectOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 
 // Page 1's stream in the file: the outer container's document container, its page.
 TsdStreamPlace PageOnePlace() {
-  TsdStorage outer;
-  outer.OpenFile(ProjectName());
-  const auto document = outer.SourcePlace(ProjectDocumentStream);
-  if (!document) throw EReadError("no document container");
+  const TProjectLayout document = ProjectLayoutOf(ProjectName());
+  if (document.Form != TProjectForm::pfContained) throw EReadError("no document container");
   TsdStorage inner;
-  inner.OpenFile(ProjectName(), document->Offset, document->Size);
+  inner.OpenFile(ProjectName(), document.Place.Offset, document.Place.Size);
   const auto page = inner.SourcePlace(TdtpDocument::PageStreamName(1));
   if (!page) throw EReadError("no page 1");
   return *page;
@@ -281,6 +279,7 @@ BENCHMARK(BM_ProjectOpenPeak)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 void BM_ProjectResave(benchmark::State& state) {
   TBitmap32 screen(kScreenWidth, kScreenHeight);
   static int moves = 0;
+  int64_t previews = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto doc = std::make_unique<TdtpDocument>();
@@ -296,13 +295,17 @@ void BM_ProjectResave(benchmark::State& state) {
     shape->MoveTo(l + float(++moves % 2), t);
     // The page list draws the changed page's thumbnail as soon as it changes.
     doc->CurrentPage()->GetThumbnail();
+    const int64_t drawn = ProjectPreviewsRendered();
     state.ResumeTiming();
     SaveProjectFile(*doc, ProjectName());
     state.PauseTiming();
+    previews += ProjectPreviewsRendered() - drawn;
     doc.reset();
     state.ResumeTiming();
   }
   state.counters["bytes"] = double(fs::file_size(ProjectName()));
+  // Page 1 is as stored: its preview is copied, not drawn.
+  state.counters["previews_drawn"] = double(previews);
 }
 BENCHMARK(BM_ProjectResave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

@@ -352,10 +352,15 @@ public:
   // Reads the page's stored stream (document_filing.cpp); a missing stream raises the
   // storage's not-found message and leaves the page read and empty.
   virtual void LoadPage(int index);
+  // The pictures the page at index links to as it is stored, for a page not read yet
+  // (none for one that is, or without a stored stream): for counting where photos are
+  // used without reading every page.
+  const std::vector<TStoredPictureLink>& StoredPictureLinks(int index);
   void MarkDefaultThumbnailsDirty();
   void MarkAllPagesModified();
   static std::string PageStreamName(int number);   // "Page0001.xml"
   static std::string ThumbStreamName(int number);  // "Thumb0001.bmp"
+  static constexpr const char* IndexStreamName = "Index.xml";  // the settings
 
   // ---- filing (document_filing.cpp) -------------------------------------------------
   // The whole container from or to a file or stream; pages are read when they first

@@ -18,7 +18,6 @@ namespace orv {
 
 namespace {
 
-constexpr const char* IndexStreamName = "Index.xml";
 constexpr const char* FontStreamName = "Fonts.dat";
 // A stored thumbnail claiming more than this is damaged, not a thumbnail.
 constexpr int64_t MaxThumbnailPixels = int64_t(4096) * 4096;
@@ -42,6 +41,21 @@ int PageNumberOfStream(const std::string& name) {
     n = n * 10 + (name[i] - '0');
   }
   return n;
+}
+
+// The name a page not read yet shows in the page tabs, from the start of its stream,
+// where the page writes its own properties before its shapes; a damaged or unusual
+// stream leaves the page unnamed until it is read.
+void LoadStoredPageName(TdtpPage& page, TsdStorage& storage, int number) {
+  constexpr int64_t HeadBytes = 4096;
+  const std::string name = TdtpDocument::PageStreamName(number);
+  try {
+    if (!storage.StreamExists(name)) return;
+    std::string head(HeadBytes, '\0');
+    head.resize(static_cast<size_t>(storage.ReadStreamHead(name, head.data(), HeadBytes)));
+    if (std::optional<std::string> stored = ChildTextInHead(head, "Name")) page.SetName(*stored);
+  } catch (const std::exception&) {
+  }
 }
 
 // The stored thumbnail of page number into the page; a stream that is missing or no
@@ -168,6 +182,7 @@ void TdtpDocument::LoadFromArchive() {
       auto page = std::make_unique<TdtpPage>();
       page->SetIsLoaded(true);
       if (FStoreThumbnails) LoadThumbnail(*page, *FStorage, i);
+      LoadStoredPageName(*page, *FStorage, i);
       TdtpPage* p = page.get();
       PageAdd(std::move(page));
       // Its content is read when it first becomes current.
@@ -206,6 +221,85 @@ void TdtpDocument::LoadPage(int index) {
   if (OnPageRead) OnPageRead(this, page);
   disabled.Close();
   page->SetModified(false);
+}
+
+namespace {
+
+// The text of an element as the writer escapes it, back to its characters.
+std::string UnescapedXmlText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  static constexpr std::pair<std::string_view, char> Entities[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  for (size_t i = 0; i < text.size();) {
+    bool replaced = false;
+    if (text[i] == '&')
+      for (const auto& [entity, c] : Entities)
+        if (text.substr(i, entity.size()) == entity) {
+          out += c;
+          i += entity.size();
+          replaced = true;
+          break;
+        }
+    if (!replaced) out += text[i++];
+  }
+  return out;
+}
+
+// The pictures' links in a stored page's XML: each "Filename" of an "Image" element,
+// with the class of the element holding that image (the shape or the mask). Elements
+// are followed by their tags alone; the text between them, the pictures' Base64 above
+// all, holds no '<' and is passed over as fast as memory is read.
+std::vector<TStoredPictureLink> StoredPictureLinksIn(std::string_view bytes) {
+  constexpr size_t MaxDepth = 256;
+  struct TLevel {
+    std::string_view Name, ClassName;
+  };
+  std::vector<TLevel> open;
+  std::vector<TStoredPictureLink> links;
+  const auto textAt = [&](size_t at) { return bytes.substr(at, std::min(bytes.find('<', at), bytes.size()) - at); };
+  for (size_t at = bytes.find('<'); at != std::string_view::npos; at = bytes.find('<', at)) {
+    const size_t close = bytes.find('>', at);
+    if (close == std::string_view::npos) break;
+    const std::string_view tag = bytes.substr(at + 1, close - at - 1);
+    at = close + 1;
+    if (tag.empty() || tag[0] == '?' || tag[0] == '!') continue;
+    if (tag[0] == '/') {
+      if (!open.empty()) open.pop_back();
+      continue;
+    }
+    const bool empty = tag.back() == '/';
+    const std::string_view name = tag.substr(0, std::min(tag.find_first_of(" \t\r\n/"), tag.size()));
+    if (name == "ClassName" && !open.empty() && !empty) open.back().ClassName = textAt(at);
+    else if (name == "Filename" && !empty && open.size() >= 2 && open.back().Name == "Image") {
+      const std::string_view text = textAt(at);
+      if (!text.empty()) links.push_back({std::string(open[open.size() - 2].ClassName), UnescapedXmlText(text)});
+    }
+    if (empty) continue;
+    if (open.size() == MaxDepth) break;
+    open.push_back({name, {}});
+  }
+  return links;
+}
+
+}  // namespace
+
+const std::vector<TStoredPictureLink>& TdtpDocument::StoredPictureLinks(int index) {
+  static const std::vector<TStoredPictureLink> None;
+  TdtpPage* page = GetPages(index);
+  if (!page || page->IsLoaded()) return None;
+  if (page->StoredPictureLinks) return *page->StoredPictureLinks;
+  std::vector<TStoredPictureLink> links;
+  const std::string stream = PageStreamName(index + 1);
+  try {
+    TDocumentIOLock lock;
+    if (FStorage && FStorage->StreamExists(stream))
+      FStorage->VisitStreamBytes(stream, [&](std::string_view bytes) { links = StoredPictureLinksIn(bytes); });
+  } catch (const std::exception&) {
+    // A stream that cannot be read links nothing; reading the page reports it.
+  }
+  page->StoredPictureLinks = std::move(links);
+  return *page->StoredPictureLinks;
 }
 
 // ---- saving ------------------------------------------------------------------------------

@@ -5,13 +5,22 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/control/rulers.h"
 #include "engine/guides.h"
 #include "engine/shape.h"
 
 namespace orv {
+
+// A picture's file as a stored page names it, with the class of the shape or mask that
+// holds the picture.
+struct TStoredPictureLink {
+  std::string OwnerClass;
+  std::string Filename;
+};
 
 class TdtpPage : public TdtpShape {
 public:
@@ -45,6 +54,9 @@ public:
   void SetIsDefaultPage(bool v);
   bool IsLoaded() const { return FIsLoaded; }
   void SetIsLoaded(bool v) { FIsLoaded = v; }
+  // Of a page not read yet: the pictures its stored stream links to, searched once in
+  // its bytes and kept (the document's StoredPictureLinks fills it).
+  std::optional<std::vector<TStoredPictureLink>> StoredPictureLinks;
   // The stored page stream no longer says what the page holds, though nothing was
   // edited (a rule of the program changed how its pictures are kept): the next save
   // writes the page all the same, and writing it clears the mark.

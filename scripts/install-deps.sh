@@ -33,6 +33,8 @@ packages=(
   # what the install test asks of the desktop: the menu entry's check, the MIME database
   # and the type a file manager sees (xdg-mime through gio)
   desktop-file-utils xdg-utils shared-mime-info libglib2.0-bin
+  # real pictures for the first-session walk's photo folder
+  gnome-backgrounds
 )
 
 missing=()

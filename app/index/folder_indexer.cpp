@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <map>
 
 #include "app/common/exception_log.h"
 #include "app/index/database_dialog.h"
@@ -28,6 +29,7 @@
 #include "effects/mask_effect.h"
 #include "engine/io/storage.h"
 #include "engine/page.h"
+#include "engine/shape_registry.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/rtl/stream.h"
 #include "qtbridge/qt_clipboard.h"
@@ -264,6 +266,23 @@ void TIndexController::WalkTemplates(TThumbnailView* view, const std::string& fo
 
 // ---- the use counts ------------------------------------------------------------------------
 
+namespace {
+
+// Whether shapes of the class are bitmap shapes, asked of the class itself once.
+bool IsBitmapShapeClass(const std::string& className) {
+  static std::map<std::string, bool> known;
+  const auto found = known.find(className);
+  if (found != known.end()) return found->second;
+  bool bitmap = false;
+  try {
+    bitmap = dynamic_cast<TdtpBitmapShape*>(CreateShapeOfClass(className).get()) != nullptr;
+  } catch (const std::exception&) {
+  }
+  return known[className] = bitmap;
+}
+
+}  // namespace
+
 void TIndexController::UpdateUseCounters() {
   TThumbnailView* strip = ImageEnMView1;
   if (!strip) return;
@@ -293,6 +312,13 @@ void TIndexController::UpdateUseCounters() {
   };
   for (int p = 0; p < Document.PageCount(); ++p) {
     const TdtpPage* page = Document.GetPages(p);
+    if (page && !page->IsLoaded()) {
+      // A page not read yet counts as it is stored, without being read.
+      for (const TStoredPictureLink& link : Document.StoredPictureLinks(p))
+        if (masks ? link.OwnerClass == "TdtpBitmapMask" : IsBitmapShapeClass(link.OwnerClass))
+          used.push_back(QString::fromStdString(link.Filename));
+      continue;
+    }
     for (int i = 0; page && i < page->GetShapeCount(); ++i) collect(collect, page->GetShapes(i));
   }
   for (int i = 0; i < strip->Count(); ++i) {

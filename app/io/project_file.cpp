@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "app/io/stale_save_files.h"
 #include "engine/brackets.h"
 #include "engine/document.h"
+#include "engine/io/xml_factory.h"
 #include "engine/page.h"
 #include "engine/resources/resource_thread.h"
 #include "platform/imaging/image_codec.h"
@@ -39,12 +41,6 @@ constexpr int64_t kReportedCopy = int64_t(16) << 20;
 constexpr int64_t kMaxPreviewBytes = 16 * 1024 * 1024;
 // Nor is a preview picture above this many pixels decoded (ours are 300 x 300 at most).
 constexpr int64_t kMaxPreviewPixels = 4096 * 4096;
-
-bool StartsWithStor(const std::string& fileName) {
-  TFileStream file(fileName, fmOpenRead);
-  char magic[4] = {};
-  return file.Read(magic, 4) == 4 && std::memcmp(magic, "STOR", 4) == 0;
-}
 
 // Every crop bitmap lying directly on a page that has been read.
 template <class F> void ForEachCropBitmap(TdtpPage& page, F action) {
@@ -84,6 +80,7 @@ struct TPictureRule {
     bool Found;
   };
   std::map<const TdtpPage*, TSearch> Searched;
+  std::function<void(TdtpPage&)> PageReadLater;
 
   void PageRead(TdtpPage& page) {
     Searched.erase(&page);
@@ -104,7 +101,9 @@ struct TPictureRule {
 struct TPageReadRule {
   std::shared_ptr<TPictureRule> Rule;
   void operator()(TdtpDocument*, TdtpPage* page) const {
-    if (page) Rule->PageRead(*page);
+    if (!page) return;
+    Rule->PageRead(*page);
+    if (Rule->PageReadLater) Rule->PageReadLater(*page);
   }
 };
 
@@ -122,6 +121,63 @@ bool RuleMayChangeStoredPage(TdtpDocument& document, TdtpPage& page, bool storag
                    storage->StreamContains(name, storageExternal ? "<Storage>" : "<Storage>External");
   if (rule) rule->Searched[&page] = {storageExternal, hit};
   return hit;
+}
+
+std::atomic<int64_t> gPreviewsRendered{0};
+
+const TsdIndexItem* FindStream(const std::vector<TsdIndexItem>& index, const std::string& name) {
+  const std::u32string key = TsdStorage::StreamNameKey(name);
+  for (const TsdIndexItem& item : index)
+    if (TsdStorage::StreamNameKey(item.Name) == key) return &item;
+  return nullptr;
+}
+
+// The document's settings as the preview shows them: all that "Index.xml" holds (the
+// paper, the default page, its colour and background, the window's paper keys) but the
+// zoom, which is where the screen shows the page, not what the page shows.
+std::string SettingsShownByPreview(TNativeXml& settings) {
+  if (TXmlNode root = settings.Root())
+    if (TXmlNode zoom = root.NodeByName("ScreenDpm")) root.NodeRemove(zoom);
+  return settings.WriteToString();
+}
+
+// The preview stored in the file the document reads from, while it still shows page 1:
+// page 1 goes into the new file as it is stored there (unchanged, and under the name it
+// had there, not a page moved to the front), and the settings are the ones stored beside
+// it. Anything else, or any doubt, gives nullopt and the preview is drawn anew.
+std::optional<std::vector<uint8_t>> StoredPreviewOfPageOne(TdtpDocument& document) {
+  try {
+    TsdStorage* storage = document.Storage();
+    if (!storage || document.PageCount() == 0 || document.FullSaveForced()) return std::nullopt;
+    const TdtpPage& page = *document.GetPages(0);
+    if (page.Modified() || page.StoredFormOutdated()) return std::nullopt;
+    const std::string pageName = TdtpDocument::PageStreamName(1), indexName = TdtpDocument::IndexStreamName;
+    const std::optional<TsdStreamPlace> pagePlace = storage->SourcePlace(pageName);
+    const std::optional<TsdStreamPlace> indexPlace = storage->SourcePlace(indexName);
+    if (!pagePlace || !indexPlace) return std::nullopt;
+    const std::vector<TsdIndexItem> outer = storage->ReadSourceIndex(0, -1);
+    const TsdIndexItem* thumb = FindStream(outer, ProjectThumbStream);
+    const TsdIndexItem* inner = FindStream(outer, ProjectDocumentStream);
+    if (!thumb || !inner || thumb->Size <= 0 || thumb->Size > kMaxPreviewBytes) return std::nullopt;
+    const std::vector<TsdIndexItem> stored = storage->ReadSourceIndex(inner->Offset, inner->Size);
+    auto asStored = [&](const std::string& name, const TsdStreamPlace& place) {
+      const TsdIndexItem* item = FindStream(stored, name);
+      return item && inner->Offset + item->Offset == place.Offset && item->Size == place.Size;
+    };
+    if (!asStored(pageName, *pagePlace) || !asStored(indexName, *indexPlace)) return std::nullopt;
+    TMemoryStream storedIndex;
+    storage->ReadStream(indexName, storedIndex);
+    auto then = CreateXmlDocument("");
+    then->LoadFromStream(storedIndex);
+    auto now = CreateXmlDocument("Document");
+    document.WriteDocumentXml(now->Root());
+    if (SettingsShownByPreview(*then) != SettingsShownByPreview(*now)) return std::nullopt;
+    std::vector<uint8_t> bytes(static_cast<size_t>(thumb->Size));
+    storage->ReadSourceFile(thumb->Offset, bytes.data(), thumb->Size);
+    return bytes;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 // The finished file on the disk, with the mode of the project it replaces, then renamed
@@ -147,10 +203,46 @@ void PutInPlace(const std::string& tempName, const std::string& fileName, const 
 
 }  // namespace
 
+int64_t ProjectPreviewsRendered() { return gPreviewsRendered; }
+
 TPreviewSize ProjectPreviewSize(float pageWidth, float pageHeight) {
   if (pageHeight > pageWidth) return {200, 300};
   if (pageHeight == pageWidth) return {300, 300};
   return {300, 200};
+}
+
+TProjectLayout ProjectLayoutOf(const std::string& fileName) {
+  TsdStorage outer;
+  bool isContainer = false;
+  try {
+    outer.OpenFile(fileName);
+    isContainer = true;
+  } catch (const std::exception&) {
+    // Not a container: one of the two forms that are nothing else.
+  }
+  TProjectLayout layout;
+  for (const auto& [form, name] : {std::pair{TProjectForm::pfContainedZlib, ProjectZlibDocumentStream},
+                                   std::pair{TProjectForm::pfContained, ProjectDocumentStream}}) {
+    if (!isContainer || !outer.StreamExists(name)) continue;
+    const std::optional<TsdStreamPlace> place = outer.SourcePlace(name);
+    if (!place) throw EProjectFileError("Storage file is damaged");
+    layout.Form = form;
+    layout.Place = *place;
+    return layout;
+  }
+  TFileStream file(fileName, fmOpenRead);
+  layout.Place = {0, file.Size()};
+  uint8_t magic[4] = {};
+  bool bare = false;
+  if (file.Read(magic, 4) == 4) {
+    try {
+      CheckStorageHead(magic, 4);
+      bare = true;
+    } catch (const std::exception&) {
+    }
+  }
+  layout.Form = bare ? TProjectForm::pfBare : TProjectForm::pfZlib;
+  return layout;
 }
 
 // ---- writing ---------------------------------------------------------------------------
@@ -171,6 +263,7 @@ std::unique_ptr<TBitmap32> RenderProjectPreview(TdtpDocument& document) {
   document.SetCurrentPageIndex(0);
   TdtpPage* page = document.GetPages(0);
   page->CheckLoaded();
+  ++gPreviewsRendered;
   const float pageWidth = document.PageWidth(), pageHeight = document.PageHeight();
   const TPreviewSize size = ProjectPreviewSize(pageWidth, pageHeight);
   // The page keeps its proportions inside the preview: rendered at the fitted size and
@@ -222,8 +315,12 @@ void WriteProjectFile(TdtpDocument& document, const std::string& fileName, int64
   RemoveStaleSaveFiles(fileName);
 
   document.SetFontEmbedding(false);
+  // Page 1 drawn costs its photos decoded again: a preview that still shows it is
+  // copied instead.
   TMemoryStream thumb;
-  {
+  if (std::optional<std::vector<uint8_t>> stored = StoredPreviewOfPageOne(document)) {
+    thumb.WriteBuffer(stored->data(), int64_t(stored->size()));
+  } else {
     const auto preview = RenderProjectPreview(document);
     TEncodeOptions options;
     options.Quality = ProjectPreviewQuality;
@@ -330,40 +427,24 @@ void LoadProjectFile(TdtpDocument& document, const std::string& fileName, int64_
   document.ClearUndo();
   document.SetPageCount(0);
   try {
-    TsdStorage outer;
-    bool isContainer = false;
-    try {
-      outer.OpenFile(fileName);
-      isContainer = true;
-    } catch (const std::exception&) {
-      // Not a container: one of the two older forms below.
-    }
-    if (isContainer && outer.StreamExists(ProjectZlibDocumentStream)) {
-      std::unique_ptr<TSpillStream> data;
-      {
-        TSpillStream packed;
-        outer.ReadStream(ProjectZlibDocumentStream, packed);
-        outer.Clear();
-        packed.SetPosition(0);
-        data = InflateStorage(packed, inflateCap);
-      }
-      document.LoadFromStream(*data);
-    } else if (isContainer && outer.StreamExists(ProjectDocumentStream)) {
-      const std::optional<TsdStreamPlace> place = outer.SourcePlace(ProjectDocumentStream);
-      outer.Clear();
-      if (!place) throw EProjectFileError("Storage file is damaged");
-      document.LoadFromFile(fileName, place->Offset, place->Size);
-    } else {
-      outer.Clear();
-      if (StartsWithStor(fileName)) {
+    const TProjectLayout layout = ProjectLayoutOf(fileName);
+    switch (layout.Form) {
+      case TProjectForm::pfContained:
+        document.LoadFromFile(fileName, layout.Place.Offset, layout.Place.Size);
+        break;
+      case TProjectForm::pfBare:
         document.LoadFromFile(fileName);
-      } else {
+        break;
+      case TProjectForm::pfContainedZlib:
+      case TProjectForm::pfZlib: {
         std::unique_ptr<TSpillStream> data;
         {
           TFileStream file(fileName, fmOpenRead);
-          data = InflateStorage(file, inflateCap);
+          TStreamWindow packed(file, layout.Place.Offset, layout.Place.Size);
+          data = InflateStorage(packed, inflateCap);
         }
         document.LoadFromStream(*data);
+        break;
       }
     }
   } catch (...) {
@@ -399,6 +480,7 @@ void PrepareLoadedDocument(TdtpDocument& document, const TLoadPreparation& prepa
     document.OnPageRead = TPageReadRule{rule};
     for (int i = 0; i < document.PageCount(); ++i)
       if (TdtpPage* page = document.GetPages(i); page->IsLoaded()) rule->PageRead(*page);
+    rule->PageReadLater = preparation.PageReadLater;
     undoOff.Close();
   }
   document.ClearUndo();

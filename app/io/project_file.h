@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@
 namespace orv {
 
 class TdtpDocument;
+class TdtpPage;
 
 ORV_DECLARE_EXCEPTION(EProjectFileError, Exception)
 
@@ -38,6 +40,21 @@ constexpr const char* ProjectThumbStream = "thumb";
 constexpr const char* ProjectDocumentStream = "pageornew";
 constexpr const char* ProjectZlibDocumentStream = "pageor";  // older files only
 
+// The four forms a project file comes in, told apart as the reader tells them: an outer
+// container holding the document's container ("pageornew") or its zlib form ("pageor"),
+// which wins when both are there; a bare document container (also an outer container
+// holding neither); a whole-file zlib stream (anything else).
+enum class TProjectForm { pfContained, pfContainedZlib, pfBare, pfZlib };
+struct TProjectLayout {
+  TProjectForm Form = TProjectForm::pfZlib;
+  // Where the document's container, or its zlib form, lies in the file; the whole file
+  // for the two forms that are nothing else.
+  TsdStreamPlace Place;
+};
+// Reads the outer container's index, or the file's first bytes, and nothing more.
+// Raises what reading the file raises.
+TProjectLayout ProjectLayoutOf(const std::string& fileName);
+
 // The preview's size for a page of width x height: 200 x 300 taller than wide, 300 x 300
 // square, 300 x 200 wider than tall (the page fitted inside, the rest the cleared ground).
 struct TPreviewSize {
@@ -50,9 +67,11 @@ constexpr int ProjectPreviewQuality = 80;
 // (the pages that changed with each picture as its Base64 text, the streams that did
 // not, the preview, the indexes): a project above sizeLimit (what a project file
 // holds) is refused with EProjectTooLarge, and nothing is created. Otherwise the file
-// is made in one pass beside the project: the preview, then the document's container
-// at its place, each unchanged stream copied from the file the document was opened on
-// as a byte range by the kernel; synced and only then renamed over the project. Any
+// is made in one pass beside the project: the preview (copied from the file the
+// document reads from while page 1 is stored there unchanged under its own name and the
+// settings but the zoom are the ones stored with it, else drawn), then the document's
+// container at its place, each unchanged stream copied from the file the document was
+// opened on as a byte range by the kernel; synced and only then renamed over the project. Any
 // failure or a kill leaves an existing file byte for byte as it was, and a failure
 // raises with its reason. A read-only project file is refused, not replaced. After
 // success the document reads its unchanged streams from the new file, and what it held
@@ -71,6 +90,9 @@ void SaveProjectFile(TdtpDocument& document, const std::string& fileName,
 // ProjectPreviewQuality: the page rendered for a printer into ProjectPreviewSize (by the
 // page's own proportions). The current page is restored afterwards.
 std::unique_ptr<TBitmap32> RenderProjectPreview(TdtpDocument& document);
+// How many pages RenderProjectPreview has drawn in this process, for the tests of a
+// save that copies the preview it has.
+int64_t ProjectPreviewsRendered();
 
 // Reads a project file in any of its four forms into the document, which is cleared
 // first (pages, undo lists, its own storage) inside an update bracket that is closed on
@@ -105,6 +127,9 @@ void LoadProjectFile(TdtpDocument& document, const std::string& fileName,
 struct TLoadPreparation {
   bool StorageExternal = false;   // the "Storage External" setting
   std::u16string PlaceholderText; // the language's "strplaceimage"
+  // Called for each page read after the preparation (pages are read when they first
+  // become current), once the rule has been applied to it.
+  std::function<void(TdtpPage&)> PageReadLater;
 };
 void PrepareLoadedDocument(TdtpDocument& document, const TLoadPreparation& preparation);
 

@@ -52,6 +52,8 @@ template <class Visit> void ForEachEffectShape(TdtpDocument& document, Visit vis
   for (int p = 0; p < document.PageCount(); ++p) {
     TdtpPage* page = document.GetPages(p);
     if (!page) continue;
+    // Every page is printed, so every page is read now: one read later would miss the run.
+    page->CheckLoaded();
     for (int i = 0; i < page->GetShapeCount(); ++i) {
       auto* shape = dynamic_cast<TdtpEffectShape*>(page->GetShapes(i));
       if (shape && shape->Name() != KeepOutName) visit(*shape);

@@ -238,6 +238,24 @@ void TProjectCommands::OpenProjectFile(const QString& fileName) {
 
 void TProjectCommands::WarnMissingLinks() {
   const std::vector<std::string> missing = MissingLinkedPictures(Document);
+  FLinksWarned.insert(FLinksWarned.end(), missing.begin(), missing.end());
+  ShowMissingLinks(missing);
+}
+
+void TProjectCommands::NoteMissingLinksOf(TdtpPage& page) {
+  std::vector<std::string> found;
+  CollectMissingLinks(page, found);
+  const bool queued = !FLinksPending.empty();
+  for (std::string& name : found)
+    if (std::find(FLinksWarned.begin(), FLinksWarned.end(), name) == FLinksWarned.end()) {
+      FLinksWarned.push_back(name);
+      FLinksPending.push_back(std::move(name));
+    }
+  if (queued || FLinksPending.empty()) return;
+  QTimer::singleShot(0, &Main, [this] { ShowMissingLinks(std::exchange(FLinksPending, {})); });
+}
+
+void TProjectCommands::ShowMissingLinks(const std::vector<std::string>& missing) {
   if (missing.empty()) return;
   QString more = Constant("strandmore");
   if (more.isEmpty()) more = "and %d more";
@@ -285,6 +303,9 @@ bool TProjectCommands::LoadProjectFile(const QString& fileName) {
   TLoadPreparation preparation;
   preparation.StorageExternal = Settings().Storage;
   preparation.PlaceholderText = Constant("strplaceimage").toStdU16String();
+  FLinksWarned.clear();
+  FLinksPending.clear();
+  preparation.PageReadLater = [this](TdtpPage& page) { NoteMissingLinksOf(page); };
   PrepareLoadedDocument(Document, preparation);
   // The project's paper, after its page size became the default page size.
   paper.ApplyProjectPaperFormat();
@@ -368,6 +389,10 @@ void TProjectCommands::DocumentProgress(TdtpProgressType type, float progress, i
   }
   if (!(progress > 0)) return;
   TfrmProgress& window = frmProgress();
+  // A page read shape by shape (a one-page project opening) brings the window up only
+  // once it has passed a few shapes: a card reads in a blink, and a window that comes
+  // and goes would be all it showed.
+  if (type == ptCreate2 && !window.isVisible() && current <= ShapesBeforeProgress) return;
   window.sLabel1->setText(caption);
   window.sg12->setMaximum(std::max(total, 1));
   if (!window.isVisible()) window.ShowNow();

@@ -70,13 +70,18 @@ public:
   // as it was), the pages hidden meanwhile, the progress put away and the window
   // refreshed after; then one warning lists the linked pictures whose files are gone.
   void OpenProjectFile(const QString& fileName);
-  // The warning about linked pictures whose files are gone, when there are any.
+  // The warning about linked pictures whose files are gone, when there are any, on the
+  // pages read so far; a page read later warns of those it adds, once the event loop
+  // is back (a page is read while it is being drawn).
   void WarnMissingLinks();
   // Writes the project; a failure is reported, and the project's name, its place in
   // the recent list and its modified state stay as they were. False then.
   bool SaveProjectFile(const QString& fileName);
   // The document's progress: in the progress window, in the status bar, or not at all.
+  // A page reported shape by shape (ptCreate2) shows the window from the shape after
+  // ShapesBeforeProgress on, unless it is showing already.
   void DocumentProgress(TdtpProgressType type, float progress, int total, int current);
+  static constexpr int ShapesBeforeProgress = 40;
   // The project's file name in the caption and in panel 2 of the status bar.
   void RefreshTitle();
   // The recent list read from SettingsFolder, with the settings.
@@ -89,7 +94,10 @@ public:
 
 private:
   void BuildFileMenu();
+  void ShowMissingLinks(const std::vector<std::string>& missing);
+  void NoteMissingLinksOf(TdtpPage& page);
   QString FProjectFileName;
+  std::vector<std::string> FLinksWarned, FLinksPending;
   std::unique_ptr<TfrmProgress> FProgress;
 };
 

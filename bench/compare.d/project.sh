@@ -12,8 +12,9 @@
 #   project_open        open to page 1 painted at 1920 x 1080, against page 1's stream
 #                       read and its photos decoded at screen scale by TurboJPEG
 #   project_open_peak   the peak resident memory of a process opening it so, against 400 MB
-#   project_resave      one shape moved on page 3, saved over the file, against `cp` of the
-#                       file and `sync` of the copy
+#   project_resave      one shape moved on page 3, saved over the file (the unchanged pages
+#                       and page 1's preview copied from it), against `cp` of the file and
+#                       `sync` of the copy
 #   project_first_save  the document's first save, against `base64 -w 0` of its photos'
 #                       bytes into one file and `sync`
 # The project is made once into ORVELLE_PROJECT_CACHE (default $TMPDIR/orvelle-project-
@@ -67,7 +68,7 @@ ratio_line project_open "$(pick "$big" BM_ProjectOpen/iterations:1)" "$(pick "$b
 ratio_line project_open_peak "$(pick "$big" BM_ProjectOpenPeak/iterations:1 peak_mb)" 400 '<=1.0' \
   "peak resident MB (VmHWM) of a fresh process opening the $gb project to page 1 painted, against 400 MB"
 ratio_line project_resave "$(pick "$big" BM_ProjectResave/iterations:1)" "$(pick "$big" BM_ProjectResaveFloor/iterations:1)" \
-  '<=1.5' "one shape moved on page 3 of the $gb project, saved over it (unchanged pages copied, fsync, rename); floor cp of the file + sync"
+  '<=1.5' "one shape moved on page 3 of the $gb project, saved over it (unchanged pages and page 1's preview copied, fsync, rename); floor cp of the file + sync"
 ratio_line project_first_save "$(pick "$big" BM_ProjectFirstSave/iterations:1)" \
   "$(pick "$big" BM_ProjectFirstSaveFloor/iterations:1)" '<=2.0' \
   "first save of the $gb project (thumbnails drawn beforehand); floor base64 -w 0 of its 25 x 20 photos' bytes into one file + sync"

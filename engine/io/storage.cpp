@@ -137,37 +137,17 @@ std::unique_ptr<THandleStream> OpenLocked(const std::string& fileName, int flags
 
 // A read-only view of length bytes of a file from base on: a storage kept inside
 // another one reads its index and streams where they lie, with its own offsets.
-class TSourceWindow : public TStream {
+class TSourceWindow : public TStreamWindow {
 public:
   TSourceWindow(std::unique_ptr<TStream> file, int64_t base, int64_t length)
-      : FFile(std::move(file)), FBase(base), FLength(length) {}
-
-  int64_t Read(void* buffer, int64_t count) override {
-    const int64_t n = std::clamp<int64_t>(FLength - FPosition, 0, std::max<int64_t>(count, 0));
-    if (n == 0) return 0;
-    FFile->SetPosition(FBase + FPosition);
-    const int64_t got = FFile->Read(buffer, n);
-    FPosition += got;
-    return got;
-  }
-  int64_t Write(const void*, int64_t) override { return 0; }
-  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
-    int64_t pos = offset;
-    if (origin == soCurrent) pos += FPosition;
-    if (origin == soEnd) pos += FLength;
-    if (pos < 0) throw EStreamError("Stream seek error");
-    return FPosition = pos;
-  }
-  int64_t Size() override { return FLength; }
+      : TStreamWindow(*file, base, length), FFile(std::move(file)) {}
 
   // The plain file under the window; nullptr when it is read through another stream.
   THandleStream* File() const { return dynamic_cast<THandleStream*>(FFile.get()); }
-  int64_t Base() const { return FBase; }
+  int64_t Base() const { return Offset(); }
 
 private:
   std::unique_ptr<TStream> FFile;
-  int64_t FBase, FLength;
-  int64_t FPosition = 0;
 };
 
 // The plain file a stream of the storage reads from, and where its offset 0 lies in it.
@@ -391,23 +371,28 @@ void TsdStorage::DoOpenFileDirect(const std::string& fileName) {
   }
 }
 
+int64_t CheckStorageHead(const uint8_t* head, size_t count) {
+  if (std::memcmp(head, kMagic, std::min<size_t>(count, 4)) != 0) throw EReadError(kNotStorage);
+  if (count > 4 && head[4] > kVersion) throw EReadError("File is wrong (future) version");
+  if (count < 14) return -1;
+  const int64_t indexOffset = GetInt(head + 6, 8);
+  if (indexOffset < 0) throw EReadError(kDamaged);
+  return indexOffset;
+}
+
 // Checks every number of the index against the stream's length in 64 bits before it
 // is used, so a damaged file is refused without reading or allocating past its end.
 void TsdStorage::ReadStorageHeader(TStream& stream, bool isWorkingStore) {
   const int64_t length = stream.Size();
   if (length > MaxStorageSize) throw EReadError(kTooLarge);
-  if (length < 4) throw EReadError(kNotStorage);
   uint8_t head[14];
+  const size_t got = static_cast<size_t>(std::clamp<int64_t>(length, 0, 14));
   stream.SetPosition(0);
-  stream.ReadBuffer(head, 4);
-  if (std::memcmp(head, kMagic, 4) != 0) throw EReadError(kNotStorage);
-  if (length < 6) throw EReadError(kNotStorage);
-  stream.ReadBuffer(head + 4, 2);
-  if (head[4] > kVersion) throw EReadError("File is wrong (future) version");
-  if (length < 14) throw EReadError(kNotStorage);
-  stream.ReadBuffer(head + 6, 8);
-  const int64_t indexOffset = GetInt(head + 6, 8);
-  if (indexOffset < 0 || indexOffset > length - 4) throw EReadError(kDamaged);
+  stream.ReadBuffer(head, static_cast<int64_t>(got));
+  // The version is judged once both of its bytes are there.
+  const int64_t indexOffset = CheckStorageHead(head, got < 6 ? std::min<size_t>(got, 4) : got);
+  if (got < 14) throw EReadError(kNotStorage);
+  if (indexOffset > length - 4) throw EReadError(kDamaged);
   uint8_t countBytes[4];
   stream.SetPosition(indexOffset);
   stream.ReadBuffer(countBytes, 4);
@@ -633,19 +618,26 @@ bool TsdStorage::StreamExists(const std::string& name) {
   return FindEntry(name) >= 0;
 }
 
-bool TsdStorage::SourceExtent(const std::string& name, int64_t& offset, int64_t& size) {
+std::vector<TsdIndexItem> TsdStorage::ReadSourceIndex(int64_t offset, int64_t size) {
   TGuard guard(*this);
-  const int i = FindEntry(name);
-  if (i < 0 || !FSource || !FIndex[static_cast<size_t>(i)].InSource) return false;
-  offset = FIndex[static_cast<size_t>(i)].Offset;
-  size = FIndex[static_cast<size_t>(i)].Size;
-  return true;
+  if (!FSource) return {};
+  TStream& file = static_cast<TSourceWindow&>(*FSource).Source();
+  const int64_t length = file.Size();
+  if (size < 0) size = length - offset;
+  if (offset < 0 || size < 0 || offset > length || size > length - offset) throw EReadError(kDamaged);
+  TStreamWindow window(file, offset, size);
+  TsdStorage probe;
+  probe.ReadStorageHeader(window, false);
+  return std::move(probe.FIndex);
 }
 
-std::vector<TsdIndexItem> TsdStorage::ReadIndexOf(TStream& stream) {
-  TsdStorage probe;
-  probe.ReadStorageHeader(stream, false);
-  return std::move(probe.FIndex);
+void TsdStorage::ReadSourceFile(int64_t offset, void* buffer, int64_t size) {
+  TGuard guard(*this);
+  if (!FSource) throw EReadError("Stream read error");
+  TStream& file = static_cast<TSourceWindow&>(*FSource).Source();
+  if (offset < 0 || size < 0 || offset > file.Size() - size) throw EReadError("Stream read error");
+  file.SetPosition(offset);
+  file.ReadBuffer(buffer, size);
 }
 
 void TsdStorage::ReadStream(const std::string& name, TStream& stream) {
@@ -677,6 +669,19 @@ void TsdStorage::ReadStreamBytes(const std::string& name, void* buffer, int64_t 
   TStream& holder = Holder(item);
   holder.SetPosition(item.Offset);
   holder.ReadBuffer(buffer, size);
+}
+
+int64_t TsdStorage::ReadStreamHead(const std::string& name, void* buffer, int64_t capacity) {
+  TGuard guard(*this);
+  const int i = FindEntry(name);
+  if (i < 0) throw Exception("Stream \"" + name + "\" not found in the storage");
+  const TsdIndexItem& item = FIndex[static_cast<size_t>(i)];
+  const int64_t count = std::min(item.Size, capacity);
+  if (count <= 0) return 0;
+  TStream& holder = Holder(item);
+  holder.SetPosition(item.Offset);
+  holder.ReadBuffer(buffer, count);
+  return count;
 }
 
 bool TsdStorage::StreamContains(const std::string& name, std::string_view text) {
@@ -717,6 +722,32 @@ bool TsdStorage::StreamContains(const std::string& name, std::string_view text) 
     held = keep;
   }
   return false;
+}
+
+void TsdStorage::VisitStreamBytes(const std::string& name, const std::function<void(std::string_view)>& visit) {
+  TGuard guard(*this);
+  const int i = FindEntry(name);
+  if (i < 0) throw Exception("Stream \"" + name + "\" not found in the storage");
+  const TsdIndexItem& item = FIndex[static_cast<size_t>(i)];
+  if (item.Size == 0) return visit({});
+  TStream& holder = Holder(item);
+  int64_t base = 0;
+  if (THandleStream* file = FileUnder(holder, base)) {
+    const int64_t page = std::max<long>(::sysconf(_SC_PAGESIZE), 4096);
+    const int64_t from = base + item.Offset, start = from / page * page;
+    const size_t length = size_t(from + item.Size - start);
+    void* map = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, file->Handle(), start);
+    if (map != MAP_FAILED) {
+      TScopeExit unmap([&] { ::munmap(map, length); });
+      ::madvise(map, length, MADV_SEQUENTIAL);
+      visit(std::string_view(static_cast<const char*>(map) + (from - start), size_t(item.Size)));
+      return;
+    }
+  }
+  std::string bytes(size_t(item.Size), '\0');
+  holder.SetPosition(item.Offset);
+  holder.ReadBuffer(bytes.data(), item.Size);
+  visit(bytes);
 }
 
 std::optional<TsdStreamPlace> TsdStorage::SourcePlace(const std::string& name) {
@@ -1018,15 +1049,6 @@ void TsdStorage::DetachFile() {
 }
 
 // ---- an inflated storage ------------------------------------------------------------
-
-int64_t CheckStorageHead(const uint8_t* head, size_t count) {
-  if (std::memcmp(head, kMagic, std::min<size_t>(count, 4)) != 0) throw EReadError(kNotStorage);
-  if (count > 4 && head[4] > kVersion) throw EReadError("File is wrong (future) version");
-  if (count < 14) return -1;
-  const int64_t indexOffset = GetInt(head + 6, 8);
-  if (indexOffset < 0) throw EReadError(kDamaged);
-  return indexOffset;
-}
 
 // The container reaches at least position + more; past the cap it is refused at once.
 void TsdInflatedStorage::Need(int64_t position, int64_t more) {

@@ -99,14 +99,6 @@ public:
   std::function<void(int64_t done, int64_t total)> OnSaveProgress;
 
   bool StreamExists(const std::string& name);
-  // Where the named stream lies in the source file (OpenFile), for a reader that looks
-  // into it without copying it out; false when it is not there as it was read (written
-  // anew, or there is no source file).
-  bool SourceExtent(const std::string& name, int64_t& offset, int64_t& size);
-  // The index of the storage that stream holds (from position 0 to its end), checked as
-  // opening a file checks it: every offset, size and name length against the stream's
-  // length. Reads only the header and the index; raises what OpenFile raises.
-  static std::vector<TsdIndexItem> ReadIndexOf(TStream& stream);
   // Raises "Stream "<name>" not found in the storage". The target takes the stream's
   // size and is left at position 0.
   void ReadStream(const std::string& name, TStream& stream);
@@ -114,10 +106,26 @@ public:
   int64_t StreamSize(const std::string& name);
   // All size bytes of the stream straight into buffer (size must be its StreamSize).
   void ReadStreamBytes(const std::string& name, void* buffer, int64_t size);
+  // Up to capacity bytes from the stream's start into buffer; the count read. Raises as
+  // ReadStream does for a stream that is not there.
+  int64_t ReadStreamHead(const std::string& name, void* buffer, int64_t capacity);
   // Whether the stream's bytes hold text, found without reading them into memory.
   bool StreamContains(const std::string& name, std::string_view text);
-  // The stream's place in the file opened by OpenFile, while it is still there.
+  // The stream's bytes handed to visit in one piece: mapped where they lie in the file,
+  // else read into a buffer of their size. Raises as ReadStream does.
+  void VisitStreamBytes(const std::string& name, const std::function<void(std::string_view bytes)>& visit);
+  // The stream's place in the file opened by OpenFile, while it is still there (not
+  // written anew since): for a reader that looks into it without copying it out.
   std::optional<TsdStreamPlace> SourcePlace(const std::string& name);
+  // The index of the container that lies in the source file at size bytes from offset
+  // (the whole file for a size of -1), checked as OpenFile checks one; offsets are from
+  // that container's start. For a storage kept inside another container: the one around
+  // it. Read through the descriptor the streams are read from, so that it is that very
+  // file whatever its name names now. Empty without a source file.
+  std::vector<TsdIndexItem> ReadSourceIndex(int64_t offset, int64_t size);
+  // size bytes of the source file from offset on (from the file's start), read as above;
+  // raises EReadError "Stream read error" without a source file or past its end.
+  void ReadSourceFile(int64_t offset, void* buffer, int64_t size);
   // Stores all of stream (from position 0) under name, exactly as name is written.
   void WriteStream(const std::string& name, TStream& stream);
   // Stores what write writes into the stream it is given, under name, for a writer

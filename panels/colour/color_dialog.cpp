@@ -372,12 +372,15 @@ bool HexKeyAllowed(const QString& text) {
 }
 
 int FitHexEdit(QLineEdit& edit, int least) {
+  // Six of the widest digit: in many faces the figures are wider than the letters, so
+  // "FFFFFF" fits where "000000" does not.
+  int widest = 0;
+  for (const QChar digit : QStringLiteral("0123456789ABCDEF"))
+    widest = std::max(widest, edit.fontMetrics().horizontalAdvance(QString(6, digit)));
   // As the line edit measures its own size hint: the text, the edit's two-pixel side
   // margins and its text margins, grown by the style's frame and padding.
   const QMargins margins = edit.textMargins();
-  const QSize text(edit.fontMetrics().horizontalAdvance(QStringLiteral("FFFFFF")) + 2 * 2 + margins.left() +
-                       margins.right() + 1,
-                   edit.height());
+  const QSize text(widest + 2 * 2 + margins.left() + margins.right() + 1, edit.height());
   QStyleOptionFrame option;
   option.initFrom(&edit);
   option.lineWidth = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;

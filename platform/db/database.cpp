@@ -1,8 +1,11 @@
 #include "platform/db/database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <utility>
+#include <vector>
 
 namespace orv {
 
@@ -133,15 +136,31 @@ bool CheckAnswersOk(TDbStatement s, std::string* problem) {
   return false;
 }
 
+// The database file read through once, in large sequential reads, so that a check
+// that visits every page in the b-trees' order finds them in the page cache: on a cold
+// index of hundreds of megabytes that turns minutes of scattered reads into seconds.
+void ReadThrough(const char* path) {
+  if (!path || !*path) return;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  std::vector<char> buffer(size_t(1) << 20);
+  while (::read(fd, buffer.data(), buffer.size()) > 0) {
+  }
+  ::close(fd);
+}
+
 }  // namespace
 
 bool TDatabase::IntegrityOk(std::string* problem) {
   ++IntegrityChecks;
+  ReadThrough(sqlite3_db_filename(FDb, "main"));
   return CheckAnswersOk(Prepare("PRAGMA integrity_check(1)"), problem);
 }
 
 bool TDatabase::QuickCheckOk(std::string* problem) {
   ++QuickChecks;
+  ReadThrough(sqlite3_db_filename(FDb, "main"));
   return CheckAnswersOk(Prepare("PRAGMA quick_check(1)"), problem);
 }
 

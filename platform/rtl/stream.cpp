@@ -129,6 +129,23 @@ void TMemoryStream::SaveToFile(const std::string& fileName) const {
   SaveToStream(file);
 }
 
+// ---- window --------------------------------------------------------------
+
+int64_t TStreamWindow::Read(void* buffer, int64_t count) {
+  const int64_t n = std::clamp<int64_t>(FSize - FPosition, 0, std::max<int64_t>(count, 0));
+  if (n == 0) return 0;
+  FSource.SetPosition(FOffset + FPosition);
+  const int64_t got = FSource.Read(buffer, n);
+  if (got > 0) FPosition += got;
+  return got;
+}
+
+int64_t TStreamWindow::Seek(int64_t offset, TSeekOrigin origin) {
+  const int64_t pos = offset + (origin == soCurrent ? FPosition : origin == soEnd ? FSize : 0);
+  if (pos < 0) throw EStreamError("Stream seek error");
+  return FPosition = pos;
+}
+
 // ---- file ----------------------------------------------------------------
 
 THandleStream::THandleStream(int fd, std::string fileName) : FFd(fd), FFileName(std::move(fileName)) {}

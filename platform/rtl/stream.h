@@ -126,6 +126,28 @@ private:
   std::string FFileName;
 };
 
+// A read-only part of another stream, size bytes from offset on, seen as a stream of
+// its own with positions from the part's start: a container kept inside a file is read
+// where it lies. The other stream is positioned before every read, so that both can be
+// read in turn; it must outlive the window.
+class TStreamWindow : public TStream {
+public:
+  TStreamWindow(TStream& source, int64_t offset, int64_t size) : FSource(source), FOffset(offset), FSize(size) {}
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void*, int64_t) override { return 0; }
+  // Raises EStreamError before the start; a position past the end reads nothing.
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t Size() override { return FSize; }
+
+  TStream& Source() const { return FSource; }
+  int64_t Offset() const { return FOffset; }
+
+private:
+  TStream& FSource;
+  int64_t FOffset, FSize;
+  int64_t FPosition = 0;
+};
+
 enum TFileMode { fmOpenRead, fmOpenReadWrite, fmCreate };
 
 // A named file opened in one of the modes. Raises EFOpenError / EFCreateError.

@@ -783,6 +783,16 @@ std::string TNativeXml::WriteToString() const {
 
 constexpr char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
+std::optional<std::string> ChildTextInHead(std::string_view head, const std::string& name) {
+  // pugixml keeps what it built before the text broke off; an element is whole once a
+  // sibling follows it.
+  pugi::xml_document doc;
+  doc.load_buffer(head.data(), head.size(), pugi::parse_default, pugi::encoding_utf8);
+  const pugi::xml_node child = FirstElement(doc.document_element(), name);
+  if (!child || !child.next_sibling()) return std::nullopt;
+  return std::string(child.child_value());
+}
+
 std::string EncodeBase64(const uint8_t* data, size_t count) {
   std::string out;
   out.reserve((count + 2) / 3 * 4);

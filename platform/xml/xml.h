@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -172,6 +173,11 @@ private:
 };
 
 ORV_DECLARE_EXCEPTION(EXmlError, Exception)
+
+// The text of the root element's first child element called name, from the first bytes
+// of a document cut anywhere; nothing when those bytes do not hold that child whole (or
+// are no XML). For a value the writer puts near the start, read without the rest.
+std::optional<std::string> ChildTextInHead(std::string_view head, const std::string& name);
 
 std::string EncodeBase64(const uint8_t* data, size_t count);
 // Ignores white space; raises EConvertError on any other character outside the alphabet.

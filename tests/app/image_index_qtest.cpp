@@ -385,6 +385,24 @@ private slots:
     main->UpdateActionStates();
     QCOMPARE(strip->TopText(0), QString("0"));
     QCOMPARE(strip->TopText(2), QString("1"));
+
+    // Saved with all of it on page 2 and opened again: page 2 is not read, and counts
+    // as it is stored, on either tab.
+    main->Document.SetPageCount(2);
+    main->Document.PageMove(0, 1);
+    const std::string project = (Home() + "uses.ort").toStdString();
+    SaveProjectFile(main->Document, project);
+    TdtpDocument& doc = main->Document;
+    LoadProjectFile(doc, project);
+    QVERIFY(!doc.GetPages(1)->IsLoaded());
+    main->UpdateActionStates();
+    QCOMPARE(strip->TopText(0), QString("0"));
+    QCOMPARE(strip->TopText(2), QString("1"));
+    AddSheets(*main, main->Library().sPageControl1->widget(0)->objectName());
+    main->UpdateActionStates();
+    for (const auto& [item, count] : {std::pair{0, "2"}, {1, "0"}, {2, "0"}, {3, "1"}, {4, "1"}})
+      QCOMPARE(strip->TopText(item), QString(count));
+    QVERIFY(!doc.GetPages(1)->IsLoaded());
   }
 
   void buildWalksTheFiveRootsAndCancelStopsIt() {

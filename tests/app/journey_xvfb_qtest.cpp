@@ -1,15 +1,21 @@
 // A new user's first session, walked through the program's own start-up on a real X
-// server (Xvfb), with home and settings folders of its own: the welcome dialog, the
-// design wizard over the shipped card, a folder of photos on the photos tab, a photo
-// dragged from the strip onto a placeholder, a frame and a clipart, a text typed in,
-// a shadow from the Efekty menu tuned on its editor, Save As, New and the project
-// reopened from the welcome dialog, the export at 300 dpi and a PDF printed from the
-// print preview; then the close. Only the file dialogs answer from a script; the rest
-// is done with the pointer and the keys on the window's own widgets. The server's
-// picture of every step goes to ORVELLE_JOURNEY_SHOTS/NN-step.png when that names a
-// folder (which is how docs/journey/ is made).
+// server (Xvfb), with home, settings and font configuration of its own: the welcome
+// dialog, the design wizard over the shipped card, a folder of photos on the photos
+// tab, a photo dragged from the strip onto a placeholder, a phone photo stored on its
+// side that comes in upright, a text file named .jpg refused in the status bar, a
+// frame dragged onto a photo, a frame and a clipart, a text typed in and given a face
+// two foundries install, a shadow from the Efekty menu tuned on its editor, the image
+// index built, Save As, New and the project reopened from the welcome dialog, a
+// damaged project refused without losing the open one, the export at 300 dpi and a
+// PDF printed from the print preview, a linked photo gone and reported; then the
+// close. Only the file dialogs answer from a script; the rest is done with the pointer
+// and the keys on the window's own widgets. The server's picture of every step goes
+// to ORVELLE_JOURNEY_SHOTS/NN-step.png when that names a folder (which is how
+// docs/journey/ is made).
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QDrag>
@@ -17,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -25,7 +32,9 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QProgressBar>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QScreen>
 #include <QSet>
 #include <QSlider>
@@ -40,12 +49,17 @@
 #include <QTreeView>
 #include <QWheelEvent>
 
+#include <exiv2/exiv2.hpp>
+
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/common/exception_log.h"
+#include "app/index/database_dialog.h"
 #include "app/index/index_controller.h"
 #include "app/io/export_size.h"
 #include "app/io/print_layout.h"
@@ -63,11 +77,14 @@
 #include "app/shell/main_window.h"
 #include "app/shell/program.h"
 #include "app/shell/project_commands.h"
+#include "app/shell/settings_tab.h"
+#include "app/shell/status_bar.h"
 #include "app/shell/style_view.h"
 #include "app/welcome/welcome_controller.h"
 #include "app/welcome/welcome_dialog.h"
 #include "app/wizard/creator.h"
 #include "app/wizard/wizard.h"
+#include "effects/frame_effect.h"
 #include "effects/shadow_effect.h"
 #include "engine/page.h"
 #include "panels/effects/shadow_inlay.h"
@@ -76,6 +93,7 @@
 #include "panels/layers/layers.h"
 #include "panels/num_field.h"
 #include "platform/imaging/image_codec.h"
+#include "platform/text/font_match.h"
 #include "platform/xml/xml.h"
 #include "qtbridge/control_widget.h"
 #include "qtbridge/printer_list.h"
@@ -86,6 +104,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/pictures.h"
 #include "tests/support/screen_shot.h"
+#include "tests/support/test_fonts.h"
 
 namespace orv::test {
 
@@ -141,9 +160,9 @@ std::string EffectXml(TdtpEffect& effect) {
   return xml.WriteToString();
 }
 
-// The pixels of a and b that differ in some channel by more than tolerance; every one
-// when the sizes differ.
-int Differing(const TBitmap32& a, const TBitmap32& b, int tolerance) {
+// The pixels of a and b that differ in some channel by more than tolerance (inside
+// looser by more than looserTolerance); every one when the sizes differ.
+int Differing(const TBitmap32& a, const TBitmap32& b, int tolerance, const QRect& looser = {}, int looserTolerance = 0) {
   if (a.Width() != b.Width() || a.Height() != b.Height()) return std::max(1, a.Width() * a.Height());
   int count = 0;
   for (int y = 0; y < a.Height(); ++y) {
@@ -152,7 +171,7 @@ int Differing(const TBitmap32& a, const TBitmap32& b, int tolerance) {
       const int d = std::max({std::abs(int(RedComponent(p[x])) - int(RedComponent(q[x]))),
                               std::abs(int(GreenComponent(p[x])) - int(GreenComponent(q[x]))),
                               std::abs(int(BlueComponent(p[x])) - int(BlueComponent(q[x])))});
-      count += d > tolerance;
+      count += d > (looser.contains(x, y) ? looserTolerance : tolerance);
     }
   }
   return count;
@@ -219,6 +238,137 @@ void DoubleClick(QWidget* widget, QPoint at) {
   QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at);
 }
 
+// Runs open, which brings up modal dialogs one after another, each perhaps from inside
+// the one before; the handlers run in turn, each on the next new dialog once it is the
+// active modal window. A dialog after the last handler's, or one a handler leaves open,
+// is closed, and is a failure; so is a handler that met no dialog.
+void WithModals(const std::function<void()>& open, const std::vector<std::function<void(QWidget* dialog)>>& handlers) {
+  // A watch for each dialog: the next one must fire while the handler before it runs.
+  std::vector<std::unique_ptr<QTimer>> watches;
+  QList<QPointer<QWidget>> seen;
+  if (QApplication::activeModalWidget()) seen << QApplication::activeModalWidget();
+  size_t next = 0;
+  QElapsedTimer clock;
+  clock.start();
+  std::function<void()> arm = [&] {
+    watches.push_back(std::make_unique<QTimer>());
+    QTimer* watch = watches.back().get();
+    QObject::connect(watch, &QTimer::timeout, [&, watch] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (!dialog || !dialog->isVisible() || seen.contains(dialog)) {
+        if (clock.hasExpired(30000)) watch->stop();
+        return;
+      }
+      watch->stop();
+      seen << dialog;
+      QPointer<QWidget> guard = dialog;
+      if (next < handlers.size()) {
+        const size_t mine = next++;
+        arm();
+        handlers[mine](dialog);
+        if (guard && guard->isVisible() && !QTest::currentTestFailed())
+          QTest::qFail("a dialog was left open", __FILE__, __LINE__);
+      } else {
+        auto* label = dialog->findChild<QLabel*>("Message");
+        QTest::qFail(qPrintable("one dialog too many: " + dialog->windowTitle() + (label ? ": " + label->text() : QString())),
+                     __FILE__, __LINE__);
+      }
+      if (guard && guard->isVisible()) {
+        if (auto* d = qobject_cast<QDialog*>(guard.data())) d->reject();
+        else guard->close();
+      }
+    });
+    watch->start(20);
+  };
+  arm();
+  open();
+  for (const auto& watch : watches) watch->stop();
+  if (next < handlers.size() && !QTest::currentTestFailed())
+    QTest::qFail(qPrintable(QString("%1 of %2 dialogs showed").arg(next).arg(handlers.size())), __FILE__, __LINE__);
+}
+
+// The message of a message dialog, and a click on its button of that name.
+QString MessageOf(QWidget* dialog) {
+  auto* label = dialog->findChild<QLabel*>("Message");
+  return label ? label->text() : QString();
+}
+void Answer(QWidget* dialog, const char* button) {
+  auto* b = dialog->findChild<QPushButton*>(button);
+  QVERIFY2(b, button);
+  QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// A photo of the given size for the strip, coded as JPEG: the middle of one of the
+// desktop's shipped backgrounds (real pictures, with the detail and noise a camera's
+// have) when that is installed, else a made one of the same size.
+void WriteStripPhoto(const QString& file, int index) {
+  static const char* const backgrounds[] = {"wood-l", "adwaita-l", "licorice-l", "truchet-l", "pixels-l", "grid-l", "adwaita-d"};
+  TBitmap32 picture;
+  const QString background =
+      QString("/usr/share/backgrounds/gnome/%1.webp").arg(backgrounds[index % int(std::size(backgrounds))]);
+  TBitmap32 whole;
+  if (QFile::exists(background)) DecodeImageFile(background.toStdString(), whole);
+  if (whole.Width() >= PhotoWidth && whole.Height() >= PhotoHeight) {
+    picture.SetSize(PhotoWidth, PhotoHeight);
+    const int left = (whole.Width() - PhotoWidth) / 2, top = (whole.Height() - PhotoHeight) / 2;
+    for (int y = 0; y < PhotoHeight; ++y)
+      std::copy_n(whole.ScanLine(top + y) + left, PhotoWidth, picture.ScanLine(y));
+  } else {
+    MakePhotoLike(picture, PhotoWidth, PhotoHeight, uint32_t(40 + index));
+  }
+  EncodeImageFile(picture, ifJpeg, file.toStdString());
+}
+
+// What a phone held upright sees, 1200 x 1600: sky with a sun above, a meadow below,
+// grain all over. The camera stores it on its side (1600 x 1200) with EXIF
+// orientation 6, which asks for a quarter turn clockwise to show it.
+constexpr int PhoneWidth = 1200, PhoneHeight = 1600;
+bool IsSky(TColor32 c) { return BlueComponent(c) > RedComponent(c) + 40 && BlueComponent(c) > GreenComponent(c); }
+bool IsMeadow(TColor32 c) { return GreenComponent(c) > BlueComponent(c) + 40 && GreenComponent(c) > RedComponent(c); }
+void WritePhonePhoto(const QString& file) {
+  TBitmap32 stored(PhoneHeight, PhoneWidth);
+  for (int y = 0; y < PhoneHeight; ++y)
+    for (int x = 0; x < PhoneWidth; ++x) {
+      const int grain = int(((uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u)) % 17);
+      const double horizon = PhoneHeight * (0.6 + 0.04 * std::sin(x * 0.006));
+      const int dx = x - 860, dy = y - 330;
+      TColor32 c;
+      if (dx * dx + dy * dy < 130 * 130) c = Color32(250, 215, 60);
+      else if (y < horizon) c = Color32(uint8_t(60 + y * 80 / PhoneHeight + grain), uint8_t(120 + y * 60 / PhoneHeight + grain), 230);
+      else c = Color32(uint8_t(50 + grain), uint8_t(150 + grain * 2), uint8_t(40 + grain));
+      // Shown pixel (x, y) is stored at (y, width - 1 - x): the turn undoes it.
+      stored.SetPixel(y, PhoneWidth - 1 - x, c);
+    }
+  TEncodeOptions options;
+  options.Quality = 92;
+  EncodeImageFile(stored, ifJpeg, file.toStdString(), options);
+  auto image = Exiv2::ImageFactory::open(file.toStdString());
+  image->readMetadata();
+  image->exifData()["Exif.Image.Orientation"] = uint16_t(6);
+  image->exifData()["Exif.Image.Make"] = "Phone";
+  image->writeMetadata();
+}
+
+// The test's own font configuration: the system's, and beside it a second copy of a
+// face under a foundry of its own, so that the font database lists that family twice,
+// as "Family [foundry]".
+void WriteTwoFoundryFonts(const QString& home) {
+  const QString folder = home + "/fonts";
+  QDir().mkpath(folder);
+  QFile::copy(QString::fromStdString(LiberationMonoFile()), folder + "/LiberationMono-Regular.ttf");
+  QFile config(home + "/fonts.conf");
+  if (!config.open(QIODevice::WriteOnly)) return;
+  config.write(QString("<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\"><fontconfig>"
+                       "<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include><dir>%1</dir>"
+                       "<match target=\"scan\"><test name=\"file\" compare=\"contains\"><string>%1/</string></test>"
+                       "<edit name=\"foundry\" mode=\"assign\"><string>test</string></edit></match></fontconfig>")
+                   .arg(folder)
+                   .toUtf8());
+  config.close();
+  qputenv("FONTCONFIG_FILE", config.fileName().toLocal8Bit());
+}
+constexpr const char* TwoFoundryFamily = "Liberation Mono";
+
 }  // namespace
 
 class JourneyOnAnXServer : public QObject {
@@ -240,9 +390,17 @@ private:
     const QString folder = qEnvironmentVariable("ORVELLE_JOURNEY_SHOTS");
     if (folder.isEmpty()) return;
     QVERIFY(FadeEnded(FMain.DocumentWidget));
-    QTest::qWait(200);
+    // Painted once two grabs a turn of the event loop apart agree.
+    QImage shown;
+    const auto settled = [&] {
+      QImage now = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+      const bool same = now == shown;
+      shown = std::move(now);
+      return same;
+    };
+    QTRY_VERIFY(settled());
     QDir().mkpath(folder);
-    QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(folder + "/" + name + ".png", "PNG"));
+    QVERIFY(shown.save(folder + "/" + name + ".png", "PNG"));
   }
 
   void ShowLibraryTab(const char* sheet) {
@@ -251,9 +409,11 @@ private:
       if (FMain.Library().sPageControl1->widget(i)->objectName() == sheet) Click(tabs, tabs->tabRect(i).center());
     QCOMPARE(FMain.Index().ActiveLibrarySheet(), QString(sheet));
   }
+  // The strip's item of a file by its name (a thumbnail the index kept names its file
+  // in its info text).
   int StripIndexOf(const QString& fileName) const {
     for (int i = 0; i < FMain.Library().ImageEnMView1->Count(); ++i)
-      if (QFileInfo(FMain.Library().ImageEnMView1->FileName(i)).fileName() == fileName) return i;
+      if (QFileInfo(FMain.Library().StripItemFile(i)).fileName() == fileName) return i;
     return -1;
   }
   // The command of a menu by its caption, without its "&".
@@ -329,8 +489,94 @@ private:
     return best;
   }
 
+  // The strip's item index dragged with the pointer to a point of the document's client
+  // area: the strip starts a real drag, which the X server carries to the document. No
+  // question may come up on the way.
+  void DragFromStrip(int index, TPoint to) {
+    QWidget* strip = FMain.Library().ImageEnMView1->viewport();
+    const QPoint from = FMain.Library().ImageEnMView1->ItemRect(index).center();
+    const QPoint drop = QPoint(to.X, to.Y) + FMain.DocumentWidget->ClientArea().topLeft();
+    QWidget* target = FMain.DocumentWidget;
+    const QPoint start = target->mapFromGlobal(strip->mapToGlobal(from + QPoint(0, -12)));
+    const QPoint path[] = {start, (start + drop) / 2, drop - QPoint(6, 4), drop};
+    size_t step = 0;
+    bool questioned = false, dragging = false;
+    // A question the drop asks is closed, or the drag would never end.
+    QTimer guard;
+    connect(&guard, &QTimer::timeout, this, [&] {
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        questioned = true;
+        d->reject();
+      }
+    });
+    guard.start(50);
+    QTimer driver;
+    driver.setInterval(60);
+    connect(&driver, &QTimer::timeout, this, [&] {
+      if (FMain.Library().ImageEnMView1->findChild<QDrag*>()) dragging = true;
+      if (step < std::size(path)) {
+        QTest::mouseMove(target, path[step++]);
+      } else {
+        driver.stop();
+        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, drop);
+      }
+    });
+    QTest::mousePress(strip, Qt::LeftButton, Qt::NoModifier, from);
+    driver.start();
+    QTest::mouseMove(strip, from + QPoint(0, -12));  // the strip starts the drag; returns when it ends
+    driver.stop();
+    guard.stop();
+    QVERIFY(dragging);
+    QVERIFY(!questioned);
+  }
+  // "Load from file..." in the template browser, the file dialog answering with file.
+  void LoadFromFile(QWidget* dialog, const QString& file) {
+    auto* browser = qobject_cast<TfrmTemplates*>(dialog);
+    QVERIFY(browser);
+    QVERIFY(QTest::qWaitForWindowExposed(browser));
+    FDialogs.Files.push_back(file.toStdString());
+    Click(browser->lsb1);
+  }
+  // A message dialog's text kept, the screen taken with it, and its OK clicked.
+  void ReadAndConfirm(QWidget* dialog, QString& text, const char* shot) {
+    text = MessageOf(dialog);
+    Shot(shot);
+    Answer(dialog, "OK");
+  }
+  // A click on the desk above the page, which leaves nothing chosen.
+  void ClickTheDesk() {
+    Click(FMain.DocumentWidget, FMain.DocumentWidget->ClientArea().topLeft() + QPoint(FMain.DocumentWidget->width() / 2, 12));
+    QTRY_COMPARE(FMain.Document.SelectedCount(), 0);
+  }
+  // A widget in a scrolled panel brought into view with the wheel over the panel.
+  void ScrollIntoView(QScrollArea* area, QWidget* widget) {
+    QWidget* port = area->viewport();
+    for (int turns = 0; turns < 50; ++turns) {
+      const QRect shown(widget->mapTo(port, QPoint(0, 0)), widget->size());
+      if (port->rect().contains(shown)) return;
+      const QPoint at = port->rect().center();
+      QWheelEvent wheel(at, port->mapToGlobal(at), {}, {0, shown.top() < 0 ? 120 : -120}, Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(port, &wheel);
+    }
+    QFAIL("the wheel did not bring the widget into view");
+  }
+  // The whole screen as grabbed at some moment, saved as Shot saves it.
+  static void SaveShot(const QImage& screen, const char* name) {
+    const QString folder = qEnvironmentVariable("ORVELLE_JOURNEY_SHOTS");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    QVERIFY(screen.save(folder + "/" + name + ".png", "PNG"));
+  }
+  // A shape's rectangle on the screen, in the document widget's pixels.
+  QRect ShownRect(TdtpShape* shape) const {
+    const TRect r = shape->GetScreenRect();
+    return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)).translated(FMain.DocumentWidget->ClientArea().topLeft());
+  }
+
   QString FProject;
   QByteArray FSaved;
+  std::string FSavedXml;
   TBitmap32 FRendered, FExported;
 
   // The exceptions that reached the event loop, which the program only logs.
@@ -402,11 +648,7 @@ private slots:
   void aFolderOfPhotosInTheStrip() {
     const QString folder = Home("photos");
     QDir().mkpath(folder);
-    for (int i = 0; i < PhotoCount; ++i) {
-      TBitmap32 picture;
-      MakePhotoLike(picture, PhotoWidth, PhotoHeight, uint32_t(40 + i));
-      EncodeImageFile(picture, ifJpeg, (folder + QString("/photo%1.jpg").arg(i + 1)).toStdString());
-    }
+    for (int i = 0; i < PhotoCount; ++i) WriteStripPhoto(folder + QString("/photo%1.jpg").arg(i + 1), i);
     ShowLibraryTab("sTabSheet1");
     WithModal([&] { Click(FMain.Library().sselfolder1); }, [&](QWidget* d) {
       auto* dialog = qobject_cast<TPathDialogFormEx*>(d);
@@ -423,7 +665,6 @@ private slots:
         QWheelEvent wheel(at, tree->viewport()->mapToGlobal(at), {}, {0, tree->visualRect(index).top() < 0 ? 120 : -120},
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(tree->viewport(), &wheel);
-        QTest::qWait(20);
       }
       Click(tree->viewport(), tree->visualRect(index).center());
       QCOMPARE(dialog->SelectedFolder(), folder);
@@ -440,33 +681,7 @@ private slots:
   void aPhotoDraggedOntoAPlaceholder() {
     TdtpDocument& doc = FMain.Document;
     TdtpShape* placeholder = ShapesNamed(*doc.CurrentPage(), "Photo").at(0);
-    QWidget* strip = FMain.Library().ImageEnMView1->viewport();
-    const QPoint from = FMain.Library().ImageEnMView1->ItemRect(0).center();
-    const TPoint centre = CentreOf(placeholder);
-    const QPoint drop = QPoint(centre.X, centre.Y) + FMain.DocumentWidget->ClientArea().topLeft();
-    QWidget* target = FMain.DocumentWidget;
-    const QPoint start = target->mapFromGlobal(strip->mapToGlobal(from + QPoint(0, -12)));
-    const QPoint path[] = {start, (start + drop) / 2, drop - QPoint(6, 4), drop};
-    size_t step = 0;
-    bool questioned = false, dragging = false;
-    QTimer driver;
-    driver.setInterval(60);
-    connect(&driver, &QTimer::timeout, this, [&] {
-      if (QApplication::activeModalWidget()) questioned = true;
-      if (FMain.Library().ImageEnMView1->findChild<QDrag*>()) dragging = true;
-      if (step < std::size(path)) {
-        QTest::mouseMove(target, path[step++]);
-      } else {
-        driver.stop();
-        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, drop);
-      }
-    });
-    QTest::mousePress(strip, Qt::LeftButton, Qt::NoModifier, from);
-    driver.start();
-    QTest::mouseMove(strip, from + QPoint(0, -12));  // the strip starts the drag; returns when it ends
-    driver.stop();
-    QVERIFY(dragging);
-    QVERIFY(!questioned);
+    DragFromStrip(0, CentreOf(placeholder));
     TdtpShape* photo = ShapesNamed(*doc.CurrentPage(), "Photo").at(0);
     IImageShape* image = AsImageShape(photo);
     QTRY_VERIFY(image && !image->HasNoImage());
@@ -481,7 +696,100 @@ private slots:
     Shot("04-drop");
   }
 
-  // 5. A frame and a clipart, each double-clicked on its tab, on top of the page.
+  // 5. The phone's pictures, copied into a folder under the photos folder, chosen in the
+  // tree: its photo dragged onto the second placeholder comes in upright, though the
+  // camera stored it on its side, and so does its thumbnail in the strip.
+  void aPhonePhotoComesUpright() {
+    TdtpDocument& doc = FMain.Document;
+    const QString folder = Home("photos/phone");
+    QDir().mkpath(folder);
+    WritePhonePhoto(folder + "/phone.jpg");
+    WriteStripPhoto(folder + "/holiday.jpg", PhotoCount);
+    QFile notes(folder + "/notes.jpg");
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("Milk, bread, candles for the cake.\n");
+    notes.close();
+
+    QTreeView* tree = FMain.Library().sShellTreeView1;
+    QModelIndex row;
+    QTRY_VERIFY((row = FMain.Library().TreeRow(folder)).isValid() && tree->visualRect(row).isValid());
+    Click(tree->viewport(), tree->visualRect(row).center());
+    QTRY_COMPARE(FMain.Library().ImageEnMView1->Count(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(FMain.Library().ImageEnMView1->PendingLoads() == 0, 20000);
+    const int index = StripIndexOf("phone.jpg");
+    QVERIFY(index >= 0);
+    QTRY_VERIFY(FMain.Library().ImageEnMView1->Loaded(index));
+
+    TdtpShape* placeholder = ShapesNamed(*doc.CurrentPage(), "Photo").at(1);
+    DragFromStrip(index, CentreOf(placeholder));
+    auto* photo = dynamic_cast<TdtpCropBitmap*>(placeholder);
+    QVERIFY(photo);
+    QTRY_VERIFY(!photo->HasNoImage());
+    // The picture itself is upright: taller than wide, the sky at its top.
+    {
+      const TdtpBitmapAccess picture = photo->Resource().Bitmap();
+      QVERIFY(picture);
+      QVERIFY2(picture->Height() * PhoneWidth == picture->Width() * PhoneHeight,
+               qPrintable(QString("%1 x %2").arg(picture->Width()).arg(picture->Height())));
+      QVERIFY(IsSky(picture->Pixel(picture->Width() / 4, picture->Height() / 10)));
+      QVERIFY(IsMeadow(picture->Pixel(picture->Width() / 2, picture->Height() * 9 / 10)));
+    }
+    // And so on the screen, once the drop's fade has run.
+    QVERIFY(FadeEnded(FMain.DocumentWidget));
+    const QRect shown = ShownRect(placeholder);
+    const auto upright = [&] {
+      const QImage screen = ShownOnScreen(*FMain.DocumentWidget);
+      return IsSky(screen.pixel(shown.left() + shown.width() / 4, shown.top() + 6)) &&
+             IsMeadow(screen.pixel(shown.center().x(), shown.bottom() - 6));
+    };
+    QTRY_VERIFY(upright());
+    Shot("05-phone-photo");
+  }
+
+  // 6. A file that is no picture, for all it is named .jpg, double-clicked in the strip:
+  // the status bar names it with the reader's reason; nothing is placed or recorded.
+  void aRefusedFileIsNamed() {
+    TdtpDocument& doc = FMain.Document;
+    const int index = StripIndexOf("notes.jpg");
+    QVERIFY(index >= 0);
+    const std::string xml = PageXml(*doc.CurrentPage());
+    const int steps = UndoSteps(doc);
+    DoubleClick(FMain.Library().ImageEnMView1->viewport(), FMain.Library().ImageEnMView1->ItemRect(index).center());
+    QTRY_VERIFY2(FMain.sbMain->PanelText(1).startsWith("notes.jpg: "), qPrintable(FMain.sbMain->PanelText(1)));
+    QVERIFY(FMain.sbMain->PanelText(1).size() > QString("notes.jpg: ").size());
+    QCOMPARE(PageXml(*doc.CurrentPage()), xml);
+    QCOMPARE(UndoSteps(doc), steps);
+    Shot("06-refused");
+  }
+
+  // 7. On the Frames tab, "instant photo" dragged onto the phone photo: it becomes that
+  // photo's frame effect, in one undo step, and the page gains no shape.
+  void aFrameDraggedOntoAPhoto() {
+    TdtpDocument& doc = FMain.Document;
+    ShowLibraryTab("sTabSheet3");
+    int index = -1;
+    QTRY_VERIFY((index = StripIndexOf("instant photo.png")) >= 0);
+    QTRY_VERIFY(FMain.Library().ImageEnMView1->Loaded(index));
+    const std::vector<TdtpShape*> photos = ShapesNamed(*doc.CurrentPage(), "Photo");
+    TdtpShape* phone = photos.at(1);
+    const QRect shown = ShownRect(phone);
+    const int shapes = doc.CurrentPage()->GetShapeCount(), steps = UndoSteps(doc);
+    DragFromStrip(index, CentreOf(phone));
+    auto* chain = dynamic_cast<TdtpEffectShape*>(phone);
+    QVERIFY(chain);
+    QTRY_VERIFY(chain->FindEffectOfClass<TdtpFrameEffect>());
+    QCOMPARE(doc.CurrentPage()->GetShapeCount(), shapes);
+    QCOMPARE(UndoSteps(doc), steps + 1);
+    auto* other = dynamic_cast<TdtpEffectShape*>(photos.at(0));
+    QVERIFY(other && !other->FindEffectOfClass<TdtpFrameEffect>());
+    // The frame's white band where the meadow met the photo's bottom edge.
+    QVERIFY(FadeEnded(FMain.DocumentWidget));
+    QTRY_VERIFY(qGray(ShownOnScreen(*FMain.DocumentWidget).pixel(shown.center().x(), shown.bottom() - 4)) > 200);
+    ClickTheDesk();
+    Shot("07-frame-effect");
+  }
+
+  // 8. A frame and a clipart, each double-clicked on its tab, on top of the page.
   void aFrameAndAClipartDoubleClicked() {
     TdtpDocument& doc = FMain.Document;
     struct {
@@ -499,10 +807,10 @@ private slots:
       QTRY_COMPARE(doc.CurrentPage()->GetShapeCount(), before + 1);
       QCOMPARE(QString::fromStdString(doc.GetShapes(doc.ShapeCount() - 1)->Name()), QString(item.Name));
     }
-    Shot("05-frame-clipart");
+    Shot("08-frame-clipart");
   }
 
-  // 6. Insert > "Add Text Shape", a click on the page, a double-click into the text and
+  // 9. Insert > "Add Text Shape", a click on the page, a double-click into the text and
   // the words typed.
   void aTextTypedIn() {
     TdtpDocument& doc = FMain.Document;
@@ -518,10 +826,59 @@ private slots:
     DoubleClick(FMain.DocumentWidget, QPoint(middle.X, middle.Y) + FMain.DocumentWidget->ClientArea().topLeft());
     QTest::keyClicks(FMain.DocumentWidget, "Happy birthday");
     QCOMPARE(QString::fromStdU16String(text->Text()), QString("Happy birthday"));
-    Shot("06-text");
+    Shot("09-text");
   }
 
-  // 7. The photo chosen on the Layers tab, Efekty > "Shadow": the Effect tab shows the
+  // 10. The text's face chosen on the Shape tab: the box lists the family the test's
+  // fonts install under two foundries once, by its plain name, and the text then draws
+  // in that face, not in the one an unknown name falls back to.
+  void aFontOfTwoFoundries() {
+    if (!QFile::exists(QString::fromStdString(LiberationMonoFile()))) QSKIP("the face installed twice is missing");
+    TdtpDocument& doc = FMain.Document;
+    auto* text = dynamic_cast<TdtpTextShape*>(doc.GetShapes(doc.ShapeCount() - 1));
+    QVERIFY(text && text->Selected());
+    const QString family = TwoFoundryFamily;
+    const QStringList installed = QFontDatabase::families();
+    QVERIFY2(installed.contains(family + " [test]"), qPrintable(installed.filter(family).join(", ")));
+    QComboBox* box = nullptr;
+    for (QComboBox* b : FMain.pcEdit->currentWidget()->findChildren<QComboBox*>("cbbFontName"))
+      if (b->isVisible()) box = b;
+    QVERIFY(box);
+    QStringList listed;
+    for (int i = 0; i < box->count(); ++i) listed << box->itemText(i);
+    QCOMPARE(listed.count(family), 1);
+    QVERIFY2(listed.filter("[").isEmpty(), qPrintable(listed.filter("[").join(", ")));
+
+    const QRect shown = ShownRect(text);
+    const QImage before = ShownOnScreen(*FMain.DocumentWidget).copy(shown);
+    Click(box);
+    QTRY_VERIFY(box->view()->isVisible());
+    QTest::keyClicks(box->view(), "Liberation");
+    QTRY_COMPARE(box->view()->currentIndex().data().toString(), family);
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    QTRY_VERIFY(!box->view()->isVisible());
+    QCOMPARE(QString::fromStdString(text->GetFontName()), family);
+
+    TFaceMatch face, fallback, tagged;
+    QVERIFY(MatchConfiguredFace(family.toStdString(), false, false, false, face));
+    QVERIFY(MatchConfiguredFace("No Such Family", false, false, false, fallback));
+    QVERIFY2(face.File != fallback.File && QString::fromStdString(face.File).contains("LiberationMono"), face.File.c_str());
+    // The name an older list gave it still finds that foundry's copy.
+    QVERIFY(MatchConfiguredFace(family.toStdString() + " [test]", false, false, false, tagged));
+    QCOMPARE(QString::fromStdString(tagged.File), Home("fonts/LiberationMono-Regular.ttf"));
+    // On the screen the words changed their face: many of their pixels differ.
+    const auto changed = [&] {
+      const QImage after = ShownOnScreen(*FMain.DocumentWidget).copy(shown);
+      int differing = 0;
+      for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x) differing += before.pixel(x, y) != after.pixel(x, y);
+      return differing;
+    };
+    QTRY_VERIFY2(changed() > shown.width() * shown.height() / 20, qPrintable(QString::number(changed())));
+    Shot("10-font");
+  }
+
+  // 11. The photo chosen on the Layers tab, Efekty > "Shadow": the Effect tab shows the
   // chain with the shadow's editor. The shadow has no depth slider (its depth is an
   // edit, typed into here); its blur slider is the one dragged, in one undo step.
   void aShadowTunedOnItsEditor() {
@@ -570,7 +927,7 @@ private slots:
     const std::string after = EffectXml(*effect);
     QVERIFY(after != before);
     QTRY_COMPARE(UndoSteps(doc), steps + 1);
-    Shot("07-shadow");
+    Shot("11-shadow");
     // One Undo takes the whole drag back, and Redo brings it again.
     Click(FMain.Edit().ToolButton5);
     QCOMPARE(EffectXml(*effect), before);
@@ -578,7 +935,43 @@ private slots:
     QCOMPARE(EffectXml(*effect), after);
   }
 
-  // 8. Save As, New, and the project opened again from the welcome dialog's picture.
+  // 12. Tools > Build Image Index over the libraries, the photos folder's phone folder
+  // new to it: while the walk reads the phone's pictures, the server shows the dialog
+  // over the disabled window, its bar part filled; at its end the status bar counts
+  // what was indexed.
+  void theIndexBuildShows() {
+    QMenu* tools = FMain.menuBar()->findChild<QMenu*>("mniTools1");
+    QVERIFY(tools);
+    // The dialog the command would make, made first to be watched as it runs.
+    TIndexController& index = FMain.Index();
+    if (!index.frmDatabase) index.frmDatabase = std::make_unique<TfrmDatabase>(index);
+    TfrmDatabase& dialog = *index.frmDatabase;
+    QImage screen;
+    QRect bar;
+    bool disabled = false;
+    dialog.OnProgress = [&] {
+      // From the second picture on, the server shows what the walk's own turns of the
+      // window's loop painted, the last one after the picture before.
+      if (!screen.isNull() || !dialog.isVisible() || dialog.sProgressBar1->value() < 2) return;
+      disabled = !FMain.isEnabled();
+      screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+      bar = QRect(dialog.sProgressBar1->mapToGlobal(QPoint(0, 0)), dialog.sProgressBar1->size());
+    };
+    ChooseFromMenuBar(tools, index.mniBuildIndex);
+    dialog.OnProgress = nullptr;
+    QVERIFY(!screen.isNull());
+    QVERIFY(disabled);
+    QVERIFY(!dialog.isVisible());
+    // Painted, not merely asked for: the bar's filled start unlike its empty end.
+    const int y = bar.center().y();
+    QVERIFY(screen.pixel(bar.left() + bar.width() / 20, y) != screen.pixel(bar.right() - bar.width() / 20, y));
+    // The phone folder, the only folder under a library's folder, with its three files.
+    QCOMPARE(FMain.sbMain->PanelText(1), QString("Build Image Index: 3 pictures in 1 folders indexed"));
+    QVERIFY(FMain.isEnabled());
+    SaveShot(screen, "12-index");
+  }
+
+  // 13. Save As, New, and the project opened again from the welcome dialog's picture.
   void savedAndOpenedAgain() {
     TdtpDocument& doc = FMain.Document;
     // A click on the desk above the page leaves nothing chosen.
@@ -593,6 +986,7 @@ private slots:
     FSaved = Slurp(FProject);
     QVERIFY(!FSaved.isEmpty());
     const std::string xml = PageXml(*doc.CurrentPage());
+    FSavedXml = xml;
     RenderPage(FRendered);
 
     ChooseFromMenuBar(FMain.Project().mniFile1, FMain.Project().acFileNew);
@@ -603,7 +997,7 @@ private slots:
     QCOMPARE(welcome->RecentFiles.value(0), FProject);
     QCOMPARE(welcome->ImageEnMView1->BottomText(0), QString("journey"));
     QTRY_VERIFY(welcome->ImageEnMView1->Loaded(0));
-    Shot("08-reopen");
+    Shot("13-reopen");
     Click(welcome->ImageEnMView1->viewport(), welcome->ImageEnMView1->ItemRect(0).center());
     QTRY_VERIFY(!welcome->isVisible() && FMain.isEnabled());
     QTRY_COMPARE(FMain.windowTitle(), QString("Orvelle [ journey.ort ]"));
@@ -611,13 +1005,65 @@ private slots:
     QTRY_VERIFY2(SameXml(PageXml(*doc.CurrentPage()), xml), qPrintable(FirstXmlDifference(PageXml(*doc.CurrentPage()), xml)));
     TBitmap32 again;
     RenderPage(again);
-    QCOMPARE(Differing(again, FRendered, 0), 0);
+    // The phone photo, turned when it came in, was stored coded anew: JPEG's tolerance
+    // there, every other pixel as it was.
+    const QRect turned = PageRect(*ShapesNamed(*doc.CurrentPage(), "Photo").at(1));
+    QCOMPARE(Differing(again, FRendered, 0, turned, JpegTolerance), 0);
   }
 
-  // 9. File > Export as Image... > 300 DPI as journey.jpg.
+  // 14. The balloon deleted, then File > Open, No to saving the change, and in the
+  // browser "Load from file..." a project cut short on its way: the message names the
+  // file, and the project stays as it was, its change and its undo with it; Undo then
+  // brings the balloon back.
+  void aFailedOpenKeepsTheProject() {
+    TdtpDocument& doc = FMain.Document;
+    const QString damaged = FMain.ProjectsFolder + "/birthday.ort";
+    {
+      QFile file(damaged);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(FSaved.left(FSaved.size() / 2));
+    }
+    ShowEditTab(FMain.tsLayer);
+    TdtpShape* balloon = ShapesNamed(*doc.CurrentPage(), "Clipart").at(0);
+    TLayerComponent* row = nullptr;
+    QTRY_VERIFY((row = LayerRowOf(balloon)) != nullptr);
+    Click(row->CaptionLabel);
+    QTRY_VERIFY(balloon->Selected() && doc.SelectedCount() == 1);
+    const int shapes = doc.ShapeCount();
+    Click(FMain.Edit().ToolButton9);
+    QTRY_COMPARE(doc.ShapeCount(), shapes - 1);
+    QVERIFY(doc.Modified());
+    const std::string changed = PageXml(*doc.CurrentPage());
+    const int steps = UndoSteps(doc);
+    const QString title = FMain.windowTitle();
+
+    QString question, refusal;
+    WithModals([&] { ChooseFromMenuBar(FMain.Project().mniFile1, FMain.Project().acFileOpen); },
+               {[&](QWidget* d) {
+                  question = MessageOf(d);
+                  Answer(d, "No");
+                },
+                [&](QWidget* d) { LoadFromFile(d, damaged); },
+                [&](QWidget* d) { ReadAndConfirm(d, refusal, "14-failed-open"); }});
+    QVERIFY2(question.contains("journey.ort"), qPrintable(question));
+    QVERIFY2(refusal.startsWith("birthday.ort is not an Orvelle project or is damaged ("), qPrintable(refusal));
+    QCOMPARE(FMain.windowTitle(), title);
+    QCOMPARE(FMain.Project().ProjectFileName(), FProject);
+    QVERIFY(doc.Modified());
+    QCOMPARE(UndoSteps(doc), steps);
+    QCOMPARE(PageXml(*doc.CurrentPage()), changed);
+    Click(FMain.Edit().ToolButton5);
+    QTRY_COMPARE(doc.ShapeCount(), shapes);
+    // Once shown again: the caches' resolution is part of the page's XML.
+    QTRY_VERIFY2(SameXml(PageXml(*doc.CurrentPage()), FSavedXml),
+                 qPrintable(FirstXmlDifference(PageXml(*doc.CurrentPage()), FSavedXml)));
+    ClickTheDesk();
+  }
+
+  // 15. File > Export as Image... > 300 DPI as journey.jpg.
   void exportedAt300Dpi() {
     FDialogs.SaveAnswers.push_back(TSaveDialogResult{"journey.jpg", -1});
-    ChooseFromMenuBar(FMain.Project().mniFile1, FMain.Export().mniExportAsImage1, Action(FMain.Export().mniExportAsImage1, "300 DPI"), "09-export");
+    ChooseFromMenuBar(FMain.Project().mniFile1, FMain.Export().mniExportAsImage1, Action(FMain.Export().mniExportAsImage1, "300 DPI"), "15-export");
     const QString file = FMain.DocumentsFolder + "/journey.jpg";
     QVERIFY2(QFile::exists(file), qPrintable(file));
     const QByteArray bytes = Slurp(file);
@@ -633,7 +1079,7 @@ private slots:
     QVERIFY2(off == 0, qPrintable(QString("%1 pixels differ").arg(off)));
   }
 
-  // 10. The print preview, "Print to File (PDF)", Print, all pages, to journey.pdf.
+  // 16. The print preview, "Print to File (PDF)", Print, all pages, to journey.pdf.
   void printedToAPdf() {
     TdtpDocument& doc = FMain.Document;
     const QString pdf = FMain.DocumentsFolder + "/journey.pdf";
@@ -651,8 +1097,7 @@ private slots:
       QTRY_COMPARE(window->labprinter1->text(), QString(PrintToFileName));
       if (window->sDopasuj1->isChecked()) Click(window->sDopasuj1);
       QVERIFY(!window->sDopasuj1->isChecked());
-      QTest::qWait(300);
-      Shot("10-print");
+      Shot("16-print");
       TPrintDialogSettings all;
       all.AllPages = true;
       all.PrintToFile = true;
@@ -693,11 +1138,65 @@ private slots:
     }
   }
 
-  // 11. The window closed: the settings written, the project as it was saved.
+  // 17. "Storage External" ticked on the Settings tab, the holiday photo of the phone
+  // folder dragged onto the page, which keeps its file's name rather than its bytes,
+  // saved as linked.ort; the photo's file then deleted, and the project opened again:
+  // one warning names it, and it shows as an empty place.
+  void aMissingLinkedPhotoIsReported() {
+    TdtpDocument& doc = FMain.Document;
+    ShowEditTab(FMain.tsUser);
+    QCheckBox* storage = FMain.SettingsTab().storage1;
+    QScrollArea* panel = nullptr;
+    for (QWidget* w = storage->parentWidget(); w && !panel; w = w->parentWidget()) panel = qobject_cast<QScrollArea*>(w);
+    QVERIFY(panel);
+    ScrollIntoView(panel, storage);
+    QVERIFY(!storage->isChecked());
+    QStyleOptionButton box;
+    box.initFrom(storage);
+    Click(storage, storage->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &box, storage).center());
+    QVERIFY(storage->isChecked());
+
+    ShowLibraryTab("sTabSheet1");
+    const QString holiday = Home("photos/phone/holiday.jpg");
+    int index = -1;
+    QTRY_VERIFY((index = StripIndexOf("holiday.jpg")) >= 0);
+    QTRY_VERIFY(FMain.Library().ImageEnMView1->Loaded(index));
+    const size_t photos = ShapesNamed(*doc.CurrentPage(), "Photo").size();
+    // Onto the frame's band above the photos, midway between them.
+    const TRect left = ShapesNamed(*doc.CurrentPage(), "Photo").at(0)->GetScreenRect(),
+                right = ShapesNamed(*doc.CurrentPage(), "Photo").at(1)->GetScreenRect();
+    const int pageTop = int(doc.CurrentPage()->LocalToScreen({0, 0}).Y);
+    DragFromStrip(index, {(left.Right + right.Left) / 2, (pageTop + std::min(left.Top, right.Top)) / 2});
+    QTRY_COMPARE(ShapesNamed(*doc.CurrentPage(), "Photo").size(), photos + 1);
+    IImageShape* linked = nullptr;
+    for (TdtpShape* p : ShapesNamed(*doc.CurrentPage(), "Photo"))
+      if (QString::fromStdString(AsImageShape(p)->ImageResource().Filename()) == holiday) linked = AsImageShape(p);
+    QVERIFY(linked && linked->ImageResource().Storage() == TdtpResourceStorage::rsExternal);
+    FDialogs.SaveAnswers.push_back(TSaveDialogResult{"linked.ort", -1});
+    ChooseFromMenuBar(FMain.Project().mniFile1, FMain.Project().acFileSaveAs);
+    QCOMPARE(FMain.windowTitle(), QString("Orvelle [ linked.ort ]"));
+    const QString project = FMain.Project().ProjectFileName();
+    QVERIFY(QFile::remove(holiday));
+
+    QString warning;
+    WithModals([&] { ChooseFromMenuBar(FMain.Project().mniFile1, FMain.Project().acFileOpen); },
+               {[&](QWidget* d) { LoadFromFile(d, project); },
+                [&](QWidget* d) { ReadAndConfirm(d, warning, "17-missing-link"); }});
+    QVERIFY2(warning.contains(holiday) && warning.count(".jpg") == 1, qPrintable(warning));
+    QCOMPARE(FMain.windowTitle(), QString("Orvelle [ linked.ort ]"));
+    QVERIFY(!doc.Modified());
+    int empty = 0;
+    for (TdtpShape* p : ShapesNamed(*doc.CurrentPage(), "Photo"))
+      if (QString::fromStdString(AsImageShape(p)->ImageResource().Filename()) == holiday)
+        empty += AsImageShape(p)->ImageResource().IsEmpty();
+    QCOMPARE(empty, 1);
+  }
+
+  // 18. The window closed: the settings written, the project as it was saved.
   void closedAtTheEnd() {
     const QString settings = FMain.SettingsFileName();
     QFile::remove(settings);
-    ChooseFromMenuBar(FMain.Project().mniFile1, FMain.Project().acExit, "11-exit");
+    ChooseFromMenuBar(FMain.Project().mniFile1, FMain.Project().acExit, "18-exit");
     QTRY_VERIFY(!FMain.isVisible());
     // Among them the photo folder chosen on the photos tab.
     const QByteArray written = Slurp(settings);
@@ -720,6 +1219,7 @@ int main(int argc, char** argv) {
   QFile::setPermissions(home.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   qputenv("XDG_RUNTIME_DIR", (home.path() + "/run").toLocal8Bit());
   for (const char* folder : {"Documents", "Pictures"}) QDir().mkpath(home.path() + "/" + folder);
+  WriteTwoFoundryFonts(home.path());
   // The program sees its own name only: the test's options are Qt Test's.
   int programArgc = 1;
   char* programArgv[] = {argv[0], nullptr};

@@ -32,6 +32,7 @@
 #include "app/print/print_controller.h"
 #include "app/print/print_preview.h"
 #include "app/shell/main_window.h"
+#include "app/io/project_file.h"
 #include "effects/cmyk_effect.h"
 #include "engine/page.h"
 #include "platform/ui/printer_setup.h"
@@ -189,6 +190,16 @@ private:
   std::unique_ptr<TFakePictureDialogs> FDialogs;
 
   QString Home(const QString& name = {}) const { return FHome->path() + "/" + name; }
+  // An RGB printer profile of the output class, made where the program finds profiles;
+  // its file name, empty when it could not be written.
+  QByteArray MakePrinterProfile() const {
+    cmsHPROFILE profile = cmsCreate_sRGBProfile();
+    cmsSetDeviceClass(profile, cmsSigOutputClass);
+    const QByteArray file = Home("data/icc/printer.icc").toLocal8Bit();
+    const bool saved = cmsSaveProfileToFile(profile, file.constData());
+    cmsCloseProfile(profile);
+    return saved ? file : QByteArray();
+  }
 
   // A main window over pages of 100 x 150 mm, each with a black 10 mm square in its top
   // left corner.
@@ -336,16 +347,40 @@ private slots:
     QVERIFY(Run("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+6\\n")));
   }
 
+  // A page not read yet is printed with the same conversion: the run reads it first.
+  void colourManagementReachesPagesNotReadYet() {
+    QVERIFY(!MakePrinterProfile().isEmpty());
+    TScriptedList list({{"Office", 30, 0}});
+    auto main = Start(2);
+    AddMark(*main->Document.GetPages(1), "second", 20, 20, 10);
+    const std::string project = Home("two.ort").toStdString();
+    SaveProjectFile(main->Document, project);
+    LoadProjectFile(main->Document, project);
+    QVERIFY(!main->Document.GetPages(1)->IsLoaded());
+    main->Settings().EnableColorMgmt = true;
+    main->Settings().printerdefault = 0;
+    TfrmPrint window(main->Print());
+    window.show();
+    window.scmykprofil->setCurrentIndex(0);
+    QVERIFY(list.Last);
+    int converted = -1;
+    list.Last->Printer->OnBeginDoc = [&] {
+      TdtpPage* second = main->Document.GetPages(1);
+      auto* shape = second->IsLoaded() && second->GetShapeCount() > 0
+                        ? dynamic_cast<TdtpEffectShape*>(second->GetShapes(second->GetShapeCount() - 1)) : nullptr;
+      converted = shape ? CMYKEffects(*shape) : -1;
+    };
+    FDialogs->PrintAnswers.push_back(Range(1, 2));
+    window.sBitBtn6->click();
+    QCOMPARE(converted, 1);
+  }
+
   // Colour management converts every shape for the run through marked effects: a
   // shape's own CMYK effect is only switched off meanwhile and keeps its XML after a
   // print, a cancelled dialog and a printer failing on sheet 2; "obwdnow" gets none.
   void colourManagementLeavesTheUsersEffects() {
-    // An RGB printer profile of the output class, made here.
-    cmsHPROFILE profile = cmsCreate_sRGBProfile();
-    cmsSetDeviceClass(profile, cmsSigOutputClass);
-    const QByteArray file = Home("data/icc/printer.icc").toLocal8Bit();
-    QVERIFY(cmsSaveProfileToFile(profile, file.constData()));
-    cmsCloseProfile(profile);
+    const QByteArray file = MakePrinterProfile();
+    QVERIFY(!file.isEmpty());
 
     TScriptedList list({{"Office", 30, 0}});
     auto main = Start(2);

@@ -103,6 +103,17 @@ TdtpCropBitmap* AddPhoto(TdtpDocument& doc, int w, int h, float left = 10, float
   return photo;
 }
 
+// Counts the times a widget is shown.
+class TShowCount : public QObject {
+public:
+  explicit TShowCount(QWidget& widget) { widget.installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) ++Count;
+    return false;
+  }
+  int Count = 0;
+};
+
 void AddText(TdtpDocument& doc, const std::u16string& text) {
   auto created = std::make_unique<TdtpTextShape>();
   created->SetDocBounds(20, 60, 80, 20);
@@ -563,31 +574,39 @@ private slots:
   }
 
   // Linked photos whose files are gone are listed in one warning after the open, each
-  // once; with every file there, nothing is said. The link stays a link, so the photo
-  // comes back when its file does.
+  // once; a page read later (when first shown) warns of the ones it adds, once. With
+  // every file there, nothing is said. The link stays a link, so the photo comes back
+  // when its file does.
   void missingLinkedPhotosAreToldOnce() {
     QStringList files;
-    for (const char* name : {"beach.png", "hills.png", "town.png"}) {
+    QDir().mkpath(FHome->path() + "/photos");
+    for (const char* name : {"beach.png", "hills.png", "town.png", "lake.png"}) {
       TBitmap32 picture;
       MakePicture(picture, 40, 30);
       files << FHome->path() + "/photos/" + name;
-      QDir().mkpath(FHome->path() + "/photos");
       EncodeImageFile(picture, ifPng, files.last().toStdString());
     }
     const QString project = FHome->path() + "/linked.ort";
     {
       TdtpDocument doc;
-      for (int i = 0; i < 3; ++i) {
+      // Page 1 links beach, hills and town; page 2 links lake and beach again.
+      const auto link = [&](int file, float left) {
         auto photo = std::make_unique<TdtpCropBitmap>();
-        photo->SetDocBounds(10 + 50 * float(i), 10, 40, 30);
+        photo->SetDocBounds(left, 10, 40, 30);
         photo->Resource().SetStorage(TdtpResourceStorage::rsExternal);
-        QVERIFY(photo->LoadImageFile(files[i].toStdString(), 40, 30, 300));
+        QVERIFY(photo->LoadImageFile(files[file].toStdString(), 40, 30, 300));
         doc.ShapeAdd(std::move(photo));
-      }
+      };
+      for (int i = 0; i < 3; ++i) link(i, 10 + 50 * float(i));
+      doc.SetPageCount(2);
+      doc.SetCurrentPageIndex(1);
+      link(3, 10);
+      link(0, 60);
+      doc.SetCurrentPageIndex(0);
       SaveProjectFile(doc, project.toStdString());
     }
-    const QByteArray beach = Slurp(files[0]), town = Slurp(files[2]);
-    QVERIFY(QFile::remove(files[0]) && QFile::remove(files[2]));
+    const QByteArray beach = Slurp(files[0]), town = Slurp(files[2]), lake = Slurp(files[3]);
+    QVERIFY(QFile::remove(files[0]) && QFile::remove(files[2]) && QFile::remove(files[3]));
     auto main = Start();
     {
       TDialogScript script({kOk});
@@ -595,23 +614,42 @@ private slots:
       QVERIFY(script.Done());
       QCOMPARE(script.Shown.size(), 1);
       const QString said = script.Shown.value(0);
-      QVERIFY2(said.contains(files[0]) && said.contains(files[2]) && !said.contains(files[1]), qPrintable(said));
+      QVERIFY2(said.contains(files[0]) && said.contains(files[2]) && !said.contains(files[1]) &&
+                   !said.contains(files[3]),
+               qPrintable(said));
+    }
+    {
+      TDialogScript script({kOk});
+      main->Document.SetCurrentPageIndex(1);
+      QTRY_VERIFY(script.Done());
+      const QString said = script.Shown.value(0);
+      QVERIFY2(said.contains(files[3]) && !said.contains(files[0]), qPrintable(said));
+      main->Document.SetCurrentPageIndex(0);
+      main->Document.SetCurrentPageIndex(1);
+      QCoreApplication::processEvents();
+      QCOMPARE(script.Shown.size(), 1);
     }
     // Saved with the files gone and Storage External off, the links stay.
     main->Document.SetModified(true);
     main->Project().acFileSaveExecute();
     Spit(files[0], beach);
     Spit(files[2], town);
+    Spit(files[3], lake);
     {
       TDialogScript script({kOk});
       main->Project().OpenProjectFile(project);
+      main->Document.SetCurrentPageIndex(1);
+      QCoreApplication::processEvents();
       QVERIFY(!script.Done());
       QVERIFY(script.Shown.isEmpty());
     }
-    QCOMPARE(ShapeCount(main->Document), 3);
-    for (int i = 0; i < 3; ++i) {
-      auto* photo = dynamic_cast<TdtpCropBitmap*>(main->Document.GetShapes(i));
-      QVERIFY(photo && !photo->HasNoImage());
+    for (int page = 0; page < 2; ++page) {
+      main->Document.SetCurrentPageIndex(page);
+      QCOMPARE(ShapeCount(main->Document), page == 0 ? 3 : 2);
+      for (int i = 0; i < ShapeCount(main->Document); ++i) {
+        auto* photo = dynamic_cast<TdtpCropBitmap*>(main->Document.GetShapes(i));
+        QVERIFY(photo && !photo->HasNoImage());
+      }
     }
     QVERIFY(main->close());
   }
@@ -646,9 +684,11 @@ private slots:
 
   // An open and a save of a project of several pages move the gauge through the pages
   // and put the window away; the open reads only the first page; a card of one page
-  // opens without it.
+  // opens without the window, a page of many shapes with it.
   void openAndSaveShowTheirProgress() {
-    const QString several = FHome->path() + "/several.ort", card = FHome->path() + "/card.ort";
+    const QString several = FHome->path() + "/several.ort", card = FHome->path() + "/card.ort",
+                  crowded = FHome->path() + "/crowded.ort";
+    const int kCrowded = TProjectCommands::ShapesBeforeProgress + 20;
     {
       TdtpDocument doc;
       doc.SetPageCount(4);
@@ -660,6 +700,9 @@ private slots:
       TdtpDocument one;
       AddText(one, u"one page");
       SaveProjectFile(one, card.toStdString());
+      TdtpDocument many;
+      for (int i = 0; i < kCrowded; ++i) AddText(many, u"one of many");
+      SaveProjectFile(many, crowded.toStdString());
     }
     auto main = Start();
     TfrmProgress& window = main->Project().frmProgress();
@@ -690,15 +733,17 @@ private slots:
     QVERIFY(!window.isVisible());
     QVERIFY(!main->Document.GetPages(2)->IsLoaded());  // the save copied it as stored
 
-    // One page reports no load progress (its shapes are counted as they are made, as
-    // for any one-page document, under "Creating...").
-    QStringList captions;
-    connect(window.sg12, &QProgressBar::valueChanged, this, [&] {
-      if (window.isVisible()) captions << window.sLabel1->text();
-    });
+    // A card of one page opens without the window; a page of many shapes brings it up
+    // once it has passed a few of them, and puts it away at the end.
+    TShowCount shown(window);
     main->Project().OpenProjectFile(card);
     QCOMPARE(ShapeCount(main->Document), 1);
-    QVERIFY2(!captions.contains("Loading..."), qPrintable(captions.join(", ")));
+    QCOMPARE(shown.Count, 0);
+    values.clear();
+    main->Project().OpenProjectFile(crowded);
+    QCOMPARE(ShapeCount(main->Document), kCrowded);
+    QCOMPARE(shown.Count, 1);
+    QVERIFY2(distinct() >= 2, qPrintable(QString("gauge values while opening one page: %1").arg(values.size())));
     QVERIFY(!window.isVisible());
     QVERIFY(main->close());
   }

@@ -441,5 +441,41 @@ TEST_F(DocumentFiling, PagesAreReadWhenShownAndHandedToTheHook) {
   EXPECT_NE(ErrorOf([&] { past.LoadFromFile(file, int64_t(before.size() + after.size()) + 1, bytes.Size()); }), "");
 }
 
+// The page tabs show every page's name before the page is read: it comes from the start
+// of the page's stream, and reading it changes nothing that a save would write.
+TEST_F(DocumentFiling, PagesNotReadYetKnowTheirStoredNames) {
+  test::TempDir dir;
+  const std::string file = dir.File("named.ort");
+  {
+    TdtpDocument doc;
+    doc.SetPageCount(3);
+    doc.GetPages(0)->SetName("Front");
+    doc.GetPages(1)->SetName("Inside & <out>");
+    doc.SaveToFile(file);
+  }
+  TdtpDocument doc;
+  doc.LoadFromFile(file);
+  ASSERT_EQ(doc.PageCount(), 3);
+  EXPECT_FALSE(doc.GetPages(1)->IsLoaded());
+  EXPECT_EQ(doc.GetPages(1)->GetName(), "Inside & <out>");
+  EXPECT_EQ(doc.GetPages(2)->GetName(), "3");
+  EXPECT_FALSE(doc.GetPages(1)->Modified());
+  EXPECT_FALSE(doc.Modified());
+  EXPECT_EQ(doc.UndoCount(), 0);
+  doc.SetCurrentPageIndex(1);
+  EXPECT_EQ(doc.GetPages(1)->GetName(), "Inside & <out>");
+}
+
+TEST(ChildTextInHead, ReadsAWholeChildFromAHeadCutAnywhere) {
+  const std::string text = "<?xml version=\"1.0\"?>\r\n<PageK Index=\"2\">\r\n  <A>1</A>\r\n  <Name>Back &amp; more</Name>\r\n  <B>2</B>\r\n</PageK>";
+  const size_t nameEnd = text.find("</Name>") + 7;
+  EXPECT_EQ(ChildTextInHead(text, "Name"), "Back & more");
+  EXPECT_EQ(ChildTextInHead(text.substr(0, nameEnd + 8), "Name"), "Back & more");
+  for (size_t cut : {size_t(0), size_t(10), text.find("<Name>") + 8, nameEnd - 2, nameEnd})
+    EXPECT_EQ(ChildTextInHead(text.substr(0, cut), "Name"), std::nullopt) << cut;
+  EXPECT_EQ(ChildTextInHead("<PageK><Shape><Name>inner</Name><X/></Shape>", "Name"), std::nullopt);
+  EXPECT_EQ(ChildTextInHead("not xml at all", "Name"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace orv

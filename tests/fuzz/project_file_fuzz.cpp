@@ -1,5 +1,7 @@
-// Any bytes as a ".ort" project file: read in whichever of its forms they look like,
-// with the inflation capped far below the program's cap so that a bomb ends quickly.
+// Any bytes as a ".ort" project file: checked as the window checks a file before it
+// opens it, then read in whichever of its forms they look like, with the inflation
+// capped far below the program's cap so that a bomb ends quickly. A file the reader
+// takes is one the check took.
 // The document is prepared as the window prepares it (pages then read when first
 // viewed, the pictures' rule applied to each), saved to a second file with its unread
 // pages copied from the first, then every page read once. The outcome is a document or
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/io/project_check.h"
 #include "app/io/project_file.h"
 #include "engine/document.h"
 #include "engine/page.h"
@@ -34,6 +37,11 @@ void FuzzProjectFile(const uint8_t* data, size_t size) {
   } removeSaved;
   ::unlink(saved.c_str());
 
+  bool checked = false;
+  Try([&] {
+    CheckProjectFile(file);
+    checked = true;
+  });
   TdtpDocument doc;
   bool loaded = false;
   Try([&] {
@@ -41,13 +49,14 @@ void FuzzProjectFile(const uint8_t* data, size_t size) {
     loaded = true;
   });
   if (doc.UpdateCount() != 0) std::abort();
+  if (loaded && !checked) std::abort();
   if (!loaded) {
     if (doc.PageCount() != 0) std::abort();
     return;
   }
   bool wrote = false;
   Try([&] {
-    PrepareLoadedDocument(doc, {size % 2 == 1, u"Place image here"});
+    PrepareLoadedDocument(doc, {size % 2 == 1, u"Place image here", {}});
     SaveProjectFile(doc, saved);
     wrote = true;
   });

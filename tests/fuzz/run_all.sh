@@ -11,7 +11,9 @@
 # (down to 5 s each, then it grows). Their seeds are replayed in every test suite
 # already, so these seconds go to new inputs only; a long hunt gives SECONDS_EACH.
 # ORVELLE_FUZZ_TIMEOUT sets libFuzzer's limit on one input (20 s): every seed passes
-# within 10 s under ASan with four programs at once.
+# within 10 s under ASan with four programs at once. ORVELLE_FUZZ_SEED_TIMES=1 first runs
+# each program over its seeds one file at a time, under the same limits, and names its
+# slowest seed: libFuzzer's own pass over the corpus times no input on its own.
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 jobs=${ORVELLE_FUZZ_JOBS:-$(nproc)}
@@ -34,12 +36,31 @@ else
 fi
 echo "fuzz: ${#names[@]} programs, ${seconds}s each, $jobs at a time"
 
+limits=(-rss_limit_mb=2048 -timeout="${ORVELLE_FUZZ_TIMEOUT:-20}")
+
+# The seeds one by one: "slowest seed NAME N ms" into $dir/slowest, or the log into
+# $dir/log and a failure into $dir/rc.
+time_seeds() {
+  local name=$1 dir="$work/$1" seeds
+  seeds=$(cd "$dir" && find corpus -type f | sort)
+  [ -n "$seeds" ] || return 0
+  # shellcheck disable=SC2086 # seed names are ours, without blanks
+  if ! ( cd "$dir" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 "$build/tests/fuzz/$name" \
+      "${limits[@]}" -artifact_prefix="$dir/artifacts/" $seeds >"$dir/log" 2>&1 ); then
+    echo 1 >"$dir/rc"
+    return 1
+  fi
+  awk '$1 == "Executed" && $4 + 0 >= max { max = $4 + 0; seed = $2 }
+       END { sub(/^corpus\//, "", seed); printf "slowest seed %s %d ms", seed, max }' "$dir/log" >"$dir/slowest"
+}
+
 fuzz_one() {
   local name=$1 dir="$work/$1"
   mkdir -p "$dir/corpus" "$dir/artifacts"
   [ -d "$here/corpus/$name" ] && cp -r "$here/corpus/$name/." "$dir/corpus/"
+  if [ "${ORVELLE_FUZZ_SEED_TIMES:-0}" = 1 ]; then time_seeds "$name" || return 0; fi
   ( cd "$dir" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 "$build/tests/fuzz/$name" \
-      -max_total_time="$seconds" -rss_limit_mb=2048 -timeout="${ORVELLE_FUZZ_TIMEOUT:-20}" -print_final_stats=1 \
+      -max_total_time="$seconds" "${limits[@]}" -print_final_stats=1 \
       -artifact_prefix="$dir/artifacts/" corpus >"$dir/log" 2>&1 )
   echo $? >"$dir/rc"
 }
@@ -53,7 +74,8 @@ wait
 failed=0
 for name in "${names[@]}"; do
   if [ "$(cat "$work/$name/rc" 2>/dev/null)" = 0 ]; then
-    echo "fuzz: $name ran ${seconds}s clean ($(grep -o 'stat::number_of_executed_units: [0-9]*' "$work/$name/log" | tail -1))"
+    echo "fuzz: $name ran ${seconds}s clean ($(grep -o 'stat::number_of_executed_units: [0-9]*' "$work/$name/log" | tail -1)$(
+      [ -s "$work/$name/slowest" ] && echo "; $(cat "$work/$name/slowest")"))"
   else
     echo "fuzz: $name FAILED"; tail -n 60 "$work/$name/log"; failed=1
   fi

@@ -51,8 +51,8 @@ inline void MouseAt(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton bu
 // TColor ($00BBGGRR) as the RRGGBB a person reads.
 inline QString Hex(TColor c) { return TsColorDialogFormEx::TColorToHex(c); }
 
-// Whether "FFFFFF" in the edit's font fits the room the style leaves for text, less the
-// line edit's own side margins.
+// Whether six of any hex digit in the edit's font fit the room the style leaves for
+// text, less the line edit's own side margins.
 inline bool SixDigitsFit(const QLineEdit& edit) {
   QStyleOptionFrame option;
   option.initFrom(&edit);
@@ -60,7 +60,9 @@ inline bool SixDigitsFit(const QLineEdit& edit) {
   option.lineWidth = edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit);
   const QRect contents = edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit) -
                          edit.textMargins();
-  return contents.width() - 2 * 2 >= edit.fontMetrics().horizontalAdvance("FFFFFF");
+  for (const QChar digit : QStringLiteral("0123456789ABCDEF"))
+    if (contents.width() - 2 * 2 < edit.fontMetrics().horizontalAdvance(QString(6, digit))) return false;
+  return true;
 }
 
 // A program folder whose "palettes" holds the files given (name without ".pal", bytes).

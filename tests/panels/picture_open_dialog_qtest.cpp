@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -87,19 +89,32 @@ private slots:
       files << folder.path() + "/" + name;
       EncodeImageFile(picture, ifPng, files.back().toStdString());
     }
+    // The names are typed into the dialog's name field: selectFile leaves that field alone
+    // while it has the focus, which the dialog may or may not have got by then. Anything
+    // else that shows is named and closed.
     bool multiple = false;
-    TDialogWatch watch([&](QWidget* shown) {
+    QStringList others;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      QWidget* shown = QApplication::activeModalWidget();
+      if (!shown) return;
       auto* dialog = qobject_cast<TOpenImageEnDialog*>(shown);
       if (!dialog) {
+        others << shown->windowTitle() + ": " + (qobject_cast<QMessageBox*>(shown) ? qobject_cast<QMessageBox*>(shown)->text() : QString());
         shown->close();
         return;
       }
       multiple = dialog->fileMode() == QFileDialog::ExistingFiles;
-      dialog->selectFile("\"one.png\" \"two.png\"");
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      if (!name) return;
+      name->setText("\"one.png\" \"two.png\"");
       QMetaObject::invokeMethod(dialog, "accept");
     });
+    answer.start(50);
     TQtPictureOpenDialog dialog;
     const std::vector<std::string> chosen = dialog.ExecuteMultiple(folder.path().toStdString());
+    answer.stop();
+    QVERIFY2(others.isEmpty(), qPrintable(others.join("\n")));
     QVERIFY(multiple);
     QStringList got;
     for (const std::string& f : chosen) got << QString::fromStdString(f);

@@ -114,6 +114,13 @@ std::vector<uint8_t> Container(const std::vector<std::pair<std::string, std::vec
   return Bytes(out);
 }
 
+// The document's container of a project file, opened where it lies in the file.
+void OpenDocumentOf(TsdStorage& inner, const std::string& file) {
+  const TProjectLayout layout = ProjectLayoutOf(file);
+  ASSERT_EQ(layout.Form, TProjectForm::pfContained) << file;
+  inner.OpenFile(file, layout.Place.Offset, layout.Place.Size);
+}
+
 void ExpectCard(TdtpDocument& doc, const std::string& what) {
   ASSERT_EQ(doc.PageCount(), 2) << what;
   TdtpPage* inside = doc.GetPages(1);
@@ -188,17 +195,20 @@ TEST_F(ProjectFile, ReadsEveryForm) {
   TBitmap32 small;
   test::MakeSmoothPicture(small, 30, 20);
   const std::vector<uint8_t> thumb = JpegOf(small);
-  struct Case { const char* what; std::vector<uint8_t> bytes; } cases[] = {
-    {"zlib pageor", Container({{"thumb", thumb}, {"pageor", Zlib(doc)}})},
-    {"pageornew", Container({{"thumb", thumb}, {"pageornew", doc}})},
-    {"bare container", doc},
-    {"whole-file zlib", Zlib(doc)},
-    {"names in other cases", Container({{"THUMB", thumb}, {"PageOrNew", doc}})},
-    {"PAGEOR", Container({{"PAGEOR", Zlib(doc)}})},
+  using F = TProjectForm;
+  struct Case { const char* what; std::vector<uint8_t> bytes; TProjectForm form; } cases[] = {
+    {"zlib pageor", Container({{"thumb", thumb}, {"pageor", Zlib(doc)}}), F::pfContainedZlib},
+    {"pageornew", Container({{"thumb", thumb}, {"pageornew", doc}}), F::pfContained},
+    {"bare container", doc, F::pfBare},
+    {"whole-file zlib", Zlib(doc), F::pfZlib},
+    {"names in other cases", Container({{"THUMB", thumb}, {"PageOrNew", doc}}), F::pfContained},
+    {"PAGEOR", Container({{"PAGEOR", Zlib(doc)}}), F::pfContainedZlib},
+    {"both, the packed one first", Container({{"pageornew", {'n', 'o'}}, {"pageor", Zlib(doc)}}), F::pfContainedZlib},
   };
   for (const auto& c : cases) {
     const std::string file = dir.File("old.ort");
     test::WriteFile(file, c.bytes);
+    EXPECT_EQ(ProjectLayoutOf(file).Form, c.form) << c.what;
     TdtpDocument loaded;
     ASSERT_EQ(ErrorOf([&] { LoadProjectFile(loaded, file); }), "") << c.what;
     ExpectCard(loaded, c.what);
@@ -322,7 +332,7 @@ TEST_F(ProjectFile, PrepareLoadedDocumentSetsTheDocumentUp) {
   TdtpCropBitmap* full = AddPhoto(doc, JpegOf(picture), "Full");
   doc.SetModified(true);
 
-  PrepareLoadedDocument(doc, {false, u"Put a photo here"});
+  PrepareLoadedDocument(doc, {false, u"Put a photo here", {}});
   EXPECT_EQ(doc.RenderDpm(), 11.811024f);
   EXPECT_EQ(doc.ThumbnailWidth(), 160);
   EXPECT_EQ(doc.ThumbnailHeight(), 110);
@@ -510,12 +520,12 @@ std::vector<std::string> DocumentState(TdtpDocument& doc) {
 void OpenEagerly(TdtpDocument& doc, const std::string& file, bool external) {
   LoadProjectFile(doc, file);
   for (int i = 0; i < doc.PageCount(); ++i) doc.GetPages(i)->CheckLoaded();
-  PrepareLoadedDocument(doc, {external, u"Put a photo here"});
+  PrepareLoadedDocument(doc, {external, u"Put a photo here", {}});
 }
 
 void OpenLazily(TdtpDocument& doc, const std::string& file, bool external) {
   LoadProjectFile(doc, file);
-  PrepareLoadedDocument(doc, {external, u"Put a photo here"});
+  PrepareLoadedDocument(doc, {external, u"Put a photo here", {}});
 }
 
 TEST_F(ProjectFile, PagesReadWhenViewedEqualPagesReadAtTheOpen) {
@@ -557,11 +567,8 @@ TEST_F(ProjectFile, PagesReadWhenViewedEqualPagesReadAtTheOpen) {
 TEST_F(ProjectFile, APageNeverViewedSurvivesAResaveUntouched) {
   const TMixedProject project = WriteMixedProject(dir, "resave.ort");
   auto streamsOf = [](const std::string& file) {
-    TsdStorage outer;
-    outer.OpenFile(file);
-    const auto place = outer.SourcePlace(ProjectDocumentStream);
     TsdStorage inner;
-    inner.OpenFile(file, place->Offset, place->Size);
+    OpenDocumentOf(inner, file);
     std::map<std::string, std::vector<uint8_t>> streams;
     for (int i = 0; i < inner.StreamCount(); ++i) {
       TMemoryStream bytes;
@@ -599,6 +606,85 @@ TEST_F(ProjectFile, APageNeverViewedSurvivesAResaveUntouched) {
   TdtpDocument back;
   OpenEagerly(back, project.File, false);
   EXPECT_EQ(back.PageCount(), 4);
+}
+
+// A resave copies the preview while page 1 is stored as it was and the settings the
+// preview shows are those it was drawn with, and draws it anew otherwise. A document
+// that is current still holds the preview the last save wrote.
+TEST_F(ProjectFile, AResaveCopiesThePreviewWhilePageOneIsAsStored) {
+  TBitmap32 picture;
+  test::MakePhotoLike(picture, 60, 40, 9);
+  const std::vector<uint8_t> jpeg = JpegOf(picture, 80);
+  const std::string original = dir.File("original.ort");
+  {
+    // Set up as an opened project is, so that the open changes no setting.
+    TdtpDocument doc;
+    doc.SetStoreThumbnails(true);
+    doc.SetThumbnailWidth(160);
+    doc.SetThumbnailHeight(110);
+    doc.SetRenderDPI(300);
+    FillWithPhotos(doc, 3, jpeg);
+    SaveProjectFile(doc, original);
+  }
+  auto thumbOf = [](const std::string& file) {
+    TsdStorage outer;
+    outer.OpenFile(file);
+    TMemoryStream thumb;
+    outer.ReadStream(ProjectThumbStream, thumb);
+    return thumb.Bytes();
+  };
+  auto movePhoto = [](TdtpDocument& doc, int page) {
+    doc.SetCurrentPageIndex(page);
+    doc.CurrentPage()->GetShapes(0)->MoveTo(100, 120);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(TdtpDocument&)> change;
+    bool copied;
+  } cases[] = {
+      {"a photo moved on page 3", [&](TdtpDocument& doc) { movePhoto(doc, 2); }, true},
+      {"nothing but the zoom", [](TdtpDocument& doc) { doc.SetZoomPercent(37); }, true},
+      {"a photo moved on page 1", [&](TdtpDocument& doc) { movePhoto(doc, 0); }, false},
+      // Page 2's stream, unchanged, now under page 1's name.
+      {"page 1 deleted", [](TdtpDocument& doc) { doc.PageDelete(0); }, false},
+      {"the default page's colour", [](TdtpDocument& doc) { doc.SetDefaultPageColor(0x3060C0); }, false},
+      {"every page written", [](TdtpDocument& doc) { doc.ForceFullSave(); }, false},
+  };
+  for (const Case& c : cases) {
+    const std::string file = dir.File("resaved.ort");
+    fs::copy_file(original, file, fs::copy_options::overwrite_existing);
+    const std::vector<uint8_t> before = thumbOf(file);
+    TdtpDocument doc;
+    OpenLazily(doc, file, false);
+    c.change(doc);
+    ApplyPictureStorage(doc, false);
+    const int64_t drawn = ProjectPreviewsRendered();
+    SaveProjectFile(doc, file);
+    EXPECT_EQ(ProjectPreviewsRendered() - drawn, c.copied ? 0 : 1) << c.what;
+    const std::vector<uint8_t> after = thumbOf(file);
+    if (c.copied) {
+      EXPECT_EQ(after, before) << c.what;
+    }
+    TdtpDocument back;
+    OpenEagerly(back, file, false);
+    EXPECT_EQ(back.PageCount(), doc.PageCount()) << c.what;
+  }
+
+  // Drawn anew for page 1's change, then copied from the file that save wrote.
+  TdtpDocument doc;
+  const std::string file = dir.File("twice.ort");
+  fs::copy_file(original, file);
+  OpenLazily(doc, file, false);
+  movePhoto(doc, 0);
+  SaveProjectFile(doc, file);
+  doc.SetModified(false);
+  const std::vector<uint8_t> redrawn = thumbOf(file);
+  EXPECT_NE(redrawn, thumbOf(original)) << "the moved photo is not in the preview";
+  movePhoto(doc, 2);
+  const int64_t drawn = ProjectPreviewsRendered();
+  SaveProjectFile(doc, file);
+  EXPECT_EQ(ProjectPreviewsRendered(), drawn);
+  EXPECT_EQ(thumbOf(file), redrawn);
 }
 
 // With the setting switched between the open and the save, an unread page whose
@@ -648,7 +734,8 @@ private:
 };
 
 // The open reads the two indexes, the settings, the thumbnails and the first page, and
-// nothing of the other pages; it makes no temporary file, nor does viewing a page.
+// of the other pages only their first bytes (for their names); it makes no temporary
+// file, nor does viewing a page.
 TEST_F(ProjectFile, TheOpenReadsOnlyTheIndexesAndTheFirstPage) {
   const std::string file = dir.File("open.ort");
   {
@@ -663,12 +750,11 @@ TEST_F(ProjectFile, TheOpenReadsOnlyTheIndexesAndTheFirstPage) {
   }
   int64_t expected = 0;
   {
-    TsdStorage outer;
-    outer.OpenFile(file);
-    const auto place = outer.SourcePlace(ProjectDocumentStream);
     TsdStorage inner;
-    inner.OpenFile(file, place->Offset, place->Size);
-    expected = place->Offset + 2000;  // the outer index and the preview, the inner index
+    OpenDocumentOf(inner, file);
+    // The outer index and the preview, the inner index, and two pages' first 4 KiB read
+    // in buffers of up to 8 KiB.
+    expected = ProjectLayoutOf(file).Place.Offset + 2000 + 2 * 8192;
     for (const char* name : {"Index.xml", "Page0001.xml", "Thumb0001.bmp", "Thumb0002.bmp", "Thumb0003.bmp"})
       expected += inner.StreamSize(name);
     ASSERT_GT(inner.StreamSize("Page0002.xml"), 100000);

@@ -561,6 +561,52 @@ TEST(StorageWindow, AContainerInsideAFileOpensWhereItLies) {
   }
 }
 
+// A storage kept inside another reads the container around it, and any of its bytes,
+// through its own descriptor: after another file took the name they are still the
+// ones its streams come from. Outside the file, or without one, nothing is read.
+TEST(StorageWindow, TheFileAroundIsReadThroughTheStoragesDescriptor) {
+  test::TempDir dir;
+  const std::string name = dir.File("outer.stor");
+  const std::vector<uint8_t> innerBytes = HandMadeStor();
+  int64_t innerOffset = 0;
+  {
+    TsdStorage outer;
+    Put(outer, "before", "abc");
+    TStringStream inner(std::string(innerBytes.begin(), innerBytes.end()));
+    outer.WriteStream("inner", inner);
+    outer.SaveToFile(name);
+    outer.OpenFile(name);
+    innerOffset = outer.SourcePlace("inner")->Offset;
+  }
+  TsdStorage s;
+  s.OpenFile(name, innerOffset, int64_t(innerBytes.size()));
+  TsdStorage other;
+  Put(other, "before", "xyz");
+  other.SaveToFile(name);  // written beside and renamed over: a new file under the name
+
+  const std::vector<TsdIndexItem> around = s.ReadSourceIndex(0, -1);
+  ASSERT_EQ(around.size(), 2u);
+  EXPECT_EQ(around[0].Name, "before");
+  EXPECT_EQ(around[1].Name, "inner");
+  EXPECT_EQ(around[1].Offset, innerOffset);
+  char before[3];
+  s.ReadSourceFile(around[0].Offset, before, 3);
+  EXPECT_EQ(std::string(before, 3), "abc");
+  const std::vector<TsdIndexItem> own = s.ReadSourceIndex(innerOffset, int64_t(innerBytes.size()));
+  ASSERT_EQ(own.size(), 2u);
+  EXPECT_EQ(innerOffset + own[1].Offset, s.SourcePlace("Thumb0001.bmp")->Offset);
+
+  const int64_t length = innerOffset + int64_t(innerBytes.size());
+  EXPECT_EQ(test::ErrorOf([&] { s.ReadSourceFile(length - 2, before, 3); }), "Stream read error");
+  EXPECT_EQ(test::ErrorOf([&] { s.ReadSourceIndex(length, 1); }),
+            "Storage file is damaged (its index points outside the file)");
+  EXPECT_EQ(test::ErrorOf([&] { s.ReadSourceIndex(around[0].Offset, 3); }), "File is not a storage file");
+  TsdStorage memory;
+  Put(memory, "a", "1");
+  EXPECT_TRUE(memory.ReadSourceIndex(0, -1).empty());
+  EXPECT_EQ(test::ErrorOf([&] { memory.ReadSourceFile(0, before, 1); }), "Stream read error");
+}
+
 // A stream written by a writer of unknown length goes into the working store as it
 // comes (a memory store into its temporary file on the way), replaces the old one only
 // when complete, and a failed writer leaves the old one; the saved size is told
