@@ -1,15 +1,17 @@
-// A per-pixel colour pass (brightness and contrast through a byte table, alpha kept) on
-// a 24-megapixel picture with 1, 2 and the most row workers (8, or fewer allowed
-// processors); beside it the floor of such a pass, a plain read-modify-write of as many
-// bytes on as many threads (bandwidth_floor.h, the same floor colour_effects_bench runs).
+// The per-pixel colour pass (brightness and contrast through the channel tables, alpha
+// kept) on a 24-megapixel picture with 1, 2 and the most row workers (8, or fewer
+// allowed processors); beside it the floor of such a pass, a plain read-modify-write of
+// as many bytes on as many threads (bandwidth_floor.h, the same floor colour_effects_bench
+// runs).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "platform/gfx/bitmap32.h"
 #include "bench/bandwidth_floor.h"
+#include "platform/gfx/bitmap32.h"
+#include "platform/gfx/channel_tables.h"
 #include "platform/gfx/row_workers.h"
 
 namespace {
@@ -21,20 +23,16 @@ void Fill(orv::TBitmap32& b) {
     for (int x = 0; x < Width; ++x) b.SetPixel(x, y, 0xFF000000u | uint32_t(x * 7 + y * 13) * 0x010203u);
 }
 
+// The program's own table pass (the one the colour effects and the adjustments run),
+// with the table of a brightness and contrast change.
 void BrightnessContrast(orv::TBitmap32& b, float brightness, float contrast) {
-  uint8_t table[256];
+  orv::TChannelTable table;
   for (int v = 0; v < 256; ++v) {
     const float f = (float(v) / 255.0f - 0.5f) * contrast + 0.5f + brightness;
-    table[v] = static_cast<uint8_t>(std::clamp(std::nearbyint(f * 255.0f), 0.0f, 255.0f));
+    table[size_t(v)] = static_cast<uint8_t>(std::clamp(std::nearbyint(f * 255.0f), 0.0f, 255.0f));
   }
-  orv::ParallelRows(0, b.Height(), [&](int32_t y) {
-    orv::TColor32* p = b.ScanLine(y);
-    for (int32_t x = 0, w = b.Width(); x < w; ++x) {
-      const orv::TColor32 c = p[x];
-      p[x] = (c & 0xFF000000) | orv::TColor32(table[(c >> 16) & 0xFF]) << 16 |
-             orv::TColor32(table[(c >> 8) & 0xFF]) << 8 | table[c & 0xFF];
-    }
-  });
+  const orv::TChannelTables tables(table, table, table);
+  orv::ParallelRows(0, b.Height(), [&](int32_t y) { tables.ApplyToRow(b.ScanLine(y), b.Width()); });
 }
 
 void BM_ColourPass(benchmark::State& state) {

@@ -151,7 +151,10 @@ void TdtpShape::RenderCached(TBitmap32& bitmap, const TFloatRect& rect, TDeviceC
       cache->SetDrawMode(dmBlend);
       cache->SetCombineMode(cmMerge);
     }
-    cache->SetSize(PixelCount(ml + mr), PixelCount(mt + mb));
+    // An output's own caches go with the output: their pixels come from the scratch
+    // arena, faulted in by an earlier output. Every pixel is cleared below.
+    if (cacheSlot != &FCache) cache->SetSizeScratch(PixelCount(ml + mr), PixelCount(mt + mb));
+    else cache->SetSize(PixelCount(ml + mr), PixelCount(mt + mb));
     const int64_t held = int64_t(cache->Width()) * cache->Height() * 4;
     const bool outermost = tCacheBytesHeld == 0;
     if (outermost) tOutermostCacheBytes = held;

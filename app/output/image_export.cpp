@@ -7,10 +7,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 
 #include "app/io/postscript_writer.h"
 #include "engine/page.h"
 #include "platform/gfx/blend.h"
+#include "platform/gfx/row_workers.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/stream.h"
@@ -66,8 +68,12 @@ QString ExportProposedName(const QString& projectFileName) {
 }
 
 void RenderPageOpaque(TdtpPage& page, TBitmap32& bitmap, int32_t width, int32_t height) {
-  bitmap.SetSize(width, height);
-  bitmap.Clear(Color32(255, 255, 255));
+  // A page at print resolution is a few hundred megabytes: from the scratch arena, whose
+  // blocks an earlier export has already faulted in, and cleared on the row workers.
+  bitmap.SetSizeScratch(width, height);
+  ForRows(bitmap.Height(), bitmap.PixelCount(),
+          [&bitmap](int32_t y) { std::fill_n(bitmap.ScanLine(y), bitmap.Width(), Color32(255, 255, 255)); });
+  bitmap.Changed();
   TCanvas canvas(bitmap);
   // dpm 0 fits the page into the bitmap; every shape cached at another resolution is
   // drawn afresh at the export's.

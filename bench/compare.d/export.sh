@@ -11,6 +11,13 @@
 #                       1240 x 1754, JPEG at quality 95, decoded back; against
 #                       `vips resize --kernel linear`, `vips jpegsave --Q 95` and
 #                       `vips jpegload` of the same sizes, one after another through files
+# and the whole export of a page against its floor, both in export_bench:
+#   export_600_10_photos  an A4 page of ten photos of 6 to 24 megapixels, each with a
+#                       shadow, a frame and a vignette or a blur, decoded from their bytes,
+#                       drawn and written as JPEG q100 at 600 dpi on the row workers;
+#                       against decoding the same photos once with TurboJPEG at the size
+#                       ours takes them on as many threads, plus TurboJPEG compressing the
+#                       page (4:4:4, q100) and writing it. The effects are ours to pay.
 # The peer's times are vips's own evaluation times: its start-up is left out, and its
 # loading is the mapping of a .v file in a memory folder, which costs next to nothing
 # (subtracting a `vips copy` of the page to /dev/null would take away more than that,
@@ -35,7 +42,7 @@ size=$(vipsheader -f width "$work/half.v")x$(vipsheader -f height "$work/half.v"
 [ "$size" = "1240x1754" ] || fail "vips made $size"
 vips jpegsave "$work/half.v" "$work/half.jpg" --Q 95
 
-res=$(gbench "$bench")
+res=$(gbench "$bench" --benchmark_filter='^BM_(ExportJpegA4At600|ExportPngA4At300|WebPreview)/')
 
 jpeg=$(vips_ms 1 jpegsave "$work/a4_600.v" "$work/out.jpg" --Q 100 --subsample-mode off)
 ratio_line export_jpeg_a4_600 "$(pick "$res" BM_ExportJpegA4At600)" "$jpeg" '<=1.1' \
@@ -60,3 +67,13 @@ if command -v tjbench >/dev/null; then
     awk -v f="$fps" 'BEGIN { printf "# export_jpeg_a4_600: tjbench compresses the page in %.1f ms\n", 1000 / f }'
   fi
 fi
+
+page=$(gbench "$bench" --benchmark_filter='^BM_ExportPage600(TenPhotos|Floor)/')
+workers=$(pick "$page" BM_ExportPage600TenPhotos workers)
+ratio_line export_600_10_photos "$(pick "$page" BM_ExportPage600TenPhotos)" "$(pick "$page" BM_ExportPage600Floor)" \
+  '<=2.0' "10 photos decoded, drawn with their effects, written as JPEG q100 at 600 dpi on $workers row workers;" \
+  "the floor decodes them once (TurboJPEG, $workers threads) and compresses and writes the page"
+memory=$("$bench" --page-memory) || fail "cannot export the page of ten photos"
+awk -v m="$memory" 'BEGIN {
+  n = split(m, f, " "); for (i = 1; i <= n; i++) { split(f[i], kv, "="); v[kv[1]] = kv[2] }
+  printf "# export_600_10_photos: peak resident %.0f MB during the export, %.0f MB before it (the photos'"'"' bytes); the arena keeps %.0f MB idle after it\n", v["peak_MB"], v["before_MB"], v["arena_idle_MB"] }'

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -13,7 +14,10 @@
 #include "engine/brackets.h"
 #include "engine/device_context.h"
 #include "engine/document.h"
+#include "engine/image_shape.h"
 #include "engine/render_caches.h"
+#include "engine/resources/resource_thread.h"
+#include "platform/gfx/row_workers.h"
 #include "platform/gfx/transfer.h"
 #include "platform/rtl/scope.h"
 #include "platform/ui/printer.h"
@@ -116,9 +120,11 @@ public:
   // The page's region source (render pixels) in a width x height bitmap, turned and
   // mirrored for the device.
   std::unique_ptr<TBitmap32> RenderRegion(const TRect& source, int32_t width, int32_t height) {
-    auto bitmap = std::make_unique<TBitmap32>(width, height);
-    const TFloatRect mm{source.Left / Dpm, source.Top / Dpm, source.Right / Dpm, source.Bottom / Dpm};
-    FPage.Render(*bitmap, mm, Context, true);
+    // A tile lives only until it is placed: its pixels from the scratch arena, which an
+    // earlier output has faulted in already.
+    auto bitmap = std::make_unique<TBitmap32>();
+    bitmap->SetSizeScratch(width, height);
+    RenderInto(*bitmap, source);
     switch (FOrientation) {
       case 1: Rotate90CCW(*bitmap); break;
       case 2: Rotate180(*bitmap); break;
@@ -145,11 +151,43 @@ public:
   void DrawRegion(const TRect& tile, const TRect& source, int32_t width, int32_t height) {
     // A tile that covers no device pixel is not worth its render.
     if (tile.IsEmpty() || width <= 0 || height <= 0) return;
+    if (TBitmap32* target = InPlace(tile, width, height)) {
+      RenderInto(*target, source);
+      target->Changed();
+      return;
+    }
     const std::unique_ptr<TBitmap32> bitmap = RenderRegion(source, width, height);
     Place(*bitmap, tile);
   }
 
   bool Turned() const { return FOrientation == 1 || FOrientation == 3; }
+
+private:
+  // The page's region source (render pixels) drawn into bitmap, which it fills, on a
+  // transparent ground.
+  void RenderInto(TBitmap32& bitmap, const TRect& source) {
+    ForRows(bitmap.Height(), bitmap.PixelCount(),
+            [&bitmap](int32_t y) { std::fill_n(bitmap.ScanLine(y), bitmap.Width(), TColor32(0)); });
+    const TFloatRect mm{source.Left / Dpm, source.Top / Dpm, source.Right / Dpm, source.Bottom / Dpm};
+    FPage.Render(bitmap, mm, Context, true);
+  }
+
+  // The canvas's own bitmap when a region of width x height, placed at tile, would be
+  // copied onto the whole of it one to one (a page exported in one tile): then it is
+  // drawn there and not in a page-sized tile first. Only a plain canvas over a bitmap,
+  // not one that takes copies elsewhere.
+  TBitmap32* InPlace(const TRect& tile, int32_t width, int32_t height) const {
+    TBitmap32* target = FCanvas.Bitmap();
+    if (!target || typeid(FCanvas) != typeid(TCanvas) || FOrientation != 0 || FMirrorHorizontal || FMirrorVertical)
+      return nullptr;
+    const TRect whole = target->BoundsRect();
+    if (tile != whole || width != whole.Width() || height != whole.Height()) return nullptr;
+    const TRect clip = FCanvas.ClipRect();
+    return clip.Left <= 0 && clip.Top <= 0 && clip.Right >= whole.Right && clip.Bottom >= whole.Bottom ? target
+                                                                                                     : nullptr;
+  }
+
+public:
 
   TRect Target;   // the device rectangle, its sides exchanged for a quarter turn
   TRect Device;   // the fitted page inside Target
@@ -188,9 +226,35 @@ bool InPixels(const TdtpShape& shape, float dpm, TRect& r) {
 
 TRect Offset(TRect r, TPoint o) { return {r.Left + o.X, r.Top + o.Y, r.Right + o.X, r.Bottom + o.Y}; }
 
+// The picture resources of the shapes shown under shape, every level down.
+void CollectPictures(TdtpShape& shape, std::vector<TdtpResource*>& found) {
+  for (int i = 0; i < shape.GetShapeCount(); ++i) {
+    TdtpShape* child = shape.GetShapes(i);
+    if (!child->Visible()) continue;
+    if (IImageShape* image = AsImageShape(child)) found.push_back(&image->ImageResource());
+    CollectPictures(*child, found);
+  }
+}
+
+// The pictures of the shapes on the page, decoded together before the first tile needs
+// them: one at a time, as each shape is drawn, the decoders of a page of photos ran
+// one after another while the other processors waited. At most two full loads of the
+// resource thread's memory at once; the rest decode as they are drawn.
+std::vector<TdtpResourceUse> DecodePagePictures(TdtpPage& page) {
+  std::vector<TdtpResource*> pictures;
+  const TFloatRect sheet{0, 0, page.PageWidth(), page.PageHeight()};
+  for (int i = 0; i < page.GetShapeCount(); ++i) {
+    TdtpShape* shape = page.GetShapes(i);
+    if (!shape->Visible() || !Overlaps(shape->GetBoundsRect(true), sheet)) continue;
+    if (IImageShape* image = AsImageShape(shape)) pictures.push_back(&image->ImageResource());
+    CollectPictures(*shape, pictures);
+  }
+  return DecodeTogether(pictures, 2 * TdtpResourceThread::MaxLoadedMemory);
+}
+
 // What every tiled output shares: the page read, the printing bracket held for the
-// whole call, the page upright and the layout worked out; work runs only when there
-// is something to draw.
+// whole call, the page upright, the layout worked out and the page's pictures decoded;
+// work runs only when there is something to draw.
 template <class Work>
 void RunOutput(TdtpPage& page, TCanvas& canvas, const TRect& rect, float dpm, int orientation, bool mirrorHorizontal,
                bool mirrorVertical, bool exactResolution, Work&& work) {
@@ -207,7 +271,9 @@ void RunOutput(TdtpPage& page, TCanvas& canvas, const TRect& rect, float dpm, in
   page.SetDocAngle(0);
   TScopeExit turnBack([&page, angle] { page.SetDocAngle(angle); });
   TPageOutput out(page, canvas, orientation, mirrorHorizontal, mirrorVertical);
-  if (out.SetUp(rect, dpm, exactResolution)) work(out);
+  if (!out.SetUp(rect, dpm, exactResolution)) return;
+  const std::vector<TdtpResourceUse> pictures = DecodePagePictures(page);
+  work(out);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "engine/raster/reduce.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -261,6 +261,13 @@ void PreparePages(TColor32* first, size_t count) {
 // pause on one worker while the others work behind it (a fresh bitmap's page faults
 // among that work); a single worker decodes, filters across and down in turn, keeping
 // the data in cache.
+//
+// The decoder never takes the lock the others share while it has a band to decode: it
+// publishes each band through an atomic count, and all waiting is on a counter of
+// events that anyone bumps after work that may give others some. A decoder that met the
+// lock after every band was put to sleep on it whenever a filtering worker held it, and
+// on a busy machine woke late, so that the decode, and with it the whole load, ran
+// about as long as decoding and filtering one after the other.
 class TReducePipeline {
 public:
   // Rows from a whole source picture.
@@ -282,7 +289,11 @@ public:
   void Run() {
     const bool alone = RowWorkerCount() == 1 || IsRowWorkerThread();
     const int32_t participants = alone ? 1 : std::min(MaxParticipants, RowWorkerCount());
-    ParallelRows(0, participants, [this, alone](int32_t me) { Participate(alone, me); });
+    ParallelRows(0, participants, [this, alone](int32_t) {
+      // The first to arrive decodes (the calling thread, as a rule: it need not be woken).
+      if (!alone && FRead && !FDecoderTaken.exchange(true)) DecodeBands();
+      Participate(alone);
+    });
   }
 
 private:
@@ -301,11 +312,55 @@ private:
     return FSlots.get() + size_t(row % (DecodeBand * DecodeSlots)) * size_t(FWidth);
   }
 
+  // The slot of the next band is free once the band that held it is filtered across.
+  bool SlotFree() const {
+    const int32_t next = FDecoded.load(std::memory_order_relaxed) / DecodeBand;
+    return FAcrossDone.load(std::memory_order_acquire) >= (next - DecodeSlots + 1) * DecodeBand;
+  }
+
+  // Tells every waiting worker that something changed.
+  void Bump() {
+    FEvents.fetch_add(1, std::memory_order_release);
+    FEvents.notify_all();
+  }
+
+  void Fail() {
+    FFailed.store(true);
+    Bump();
+  }
+
+  // The decoder's loop: every band as soon as its slot is free, read and published
+  // without the lock; while it waits for a slot it filters the rows that hold one.
+  void DecodeBands() {
+    while (!FFailed.load() && FDecoded.load(std::memory_order_relaxed) < FHeight) {
+      const uint32_t seen = FEvents.load(std::memory_order_acquire);
+      if (!SlotFree()) {
+        if (!HelpOnce()) FEvents.wait(seen, std::memory_order_acquire);
+        continue;
+      }
+      const int32_t index = FDecoded.load(std::memory_order_relaxed);
+      try {
+        const int32_t rows = ReadBand(index);
+        FDecoded.store(index + rows, std::memory_order_release);
+      } catch (...) {
+        Fail();
+        throw;  // the row workers hand it to the caller
+      }
+      Bump();
+    }
+  }
+
+  int32_t ReadBand(int32_t index) {
+    const int32_t rows = BandRows(index / DecodeBand);
+    const int32_t got =
+        FRead(FSlots.get() + size_t(index % (DecodeBand * DecodeSlots)) * size_t(FWidth), size_t(FWidth), rows);
+    if (got != rows) throw EImageError("Damaged picture: rows missing after row " + std::to_string(index + got));
+    return got;
+  }
+
   // ---- under FMutex
-  bool CanDecode() const {
-    // The slot of the next band is free once the band that held it is filtered across.
-    const int32_t next = FDecoded / DecodeBand;
-    return FRead && !FDecoding && FDecoded < FHeight && FAcrossDone >= (next - DecodeSlots + 1) * DecodeBand;
+  bool CanDecode() const {  // by the one worker of the job
+    return FRead && !FDecoding && FDecoded.load(std::memory_order_relaxed) < FHeight && SlotFree();
   }
   bool CanPrepare() const { return FNextPrepare < int32_t(FPrepared.size()); }
   bool CanAcross() const {
@@ -313,7 +368,7 @@ private:
     const int32_t limit = FDownFrontier < FTarget.Height()
                               ? FReducer.TapsDown(FDownFrontier).First + FReducer.RingRows()
                               : FHeight;
-    return FNextAcross < FDecoded && FNextAcross < limit;
+    return FNextAcross < FDecoded.load(std::memory_order_acquire) && FNextAcross < limit;
   }
   bool DownReady() const {  // but for its memory
     if (FNextDown >= FTarget.Height()) return false;
@@ -322,22 +377,19 @@ private:
   }
   bool Prepared(int32_t y) const { return FPrepared.empty() || FPrepared[size_t(y / PrepareRows)]; }
   bool CanDown() const { return DownReady() && Prepared(FNextDown); }
-  bool Finished() const { return FDownFrontier == FTarget.Height() && FAcrossDone == FHeight; }
+  bool Finished() const { return FDownFrontier == FTarget.Height() && FAcrossDone.load() == FHeight; }
 
-  // Alone: in the order that keeps the rows in cache. Else the first worker to decode
-  // stays the decoder and takes only short work beside it (a long one would hold the
-  // next band back), making memory ready only when nothing else is left; the others
-  // keep the rows moving and make the memory ready ahead of them.
-  TWork Pick(bool alone, int32_t me) const {
+  // Alone: in the order that keeps the rows in cache. Else the decoder waiting for a
+  // slot takes the work that frees one first, making memory ready only when nothing
+  // else is left; the others keep the rows moving and make the memory ready ahead of
+  // them.
+  TWork Pick(bool alone, bool decoder) const {
     if (alone) {
       if (CanDown()) return wkDown;
       if (DownReady() && CanPrepare()) return wkPrepare;
       return CanAcross() ? wkAcross : CanDecode() ? wkDecode : CanPrepare() ? wkPrepare : wkNone;
     }
-    if (FDecoder < 0 || FDecoder == me) {
-      if (CanDecode()) return wkDecode;
-      return CanAcross() ? wkAcross : CanDown() ? wkDown : CanPrepare() ? wkPrepare : wkNone;
-    }
+    if (decoder) return CanAcross() ? wkAcross : CanDown() ? wkDown : CanPrepare() ? wkPrepare : wkNone;
     return CanAcross() ? wkAcross : CanPrepare() ? wkPrepare : CanDown() ? wkDown : wkNone;
   }
 
@@ -353,13 +405,13 @@ private:
     switch (work) {
       case wkDecode:
         FDecoding = true;
-        claim.Index = FDecoded;
+        claim.Index = FDecoded.load(std::memory_order_relaxed);
         break;
       case wkPrepare: claim.Index = FNextPrepare++; break;
       case wkAcross: {
         claim.Index = FNextAcross;
         const int32_t bandEnd = (FNextAcross / DecodeBand + 1) * DecodeBand;
-        const int32_t limit = std::min({FDecoded, bandEnd, FNextAcross + FilterBatch});
+        const int32_t limit = std::min({FDecoded.load(std::memory_order_relaxed), bandEnd, FNextAcross + FilterBatch});
         while (FNextAcross < limit && CanAcross()) ++FNextAcross;
         claim.Count = FNextAcross - claim.Index;
         break;
@@ -377,13 +429,7 @@ private:
   int32_t Do(const TClaim& claim) {
     const int32_t index = claim.Index;
     switch (claim.Work) {
-      case wkDecode: {
-        const int32_t rows = BandRows(index / DecodeBand);
-        const int32_t got =
-            FRead(FSlots.get() + size_t(index % (DecodeBand * DecodeSlots)) * size_t(FWidth), size_t(FWidth), rows);
-        if (got != rows) throw EImageError("Damaged picture: rows missing after row " + std::to_string(index + got));
-        return got;
-      }
+      case wkDecode: return ReadBand(index);
       case wkPrepare: {
         const int32_t first = index * PrepareRows, rows = std::min(PrepareRows, FTarget.Height() - first);
         PreparePages(FTarget.ScanLine(first), size_t(rows) * size_t(FTarget.Width()));
@@ -403,7 +449,7 @@ private:
   bool Complete(const TClaim& claim, int32_t decoded) {
     switch (claim.Work) {
       case wkDecode:
-        FDecoded += decoded;
+        FDecoded.store(FDecoded.load(std::memory_order_relaxed) + decoded, std::memory_order_release);
         FDecoding = false;
         return true;
       case wkPrepare:
@@ -412,9 +458,10 @@ private:
       case wkAcross: {
         const int32_t band = claim.Index / DecodeBand;  // a claim stays inside its band
         FBandDone[size_t(band)] += claim.Count;
-        if (FBandDone[size_t(band)] < BandRows(band) || band != FAcrossDone / DecodeBand) return false;
-        for (int32_t b = band; FAcrossDone < FHeight && FBandDone[size_t(b)] == BandRows(b); ++b)
-          FAcrossDone += BandRows(b);
+        int32_t done = FAcrossDone.load(std::memory_order_relaxed);
+        if (FBandDone[size_t(band)] < BandRows(band) || band != done / DecodeBand) return false;
+        for (int32_t b = band; done < FHeight && FBandDone[size_t(b)] == BandRows(b); ++b) done += BandRows(b);
+        FAcrossDone.store(done, std::memory_order_release);
         return true;
       }
       default: {
@@ -428,38 +475,54 @@ private:
     }
   }
 
-  void Participate(bool alone, int32_t me) {
+  // One piece of work other than decoding, if there is one: claimed, done and recorded.
+  // Locks FMutex only around the claim and the record.
+  bool HelpOnce() {
     std::unique_lock lock(FMutex);
-    while (!FFailed && !Finished()) {
-      const TWork work = Pick(alone, me);
+    if (FFailed.load() || Finished()) return false;
+    const TWork work = Pick(false, true);
+    if (work == wkNone) {
+      if (FNextAcross < FDecoded.load(std::memory_order_relaxed)) FRingBlocked = true;
+      return false;
+    }
+    const TClaim claim = Claim(work);
+    lock.unlock();
+    DoAndRecord(claim, lock);
+    return true;
+  }
+
+  // Does the claim without the lock and records it under the lock (held on return).
+  void DoAndRecord(const TClaim& claim, std::unique_lock<std::mutex>& lock) {
+    int32_t decoded = 0;
+    try {
+      decoded = Do(claim);
+    } catch (...) {
+      Fail();
+      throw;  // the row workers hand it to the caller
+    }
+    lock.lock();
+    // Waiting workers are woken only by what can give them work.
+    if (Complete(claim, decoded) || Finished()) Bump();
+  }
+
+  void Participate(bool alone) {
+    std::unique_lock lock(FMutex);
+    while (!FFailed.load() && !Finished()) {
+      // Read before the state is looked at: whatever changes it after this moves the
+      // counter on, and the wait below returns at once.
+      const uint32_t seen = FEvents.load(std::memory_order_acquire);
+      const TWork work = Pick(alone, false);
       if (work == wkNone) {
         // Rows wait for their ring slot only while the output rows behind are busy.
-        if (FNextAcross < FDecoded) FRingBlocked = true;
-        ++FWaiting;
-        FWake.wait(lock);
-        --FWaiting;
+        if (FNextAcross < FDecoded.load(std::memory_order_relaxed)) FRingBlocked = true;
+        lock.unlock();
+        FEvents.wait(seen, std::memory_order_acquire);
+        lock.lock();
         continue;
       }
-      if (work == wkDecode) FDecoder = me;
       const TClaim claim = Claim(work);
       lock.unlock();
-      int32_t decoded = 0;
-      try {
-        decoded = Do(claim);
-      } catch (...) {
-        lock.lock();
-        FFailed = true;
-        FWake.notify_all();
-        throw;  // the row workers hand it to the caller
-      }
-      lock.lock();
-      // Waiting workers are woken only by what can give them work, and after the lock
-      // is given up, so that they do not wake only to wait for it.
-      if ((Complete(claim, decoded) || Finished()) && FWaiting > 0) {
-        lock.unlock();
-        FWake.notify_all();
-        lock.lock();
-      }
+      DoAndRecord(claim, lock);
     }
   }
 
@@ -472,16 +535,15 @@ private:
   std::unique_ptr<TColor32[]> FSlots;  // DecodeSlots bands of decoded rows, reused in turn
 
   std::mutex FMutex;
-  std::condition_variable FWake;
-  int32_t FWaiting = 0;
-  bool FFailed = false;
-  bool FDecoding = false;
-  int32_t FDecoder = -1;  // the worker that decodes, once one has
+  std::atomic<uint32_t> FEvents{0};  // moved on by all work that may let others go on
+  std::atomic<bool> FFailed{false};
+  std::atomic<bool> FDecoderTaken{false};  // a worker of several decodes
+  bool FDecoding = false;                  // the worker of one decodes now
   bool FRingBlocked = false;
-  int32_t FDecoded = 0;       // source rows decoded (or there)
+  std::atomic<int32_t> FDecoded{0};  // source rows decoded (or there); written by the decoder only
   int32_t FNextPrepare = 0;   // next chunk of target rows to make ready
   int32_t FNextAcross = 0;    // next source row to filter across
-  int32_t FAcrossDone = 0;    // every source row before it is filtered across
+  std::atomic<int32_t> FAcrossDone{0};  // every source row before it is filtered across
   int32_t FNextDown = 0;      // next output row to filter down
   int32_t FDownFrontier = 0;  // every output row before it is done
   std::vector<int32_t> FBandDone;  // rows filtered across, per band

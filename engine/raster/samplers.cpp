@@ -329,6 +329,16 @@ inline __m128i InnerVector(const TSourceView& v, int64_t x, int64_t y) {
   const __m128i m = _mm_mullo_epi16(h, _mm_unpacklo_epi64(_mm_set1_epi16(int16_t(256 - wy)), _mm_set1_epi16(wy)));
   return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(m, _mm_srli_si128(m, 8)), half), 8);
 }
+
+#define SRV __m128i
+#define SR(op) _mm_##op
+#define SRSI(op) _mm_##op##_si128
+#define SR_STEP 4
+#include "engine/raster/shifted_run.inc"
+#undef SRV
+#undef SR
+#undef SRSI
+#undef SR_STEP
 #endif
 
 inline void AddChecked(const TSourceView& v, int64_t x, int64_t y, uint32_t& rb, uint32_t& ag) {
@@ -420,9 +430,16 @@ struct TdtpMapSampler::TRowPlan {
   // then the inner part of the row is that run of source pixels.
   bool Copy = false;
   int64_t CopyX = 0, CopyY = 0;
+  // Set when the row is the source moved by fractions of a pixel at its own scale (a
+  // cache made at the resolution of the page it goes on): every sub-sample keeps its
+  // neighbours' weights along the row, so the inner part is blended several pixels a
+  // step. Only at one or four sub-samples, the ones drawing uses.
+  bool Shift = false;
+  sampler_detail::TShiftedRun Run;
 
   void FindCopy(const TSourceView& v) {
-    Copy = X.Q == 256 && X.R == 0 && Y.Q == 0 && Y.R == 0;
+    const bool moved = X.Q == 256 && X.R == 0 && Y.Q == 0 && Y.R == 0;
+    Copy = moved;
     for (int i = 0; i < S && Copy; ++i) {
       const int64_t x = Fx[i] - 128, y = Fy[i] - 128;
       const uint32_t wx = v.Weights[x & 255], wy = v.Weights[y & 255];
@@ -430,6 +447,33 @@ struct TdtpMapSampler::TRowPlan {
       if ((wx != 0 && wx != 256) || (wy != 0 && wy != 256) || (i > 0 && (px != CopyX || py != CopyY))) Copy = false;
       CopyX = px, CopyY = py;
     }
+    Shift = moved && !Copy && (S == 1 || S == 4);
+    if (!Shift) return;
+    Run.S = S;
+    for (int i = 0; i < S; ++i) {
+      const int64_t x = Fx[i] - 128, y = Fy[i] - 128;
+      Run.Offset[i] = (y >> 8) * v.Width + (x >> 8);
+      Run.Wx[i] = int16_t(v.Weights[x & 255]);
+      Run.Wy[i] = int16_t(v.Weights[y & 255]);
+    }
+  }
+
+  // Pixels [a, a + n) of the row's inner part as a shifted run, in the vector loops;
+  // returns how many it took (the rest of a step is left to the caller).
+  int32_t SampleShifted(const TSourceView& v, int32_t a, int32_t n, TColor32* out) const {
+    int32_t k = 0;
+#if defined(__SSE2__)
+    const TColor32* bits = v.Bits + a;
+#if defined(__x86_64__)
+    if (WideVectorsOn()) k = sampler_detail::ShiftedRunAvx2(bits, v.Width, Run, n, out);
+#endif
+    sampler_detail::TShiftedRun rest = Run;
+    for (int i = 0; i < S; ++i) rest.Offset[i] += k;
+    k += ShiftedRunLanes(bits, v.Width, rest, n - k, out + k);
+#else
+    (void)v, (void)a, (void)n, (void)out;
+#endif
+    return k;
   }
 
   // Pixels [a, b) of the row, a and b inside [Lo, Hi).
@@ -445,6 +489,22 @@ struct TdtpMapSampler::TRowPlan {
       }
       X.Fill(c, n, sx);
       Y.Fill(c, n, sy);
+      if (Shift && i1 > i0 && FastPathOn(fpVectorLoops)) {
+        // The ends meet the clip; the inner run goes a step at a time, its last few
+        // pixels one at a time as before.
+        const int32_t k = i0 - c + SampleShifted(v, i0, i1 - i0, o + (i0 - c));
+        switch (S) {
+          case 1:
+            SampleRuns<1>(v, Fx, Fy, S, sx, sy, i0 - c, 0, 0, o);
+            SampleRuns<1>(v, Fx, Fy, S, sx + k, sy + k, 0, i1 - c - k, e - i1, o + k);
+            break;
+          default:
+            SampleRuns<4>(v, Fx, Fy, S, sx, sy, i0 - c, 0, 0, o);
+            SampleRuns<4>(v, Fx, Fy, S, sx + k, sy + k, 0, i1 - c - k, e - i1, o + k);
+            break;
+        }
+        continue;
+      }
       if (Copy && i1 > i0) {
         // The inner run is the source's own pixels; only the ends meet the clip.
         std::copy_n(v.Bits + CopyY * v.Width + CopyX + i0, i1 - i0, o + (i0 - c));

@@ -1,6 +1,9 @@
-// The map sampler's 256-bit inner loop, compiled for processors that have it and chosen
-// at run time: four pixels a step where the SSE2 loop takes one.
+// The map sampler's 256-bit loops, compiled for processors that have them and chosen at
+// run time: the inner run four pixels a step where the SSE2 loop takes one, and the
+// shifted run eight where the SSE2 loop takes four.
 #include "engine/raster/sampler_loops.h"
+
+#include "platform/gfx/wide_target.h"
 
 #if defined(__x86_64__)
 
@@ -41,6 +44,26 @@ __attribute__((target("avx2"))) inline __m256i PairWeights(__m256i pos) {
 }
 
 }  // namespace
+
+ORV_WIDE_TARGET_BEGIN
+namespace wide {
+
+#define SRV __m256i
+#define SR(op) _mm256_##op
+#define SRSI(op) _mm256_##op##_si256
+#define SR_STEP 8
+#include "engine/raster/shifted_run.inc"
+#undef SRV
+#undef SR
+#undef SRSI
+#undef SR_STEP
+
+}  // namespace wide
+
+int32_t ShiftedRunAvx2(const TColor32* bits, int64_t width, const TShiftedRun& run, int32_t n, TColor32* out) {
+  return wide::ShiftedRunLanes(bits, width, run, n, out);
+}
+ORV_WIDE_TARGET_END
 
 __attribute__((target("avx2"))) int32_t BilinearRunAvx2(const TColor32* bits, int64_t width, int64_t fx, int64_t fy,
                                                        const int64_t* sx, const int64_t* sy, int32_t n,

@@ -81,6 +81,13 @@ void TdtpBitmapResource::LoadObject() {
   SetLoadedObject(std::make_unique<TdtpResourceObjectOf<TBitmap32>>(std::move(bitmap)));
 }
 
+void TdtpBitmapResource::DecodeDetached(TDetachedDecode& job) const {
+  TMemoryStream bytes(std::move(job.Bytes));
+  auto bitmap = std::make_unique<TBitmap32>();
+  LoadRasterFromStream(&bytes, job.Ext, bitmap.get(), TPoint{0, 0}, 0, job.Width, job.Height, job.Dpi);
+  job.Object = std::make_unique<TdtpResourceObjectOf<TBitmap32>>(std::move(bitmap));
+}
+
 void TdtpBitmapResource::StoreObject() {
   const TBitmap32* bitmap = ResourceObjectAs<TBitmap32>(Object());
   if (!bitmap || bitmap->Empty()) return;  // no picture, no bytes

@@ -48,6 +48,7 @@ public:
   void SetBitmap(const TBitmap32* value);
   void LoadFromBitmap(const TBitmap32* bitmap, const std::string& ext);
   virtual void Changed();
+  void DecodeDetached(TDetachedDecode& job) const override;
 
 protected:
   void ResourceFileLookup() override;

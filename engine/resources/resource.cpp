@@ -11,6 +11,8 @@
 #include "engine/resources/resource_thread.h"
 #include "engine/io/storage.h"
 #include "engine/io/xml_factory.h"
+#include "platform/gfx/row_workers.h"
+#include "platform/imaging/image_codec.h"
 #include "platform/rtl/class_registry.h"
 #include "platform/rtl/program_folder.h"
 #include "platform/rtl/strings.h"
@@ -364,6 +366,78 @@ void TdtpResource::Unload() {
       if (!SpeedOverMemory()) SetLoadState(lsBytes);
       break;
   }
+}
+
+bool TdtpResource::BeginDetachedDecode(TDetachedDecode& job) {
+  TAccess access(this);
+  if (FObject || FObjectModified || OnLoadObject) return false;
+  EnsureStream();
+  if (FStream.Size() == 0) return false;
+  if (FDecodeError && FDecodeErrorGeneration == FStream.Generation()) return false;
+  job.Bytes = FStream.Bytes();
+  job.Ext = GetFileExt();
+  job.Width = FBitmapWidth, job.Height = FBitmapHeight, job.Dpi = FBitmapDpi;
+  job.Generation = FStream.Generation();
+  job.Object.reset();
+  return true;
+}
+
+void TdtpResource::DecodeDetached(TDetachedDecode&) const {}
+
+bool TdtpResource::EndDetachedDecode(TDetachedDecode& job) {
+  if (!job.Object) return false;
+  TAccess access(this);
+  if (FObject || FObjectModified || FStream.Generation() != job.Generation) return false;
+  ++DecodeCount;
+  FObject = std::move(job.Object);
+  FDecodeError = nullptr;
+  Touch();
+  return true;
+}
+
+std::vector<TdtpResourceUse> DecodeTogether(const std::vector<TdtpResource*>& resources, int64_t maxBytes) {
+  struct TJob {
+    TdtpResource* Resource;
+    TdtpResource::TDetachedDecode Decode;
+    int64_t Bytes;
+  };
+  std::vector<TJob> jobs;
+  for (TdtpResource* r : resources) {
+    if (!r || std::any_of(jobs.begin(), jobs.end(), [r](const TJob& j) { return j.Resource == r; })) continue;
+    TJob job{r, {}, 0};
+    if (!r->BeginDetachedDecode(job.Decode)) continue;
+    try {
+      const TImageInfo info = ReadImageInfo(job.Decode.Bytes.data(), job.Decode.Bytes.size());
+      job.Bytes = int64_t(info.Width) * info.Height * 4;
+    } catch (const Exception&) {
+      continue;  // a header the codecs do not read: the ordinary decode deals with it
+    }
+    jobs.push_back(std::move(job));
+  }
+  std::sort(jobs.begin(), jobs.end(), [](const TJob& a, const TJob& b) { return a.Bytes > b.Bytes; });
+  // The largest first, as many as the budget holds (measured at full size, which a
+  // reduced load only undercuts).
+  int64_t total = 0;
+  size_t count = 0;
+  while (count < jobs.size() && total + jobs[count].Bytes <= maxBytes) total += jobs[count++].Bytes;
+  jobs.resize(count);
+  std::vector<TdtpResourceUse> uses;
+  // One picture alone decodes as fast when it is first drawn: its own decode has the
+  // row workers to itself.
+  if (jobs.size() < 2) return uses;
+  ParallelRows(0, int32_t(jobs.size()), [&jobs](int32_t i) {
+    TJob& job = jobs[size_t(i)];
+    try {
+      job.Resource->DecodeDetached(job.Decode);
+    } catch (const std::exception&) {
+      job.Decode.Object.reset();
+    }
+  });
+  for (TJob& job : jobs) {
+    TdtpResourceUse use(job.Resource);
+    if (job.Resource->EndDetachedDecode(job.Decode)) uses.push_back(std::move(use));
+  }
+  return uses;
 }
 
 TdtpResourceObject* TdtpResource::GetDecodedObject(TdtpResourceUse& use) {

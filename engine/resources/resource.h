@@ -80,6 +80,7 @@ struct TResourceCounts {
 };
 TResourceCounts ResourceCounts();
 
+
 // Keeps a resource's decoded object from being unloaded while it is in use. The
 // global lock is not held: other threads keep working, only unloading waits.
 class TdtpResourceUse {
@@ -98,6 +99,13 @@ public:
 private:
   TdtpResource* FResource = nullptr;
 };
+
+// Decodes those of the resources not decoded yet together on the row workers, the
+// largest first, as long as their pictures take no more than maxBytes in all (read
+// from the headers; the rest decode when first used, as always). Keeps every resource
+// it decoded in use in the uses returned, so that none is let go before it is drawn.
+// A decode that fails leaves its resource to the ordinary decode, which reports it.
+std::vector<TdtpResourceUse> DecodeTogether(const std::vector<TdtpResource*>& resources, int64_t maxBytes);
 
 struct TResourceClassInfo {
   const char* ClassName;
@@ -145,6 +153,26 @@ public:
 
   int GetLoadState() const;
   void SetLoadState(int state);
+
+  // A decode whose middle, the decode itself, runs without the document lock that an
+  // ordinary decode holds from start to end, so that several resources can decode at
+  // once (an output that needs every picture of a page). Begin copies the bytes and
+  // what the decode reads under the lock, false when there is nothing to decode: an
+  // object already there, no bytes, bytes that failed before, or a loader of the
+  // caller's own. Decode runs on any thread and touches only the job. End hands the
+  // object over under the lock, unless the bytes changed or an object came meanwhile.
+  struct TDetachedDecode {
+    std::vector<uint8_t> Bytes;
+    std::string Ext;
+    float Width = 0, Height = 0, Dpi = 0;
+    int64_t Generation = 0;
+    std::unique_ptr<TdtpResourceObject> Object;
+  };
+  bool BeginDetachedDecode(TDetachedDecode& job);
+  // Nothing for a class that cannot decode apart; raises what its decoder raises.
+  virtual void DecodeDetached(TDetachedDecode& job) const;
+  // True when the job's object was taken.
+  bool EndDetachedDecode(TDetachedDecode& job);
   // Called by the resource thread; nothing while the resource is in use.
   virtual void Unload();
 

@@ -5,9 +5,8 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 
+#include "platform/gfx/page_mapping.h"
 #include "platform/gfx/resampler.h"
 #include "platform/rtl/exception.h"
 
@@ -26,24 +25,7 @@ void CheckSize(int32_t width, int32_t height) {
 // faults them in 4 KiB at a time, where these come as 2 MiB pages (one fault for 512;
 // a fresh A4 photo at 300 dpi takes a tenth of the time to fill). Under memory
 // pressure they go to swap like any other memory.
-TColor32* MapPages(size_t bytes) {
-  constexpr size_t huge = size_t(2) << 20;
-  // Large ones start on a 2 MiB boundary, so that huge pages cover them whole; the
-  // room for that is given back at both ends.
-  const size_t page = size_t(std::max(4096L, ::sysconf(_SC_PAGESIZE)));
-  const size_t slack = bytes >= huge ? huge : 0;
-  void* p = ::mmap(nullptr, bytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return nullptr;
-  const uintptr_t start = reinterpret_cast<uintptr_t>(p);
-  const uintptr_t begin = slack ? (start + huge - 1) & ~uintptr_t(huge - 1) : start;
-  const uintptr_t end = (begin + bytes + page - 1) & ~uintptr_t(page - 1);
-  if (begin > start) ::munmap(p, begin - start);
-  if (start + bytes + slack > end) ::munmap(reinterpret_cast<void*>(end), start + bytes + slack - end);
-#if defined(MADV_HUGEPAGE)
-  ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#endif
-  return reinterpret_cast<TColor32*>(begin);  // a fresh mapping reads as zeros
-}
+TColor32* MapPages(size_t bytes) { return static_cast<TColor32*>(MapBufferPages(bytes)); }
 
 // Large pixel buffers get such a mapping too, whether or not the bitmap asked for one:
 // the first touch of a fresh bitmap of many megabytes (an effect layer, a print-resolution
@@ -52,17 +34,7 @@ TColor32* MapPages(size_t bytes) {
 // that its guard zones stay round every bitmap.
 constexpr size_t kOwnMappingBytes = size_t(8) << 20;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kHeapOnly = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kHeapOnly = true;
-#else
-constexpr bool kHeapOnly = false;
-#endif
-#else
-constexpr bool kHeapOnly = false;
-#endif
+constexpr bool kHeapOnly = kHeapOnlyBuffers;
 
 }  // namespace
 
@@ -74,7 +46,7 @@ TBitmap32::~TBitmap32() { FreeBits(); }
 
 void TBitmap32::FreeBits() {
   if (FScratch.Data()) FScratch.Reset();
-  else if (FMappedBytes) ::munmap(FBits, FMappedBytes);
+  else if (FMappedBytes) UnmapBufferPages(FBits, FMappedBytes);
   else std::free(FBits);
   FBits = nullptr;
   FMapped = false;
@@ -163,6 +135,20 @@ void TBitmap32::Assign(const TBitmap32& source) {
   FResampler = source.Resampler().Clone();
   EndUpdate();
   Changed();
+}
+
+void TBitmap32::SwapPixels(TBitmap32& other) {
+  if (&other == this) return;
+  std::swap(FBits, other.FBits);
+  std::swap(FWidth, other.FWidth);
+  std::swap(FHeight, other.FHeight);
+  std::swap(FMapped, other.FMapped);
+  std::swap(FMappedBytes, other.FMappedBytes);
+  std::swap(FScratch, other.FScratch);
+  FClipRect = BoundsRect();
+  other.FClipRect = other.BoundsRect();
+  Changed();
+  other.Changed();
 }
 
 void TBitmap32::Draw(int32_t x, int32_t y, const TBitmap32& source) {

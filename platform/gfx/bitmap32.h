@@ -59,6 +59,10 @@ public:
   void FillRect(const TRect& r, TColor32 color);
   // Copies size, pixels and drawing state of source.
   void Assign(const TBitmap32& source);
+  // Exchanges size and pixel memory with other, without copying; each keeps its own
+  // drawing state and whether it asks for mapped memory. Both clip to their new
+  // bounds, and both notify a change.
+  void SwapPixels(TBitmap32& other);
   // Draws source at (x, y) with its draw mode, combine mode and master alpha, clipped.
   void Draw(int32_t x, int32_t y, const TBitmap32& source);
 

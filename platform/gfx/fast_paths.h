@@ -10,11 +10,11 @@ namespace orv {
 enum TFastPath {
   fpFastRows,     // the map sampler's planned rows and line blends
   fpWideVectors,  // the wider loops, where the processor has them: GaussianBlur32's, the photo reduction's,
-                  // the fills' span runs, the channel tables' byte permutes, the map sampler's bilinear run,
-                  // the brush's row and the sharpen's
+                  // the fills' span runs, the channel tables' byte permutes, the map sampler's bilinear run
+                  // and its shifted rows, the brush's row and the sharpen's
   fpVectorLoops,  // the vector loops of the stretch transfer, the photo reduction, the blurs' lanes and box
-                  // chains, the fills' span runs, the channel tables' loops, the map sampler's inner run, the
-                  // brush's common-stroke row and the sharpen in bands
+                  // chains, the fills' span runs, the channel tables' loops, the map sampler's inner run and
+                  // shifted rows, the brush's common-stroke row, the sharpen in bands and the quarter turns
   fpEffectLayer,  // the effect chain's layer: made at the first picture frame, blended by spans
   fpEffectRows,   // the effects' pixel passes split over the row workers (decorations, colours, feather)
   fpFillBins,     // the polygon filler's edges in bins of rows (over the row workers), outlines' twin edges left out

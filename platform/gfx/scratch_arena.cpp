@@ -4,12 +4,29 @@
 #include <new>
 #include <utility>
 
+#include "platform/gfx/page_mapping.h"
+
 namespace orv {
 
 namespace {
 
-void* Allocate(size_t bytes) { return ::operator new(bytes, std::align_val_t(TScratchArena::Alignment)); }
-void Free(void* data) { ::operator delete(data, std::align_val_t(TScratchArena::Alignment)); }
+// Blocks of a few megabytes and more get mappings of their own with huge pages: the
+// first pass over a fresh one then faults in 2 MiB at a time rather than 4 KiB.
+constexpr size_t kMappedBlockBytes = size_t(2) << 20;
+
+bool Mapped(size_t bytes) { return !kHeapOnlyBuffers && bytes >= kMappedBlockBytes; }
+
+void* Allocate(size_t bytes) {
+  if (!Mapped(bytes)) return ::operator new(bytes, std::align_val_t(TScratchArena::Alignment));
+  void* data = MapBufferPages(bytes);
+  if (!data) throw std::bad_alloc();
+  return data;
+}
+
+void Free(void* data, size_t bytes) {
+  if (Mapped(bytes)) UnmapBufferPages(data, bytes);
+  else ::operator delete(data, std::align_val_t(TScratchArena::Alignment));
+}
 
 }  // namespace
 
@@ -26,7 +43,7 @@ TScratchArena::TBlock& TScratchArena::TBlock::operator=(TBlock&& other) noexcept
 void TScratchArena::TBlock::Reset() {
   if (!FData) return;
   if (FArena) FArena->GiveBack(FData, FBytes);
-  else Free(FData);
+  else Free(FData, FBytes);
   FArena = nullptr, FData = nullptr, FBytes = 0;
 }
 
@@ -76,11 +93,11 @@ void TScratchArena::GiveBack(void* data, size_t bytes) {
       return;
     }
   }
-  Free(data);
+  Free(data, bytes);
 }
 
 void TScratchArena::FreeIdle(std::vector<TIdle>& idle) {
-  for (const TIdle& b : idle) Free(b.Data);
+  for (const TIdle& b : idle) Free(b.Data, b.Bytes);
   idle.clear();
 }
 

@@ -3,7 +3,8 @@
 // machine many times the cost of the pass itself, and a zeroed std::vector does that
 // on the calling thread before any row worker starts; a block used before is written
 // at memory speed. Blocks come uninitialised: a pass that reads an element before it
-// writes it clears the block itself.
+// writes it clears the block itself. Blocks of a few megabytes and more are mappings of
+// their own with huge pages, so that even their first touch is cheap.
 //
 // Idle blocks are freed when a request finds none large enough (so the arena only
 // allocates with nothing idle, and never holds more than the largest set of blocks

@@ -8,6 +8,7 @@
 
 #include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
+#include "platform/gfx/scratch_arena.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -321,10 +322,12 @@ void StretchSeparable(TBitmap32& dst, const TRect& clip, const TBitmap32& src, c
                       const TAxisWeights& wy, TDrawMode op, const TPixelCombineEvent& cb) {
   const int w = clip.Width();
   const int32_t rows = wy.Last - wy.First + 1;
-  // Every row of it is written by the first pass before the second reads it.
-  const std::unique_ptr<TColor32[]> mid(new TColor32[size_t(rows) * size_t(w)]);
+  // Every row of it is written by the first pass before the second reads it. From the
+  // scratch arena: a photo's rows across its shown width are tens of megabytes, whose
+  // first touch would cost more than the pass.
+  const TScratch<TColor32> mid(size_t(rows) * size_t(w));
   const bool parallel = op != dmCustom;
-  ForRowSpan(0, rows, true, [&](int32_t r) { HorzRow(src.ScanLine(wy.First + r), wx, mid.get() + size_t(r) * w, w); });
+  ForRowSpan(0, rows, true, [&](int32_t r) { HorzRow(src.ScanLine(wy.First + r), wx, mid.Data() + size_t(r) * w, w); });
   ForRowSpan(clip.Top, clip.Bottom, parallel, [&](int32_t y) {
     const size_t d = size_t(y - clip.Top);
     const int taps = wy.Count[d];
@@ -335,7 +338,7 @@ void StretchSeparable(TBitmap32& dst, const TRect& clip, const TBitmap32& src, c
       many.resize(size_t(taps));
       tap = many.data();
     }
-    for (int k = 0; k < taps; ++k) tap[k] = mid.get() + size_t(wy.Start[d] - wy.First + k) * w;
+    for (int k = 0; k < taps; ++k) tap[k] = mid.Data() + size_t(wy.Start[d] - wy.First + k) * w;
     TColor32* target = dst.ScanLine(y) + clip.Left;
     TColor32* row = op == dmOpaque ? target : ScratchRow(size_t(w));
     VertRow(tap, wy.Weights.data() + wy.Offset[d], taps, row, w);

@@ -17,6 +17,7 @@
 #include "engine/io/xml_factory.h"
 #include "engine/page.h"
 #include "engine/shape_blob.h"
+#include "platform/gfx/scratch_arena.h"
 #include "platform/ui/canvas.h"
 #include "platform/xml/xml.h"
 #include "tests/support/engine/shapes.h"
@@ -258,6 +259,7 @@ TEST(HostileInput, TurnedGroupTreesKeepCachesWithinABudgetOfTheOutput) {
       const std::string what = std::string(t.What) + (turned ? ", turned" : ", upright") + " (" + std::to_string(file.size()) + " bytes)";
       TdtpDocument doc;
       int64_t keptOnScreen = -1, keptByTheTree = -1, fillsDrawn = -1, fillsRedrawn = -1, keptAt300 = -1;
+      int64_t arenaBefore = -1, arenaAfter = -1;
       bool outerKept = false;
       malloc_trim(0);  // what an earlier row freed is not resident when this one starts
       const TWorkUsage usage = MeasureWork([&] {
@@ -276,7 +278,9 @@ TEST(HostileInput, TurnedGroupTreesKeepCachesWithinABudgetOfTheOutput) {
         fillsRedrawn = FillPaints(page) - fillsDrawn;
         TBitmap32 sheet(sheetWidth, sheetHeight);
         TCanvas print(sheet);
+        arenaBefore = ScratchArena().TakenBytes();
         page.DrawToCanvas(print, {0, 0, sheetWidth, sheetHeight}, printDpm, 0, false, false, true);
+        arenaAfter = ScratchArena().TakenBytes();
         keptAt300 = TdtpShape::CacheBytesKept();
         if (TreeCacheBytes(page) != keptByTheTree) throw Exception("the output touched the screen's caches");
       });
@@ -285,6 +289,9 @@ TEST(HostileInput, TurnedGroupTreesKeepCachesWithinABudgetOfTheOutput) {
       EXPECT_EQ(keptOnScreen, keptByTheTree) << what;
       EXPECT_LE(keptOnScreen, 64 * kMiB) << what;
       EXPECT_LE(keptAt300, 64 * kMiB) << what;
+      // The output's caches are arena blocks: each let go past the budget, and the rest
+      // when the output ends, is back in the arena.
+      EXPECT_EQ(arenaAfter, arenaBefore) << what;
       // The outermost group, finished last, stays: the next paint draws no fill.
       EXPECT_EQ(outerKept, turned) << what;
       EXPECT_EQ(fillsRedrawn, turned ? 0 : fillsDrawn) << what;

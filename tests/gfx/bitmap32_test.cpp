@@ -89,6 +89,33 @@ TEST(Bitmap32, ScratchPixelsGoBackToTheArena) {
   EXPECT_EQ(arena.TakenBytes(), taken);
 }
 
+// A swap moves the pixels with whatever holds them (an arena block, a mapping of their
+// own, the heap), so each is freed once, by the bitmap that ends up with it.
+TEST(Bitmap32, SwappedPixelsGoWithTheirMemory) {
+  TScratchArena& arena = ScratchArena();
+  const int64_t taken = arena.TakenBytes();
+  {
+    TBitmap32 scratch, large(2048, 1100), small(3, 2);
+    scratch.SetSizeScratch(512, 256);
+    scratch.SetPixel(511, 255, clWhite32);
+    large.SetPixel(2047, 1099, clBlack32);
+    scratch.SetClipRect({1, 1, 2, 2});
+    scratch.SwapPixels(large);
+    EXPECT_EQ(scratch.Width(), 2048);
+    EXPECT_EQ(scratch.Pixel(2047, 1099), clBlack32);
+    EXPECT_EQ(scratch.ClipRect(), (TRect{0, 0, 2048, 1100}));
+    EXPECT_EQ(large.Height(), 256);
+    EXPECT_EQ(large.Pixel(511, 255), clWhite32);
+    large.SwapPixels(small);
+    EXPECT_EQ(small.Width(), 512);
+    EXPECT_EQ(large.Width(), 3);
+    EXPECT_GT(arena.TakenBytes(), taken);  // small holds the block now
+    small.Delete();
+    EXPECT_EQ(arena.TakenBytes(), taken);
+  }
+  EXPECT_EQ(arena.TakenBytes(), taken);
+}
+
 TEST(Blend, MergeIsOverAndBlendKeepsBackgroundAlpha) {
   EXPECT_EQ(MergeColor32(0x80FF0000, 0x00000000), 0x80FF0000u);
   EXPECT_EQ(MergeColor32(0xFF00FF00, 0x800000FF), 0xFF00FF00u);

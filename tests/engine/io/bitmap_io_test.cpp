@@ -302,49 +302,62 @@ TEST(ReduceBitmap32Linear, FlatAreasStayFlatAndClearPixelsDoNotBleed) {
 
 namespace orv {
 
-// A JPEG is reduced while it is decoded, its bands shared among the row workers: the
-// picture must be the one the two steps (decode whole, then reduce) give, from memory
-// or from a stream read in pieces, on any worker count, with any loops.
+// A JPEG is reduced while it is decoded, its bands shared among the row workers (one
+// decoding ahead while the others filter behind it): the picture must be the one the two
+// steps (decode whole, then reduce with the plain loops) give, from memory or from a
+// stream read in pieces, on any worker count, with AVX2 or SSE2 loops, for chroma at
+// half and at full resolution and sides of any parity, the last band short.
 TEST(LoadBitmap32FromStream, JpegReducedOnTheWayIsTheDecodedPictureReduced) {
-  TBitmap32 photo;
-  NoisyPhoto(photo, 1203, 801);
-  const std::vector<uint8_t> jpeg = EncodeImage(photo, ifJpeg, {.Quality = 90});
-  struct Case { float w, h, dpi; int32_t rw, rh; } cases[] = {
-      {60, 40, 300, 709, 472},  // no DCT scaling: reduced by 1.7
-      {30, 20, 254, 300, 200},  // 1/2 by the DCT (602 x 401), then reduced by 2
-      {8, 5, 100, 31, 20},      // 1/8 by the DCT (151 x 101), then reduced by 4.9
+  struct Photo { int32_t w, h, quality; const char* name; } photos[] = {
+      {1203, 801, 90, "4:2:0"},
+      {1001, 667, 100, "4:4:4, odd sides"},
+      {517, 1999, 90, "4:2:0, tall, odd sides"},
+      {2001, 45, 100, "4:4:4, a strip of three bands"},
   };
-  for (const auto& c : cases) {
-    TBitmap32 expected;
-    {
-      TDecodeOptions options;
-      options.TargetWidth = c.rw;
-      options.TargetHeight = c.rh;
-      ASSERT_EQ(ReducedSize(1203, 801, int32_t(std::nearbyint(c.w * c.dpi / 25.4)),
-                            int32_t(std::nearbyint(c.h * c.dpi / 25.4))),
-                (TPoint{c.rw, c.rh}));
-      TBitmap32 decoded;
-      DecodeImage(jpeg, decoded, options);
-      TLoopsScope loops(lpPlain);
-      expected.SetSize(c.rw, c.rh);
-      ReduceBitmap32Linear(decoded, expected);
-    }
-    for (int workers : {1, 2, 8})
-      for (int source = 0; source < 2; ++source) {
-        TRowWorkerCountScope scope(workers);
-        TBitmap32 b;
-        if (source == 0) {
-          TMemoryStream s(jpeg);
-          LoadBitmap32FromStream(b, s, c.w, c.h, c.dpi);
-          EXPECT_EQ(s.Position(), s.Size());
-        } else {
-          TPiecewiseStream s(jpeg, 1000);
-          LoadBitmap32FromStream(b, s, c.w, c.h, c.dpi);
-        }
-        EXPECT_TRUE(b.IsMemoryMapped());
-        EXPECT_TRUE(SamePixels(b, expected)) << c.w << " mm at " << c.dpi << ", " << workers << " workers, "
-                                             << (source ? "pieces" : "memory");
+  // The shown size: a reduction by 1.7 with no DCT scaling, by 4.1 (1/2 by the DCT,
+  // then reduced) and by 9.7 (1/8 by the DCT where the picture is large enough).
+  for (const Photo& p : photos) {
+    TBitmap32 photo;
+    NoisyPhoto(photo, p.w, p.h, uint32_t(p.w));
+    TEncodeOptions encode;
+    encode.Quality = p.quality;
+    const std::vector<uint8_t> jpeg = EncodeImage(photo, ifJpeg, encode);
+    for (const double by : {1.7, 4.1, 9.7}) {
+      const float dpi = 254, wMM = float(p.w / by / 10), hMM = float(p.h / by / 10);
+      const TPoint reduced = ReducedSize(p.w, p.h, int32_t(std::nearbyint(double(wMM) * dpi / 25.4)),
+                                         int32_t(std::nearbyint(double(hMM) * dpi / 25.4)));
+      ASSERT_LT(reduced.X, p.w) << p.name;
+      TBitmap32 expected;
+      {
+        TDecodeOptions options;
+        options.TargetWidth = reduced.X;
+        options.TargetHeight = reduced.Y;
+        TBitmap32 decoded;
+        DecodeImage(jpeg, decoded, options);
+        TLoopsScope loops(lpPlain);
+        expected.SetSize(reduced.X, reduced.Y);
+        ReduceBitmap32Linear(decoded, expected);
       }
+      for (int workers : {1, 2, 8})
+        for (int source = 0; source < 2; ++source) {
+          // The loops the bands are filtered with: AVX2 where there is room, SSE2 forced.
+          const TLoops level = FastLoops[(workers + source) % 2];
+          TRowWorkerCountScope scope(workers);
+          TLoopsScope loops(level);
+          TBitmap32 b;
+          if (source == 0) {
+            TMemoryStream s(jpeg);
+            LoadBitmap32FromStream(b, s, wMM, hMM, dpi);
+            EXPECT_EQ(s.Position(), s.Size());
+          } else {
+            TPiecewiseStream s(jpeg, 1000);
+            LoadBitmap32FromStream(b, s, wMM, hMM, dpi);
+          }
+          EXPECT_TRUE(b.IsMemoryMapped());
+          EXPECT_TRUE(SamePixels(b, expected)) << p.name << ", reduced by " << by << ", " << workers << " workers, "
+                                               << (source ? "pieces" : "memory") << (level == lpSse2 ? ", SSE2" : ", best loops");
+        }
+    }
   }
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gfx/fast_paths.h"
+#include "platform/gfx/scratch_arena.h"
 #include "platform/rtl/exception.h"
 #include "tests/gfx/pixel_pass_kit.h"
 #include "tests/support/pictures.h"
@@ -152,20 +154,60 @@ TEST(Geometry, TurnsAndFlipsOfThreeByTwo) {
   EXPECT_TRUE(empty.Empty());
 }
 
-TEST(Geometry, TurnsOfABigPictureMatchPlainLoops) {
-  TBitmap32 picture(BigW, BigH);
-  FillRandomMixed(picture, 6);
-  const auto cw = SameForAllWorkerCounts(picture, [](TBitmap32& b) { Rotate90CW(b); });
-  const auto ccw = SameForAllWorkerCounts(picture, [](TBitmap32& b) { Rotate90CCW(b); });
-  const auto flipV = SameForAllWorkerCounts(picture, [](TBitmap32& b) { FlipVertical(b); });
-  const int w = BigW, h = BigH;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const TColor32 p = picture.Pixel(x, y);
-      ASSERT_EQ(cw[size_t(x) * h + (h - 1 - y)], p);
-      ASSERT_EQ(ccw[size_t(w - 1 - x) * h + y], p);
-      ASSERT_EQ(flipV[size_t(h - 1 - y) * w + x], p);
+TEST(Geometry, TurnsMatchTheirDefinitionWithAndWithoutVectors) {
+  // Sizes with and without whole blocks of four and tiles of 32, a row and a column.
+  const int sizes[][2] = {{BigW, BigH}, {64, 36}, {1, 9}, {9, 1}, {5, 3}};
+  for (bool vector : {true, false}) {
+    const TFastPathScope scope(fpVectorLoops, vector);
+    for (const auto& size : sizes) {
+      const int w = size[0], h = size[1];
+      TBitmap32 picture(w, h);
+      FillRandomMixed(picture, 6);
+      const auto cw = SameForAllWorkerCounts(picture, [](TBitmap32& b) { Rotate90CW(b); });
+      const auto ccw = SameForAllWorkerCounts(picture, [](TBitmap32& b) { Rotate90CCW(b); });
+      const auto flipV = SameForAllWorkerCounts(picture, [](TBitmap32& b) { FlipVertical(b); });
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const TColor32 p = picture.Pixel(x, y);
+          ASSERT_EQ(cw[size_t(x) * h + (h - 1 - y)], p) << w << " x " << h << (vector ? "" : " plain");
+          ASSERT_EQ(ccw[size_t(w - 1 - x) * h + y], p) << w << " x " << h << (vector ? "" : " plain");
+          ASSERT_EQ(flipV[size_t(h - 1 - y) * w + x], p) << w << " x " << h << (vector ? "" : " plain");
+        }
     }
+  }
+  // The turned picture keeps how it is drawn, and clips to its new bounds.
+  TBitmap32 b(BigW, BigH);
+  b.SetDrawMode(dmBlend);
+  b.SetOuterColor(0x80112233);
+  b.SetMasterAlpha(77);
+  b.SetClipRect({3, 4, 10, 12});
+  int changes = 0;
+  b.OnChange = [&changes](TBitmap32&) { ++changes; };
+  Rotate90CW(b);
+  EXPECT_EQ(b.DrawMode(), dmBlend);
+  EXPECT_EQ(b.OuterColor(), 0x80112233u);
+  EXPECT_EQ(b.MasterAlpha(), 77u);
+  EXPECT_EQ(b.ClipRect(), (TRect{0, 0, BigH, BigW}));
+  EXPECT_GE(changes, 1);
+  // A large picture is turned into a block of the scratch arena, which it then holds
+  // and gives back when it goes; a loaded photo keeps a mapping of its own.
+  const int64_t taken = ScratchArena().TakenBytes();
+  {
+    TBitmap32 large(400, 300), photo;
+    FillRandomMixed(large, 8);
+    const TColor32 corner = large.Pixel(0, 0);
+    Rotate90CW(large);
+    Rotate90CCW(large);
+    Rotate90CW(large);
+    EXPECT_EQ(large.Pixel(299, 0), corner);
+    EXPECT_GT(ScratchArena().TakenBytes(), taken);
+    photo.SetMemoryMapped(true);
+    photo.SetSize(4000, 600);
+    ASSERT_TRUE(photo.IsMemoryMapped());
+    Rotate90CW(photo);
+    EXPECT_TRUE(photo.IsMemoryMapped());
+  }
+  EXPECT_EQ(ScratchArena().TakenBytes(), taken);
 }
 
 TEST(DistributeSpans, EvenSpreadOfTheLongerSpans) {

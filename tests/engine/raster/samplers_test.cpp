@@ -402,6 +402,64 @@ TEST(MapSampler, OneSampleInnerLoopsMatchThePlainRows) {
   }
 }
 
+// A cache at the resolution of the page it goes on, moved by fractions of a pixel (a
+// shape placed between pixels): its rows go in the shifted loops, eight pixels a step on
+// AVX2, four with SSE2 forced, against the unplanned path's rows and blends, at one and
+// four sub-samples, over pictures of varied alpha, inside a clip and beside the
+// source's edges, onto a page larger than the picture so that every row has both ends.
+TEST(MapSampler, ShiftedRowsMatchThePlainSampling) {
+  struct Case { double dx, dy; bool clip; TCombineMode mode; uint32_t alpha; } cases[] = {
+      {10.5, 7.5, false, cmMerge, 255},   // halfway between pixels both ways
+      {3.25, 11.75, false, cmMerge, 255},
+      {0.004, 0.996, false, cmBlend, 255},  // all but whole pixels
+      {17.62, -4.31, true, cmMerge, 160},   // the top cut off, inside a clip, translucent
+      {-6.9, 9.1, false, cmBlend, 90},      // the left cut off
+      {40.37, 30.81, true, cmMerge, 255},   // the right and the bottom cut off
+  };
+  TBitmap32 mixed(53, 37), photo;
+  FillRandomMixed(mixed, 4);
+  test::MakePhotoLike(photo, 53, 37, 9);
+  for (int64_t k = 0; k < photo.PixelCount(); k += 7) photo.Bits()[k] &= 0x3FFFFFFF;
+  for (TBitmap32* src : {&mixed, &photo})
+    for (const Case& c : cases)
+      for (int over : {1, 2}) {
+        src->ResetClipRect();
+        if (c.clip) src->SetClipRect({2, 3, 50, 33});
+        src->SetCombineMode(c.mode);
+        src->SetOuterColor(0);
+        TdtpTransform t;
+        t.Translate(c.dx, c.dy);
+        TdtpMapSampler s;
+        s.SetOversampling(over);
+        s.SetSource(src);
+        s.SetMasterAlpha(c.alpha);
+        s.SetTransform(&t);
+        TBitmap32 page(83, 61);
+        FillRandom(page, 21);
+        auto render = [&](bool planned, std::optional<TFastPath> off) {
+          std::optional<TFastPathScope> plain, scope;
+          if (!planned) plain.emplace(fpFastRows, false);
+          if (off) scope.emplace(*off, false);
+          TBitmap32 b;
+          b.Assign(page);
+          s.SetDestination(&b);
+          s.Render(FloatRect(src->BoundsRect()));
+          std::vector<TColor32> rows(b.Bits(), b.Bits() + b.PixelCount());
+          for (int32_t y = 0; y < 45; y += 4) {
+            const int32_t x = y % 9 - 5, n = 30 + y;  // rows read through GetRow too
+            rows.insert(rows.end(), s.GetRow(x, y, n), s.GetRow(x, y, n) + n);
+          }
+          return rows;
+        };
+        const std::vector<TColor32> sampled = render(false, std::nullopt);
+        const char* loops[] = {"best", "SSE2", "plain"};
+        const std::optional<TFastPath> off[] = {std::nullopt, fpWideVectors, fpVectorLoops};
+        for (int i = 0; i < 3; ++i)
+          ASSERT_EQ(render(true, off[i]), sampled)
+              << loops[i] << " loops, moved by " << c.dx << ", " << c.dy << ", oversampling " << over;
+      }
+}
+
 #if defined(__x86_64__)
 TEST(MapSampler, BilinearRunAvx2MatchesLookupAnywhereInside) {
   if (!WideVectorsOn()) GTEST_SKIP() << "no AVX2 here";
