@@ -90,12 +90,7 @@ private:
   QString FProgram;
 
   std::unique_ptr<TfrmMain> Start() {
-    auto main = std::make_unique<TfrmMain>(FProgram);
-    main->resize(1200, 800);
-    main->show();
-    if (!QTest::qWaitForWindowExposed(main.get())) qWarning("the window was not shown");
-    main->Document.EnableUndo();
-    return main;
+    return ShowMainWindow(FProgram);
   }
   static void Close(TfrmMain& main) {
     main.Document.SetModified(false);

@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/shell/main_window.h"
 #include "engine/shape.h"
 
 namespace orv::test {
@@ -75,6 +76,28 @@ inline QString MakeProgramHome(const QTemporaryDir& home, const QString& dataFol
       QFile::copy(dataFolder + "/" + folder + "/" + f, program + folder + "/" + f);
   }
   return program;
+}
+
+// The program's colour profiles as a test of colour management wants them: the shipped
+// sRGB profile beside the program (program from MakeProgramHome), an empty "data/icc" in
+// home for the printer and press profiles the test puts there, and no system folders.
+// False when the sRGB profile cannot be copied.
+inline bool MakeColourProfileHome(const QTemporaryDir& home, const QString& program, const QString& srgbProfile) {
+  QDir().mkpath(program + "icc");
+  QDir().mkpath(home.path() + "/data/icc");
+  QDir().mkpath(home.path() + "/empty");
+  qputenv("XDG_DATA_DIRS", (home.path() + "/empty").toLocal8Bit());
+  return QFile::copy(srgbProfile, program + "icc/sRGB.icc");
+}
+
+// The main window over program, shown at 1200 x 800 and exposed, recording undo.
+inline std::unique_ptr<TfrmMain> ShowMainWindow(const QString& program) {
+  auto main = std::make_unique<TfrmMain>(program);
+  main->resize(1200, 800);
+  main->show();
+  if (!QTest::qWaitForWindowExposed(main.get())) qWarning("the window was not shown");
+  main->Document.EnableUndo();
+  return main;
 }
 
 // Makes a file or folder unwritable even for root (immutable), or as an ordinary user

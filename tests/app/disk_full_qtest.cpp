@@ -107,12 +107,8 @@ private slots:
   void init() {
     FHome = std::make_unique<QTemporaryDir>();
     FProgram = MakeProgramHome(*FHome, ORVELLE_DATA);
-    QDir().mkpath(FProgram + "icc");
-    QVERIFY(QFile::copy(ORVELLE_SRGB_PROFILE, FProgram + "icc/sRGB.icc"));
-    QDir().mkpath(Home("data/icc"));
+    QVERIFY(MakeColourProfileHome(*FHome, FProgram, ORVELLE_SRGB_PROFILE));
     QVERIFY(QFile::copy("/usr/share/color/icc/ghostscript/default_cmyk.icc", Home("data/icc/press.icc")));
-    QDir().mkpath(Home("empty"));
-    qputenv("XDG_DATA_DIRS", Home("empty").toLocal8Bit());
     FDialogs = std::make_unique<TFakePictureDialogs>();
   }
   void cleanup() {

@@ -76,11 +76,7 @@ private:
   QString FProgram, FFiles;
 
   std::unique_ptr<TfrmMain> Start() {
-    auto main = std::make_unique<TfrmMain>(FProgram);
-    main->resize(1200, 800);
-    main->show();
-    if (!QTest::qWaitForWindowExposed(main.get())) qWarning("the window was not shown");
-    main->Document.EnableUndo();
+    auto main = ShowMainWindow(FProgram);
     main->Document.ZoomToFit();
     return main;
   }

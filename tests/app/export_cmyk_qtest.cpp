@@ -118,12 +118,8 @@ private slots:
   void init() {
     FHome = std::make_unique<QTemporaryDir>();
     FProgram = MakeProgramHome(*FHome, ORVELLE_DATA);
-    QDir().mkpath(FProgram + "icc");
-    QVERIFY(QFile::copy(ORVELLE_SRGB_PROFILE, FProgram + "icc/sRGB.icc"));
-    QDir().mkpath(Home("data/icc"));
+    QVERIFY(MakeColourProfileHome(*FHome, FProgram, ORVELLE_SRGB_PROFILE));
     QVERIFY(QFile::copy(PressProfile, Home("data/icc/press.icc")));
-    QDir().mkpath(Home("empty"));
-    qputenv("XDG_DATA_DIRS", Home("empty").toLocal8Bit());
     QDir().mkpath(Home("Documents"));
     QDir().mkpath(Home("out"));
     FPath = qEnvironmentVariable("PATH");

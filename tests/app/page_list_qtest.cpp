@@ -109,12 +109,8 @@ private:
   QString FProgram, FFiles;
 
   std::unique_ptr<TfrmMain> Start() {
-    auto main = std::make_unique<TfrmMain>(FProgram);
-    main->resize(1200, 800);
-    main->show();
-    if (!QTest::qWaitForWindowExposed(main.get())) qWarning("the window was not shown");
+    auto main = ShowMainWindow(FProgram);
     main->pcEdit->setCurrentWidget(main->sTabSheet7);
-    main->Document.EnableUndo();
     return main;
   }
   static void Close(TfrmMain& main) {

@@ -112,11 +112,7 @@ private:
   std::unique_ptr<TFakePictureDialogs> FDialogs;
 
   std::unique_ptr<TfrmMain> Start() {
-    auto main = std::make_unique<TfrmMain>(FProgram);
-    main->resize(1200, 800);
-    main->show();
-    if (!QTest::qWaitForWindowExposed(main.get())) qWarning("the window was not shown");
-    main->Document.EnableUndo();
+    auto main = ShowMainWindow(FProgram);
     main->Document.ZoomToFit();
     main->FAskReplace = false;
     return main;

@@ -232,11 +232,7 @@ private slots:
   void init() {
     FHome = std::make_unique<QTemporaryDir>();
     FProgram = MakeProgramHome(*FHome, ORVELLE_DATA);
-    QDir().mkpath(FProgram + "icc");
-    QVERIFY(QFile::copy(ORVELLE_SRGB_PROFILE, FProgram + "icc/sRGB.icc"));
-    QDir().mkpath(Home("data/icc"));
-    QDir().mkpath(Home("empty"));
-    qputenv("XDG_DATA_DIRS", Home("empty").toLocal8Bit());
+    QVERIFY(MakeColourProfileHome(*FHome, FProgram, ORVELLE_SRGB_PROFILE));
     FDialogs = std::make_unique<TFakePictureDialogs>();
   }
   void cleanup() {
