@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -310,11 +311,18 @@ void TIndexController::UpdateUseCounters() {
           used.push_back(QString::fromStdString(mask->Image().Filename()));
     }
   };
+  int searchNext = -1;
   for (int p = 0; p < Document.PageCount(); ++p) {
     const TdtpPage* page = Document.GetPages(p);
     if (page && !page->IsLoaded()) {
-      // A page not read yet counts as it is stored, without being read.
-      for (const TStoredPictureLink& link : Document.StoredPictureLinks(p))
+      // A page not read yet counts as it is stored, without being read. Its stream is
+      // searched once, one page a turn of the event loop, so that an open shows its
+      // first page before the search of the others' bytes.
+      if (!page->StoredPictureLinks) {
+        if (searchNext < 0) searchNext = p;
+        continue;
+      }
+      for (const TStoredPictureLink& link : *page->StoredPictureLinks)
         if (masks ? link.OwnerClass == "TdtpBitmapMask" : IsBitmapShapeClass(link.OwnerClass))
           used.push_back(QString::fromStdString(link.Filename));
       continue;
@@ -328,6 +336,14 @@ void TIndexController::UpdateUseCounters() {
     strip->SetTopText(i, QString::number(count));
   }
   strip->viewport()->update();
+  if (searchNext >= 0 && !FUseCountSearchQueued) {
+    FUseCountSearchQueued = true;
+    QTimer::singleShot(0, this, [this, searchNext] {
+      FUseCountSearchQueued = false;
+      if (searchNext < Document.PageCount()) Document.StoredPictureLinks(searchNext);
+      UpdateUseCounters();
+    });
+  }
 }
 
 }  // namespace orv

@@ -45,6 +45,7 @@ public:
   // nullptr until the library panel is built.
   TThumbnailView* ImageEnMView1 = nullptr;
   QTabWidget* sPageControl1 = nullptr;
+  bool FUseCountSearchQueued = false;
 
   // The placeholder picture, then the index, at the window's creation.
   void InstallNoImage();
@@ -59,7 +60,8 @@ public:
   void FillImage(TThumbnailView* view, const QString& folder, const QString& mode);
   // The walk hands the window its events; false when it is to stop.
   bool PumpFill();
-  // The use counts on the library strip's thumbnails, where the strip exists.
+  // The use counts on the library strip's thumbnails, where the strip exists; pages not
+  // read yet join them as their stored streams are searched, one a turn of the event loop.
   void UpdateUseCounters();
   void mniBuildIndexClick();
   void mniCompactRebuildImageIndexClick();

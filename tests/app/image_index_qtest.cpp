@@ -397,7 +397,7 @@ private slots:
     QVERIFY(!doc.GetPages(1)->IsLoaded());
     main->UpdateActionStates();
     QCOMPARE(strip->TopText(0), QString("0"));
-    QCOMPARE(strip->TopText(2), QString("1"));
+    QTRY_COMPARE(strip->TopText(2), QString("1"));  // once page 2's stream is searched
     AddSheets(*main, main->Library().sPageControl1->widget(0)->objectName());
     main->UpdateActionStates();
     for (const auto& [item, count] : {std::pair{0, "2"}, {1, "0"}, {2, "0"}, {3, "1"}, {4, "1"}})
