@@ -225,27 +225,6 @@ void TdtpDocument::LoadPage(int index) {
 
 namespace {
 
-// The text of an element as the writer escapes it, back to its characters.
-std::string UnescapedXmlText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  static constexpr std::pair<std::string_view, char> Entities[] = {
-      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
-  for (size_t i = 0; i < text.size();) {
-    bool replaced = false;
-    if (text[i] == '&')
-      for (const auto& [entity, c] : Entities)
-        if (text.substr(i, entity.size()) == entity) {
-          out += c;
-          i += entity.size();
-          replaced = true;
-          break;
-        }
-    if (!replaced) out += text[i++];
-  }
-  return out;
-}
-
 // The pictures' links in a stored page's XML: each "Filename" of an "Image" element,
 // with the class of the element holding that image (the shape or the mask). Elements
 // are followed by their tags alone; the text between them, the pictures' Base64 above
@@ -273,7 +252,7 @@ std::vector<TStoredPictureLink> StoredPictureLinksIn(std::string_view bytes) {
     if (name == "ClassName" && !open.empty() && !empty) open.back().ClassName = textAt(at);
     else if (name == "Filename" && !empty && open.size() >= 2 && open.back().Name == "Image") {
       const std::string_view text = textAt(at);
-      if (!text.empty()) links.push_back({std::string(open[open.size() - 2].ClassName), UnescapedXmlText(text)});
+      if (!text.empty()) links.push_back({std::string(open[open.size() - 2].ClassName), XmlTextUnescaped(text)});
     }
     if (empty) continue;
     if (open.size() == MaxDepth) break;

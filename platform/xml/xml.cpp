@@ -779,9 +779,25 @@ std::string TNativeXml::WriteToString() const {
   return s.DataString();
 }
 
-// ---- Base64 --------------------------------------------------------------
-
-constexpr char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+std::string XmlTextUnescaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  static constexpr std::pair<std::string_view, char> Entities[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  for (size_t i = 0; i < text.size();) {
+    bool replaced = false;
+    if (text[i] == '&')
+      for (const auto& [entity, c] : Entities)
+        if (text.substr(i, entity.size()) == entity) {
+          out += c;
+          i += entity.size();
+          replaced = true;
+          break;
+        }
+    if (!replaced) out += text[i++];
+  }
+  return out;
+}
 
 std::optional<std::string> ChildTextInHead(std::string_view head, const std::string& name) {
   // pugixml keeps what it built before the text broke off; an element is whole once a
@@ -792,6 +808,11 @@ std::optional<std::string> ChildTextInHead(std::string_view head, const std::str
   if (!child || !child.next_sibling()) return std::nullopt;
   return std::string(child.child_value());
 }
+
+// ---- Base64 --------------------------------------------------------------
+
+constexpr char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
 
 std::string EncodeBase64(const uint8_t* data, size_t count) {
   std::string out;

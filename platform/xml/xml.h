@@ -179,6 +179,10 @@ ORV_DECLARE_EXCEPTION(EXmlError, Exception)
 // are no XML). For a value the writer puts near the start, read without the rest.
 std::optional<std::string> ChildTextInHead(std::string_view head, const std::string& name);
 
+// An element's text as the writer escapes it (the five named entities), back to its
+// characters, for a reader that finds the text in the bytes without parsing them.
+std::string XmlTextUnescaped(std::string_view text);
+
 std::string EncodeBase64(const uint8_t* data, size_t count);
 // Ignores white space; raises EConvertError on any other character outside the alphabet.
 std::vector<uint8_t> DecodeBase64(const std::string& text);

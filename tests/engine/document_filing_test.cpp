@@ -475,6 +475,7 @@ TEST(ChildTextInHead, ReadsAWholeChildFromAHeadCutAnywhere) {
     EXPECT_EQ(ChildTextInHead(text.substr(0, cut), "Name"), std::nullopt) << cut;
   EXPECT_EQ(ChildTextInHead("<PageK><Shape><Name>inner</Name><X/></Shape>", "Name"), std::nullopt);
   EXPECT_EQ(ChildTextInHead("not xml at all", "Name"), std::nullopt);
+  EXPECT_EQ(XmlTextUnescaped("a &amp; b &lt;c&gt; &quot;d&apos; &unknown; &"), "a & b <c> \"d' &unknown; &");
 }
 
 }  // namespace
