@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/device_context.h"
+#include "platform/gfx/bitmap32.h"
 #include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
 #include "platform/xml/xml.h"

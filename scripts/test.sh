@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs all tests, printing how long each
 # phase took:
-#   1. the normal build with gcc and the whole suite (CTest starts a CUPS server of the
-#      print tests' own before them and stops it after: scripts/cups-for-tests.sh);
+#   1. the normal build with gcc, build/, the one scripts/run.sh starts the program from;
+#      every unit out of its unity batch and every header on its own, through the
+#      compiler's syntax pass (scripts/check-includes.py); the whole suite (CTest starts a
+#      CUPS server of the print tests' own before them and stops it after:
+#      scripts/cups-for-tests.sh);
 #   2. one clang build with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's
 #      coverage hooks: the whole suite again (the fuzz seeds replayed among it), and the
 #      libFuzzer programs linked from the same objects;
@@ -11,9 +14,6 @@
 #      all but the Qt programs, the XML and metafile readers and the fuzz seeds;
 #   4. each fuzz program for a bounded time, one per core, within a budget of wall time
 #      shared among them (tests/fuzz/run_all.sh).
-# The sanitizer builds use -O1 with line tables only (-g1): quicker to compile than -O2
-# with full debug information, and the tests and the fuzzers still run at a good speed
-# with file and line in every report. They build no benchmarks.
 # Every build is a unity build (cmake/OrvelleLibrary.cmake): each library and test
 # program compiles in a few batches of units instead of unit by unit, and links with lld.
 # The Qt Test files of a test folder make one such program, which runs one test class
@@ -55,27 +55,24 @@ trap summary EXIT
 sanitizers=$([ "${ORVELLE_SKIP_SANITIZERS:-0}" = 1 ] && echo 0 || echo 1)
 tsan=$([ $sanitizers = 1 ] && [ "${ORVELLE_SKIP_TSAN:-0}" != 1 ] && echo 1 || echo 0)
 fuzz=$([ "${ORVELLE_SKIP_FUZZ:-0}" != 1 ] && ls tests/fuzz/*_fuzz.cpp >/dev/null 2>&1 && echo 1 || echo 0)
-# Each GoogleTest suite runs as one CTest test, in one process, rather than each case in
-# a process of its own: a process start costs 0.05 s in the normal build and a quarter of a
-# second under the sanitizers. On two cores the normal suite went from 3m50s to 2m24s
-# (with the longest test started first), and the engine's program under the sanitizers
-# from 419 s to 149 s on one core.
-common=(-G Ninja -DCMAKE_UNITY_BUILD=ON -DORVELLE_CTEST_PER_SUITE=ON)
-if command -v ld.lld >/dev/null; then
-  common+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld)
-fi
-o1=(-DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DORVELLE_BENCH=OFF)
-# The normal build carries no debug information: a failed assertion names its file and line
-# without it, and it costs a third of the compile time.
-o2=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG")
+# build/ is configured by scripts/configure.sh, as run.sh and bench.sh configure it; the
+# other builds share its options (scripts/build-options.sh). Each GoogleTest suite runs as
+# one CTest test, in one process, rather than each case in a process of its own: a process
+# start costs 0.05 s in the normal build and a quarter of a second under the sanitizers.
+source scripts/build-options.sh
 
-phase "install packages"
-bash scripts/install-deps.sh
+phase "install packages and configure build/"
+bash scripts/configure.sh test.sh
 phase_done
 
 phase "build (gcc, RelWithDebInfo)"
-cmake -S . -B build "${common[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${o2[@]}" >/dev/null
 cmake --build build -j "$jobs"
+phase_done
+# Each unit out of its unity batch and each header alone (what changed since they last
+# passed: scripts/check-includes.py), so that a missing include fails here and not in
+# the build of whoever compiles the unit on its own.
+phase "every unit and header compiles on its own"
+python3 scripts/check-includes.py build -j "$jobs"
 phase_done
 phase "test (gcc, RelWithDebInfo)"
 ctest --test-dir build --output-on-failure -j "$jobs"
@@ -83,7 +80,7 @@ phase_done
 
 if [ $sanitizers = 1 ] || [ $fuzz = 1 ]; then
   phase "build (clang, ASan + UBSan + fuzzer coverage, -O1)"
-  CC=clang CXX=clang++ cmake -S . -B build-asan "${common[@]}" -DCMAKE_BUILD_TYPE=Debug "${o1[@]}" -DORVELLE_FUZZ=ON \
+  CC=clang CXX=clang++ cmake -S . -B build-asan "${common[@]}" "${o1[@]}" -DORVELLE_FUZZ=ON \
     >/dev/null
   if [ $sanitizers = 1 ]; then
     cmake --build build-asan -j "$jobs"
@@ -101,7 +98,7 @@ fi
 
 if [ $tsan = 1 ]; then
   phase "build (gcc, ThreadSanitizer, -O1)"
-  cmake -S . -B build-tsan "${common[@]}" -DCMAKE_BUILD_TYPE=Debug "${o1[@]}" -DORVELLE_TSAN=ON >/dev/null
+  cmake -S . -B build-tsan "${common[@]}" "${o1[@]}" -DORVELLE_TSAN=ON >/dev/null
   cmake --build build-tsan -j "$jobs"
   phase_done
   phase "test under ThreadSanitizer"

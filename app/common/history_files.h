@@ -3,6 +3,7 @@
 // through OnClickHistoryItem. Every AddFile rebuilds the items from the stored list.
 #pragma once
 
+#include <QMenu>
 #include <QPointer>
 #include <QString>
 #include <QStringList>

@@ -18,6 +18,7 @@
 #include "app/layers/layers_controller.h"
 #include "app/pages/pages_controller.h"
 #include "app/shell/edit_commands.h"
+#include "app/shell/frame_hosting.h"
 #include "app/shell/main_window.h"
 #include "effects/colour_effects.h"
 #include "engine/handles.h"

@@ -1,5 +1,6 @@
 // The welcome dialog at start and after New, and the once-per-run update check.
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QPalette>
 #include <QWidget>

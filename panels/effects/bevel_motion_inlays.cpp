@@ -6,6 +6,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "effects/effect_properties.h"
 #include "effects/filter_effects.h"
 #include "panels/drag_undo.h"
 #include "panels/effects/knob.h"

@@ -17,6 +17,7 @@
 #include "app/library/library_controller.h"
 #include "app/shell/document_events.h"
 #include "app/shell/main_window.h"
+#include "app/shell/status_bar.h"
 #include "effects/frame_effect.h"
 #include "effects/mask_effect.h"
 #include "engine/handles.h"

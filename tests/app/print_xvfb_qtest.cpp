@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
