@@ -392,12 +392,13 @@ void WriteProjectFile(TdtpDocument& document, const std::string& fileName, int64
   file->WriteBuffer(thumb.Memory(), thumb.Size());
   storage.SaveToStream(*file);
   if (file->Position() != around + documentSize) throw EWriteError("Cannot save file \"" + fileName + "\". Stream write error");
+  const TFileIdentity written = FileIdentityOf(file->Handle(), tempName);
   file->Close();
   PutInPlace(tempName, fileName, folder);
   // From now on the document reads from the new file; should that fail, it goes on
   // reading the old one, which it still holds open.
   try {
-    storage.ReopenSaved(fileName, around);
+    storage.ReopenSaved(fileName, around, written);
   } catch (const std::exception&) {
   }
 }
