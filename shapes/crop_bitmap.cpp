@@ -388,7 +388,8 @@ void TdtpCropBitmap::ReadShapeXml(TXmlNode node) {
       // A linked file that does not decode: the error comes up where it is drawn.
     }
   }
-  ShowPlaceholder(Resource().IsEmpty());
+  // A picture whose stored bytes came damaged shows as a missing one; its bytes stay.
+  ShowPlaceholder(Resource().IsEmpty() || Resource().Damaged());
 }
 
 void TdtpCropBitmap::WriteShapeXml(TXmlNode node) {

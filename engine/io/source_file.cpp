@@ -80,7 +80,9 @@ TsdSourceFile::TsdSourceFile(const std::string& fileName) {
   FOpened = FileIdentityOf(fd, fileName);
 }
 
-TsdSourceFile::~TsdSourceFile() {
+TsdSourceFile::~TsdSourceFile() { StopCopy(); }
+
+void TsdSourceFile::StopCopy() {
   {
     std::lock_guard<std::mutex> lock(FWaitLock);
     FStop = true;
@@ -233,8 +235,8 @@ void TsdSourceFile::Run(int64_t room) {
     std::vector<uint8_t> buffer(static_cast<size_t>(std::min(kCopyPiece, size)));
     while (done < size) {
       if (stopped()) return;
-      const int64_t n = std::min(kCopyPiece, size - done);
-      if (room >= 0 && done + n > room) break;
+      if (room >= 0 && done >= room) break;
+      const int64_t n = std::min({kCopyPiece, size - done, room >= 0 ? room - done : kCopyPiece});
       // Taken only when the file is the same before and after the read: a piece read
       // while another program writes is no piece of the file as it was.
       if (Changed()) return changed();
@@ -273,10 +275,7 @@ void TsdSourceFile::Run(int64_t room) {
 
 void TsdSourceFile::WaitForCopy() {
   std::unique_lock<std::mutex> lock(FWaitLock);
-  FWake.wait(lock, [this] {
-    const TWorkingCopyState state = FState.load(std::memory_order_acquire);
-    return state != TWorkingCopyState::wcCopying;
-  });
+  FWake.wait(lock, [this] { return FStop || FState.load(std::memory_order_acquire) != TWorkingCopyState::wcCopying; });
 }
 
 }  // namespace orv

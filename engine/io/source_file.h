@@ -102,6 +102,9 @@ public:
   int64_t Copied() const { return FCopied.load(std::memory_order_acquire); }
   // Until the copy ends (complete, out of room or changed): for tests and benchmarks.
   void WaitForCopy();
+  // Ends the copy's thread (what it copied stays readable); OnChanged is not called
+  // after it returns.
+  void StopCopy();
   // The copy itself, for a reader that maps what lies below Copied(); nullptr without one.
   const THandleStream* CopyFile() const { return FCopy.get(); }
   // Called once, on the copy's thread, when it sees the file change while the copy is

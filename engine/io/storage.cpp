@@ -345,9 +345,15 @@ void TsdStorage::DoOpenFile(const std::string& fileName, int64_t offset, int64_t
 void TsdStorage::AttachSource() {
   if (!FSourceFile || !FCopyOptions) return;
   FSourceFile->OnChanged = [this] {
-    if (OnSourceChanged) OnSourceChanged();
+    std::lock_guard<std::mutex> lock(FSourceChangedLock);
+    if (FOnSourceChanged) FOnSourceChanged();
   };
   FSourceFile->StartCopy(*FCopyOptions);
+}
+
+void TsdStorage::SetOnSourceChanged(std::function<void()> handler) {
+  std::lock_guard<std::mutex> lock(FSourceChangedLock);
+  FOnSourceChanged = std::move(handler);
 }
 
 void TsdStorage::StartWorkingCopy(const TWorkingCopyOptions& options) {
@@ -625,6 +631,7 @@ void TsdStorage::ReopenSaved(const std::string& fileName, int64_t offset, const 
   // The old file, replaced by the new one, is gone from its folder: closing it gives
   // its blocks back, which for a large file takes longer than the rest of this, and
   // no one need wait for it.
+  if (FSourceFile) FSourceFile->StopCopy();
   if (FSource) std::thread([old = std::move(FSource)]() mutable { old.reset(); }).detach();
   std::optional<TWorkingCopyOptions> copy = FCopyOptions;
   Reset();

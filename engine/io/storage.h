@@ -137,11 +137,12 @@ public:
   void ReadSourceFile(int64_t offset, void* buffer, int64_t size);
   // ---- the source file, as another program may change it ------------------------------
   // Starts the source file's working copy (TsdSourceFile::StartCopy); nothing without a
-  // source file. OnSourceChanged is called, once, when the copy's thread or a read sees
-  // the file changed before the copy was complete: on that thread or inside the read,
-  // so it must not call the storage. Set it before the copy starts.
+  // source file. The handler set here is called, once per source file, when the copy's
+  // thread or a read sees the file changed before the copy was complete: on that thread
+  // or inside the read, so it must not call the storage. Setting it waits for a call
+  // under way, so that after setting none, none comes.
   void StartWorkingCopy(const TWorkingCopyOptions& options);
-  std::function<void()> OnSourceChanged;
+  void SetOnSourceChanged(std::function<void()> handler);
   TWorkingCopyState WorkingCopyState();
   // The bytes the copy holds (from the source file's start) and the file's size.
   int64_t WorkingCopyBytes();
@@ -239,6 +240,8 @@ private:
   std::unique_ptr<TStream> FSource;  // a window on the source file (offsets from its start)
   TsdSourceFile* FSourceFile = nullptr;  // the file under that window (through a test's wrapper)
   std::optional<TWorkingCopyOptions> FCopyOptions;  // a working copy was started so
+  std::mutex FSourceChangedLock;
+  std::function<void()> FOnSourceChanged;
   std::string FSourceFileName;
   std::vector<TsdIndexItem> FIndex;
   std::vector<uint8_t> FBuffer;

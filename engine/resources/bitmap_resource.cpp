@@ -1,8 +1,11 @@
 #include "engine/resources/bitmap_resource.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/io/raster_formats.h"
+#include "engine/read_notes.h"
+#include "platform/imaging/image_format.h"
 
 namespace orv {
 
@@ -51,6 +54,20 @@ void TdtpBitmapResource::SetBitmap(const TBitmap32* value) {
     }
   }
   DoChanged();
+}
+
+void TdtpBitmapResource::ReadResourceXml(TXmlNode node) {
+  TdtpResource::ReadResourceXml(node);
+  if (node.IsNull() || Storage() != TdtpResourceStorage::rsEmbedded || Damaged() || Stream().Size() == 0) return;
+  // Our own packed format (".hck") has no signature of its own to look for.
+  if (GetFileExt() == ".hck") return;
+  uint8_t head[SniffBytes] = {};
+  const int64_t count = std::min<int64_t>(Stream().Size(), int64_t(sizeof head));
+  Stream().SetPosition(0);
+  Stream().ReadBuffer(head, count);
+  Stream().SetPosition(0);
+  if (SniffImageFormat(head, size_t(count)).Format == ifUnknown && ReadingAPage())
+    MarkDamaged("The stored bytes are no picture");
 }
 
 void TdtpBitmapResource::LoadFromBitmap(const TBitmap32* bitmap, const std::string& ext) {

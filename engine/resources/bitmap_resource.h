@@ -49,6 +49,9 @@ public:
   void LoadFromBitmap(const TBitmap32* bitmap, const std::string& ext);
   virtual void Changed();
   void DecodeDetached(TDetachedDecode& job) const override;
+  // As a resource reads; embedded bytes that begin as no picture format does are marked
+  // damaged (Damage) rather than failing each time they are drawn.
+  void ReadResourceXml(TXmlNode node) override;
 
 protected:
   void ResourceFileLookup() override;

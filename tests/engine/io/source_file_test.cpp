@@ -157,7 +157,7 @@ TEST(SourceFile, ACopyOutOfRoomKeepsWhatItHasAndWatchesTheFile) {
   TsdStorage storage;
   storage.OpenFile(file);
   std::atomic<int> told{0};
-  storage.OnSourceChanged = [&] { ++told; };
+  storage.SetOnSourceChanged([&] { ++told; });
   storage.StartWorkingCopy({dir.File("cache"), int64_t(1) << 20, true});
   storage.WaitForWorkingCopy();
   EXPECT_EQ(storage.WorkingCopyState(), TWorkingCopyState::wcNoRoom);
