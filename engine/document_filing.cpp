@@ -212,7 +212,6 @@ void TdtpDocument::LoadPage(int index) {
 
   const std::string name = PageStreamName(index + 1);
   const int64_t size = FStorage->StreamSize(name);
-  if (size == 0) return;
   // Reading a stored page is no edit: nothing is recorded, and the page stays unchanged
   // so that a save does not rewrite it.
   TUndoDisabled disabled(*this);
@@ -223,6 +222,8 @@ void TdtpDocument::LoadPage(int index) {
       // Straight from the container into the parser's buffer, which it parses in place:
       // the pictures' text is decoded from there into their resources, one copy of each
       // byte.
+      // Every save writes a page's root element at least: an empty stream is damage.
+      if (size == 0) throw EDocumentError("Its stored stream is empty");
       auto xml = CreateXmlDocument("");
       xml->LoadFromBuffer(static_cast<size_t>(size), [&](char* buffer) { FStorage->ReadStreamBytes(name, buffer, size); });
       page->ReadShapeXml(xml->Root());

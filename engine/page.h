@@ -130,8 +130,9 @@ public:
   virtual void PrintToCanvasAt150(TCanvas& canvas, const TRect& rect, int orientation,
                                   bool mirrorHorizontal, bool mirrorVertical);
   // The whole page once at the document's render resolution, stretched into rect
-  // (fitted and centred when fit is set).
-  void PaintPreview(TCanvas& canvas, const TRect& rect, float dpm, bool fit);
+  // (fitted and centred when fit is set). A thumbnail goes without the pictures that
+  // are not decoded yet and too large to decode for it (TDeviceContext::Preview).
+  void PaintPreview(TCanvas& canvas, const TRect& rect, float dpm, bool fit, bool thumbnail = false);
 
   // The one tile split of the tiled outputs: the device and the source rectangle are
   // halved together across the source's longer side until a source tile holds at most

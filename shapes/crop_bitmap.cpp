@@ -230,10 +230,17 @@ void TdtpCropBitmap::ImageLoaded(TdtpResource*) {
 }
 
 void TdtpCropBitmap::Paint(TBitmap32& bitmap, TDeviceContext& device) {
-  if (HasNoImage()) return;
+  // A thumbnail asks for no decode to learn the size: the picture it gets tells.
+  if (!device.Preview && HasNoImage()) return;
   Resource().BeginAccess();
   TScopeExit end([this] { Resource().EndAccess(); });
-  const TdtpBitmapAccess picture = Resource().Bitmap();
+  TdtpBitmapAccess picture;
+  try {
+    picture = device.Preview ? Resource().PreviewBitmap() : Resource().Bitmap();
+  } catch (const Exception&) {
+    if (!device.Preview) throw;
+    return;  // bytes that do not decode show no picture, as HasNoImage has it
+  }
   if (!picture || picture->Empty()) return;
   const bool printing = device.DeviceType == dtPrinter || device.Printing;
   SetResamplerQuality(bitmap, CropResamplerQuality(Adjusting(), printing, picture->PixelCount()));

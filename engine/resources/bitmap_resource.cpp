@@ -5,6 +5,7 @@
 
 #include "engine/io/raster_formats.h"
 #include "engine/read_notes.h"
+#include "platform/imaging/image_codec.h"
 #include "platform/imaging/image_format.h"
 
 namespace orv {
@@ -54,6 +55,27 @@ void TdtpBitmapResource::SetBitmap(const TBitmap32* value) {
     }
   }
   DoChanged();
+}
+
+TdtpBitmapAccess TdtpBitmapResource::PreviewBitmap() {
+  {
+    TAccess access(this);
+    if (GetLoadState() != lsDecoded && !Damaged()) {
+      EnsureStream();
+      // The header is near the start in every format a picture this large comes in; a
+      // head that does not tell leaves the picture to the ordinary decode.
+      std::vector<uint8_t> head(size_t(std::min<int64_t>(Stream().Size(), 256 * 1024)));
+      Stream().SetPosition(0);
+      Stream().ReadBuffer(head.data(), int64_t(head.size()));
+      Stream().SetPosition(0);
+      try {
+        const TImageInfo info = ReadImageInfo(head.data(), head.size());
+        if (int64_t(info.Width) * info.Height > PreviewPixelCap) return {};
+      } catch (const Exception&) {
+      }
+    }
+  }
+  return Bitmap();
 }
 
 void TdtpBitmapResource::ReadResourceXml(TXmlNode node) {

@@ -247,6 +247,8 @@ protected:
   TdtpResourceObject* Object() const { return FObject.get(); }
   void SetLoadedObject(std::unique_ptr<TdtpResourceObject> object) { FObject = std::move(object); }
   void SetObjectModified(bool v) { FObjectModified = v; }
+  // Reads the bytes in (an external file, an archive stream) when they are not here.
+  void EnsureStream();
   // Marks the bytes as read damaged, and notes it for the page being read.
   void MarkDamaged(const std::string& why);
   // The first existing candidate for the external file, "" when there is none.
@@ -271,7 +273,6 @@ private:
   friend class TdtpResourceUse;
 
   void EncodeObject();
-  void EnsureStream();
   void DecodeObject();
   void UnloadObject();
   void UnloadStream();

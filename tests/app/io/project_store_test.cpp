@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@
 #include "tests/support/files.h"
 #include "tests/support/pictures.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/work_usage.h"
+#include "tests/support/zlib_bomb.h"
 
 namespace orv {
 namespace project_store_test {
@@ -45,14 +48,15 @@ std::vector<uint8_t> Jpeg(int w, int h, uint32_t seed) {
   return EncodeImage(picture, ifJpeg, options);
 }
 
-void AddPhoto(TdtpDocument& doc, const std::vector<uint8_t>& jpeg, const std::string& name) {
+void AddPhoto(TdtpDocument& doc, const std::vector<uint8_t>& picture, const std::string& name,
+              const std::string& ext = ".jpg") {
   auto crop = std::make_unique<TdtpCropBitmap>();
   crop->SetDocBounds(10, 10, 80, 60);
   crop->SetName(name);
   TdtpCropBitmap* added = crop.get();
   doc.ShapeAdd(std::move(crop));
-  TMemoryStream bytes(jpeg);
-  added->Resource().LoadFromStream(&bytes, ".jpg", 0);
+  TMemoryStream bytes(picture);
+  added->Resource().LoadFromStream(&bytes, ext, 0);
 }
 
 // So many pages, each with one embedded photo of width x 2/3 width named "Photo<n>".
@@ -314,6 +318,192 @@ TEST_F(ProjectStore, AnUnreadableFileAsAnOrdinaryUser) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the rows failed as an ordinary user (their problems are above)";
+}
+
+// ---- damaged later pages ------------------------------------------------------------------
+
+// The stored bytes of one stream of the document inside a project file.
+std::string StoredStream(const std::string& file, const std::string& name) {
+  TsdStorage outer;
+  outer.LoadFromFile(file);
+  TMemoryStream inner;
+  outer.ReadStream(ProjectDocumentStream, inner);
+  TsdStorage document;
+  document.LoadFromStream(inner);
+  TMemoryStream bytes;
+  document.ReadStream(name, bytes);
+  return {reinterpret_cast<const char*>(bytes.Memory()), size_t(bytes.Size())};
+}
+
+// The project file with one stream of its document replaced by bytes.
+void ReplaceStoredStream(const std::string& file, const std::string& name, const std::string& bytes) {
+  TsdStorage outer;
+  outer.LoadFromFile(file);
+  TMemoryStream inner;
+  outer.ReadStream(ProjectDocumentStream, inner);
+  TsdStorage document;
+  document.LoadFromStream(inner);
+  TStringStream replaced(bytes);
+  document.WriteStream(name, replaced);
+  TMemoryStream written;
+  document.SaveToStream(written);
+  written.SetPosition(0);
+  outer.WriteStream(ProjectDocumentStream, written);
+  outer.SaveToFile(file);
+}
+
+struct TDamage {
+  const char* What;
+  std::function<std::string(const std::string& xml)> Damage;  // of page 3's stored XML
+  bool Unreadable, DamagedPicture;
+};
+
+std::string CutBase64(const std::string& xml) {
+  const size_t start = xml.find("<Buffer>") + 8, end = xml.find("</Buffer>");
+  return xml.substr(0, start + (end - start) / 3) + xml.substr(end);
+}
+
+std::string Noise(const std::string& xml) {
+  std::mt19937 random(5);
+  std::string noise(4096, '\0');
+  for (char& c : noise) c = char(random());
+  return xml.substr(0, xml.size() / 2) + noise + xml.substr(xml.size() / 2);
+}
+
+std::string Nested(const std::string& xml) {
+  const size_t root = xml.find('>', xml.find("<Page")) + 1;
+  std::string nest;
+  for (int i = 0; i < 100000; ++i) nest += "<n>";
+  for (int i = 0; i < 100000; ++i) nest += "</n>";
+  return xml.substr(0, root) + nest + xml.substr(root);
+}
+
+std::string BadXml(const std::string& xml) {
+  std::string bad = xml;
+  bad.insert(bad.rfind("</") + 2, "Not");
+  return bad;
+}
+
+// Each damage of page 3 of a project of four, the 16384 x 16384 picture among them: the
+// page is shown (twice), moved twice, page 1 edited and the project saved; the page's
+// stored bytes come out of the save as they went in, under its new number, its trouble
+// named once, an edit on it refused, and each run within its bounds.
+TEST_F(ProjectStore, DamagedLaterPagesAreKeptAsTheyAreStored) {
+  const std::vector<TDamage> damages = {
+      {"bad XML", BadXml, true, false},
+      {"4 KB of noise inside it", Noise, true, false},
+      {"its photo's Base64 cut to a third", CutBase64, false, true},
+      {"an empty stream", [](const std::string&) { return std::string(); }, true, false},
+      {"100,000 nested elements", Nested, false, false},
+      {"a 16384 x 16384 picture", nullptr, false, false},
+  };
+  const std::vector<uint8_t> huge = test::BlackPng(16384, 16384);
+  for (const TDamage& damage : damages) {
+    SCOPED_TRACE(damage.What);
+    const std::string file = dir.File(std::string("damaged-") + std::to_string(&damage - damages.data()) + ".ort");
+    {
+      TdtpDocument doc;
+      doc.SetPageCount(4);
+      for (int i = 0; i < 4; ++i) {
+        doc.SetCurrentPageIndex(i);
+        if (i == 2 && !damage.Damage) AddPhoto(doc, huge, "Photo3", ".png");
+        else AddPhoto(doc, Jpeg(120, 80, uint32_t(20 + i)), "Photo" + std::to_string(i + 1));
+      }
+      doc.SetCurrentPageIndex(0);
+      SaveProjectFile(doc, file);
+    }
+    const std::string page3 = TdtpDocument::PageStreamName(3);
+    if (damage.Damage) ReplaceStoredStream(file, page3, damage.Damage(StoredStream(file, page3)));
+    const std::string stored = StoredStream(file, page3);
+
+    TdtpDocument doc;
+    TdtpPage* troubled = nullptr;
+    int told = 0, refusalsTold = 0;
+    doc.OnPageTrouble = [&](TdtpDocument*, TdtpPage* page) {
+      troubled = page;
+      ++told;
+    };
+    doc.OnUnreadablePageEdit = [&](TdtpDocument*, TdtpPage*) { ++refusalsTold; };
+    bool refused = false;
+    const TWorkUsage usage = MeasureWork([&] {
+      LoadProjectFile(doc, file);
+      PrepareLoadedDocument(doc, {false, u"Put a photo here", {}});
+      for (int i : {0, 1, 2, 3, 2}) doc.SetCurrentPageIndex(i);
+      TdtpPage& third = *doc.GetPages(2);
+      EXPECT_EQ(third.Unreadable(), damage.Unreadable) << third.ReadFailure();
+      if (damage.Unreadable) {
+        EXPECT_EQ(third.GetShapeCount(), 0);
+        try {
+          AddPhoto(doc, Jpeg(60, 40, 3), "Refused");
+        } catch (const EPageUnreadable&) {
+          refused = true;
+        }
+        EXPECT_EQ(third.GetShapeCount(), 0);
+      } else {
+        EXPECT_TRUE(HasShape(third, "Photo3")) << "the picture stays on its page, damaged or not";
+      }
+      EXPECT_EQ(third.DamagedPictures > 0, damage.DamagedPicture);
+      doc.PageMove(2, 0);
+      doc.PageMove(0, 3);
+      doc.SetCurrentPageIndex(0);
+      AddPhoto(doc, Jpeg(60, 40, 4), "Edit1");
+      SaveProjectFile(doc, file);
+    });
+    ASSERT_TRUE(usage.Finished) << usage.Failure;
+    const bool troubleExpected = damage.Unreadable || damage.DamagedPicture;
+    EXPECT_EQ(told, troubleExpected ? 1 : 0);
+    if (troubleExpected) {
+      EXPECT_EQ(troubled, doc.GetPages(3));
+      EXPECT_FALSE(troubled->Unreadable() ? troubled->ReadFailure().empty() : troubled->DamageReason.empty());
+    }
+    if (damage.Unreadable) {
+      EXPECT_TRUE(refused);
+      EXPECT_EQ(refusalsTold, 1);
+    }
+    EXPECT_EQ(StoredStream(file, TdtpDocument::PageStreamName(4)), stored) << "the page's bytes changed";
+
+    TdtpDocument back;
+    LoadProjectFile(back, file);
+    ASSERT_EQ(back.PageCount(), 4);
+    EXPECT_TRUE(HasShape(*back.GetPages(0), "Edit1"));
+    for (int i = 0; i < 3; ++i) {
+      back.SetCurrentPageIndex(i);
+      EXPECT_GT(back.GetPages(i)->GetShapeCount(), 0) << "page " << i + 1;
+    }
+
+    // A page that reads is edited itself and saved again: its thumbnail is drawn anew,
+    // and a damaged picture on it keeps its stored bytes still.
+    TWorkUsage edit;
+    if (!damage.Unreadable) {
+      edit = MeasureWork([&] {
+        doc.SetCurrentPageIndex(3);
+        AddPhoto(doc, Jpeg(60, 40, 5), "Edit4");
+        SaveProjectFile(doc, file);
+      });
+      ASSERT_TRUE(edit.Finished) << edit.Failure;
+      const std::string written = StoredStream(file, TdtpDocument::PageStreamName(4));
+      EXPECT_NE(written.find("Edit4"), std::string::npos);
+      if (damage.DamagedPicture) {
+        // The bytes the cut text holds, written again: the same text but for the
+        // unfinished group of four letters at its end.
+        auto buffer = [](const std::string& xml) {
+          const size_t start = xml.find("<Buffer>") + 8;
+          std::string text = xml.substr(start, xml.find("</Buffer>") - start);
+          while (!text.empty() && text.back() == '=') text.pop_back();
+          return text;
+        };
+        const std::string before = buffer(stored), after = buffer(written);
+        EXPECT_GE(after.size() + 3, before.size());
+        EXPECT_EQ(before.substr(0, after.size() - 1), after.substr(0, after.size() - 1)) << "the cut bytes are not kept";
+      }
+    }
+    if (!UnderSanitizer()) {
+      for (const TWorkUsage& u : {usage, edit}) {
+        EXPECT_LE(u.PeakMegabytes, 512);
+        EXPECT_LE(u.Seconds, 2.0);
+      }
+    }
+  }
 }
 
 }  // namespace project_store_test
