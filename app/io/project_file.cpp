@@ -352,21 +352,33 @@ void WriteProjectFile(TdtpDocument& document, const std::string& fileName, int64
   TWorkingBracket working(document, crHourGlass);
   TDocumentIOLock lock;
   TsdStorage& storage = *document.Storage();
-  // The pages' progress, then the copy's in megabytes; the last event (which puts the
-  // progress away) is the caller's.
+  // One page counter for the whole save, from 1 to the page count: the pages as they
+  // are written, then the copy of the whole, which goes on from the page reached to the
+  // last (counted in pages by its share done). The first half of the fraction is the
+  // pages', the second the copy's. The last event (which puts the progress away) is the
+  // caller's.
   const auto progress = document.OnProgress;
+  const int pages = std::max(document.PageCount(), 1);
+  int pageReached = 0;
+  auto reportPage = [&](int count, float done) {
+    pageReached = std::clamp(count, pageReached, pages);
+    progress(&document, ptSave, pageReached, pages, std::clamp(done, 0.0f, 0.999f));
+  };
   TScopeExit restore([&, limit = document.SaveSizeLimit()] {
     document.OnProgress = progress;
     document.SetSaveSizeLimit(limit);
     storage.OnSaveProgress = nullptr;
   });
   document.OnProgress = [&](TdtpDocument* sender, TdtpProgressType type, int count, int total, float done) {
-    if (progress && done < 1) progress(sender, type, count, total, done);
+    if (!progress || done >= 1) return;
+    if (type == ptSave) reportPage(count, done / 2);
+    else progress(sender, type, count, total, done);
   };
   // Copies too small to watch go unreported.
   storage.OnSaveProgress = [&](int64_t done, int64_t total) {
-    if (progress && total >= kReportedCopy && done < total)
-      progress(&document, ptSave, int(done >> 20), std::max(int(total >> 20), 1), float(double(done) / double(total)));
+    if (!progress || total < kReportedCopy || done >= total) return;
+    const double share = double(done) / double(total);
+    reportPage(std::max(1, int(std::ceil(share * pages))), float(0.5 + share / 2));
   };
   document.SetSaveSizeLimit(sizeLimit - around);
   try {
