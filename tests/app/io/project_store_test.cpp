@@ -29,6 +29,7 @@
 #include "platform/imaging/image_codec.h"
 #include "shapes/crop_bitmap.h"
 #include "shapes/shape_kinds.h"
+#include "tests/support/engine/nested_streams.h"
 #include "tests/support/files.h"
 #include "tests/support/pictures.h"
 #include "tests/support/temp_dir.h"
@@ -322,34 +323,8 @@ TEST_F(ProjectStore, AnUnreadableFileAsAnOrdinaryUser) {
 
 // ---- damaged later pages ------------------------------------------------------------------
 
-// The stored bytes of one stream of the document inside a project file.
 std::string StoredStream(const std::string& file, const std::string& name) {
-  TsdStorage outer;
-  outer.LoadFromFile(file);
-  TMemoryStream inner;
-  outer.ReadStream(ProjectDocumentStream, inner);
-  TsdStorage document;
-  document.LoadFromStream(inner);
-  TMemoryStream bytes;
-  document.ReadStream(name, bytes);
-  return {reinterpret_cast<const char*>(bytes.Memory()), size_t(bytes.Size())};
-}
-
-// The project file with one stream of its document replaced by bytes.
-void ReplaceStoredStream(const std::string& file, const std::string& name, const std::string& bytes) {
-  TsdStorage outer;
-  outer.LoadFromFile(file);
-  TMemoryStream inner;
-  outer.ReadStream(ProjectDocumentStream, inner);
-  TsdStorage document;
-  document.LoadFromStream(inner);
-  TStringStream replaced(bytes);
-  document.WriteStream(name, replaced);
-  TMemoryStream written;
-  document.SaveToStream(written);
-  written.SetPosition(0);
-  outer.WriteStream(ProjectDocumentStream, written);
-  outer.SaveToFile(file);
+  return test::NestedStream(file, ProjectDocumentStream, name);
 }
 
 struct TDamage {
@@ -413,7 +388,8 @@ TEST_F(ProjectStore, DamagedLaterPagesAreKeptAsTheyAreStored) {
       SaveProjectFile(doc, file);
     }
     const std::string page3 = TdtpDocument::PageStreamName(3);
-    if (damage.Damage) ReplaceStoredStream(file, page3, damage.Damage(StoredStream(file, page3)));
+    if (damage.Damage)
+      test::ReplaceNestedStream(file, ProjectDocumentStream, page3, damage.Damage(StoredStream(file, page3)));
     const std::string stored = StoredStream(file, page3);
 
     TdtpDocument doc;
