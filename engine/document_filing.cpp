@@ -10,7 +10,7 @@
 #include "engine/brackets.h"
 #include "engine/document.h"
 #include "engine/property_table.h"
-#include "engine/read_notes.h"
+#include "engine/io/read_notes.h"
 #include "engine/resources/resource_thread.h"
 #include "engine/io/xml_buffers.h"
 #include "engine/io/xml_factory.h"

@@ -6,7 +6,7 @@
 
 #include "engine/brackets.h"
 #include "engine/document.h"
-#include "engine/read_notes.h"
+#include "engine/io/read_notes.h"
 #include "engine/shape.h"
 #include "engine/shape_blob.h"
 #include "engine/shape_properties.h"

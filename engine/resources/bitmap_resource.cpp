@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "engine/io/raster_formats.h"
-#include "engine/read_notes.h"
+#include "engine/io/read_notes.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/imaging/image_format.h"
 

@@ -7,7 +7,7 @@
 #include <typeinfo>
 #include <unistd.h>
 
-#include "engine/read_notes.h"
+#include "engine/io/read_notes.h"
 #include "engine/resources/bitmap_resource.h"
 #include "engine/resources/resource_thread.h"
 #include "engine/io/storage.h"

@@ -6,7 +6,7 @@
 
 #include "engine/resources/bitmap_resource.h"
 #include "engine/document.h"
-#include "engine/read_notes.h"
+#include "engine/io/read_notes.h"
 #include "engine/io/storage.h"
 #include "engine/io/xml_factory.h"
 #include "platform/imaging/image_codec.h"

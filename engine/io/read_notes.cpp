@@ -1,4 +1,4 @@
-#include "engine/read_notes.h"
+#include "engine/io/read_notes.h"
 
 namespace orv {
 
