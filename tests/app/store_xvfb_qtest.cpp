@@ -23,6 +23,7 @@
 #include "app/shell/project_commands.h"
 #include "engine/document.h"
 #include "engine/page.h"
+#include "qtbridge/control_widget.h"
 #include "shapes/text_shape.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
