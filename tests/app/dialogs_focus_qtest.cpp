@@ -170,7 +170,7 @@ private slots:
     window.sEnabledCmyk1->setChecked(true);
     const QStringList seen = {"sSpeedButton1", "sSpeedButton2", "sDopasuj1",       "sdx1",          "sdy1",
                               "supdate1",      "sEnabledCmyk1", "scmykprofil",     "sRadioIntent1_0", "sSpeedButton4",
-                              "sSpeedButton5", "sSpeedButton3", "sBitBtn6"};
+                              "sSpeedButton5", "sSpeedButton3", "sBitBtn6",      "sBitBtn1"};
     QCOMPARE(TabWalk(window.sSpeedButton1), seen);
     for (const QString& skin : kSkins) {
       UseSkin(main, skin);

@@ -98,13 +98,11 @@ public:
   }
   TPrinterModeRecord Mode() const override { return FMode; }
   void SetMode(const TPrinterModeRecord& mode) override { FMode = mode; }
-  void SetCopies(int copies, bool) override { Copies = copies; }
   void SetOutputFile(const std::string&) override {}
 
   std::unique_ptr<TWatchedPrinter> Printer;
   TPrinterModeRecord FMode;
   int Applied = 0;
-  int Copies = 1;
 
 private:
   TScriptedPrinter FSpec;

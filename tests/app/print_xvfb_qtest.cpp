@@ -61,9 +61,9 @@ void AddPhoto(TdtpDocument& doc, float x, float y, float w, float h, int seed) {
 }
 
 // A portrait card of 130 x 180 mm with two photos, one above the other's side, for the
-// preview on the printer of that index at natural size.
-void MakeCard(TfrmMain& main, int printer) {
-  main.Settings().printerdefault = printer;
+// preview on the printer of that name at natural size.
+void MakeCard(TfrmMain& main, const std::string& printer) {
+  main.Settings().PrinterName = printer;
   main.Settings().marginx = main.Settings().marginy = 0;
   main.Settings().AdjustPrinter = false;
   TdtpDocument& doc = main.Document;
@@ -113,7 +113,7 @@ private slots:
     main.resize(1000, 740);
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    MakeCard(main, 0);
+    MakeCard(main, PrintToFileName);
     TfrmPrint form(main.Print());
     form.resize(1000, 740);
     form.show();
@@ -143,14 +143,13 @@ private slots:
   void thePrintersAndTheirSettingsOnTheScreen() {
     const TCupsForTests& cups = FCups;
     ORVELLE_REQUIRE_CUPS(cups);
-    const QString office = OfficeQueueName(cups);
+    const QString office = OfficeQueue;
     QVERIFY(AddQueue(office, QString(ORVELLE_PRINT_FIXTURES) + "/office.ppd"));
     const TScopeExit removeQueue([&] { RemoveQueue(office); });
     SetPrinterList(nullptr);
     TQtPictureDialogs dialogs;
     TfrmMain main(ORVELLE_PROGRAM);
-    const std::vector<std::string> names = PrinterList().Names();
-    MakeCard(main, int(std::find(names.begin(), names.end(), office.toStdString()) - names.begin()));
+    MakeCard(main, office.toStdString());
     TfrmPrint form(main.Print());
     form.resize(1000, 740);
     form.show();

@@ -1,7 +1,7 @@
 // Runs any bytes as a printer settings file: the reader either refuses them with
 // EInvalidFile or hands a printer a block no longer than the cap, names bounded to
 // their fields; what it gives is written again and read back the same. A block that
-// reads as our settings record (of either version) holds values a printer can take and
+// reads as our settings record (of any version) holds values a printer can take and
 // driver choices within their bounds.
 #include <cmath>
 #include <cstdint>
