@@ -4,7 +4,9 @@
 // is how docs/print-preview.png is made); and on the CUPS server of the print tests, its
 // printer menu with the server's printers (ORVELLE_PRINT_PRINTERS_SHOT) and the
 // printer's settings dialog opened again after its settings came back
-// (ORVELLE_PRINT_SETTINGS_SHOT).
+// (ORVELLE_PRINT_SETTINGS_SHOT); the preview on a Letter queue, a refusing queue's
+// message and the copies kept across a restart (ORVELLE_PRINT_LETTER_SHOT,
+// ORVELLE_PRINT_REFUSED_SHOT, ORVELLE_PRINT_COPIES_SHOT).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -14,8 +16,11 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QMessageBox>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -212,6 +217,100 @@ private slots:
       d->findChild<QAbstractButton*>("properties")->click();
     });
     form.sSpeedButton2->click();
+    QVERIFY(shown);
+    form.close();
+    main.Document.SetModified(false);
+    QVERIFY(main.close());
+  }
+
+  // On the CUPS server, as the screen shows them: the preview on a queue whose paper is
+  // Letter (ORVELLE_PRINT_LETTER_SHOT), the message of a queue that takes no jobs
+  // (ORVELLE_PRINT_REFUSED_SHOT), and after a restart the print dialog with the two
+  // copies the last job had (ORVELLE_PRINT_COPIES_SHOT).
+  void theLetterSheetARefusalAndTheKeptCopiesOnTheScreen() {
+    ORVELLE_REQUIRE_CUPS(FCups);
+    QVERIFY(AddPdfQueue(FCups, "Letter", {"media=Letter"}));
+    QVERIFY(AddPdfQueue(FCups, "Lab"));
+    const TScopeExit removeQueues([] {
+      RemoveQueue("Letter");
+      RemoveQueue("Lab");
+    });
+    RunTool("cupsreject", {"-r", "Out of paper in tray 1", "Lab"});
+    SetPrinterList(nullptr);
+    TQtPictureDialogs dialogs;
+    QTemporaryDir home;
+    const QString program = MakeProgramHome(home, ORVELLE_DATA);
+    const auto item = [](TfrmPrint& form, const QString& name) {
+      for (QAction* a : form.printers1->actions())
+        if (a->text() == name) return a;
+      return static_cast<QAction*>(nullptr);
+    };
+    {
+      TfrmMain main(program);
+      MakeCard(main, "Letter");
+      TfrmPrint form(main.Print());
+      form.resize(1000, 740);
+      form.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&form));
+      QCOMPARE(form.labprinter1->text(), QString("Letter"));
+      const TPrintDevice d = form.Device();
+      QVERIFY(std::abs(std::max(d.SheetWidth, d.SheetHeight) * 25.4 / d.Dpi - 279.4) < 0.3);
+      QVERIFY(OnScreen(form));
+      SaveShot(ShownOnScreen(form), "ORVELLE_PRINT_LETTER_SHOT");
+
+      QVERIFY(item(form, "Lab"));
+      item(form, "Lab")->trigger();
+      TMessageBoxAnswer boxes;
+      boxes.OnShow = [&](QMessageBox* box) {
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QVERIFY(OnScreen(*box));
+        SaveShot(ShownOnScreen(form), "ORVELLE_PRINT_REFUSED_SHOT");
+      };
+      {
+        TDialogAnswer print([](QWidget* d) { d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click(); });
+        form.sBitBtn6->click();
+      }
+      QCOMPARE(boxes.Shown, QStringList{"Lab is not accepting jobs.\nThe printer says: Out of paper in tray 1"});
+
+      item(form, "Letter")->trigger();
+      const int before = LastJob("Letter");
+      {
+        TDialogAnswer print([](QWidget* d) {
+          d->findChild<QSpinBox*>("copies")->setValue(2);
+          d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        form.sBitBtn6->click();
+      }
+      QVERIFY(QTest::qWaitFor([&] { return QueueIdle("Letter") && LastJob("Letter") > before; }, 60000));
+      form.close();
+      main.Document.SetModified(false);
+      QVERIFY(main.close());
+    }
+
+    TfrmMain main(program);  // after a restart
+    MakeCard(main, main.Settings().PrinterName);
+    TfrmPrint form(main.Print());
+    form.resize(1000, 740);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.labprinter1->text(), QString("Letter"));
+    bool shown = false;
+    TDialogAnswer again([&](QWidget* d) {
+      QVERIFY(QTest::qWaitForWindowExposed(d));
+      QCOMPARE(d->findChild<QSpinBox*>("copies")->value(), 2);
+      // Qt's dialog opens folded: its options (the copies among them) unfolded.
+      auto* buttons = d->findChild<QDialogButtonBox*>();
+      for (QAbstractButton* button : buttons->buttons())
+        if (buttons->buttonRole(button) == QDialogButtonBox::ResetRole) button->click();
+      auto* tabs = d->findChild<QTabWidget*>("tabs");
+      QVERIFY(tabs);
+      tabs->setCurrentWidget(d->findChild<QWidget*>("copiesTab"));
+      QVERIFY(d->findChild<QSpinBox*>("copies")->isVisible());
+      QVERIFY(OnScreen(*d));
+      SaveShot(ShownOnScreen(form), "ORVELLE_PRINT_COPIES_SHOT");
+      shown = true;
+    });
+    form.sBitBtn6->click();
     QVERIFY(shown);
     form.close();
     main.Document.SetModified(false);
