@@ -662,16 +662,14 @@ void TfrmPrint::btnPrintClick() {
   TakePrintDialogChoice(settings);
   // What the dialog confirmed is the printer's from now on, whatever the job meets.
   const bool kept = KeepPrinterSetup();
-  const auto sheetAsLeft = [&] {
+  // The sheet and the printer's line as the dialog left them, however the job ends.
+  const TScopeExit asLeft([&] {
     if (FTarget->Name() != printerBefore || !(FTarget->Mode() == modeBefore)) {
       RenderPreview();
       UpdatePrintButton();
     }
-  };
-  if (!ReadyToSend(FMain, this, *FTarget)) {
-    sheetAsLeft();
-    return;
-  }
+  });
+  if (!ReadyToSend(FMain, this, *FTarget)) return;
   int first = 0, last = document.PageCount() - 1;
   if (!settings.AllPages) {
     first = std::clamp(settings.FromPage, 1, document.PageCount()) - 1;
@@ -686,8 +684,6 @@ void TfrmPrint::btnPrintClick() {
   for (int copy = 0; copy < copies; ++copy)
     for (int i = first; i <= last; ++i) sheets.push_back(i);
   if (!mode.Collate) std::stable_sort(sheets.begin(), sheets.end());
-  // The sheet and the printer's line as the dialog left them, also after a refusal.
-  const TScopeExit asLeft(sheetAsLeft);
   SendJob(FMain, *FTarget, [&] { PrintPages(sheets); });
   if (!kept) throw Exception("printer config file error !!!");
 }

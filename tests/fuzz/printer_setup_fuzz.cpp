@@ -58,6 +58,7 @@ void FuzzPrinterSetup(const uint8_t* data, size_t size) {
     return;
   }
   if (!std::isfinite(record.PageWidthMm) || record.PageWidthMm <= 0 || record.Resolution <= 0) std::abort();
+  if (record.Copies < 1 || record.Copies > TPrinterModeRecord::MaxCopies) std::abort();
   if (record.Options.size() > TPrinterModeRecord::MaxOptions) std::abort();
   for (const auto& [name, value] : record.Options)
     if (!ValidPrinterOption(name, value)) std::abort();
