@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "qtbridge/printer_list.h"
+#include "qtbridge/qt_print_queue.h"
 #include "qtbridge/qt_printer_list.h"
 
 namespace orv {
@@ -95,6 +97,8 @@ void TQtPrinter::BeginDoc(const std::string& title) {
       SetDriverChoices(FPrinter, choices);
     }
   }
+  FJobId = 0;
+  FNewestBefore = Spooled() ? NewestPrintJob(FPrinter.printerName().toStdString()) : 0;
   if (!FPainter.begin(&FPrinter)) {
     RestoreChoices();
     throw EPrinterError("The printer could not be started");
@@ -115,8 +119,21 @@ void TQtPrinter::EndDoc() {
   FPrinting = false;
   FCanvas.SetPainter(nullptr);
   const bool ended = FPainter.end();
+  // Qt hands the job to the print system as the painter ends and keeps its answer to
+  // itself; it is still the last one this thread had.
+  const std::string refusal = Spooled() && ended ? LastPrintRequestRefusal() : std::string();
   RestoreChoices();
   if (!ended) throw EPrinterError("The print job could not be finished");
+  if (!refusal.empty()) throw EPrintRefused(refusal);
+  if (Spooled()) {
+    const int newest = NewestPrintJob(FPrinter.printerName().toStdString());
+    FJobId = newest > FNewestBefore ? newest : 0;
+  }
+}
+
+bool TQtPrinter::Spooled() const {
+  return FPrinter.outputFormat() == QPrinter::NativeFormat && !FPrinter.printerName().isEmpty() &&
+         FPrinter.outputFileName().isEmpty();
 }
 
 void TQtPrinter::RestoreChoices() {
