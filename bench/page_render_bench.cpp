@@ -1,7 +1,7 @@
 // The page that costs the drawing most for its size: a tree of turned, page-sized groups
-// ten wide and five deep (11,111 groups, 100,000 rectangles at its leaves, an A4 page;
-// about 30 MB as a project file), each group drawing through a cache of the whole page
-// unless its level is past the draw's budget of cache pixels. Each case runs in a fresh
+// ten wide and five deep (11,111 groups, a rectangle in each of the 10,000 of the last
+// level, an A4 page; about 60 MB as a project file), each group drawing through a cache
+// of the whole page unless its level is past the draw's budget of cache pixels. Each case runs in a fresh
 // process, so that its peak resident memory is its own, and is held against a bound:
 //   open   LoadProjectFile, the window's preparation, the page painted on a 1920 x 1080
 //          view (fitted to the width, as the window opens a project) and its thumbnail
@@ -9,10 +9,10 @@
 //   body   the page-render fuzz body over the file's bytes: the page drawn every way a
 //          user can ask for (tiles on a device canvas upright and turned, the screen
 //          through the back buffer, each top-level shape as a thumbnail, hit tests)
-// The counters give the peak resident MB (VmHWM) and the pixels of the caches the last
-// draw made.
+// The counters give the peak resident MB (VmHWM) and the millions of pixels of the
+// caches the case made.
 //   --cache=<folder>       where the project is kept (default:
-//                          $TMPDIR/orvelle-turned-tree-v1); made when missing
+//                          $TMPDIR/orvelle-turned-tree-v2); made when missing
 //   --write-tree=<file>    write the project to file and exit (for a walk in the window)
 //   --run-once=<case>      (internal) run a case once and print its time and peak
 // Every other argument goes to Google Benchmark.
@@ -48,7 +48,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kViewWidth = 1920, kViewHeight = 1080;
-constexpr const char* kStamp = "turned tree 10 x 5, A4, rectangles, project and stream, v1";
+constexpr const char* kStamp = "turned tree 10 x 5, A4, a rectangle a last group, project and stream, v2";
 
 std::string gCache;
 std::string TreeName() { return gCache + "/tree.ort"; }
@@ -94,8 +94,6 @@ double PeakMegabytes() {
   return 0;
 }
 
-int64_t gPixels = 0;  // of the caches made by the case's main draw
-
 // As the window opens a project: read, prepared, the page painted and its thumbnail.
 void OpenAndDraw() {
   TBitmap32 screen(kViewWidth, kViewHeight);
@@ -105,34 +103,31 @@ void OpenAndDraw() {
   PrepareLoadedDocument(doc, {false, u"Place image here", {}});
   TCanvas canvas(screen);
   doc.PaintBuffered(canvas, {0, 0, kViewWidth, kViewHeight});
-  gPixels = TdtpShape::CachePixelsDrawn();
   if (!doc.CurrentPage()->GetThumbnail()) throw Exception("no thumbnail");
 }
 
 // The body reads a document's own stream, as the clipboard and the fuzzers hand it over.
-void RunBody() {
-  const std::vector<uint8_t> bytes = test::ReadFile(StreamName());
+void (*PageRenderBody())(const uint8_t*, size_t) {
   for (const fuzz::TFuzzTarget& target : fuzz::FuzzTargets())
-    if (std::strcmp(target.Name, "page_render_fuzz") == 0) {
-      target.Body(bytes.data(), bytes.size());
-      gPixels = TdtpShape::CachePixelsDrawn();
-      return;
-    }
+    if (std::strcmp(target.Name, "page_render_fuzz") == 0) return target.Body;
   throw Exception("no page-render body");
 }
 
 int RunOnce(const std::string& which) {
-  const auto start = std::chrono::steady_clock::now();
+  if (which != "open" && which != "body") return 2;
+  std::chrono::steady_clock::time_point start;
   try {
+    std::vector<uint8_t> bytes;
+    if (which == "body") bytes = test::ReadFile(StreamName());  // in memory before the clock starts
+    start = std::chrono::steady_clock::now();
     if (which == "open") OpenAndDraw();
-    else if (which == "body") RunBody();
-    else return 2;
+    else PageRenderBody()(bytes.data(), bytes.size());
   } catch (const Exception& e) {
     std::fprintf(stderr, "%s\n", e.Message().c_str());
     return 1;
   }
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%.3f %.1f %lld\n", ms, PeakMegabytes(), static_cast<long long>(gPixels));
+  std::printf("%.3f %.1f %lld\n", ms, PeakMegabytes(), static_cast<long long>(TdtpShape::CachePixelsMade()));
   std::fflush(stdout);
   _exit(0);
 }
@@ -175,7 +170,7 @@ int main(int argc, char** argv) {
   }
   if (orv::gCache.empty()) {
     const char* tmp = std::getenv("TMPDIR");
-    orv::gCache = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvelle-turned-tree-v1";
+    orv::gCache = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvelle-turned-tree-v2";
   }
   // As the program starts: the formats, the shapes, and the thread that lets pictures
   // not used lately go.

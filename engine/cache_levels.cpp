@@ -1,6 +1,7 @@
 #include "engine/cache_levels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -12,13 +13,26 @@ namespace orv {
 
 namespace {
 
-// The budget: this many times the drawn shape (the page, as a rule) at the draw's
-// resolution, and at least the floor. A card's turned and translucent shapes, a group of
-// them inside another, cover the page a few times over.
-constexpr double kLevelExtents = 32;
+// The budgets, in times the drawn shape (the page, as a rule) at the draw's resolution
+// and at least the floor. The outermost level is drawn through its caches unless they
+// alone take the larger: those caches are the ones kept for the next paint, and a card's
+// turned and translucent shapes cover the page a few times over. The levels inside it
+// are drawn through theirs while all the levels so far take at most the smaller: a
+// card's group of turned shapes inside another takes a page or two.
+constexpr double kOuterExtents = 32;
+constexpr double kLevelExtents = 8;
 constexpr double kLevelFloor = double(16 << 20);  // pixels
 
+std::atomic<int64_t> gPixelsMade{0};
+
 }  // namespace
+
+void TCacheLevels::Enter(int64_t pixels) {
+  ++FDepth;
+  gPixelsMade += pixels;
+}
+
+int64_t TCacheLevels::PixelsMade() { return gPixelsMade.load(); }
 
 TCacheLevels& TCacheLevels::OfThisThread() {
   static thread_local TCacheLevels levels;
@@ -37,7 +51,6 @@ double TCacheLevels::CachePixels(const TdtpShape& shape, double dpm) {
 void TCacheLevels::Begin(const TdtpShape& root, const TDeviceContext& device) {
   FDeepest = kEvery;
   FDepth = 0;
-  FPixels = 0;
   const double dpm = device.OutputDpm;
   // The pixels of each level's caches, as far as the levels go (no recursion: the
   // nesting may be deep).
@@ -55,22 +68,26 @@ void TCacheLevels::Begin(const TdtpShape& root, const TDeviceContext& device) {
     for (int i = 0; i < shape->GetShapeCount(); ++i)
       if (const TdtpShape* child = shape->GetShapes(i); child->DrawnAsChild(device)) stack.emplace_back(child, level);
   }
-  const double budget = std::max(kLevelFloor, std::min(kLevelExtents * CachePixels(root, dpm), 1e30));
-  double sum = 0;
-  for (size_t i = 0; i < levels.size(); ++i) {
+  const double extent = std::min(CachePixels(root, dpm), 1e28);
+  const double outer = std::max(kLevelFloor, kOuterExtents * extent), inner = std::max(kLevelFloor, kLevelExtents * extent);
+  if (levels.empty()) return;
+  if (levels[0] > outer) {
+    FDeepest = 0;
+    return;
+  }
+  double sum = levels[0];
+  for (size_t i = 1; i < levels.size(); ++i) {
     sum += levels[i];
-    if (sum > budget) {
+    if (sum > inner) {
       FDeepest = int(i);
-      break;
+      return;
     }
   }
 }
 
 void TCacheLevels::End() {
-  FPixelsAfter = FPixels;
   FDeepest = kEvery;
   FDepth = 0;
-  FPixels = 0;
 }
 
 }  // namespace orv

@@ -265,9 +265,9 @@ public:
   // The bytes of the caches that this thread's last finished draw left kept (its own
   // and the ones of earlier draws it let stay), within the budget of kept caches.
   static int64_t CacheBytesKept();
-  // The pixels of the caches that this thread's last finished draw made (cleared,
-  // painted and composited), within the budget of its levels of caches.
-  static int64_t CachePixelsDrawn();
+  // The pixels of the caches that every draw has made so far (each one cleared, painted
+  // and composited): a running count, whose differences show what a draw cost.
+  static int64_t CachePixelsMade();
   // The shape alone in a new (width + 2 margin) x (height + 2 margin) bitmap; nullptr
   // for an empty size, a negative margin or a shape with a zero side.
   std::unique_ptr<TBitmap32> RenderToBitmap(int32_t width, int32_t height, int32_t margin, TDeviceType deviceType);

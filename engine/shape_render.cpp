@@ -353,7 +353,7 @@ void TdtpShape::FreeCache() {
 
 int64_t TdtpShape::CacheBytesKept() { return TKeptCaches::OfThisThread().KeptAfter(); }
 
-int64_t TdtpShape::CachePixelsDrawn() { return TCacheLevels::OfThisThread().PixelsAfter(); }
+int64_t TdtpShape::CachePixelsMade() { return TCacheLevels::PixelsMade(); }
 
 TFloatPoint TdtpShape::LocalToCache(TFloatPoint p) const {
   if (!CacheValid()) return {-1, -1};
