@@ -9,8 +9,8 @@
 //   body   the page-render fuzz body over the file's bytes: the page drawn every way a
 //          user can ask for (tiles on a device canvas upright and turned, the screen
 //          through the back buffer, each top-level shape as a thumbnail, hit tests)
-// The counters give the peak resident MB (VmHWM) and the millions of pixels of the
-// caches the case made.
+// The counters give the peak resident MB (VmHWM), the millions of pixels of the caches
+// the case made and, of the open, the milliseconds of the file's read and preparation.
 //   --cache=<folder>       where the project is kept (default:
 //                          $TMPDIR/orvelle-turned-tree-v2); made when missing
 //   --write-tree=<file>    write the project to file and exit (for a walk in the window)
@@ -94,13 +94,21 @@ double PeakMegabytes() {
   return 0;
 }
 
+double Milliseconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+double gReadMs = 0;  // of the open, the file read and prepared
+
 // As the window opens a project: read, prepared, the page painted and its thumbnail.
 void OpenAndDraw() {
+  const auto start = std::chrono::steady_clock::now();
   TBitmap32 screen(kViewWidth, kViewHeight);
   TdtpDocument doc;
   doc.SetBounds(0, 0, kViewWidth, kViewHeight);
   LoadProjectFile(doc, TreeName());
   PrepareLoadedDocument(doc, {false, u"Place image here", {}});
+  gReadMs = Milliseconds(start);
   TCanvas canvas(screen);
   doc.PaintBuffered(canvas, {0, 0, kViewWidth, kViewHeight});
   if (!doc.CurrentPage()->GetThumbnail()) throw Exception("no thumbnail");
@@ -126,8 +134,9 @@ int RunOnce(const std::string& which) {
     std::fprintf(stderr, "%s\n", e.Message().c_str());
     return 1;
   }
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%.3f %.1f %lld\n", ms, PeakMegabytes(), static_cast<long long>(TdtpShape::CachePixelsMade()));
+  const double ms = Milliseconds(start);
+  std::printf("%.3f %.1f %lld %.3f\n", ms, PeakMegabytes(), static_cast<long long>(TdtpShape::CachePixelsMade()),
+              gReadMs);
   std::fflush(stdout);
   _exit(0);
 }
@@ -135,18 +144,20 @@ int RunOnce(const std::string& which) {
 // Argument: the case, run in a process of its own; the time is the case's own, from the
 // open of the file (or the body's start) to the page drawn.
 void RunCase(benchmark::State& state, const char* which) {
-  double ms = 0, peak = 0;
+  double ms = 0, peak = 0, read = 0;
   long long pixels = 0;
   for (auto _ : state) {
     const std::string command =
         "/proc/" + std::to_string(getpid()) + "/exe --run-once=" + which + " --cache='" + gCache + "'";
     FILE* child = ::popen(command.c_str(), "r");
-    if (!child || std::fscanf(child, "%lf %lf %lld", &ms, &peak, &pixels) != 3) state.SkipWithError("the case failed");
+    if (!child || std::fscanf(child, "%lf %lf %lld %lf", &ms, &peak, &pixels, &read) != 4)
+      state.SkipWithError("the case failed");
     if (child) ::pclose(child);
     state.SetIterationTime(ms / 1000);
   }
   state.counters["peak_mb"] = peak;
   state.counters["cache_mpx"] = double(pixels) / 1e6;
+  state.counters["read_ms"] = read;
   state.counters["bytes"] = double(fs::file_size(std::strcmp(which, "body") == 0 ? StreamName() : TreeName()));
 }
 

@@ -29,5 +29,6 @@ ratio_line turned_tree_body "$(pick "$res" BM_TurnedTreeBody/iterations:1/manual
 ratio_line turned_tree_body_peak "$(pick "$res" BM_TurnedTreeBody/iterations:1/manual_time peak_mb)" 512 '<=1.0' \
   "peak resident MB (VmHWM) of that process, against 512 MB"
 awk -v o="$(pick "$res" BM_TurnedTreeOpen/iterations:1/manual_time cache_mpx)" \
+  -v r="$(pick "$res" BM_TurnedTreeOpen/iterations:1/manual_time read_ms)" \
   -v b="$(pick "$res" BM_TurnedTreeBody/iterations:1/manual_time cache_mpx)" \
-  'BEGIN { printf "# turned_tree: the open made %.1f Mpx of caches (the page at 1920x1080: 5.1 Mpx), the body %.1f Mpx\n", o, b }'
+  'BEGIN { printf "# turned_tree: the open read the file in %.0f ms and made %.1f Mpx of caches (the page at 1920x1080: 5.1 Mpx); the body made %.1f Mpx\n", r, o, b }'
