@@ -218,7 +218,7 @@ int64_t FillPaints(TdtpShape& shape) {
 
 // Every turned shape draws through a cache of its whole extent and keeps it after the
 // draw, for the next paint: a tree of page-sized turned groups would draw a page a group
-// (eleven thousand pages for the 10 x 5 tree, a minute at screen size) and keep them
+// (eleven thousand pages for the 10 x 5 tree, minutes at screen size) and keep them
 // all, gigabytes for a file of megabytes. A draw makes its caches level by level while
 // they fit a budget of pixels (many times the page), and draws the turned groups of the
 // deeper levels in place; and it keeps caches under one budget set by the output (a few
@@ -230,8 +230,7 @@ int64_t FillPaints(TdtpShape& shape) {
 TEST(HostileInput, TurnedGroupTreesDrawAndKeepCachesWithinBudgetsOfTheOutput) {
   test::RegisterTestGroup();
   RegisterShapeClass<test::TestFillShape>();
-  // A small card, which the screen shows whole in a 960 x 540 view, so that the tree
-  // drawn through the caches of all its groups, as a sanitizer build may, stays quick.
+  // A small card, which the screen shows whole in a 960 x 540 view.
   constexpr float kWidth = 45, kHeight = 60;
   constexpr int32_t kViewWidth = 960, kViewHeight = 540;
   const float screenDpm = kViewHeight / kHeight;
