@@ -144,7 +144,6 @@ public:
   // Removes the shape once the current event has been handled, when AutoDeleteShape is
   // on; the call carries the shape's id, so that a shape freed meanwhile is never touched.
   void PostDeleteShape(const TdtpShape* shape);
-  bool WantsSpecialKey(uint16_t /*key*/) const override { return true; }
 
   // ---- the interaction (document_interaction.cpp) -----------------------------------
   // The pointer, the keys and the view: each of these hands the call to the document's
@@ -220,6 +219,8 @@ public:
   void KeyDown(uint16_t& key, TShiftState shift) override;
   void KeyPress(char16_t& key) override;
   void KeyUp(uint16_t& key, TShiftState shift) override;
+  // The arrows, Tab and the other special keys come to KeyDown too.
+  bool WantsSpecialKey(uint16_t /*key*/) const override { return true; }
   void CaptureLost() override;
   void FocusChanged(bool focused) override;
   TDragRecord DragRecord() const override;
