@@ -82,6 +82,9 @@ public:
   virtual int GetShapeCount() const { return static_cast<int>(FShapes.size()); }
   virtual TdtpShape* GetShapes(int index) const;
   int IndexOfShape(const TdtpShape* shape) const;
+  // Whether p is this shape or one of its descendants; compares pointers only, so a
+  // pointer kept after its shape went is never followed.
+  bool HoldsShape(const TdtpShape* p) const;
   int GetIndex() const;  // in the parent, -1 without one
 
   virtual int AddShape(std::unique_ptr<TdtpShape> shape);
