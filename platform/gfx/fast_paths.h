@@ -11,10 +11,11 @@ enum TFastPath {
   fpFastRows,     // the map sampler's planned rows and line blends
   fpWideVectors,  // the wider loops, where the processor has them: GaussianBlur32's, the photo reduction's,
                   // the fills' span runs, the channel tables' byte permutes, the map sampler's bilinear run
-                  // and its shifted rows, the brush's row and the sharpen's
+                  // and its shifted rows, the brush's row, the sharpen's and the flood's row scans
   fpVectorLoops,  // the vector loops of the stretch transfer, the photo reduction, the blurs' lanes and box
                   // chains, the fills' span runs, the channel tables' loops, the map sampler's inner run and
-                  // shifted rows, the brush's common-stroke row, the sharpen in bands and the quarter turns
+                  // shifted rows, the brush's common-stroke row, the sharpen in bands, the quarter turns and the flood's
+                  // row scans
   fpEffectLayer,  // the effect chain's layer: made at the first picture frame, blended by spans
   fpEffectRows,   // the effects' pixel passes split over the row workers (decorations, colours, feather)
   fpFillBins,     // the polygon filler's edges in bins of rows (over the row workers), outlines' twin edges left out
