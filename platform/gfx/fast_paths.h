@@ -10,8 +10,8 @@ namespace orv {
 enum TFastPath {
   fpFastRows,     // the map sampler's planned rows and line blends
   fpWideVectors,  // the wider loops, where the processor has them: GaussianBlur32's, the photo reduction's,
-                  // the fills' span runs, the channel tables' byte permutes, the map sampler's bilinear run
-                  // and its shifted rows, the brush's row, the sharpen's and the flood's row scans
+                  // the fills' span runs, the channel tables' byte permutes, the map sampler's
+                  // bilinear run and its shifted rows, the brush's row, the sharpen's and the flood's row scans
   fpVectorLoops,  // the vector loops of the stretch transfer, the photo reduction, the blurs' lanes and box
                   // chains, the fills' span runs, the channel tables' loops, the map sampler's inner run and
                   // shifted rows, the brush's common-stroke row, the sharpen in bands, the quarter turns and the flood's
