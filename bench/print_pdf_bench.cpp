@@ -55,6 +55,15 @@ void BuildPage(TdtpDocument& doc) {
 
 std::string OutFile(const char* name) { return std::string(P_tmpdir) + "/" + name; }
 
+// An A4 PDF at the bench's resolution, the whole sheet printable.
+void SetUpPdf(QPrinter& printer, const std::string& file) {
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(file));
+  printer.setResolution(kDpi);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setFullPage(true);
+}
+
 void BM_PrintPdfOurs(benchmark::State& state) {
   App();
   TdtpDocument doc;
@@ -62,11 +71,7 @@ void BM_PrintPdfOurs(benchmark::State& state) {
   const std::string file = OutFile("orvelle_print_bench.pdf");
   for (auto _ : state) {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(file));
-    printer.setResolution(kDpi);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setFullPage(true);
+    SetUpPdf(printer, file);
     TQtPrinter job(printer);
     doc.SetPrinter(&job);
     doc.PrintPage(0);
@@ -98,11 +103,7 @@ void BM_PrintPdfWrite(benchmark::State& state) {
   const std::string file = OutFile("orvelle_print_bench_write.pdf");
   for (auto _ : state) {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(file));
-    printer.setResolution(kDpi);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setFullPage(true);
+    SetUpPdf(printer, file);
     TQtPrinter job(printer);
     job.BeginDoc("print_pdf_bench");
     job.Canvas().Draw(0, 0, picture);
