@@ -7,6 +7,7 @@
 #include FT_BBOX_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -145,6 +146,18 @@ std::unique_ptr<TOutlineFace> TOutlineFace::Open(const std::string& family, bool
   } else {
     face->FAscent = RoundUnits(f->ascender * scale);
     face->FDescent = RoundUnits(-f->descender * scale);
+  }
+  // A face that gives no lines of its own gets strokes of a twentieth of the em: the
+  // underline a tenth below the baseline, the strike-out a quarter above it.
+  const int32_t thickness = f->underline_thickness > 0 ? RoundUnits(f->underline_thickness * scale) : EmUnits / 20;
+  face->FUnderlineThickness = std::max(thickness, 1);
+  face->FUnderlinePosition = f->underline_position < 0 ? RoundUnits(-f->underline_position * scale) : EmUnits / 10;
+  if (os2 && os2->version != 0xFFFF && os2->yStrikeoutSize > 0) {
+    face->FStrikeOutThickness = std::max(RoundUnits(os2->yStrikeoutSize * scale), 1);
+    face->FStrikeOutPosition = RoundUnits((os2->yStrikeoutPosition - os2->yStrikeoutSize / 2.0) * scale);
+  } else {
+    face->FStrikeOutThickness = face->FUnderlineThickness;
+    face->FStrikeOutPosition = EmUnits / 4;
   }
   face->FFile = file;
   face->FImpl = std::move(impl);

@@ -37,6 +37,12 @@ public:
   // From the face's OS/2 table (its Windows ascent and descent), else from hhea.
   int32_t Ascent() const { return FAscent; }
   int32_t Descent() const { return FDescent; }
+  // The underline and the strike-out as the face places them: the middle of each stroke
+  // below (underline) or above (strike-out) the baseline, and its thickness.
+  int32_t UnderlinePosition() const { return FUnderlinePosition; }
+  int32_t UnderlineThickness() const { return FUnderlineThickness; }
+  int32_t StrikeOutPosition() const { return FStrikeOutPosition; }
+  int32_t StrikeOutThickness() const { return FStrikeOutThickness; }
   const std::string& File() const { return FFile; }
 
   // A character the face lacks gives its missing glyph. Contours are closed (the last
@@ -49,6 +55,7 @@ private:
   struct TImpl;
   std::unique_ptr<TImpl> FImpl;
   int32_t FAscent = 0, FDescent = 0;
+  int32_t FUnderlinePosition = 0, FUnderlineThickness = 0, FStrikeOutPosition = 0, FStrikeOutThickness = 0;
   std::string FFile;
 };
 
