@@ -44,11 +44,28 @@ int64_t DashCount(const TArrayOfFloatPoint& line, bool closed, const std::vector
 
 // A straight line one device pixel wide, across or down, lies on the centres of the
 // pixels its points round to, as the device draws it: whole pixels at full colour, not
-// two half-covered rows. Slanted lines and curves keep their smooth edges.
+// two half-covered rows, dashed or not. Slanted lines and curves keep their smooth edges.
 bool Upright(const TArrayOfFloatPoint& line) {
   for (size_t i = 1; i < line.size(); ++i)
     if (std::abs(line[i].X - line[i - 1].X) > 1e-3f && std::abs(line[i].Y - line[i - 1].Y) > 1e-3f) return false;
   return line.size() > 1;
+}
+
+// Moves the first point of an upright line half a pixel back from the second, and the
+// last half a pixel back towards the one before it.
+void BackHalfPixel(TArrayOfFloatPoint& line) {
+  auto back = [](TFloatPoint& p, TFloatPoint toward, float sign) {
+    const float dx = toward.X - p.X, dy = toward.Y - p.Y;
+    p.X -= sign * (dx > 0 ? 0.5f : dx < 0 ? -0.5f : 0.0f);
+    p.Y -= sign * (dy > 0 ? 0.5f : dy < 0 ? -0.5f : 0.0f);
+  };
+  size_t first = 1;
+  while (first < line.size() && line[first] == line[0]) ++first;
+  if (first == line.size()) return;  // a single point
+  back(line[0], line[first], 1);
+  size_t last = line.size() - 2;
+  while (last > 0 && line[last] == line.back()) --last;
+  back(line.back(), line[last], -1);
 }
 
 }  // namespace
@@ -98,16 +115,23 @@ void TMetafilePlayer::TImpl::StrokeLines(const TArrayOfArrayOfFloatPoint& lines,
     points = counted = 0;
   };
   for (const auto& line : lines) {
-    const bool snap = width < 1.5 && dash.empty() && Upright(line);
+    const bool snap = width < 1.5 && Upright(line);
+    TArrayOfFloatPoint on;
     if (snap) {
-      TArrayOfFloatPoint on = line;
+      on = line;
       for (TFloatPoint& p : on) p.X = std::floor(p.X + 0.5f) + 0.5f, p.Y = std::floor(p.Y + 0.5f) + 0.5f;
+      // An open line covers the pixels from its first point's up to, not including, its
+      // last point's: both ends move half a pixel back along their segments.
+      if (!closed) BackHalfPixel(on);
+    }
+    const TArrayOfFloatPoint& path = snap ? on : line;
+    if (snap && dash.empty()) {
       AppendPolylineOutline(outline, on.data(), on.size(), closed, 1.0f, TStrokeStyle{pen->Join, lcButt, 10.0f});
     } else if (dash.empty()) {
       AppendPolylineOutline(outline, line.data(), line.size(), closed, float(width), style);
     } else {
-      Charge(DashCount(line, closed, dash, area) * DashCost);
-      for (const auto& piece : BuildDashedLine(line, dash, closed, 0, &area)) {
+      Charge(DashCount(path, closed, dash, area) * DashCost);
+      for (const auto& piece : BuildDashedLine(path, dash, closed, 0, &area)) {
         AppendPolylineOutline(outline, piece.data(), piece.size(), false, float(width), style);
         batch();
       }

@@ -214,6 +214,7 @@ TPaletteObject* TMetafilePlayer::TImpl::SelectedPalette() {
 // Entries as both formats store them, PALETTEENTRY: red, green, blue and a flags byte.
 TObjectPtr TMetafilePlayer::TImpl::ReadPalette(const TReader& r, uint64_t at, uint32_t count) {
   auto palette = std::make_shared<TPaletteObject>();
+  palette->Entries.resize(std::min(count, MaxPaletteEntries), clBlack32);
   SetPaletteEntries(palette.get(), r, at, 0, count);
   return palette;
 }
@@ -222,10 +223,10 @@ void TMetafilePlayer::TImpl::SetPaletteEntries(TPaletteObject* palette, const TR
                                               uint32_t start, uint32_t count) {
   const uint8_t* p = r.Block(at, count, 4);
   if (!palette) return;
+  // Entries past the palette's size are left out: only resizing grows it.
   auto& e = palette->Entries;
-  if (start >= MaxPaletteEntries) return;
-  count = std::min(count, MaxPaletteEntries - start);
-  if (e.size() < uint64_t(start) + count) e.resize(start + count, clBlack32);
+  if (start >= e.size()) return;
+  count = std::min<uint32_t>(count, uint32_t(e.size()) - start);
   for (uint32_t i = 0; i < count; ++i) e[start + i] = Color32(p[4 * i], p[4 * i + 1], p[4 * i + 2]);
 }
 
@@ -551,7 +552,9 @@ TRegionObject* TMetafilePlayer::TImpl::RegionAt(uint32_t index) {
 TObjectPtr TMetafilePlayer::TImpl::WmfRegion(const TReader& r) {
   constexpr uint64_t P = 6;
   auto region = std::make_shared<TRegionObject>();
-  const uint16_t scans = r.U16(P + 12);
+  // The header: the chain link, the object type, the object count, the size, the number
+  // of scans, the most points in one scan, the bounds.
+  const uint16_t scans = r.U16(P + 10);
   uint64_t at = P + 22;
   for (uint16_t i = 0; i < scans; ++i) {
     const uint16_t count = r.U16(at);
