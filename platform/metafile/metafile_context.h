@@ -43,6 +43,9 @@ constexpr size_t FillBatchPoints = size_t(1) << 18;
 // What a dash costs against the budget, in pixels: cutting and outlining it takes about
 // as long as filling that many.
 constexpr int64_t DashCost = 1024;
+// What a row an edge crosses costs the rasteriser, in pixels of fill: a figure of many
+// edges running up and down the frame fills slowly however little it covers.
+constexpr int64_t EdgeRowCost = 32;
 // What a clip mask of the target's size costs, in multiples of its area.
 constexpr int64_t MaskCost = 4;
 // Outline points the glyph cache of one playback holds before it starts afresh.
@@ -292,6 +295,7 @@ struct TMetafilePlayer::TImpl {
   // The rows of box the edges of contours cross, summed: the rasteriser's work beside
   // the area, which a figure of many edges running up and down makes the larger.
   static int64_t EdgeRows(const TArrayOfArrayOfFloatPoint& contours, const TRect& box);
+  static int64_t EdgeRows(const TFlatContours& contours, const TRect& box);
 
   // ---- state and objects (metafile_state.cpp) -----------------------------------------
 
@@ -350,6 +354,8 @@ struct TMetafilePlayer::TImpl {
   bool WmfLines(uint16_t fn, const TReader& r);
 
   void StrokeLines(const TArrayOfArrayOfFloatPoint& lines, bool closed);
+  // A line one pixel wide, dashed, as the device draws it: pixel by pixel.
+  void DashPixels(const TArrayOfFloatPoint& line, bool closed, const std::vector<float>& dash, const TPaint& paint);
   void Shape(TArrayOfArrayOfFloatPoint contours, bool fill);
   void Lines(TArrayOfArrayOfFloatPoint lines);
   void LinesFromCurrent(const TArrayOfFloatPoint& points);
@@ -373,11 +379,19 @@ struct TMetafilePlayer::TImpl {
   bool EmfFills(uint32_t type, const TReader& r);
   bool WmfFills(uint16_t fn, const TReader& r);
 
+  // Contours in either form: one vector each, or one flat buffer (the outlines of lines,
+  // filled by FillOutline).
   TRect BoundsOf(const TArrayOfArrayOfFloatPoint& contours) const;
+  TRect BoundsOfFlat(const TFlatContours& contours) const;
   void CoverLayer(TBitmap32& layer, const TArrayOfArrayOfFloatPoint& contours, const TRect& box, TPolyFillMode mode);
+  void CoverLayerFlat(TBitmap32& layer, const TFlatContours& contours, const TRect& box, TPolyFillMode mode);
   void FillContours(const TArrayOfArrayOfFloatPoint& contours, TPolyFillMode mode, const TPaint& paint);
+  void FillOutline(const TFlatContours& contours, TPolyFillMode mode, const TPaint& paint);
+  template <class TContours> void FillContoursOf(const TContours& contours, TPolyFillMode mode, const TPaint& paint);
   // Paints box with paint where coverage (box-sized, row by row) says, through the clip.
   void PaintCoverage(const TRect& box, const TPaint& paint, const uint8_t* coverage, int64_t stride, int64_t step);
+  // One target pixel (inside the clip rectangle) at cover a, through the clip mask.
+  void PaintPixel(int32_t x, int32_t y, uint32_t a, const TPaint& paint, TColor32& dst, const uint8_t* maskRow);
   TPaint BrushPaint() const;
   void FillArea(const TArrayOfArrayOfFloatPoint& contours) { FillContours(contours, S.FillMode, BrushPaint()); }
   void FloodFill(double x, double y, uint32_t colorRef, bool surface);
@@ -487,6 +501,8 @@ struct TMetafilePlayer::TImpl {
   double OffX = 0, OffY = 0;
 
   void Measure(const TArrayOfArrayOfFloatPoint& contours);
+  void Measure(const TFlatContours& contours);
+  void Measure(const TFloatPoint* points, size_t count);
   void FlushPlus();
   double UnitScale(uint32_t unit, bool x) const;
   TFloatPoint PlusMap(double x, double y) const;

@@ -10,12 +10,21 @@ namespace orv {
 using namespace metafile;
 
 // The extent of what a suppressed fallback record would have drawn.
-void TMetafilePlayer::TImpl::Measure(const TArrayOfArrayOfFloatPoint& contours) {
+void TMetafilePlayer::TImpl::Measure(const TFloatPoint* points, size_t count) {
   if (PlusQueue.empty()) return;
-  for (const auto& c : contours)
-    for (const TFloatPoint& p : c)
-      Measured = {std::min(Measured.Left, p.X), std::min(Measured.Top, p.Y), std::max(Measured.Right, p.X),
-                  std::max(Measured.Bottom, p.Y)};
+  for (size_t i = 0; i < count; ++i) {
+    const TFloatPoint& p = points[i];
+    Measured = {std::min(Measured.Left, p.X), std::min(Measured.Top, p.Y), std::max(Measured.Right, p.X),
+                std::max(Measured.Bottom, p.Y)};
+  }
+}
+
+void TMetafilePlayer::TImpl::Measure(const TArrayOfArrayOfFloatPoint& contours) {
+  for (const auto& c : contours) Measure(c.data(), c.size());
+}
+
+void TMetafilePlayer::TImpl::Measure(const TFlatContours& contours) {
+  Measure(contours.Points.data(), contours.Points.size());
 }
 
 void TMetafilePlayer::TImpl::FlushPlus() {

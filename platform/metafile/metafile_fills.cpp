@@ -2,6 +2,7 @@
 // the clip), regions filled, framed and inverted, flood fills, gradients and pixels.
 #include <algorithm>
 #include <bit>
+#include <type_traits>
 
 #include "platform/gfx/blend.h"
 #include "platform/metafile/metafile_context.h"
@@ -10,14 +11,29 @@ namespace orv {
 
 using namespace metafile;
 
+namespace {
+
+TRect PointBounds(const TFloatPoint* points, size_t count, float& l, float& t, float& r, float& b) {
+  for (size_t i = 0; i < count; ++i) {
+    const TFloatPoint& p = points[i];
+    l = std::min(l, p.X), t = std::min(t, p.Y), r = std::max(r, p.X), b = std::max(b, p.Y);
+  }
+  if (r < l) return {};
+  return {int32_t(std::floor(l)), int32_t(std::floor(t)), int32_t(std::ceil(r)) + 1, int32_t(std::ceil(b)) + 1};
+}
+
+}  // namespace
+
 TRect TMetafilePlayer::TImpl::BoundsOf(const TArrayOfArrayOfFloatPoint& contours) const {
   float l = 1e30f, t = 1e30f, r = -1e30f, b = -1e30f;
-  for (const auto& c : contours)
-    for (const TFloatPoint& p : c) l = std::min(l, p.X), t = std::min(t, p.Y), r = std::max(r, p.X), b = std::max(b, p.Y);
-  if (r < l) return {};
-  return IntersectOf(TRect{int32_t(std::floor(l)), int32_t(std::floor(t)), int32_t(std::ceil(r)) + 1,
-                           int32_t(std::ceil(b)) + 1},
-                     S.ClipRect);
+  TRect box;
+  for (const auto& c : contours) box = PointBounds(c.data(), c.size(), l, t, r, b);
+  return IntersectOf(box, S.ClipRect);
+}
+
+TRect TMetafilePlayer::TImpl::BoundsOfFlat(const TFlatContours& contours) const {
+  float l = 1e30f, t = 1e30f, r = -1e30f, b = -1e30f;
+  return IntersectOf(PointBounds(contours.Points.data(), contours.Points.size(), l, t, r, b), S.ClipRect);
 }
 
 // The coverage of contours over box, as the alpha of a box-sized layer.
@@ -33,6 +49,15 @@ void TMetafilePlayer::TImpl::CoverLayer(TBitmap32& layer, const TArrayOfArrayOfF
   Raster.Fill(layer, clWhite32, mode);
 }
 
+void TMetafilePlayer::TImpl::CoverLayerFlat(TBitmap32& layer, const TFlatContours& contours, const TRect& box,
+                                            TPolyFillMode mode) {
+  layer.SetSize(box.Width(), box.Height());
+  layer.SetCombineMode(cmMerge);
+  TFlatContours moved = contours;
+  for (TFloatPoint& p : moved.Points) p.X -= box.Left, p.Y -= box.Top;
+  Raster.FillContours(layer, moved, clWhite32, mode);
+}
+
 uint32_t TMetafilePlayer::TImpl::PatternAt(const TPaint& paint, int32_t x, int32_t y) const {
   if (paint.Style == TMetafileBrushStyle::Hatched) return HatchCovers(paint.Hatch, x, y) ? paint.Color : paint.BkColor;
   if (paint.Style == TMetafileBrushStyle::Pattern && paint.Pattern && !paint.Pattern->Empty()) {
@@ -40,6 +65,30 @@ uint32_t TMetafilePlayer::TImpl::PatternAt(const TPaint& paint, int32_t x, int32
     return paint.Pattern->Pixel(((x % pw) + pw) % pw, ((y % ph) + ph) % ph);
   }
   return paint.Style == TMetafileBrushStyle::Null ? 0 : paint.Color;
+}
+
+void TMetafilePlayer::TImpl::PaintPixel(int32_t dx, int32_t dy, uint32_t a, const TPaint& paint, TColor32& dst,
+                                        const uint8_t* mask) {
+  if (mask) a = MulDiv255(a, mask[dx]);
+  if (paint.Alpha != 255) a = MulDiv255(a, paint.Alpha);
+  if (!a) return;
+  TColor32 c = paint.Color;
+  if (paint.Style == TMetafileBrushStyle::Hatched) {
+    if (!HatchCovers(paint.Hatch, dx, dy)) {
+      if (!paint.OpaqueBk) return;
+      c = paint.BkColor;
+    }
+  } else if (paint.Style == TMetafileBrushStyle::Pattern && paint.Pattern && !paint.Pattern->Empty()) {
+    const int32_t pw = paint.Pattern->Width(), ph = paint.Pattern->Height();
+    c = paint.Pattern->Pixel(((dx % pw) + pw) % pw, ((dy % ph) + ph) % ph);
+    a = MulDiv255(a, c >> 24);
+    if (!a) return;
+  }
+  if (paint.Rop2 != 13) {
+    c = ApplyRop2(paint.Rop2, c, OnPaper(dst));
+    if (StaysPaper(dst, c)) return;
+  }
+  dst = MergeColor32Ex(c | 0xFF000000, dst, a);
 }
 
 void TMetafilePlayer::TImpl::PaintCoverage(const TRect& box, const TPaint& paint, const uint8_t* coverage,
@@ -50,56 +99,56 @@ void TMetafilePlayer::TImpl::PaintCoverage(const TRect& box, const TPaint& paint
     TColor32* dst = Target.ScanLine(dy);
     const uint8_t* mask = S.ClipMask ? S.ClipMask->ScanLine(dy) : nullptr;
     for (int32_t x = 0; x < box.Width(); ++x) {
-      uint32_t a = cov[x * step];
-      const int32_t dx = box.Left + x;
-      if (mask) a = MulDiv255(a, mask[dx]);
-      if (paint.Alpha != 255) a = MulDiv255(a, paint.Alpha);
-      if (!a) continue;
-      TColor32 c = paint.Color;
-      if (paint.Style == TMetafileBrushStyle::Hatched) {
-        if (!HatchCovers(paint.Hatch, dx, dy)) {
-          if (!paint.OpaqueBk) continue;
-          c = paint.BkColor;
-        }
-      } else if (paint.Style == TMetafileBrushStyle::Pattern && paint.Pattern && !paint.Pattern->Empty()) {
-        const int32_t pw = paint.Pattern->Width(), ph = paint.Pattern->Height();
-        c = paint.Pattern->Pixel(((dx % pw) + pw) % pw, ((dy % ph) + ph) % ph);
-        a = MulDiv255(a, c >> 24);
-        if (!a) continue;
-      }
-      if (paint.Rop2 != 13) {
-        c = ApplyRop2(paint.Rop2, c, OnPaper(dst[dx]));
-        if (StaysPaper(dst[dx], c)) continue;
-      }
-      dst[dx] = MergeColor32Ex(c | 0xFF000000, dst[dx], a);
+      const uint32_t a = cov[x * step];
+      if (a) PaintPixel(box.Left + x, dy, a, paint, dst[box.Left + x], mask);
     }
   }
 }
 
-void TMetafilePlayer::TImpl::FillContours(const TArrayOfArrayOfFloatPoint& contours, TPolyFillMode mode,
-                                          const TPaint& paint) {
-  if (contours.empty() || paint.Style == TMetafileBrushStyle::Null || paint.Rop2 == 11) return;
+template <class TContours>
+void TMetafilePlayer::TImpl::FillContoursOf(const TContours& contours, TPolyFillMode mode, const TPaint& paint) {
+  constexpr bool flat = std::is_same_v<TContours, TFlatContours>;
+  bool empty;
+  if constexpr (flat) empty = contours.Empty();
+  else empty = contours.empty();
+  if (empty || paint.Style == TMetafileBrushStyle::Null || paint.Rop2 == 11) return;
   if (!Ink) return Measure(contours);
-  const TRect box = BoundsOf(contours);
+  TRect box;
+  if constexpr (flat) box = BoundsOfFlat(contours);
+  else box = BoundsOf(contours);
   if (box.IsEmpty()) return;
-  Charge(AreaOf(box) + EdgeRows(contours, box));
+  Charge(AreaOf(box) + EdgeRowCost * EdgeRows(contours, box));
   const bool plain = paint.Style == TMetafileBrushStyle::Solid && !S.ClipMask && paint.Rop2 == 13 && paint.Alpha == 255;
   if (plain) {
     const TRect keep = Target.ClipRect();
     Target.SetClipRect(box);
-    Raster.Clear();
-    Raster.AddContours(contours);
-    Raster.Fill(Target, paint.Color | 0xFF000000, mode);
+    if constexpr (flat) {
+      Raster.FillContours(Target, contours, paint.Color | 0xFF000000, mode);
+    } else {
+      Raster.Clear();
+      Raster.AddContours(contours);
+      Raster.Fill(Target, paint.Color | 0xFF000000, mode);
+    }
     Target.SetClipRect(keep);
     return;
   }
   // Coverage first, into a layer the size of what is touched, then colour by pixel.
   TBitmap32 layer;
-  CoverLayer(layer, contours, box, mode);
+  if constexpr (flat) CoverLayerFlat(layer, contours, box, mode);
+  else CoverLayer(layer, contours, box, mode);
   // The alpha byte of each pixel: the last of the four on a little-endian machine.
   static_assert(std::endian::native == std::endian::little);
   const auto* bytes = reinterpret_cast<const uint8_t*>(layer.Bits());
   PaintCoverage(box, paint, bytes + 3, int64_t(box.Width()) * 4, 4);
+}
+
+void TMetafilePlayer::TImpl::FillContours(const TArrayOfArrayOfFloatPoint& contours, TPolyFillMode mode,
+                                          const TPaint& paint) {
+  FillContoursOf(contours, mode, paint);
+}
+
+void TMetafilePlayer::TImpl::FillOutline(const TFlatContours& contours, TPolyFillMode mode, const TPaint& paint) {
+  FillContoursOf(contours, mode, paint);
 }
 
 TPaint TMetafilePlayer::TImpl::BrushPaint() const {

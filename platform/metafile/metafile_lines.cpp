@@ -102,21 +102,19 @@ void TMetafilePlayer::TImpl::StrokeLines(const TArrayOfArrayOfFloatPoint& lines,
     paint.OpaqueBk = S.BkMode == 2;
     paint.BkColor = S.BkColor;
   }
-  TArrayOfArrayOfFloatPoint outline;
+  // The outline in one flat buffer: a dotted line is a hundred thousand pieces.
+  TFlatContours outline;
   const TFloatRect area{float(S.ClipRect.Left - width), float(S.ClipRect.Top - width),
                         float(S.ClipRect.Right + width), float(S.ClipRect.Bottom + width)};
   // Lines of more points than a batch fill in batches, their memory bounded.
-  size_t points = 0, counted = 0;
   auto batch = [&] {
-    for (; counted < outline.size(); ++counted) points += outline[counted].size();
-    if (points <= FillBatchPoints) return;
-    FillContours(outline, pfWinding, paint);
-    outline.clear();
-    points = counted = 0;
+    if (outline.Points.size() <= FillBatchPoints) return;
+    FillOutline(outline, pfWinding, paint);
+    outline.Clear();
   };
+  TArrayOfFloatPoint on;
   for (const auto& line : lines) {
     const bool snap = width < 1.5 && Upright(line);
-    TArrayOfFloatPoint on;
     if (snap) {
       on = line;
       for (TFloatPoint& p : on) p.X = std::floor(p.X + 0.5f) + 0.5f, p.Y = std::floor(p.Y + 0.5f) + 0.5f;
@@ -125,20 +123,92 @@ void TMetafilePlayer::TImpl::StrokeLines(const TArrayOfArrayOfFloatPoint& lines,
       if (!closed) BackHalfPixel(on);
     }
     const TArrayOfFloatPoint& path = snap ? on : line;
-    if (snap && dash.empty()) {
+    if (width < 1.5 && !dash.empty()) {
+      DashPixels(line, closed, dash, paint);
+    } else if (snap && dash.empty()) {
       AppendPolylineOutline(outline, on.data(), on.size(), closed, 1.0f, TStrokeStyle{pen->Join, lcButt, 10.0f});
     } else if (dash.empty()) {
       AppendPolylineOutline(outline, line.data(), line.size(), closed, float(width), style);
     } else {
       Charge(DashCount(path, closed, dash, area) * DashCost);
-      for (const auto& piece : BuildDashedLine(path, dash, closed, 0, &area)) {
-        AppendPolylineOutline(outline, piece.data(), piece.size(), false, float(width), style);
+      ForEachDash(path.data(), path.size(), dash, closed, 0, &area, [&](const TFloatPoint* piece, size_t count) {
+        AppendPolylineOutline(outline, piece, count, false, float(width), style);
         batch();
-      }
+      });
     }
     batch();
   }
-  FillContours(outline, pfWinding, paint);
+  FillOutline(outline, pfWinding, paint);
+}
+
+// The device steps a thin line pixel by pixel along its longer axis, from the pixel of
+// its first point up to the last point's (which an open line leaves out), and its dash
+// pattern steps one a pixel with it, running on from segment to segment. Drawn so, a
+// dotted line of a hundred thousand pixels costs as many steps, not as many outlines.
+void TMetafilePlayer::TImpl::DashPixels(const TArrayOfFloatPoint& line, bool closed, const std::vector<float>& dash,
+                                        const TPaint& paint) {
+  if (line.size() < 2 || paint.Style == TMetafileBrushStyle::Null || paint.Rop2 == 11) return;
+  if (!Ink) return Measure(line.data(), line.size());
+  // The pattern as on and off lengths (an odd count taken twice), and its period.
+  std::vector<double> lengths(dash.begin(), dash.end());
+  if (lengths.size() % 2) lengths.insert(lengths.end(), dash.begin(), dash.end());
+  double period = 0;
+  for (double d : lengths) period += d;
+  if (!(period > 0) || !std::isfinite(period)) return;
+  size_t index = 0;
+  double left = lengths[0], phase = 0;  // of the current dash or gap; along the period
+  // Moves the pattern on by steps pixels; whole periods change nothing.
+  auto advance = [&](double steps) {
+    phase = std::fmod(phase + steps, period);
+    index = 0;
+    left = phase;
+    while (left >= lengths[index]) left -= lengths[index], index = (index + 1) % lengths.size();
+    left = lengths[index] - left;
+  };
+  const TRect clip = IntersectOf(S.ClipRect, Target.BoundsRect());
+  if (clip.IsEmpty()) return;
+  const size_t n = line.size(), segments = closed ? n : n - 1;
+  for (size_t i = 0; i < segments; ++i) {
+    const TFloatPoint a = line[i], b = line[(i + 1) % n];
+    if (!std::isfinite(a.X) || !std::isfinite(a.Y) || !std::isfinite(b.X) || !std::isfinite(b.Y)) return;
+    const double x0 = std::floor(a.X), y0 = std::floor(a.Y), x1 = std::floor(b.X), y1 = std::floor(b.Y);
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double steps = std::max(std::abs(dx), std::abs(dy));
+    if (steps == 0) continue;
+    // The steps whose pixels can fall inside the clip: the part of the segment within it,
+    // a pixel's margin round.
+    double k0 = 0, k1 = steps;
+    auto within = [&](double p, double d, double lo, double hi) {
+      if (d == 0) return p >= lo - 1 && p <= hi + 1;
+      double t0 = (lo - 1 - p) / d * steps, t1 = (hi + 1 - p) / d * steps;
+      if (t0 > t1) std::swap(t0, t1);
+      k0 = std::max(k0, std::floor(t0)), k1 = std::min(k1, std::ceil(t1) + 1);
+      return k0 < k1;
+    };
+    const bool visible = within(x0, dx, clip.Left, clip.Right) && within(y0, dy, clip.Top, clip.Bottom);
+    if (!visible) {
+      advance(steps);
+      continue;
+    }
+    k1 = std::min(k1, steps);
+    Charge(int64_t(k1 - k0) + 1);
+    if (k0 > 0) advance(k0);
+    for (double k = k0; k < k1; ++k) {
+      const bool on = index % 2 == 0;
+      const int64_t px = int64_t(std::floor(x0 + dx * k / steps + 0.5)), py = int64_t(std::floor(y0 + dy * k / steps + 0.5));
+      if (on && px >= clip.Left && px < clip.Right && py >= clip.Top && py < clip.Bottom) {
+        const int32_t x = int32_t(px), y = int32_t(py);
+        PaintPixel(x, y, 255, paint, Target.ScanLine(y)[x], S.ClipMask ? S.ClipMask->ScanLine(y) : nullptr);
+      }
+      left -= 1;
+      while (left <= 0) {
+        index = (index + 1) % lengths.size();
+        left += lengths[index];
+      }
+      phase = std::fmod(phase + 1, period);
+    }
+    if (k1 < steps) advance(steps - k1);
+  }
 }
 
 // A figure the record draws: into the path while one is open, else onto the target.

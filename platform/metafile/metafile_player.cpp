@@ -59,14 +59,30 @@ TMetafilePlayer::TImpl::TImpl(const TMetafile& picture, TBitmap32& target, const
   UpdateTransform();
 }
 
+namespace {
+
+double ContourRows(const TFloatPoint* c, size_t n, float top, float bottom) {
+  double rows = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const float a = std::clamp(c[i].Y, top, bottom), b = std::clamp(c[(i + 1) % n].Y, top, bottom);
+    rows += std::abs(a - b);
+  }
+  return rows;
+}
+
+}  // namespace
+
 int64_t TMetafilePlayer::TImpl::EdgeRows(const TArrayOfArrayOfFloatPoint& contours, const TRect& box) {
   double rows = 0;
-  const float top = float(box.Top), bottom = float(box.Bottom);
-  for (const auto& c : contours)
-    for (size_t i = 0, n = c.size(); i < n; ++i) {
-      const float a = std::clamp(c[i].Y, top, bottom), b = std::clamp(c[(i + 1) % n].Y, top, bottom);
-      rows += std::abs(a - b);
-    }
+  for (const auto& c : contours) rows += ContourRows(c.data(), c.size(), float(box.Top), float(box.Bottom));
+  return int64_t(rows);
+}
+
+int64_t TMetafilePlayer::TImpl::EdgeRows(const TFlatContours& contours, const TRect& box) {
+  double rows = 0;
+  for (size_t i = 0; i < contours.Count(); ++i)
+    rows += ContourRows(contours.Points.data() + contours.Begin(i), contours.End(i) - contours.Begin(i),
+                        float(box.Top), float(box.Bottom));
   return int64_t(rows);
 }
 

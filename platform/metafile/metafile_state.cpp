@@ -500,11 +500,20 @@ void TMetafilePlayer::TImpl::CombineClip(const std::shared_ptr<TByteMap>& area, 
 }
 
 void TMetafilePlayer::TImpl::IntersectClip(double l, double t, double r, double b, bool exclude) {
-  if (!exclude && M.B == 0 && M.C == 0) {  // an upright rectangle stays a rectangle clip
+  if (M.B == 0 && M.C == 0) {
     const TFloatPoint p = Map(l, t), q = Map(r, b);
     const TRect rect{RoundPixel(std::min(p.X, q.X)), RoundPixel(std::min(p.Y, q.Y)), RoundPixel(std::max(p.X, q.X)),
                      RoundPixel(std::max(p.Y, q.Y))};
-    S.ClipRect = IntersectOf(S.ClipRect, rect);
+    if (!exclude) {  // an upright rectangle stays a rectangle clip
+      S.ClipRect = IntersectOf(S.ClipRect, rect);
+      return;
+    }
+    // Cut out of the clip as a map: its pixels cleared.
+    auto clip = CurrentClipMap();
+    const TRect cut = IntersectOf(rect, Target.BoundsRect());
+    for (int32_t y = cut.Top; y < cut.Bottom; ++y) std::fill_n(clip->ScanLine(y) + cut.Left, cut.Width(), uint8_t(0));
+    S.ClipMask = std::move(clip);
+    S.ClipRect = Target.BoundsRect();
     return;
   }
   CombineClip(CoverageOf({{Map(l, t), Map(r, t), Map(r, b), Map(l, b)}}, pfWinding), exclude ? 4 : 1);
