@@ -407,10 +407,11 @@ struct TMetafilePlayer::TImpl {
   bool WmfText(uint16_t fn, const TReader& r);
 
   TOutlineFace* FaceFor(const metafile::TFontObject& font);
-  metafile::TGlyphPtr GlyphOf(TOutlineFace& face, char16_t character);
+  // The glyph of a character, or with number set of the glyph of that number in the face.
+  metafile::TGlyphPtr GlyphOf(TOutlineFace& face, char16_t character, bool number = false);
   void TextOut(double x, double y, const std::u16string& text, const std::vector<double>* dx, uint32_t options,
                const TFloatRect* rect);
-  void DrawText(double x, double y, const std::u16string& text, const std::vector<double>* dx);
+  void DrawText(double x, double y, const std::u16string& text, const std::vector<double>* dx, bool numbers);
 
   // ---- bitmaps (metafile_bitmaps.cpp) -------------------------------------------------
 

@@ -12,7 +12,7 @@ using namespace metafile;
 
 namespace {
 
-constexpr uint32_t ETO_OPAQUE = 2, ETO_CLIPPED = 4, ETO_PDY = 0x2000;
+constexpr uint32_t ETO_OPAQUE = 2, ETO_CLIPPED = 4, ETO_GLYPH_INDEX = 0x10, ETO_PDY = 0x2000;
 
 }  // namespace
 
@@ -29,13 +29,15 @@ TOutlineFace* TMetafilePlayer::TImpl::FaceFor(const TFontObject& font) {
   return it->second.get();
 }
 
-// The glyph of one character in one face, loaded on its first use in this playback.
-TGlyphPtr TMetafilePlayer::TImpl::GlyphOf(TOutlineFace& face, char16_t character) {
-  auto number = FaceNumbers.try_emplace(&face, uint32_t(FaceNumbers.size())).first->second;
-  const uint64_t key = (uint64_t(number) << 16) | character;
+// The glyph of one character (or glyph number) in one face, loaded on its first use in
+// this playback.
+TGlyphPtr TMetafilePlayer::TImpl::GlyphOf(TOutlineFace& face, char16_t character, bool number) {
+  auto faceNumber = FaceNumbers.try_emplace(&face, uint32_t(FaceNumbers.size())).first->second;
+  const uint64_t key = (uint64_t(faceNumber) << 17) | (uint64_t(number) << 16) | character;
   if (auto it = Glyphs.find(key); it != Glyphs.end()) return it->second;
   auto glyph = std::make_shared<TCachedGlyph>();
-  face.LoadGlyph(character, glyph->Metrics, glyph->Contours);
+  if (number) face.LoadGlyphNumber(character, glyph->Metrics, glyph->Contours);
+  else face.LoadGlyph(character, glyph->Metrics, glyph->Contours);
   for (const auto& c : glyph->Contours) {
     glyph->Points += c.size();
     for (const TFixedPoint& q : c) {
@@ -62,17 +64,20 @@ void TMetafilePlayer::TImpl::TextOut(double x, double y, const std::u16string& t
                    Map(rect->Left, rect->Bottom)}},
                  pfWinding, bk);
   }
-  if (!rect || !(options & ETO_CLIPPED)) return DrawText(x, y, text, dx);
+  // Glyph numbers count in the face the font resolves to, as on the device playing it.
+  const bool numbers = options & ETO_GLYPH_INDEX;
+  if (!rect || !(options & ETO_CLIPPED)) return DrawText(x, y, text, dx, numbers);
   // Clipped to the rectangle, with the clip as it was afterwards.
   const TRect keepRect = S.ClipRect;
   const auto keepMask = S.ClipMask;
   IntersectClip(rect->Left, rect->Top, rect->Right, rect->Bottom, false);
-  DrawText(x, y, text, dx);
+  DrawText(x, y, text, dx, numbers);
   S.ClipRect = keepRect;
   S.ClipMask = keepMask;
 }
 
-void TMetafilePlayer::TImpl::DrawText(double x, double y, const std::u16string& text, const std::vector<double>* dx) {
+void TMetafilePlayer::TImpl::DrawText(double x, double y, const std::u16string& text, const std::vector<double>* dx,
+                                      bool numbers) {
   const auto* font = static_cast<const TFontObject*>(S.Font.get());
   if (text.empty() || !font) return;
   TOutlineFace* face = FaceFor(*font);
@@ -88,7 +93,7 @@ void TMetafilePlayer::TImpl::DrawText(double x, double y, const std::u16string& 
   std::vector<TGlyphPtr> glyphs(text.size());
   double natural = 0, given = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    glyphs[i] = GlyphOf(*face, text[i]);
+    glyphs[i] = GlyphOf(*face, text[i], numbers);
     natural += glyphs[i]->Metrics.AdvanceX * k;
     if (dx && i < dx->size()) given += (*dx)[i];
   }

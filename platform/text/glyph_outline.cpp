@@ -165,10 +165,16 @@ std::unique_ptr<TOutlineFace> TOutlineFace::Open(const std::string& family, bool
 }
 
 bool TOutlineFace::LoadGlyph(char16_t character, TGlyphMetrics& metrics, TArrayOfArrayOfFixedPoint& contours) {
+  return LoadGlyphNumber(GlyphNumber(character), metrics, contours);
+}
+
+uint32_t TOutlineFace::GlyphNumber(char16_t character) const { return FT_Get_Char_Index(FImpl->Face, character); }
+
+bool TOutlineFace::LoadGlyphNumber(uint32_t glyph, TGlyphMetrics& metrics, TArrayOfArrayOfFixedPoint& contours) {
   metrics = TGlyphMetrics{};
   contours.clear();
   const FT_Face f = FImpl->Face;
-  const FT_UInt glyphIndex = FT_Get_Char_Index(f, character);
+  const FT_UInt glyphIndex = glyph < FT_UInt(f->num_glyphs) ? glyph : 0;
   if (FT_Load_Glyph(f, glyphIndex, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return false;
   FT_GlyphSlot slot = f->glyph;
   // linearHoriAdvance is 16.16 pixels of the 1000-pixel em: unhinted.

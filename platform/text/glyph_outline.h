@@ -49,6 +49,11 @@ public:
   // point repeats the first); a glyph without outline (a space) gives none. False when
   // even the missing glyph cannot be read: then the metrics are those of an empty glyph.
   bool LoadGlyph(char16_t character, TGlyphMetrics& metrics, TArrayOfArrayOfFixedPoint& contours);
+  // The same by the glyph's number in the face (as text laid out for this face gives
+  // it); a number past the face's glyphs gives the missing glyph.
+  bool LoadGlyphNumber(uint32_t glyph, TGlyphMetrics& metrics, TArrayOfArrayOfFixedPoint& contours);
+  // The number of the character's glyph in the face; 0 (the missing glyph) when it lacks it.
+  uint32_t GlyphNumber(char16_t character) const;
 
 private:
   TOutlineFace() = default;

@@ -1,10 +1,12 @@
 // Text: strings held to their clip rectangle, underlined and struck out by their font,
-// and the short text record; written by our writers and again through libuemf.
+// the short text record and text by glyph numbers; written by our writers and again
+// through libuemf.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "platform/metafile/metafile_player.h"
+#include "platform/text/glyph_outline.h"
 #include "tests/metafile/scene.h"
 #include "tests/support/compare.h"
 #include "tests/support/golden.h"
@@ -127,20 +129,30 @@ TEST(MetafileText, UnderlineAndStrikeOut) {
   }
 }
 
-// The short text record draws as the long one does.
-TEST(MetafileText, SmallTextOutAsExtTextOut) {
+// The short text record, and text given as the face's glyph numbers, draw as the
+// characters of the long one do (numbers read as characters would draw other letters).
+TEST(MetafileText, ShortRecordAndGlyphNumbersAsCharacters) {
   UseTestFonts();
-  std::unique_ptr<TBitmap32> played[2];
-  for (int i = 0; i < 2; ++i) {
+  const auto face = TOutlineFace::Open("Liberation Sans", false, false);
+  ASSERT_TRUE(face);
+  const std::u16string numbers{char16_t(face->GlyphNumber(u'A')), char16_t(face->GlyphNumber(u'b'))};
+  ASSERT_NE(numbers, u"Ab");
+  const std::function<void(TEmfWriter&)> ways[] = {
+      [](TEmfWriter& w) { w.ExtTextOutW({10, 10}, u"Ab"); },
+      [](TEmfWriter& w) { w.SmallTextOut({10, 10}, "Ab"); },
+      [&](TEmfWriter& w) { w.ExtTextOutW({10, 10}, numbers, mf::ETO_GLYPH_INDEX); },
+  };
+  std::unique_ptr<TBitmap32> played[3];
+  for (int i = 0; i < 3; ++i) {
     TEmfWriter w(PixelFrame(100, 60));
     w.CreateFont(1, -40, u"Liberation Sans");
     w.SelectObject(1);
-    if (i) w.SmallTextOut({10, 10}, "Ab");
-    else w.ExtTextOutW({10, 10}, u"Ab");
+    ways[i](w);
     played[i] = Played(w.Finish(), 100, 60);
   }
-  EXPECT_TRUE(InkInColumns(*played[1], 10, 80, 10, 50));
-  EXPECT_TRUE(SamePixels(*played[0], *played[1])) << PixelDifference(*played[1], *played[0]);
+  EXPECT_TRUE(InkInColumns(*played[0], 10, 80, 10, 50));
+  for (int i = 1; i < 3; ++i)
+    EXPECT_TRUE(SamePixels(*played[i], *played[0])) << "way " << i << "\n" << PixelDifference(*played[i], *played[0]);
 }
 
 // The text records at a size a person can look at: a line clipped on an opaque box, an

@@ -58,7 +58,7 @@ constexpr uint32_t PS_USERSTYLE = 7, PS_ALTERNATE = 8;
 constexpr uint32_t GRADIENT_FILL_RECT_H = 0, GRADIENT_FILL_RECT_V = 1, GRADIENT_FILL_TRIANGLE = 2;
 constexpr uint32_t TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6, TA_TOP = 0, TA_BOTTOM = 8, TA_BASELINE = 24,
                    TA_UPDATECP = 1;
-constexpr uint32_t ETO_OPAQUE = 2, ETO_CLIPPED = 4;
+constexpr uint32_t ETO_OPAQUE = 2, ETO_CLIPPED = 4, ETO_GLYPH_INDEX = 0x10;
 constexpr uint32_t GM_COMPATIBLE = 1, GM_ADVANCED = 2;
 constexpr uint32_t FW_NORMAL = 400, FW_BOLD = 700;
 }  // namespace mf
