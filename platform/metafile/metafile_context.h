@@ -355,7 +355,8 @@ struct TMetafilePlayer::TImpl {
 
   void StrokeLines(const TArrayOfArrayOfFloatPoint& lines, bool closed);
   // A line one pixel wide, dashed, as the device draws it: pixel by pixel.
-  void DashPixels(const TArrayOfFloatPoint& line, bool closed, const std::vector<float>& dash, const TPaint& paint);
+  void DashPixels(const TArrayOfFloatPoint& line, bool closed, const std::vector<float>& dash, double width,
+                  const TPaint& paint);
   void Shape(TArrayOfArrayOfFloatPoint contours, bool fill);
   void Lines(TArrayOfArrayOfFloatPoint lines);
   void LinesFromCurrent(const TArrayOfFloatPoint& points);

@@ -124,7 +124,7 @@ void TMetafilePlayer::TImpl::StrokeLines(const TArrayOfArrayOfFloatPoint& lines,
     }
     const TArrayOfFloatPoint& path = snap ? on : line;
     if (width < 1.5 && !dash.empty()) {
-      DashPixels(line, closed, dash, paint);
+      DashPixels(path, closed, dash, width, paint);
     } else if (snap && dash.empty()) {
       AppendPolylineOutline(outline, on.data(), on.size(), closed, 1.0f, TStrokeStyle{pen->Join, lcButt, 10.0f});
     } else if (dash.empty()) {
@@ -145,8 +145,9 @@ void TMetafilePlayer::TImpl::StrokeLines(const TArrayOfArrayOfFloatPoint& lines,
 // its first point up to the last point's (which an open line leaves out), and its dash
 // pattern steps one a pixel with it, running on from segment to segment. Drawn so, a
 // dotted line of a hundred thousand pixels costs as many steps, not as many outlines.
+// Across the line each step covers the pixels its width spans, by how much of each.
 void TMetafilePlayer::TImpl::DashPixels(const TArrayOfFloatPoint& line, bool closed, const std::vector<float>& dash,
-                                        const TPaint& paint) {
+                                        double width, const TPaint& paint) {
   if (line.size() < 2 || paint.Style == TMetafileBrushStyle::Null || paint.Rop2 == 11) return;
   if (!Ink) return Measure(line.data(), line.size());
   // The pattern as on and off lengths (an odd count taken twice), and its period.
@@ -176,11 +177,11 @@ void TMetafilePlayer::TImpl::DashPixels(const TArrayOfFloatPoint& line, bool clo
     const double steps = std::max(std::abs(dx), std::abs(dy));
     if (steps == 0) continue;
     // The steps whose pixels can fall inside the clip: the part of the segment within it,
-    // a pixel's margin round.
+    // a pixel's margin round (two across, for the width).
     double k0 = 0, k1 = steps;
     auto within = [&](double p, double d, double lo, double hi) {
-      if (d == 0) return p >= lo - 1 && p <= hi + 1;
-      double t0 = (lo - 1 - p) / d * steps, t1 = (hi + 1 - p) / d * steps;
+      if (d == 0) return p >= lo - 2 && p <= hi + 2;
+      double t0 = (lo - 2 - p) / d * steps, t1 = (hi + 2 - p) / d * steps;
       if (t0 > t1) std::swap(t0, t1);
       k0 = std::max(k0, std::floor(t0)), k1 = std::min(k1, std::ceil(t1) + 1);
       return k0 < k1;
@@ -191,21 +192,52 @@ void TMetafilePlayer::TImpl::DashPixels(const TArrayOfFloatPoint& line, bool clo
       continue;
     }
     k1 = std::min(k1, steps);
-    Charge(int64_t(k1 - k0) + 1);
+    Charge(3 * (int64_t(k1 - k0) + 1));
     if (k0 > 0) advance(k0);
-    for (double k = k0; k < k1; ++k) {
-      const bool on = index % 2 == 0;
-      const int64_t px = int64_t(std::floor(x0 + dx * k / steps + 0.5)), py = int64_t(std::floor(y0 + dy * k / steps + 0.5));
-      if (on && px >= clip.Left && px < clip.Right && py >= clip.Top && py < clip.Bottom) {
-        const int32_t x = int32_t(px), y = int32_t(py);
-        PaintPixel(x, y, 255, paint, Target.ScanLine(y)[x], S.ClipMask ? S.ClipMask->ScanLine(y) : nullptr);
+    // Along the longer axis pixel by pixel; across it the line's centre at that pixel's
+    // middle, and the half width it spans there.
+    const bool alongX = std::abs(dx) >= std::abs(dy);
+    const double m0 = alongX ? x0 : y0, sign = (alongX ? dx : dy) > 0 ? 1 : -1;
+    const double am = alongX ? a.X : a.Y, an = alongX ? a.Y : a.X;
+    const double dm = alongX ? double(b.X) - a.X : double(b.Y) - a.Y, dn = alongX ? double(b.Y) - a.Y : double(b.X) - a.X;
+    const double half = std::min(width / 2 * std::hypot(dm, dn) / std::max(std::abs(dm), 1e-9), 1.5);
+    // Across in fixed point of 24 fraction bits: the centre at step k is
+    // atK0 + (k - k0) * per, held within the segment's ends (the first and last pixels'
+    // middles may lie past them).
+    constexpr int Shift = 24;
+    constexpr double One = double(int64_t(1) << Shift);
+    const double perStep = dn / std::abs(dm);
+    const int64_t atK0 = std::llround((an + dn * ((m0 + sign * k0 + 0.5 - am) / dm)) * One);
+    const int64_t per = std::llround(perStep * One), halfF = std::llround(half * One);
+    const int64_t lowest = std::llround(std::min(an, an + dn) * One), highest = std::llround(std::max(an, an + dn) * One);
+    const int64_t firstAlong = int64_t(m0), step = sign > 0 ? 1 : -1, firstStep = int64_t(k0);
+    const int64_t alongLo = alongX ? clip.Left : clip.Top, alongHi = alongX ? clip.Right : clip.Bottom;
+    const int64_t acrossLo = alongX ? clip.Top : clip.Left, acrossHi = alongX ? clip.Bottom : clip.Right;
+    auto paintStep = [&](int64_t k) {
+      const int64_t along = firstAlong + step * k;
+      if (along < alongLo || along >= alongHi) return;
+      const int64_t centre = std::clamp(atK0 + per * (k - firstStep), lowest, highest);
+      const int64_t lo = centre - halfF, hi = centre + halfF;
+      for (int64_t q = lo >> Shift; q << Shift < hi; ++q) {
+        const int64_t cover = std::min((q + 1) << Shift, hi) - std::max(q << Shift, lo);
+        const uint32_t alpha = uint32_t((cover * 255 + (int64_t(1) << (Shift - 1))) >> Shift);
+        if (!alpha || q < acrossLo || q >= acrossHi) continue;
+        const int32_t x = int32_t(alongX ? along : q), y = int32_t(alongX ? q : along);
+        PaintPixel(x, y, alpha, paint, Target.ScanLine(y)[x], S.ClipMask ? S.ClipMask->ScanLine(y) : nullptr);
       }
-      left -= 1;
+    };
+    // Run by run of the pattern: a dash or gap lasts while any of its length is left.
+    for (double k = k0; k < k1;) {
+      const double run = left <= 1 ? 1 : std::min(std::ceil(left), k1 - k);  // a dot is one step
+      if (index % 2 == 0)
+        for (int64_t j = int64_t(k), end = int64_t(k + run); j < end; ++j) paintStep(j);
+      k += run;
+      left -= run;
       while (left <= 0) {
-        index = (index + 1) % lengths.size();
+        if (++index == lengths.size()) index = 0;
         left += lengths[index];
       }
-      phase = std::fmod(phase + 1, period);
+      for (phase += run; phase >= period;) phase -= period;
     }
     if (k1 < steps) advance(steps - k1);
   }

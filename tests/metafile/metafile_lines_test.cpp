@@ -1,6 +1,6 @@
 // Lines: extended pens painted with a hatch or a pattern bitmap instead of their colour,
-// and pens dashed by lengths of their own or every other pixel; written by our writer
-// and, for the hatched pens, again through libuemf.
+// and pens dashed by lengths of their own or every other pixel, thin ones pixel by pixel;
+// written by our writer and, for the hatched pens, again through libuemf.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -131,6 +131,33 @@ TEST(MetafilePens, StyledDashes) {
       on = !on;
     }
   }
+}
+
+// A thin dashed line at a slant steps its pattern one pixel a column, as the device does,
+// and each column it inks shares one pixel's worth of ink between the rows the line
+// crosses there: smooth, not stepped to one row, and never doubled.
+TEST(MetafilePens, ThinDashesAtASlant) {
+  TEmfWriter w(PixelFrame(64, 20));
+  w.ExtCreatePen(1, mf::PS_USERSTYLE, 1, RefOf(kRgbRed), mf::BS_SOLID, 0, nullptr, {3, 2});
+  w.SelectObject(1);
+  w.MoveTo(0, 2);
+  w.LineTo(60, 14);
+  bool ok = false;
+  const auto b = Played(w.Finish(), 64, 20, nullptr, nullptr, &ok);
+  EXPECT_TRUE(ok);
+  int shared = 0;
+  for (int x = 0; x < 64; ++x) {
+    int ink = 0, rows = 0;
+    for (int y = 0; y < 20; ++y) {
+      const int a = int(b->Pixel(x, y) >> 24);
+      ink += a;
+      rows += a > 0;
+    }
+    const bool on = x < 60 && x % 5 < 3;  // the last point's column is left out
+    EXPECT_NEAR(ink, on ? 255 : 0, on ? 6 : 0) << "column " << x;
+    shared += rows > 1;
+  }
+  EXPECT_GT(shared, 20);
 }
 
 // The pens at a size a person can look at: hatched and patterned strokes, an ellipse
