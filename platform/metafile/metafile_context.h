@@ -208,15 +208,42 @@ TColor32 OnPaper(TColor32 d);
 inline bool StaysPaper(TColor32 before, uint32_t result) { return (before >> 24) == 0 && (result & 0xFFFFFF) == 0xFFFFFF; }
 
 // The binary (1..16) and ternary raster operations, bit by bit: a result bit is the
-// code's bit at the index the pattern, source and destination bits make.
+// code's bit at the index the pattern, source and destination bits make. The common
+// codes, which blits run pixel by pixel, go straight to their operators.
 inline uint32_t ApplyRop2(uint32_t rop, uint32_t p, uint32_t d) {
   const uint32_t table = (rop - 1) & 15;
+  switch (table) {
+    case 12: return p;      // copy the pen
+    case 6: return p ^ d;   // its exclusive or
+    case 8: return p & d;   // mask
+    case 14: return p | d;  // merge
+    case 10: return d;      // nothing
+    case 5: return ~d;      // invert
+  }
   uint32_t r = 0;
   for (uint32_t i = 0; i < 4; ++i)
     if ((table >> i) & 1) r |= ((i & 2) ? p : ~p) & ((i & 1) ? d : ~d);
   return r;
 }
 inline uint32_t ApplyRop3(uint32_t rop, uint32_t p, uint32_t s, uint32_t d) {
+  switch (rop & 0xFF) {
+    case 0xCC: return s;
+    case 0x88: return s & d;
+    case 0xEE: return s | d;
+    case 0x66: return s ^ d;
+    case 0x44: return s & ~d;
+    case 0x22: return ~s & d;
+    case 0xBB: return ~s | d;
+    case 0x33: return ~s;
+    case 0x11: return ~(s | d);
+    case 0xC0: return p & s;
+    case 0xF0: return p;
+    case 0x5A: return p ^ d;
+    case 0xAA: return d;
+    case 0x55: return ~d;
+    case 0x00: return 0;
+    case 0xFF: return ~0u;
+  }
   uint32_t r = 0;
   for (uint32_t i = 0; i < 8; ++i)
     if ((rop >> i) & 1) r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
