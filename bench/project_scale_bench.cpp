@@ -3,15 +3,18 @@
 // the program's encoder, libjpeg-turbo), every one embedded: about 1.33 GiB as a file.
 // Each case runs beside its floor, in the same program so that they interleave:
 //   open        LoadProjectFile, the window's preparation and page 1 painted at
-//               1920 x 1080 (fitted to the width, as the window opens a project);
+//               1920 x 1080 (fitted to the width, as the window opens a project), and
+//               the document's working copy of the file started, as the window does;
 //               floor: page 1's stream read from the file (pread) and its 20 photos
 //               decoded by libjpeg-turbo at the smallest scale that still covers their
 //               size on that screen, one thread
 //   open peak   the peak resident memory of a fresh process that opens to page 1
-//               painted (reported, against 400 MB)
-//   resave      one shape moved on page 3 (opened and viewed beforehand, and the page's
-//               thumbnail drawn as the page list draws it, untimed), saved over the
-//               file; floor: `cp` of the file and `sync` of the copy
+//               painted, its working copy then made whole (reported, against 400 MB);
+//               with it the copy's time and bytes
+//   resave      one shape moved on page 3 (opened and viewed beforehand, the page's
+//               thumbnail drawn as the page list draws it and the working copy made
+//               whole, untimed), saved over the file; floor: `cp` of the file and
+//               `sync` of the copy
 //   first save  the document built from the photos, every page's thumbnail drawn (as
 //               the window's page list has them), saved to a new file; floor: `base64
 //               -w 0` of the 25 x 20 photos' bytes into one file, synced
@@ -27,6 +30,7 @@
 #include <turbojpeg.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -152,13 +156,15 @@ bool MakeCache() {
 
 // ---- open ------------------------------------------------------------------------------
 
-// As the window opens a project: read, prepared, page 1 painted on a 1920 x 1080 view.
+// As the window opens a project: read, prepared, page 1 painted on a 1920 x 1080 view,
+// then the document's own copy of the file started in the program's cache folder.
 void OpenToPageOne(TdtpDocument& doc, TBitmap32& screen) {
   doc.SetBounds(0, 0, kScreenWidth, kScreenHeight);
   LoadProjectFile(doc, ProjectName());
   PrepareLoadedDocument(doc, {false, u"Place image here", {}});
   TCanvas canvas(screen);
   doc.PaintBuffered(canvas, {0, 0, kScreenWidth, kScreenHeight});
+  StartProjectWorkingCopy(doc);
 }
 
 // How many of page 1's photos hold their decoded picture.
@@ -251,26 +257,39 @@ double PeakMegabytes() {
   return 0;
 }
 
+// The peak once the working copy is complete, which it is then timed to, and the bytes
+// it holds.
 int OpenOnce() {
   TBitmap32 screen(kScreenWidth, kScreenHeight);
   TdtpDocument doc;
   OpenToPageOne(doc, screen);
-  std::printf("%d %.1f\n", DecodedPhotos(doc), PeakMegabytes());
+  const auto start = std::chrono::steady_clock::now();
+  doc.Storage()->WaitForWorkingCopy();
+  const double copySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const bool complete = doc.Storage()->WorkingCopyState() == TWorkingCopyState::wcComplete;
+  std::printf("%d %.1f %.3f %lld\n", DecodedPhotos(doc), PeakMegabytes(), complete ? copySeconds : -1.0,
+              static_cast<long long>(doc.Storage()->WorkingCopyBytes()));
   std::fflush(stdout);
   _exit(0);
 }
 
 void BM_ProjectOpenPeak(benchmark::State& state) {
-  double peak = 0;
+  double peak = 0, copySeconds = 0;
+  long long copyBytes = 0;
   int decoded = 0;
   for (auto _ : state) {
     const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --open-once --cache='" + gCache + "'";
     FILE* child = ::popen(command.c_str(), "r");
-    if (!child || std::fscanf(child, "%d %lf", &decoded, &peak) != 2) state.SkipWithError("the opening process failed");
+    if (!child || std::fscanf(child, "%d %lf %lf %lld", &decoded, &peak, &copySeconds, &copyBytes) != 4)
+      state.SkipWithError("the opening process failed");
     if (child) ::pclose(child);
   }
   state.counters["peak_mb"] = peak;
   state.counters["decoded"] = decoded;
+  // The working copy, made after the open: how long it took (-1: it did not complete)
+  // and what it holds.
+  state.counters["copy_s"] = copySeconds;
+  state.counters["copy_bytes"] = double(copyBytes);
 }
 BENCHMARK(BM_ProjectOpenPeak)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
@@ -295,6 +314,9 @@ void BM_ProjectResave(benchmark::State& state) {
     shape->MoveTo(l + float(++moves % 2), t);
     // The page list draws the changed page's thumbnail as soon as it changes.
     doc->CurrentPage()->GetThumbnail();
+    // A save some time after the open, the working copy complete: the unchanged pages
+    // are copied out of it.
+    doc->Storage()->WaitForWorkingCopy();
     const int64_t drawn = ProjectPreviewsRendered();
     state.ResumeTiming();
     SaveProjectFile(*doc, ProjectName());

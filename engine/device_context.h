@@ -38,6 +38,9 @@ struct TDeviceContext {
   TdtpTransform PaintTransform;  // local mm of the shape being painted to pixels of its target
   int MasterAlpha = 255;         // the weight (0 .. 255) of the cache being composited
   bool Printing = false;         // an output of a page: printed, exported or previewed
+  // The page's thumbnail: a picture not decoded yet is drawn only when decoding it is
+  // cheap (TdtpBitmapResource::PreviewBitmap).
+  bool Preview = false;
   // Where the cached shapes of an output keep their bitmaps for the pass, away from the
   // screen's caches on the shapes; nullptr: on the shapes.
   TRenderCaches* Caches = nullptr;

@@ -513,6 +513,7 @@ void TdtpDocument::Clear() {
   FLastCopyPage = nullptr;
   ClearUndo();
   if (FStorage) FStorage->Clear();
+  FiledAs.reset();
   FDefaultBackground->Clear();
   FModifiedWithVersion = VersionText;
 }

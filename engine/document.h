@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,26 @@ enum TdtpProgressType { ptLoad, ptSave, ptPrint, ptPrintFile, ptCreate, ptCreate
 
 ORV_DECLARE_EXCEPTION(EDocumentError, Exception)
 
+// An edit of a page whose stored stream did not read (TdtpPage::Unreadable).
+class EPageUnreadable : public EDocumentError {
+public:
+  EPageUnreadable(int pageNumber, const std::string& reason)
+      : EDocumentError("Page " + std::to_string(pageNumber) + " cannot be read (" + reason +
+                       "); it is kept as it is stored and cannot be changed"),
+        PageNumber(pageNumber), Reason(reason) {}
+  int PageNumber;  // from 1
+  std::string Reason;
+};
+
+// A save that would have to write pages it cannot read: their bytes lay in a file that
+// another program changed before they were read, and no copy holds them. Raised before
+// anything is written.
+class EPagesLost : public EDocumentError {
+public:
+  EPagesLost(std::vector<int> pageNumbers, const std::string& fileName);
+  std::vector<int> PageNumbers;  // from 1
+  std::string FileName;          // where they were
+};
 
 class TdtpDocument : public TsdBufferScrollbox, public IResourceOwner {
   // Its interaction works on the document's view settings as they are stored (the zoom
@@ -324,8 +345,15 @@ public:
   void SetPageWidth(float v);
   void SetPageHeight(float v);
   // Reads the page's stored stream (document_filing.cpp); a missing stream raises the
-  // storage's not-found message and leaves the page read and empty.
+  // storage's not-found message and leaves the page read and empty. A stream that does
+  // not read (damaged, or in a file changed since it was opened) raises nothing: the
+  // page is left unread and marked (TdtpPage::ReadFailure), OnPageTrouble is called, and
+  // it is not read again. A page that reads with shapes it could not read is such a page
+  // too, so that no save writes it without them.
   virtual void LoadPage(int index);
+  // The pages whose stored stream a save cannot keep: not read, and their bytes in a
+  // source file that changed since it was opened (and in no copy of it). Indexes.
+  std::vector<int> LostPages();
   // The pictures the page at index links to as it is stored, for a page not read yet
   // (none for one that is, or without a stored stream): for counting where photos are
   // used without reading every page.
@@ -358,6 +386,15 @@ public:
   void SetSaveSizeLimit(int64_t v) { FSaveSizeLimit = v; }
   // The bytes a page's stored thumbnail takes at the thumbnail size.
   int64_t ThumbnailStreamSize() const;
+  // The file the document was last read from or written to, and that file's identity
+  // then: a writer that finds another identity under the name knows that another
+  // program (or another window) wrote it since. Kept by the project file's reader and
+  // writer; a Reset forgets it.
+  struct TFiledAs {
+    std::string FileName;
+    TFileIdentity Identity;
+  };
+  std::optional<TFiledAs> FiledAs;
   virtual void ReadDocumentXml(TXmlNode root);
   virtual void WriteDocumentXml(TXmlNode root);
   // The settings "Index.xml" holds, in the order written.
@@ -577,6 +614,11 @@ public:
   // A page was read from its stream (LoadPage), with undo off; the page is left
   // unmodified afterwards, whatever the handler changes.
   std::function<void(TdtpDocument* sender, TdtpPage* page)> OnPageRead;
+  // A page's read met trouble: the page did not read (page->Unreadable()), or it read
+  // with pictures whose bytes came damaged (page->DamagedPictures). Once a page.
+  std::function<void(TdtpDocument* sender, TdtpPage* page)> OnPageTrouble;
+  // An edit was tried on an unreadable page; EPageUnreadable is raised after it.
+  std::function<void(TdtpDocument* sender, TdtpPage* page)> OnUnreadablePageEdit;
   TPaintEvent OnPaintBackground;
   TPaintEvent OnPaintForeground;
   std::function<void(TdtpDocument* sender, TdtpProgressType type, int count, int total, float percent)> OnProgress;

@@ -4,14 +4,18 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 #include "engine/brackets.h"
 #include "engine/document.h"
 #include "engine/property_table.h"
+#include "engine/io/read_notes.h"
 #include "engine/resources/resource_thread.h"
 #include "engine/io/xml_buffers.h"
 #include "engine/io/xml_factory.h"
 #include "platform/imaging/image_codec.h"
+#include "platform/rtl/scope.h"
 #include "platform/ui/cursors.h"
 
 namespace orv {
@@ -200,28 +204,87 @@ void TdtpDocument::LoadPage(int index) {
   TDocumentIOLock lock;
   TRestore loading(FIsLoading, true);
   TdtpPage* page = GetPages(index);
-  if (!FStorage || !page) return;
+  if (!FStorage || !page || page->Unreadable()) return;
   page->SetIsLoaded(true);
   const TCursor oldCursor = ScreenCursor();
   ChangeCursor(crAppStart);
   TScopeExit cursorBack([this, oldCursor] { ChangeCursor(oldCursor); });
 
-  // Straight from the container into the parser's buffer, which it parses in place: the
-  // pictures' text is decoded from there into their resources, one copy of each byte.
   const std::string name = PageStreamName(index + 1);
   const int64_t size = FStorage->StreamSize(name);
-  if (size == 0) return;
-  auto xml = CreateXmlDocument("");
-  xml->LoadFromBuffer(static_cast<size_t>(size), [&](char* buffer) { FStorage->ReadStreamBytes(name, buffer, size); });
   // Reading a stored page is no edit: nothing is recorded, and the page stays unchanged
   // so that a save does not rewrite it.
   TUndoDisabled disabled(*this);
-  page->ReadShapeXml(xml->Root());
-  xml.reset();
-  if (OnPageRead) OnPageRead(this, page);
+  std::string failure;
+  {
+    TPageReadNotes notes;
+    try {
+      // Straight from the container into the parser's buffer, which it parses in place:
+      // the pictures' text is decoded from there into their resources, one copy of each
+      // byte.
+      // Every save writes a page's root element at least: an empty stream is damage.
+      if (size == 0) throw EDocumentError("Its stored stream is empty");
+      auto xml = CreateXmlDocument("");
+      xml->LoadFromBuffer(static_cast<size_t>(size), [&](char* buffer) { FStorage->ReadStreamBytes(name, buffer, size); });
+      page->ReadShapeXml(xml->Root());
+      // A page without a shape it holds is not the page stored: saved so, it would
+      // lose the shape for good.
+      if (notes.DroppedShapes > 0)
+        failure = (notes.DroppedShapes == 1 ? "a shape of it cannot be read: "
+                                            : std::to_string(notes.DroppedShapes) + " shapes of it cannot be read: ") +
+                  notes.DroppedReason;
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+    page->DamagedPictures = failure.empty() ? notes.DamagedPictures : 0;
+    page->DamageReason = failure.empty() ? notes.DamageReason : std::string();
+  }
+  if (!failure.empty()) {
+    // Nothing half read stays: the page shows empty, and keeps its stored stream.
+    page->DeleteShapes();
+    page->SetIsLoaded(false);
+    page->SetReadFailure(failure);
+  } else if (OnPageRead) {
+    OnPageRead(this, page);
+  }
   disabled.Close();
   page->SetModified(false);
+  if ((page->Unreadable() || page->DamagedPictures > 0) && OnPageTrouble) OnPageTrouble(this, page);
 }
+
+std::vector<int> TdtpDocument::LostPages() {
+  std::vector<int> lost;
+  if (!FStorage) return lost;
+  TDocumentIOLock lock;
+  for (int i = 0; i < PageCount(); ++i) {
+    const TdtpPage* page = GetPages(i);
+    if (page->IsLoaded() || page->HeldPageStream) continue;
+    // A page that did not read and moved without its stream took nothing along.
+    const std::string name = PageStreamName(i + 1);
+    if (FStorage->StreamExists(name) ? !FStorage->StreamReadable(name) : page->Unreadable()) lost.push_back(i);
+  }
+  return lost;
+}
+
+namespace {
+
+std::string PageList(const std::vector<int>& numbers) {
+  std::string text;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0) text += i + 1 == numbers.size() ? " and " : ", ";
+    text += std::to_string(numbers[i]);
+  }
+  return text;
+}
+
+}  // namespace
+
+EPagesLost::EPagesLost(std::vector<int> pageNumbers, const std::string& fileName)
+    : EDocumentError((pageNumbers.size() == 1 ? "Page " : "Pages ") + PageList(pageNumbers) + " of \"" + fileName +
+                     "\" can no longer be read: the file was changed by another program before " +
+                     (pageNumbers.size() == 1 ? "it was" : "they were") + " read, and a save cannot keep " +
+                     (pageNumbers.size() == 1 ? "it" : "them")),
+      PageNumbers(std::move(pageNumbers)), FileName(fileName) {}
 
 namespace {
 
@@ -302,6 +365,13 @@ void TdtpDocument::SaveToStream(TStream& stream) {
 void TdtpDocument::SaveToArchive() {
   TDocumentIOLock lock;
   if (!FStorage) throw EDocumentError("Archive does not exist");
+  // A page that cannot be read is never written as anything else: the save stops
+  // before it writes a byte.
+  if (const std::vector<int> lost = LostPages(); !lost.empty()) {
+    std::vector<int> numbers;
+    for (int i : lost) numbers.push_back(i + 1);
+    throw EPagesLost(std::move(numbers), FStorage->Filename());
+  }
   SaveIndex();
   const int count = PageCount();
   // The XML of every page to write is made first, each picture in it only a marker for
@@ -313,17 +383,27 @@ void TdtpDocument::SaveToArchive() {
   for (int i = 0; i < count; ++i) {
     TdtpPage* page = GetPages(i);
     const std::string name = PageStreamName(i + 1);
-    if (!page->Modified() && !page->StoredFormOutdated() && !FFullSave && FStorage->StreamExists(name)) continue;
+    // A page that did not read keeps its stored stream as it is, or writes the one it
+    // took along when it moved.
+    if (page->Unreadable()) {
+      if (page->HeldPageStream) sizes.emplace_back(name, int64_t(page->HeldPageStream->size()));
+      continue;
+    }
+    // A page read whose stored stream is no longer there to copy is written from what
+    // it holds.
+    const bool stored = FStorage->StreamExists(name);
+    const bool storedLost = stored && page->IsLoaded() && !FStorage->StreamReadable(name);
+    if (!page->Modified() && !page->StoredFormOutdated() && !FFullSave && stored && !storedLost) continue;
     // A page never read is read first; one whose stream is missing has nothing to
     // read and is stored as the empty page it shows, rather than failing the save.
-    if (!page->IsLoaded() && !FStorage->StreamExists(name)) page->SetIsLoaded(true);
+    if (!page->IsLoaded() && !stored) page->SetIsLoaded(true);
     page->CheckLoaded();
+    if (page->Unreadable()) continue;
     auto xml = CreateXmlDocument("PageK");
     xml->DeferBuffers();
     TXmlNode root = xml->Root();
     root.SetAttribute("Index", std::to_string(i + 1));
     page->WriteShapeXml(root);
-    DoProgress(ptSave, i + 1, count, (i + 0.2f) / count);
     sizes.emplace_back(name, xml->SavedSize());
     if (FStoreThumbnails) sizes.emplace_back(ThumbStreamName(i + 1), ThumbnailStreamSize());
     pages[static_cast<size_t>(i)] = std::move(xml);
@@ -334,15 +414,33 @@ void TdtpDocument::SaveToArchive() {
       throw EStorageTooLarge("The document needs " + std::to_string(total) + " bytes, more than a storage file holds",
                              total);
   }
+  // The page counter runs once, over the pages as they are written.
   for (int i = 0; i < count; ++i) {
+    TdtpPage* page = GetPages(i);
     if (auto& xml = pages[static_cast<size_t>(i)]) {
-      TdtpPage* page = GetPages(i);
+      DoProgress(ptSave, i + 1, count, (i + 0.2f) / count);
       FStorage->WriteStreamWith(PageStreamName(i + 1), [&](TStream& out) { xml->SaveToStream(out); });
       xml.reset();
       DoProgress(ptSave, i + 1, count, (i + 0.6f) / count);
       DoProgress(ptSave, i + 1, count, (i + 0.7f) / count);
       page->SetStoredFormOutdated(false);
       if (FStoreThumbnails) SaveThumbnail(*page, *FStorage, i + 1);
+    } else if (page->Unreadable() && page->HeldPageStream) {
+      TStringStream held(*std::exchange(page->HeldPageStream, std::nullopt));
+      FStorage->WriteStream(PageStreamName(i + 1), held);
+      if (std::optional<std::string> thumb = std::exchange(page->HeldThumbStream, std::nullopt)) {
+        TStringStream bytes(*thumb);
+        FStorage->WriteStream(ThumbStreamName(i + 1), bytes);
+      } else {
+        FStorage->DeleteStream(ThumbStreamName(i + 1));
+      }
+    } else {
+      // A stored thumbnail that can no longer be copied is drawn again, or goes.
+      const std::string thumb = ThumbStreamName(i + 1);
+      if (FStorage->StreamExists(thumb) && !FStorage->StreamReadable(thumb)) {
+        if (page->IsLoaded() && FStoreThumbnails) SaveThumbnail(*page, *FStorage, i + 1);
+        else FStorage->DeleteStream(thumb);
+      }
     }
     // A long save must not keep every decoded image of the document in memory.
     TouchResources();

@@ -3,6 +3,8 @@
 // page numbers.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "engine/brackets.h"
 #include "engine/document.h"
@@ -134,6 +136,22 @@ std::unique_ptr<TdtpPage> TdtpDocument::PageExtract(int index) {
   std::unique_ptr<TdtpPage> out;
   {
     TDocumentIOLock lock;
+    // A page that did not read takes its stored streams along, byte for byte: wherever
+    // it goes, the next save writes them under its number.
+    if (page->Unreadable() && !page->HeldPageStream && FStorage) {
+      auto held = [this](const std::string& name) -> std::optional<std::string> {
+        try {
+          if (!FStorage->StreamExists(name)) return std::nullopt;
+          TStringStream bytes;
+          FStorage->ReadStream(name, bytes);
+          return bytes.DataString();
+        } catch (const std::exception&) {
+          return std::nullopt;  // gone with the file it lay in: the page is lost, and a save says so
+        }
+      };
+      page->HeldPageStream = held(PageStreamName(index + 1));
+      if (page->HeldPageStream) page->HeldThumbStream = held(ThumbStreamName(index + 1));
+    }
     DeletePageStreams(index + 1);
     RenumberPageStreams(index + 2, PageCount(), -1);
     out = std::move(FPages[index]);
@@ -160,17 +178,43 @@ std::unique_ptr<TdtpPage> TdtpDocument::PageExtract(int index) {
   return out;
 }
 
+// The page's stored streams go with it under its new number, and those of the pages
+// between move up or down by one: nothing is read to move a page, and a page that is
+// not read, or did not read, keeps its stored bytes as they are.
 void TdtpDocument::PageMove(int fromIndex, int toIndex) {
-  if (fromIndex == toIndex) return;
-  std::unique_ptr<TdtpPage> page = PageExtract(fromIndex);
-  if (!page) return;
-  PageInsert(std::clamp(toIndex, 0, PageCount()), std::move(page));
+  if (fromIndex == toIndex || !GetPages(fromIndex)) return;
+  toIndex = std::clamp(toIndex, 0, PageCount() - 1);
+  SetCurrentPageIndex(-1);
+  {
+    TDocumentIOLock lock;
+    if (FStorage && toIndex != fromIndex) {
+      const std::string page = FStorage->GetTempStreamName(".xml");
+      FStorage->RenameStream(PageStreamName(fromIndex + 1), page);
+      const std::string thumb = FStorage->GetTempStreamName(".bmp");
+      FStorage->RenameStream(ThumbStreamName(fromIndex + 1), thumb);
+      if (fromIndex < toIndex)
+        RenumberPageStreams(fromIndex + 2, toIndex + 1, -1);
+      else
+        RenumberPageStreams(toIndex + 1, fromIndex, +1);
+      for (const auto& [held, name] : {std::pair{page, PageStreamName(toIndex + 1)}, std::pair{thumb, ThumbStreamName(toIndex + 1)}}) {
+        FStorage->DeleteStream(name);
+        FStorage->RenameStream(held, name);
+      }
+    }
+    std::unique_ptr<TdtpPage> moved = std::move(FPages[size_t(fromIndex)]);
+    FPages.erase(FPages.begin() + fromIndex);
+    FPages.insert(FPages.begin() + toIndex, std::move(moved));
+  }
+  SetModified(true);
+  SetCurrentPageIndex(toIndex);
+  for (int i = std::min(fromIndex, toIndex); i <= std::max(fromIndex, toIndex); ++i) DoPageChanged(GetPages(i));
 }
 
 void TdtpDocument::PageCopy(int index, int target) {
   TdtpPage* page = GetPages(index);
   if (!page) return;
   page->CheckLoaded();
+  page->RefuseEdit();  // a page that did not read has nothing to copy
   std::unique_ptr<TdtpShape> copy = page->Clone();
   std::unique_ptr<TdtpPage> pageCopy(dynamic_cast<TdtpPage*>(copy.get()));
   if (!pageCopy) return;

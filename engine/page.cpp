@@ -18,6 +18,12 @@ void TdtpPage::CheckLoaded() const {
 
 int TdtpPage::PageIndex() const { return FDocument ? FDocument->PageIndexOf(this) : -1; }
 
+void TdtpPage::RefuseEdit() const {
+  if (!Unreadable()) return;
+  if (FDocument && FDocument->OnUnreadablePageEdit) FDocument->OnUnreadablePageEdit(FDocument, const_cast<TdtpPage*>(this));
+  throw EPageUnreadable(PageIndex() + 1, FReadFailure);
+}
+
 bool TdtpPage::IsDefaultPage() const {
   CheckLoaded();
   return FIsDefaultPage;
@@ -61,6 +67,7 @@ void TdtpPage::OwnSettingChanged() {
 
 void TdtpPage::SetGridSize(float v) {
   if (v == GridSize()) return;
+  RefuseEdit();
   SetIsDefaultPage(false);
   FGridSize = v;
   UpdateShape();
@@ -69,36 +76,42 @@ void TdtpPage::SetGridSize(float v) {
 
 void TdtpPage::SetMarginLeft(float v) {
   if (v == MarginLeft()) return;
+  RefuseEdit();
   SetIsDefaultPage(false);
   FMarginLeft = v;
   OwnSettingChanged();
 }
 void TdtpPage::SetMarginTop(float v) {
   if (v == MarginTop()) return;
+  RefuseEdit();
   SetIsDefaultPage(false);
   FMarginTop = v;
   OwnSettingChanged();
 }
 void TdtpPage::SetMarginRight(float v) {
   if (v == MarginRight()) return;
+  RefuseEdit();
   SetIsDefaultPage(false);
   FMarginRight = v;
   OwnSettingChanged();
 }
 void TdtpPage::SetMarginBottom(float v) {
   if (v == MarginBottom()) return;
+  RefuseEdit();
   SetIsDefaultPage(false);
   FMarginBottom = v;
   OwnSettingChanged();
 }
 void TdtpPage::SetGridColor(TColor v) {
   if (v == GridColor()) return;
+  RefuseEdit();
   SetIsDefaultPage(false);
   FGridColor = v;
   OwnSettingChanged();
 }
 void TdtpPage::SetPageColor(TColor v) {
   if (v == PageColor()) return;
+  RefuseEdit();
   SetIsDefaultPage(false);
   FPageColor = v;
   OwnSettingChanged();

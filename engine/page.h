@@ -62,6 +62,25 @@ public:
   // writes the page all the same, and writing it clears the mark.
   bool StoredFormOutdated() const { return FStoredFormOutdated; }
   void SetStoredFormOutdated(bool v) { FStoredFormOutdated = v; }
+  // ---- a page whose stored stream did not read ---------------------------------------
+  // Why (the reader's message); empty for a page that reads. Such a page is not read
+  // again and stays unread: it shows empty, marked as unreadable on the screen, refuses
+  // every edit (RefuseEdit), and every save keeps its stored stream as it is.
+  const std::string& ReadFailure() const { return FReadFailure; }
+  bool Unreadable() const { return !FReadFailure.empty(); }
+  void SetReadFailure(const std::string& why) { FReadFailure = why; }
+  // The stored streams of an unreadable page that was moved, taken along (its page and
+  // its thumbnail, nullopt for none) until the next save writes them under its number.
+  std::optional<std::string> HeldPageStream, HeldThumbStream;
+  // Of a page that read: how many of its pictures came with damaged bytes (kept as
+  // they are, shown as missing pictures), and why the first did.
+  int DamagedPictures = 0;
+  std::string DamageReason;
+  // For an unreadable page: the document's OnUnreadablePageEdit, then EPageUnreadable.
+  // Adding a shape and every page setting call it before they change anything.
+  void RefuseEdit() const;
+  void CheckEditable() const override { RefuseEdit(); }
+
   bool ThumbnailDirty() const { return FThumbnailDirty; }
   void SetThumbnailDirty(bool v) { FThumbnailDirty = v; }
   int PageIndex() const;
@@ -111,8 +130,9 @@ public:
   virtual void PrintToCanvasAt150(TCanvas& canvas, const TRect& rect, int orientation,
                                   bool mirrorHorizontal, bool mirrorVertical);
   // The whole page once at the document's render resolution, stretched into rect
-  // (fitted and centred when fit is set).
-  void PaintPreview(TCanvas& canvas, const TRect& rect, float dpm, bool fit);
+  // (fitted and centred when fit is set). A thumbnail goes without the pictures that
+  // are not decoded yet and too large to decode for it (TDeviceContext::Preview).
+  void PaintPreview(TCanvas& canvas, const TRect& rect, float dpm, bool fit, bool thumbnail = false);
 
   // The one tile split of the tiled outputs: the device and the source rectangle are
   // halved together across the source's longer side until a source tile holds at most
@@ -170,6 +190,7 @@ private:
   std::unique_ptr<TdtpPageGuides> FGuides = std::make_unique<TdtpPageGuides>(this);
   std::unique_ptr<TBitmap32> FThumbnail;  // opaque: a 24-bit picture
   bool FIsLoaded = true;
+  std::string FReadFailure;
   bool FStoredFormOutdated = false;
   bool FThumbnailDirty = false;
   bool FIsDefaultPage = true;

@@ -251,7 +251,7 @@ TBitmap32* TdtpPage::GetThumbnail() {
   // A page with a zero side shows only the ground: there is nothing to fit or frame.
   if (pw > 0 && ph > 0) {
     TCanvas canvas(*picture);
-    if (width > 2 && height > 2) PaintPreview(canvas, {1, 1, width - 1, height - 1}, kThumbnailDpm, true);
+    if (width > 2 && height > 2) PaintPreview(canvas, {1, 1, width - 1, height - 1}, kThumbnailDpm, true, true);
     const float s = std::min(width / pw, height / ph);
     // Held to the picture: for sides too small for a float scale s is infinite.
     const int32_t w = std::min(RoundPixel(s * pw), width), h = std::min(RoundPixel(s * ph), height);

@@ -61,6 +61,7 @@ int TdtpShape::GetIndex() const { return FParent ? FParent->IndexOfShape(this) :
 
 int TdtpShape::AddShape(std::unique_ptr<TdtpShape> shape) {
   if (!shape) return -1;
+  CheckEditable();
   const int index = static_cast<int>(FShapes.size());
   AddIntegerUndo(ckChildInserted, "", index);
   TdtpShape* s = shape.get();
@@ -74,6 +75,7 @@ int TdtpShape::AddShape(std::unique_ptr<TdtpShape> shape) {
 
 void TdtpShape::InsertShape(int index, std::unique_ptr<TdtpShape> shape) {
   if (!shape) return;
+  CheckEditable();
   index = std::clamp(index, 0, static_cast<int>(FShapes.size()));
   AddIntegerUndo(ckChildInserted, "", index);
   TdtpShape* s = shape.get();

@@ -87,6 +87,9 @@ public:
   bool HoldsShape(const TdtpShape* p) const;
   int GetIndex() const;  // in the parent, -1 without one
 
+  // Called before a child is added: raises when this shape takes none (a page that
+  // could not be read).
+  virtual void CheckEditable() const {}
   virtual int AddShape(std::unique_ptr<TdtpShape> shape);
   virtual void InsertShape(int index, std::unique_ptr<TdtpShape> shape);
   virtual void DeleteShape(int index);  // recorded for undo, frees the child

@@ -6,6 +6,7 @@
 
 #include "engine/brackets.h"
 #include "engine/document.h"
+#include "engine/io/read_notes.h"
 #include "engine/shape.h"
 #include "engine/shape_blob.h"
 #include "engine/shape_properties.h"
@@ -198,7 +199,8 @@ void TdtpShape::ReadChildren(TXmlNode node) {
       try {
         created->ReadShapeXml(element);
         created->Loaded();
-      } catch (const std::exception&) {
+      } catch (const std::exception& e) {
+        NoteDroppedShape(e.what());
         DeleteTemporaryStreams(*created);
         created->SetParent(nullptr);
         created->SetDocument(nullptr);

@@ -82,7 +82,7 @@ void TdtpBitmapShape::SetResourceStorage(int kind) {
 void TdtpBitmapShape::Paint(TBitmap32& bitmap, TDeviceContext& device) {
   FResource->BeginAccess();
   TScopeExit end([this] { FResource->EndAccess(); });
-  const TdtpBitmapAccess picture = FResource->Bitmap();
+  const TdtpBitmapAccess picture = device.Preview ? FResource->PreviewBitmap() : FResource->Bitmap();
   if (!picture || picture->Empty()) return;
   const TRect dst{device.PaintX(0), device.PaintY(0), device.PaintX(DocWidth()), device.PaintY(DocHeight())};
   // Layered, not painted: a plain blend keeps the target's alpha, so on a transparent

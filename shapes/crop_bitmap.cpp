@@ -258,10 +258,17 @@ void TdtpCropBitmap::Paint(TBitmap32& bitmap, TDeviceContext& device) {
     DrawCropped(small->Bitmap, bitmap, CropInOutputPicture(FCropRect, *small), GetPaintRect(device), outputWidth);
     return;
   }
-  if (HasNoImage()) return;
+  // A thumbnail asks for no decode to learn the size: the picture it gets tells.
+  if (!device.Preview && HasNoImage()) return;
   Resource().BeginAccess();
   TScopeExit end([this] { Resource().EndAccess(); });
-  const TdtpBitmapAccess picture = Resource().Bitmap();
+  TdtpBitmapAccess picture;
+  try {
+    picture = device.Preview ? Resource().PreviewBitmap() : Resource().Bitmap();
+  } catch (const Exception&) {
+    if (!device.Preview) throw;
+    return;  // bytes that do not decode show no picture, as HasNoImage has it
+  }
   if (!picture || picture->Empty()) return;
   SetResamplerQuality(bitmap, CropResamplerQuality(Adjusting(), printing, picture->PixelCount()));
   DrawCropped(*picture, bitmap, FCropRect, GetPaintRect(device), outputWidth);
@@ -415,7 +422,8 @@ void TdtpCropBitmap::ReadShapeXml(TXmlNode node) {
       // A linked file that does not decode: the error comes up where it is drawn.
     }
   }
-  ShowPlaceholder(Resource().IsEmpty());
+  // A picture whose stored bytes came damaged shows as a missing one; its bytes stay.
+  ShowPlaceholder(Resource().IsEmpty() || Resource().Damaged());
 }
 
 void TdtpCropBitmap::WriteShapeXml(TXmlNode node) {

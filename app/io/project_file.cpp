@@ -9,7 +9,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -85,7 +87,7 @@ struct TPictureRule {
   void PageRead(TdtpPage& page) {
     Searched.erase(&page);
     ForEachCropBitmap(page, [&](TdtpCropBitmap& crop) {
-      if (!crop.Resource().IsEmpty()) return;
+      if (!crop.Resource().IsEmpty() && !crop.Resource().Damaged()) return;
       if (TdtpTextBaseShape* memo = crop.GetPlaceholderMemo()) {
         memo->SetFontSizePt(8);
         memo->SetFontName("Tahoma");
@@ -117,8 +119,15 @@ bool RuleMayChangeStoredPage(TdtpDocument& document, TdtpPage& page, bool storag
   }
   TsdStorage* storage = document.Storage();
   const std::string name = TdtpDocument::PageStreamName(page.PageIndex() + 1);
-  const bool hit = !storage || !storage->StreamExists(name) ||
-                   storage->StreamContains(name, storageExternal ? "<Storage>" : "<Storage>External");
+  bool hit = true;
+  try {
+    hit = !storage || !storage->StreamExists(name) ||
+          storage->StreamContains(name, storageExternal ? "<Storage>" : "<Storage>External");
+  } catch (const std::exception&) {
+    // Bytes that cannot be searched cannot be read either: the page stays as stored,
+    // and the save names it among the pages it cannot keep.
+    return false;
+  }
   if (rule) rule->Searched[&page] = {storageExternal, hit};
   return hit;
 }
@@ -228,10 +237,12 @@ TProjectLayout ProjectLayoutOf(const std::string& fileName) {
     if (!place) throw EProjectFileError("Storage file is damaged");
     layout.Form = form;
     layout.Place = *place;
+    layout.Identity = *outer.SourceIdentity();
     return layout;
   }
   TFileStream file(fileName, fmOpenRead);
   layout.Place = {0, file.Size()};
+  layout.Identity = FileIdentityOf(file.Handle(), fileName);
   uint8_t magic[4] = {};
   bool bare = false;
   if (file.Read(magic, 4) == 4) {
@@ -306,7 +317,11 @@ std::string ProjectSizeText(int64_t bytes) {
 
 namespace {
 
-void WriteProjectFile(TdtpDocument& document, const std::string& fileName, int64_t sizeLimit) {
+void WriteProjectFile(TdtpDocument& document, const std::string& fileName, int64_t sizeLimit, bool overwriteChanged) {
+  // Another program's write is not overwritten unasked.
+  if (!overwriteChanged)
+    if (const std::optional<TFileIdentity> changed = ProjectFileChange(document, fileName))
+      throw EProjectFileChanged(fileName, changed->ModifiedNs);
   // The file is replaced by a rename, which a read-only file would not stop: refuse it
   // here as deleting it would have been refused.
   std::error_code ec;
@@ -337,21 +352,33 @@ void WriteProjectFile(TdtpDocument& document, const std::string& fileName, int64
   TWorkingBracket working(document, crHourGlass);
   TDocumentIOLock lock;
   TsdStorage& storage = *document.Storage();
-  // The pages' progress, then the copy's in megabytes; the last event (which puts the
-  // progress away) is the caller's.
+  // One page counter for the whole save, from 1 to the page count: the pages as they
+  // are written, then the copy of the whole, which goes on from the page reached to the
+  // last (counted in pages by its share done). The first half of the fraction is the
+  // pages', the second the copy's. The last event (which puts the progress away) is the
+  // caller's.
   const auto progress = document.OnProgress;
+  const int pages = std::max(document.PageCount(), 1);
+  int pageReached = 0;
+  auto reportPage = [&](int count, float done) {
+    pageReached = std::clamp(count, pageReached, pages);
+    progress(&document, ptSave, pageReached, pages, std::clamp(done, 0.0f, 0.999f));
+  };
   TScopeExit restore([&, limit = document.SaveSizeLimit()] {
     document.OnProgress = progress;
     document.SetSaveSizeLimit(limit);
     storage.OnSaveProgress = nullptr;
   });
   document.OnProgress = [&](TdtpDocument* sender, TdtpProgressType type, int count, int total, float done) {
-    if (progress && done < 1) progress(sender, type, count, total, done);
+    if (!progress || done >= 1) return;
+    if (type == ptSave) reportPage(count, done / 2);
+    else progress(sender, type, count, total, done);
   };
   // Copies too small to watch go unreported.
   storage.OnSaveProgress = [&](int64_t done, int64_t total) {
-    if (progress && total >= kReportedCopy && done < total)
-      progress(&document, ptSave, int(done >> 20), std::max(int(total >> 20), 1), float(double(done) / double(total)));
+    if (!progress || total < kReportedCopy || done >= total) return;
+    const double share = double(done) / double(total);
+    reportPage(std::max(1, int(std::ceil(share * pages))), float(0.5 + share / 2));
   };
   document.SetSaveSizeLimit(sizeLimit - around);
   try {
@@ -392,25 +419,81 @@ void WriteProjectFile(TdtpDocument& document, const std::string& fileName, int64
   file->WriteBuffer(thumb.Memory(), thumb.Size());
   storage.SaveToStream(*file);
   if (file->Position() != around + documentSize) throw EWriteError("Cannot save file \"" + fileName + "\". Stream write error");
+  const TFileIdentity written = FileIdentityOf(file->Handle(), tempName);
   file->Close();
   PutInPlace(tempName, fileName, folder);
+  document.FiledAs = TdtpDocument::TFiledAs{fileName, written};
   // From now on the document reads from the new file; should that fail, it goes on
   // reading the old one, which it still holds open.
   try {
-    storage.ReopenSaved(fileName, around);
+    storage.ReopenSaved(fileName, around, written);
   } catch (const std::exception&) {
   }
 }
 
 }  // namespace
 
-void SaveProjectFile(TdtpDocument& document, const std::string& fileName, int64_t sizeLimit) {
+void SaveProjectFile(TdtpDocument& document, const std::string& fileName, int64_t sizeLimit, bool overwriteChanged) {
   // A write that failed names the project, not the file it was built in beside it.
   try {
-    WriteProjectFile(document, fileName, sizeLimit);
+    WriteProjectFile(document, fileName, sizeLimit, overwriteChanged);
   } catch (const EWriteError& e) {
     throw WriteFailure(fileName, e);
   }
+}
+
+namespace {
+
+bool SameFileName(const std::string& a, const std::string& b) {
+  std::error_code ea, eb;
+  const fs::path pa = fs::weakly_canonical(a, ea), pb = fs::weakly_canonical(b, eb);
+  if (ea || eb) return fs::absolute(a).lexically_normal() == fs::absolute(b).lexically_normal();
+  return pa == pb;
+}
+
+std::string TimeText(int64_t ns) {
+  const time_t seconds = time_t(ns / 1000000000);
+  struct tm local {};
+  localtime_r(&seconds, &local);
+  char text[64];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+}  // namespace
+
+EProjectFileChanged::EProjectFileChanged(const std::string& fileName, int64_t when)
+    : EProjectFileError("The file \"" + fileName + "\" was changed by another program at " + TimeText(when) +
+                        ", after it was opened; saving over it would lose that change"),
+      FileName(fileName), When(when) {}
+
+std::optional<TFileIdentity> ProjectFileChange(TdtpDocument& document, const std::string& fileName) {
+  if (!document.FiledAs || !SameFileName(document.FiledAs->FileName, fileName)) return std::nullopt;
+  const std::optional<TFileIdentity> now = FileIdentityOf(fileName);
+  if (!now || *now == document.FiledAs->Identity) return std::nullopt;
+  return now;
+}
+
+std::vector<int> LeaveOutLostPages(TdtpDocument& document) {
+  std::vector<int> lost = document.LostPages(), numbers;
+  for (int i : lost) numbers.push_back(i + 1);
+  for (auto i = lost.rbegin(); i != lost.rend(); ++i) document.PageDelete(*i);
+  return numbers;
+}
+
+std::string ProjectCacheFolder() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  std::string folder = cache && *cache ? cache : std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + "/.cache";
+  if (folder.back() != '/') folder += '/';
+  return folder + "Tarnwick/Orvelle/";
+}
+
+void StartProjectWorkingCopy(TdtpDocument& document, const std::function<void()>& onChange,
+                             const std::string& folder) {
+  TsdStorage* storage = document.Storage();
+  if (!storage) return;
+  storage->SetOnSourceChanged(onChange);
+  storage->StartWorkingCopy({folder, -1, true});
 }
 
 // ---- reading ---------------------------------------------------------------------------
@@ -428,25 +511,35 @@ void LoadProjectFile(TdtpDocument& document, const std::string& fileName, int64_
   document.SetPageCount(0);
   try {
     const TProjectLayout layout = ProjectLayoutOf(fileName);
+    // The file whose layout was read, and no other put under its name meanwhile.
+    auto sameFile = [&](const TFileIdentity& read) {
+      if (!(read == layout.Identity))
+        throw EProjectFileError("The file \"" + fileName + "\" was changed by another program while it was opened");
+    };
     switch (layout.Form) {
       case TProjectForm::pfContained:
-        document.LoadFromFile(fileName, layout.Place.Offset, layout.Place.Size);
-        break;
       case TProjectForm::pfBare:
-        document.LoadFromFile(fileName);
+        if (layout.Form == TProjectForm::pfContained)
+          document.LoadFromFile(fileName, layout.Place.Offset, layout.Place.Size);
+        else
+          document.LoadFromFile(fileName);
+        if (const std::optional<TFileIdentity> read = document.Storage()->SourceIdentity()) sameFile(*read);
         break;
       case TProjectForm::pfContainedZlib:
       case TProjectForm::pfZlib: {
         std::unique_ptr<TSpillStream> data;
         {
           TFileStream file(fileName, fmOpenRead);
+          sameFile(FileIdentityOf(file.Handle(), fileName));
           TStreamWindow packed(file, layout.Place.Offset, layout.Place.Size);
           data = InflateStorage(packed, inflateCap);
+          sameFile(FileIdentityOf(file.Handle(), fileName));
         }
         document.LoadFromStream(*data);
         break;
       }
     }
+    document.FiledAs = TdtpDocument::TFiledAs{fileName, layout.Identity};
   } catch (...) {
     // Whatever was read before the failure goes: an empty document, never half a file.
     document.Clear();

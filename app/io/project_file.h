@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/io/storage.h"
 #include "platform/gfx/bitmap32.h"
@@ -35,6 +37,16 @@ public:
 // rounded up, so a size above a limit never reads as the limit.
 std::string ProjectSizeText(int64_t bytes);
 
+// A save over a file that another program (or another window) wrote since the document
+// read or last wrote it: refused before anything is written, unless the user said to
+// overwrite it. When is the time of that write, in nanoseconds since the epoch.
+class EProjectFileChanged : public EProjectFileError {
+public:
+  EProjectFileChanged(const std::string& fileName, int64_t when);
+  std::string FileName;
+  int64_t When;
+};
+
 // The stream names, as they are written; reading finds them in any letter case.
 constexpr const char* ProjectThumbStream = "thumb";
 constexpr const char* ProjectDocumentStream = "pageornew";
@@ -50,6 +62,8 @@ struct TProjectLayout {
   // Where the document's container, or its zlib form, lies in the file; the whole file
   // for the two forms that are nothing else.
   TsdStreamPlace Place;
+  // The file as it was read.
+  TFileIdentity Identity;
 };
 // Reads the outer container's index, or the file's first bytes, and nothing more.
 // Raises what reading the file raises.
@@ -83,8 +97,35 @@ constexpr int ProjectPreviewQuality = 80;
 // restored afterwards; font embedding is switched off as the format wants. The caller
 // sets the pictures' storage first (ApplyPictureStorage) and, after success only,
 // renames and lists the project and clears Modified.
+//
+// A file that changed since the document read or last wrote it (FiledAs, the same
+// name with another identity: another program or window wrote it) is not overwritten
+// unless overwriteChanged says the user was asked: EProjectFileChanged otherwise. Pages
+// whose stored bytes can no longer be read (the file they were in changed before they
+// were read) are never written as anything else: EPagesLost names them, and nothing is
+// written (LeaveOutLostPages, when the user agrees, takes them out first).
 void SaveProjectFile(TdtpDocument& document, const std::string& fileName,
-                     int64_t sizeLimit = TsdStorage::MaxStorageSize);
+                     int64_t sizeLimit = TsdStorage::MaxStorageSize, bool overwriteChanged = false);
+
+// The identity of the file under fileName now, when it is the file the document was
+// read from or last written to and another program has written it (or put another file
+// under its name) since; nullopt when it is unchanged, gone, or not the document's file.
+std::optional<TFileIdentity> ProjectFileChange(TdtpDocument& document, const std::string& fileName);
+
+// Deletes the pages whose stored bytes can no longer be read (TdtpDocument::LostPages),
+// so that a save can write the others; their numbers as they were (from 1).
+std::vector<int> LeaveOutLostPages(TdtpDocument& document);
+
+// The folder of the working copies of open projects: $XDG_CACHE_HOME/Tarnwick/Orvelle/
+// (~/.cache/... without it).
+std::string ProjectCacheFolder();
+// Starts the document's working copy of its project file (TsdStorage::StartWorkingCopy)
+// in folder, the program's: once page 1 is shown, so that the copy never holds it up.
+// Nothing for a document that does not read from a file (a packed form, a new one).
+// onChange is called, once, when the file changes before the copy is complete, on the
+// copy's thread or inside a read: it must only hand the news on.
+void StartProjectWorkingCopy(TdtpDocument& document, const std::function<void()>& onChange = {},
+                             const std::string& folder = ProjectCacheFolder());
 
 // The preview of page 1 before the project file stores it as JPEG at
 // ProjectPreviewQuality: the page rendered for a printer into ProjectPreviewSize (by the

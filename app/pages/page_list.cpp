@@ -240,6 +240,12 @@ void TPagesController::SyncPageTabs(bool rebuild) {
       }
     }
   }
+  // A page that did not read says so on its tab: it shows empty, and is not.
+  for (int i = 0; i < count; ++i) {
+    const bool unreadable = Document.GetPages(i)->Unreadable();
+    if (unreadable != !sTabPages1->tabIcon(i).isNull())
+      sTabPages1->setTabIcon(i, unreadable ? sTabPages1->style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
+  }
   if (current >= 0 && current < count) {
     if (sTabPages1->currentIndex() != current) sTabPages1->setCurrentIndex(current);
     // The list's focused item is the current page; a selection of several stays.

@@ -4,12 +4,14 @@
 // File menu with the recent projects, the project named on the command line and the
 // question at the close.
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -30,7 +32,9 @@
 #include "app/io/missing_links.h"
 #include "app/io/project_check.h"
 #include "app/io/project_file.h"
+#include "app/io/project_lock.h"
 #include "app/library/library_controller.h"
+#include "app/pages/pages_controller.h"
 #include "app/paper/paper_controller.h"
 #include "app/shell/main_window.h"
 #include "app/shell/project_commands.h"
@@ -70,12 +74,41 @@ QString PlainCaption(QString text) {
 
 // ---- the File menu ----------------------------------------------------------------------
 
-TProjectCommands::TProjectCommands(TfrmMain& main) : TController(main.ShellHost(), "ProjectCommands"), Main(main) {}
+TProjectCommands::TProjectCommands(TfrmMain& main)
+    : TController(main.ShellHost(), "ProjectCommands"), Main(main), FLock(std::make_unique<TProjectLock>()) {}
 
-TProjectCommands::~TProjectCommands() = default;
+TProjectCommands::~TProjectCommands() {
+  // The copy's thread tells nothing more to a window that is going.
+  if (TsdStorage* storage = Document.Storage()) storage->SetOnSourceChanged(nullptr);
+}
 
 void TProjectCommands::Build() {
   BuildFileMenu();
+  // A page that does not read, or reads with damaged pictures, is named once; an edit
+  // tried on a page that did not read is refused with the same words. Both are told
+  // once the event loop is back: a page is read while it is being drawn.
+  Document.OnPageTrouble = [this](TdtpDocument*, TdtpPage* page) {
+    if (!page) return;
+    QTimer::singleShot(0, this, [this, page] {
+      for (int i = 0; i < Document.PageCount(); ++i)
+        if (Document.GetPages(i) == page) {
+          Main.Pages().SyncPageTabs();
+          TellPageTrouble(*page);
+        }
+    });
+  };
+  Document.OnUnreadablePageEdit = [this](TdtpDocument*, TdtpPage* page) {
+    if (!page || FEditRefusalPending) return;
+    FEditRefusalPending = true;
+    const std::string why = page->ReadFailure();
+    const int number = page->PageIndex() + 1;
+    QTimer::singleShot(0, this, [this, why, number] {
+      FEditRefusalPending = false;
+      MessageDlgLang(FillPattern(Constant("strpageunreadable"),
+                                 {QString::number(number), QFileInfo(FProjectFileName).fileName(), QString::fromStdString(why)}),
+                     mtWarning, mbOK, 0, WarningRow());
+    });
+  };
   acExit = new QAction("E&xit", &Window());
   acExit->setObjectName("acExit");
   connect(acExit, &QAction::triggered, &Main, &TfrmMain::acExitExecute);
@@ -153,13 +186,14 @@ bool TProjectCommands::SaveChangesFirst() {
 void TProjectCommands::acFileNewExecute() {
   if (!SaveChangesFirst()) return;
   Main.pcEdit->setCurrentWidget(Main.tsUser);
+  if (TsdStorage* storage = Document.Storage()) storage->SetOnSourceChanged(nullptr);
   Document.Clear();
   Document.SetPageCount(1);
   if (TdtpPage* first = Document.GetPages(0)) first->SetName((Constant("strStrona") + " 1").toStdString());
   Document.ClearUndo();
   if (TsdStorage* own = Document.Storage()) own->Clear();
   Document.ZoomToFit();
-  FProjectFileName.clear();
+  SetProjectFileName({});
   Document.SetModified(false);
   RefreshMainWindow();
   Main.Welcome().ShowWelcome();
@@ -223,6 +257,19 @@ void TProjectCommands::OpenProjectFile(const QString& fileName) {
       return;
     }
   }
+  // Open in another window already: this one takes an untitled copy, so that no save
+  // of either writes over the other's unasked.
+  FOpenAsCopy = false;
+  if (!Document.IsLoading()) {
+    if (const std::optional<TProjectLockOwner> owner = ProjectOpenElsewhere(fileName.toStdString(), FLock.get())) {
+      FOpenAsCopy = true;
+      MessageDlgLang(FillPattern(Constant("strprojectopenelsewhere"),
+                                 {QFileInfo(fileName).fileName(), QString::fromStdString(owner->User),
+                                  QString::fromStdString(owner->Host), QString::number(owner->Pid),
+                                  QString::fromStdString(owner->Time)}),
+                     mtInformation, mbOK, 0, WarningRow());
+    }
+  }
   Document.SetPagesVisible(false);
   const bool read = !Document.IsLoading() && LoadProjectFile(fileName);
   if (FProgress && FProgress->isVisible()) {
@@ -234,6 +281,61 @@ void TProjectCommands::OpenProjectFile(const QString& fileName) {
   Document.SetPagesVisible(true);
   FadeDocumentIn();
   if (read) WarnMissingLinks();
+  // Page 1 is shown: the document's own copy of the file is made from now on, at a
+  // priority that gives way to everything else.
+  if (read) {
+    StartProjectWorkingCopy(Document, [this] {
+      QMetaObject::invokeMethod(this, [this] { TellSourceChanged(); }, Qt::QueuedConnection);
+    });
+  }
+}
+
+QString TProjectCommands::PageNumbers(const std::vector<int>& numbers) const {
+  if (numbers.empty()) return Constant("strnone");
+  QString text;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0) text += i + 1 == numbers.size() ? " " + Constant("strand") + " " : QString(", ");
+    text += QString::number(numbers[i]);
+  }
+  return text;
+}
+
+void TProjectCommands::TellSourceChanged() {
+  TsdStorage* storage = Document.Storage();
+  if (!storage) return;
+  std::vector<int> read, copied, lost;
+  const std::vector<int> gone = Document.LostPages();
+  for (int i = 0; i < Document.PageCount(); ++i) {
+    TdtpPage* page = Document.GetPages(i);
+    if (std::find(gone.begin(), gone.end(), i) != gone.end()) lost.push_back(i + 1);
+    else if (page->IsLoaded()) read.push_back(i + 1);
+    else copied.push_back(i + 1);
+  }
+  const QString name = QFileInfo(FProjectFileName.isEmpty() ? QString::fromStdString(storage->Filename())
+                                                            : FProjectFileName).fileName();
+  const QString text = lost.empty() ? FillPattern(Constant("strfilechangedkept"), {name})
+                                    : FillPattern(Constant("strfilechangedopen"),
+                                                  {name, PageNumbers(read), PageNumbers(copied), PageNumbers(lost)});
+  MessageDlgLang(text, mtWarning, mbOK, 0, WarningRow());
+}
+
+void TProjectCommands::TellPageTrouble(TdtpPage& page) {
+  if (std::find(FPagesTold.begin(), FPagesTold.end(), &page) != FPagesTold.end()) return;
+  FPagesTold.push_back(&page);
+  const QString number = QString::number(page.PageIndex() + 1), file = QFileInfo(FProjectFileName).fileName();
+  if (page.Unreadable())
+    MessageDlgLang(FillPattern(Constant("strpageunreadable"), {number, file, QString::fromStdString(page.ReadFailure())}),
+                   mtWarning, mbOK, 0, WarningRow());
+  else if (page.DamagedPictures > 0)
+    MessageDlgLang(FillPattern(Constant("strpicturesdamaged"), {number, file, QString::number(page.DamagedPictures),
+                                                                 QString::fromStdString(page.DamageReason)}),
+                   mtWarning, mbOK, 0, WarningRow());
+}
+
+void TProjectCommands::SetProjectFileName(const QString& fileName) {
+  FProjectFileName = fileName;
+  if (fileName.isEmpty()) FLock->Release();
+  else if (FLock->FileName() != fileName.toStdString()) FLock->Take(fileName.toStdString());
 }
 
 void TProjectCommands::WarnMissingLinks() {
@@ -274,6 +376,9 @@ bool TProjectCommands::LoadProjectFile(const QString& fileName) {
                     orientation = std::exchange(paper.FPaperOrientation, {}),
                     customName = std::exchange(paper.FPaperCustomName, {});
   bool read = true;
+  FPagesTold.clear();
+  FLeaveOutLostPages = false;
+  if (TsdStorage* storage = Document.Storage()) storage->SetOnSourceChanged(nullptr);
   try {
     orv::LoadProjectFile(Document, fileName.toStdString());
   } catch (const Exception& e) {
@@ -287,7 +392,7 @@ bool TProjectCommands::LoadProjectFile(const QString& fileName) {
     Document.Clear();
     Document.SetPageCount(1);
     if (TdtpPage* first = Document.GetPages(0)) first->SetName((Constant("strStrona") + " 1").toStdString());
-    FProjectFileName.clear();
+    SetProjectFileName({});
     paper.FPaperSizeName = sizeName;
     paper.FPaperOrientation = orientation;
     paper.FPaperCustomName = customName;
@@ -296,7 +401,7 @@ bool TProjectCommands::LoadProjectFile(const QString& fileName) {
   // takes back, before the preparation puts it to print resolution.
   Main.CollectSettings();
   if (read) {
-    FProjectFileName = TemplateMode == "nowy" ? QString() : fileName;
+    SetProjectFileName(TemplateMode == "nowy" || FOpenAsCopy ? QString() : fileName);
     if (!FProjectFileName.isEmpty()) HistoryFiles->AddFile(fileName);
   }
   Main.ApplySettings();
@@ -318,6 +423,40 @@ bool TProjectCommands::LoadProjectFile(const QString& fileName) {
 // ---- writing ----------------------------------------------------------------------------
 
 bool TProjectCommands::SaveProjectFile(const QString& fileName) {
+  const std::string file = fileName.toStdString();
+  const QString shown = QFileInfo(fileName).fileName();
+  // Another program's change of the file, and pages that went with it, are told before
+  // anything is written.
+  bool overwrite = false;
+  auto lostNumbers = [this] {
+    std::vector<int> numbers;
+    for (int i : Document.LostPages()) numbers.push_back(i + 1);
+    return numbers;
+  };
+  auto offerSaveAs = [&](const std::vector<int>& lost) {
+    const QString text = FillPattern(Constant("strpageslost"), {PageNumbers(lost), shown});
+    if (MessageDlgLang(text, mtWarning, mbYes | mbCancel, 0, WarningRow()) != mrYes) return false;
+    FLeaveOutLostPages = true;
+    return acFileSaveAsExecute();
+  };
+  if (const std::optional<TFileIdentity> changed = ProjectFileChange(Document, file)) {
+    if (const std::vector<int> lost = lostNumbers(); !lost.empty()) return offerSaveAs(lost);
+    const QString when = QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(changed->ModifiedNs / 1000000),
+                                                    QLocale::ShortFormat);
+    switch (MessageDlgLang(FillPattern(Constant("strfilechangedsave"), {shown, when}), mtWarning,
+                           mbYes | mbNo | mbCancel, 0, WarningRow())) {
+      case mrYes: overwrite = true; break;
+      case mrNo: return acFileSaveAsExecute();
+      default: return false;
+    }
+  } else if (const std::vector<int> lost = lostNumbers(); !lost.empty()) {
+    if (!FLeaveOutLostPages &&
+        MessageDlgLang(FillPattern(Constant("strpageslostsaveas"), {PageNumbers(lost), shown}), mtWarning,
+                       mbYes | mbCancel, 0, WarningRow()) != mrYes)
+      return false;
+    LeaveOutLostPages(Document);
+  }
+  FLeaveOutLostPages = false;
   TfrmProgress& progress = frmProgress();
   progress.sg12->setValue(0);
   progress.sLabel1->setText(Constant("Saving"));
@@ -329,7 +468,10 @@ bool TProjectCommands::SaveProjectFile(const QString& fileName) {
     TScopeExit enable([this] { Window().setEnabled(true); });
     try {
       ApplyPictureStorage(Document, Settings().Storage);
-      orv::SaveProjectFile(Document, fileName.toStdString(), ProjectSizeLimit);
+      orv::SaveProjectFile(Document, file, ProjectSizeLimit, overwrite);
+    } catch (const EPagesLost& e) {
+      // Lost between the question and the save: said the same way.
+      refusal = FillPattern(Constant("strpageslostsaveas"), {PageNumbers(e.PageNumbers), shown});
     } catch (const EProjectTooLarge& e) {
       // Refused before anything was written: the size it needs and the way out.
       refusal = FillLanguageText(Constant("strprojecttoolarge"), 's', QString::fromStdString(ProjectSizeText(e.Size)));
@@ -353,7 +495,8 @@ bool TProjectCommands::SaveProjectFile(const QString& fileName) {
   }
   // Only a project that is in its file takes the file's name and its place in the list.
   HistoryFiles->AddFile(fileName);
-  FProjectFileName = fileName;
+  SetProjectFileName(fileName);
+  FOpenAsCopy = false;
   Document.SetModified(false);
   RefreshMainWindow();
   return true;

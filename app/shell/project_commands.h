@@ -18,9 +18,11 @@ class QMenu;
 
 namespace orv {
 
+class TdtpPage;
 class TfrmMain;
 class TfrmProgress;
 class THistoryFiles;
+class TProjectLock;
 
 class TProjectCommands : public TController {
   Q_OBJECT
@@ -75,8 +77,17 @@ public:
   // is back (a page is read while it is being drawn).
   void WarnMissingLinks();
   // Writes the project; a failure is reported, and the project's name, its place in
-  // the recent list and its modified state stay as they were. False then.
+  // the recent list and its modified state stay as they were. False then. A file that
+  // another program changed since the project was opened or saved is overwritten only
+  // when the user says so (No saves under another name); pages that can no longer be
+  // read are named, never saved as anything else, and left out of a Save As once the
+  // user agrees.
   bool SaveProjectFile(const QString& fileName);
+  // The project's file changed while it was open, before the program's own copy of it
+  // was complete: told at once, with the pages kept and those lost.
+  void TellSourceChanged();
+  // A page that did not read, or read with damaged pictures: told once a page.
+  void TellPageTrouble(TdtpPage& page);
   // The document's progress: in the progress window, in the status bar, or not at all.
   // A page reported shape by shape (ptCreate2) shows the window from the shape after
   // ShapesBeforeProgress on, unless it is showing already.
@@ -96,7 +107,16 @@ private:
   void BuildFileMenu();
   void ShowMissingLinks(const std::vector<std::string>& missing);
   void NoteMissingLinksOf(TdtpPage& page);
+  // The project named fileName from now on (empty: untitled), its lock taken with it.
+  void SetProjectFileName(const QString& fileName);
+  // Page numbers as a list for people ("2, 3 and 5"), or the language's "none".
+  QString PageNumbers(const std::vector<int>& numbers) const;
   QString FProjectFileName;
+  std::unique_ptr<TProjectLock> FLock;
+  bool FOpenAsCopy = false;         // the project is open elsewhere: this one is untitled
+  bool FLeaveOutLostPages = false;  // the user agreed to save without the pages lost
+  std::vector<const TdtpPage*> FPagesTold;
+  bool FEditRefusalPending = false;
   std::vector<std::string> FLinksWarned, FLinksPending;
   std::unique_ptr<TfrmProgress> FProgress;
 };

@@ -9,12 +9,15 @@
 # Then the project of the size people make (project_scale_bench: 25 A4 pages of the same
 # 20 photos of 6 to 24 MP at JPEG quality 60, every one embedded, about 1.33 GiB), each
 # case beside its floor in the same program, the file in the page cache for both:
-#   project_open        open to page 1 painted at 1920 x 1080, against page 1's stream
-#                       read and its photos decoded at screen scale by TurboJPEG
-#   project_open_peak   the peak resident memory of a process opening it so, against 400 MB
+#   project_open        open to page 1 painted at 1920 x 1080 and the working copy of the
+#                       file started, against page 1's stream read and its photos decoded
+#                       at screen scale by TurboJPEG
+#   project_open_peak   the peak resident memory of a process opening it so, until its
+#                       working copy is complete, against 400 MB (a "#" line gives the
+#                       copy's time and bytes)
 #   project_resave      one shape moved on page 3, saved over the file (the unchanged pages
-#                       and page 1's preview copied from it), against `cp` of the file and
-#                       `sync` of the copy
+#                       and page 1's preview copied from the working copy), against `cp`
+#                       of the file and `sync` of the copy
 #   project_first_save  the document's first save, against `base64 -w 0` of its photos'
 #                       bytes into one file and `sync`
 # The project is made once into ORVELLE_PROJECT_CACHE (default $TMPDIR/orvelle-project-
@@ -66,7 +69,10 @@ decoded=$(pick "$big" BM_ProjectOpen/iterations:1 decoded)
 ratio_line project_open "$(pick "$big" BM_ProjectOpen/iterations:1)" "$(pick "$big" BM_ProjectOpenFloor/iterations:1)" \
   '<=2.0' "the $gb project to page 1 painted at 1920x1080 ($decoded of its 20 photos decoded); floor pread of page 1's stream + TurboJPEG decodes of its 20 photos at screen scale, one thread"
 ratio_line project_open_peak "$(pick "$big" BM_ProjectOpenPeak/iterations:1 peak_mb)" 400 '<=1.0' \
-  "peak resident MB (VmHWM) of a fresh process opening the $gb project to page 1 painted, against 400 MB"
+  "peak resident MB (VmHWM) of a fresh process opening the $gb project to page 1 painted, its working copy then made whole, against 400 MB"
+awk -v s="$(pick "$big" BM_ProjectOpenPeak/iterations:1 copy_s)" -v b="$(pick "$big" BM_ProjectOpenPeak/iterations:1 copy_bytes)" \
+  -v g="$gb" 'BEGIN { if (s < 0) printf "# project_open: the working copy of the %s project did not complete (%.0f MiB copied)\n", g, b / 1048576;
+                      else printf "# project_open: the working copy of the %s project took %.1f s after page 1 and %.0f MiB in the cache folder\n", g, s, b / 1048576 }'
 ratio_line project_resave "$(pick "$big" BM_ProjectResave/iterations:1)" "$(pick "$big" BM_ProjectResaveFloor/iterations:1)" \
   '<=1.5' "one shape moved on page 3 of the $gb project, saved over it (unchanged pages and page 1's preview copied, fsync, rename); floor cp of the file + sync"
 ratio_line project_first_save "$(pick "$big" BM_ProjectFirstSave/iterations:1)" \

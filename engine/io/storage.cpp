@@ -142,23 +142,14 @@ public:
   TSourceWindow(std::unique_ptr<TStream> file, int64_t base, int64_t length)
       : TStreamWindow(*file, base, length), FFile(std::move(file)) {}
 
-  // The plain file under the window; nullptr when it is read through another stream.
-  THandleStream* File() const { return dynamic_cast<THandleStream*>(FFile.get()); }
+  // The source file under the window; nullptr when it is read through another stream
+  // (a test's wrapper), which then sees every byte.
+  TsdSourceFile* File() const { return dynamic_cast<TsdSourceFile*>(FFile.get()); }
   int64_t Base() const { return Offset(); }
 
 private:
   std::unique_ptr<TStream> FFile;
 };
-
-// The plain file a stream of the storage reads from, and where its offset 0 lies in it.
-THandleStream* FileUnder(TStream& stream, int64_t& base) {
-  base = 0;
-  if (auto* window = dynamic_cast<TSourceWindow*>(&stream)) {
-    base = window->Base();
-    return window->File();
-  }
-  return dynamic_cast<THandleStream*>(&stream);
-}
 
 // Whether count bytes at p hold text.
 bool HoldsText(const char* p, size_t count, std::string_view text) {
@@ -226,6 +217,8 @@ void TsdStorage::Reset() {
   FWorkFileName.clear();
   FTemporary = true;
   FSource.reset();
+  FSourceFile = nullptr;
+  FCopyOptions.reset();
   FSourceFileName.clear();
   FIndex.clear();
   FWork = std::make_unique<TMemoryStream>();
@@ -330,19 +323,89 @@ void TsdStorage::DoOpenFile(const std::string& fileName, int64_t offset, int64_t
   std::error_code ec;
   if (fileName.empty() || !fs::exists(fileName, ec)) return;
   TScopeFailure reset([this] { Reset(); });
-  std::unique_ptr<THandleStream> file = OpenLocked(fileName, O_RDONLY, LOCK_SH);
+  auto file = std::make_unique<TsdSourceFile>(fileName);
   const int64_t fileLength = file->Size();
   const int64_t length = size < 0 ? fileLength - offset : size;
   if (offset < 0 || length < 0 || offset > fileLength || length > fileLength - offset) throw EReadError(kDamaged);
+  TsdSourceFile* sourceFile = file.get();
   std::unique_ptr<TStream> source = std::move(file);
   {
     std::lock_guard<std::mutex> lock(gSourceWrapperLock);
     if (gSourceWrapper) source = gSourceWrapper(std::move(source));
   }
   FSource = std::make_unique<TSourceWindow>(std::move(source), offset, length);
+  FSourceFile = sourceFile;
   FSourceFileName = fileName;
   ReadStorageHeader(*FSource, false);
   WriteIndex();
+}
+
+// ---- the source file ----------------------------------------------------------------
+
+void TsdStorage::AttachSource() {
+  if (!FSourceFile || !FCopyOptions) return;
+  FSourceFile->OnChanged = [this] {
+    std::lock_guard<std::mutex> lock(FSourceChangedLock);
+    if (FOnSourceChanged) FOnSourceChanged();
+  };
+  FSourceFile->StartCopy(*FCopyOptions);
+}
+
+void TsdStorage::SetOnSourceChanged(std::function<void()> handler) {
+  std::lock_guard<std::mutex> lock(FSourceChangedLock);
+  FOnSourceChanged = std::move(handler);
+}
+
+void TsdStorage::StartWorkingCopy(const TWorkingCopyOptions& options) {
+  TGuard guard(*this);
+  if (!FSourceFile || FCopyOptions) return;
+  FCopyOptions = options;
+  AttachSource();
+}
+
+TWorkingCopyState TsdStorage::WorkingCopyState() {
+  TGuard guard(*this);
+  return FSourceFile ? FSourceFile->CopyState() : TWorkingCopyState::wcNone;
+}
+
+int64_t TsdStorage::WorkingCopyBytes() {
+  TGuard guard(*this);
+  return FSourceFile ? FSourceFile->Copied() : 0;
+}
+
+int64_t TsdStorage::SourceSize() {
+  TGuard guard(*this);
+  return FSourceFile ? FSourceFile->Identity().Size : 0;
+}
+
+void TsdStorage::WaitForWorkingCopy() {
+  TsdSourceFile* file = nullptr;
+  {
+    TGuard guard(*this);
+    file = FSourceFile;
+  }
+  if (file) file->WaitForCopy();
+}
+
+std::optional<TFileIdentity> TsdStorage::SourceIdentity() {
+  TGuard guard(*this);
+  if (!FSourceFile) return std::nullopt;
+  return FSourceFile->Identity();
+}
+
+bool TsdStorage::SourceChanged() {
+  TGuard guard(*this);
+  return FSourceFile && FSourceFile->Changed();
+}
+
+bool TsdStorage::StreamReadable(const std::string& name) {
+  TGuard guard(*this);
+  const int i = FindEntry(name);
+  if (i < 0) return false;
+  const TsdIndexItem& item = FIndex[size_t(i)];
+  if (!item.InSource || item.Size == 0) return true;
+  if (!FSourceFile) return true;  // read through a test's stream, which knows no change
+  return FSourceFile->Holds(static_cast<TSourceWindow&>(*FSource).Base() + item.Offset, item.Size);
 }
 
 void TsdStorage::OpenFileDirect(const std::string& fileName) {
@@ -550,7 +613,7 @@ void TsdStorage::WriteStorageHeader(TStream& target) {
   }
 }
 
-void TsdStorage::ReopenSaved(const std::string& fileName, int64_t offset) {
+void TsdStorage::ReopenSaved(const std::string& fileName, int64_t offset, const TFileIdentity& written) {
   TGuard guard(*this);
   // Read into a storage of its own first: when the file does not open as what was
   // saved, this one keeps its source and working store as they are.
@@ -558,6 +621,9 @@ void TsdStorage::ReopenSaved(const std::string& fileName, int64_t offset) {
   for (const auto& item : FIndex) size += kEntryFixedSize + int64_t(item.Name.size()) + item.Size;
   TsdStorage saved;
   saved.OpenFile(fileName, offset, size);
+  // The very file written, not one another program put under its name meanwhile.
+  if (!saved.FSourceFile || !(saved.FSourceFile->Identity() == written))
+    throw EReadError("The saved file \"" + fileName + "\" was replaced by another program");
   bool same = saved.FIndex.size() == FIndex.size();
   for (size_t i = 0; same && i < FIndex.size(); ++i)
     same = saved.FIndex[i].Name == FIndex[i].Name && saved.FIndex[i].Size == FIndex[i].Size;
@@ -565,13 +631,18 @@ void TsdStorage::ReopenSaved(const std::string& fileName, int64_t offset) {
   // The old file, replaced by the new one, is gone from its folder: closing it gives
   // its blocks back, which for a large file takes longer than the rest of this, and
   // no one need wait for it.
+  if (FSourceFile) FSourceFile->StopCopy();
   if (FSource) std::thread([old = std::move(FSource)]() mutable { old.reset(); }).detach();
+  std::optional<TWorkingCopyOptions> copy = FCopyOptions;
   Reset();
   FSource = std::move(saved.FSource);
+  FSourceFile = std::exchange(saved.FSourceFile, nullptr);
   FSourceFileName = std::move(saved.FSourceFileName);
   FIndex = std::move(saved.FIndex);
   saved.FSourceFileName.clear();
   WriteIndex();
+  FCopyOptions = copy;
+  AttachSource();
 }
 
 // The working layout: index at 14 with the working-store entries only. Blocks that
@@ -686,8 +757,17 @@ int64_t TsdStorage::ReadStreamHead(const std::string& name, void* buffer, int64_
 
 bool TsdStorage::VisitMapped(const TsdIndexItem& item, TStream& holder,
                              const std::function<void(std::string_view)>& visit) {
+  // Only a file of our own is mapped: the user's file may be cut short by another
+  // program while it is mapped, and a read of a page gone past its end is SIGBUS.
   int64_t base = 0;
-  THandleStream* file = FileUnder(holder, base);
+  const THandleStream* file = nullptr;
+  if (auto* window = dynamic_cast<TSourceWindow*>(&holder)) {
+    TsdSourceFile* source = window->File();
+    base = window->Base();
+    if (source && base + item.Offset + item.Size <= source->Copied()) file = source->CopyFile();
+  } else if (&holder == FWork.get() && !FWorkInMemory && FTemporary) {
+    file = dynamic_cast<const THandleStream*>(&holder);
+  }
   if (!file) return false;
   const int64_t page = std::max<long>(::sysconf(_SC_PAGESIZE), 4096);
   const int64_t from = base + item.Offset, start = from / page * page;
@@ -982,14 +1062,20 @@ TStream& TsdStorage::Holder(const TsdIndexItem& item) { return item.InSource ? *
 void TsdStorage::CopyData(TStream& from, int64_t fromPos, TStream& to, int64_t toPos, int64_t count,
                           const std::function<void(int64_t done)>& progress) {
   if (count <= 0) return;
-  // Between two files the kernel copies, or the file system shares the blocks.
-  int64_t base = 0;
-  THandleStream* fromFile = FileUnder(from, base);
+  // Between two files the kernel copies, or the file system shares the blocks; out of
+  // the source file only as far as it is still the file that was opened.
   auto* toFile = dynamic_cast<THandleStream*>(&to);
-  if (fromFile && toFile && fromFile != toFile) {
-    to.SetPosition(toPos);
-    CopyFileRange(*fromFile, base + fromPos, *toFile, count, progress);
-    return;
+  if (toFile) {
+    if (auto* window = dynamic_cast<TSourceWindow*>(&from); window && window->File()) {
+      to.SetPosition(toPos);
+      window->File()->CopyTo(window->Base() + fromPos, *toFile, count, progress);
+      return;
+    }
+    if (auto* fromFile = dynamic_cast<THandleStream*>(&from); fromFile && fromFile != toFile) {
+      to.SetPosition(toPos);
+      CopyFileRange(*fromFile, fromPos, *toFile, count, progress);
+      return;
+    }
   }
   from.SetPosition(fromPos);
   to.SetPosition(toPos);

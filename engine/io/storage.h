@@ -8,6 +8,13 @@
 // of it on demand, so opening a large project costs only its index. With AutoSave
 // the named file itself is the working store and every change goes to disk at once.
 //
+// The source file is another program's to change (TsdSourceFile): it is read, never
+// mapped, each read checked against the file as it was opened, and once a working
+// copy of it is started (StartWorkingCopy) its streams come from that copy as far as
+// the copy has reached. A stream whose bytes can no longer be read as they were
+// (StreamReadable false) raises ESourceChanged, naming the file, when it is read or
+// saved; it is never read or saved as anything else.
+//
 // Files are outside input: an index is checked against the file's length before a
 // single offset, size, count or name length is used. Storages above 2 GiB are not
 // supported and are refused, never wrapped.
@@ -25,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/io/source_file.h"
 #include "platform/rtl/stream.h"
 #include "platform/rtl/zlib_stream.h"
 
@@ -88,9 +96,10 @@ public:
   static std::vector<uint8_t> SavedHead(const std::vector<std::pair<std::string, int64_t>>& streams);
   // After SaveToStream wrote this storage into fileName at offset: its streams are read
   // from there from now on (as OpenFile on that window), the working store emptied and
-  // the old source file closed. When the file does not open as what was saved,
-  // nothing changes and the failure is raised.
-  void ReopenSaved(const std::string& fileName, int64_t offset);
+  // the old source file closed; a working copy started before starts again, of the new
+  // file. When the file does not open as what was saved (its identity is not written,
+  // its index not this one), nothing changes and the failure is raised.
+  void ReopenSaved(const std::string& fileName, int64_t offset, const TFileIdentity& written);
   // The saved size once the named streams hold the given sizes (a name not stored yet
   // is added), for a caller that knows what it is about to write.
   int64_t SavedSizeWith(const std::vector<std::pair<std::string, int64_t>>& sizes);
@@ -126,6 +135,28 @@ public:
   // size bytes of the source file from offset on (from the file's start), read as above;
   // raises EReadError "Stream read error" without a source file or past its end.
   void ReadSourceFile(int64_t offset, void* buffer, int64_t size);
+  // ---- the source file, as another program may change it ------------------------------
+  // Starts the source file's working copy (TsdSourceFile::StartCopy); nothing without a
+  // source file. The handler set here is called, once per source file, when the copy's
+  // thread or a read sees the file changed before the copy was complete: on that thread
+  // or inside the read, so it must not call the storage. Setting it waits for a call
+  // under way, so that after setting none, none comes.
+  void StartWorkingCopy(const TWorkingCopyOptions& options);
+  void SetOnSourceChanged(std::function<void()> handler);
+  TWorkingCopyState WorkingCopyState();
+  // The bytes the copy holds (from the source file's start) and the file's size.
+  int64_t WorkingCopyBytes();
+  int64_t SourceSize();
+  void WaitForWorkingCopy();
+  // The source file's name and identity as it was opened; nullopt without one.
+  std::optional<TFileIdentity> SourceIdentity();
+  // Whether the source file holds other bytes now than it was opened with.
+  bool SourceChanged();
+  // Whether the stream's bytes can be read as they were stored: held by the working
+  // store or the copy, or in a source file that has not changed. False for a name that
+  // is not there.
+  bool StreamReadable(const std::string& name);
+
   // Stores all of stream (from position 0) under name, exactly as name is written.
   void WriteStream(const std::string& name, TStream& stream);
   // Stores what write writes into the stream it is given, under name, for a writer
@@ -191,9 +222,11 @@ private:
                 const std::function<void(int64_t done)>& progress = {});
   // The stream that holds item's bytes, and the file under it when it is a plain file.
   TStream& Holder(const TsdIndexItem& item);
-  // The item's bytes handed to visit where they lie in the file, mapped; false (nothing
-  // visited) when the holder is no file or the mapping fails.
+  // The item's bytes handed to visit where they lie in a file of our own (the working
+  // store's, or the working copy where it holds them), mapped; false (nothing visited)
+  // when they lie in no such file or the mapping fails.
   bool VisitMapped(const TsdIndexItem& item, TStream& holder, const std::function<void(std::string_view)>& visit);
+  void AttachSource();
   void DetachFile();
 
   mutable std::recursive_mutex FLock;
@@ -205,6 +238,10 @@ private:
   std::string FWorkFileName;
   bool FTemporary = true;
   std::unique_ptr<TStream> FSource;  // a window on the source file (offsets from its start)
+  TsdSourceFile* FSourceFile = nullptr;  // the file under that window (through a test's wrapper)
+  std::optional<TWorkingCopyOptions> FCopyOptions;  // a working copy was started so
+  std::mutex FSourceChangedLock;
+  std::function<void()> FOnSourceChanged;
   std::string FSourceFileName;
   std::vector<TsdIndexItem> FIndex;
   std::vector<uint8_t> FBuffer;

@@ -457,7 +457,7 @@ void TdtpPage::PrintToCanvasAt150(TCanvas& canvas, const TRect& rect, int orient
   PrintToCanvas(canvas, rect, float(Dpm150), orientation, mirrorHorizontal, mirrorVertical);
 }
 
-void TdtpPage::PaintPreview(TCanvas& canvas, const TRect& rect, float dpm, bool fit) {
+void TdtpPage::PaintPreview(TCanvas& canvas, const TRect& rect, float dpm, bool fit, bool thumbnail) {
   CheckLoaded();
   if (!FDocument) return;
   TPrintingBracket printing(*FDocument);  // closed quietly, as above
@@ -473,6 +473,7 @@ void TdtpPage::PaintPreview(TCanvas& canvas, const TRect& rect, float dpm, bool 
   device.FreeCacheAfter = false;
   device.ExactResolution = false;
   device.Printing = true;
+  device.Preview = thumbnail;
   TRenderCaches caches;  // what the preview caches anew goes with it
   device.Caches = &caches;
 

@@ -6,7 +6,9 @@
 
 #include "engine/io/bitmap_io.h"
 #include "engine/io/raster_formats.h"
+#include "engine/io/read_notes.h"
 #include "platform/gfx/row_workers.h"
+#include "platform/imaging/image_codec.h"
 #include "platform/imaging/image_format.h"
 #include "platform/imaging/jpeg_codec.h"
 
@@ -57,6 +59,41 @@ void TdtpBitmapResource::SetBitmap(const TBitmap32* value) {
     }
   }
   DoChanged();
+}
+
+TdtpBitmapAccess TdtpBitmapResource::PreviewBitmap() {
+  {
+    TAccess access(this);
+    if (GetLoadState() != lsDecoded && !Damaged()) {
+      EnsureStream();
+      // The header is near the start in every format a picture this large comes in; a
+      // head that does not tell leaves the picture to the ordinary decode.
+      std::vector<uint8_t> head(size_t(std::min<int64_t>(Stream().Size(), 256 * 1024)));
+      Stream().SetPosition(0);
+      Stream().ReadBuffer(head.data(), int64_t(head.size()));
+      Stream().SetPosition(0);
+      try {
+        const TImageInfo info = ReadImageInfo(head.data(), head.size());
+        if (int64_t(info.Width) * info.Height > PreviewPixelCap) return {};
+      } catch (const Exception&) {
+      }
+    }
+  }
+  return Bitmap();
+}
+
+void TdtpBitmapResource::ReadResourceXml(TXmlNode node) {
+  TdtpResource::ReadResourceXml(node);
+  if (node.IsNull() || Storage() != TdtpResourceStorage::rsEmbedded || Damaged() || Stream().Size() == 0) return;
+  // Our own packed format (".hck") has no signature of its own to look for.
+  if (GetFileExt() == ".hck") return;
+  uint8_t head[SniffBytes] = {};
+  const int64_t count = std::min<int64_t>(Stream().Size(), int64_t(sizeof head));
+  Stream().SetPosition(0);
+  Stream().ReadBuffer(head, count);
+  Stream().SetPosition(0);
+  if (SniffImageFormat(head, size_t(count)).Format == ifUnknown && ReadingAPage())
+    MarkDamaged("The stored bytes are no picture");
 }
 
 void TdtpBitmapResource::LoadFromBitmap(const TBitmap32* bitmap, const std::string& ext) {

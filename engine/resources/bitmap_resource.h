@@ -59,8 +59,17 @@ public:
   // without a name, when there is none); nullptr clears the resource.
   void SetBitmap(const TBitmap32* value);
   void LoadFromBitmap(const TBitmap32* bitmap, const std::string& ext);
+  // For a small picture of the page (a thumbnail, a preview): Bitmap, unless the bitmap
+  // is not decoded yet and its picture is larger than PreviewPixelCap pixels. Such a
+  // picture would cost a preview seconds and the memory of the whole picture, whatever
+  // size it is drawn at, so the preview goes without it (empty).
+  TdtpBitmapAccess PreviewBitmap();
+  static constexpr int64_t PreviewPixelCap = int64_t(1) << 26;
   virtual void Changed();
   void DecodeDetached(TDetachedDecode& job) const override;
+  // As a resource reads; embedded bytes that begin as no picture format does are marked
+  // damaged (Damage) rather than failing each time they are drawn.
+  void ReadResourceXml(TXmlNode node) override;
 
   // The picture decoded for the output under way (TOutputPictures), nullptr when there
   // is none or the resource changed since (then the ordinary decode serves).

@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <unistd.h>
 
+#include "engine/io/read_notes.h"
 #include "engine/resources/bitmap_resource.h"
 #include "engine/resources/resource_thread.h"
 #include "engine/io/storage.h"
@@ -282,7 +283,7 @@ void TdtpResource::DecodeObject() {
   if (FObjectModified) return;
   FObject.reset();
   EnsureStream();
-  if (FStream.Size() == 0) return;
+  if (FStream.Size() == 0 || Damaged()) return;
   if (FDecodeError && FDecodeErrorGeneration == FStream.Generation()) std::rethrow_exception(FDecodeError);
   FDecodeError = nullptr;
   FStream.SetPosition(0);
@@ -459,6 +460,7 @@ void TdtpResource::Clear() {
   FBitmapWidth = FBitmapHeight = FBitmapDpi = 0;
   FObjectModified = FStreamModified = FStreamLoaded = false;
   FDecodeError = nullptr;
+  FDamage.clear();
   if (FObject) {
     FObject.reset();
     DoChanged();
@@ -524,6 +526,7 @@ void TdtpResource::SetObject(std::unique_ptr<TdtpResourceObject> object) {
   if (object.get() == FObject.get()) return;
   FObject = std::move(object);
   FObjectModified = true;
+  FDamage.clear();
   Touch();
   DoChanged();
 }
@@ -669,6 +672,7 @@ void TdtpResource::Assign(TdtpResource& source) {
   auto xml = CreateXmlDocument("Resource");
   source.WriteResourceXml(xml->Root());
   ReadResourceXml(xml->Root());
+  FDamage = source.FDamage;  // the copy's bytes are as damaged as the source's
   FArchiveName.clear();
   if (FStorage == TdtpResourceStorage::rsArchive ||
       (FStorage == TdtpResourceStorage::rsExternal && source.FDocument != FDocument)) {
@@ -730,57 +734,72 @@ void TdtpResource::WriteResourceXml(TXmlNode node) {
   node.WriteFloat("BitmapDpi", FBitmapDpi);
 }
 
+void TdtpResource::MarkDamaged(const std::string& why) {
+  FDamage = why;
+  NoteDamagedPicture(why);
+}
+
+// On a page, whatever the element holds is kept: bytes that are cut, padded or end in
+// broken text are the user's all the same, and a page written again must not lose
+// them; they are marked damaged. Elsewhere such bytes are refused.
 void TdtpResource::ReadEmbeddedData(TXmlNode data) {
   if (data.IsNull()) return;
   const int64_t size = data.ReadInt64("Size", 0);
   if (size == 0) return;
-  if (size < 0) throw EResourceError("Damaged embedded data");
   const std::string filter = data.ReadString("Filter", "");
   const bool binHex = filter == "BinHex";
   if (!binHex && filter != "Base64" && !data.NodeByName("Filter").IsNull())
     throw EResourceError("Unsupported binary encoding");
-  // Only bytes that are there, and exactly as many as the element says: a cut or
-  // padded buffer is refused whole rather than decoded into a broken picture.
-  auto mismatch = [size](int64_t held) {
-    return EResourceError("Embedded data holds " + std::to_string(held) + " bytes, its size says " +
-                          std::to_string(size));
-  };
-  if (binHex) {
-    const std::vector<uint8_t> bytes = DecodeBinHex(data.ReadString("Buffer", ""));
-    if (int64_t(bytes.size()) != size) throw mismatch(int64_t(bytes.size()));
-    FStream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
-    FStream.SetPosition(0);
-    return;
-  }
-  // Decoded from the text where the parser left it into the stream's own blocks, which
-  // are taken once for the size the element gives: no copy of the text, none of the
-  // bytes. A size the text cannot hold is not taken at all.
-  std::string_view text = data.NodeByName("Buffer").ValueView();
-  TBase64Decoder decoder;
-  auto countRest = [&] {
-    uint8_t scratch[4096];
-    int64_t n = 0;
-    while (!text.empty()) n += int64_t(decoder.Decode(text, scratch, sizeof scratch));
-    return n;
-  };
+  std::string damage;
   int64_t held = 0;
-  try {
-    if (uint64_t(size) > Base64MaxBytes(text.size())) {
-      held = countRest();
-    } else {
-      FStream.SetSizeUnfilled(size);
-      while (held < size) {
-        const auto [into, room] = FStream.Piece(held);
-        const size_t written = decoder.Decode(text, into, room);
-        held += int64_t(written);
-        if (written < room) break;
-      }
-      if (held == size) held += countRest();
+  if (binHex) {
+    try {
+      const std::vector<uint8_t> bytes = DecodeBinHex(data.ReadString("Buffer", ""));
+      FStream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+      held = int64_t(bytes.size());
+    } catch (const Exception&) {
+      damage = "Damaged embedded data";
     }
-  } catch (const EConvertError&) {
-    throw EResourceError("Damaged embedded data");
+  } else {
+    // Decoded from the text where the parser left it into the stream's own blocks,
+    // taken once for as much as the text can hold: no copy of the text, none of the
+    // bytes.
+    const std::string_view whole = data.NodeByName("Buffer").ValueView();
+    auto decode = [&](std::string_view text) {
+      TBase64Decoder decoder;
+      const int64_t room = int64_t(Base64MaxBytes(text.size()));
+      held = 0;
+      FStream.SetSizeUnfilled(room);
+      while (held < room) {
+        const auto [into, space] = FStream.Piece(held);
+        const size_t written = decoder.Decode(text, into, space);
+        held += int64_t(written);
+        if (written < space) break;
+      }
+    };
+    try {
+      decode(whole);
+    } catch (const EConvertError&) {
+      // Broken text: the bytes before it are kept, decoded again up to it.
+      damage = "Damaged embedded data";
+      const size_t bad = whole.find_first_not_of(
+          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/ \t\r\n");
+      try {
+        decode(whole.substr(0, bad));
+      } catch (const EConvertError&) {
+        held = 0;
+      }
+    }
+    FStream.SetSize(held);
   }
-  if (held != size) throw mismatch(held);
+  if (damage.empty() && size < 0) damage = "Damaged embedded data";
+  if (damage.empty() && held != size)
+    damage = "Embedded data holds " + std::to_string(held) + " bytes, its size says " + std::to_string(size);
+  if (!damage.empty()) {
+    // Outside a page (a style, a pasted shape) the picture is refused whole instead.
+    if (!ReadingAPage()) throw EResourceError(damage);
+    MarkDamaged(damage);
+  }
   FStream.SetPosition(0);
 }
 

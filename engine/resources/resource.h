@@ -218,6 +218,12 @@ public:
   void SetBitmapHeight(float v) { FBitmapHeight = v; }
   void SetBitmapDpi(float v) { FBitmapDpi = v; }
   bool ObjectModified() const { return FObjectModified; }
+  // Why the stored bytes came damaged (cut short, padded, in broken Base64, or no
+  // picture at all), empty when they did not: the bytes that were there are kept as
+  // they are and written back so, and nothing is decoded from them (the picture shows
+  // as missing) until the resource gets new bytes.
+  const std::string& Damage() const { return FDamage; }
+  bool Damaged() const { return !FDamage.empty(); }
   bool StreamModified() const { return FStreamModified; }
   bool StreamLoaded() const { return FStreamLoaded; }
   TMapStream& Stream() { return FStream; }
@@ -241,6 +247,10 @@ protected:
   TdtpResourceObject* Object() const { return FObject.get(); }
   void SetLoadedObject(std::unique_ptr<TdtpResourceObject> object) { FObject = std::move(object); }
   void SetObjectModified(bool v) { FObjectModified = v; }
+  // Reads the bytes in (an external file, an archive stream) when they are not here.
+  void EnsureStream();
+  // Marks the bytes as read damaged, and notes it for the page being read.
+  void MarkDamaged(const std::string& why);
   // The first existing candidate for the external file, "" when there is none.
   std::string FindExternalFile() const;
   // The most derived destructor calls it first, so that no unloading pass reaches a
@@ -263,7 +273,6 @@ private:
   friend class TdtpResourceUse;
 
   void EncodeObject();
-  void EnsureStream();
   void DecodeObject();
   void UnloadObject();
   void UnloadStream();
@@ -295,6 +304,7 @@ private:
   // every paint and size query would otherwise pay for the same failure.
   std::exception_ptr FDecodeError;
   int64_t FDecodeErrorGeneration = -1;
+  std::string FDamage;
 };
 
 // Path helpers with the run-time library's meaning: the extension is what follows the

@@ -1,5 +1,6 @@
 #include "platform/rtl/handle_stream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,10 @@ namespace {
 // large enough that the calls cost nothing beside the copy.
 constexpr int64_t kCopyPiece = int64_t(16) << 20;
 
+std::string EndsBefore(const THandleStream& file, int64_t offset) {
+  return "Cannot read file \"" + file.FileName() + "\". It ends before byte " + std::to_string(offset + 1);
+}
+
 [[noreturn]] void WriteFailed(const THandleStream& target, int error) {
   throw EWriteError("Cannot write file \"" + target.FileName() + "\". " + std::strerror(error));
 }
@@ -52,7 +57,7 @@ void CopyByLoop(THandleStream& source, int64_t& from, THandleStream& target, int
     const ssize_t n = ::pread(source.Handle(), buffer.data(), want, from);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw EReadError("Cannot read file \"" + source.FileName() + "\". " + std::strerror(errno));
-    if (n == 0) throw EReadError("Stream read error");
+    if (n == 0) throw EReadError(EndsBefore(source, from));
     for (ssize_t done = 0; done < n;) {
       const ssize_t w = ::pwrite(target.Handle(), buffer.data() + done, static_cast<size_t>(n - done), to);
       if (w < 0 && errno == EINTR) continue;
@@ -111,7 +116,7 @@ void CopyFileRange(THandleStream& source, int64_t sourceOffset, THandleStream& t
       }
       WriteFailed(target, errno);
     }
-    if (n == 0) throw EReadError("Stream read error");
+    if (n == 0) throw EReadError(EndsBefore(source, from));
     from += n;
     to += n;
     left -= n;
@@ -119,6 +124,37 @@ void CopyFileRange(THandleStream& source, int64_t sourceOffset, THandleStream& t
   }
   if (left > 0) CopyByLoop(source, from, target, to, left, count, progress);
   target.Seek(start + count, soBeginning);
+}
+
+TFileIdentity FileIdentityOf(int fd, const std::string& fileName) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw EReadError("Cannot read file \"" + fileName + "\". " + std::strerror(errno));
+  return {uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
+          int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+std::optional<TFileIdentity> FileIdentityOf(const std::string& fileName) {
+  struct stat st {};
+  if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return TFileIdentity{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
+                       int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+void ReadFileAt(const THandleStream& file, int64_t offset, void* buffer, int64_t count) {
+  auto* p = static_cast<uint8_t*>(buffer);
+  while (count > 0) {
+    const ssize_t n = ::pread(file.Handle(), p, static_cast<size_t>(std::min<int64_t>(count, int64_t(1) << 30)), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw EReadError("Cannot read file \"" + file.FileName() + "\". " + std::strerror(errno));
+    if (n == 0) throw EReadError(EndsBefore(file, offset));
+    p += n;
+    offset += n;
+    count -= n;
+  }
+}
+
+bool CloneFile(const THandleStream& source, THandleStream& target) {
+  return source.Handle() >= 0 && target.Handle() >= 0 && ::ioctl(target.Handle(), FICLONE, source.Handle()) == 0;
 }
 
 }  // namespace orv

@@ -778,7 +778,9 @@ private slots:
                qPrintable(message));
     }
     QCOMPARE(Slurp(file), first);
-    QCOMPARE(QDir(FHome->path() + "/big").entryList(QDir::Files | QDir::Hidden), QStringList{"card.ort"});
+    // Beside it only the lock of the open project.
+    QCOMPARE(QDir(FHome->path() + "/big").entryList(QDir::Files | QDir::Hidden),
+             (QStringList{".~lock.card.ort#", "card.ort"}));
     QCOMPARE(main->Project().ProjectFileName(), file);
     QVERIFY(main->Document.Modified());
     main->Document.SetModified(false);

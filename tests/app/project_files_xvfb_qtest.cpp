@@ -145,12 +145,14 @@ private slots:
              qPrintable(message));
     const QByteArray shot = qgetenv("ORVELLE_PROJECT_REFUSAL_SHOT");
     if (!shot.isEmpty()) QVERIFY(shown.save(QString::fromLocal8Bit(shot), "PNG"));
-    // Nothing was written: the file is as it was, and nothing lies beside it.
+    // Nothing was written: the file is as it was, and only the open project's lock lies
+    // beside it.
     QCOMPARE(QFileInfo(file).size(), sizeBefore);
     QFile again(file);
     QVERIFY(again.open(QIODevice::ReadOnly));
     QCOMPARE(again.read(1 << 20), before);
-    QCOMPARE(QDir(main.ProjectsFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"holiday.ort"});
+    QCOMPARE(QDir(main.ProjectsFolder).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{".~lock.holiday.ort#", "holiday.ort"}));
     main.Document.SetModified(false);
     QVERIFY(main.close());
   }

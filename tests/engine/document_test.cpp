@@ -550,9 +550,10 @@ TEST_F(StoredPages, StreamsFollowThePages) {
   doc.PageDelete(0);
   EXPECT_EQ(Stored(4), "-bc-");
   EXPECT_EQ(Stored(4, true), "-BC-");
-  doc.PageMove(2, 0);  // c to the front; its stream goes with the loaded page
+  doc.PageMove(2, 0);  // c to the front; its streams go with it, nothing is read or written
   EXPECT_EQ(PageNames(doc), "c" "" "b");
-  EXPECT_EQ(Stored(3), "--b");
+  EXPECT_EQ(Stored(3), "c-b");
+  EXPECT_EQ(Stored(3, true), "C-B");
 }
 
 TEST_F(StoredPages, AStaleStreamUnderTheNewNumberDoesNotShadowTheMovedOne) {

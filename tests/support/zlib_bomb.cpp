@@ -56,4 +56,25 @@ std::vector<uint8_t> ZlibBomb(const std::vector<uint8_t>& head, int64_t zeros) {
 
 std::vector<uint8_t> ZlibZeroBomb(int64_t count) { return ZlibBomb({}, count); }
 
+std::vector<uint8_t> BlackPng(int32_t width, int32_t height) {
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto chunk = [&out](const char* type, const std::vector<uint8_t>& data) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(data.size() >> shift));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    const uLong sum = crc32(crc32(0, nullptr, 0), out.data() + start, uInt(out.size() - start));
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(sum >> shift));
+  };
+  std::vector<uint8_t> header;
+  for (const int32_t side : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8) header.push_back(uint8_t(uint32_t(side) >> shift));
+  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter choice, not interlaced
+  chunk("IHDR", header);
+  // Each row: filter byte 0, then three zero bytes a pixel.
+  chunk("IDAT", ZlibZeroBomb(int64_t(height) * (1 + int64_t(width) * 3)));
+  chunk("IEND", {});
+  return out;
+}
+
 }  // namespace orv::test

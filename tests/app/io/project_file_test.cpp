@@ -736,6 +736,39 @@ private:
 // The open reads the two indexes, the settings, the thumbnails and the first page, and
 // of the other pages only their first bytes (for their names); it makes no temporary
 // file, nor does viewing a page.
+// The page counter of a save runs once from 1 to the page count: over the pages it
+// writes, then over the copy of the whole (large enough here to be reported), for a
+// first save that writes every page and for a resave of page 1 alone.
+TEST_F(ProjectFile, TheSavesPageCounterRunsOnceFromOneToTheLast) {
+  TBitmap32 noise;
+  noise.SetSize(2400, 1600);
+  test::FillRandom(noise, 5);
+  const std::vector<uint8_t> big = JpegOf(noise, 95);
+  const std::string file = dir.File("counted.ort");
+  auto counted = [](TdtpDocument& doc, const std::function<void()>& save) {
+    std::vector<int> counts;
+    doc.OnProgress = [&](TdtpDocument*, TdtpProgressType type, int count, int total, float) {
+      if (type != ptSave) return;
+      EXPECT_EQ(total, doc.PageCount());
+      counts.push_back(count);
+    };
+    save();
+    doc.OnProgress = nullptr;
+    return counts;
+  };
+  TdtpDocument doc;
+  FillWithPhotos(doc, 4, big);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "every page written" : "page 1 written, the rest copied");
+    if (pass == 1) doc.CurrentPage()->GetShapes(0)->MoveTo(12, 12);
+    const std::vector<int> counts = counted(doc, [&] { SaveProjectFile(doc, file); });
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(counts.front(), 1);
+    EXPECT_EQ(counts.back(), 4);
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << ::testing::PrintToString(counts);
+  }
+}
+
 TEST_F(ProjectFile, TheOpenReadsOnlyTheIndexesAndTheFirstPage) {
   const std::string file = dir.File("open.ort");
   {

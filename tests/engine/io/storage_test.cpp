@@ -660,7 +660,7 @@ TEST(StorageWrite, StreamsByAWriterTheSavedSizeAndTheReopening) {
 
   EXPECT_TRUE(s.StreamContains("Big", big.substr(150000, 30)));
   EXPECT_FALSE(s.StreamContains("Big", "zz"));
-  s.ReopenSaved(saved, 6);
+  s.ReopenSaved(saved, 6, *FileIdentityOf(saved));
   EXPECT_TRUE(FilesIn(tmp).empty()) << "the working store is given back";
   EXPECT_EQ(s.SourcePlace("Big")->Size, int64_t(big.size()));
   EXPECT_EQ(Text(s, "Big"), big);
@@ -692,7 +692,7 @@ TEST(StorageWrite, StreamsByAWriterTheSavedSizeAndTheReopening) {
   // A file that does not hold what was saved changes nothing.
   TsdStorage t;
   Put(t, "one", "1");
-  EXPECT_THROW(t.ReopenSaved(saved, 6), Exception);
+  EXPECT_THROW(t.ReopenSaved(saved, 6, *FileIdentityOf(saved)), Exception);
   EXPECT_EQ(Text(t, "one"), "1");
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/resources/bitmap_resource.h"
 #include "engine/document.h"
+#include "engine/io/read_notes.h"
 #include "engine/io/storage.h"
 #include "engine/io/xml_factory.h"
 #include "platform/imaging/image_codec.h"
@@ -216,19 +217,22 @@ TEST(Resource, CopiesOfArchivedResourcesGetStreamsOfTheirOwn) {
   }
 }
 
-TEST(Resource, EmbeddedDataIsReadOnlyWhenWholeAndInAKnownEncoding) {
-  struct Case { const char* filter; int size; const char* buffer; std::vector<uint8_t> bytes; const char* error; } cases[] = {
-      {"Base64", 3, "AQID", {1, 2, 3}, ""},
-      {nullptr, 3, "AQID", {1, 2, 3}, ""},          // no filter: Base64
-      {"BinHex", 3, "0a0B ff", {10, 11, 255}, ""},
-      {"Zip", 0, "AQID", {}, ""},                   // size 0: the filter is not looked at
-      {"Zip", 3, "AQID", {}, "Unsupported binary encoding"},
-      {"Base64", 4, "AQID", {}, "Embedded data holds 3 bytes, its size says 4"},
-      {"Base64", 2, "AQID", {}, "Embedded data holds 3 bytes, its size says 2"},
-      {"Base64", 2000000000, "AQID", {}, "Embedded data holds 3 bytes, its size says 2000000000"},
-      {"Base64", 3, "A!ID", {}, "Damaged embedded data"},
-      {"BinHex", 2, "0a0", {}, "Damaged embedded data"},
-      {"Base64", -3, "AQID", {}, "Damaged embedded data"},
+// Bytes in an encoding we know are read. Bytes that are cut, padded or in broken text
+// are refused, except while a page is read: there whatever they hold is kept and
+// marked damaged (nothing is decoded from them), rather than dropped.
+TEST(Resource, EmbeddedDataIsKeptAndMarkedWhenDamaged) {
+  struct Case { const char* filter; int size; const char* buffer; std::vector<uint8_t> bytes; const char* error, *damage; } cases[] = {
+      {"Base64", 3, "AQID", {1, 2, 3}, "", ""},
+      {nullptr, 3, "AQID", {1, 2, 3}, "", ""},          // no filter: Base64
+      {"BinHex", 3, "0a0B ff", {10, 11, 255}, "", ""},
+      {"Zip", 0, "AQID", {}, "", ""},                   // size 0: the filter is not looked at
+      {"Zip", 3, "AQID", {}, "Unsupported binary encoding", ""},
+      {"Base64", 4, "AQID", {1, 2, 3}, "", "Embedded data holds 3 bytes, its size says 4"},
+      {"Base64", 2, "AQID", {1, 2, 3}, "", "Embedded data holds 3 bytes, its size says 2"},
+      {"Base64", 2000000000, "AQID", {1, 2, 3}, "", "Embedded data holds 3 bytes, its size says 2000000000"},
+      {"Base64", 6, "AQIDBA!F", {1, 2, 3, 4}, "", "Damaged embedded data"},  // up to the broken text
+      {"BinHex", 2, "0a0", {}, "", "Damaged embedded data"},
+      {"Base64", -3, "AQID", {1, 2, 3}, "", "Damaged embedded data"},
   };
   for (const auto& c : cases) {
     auto xml = CreateXmlDocument("Shape");
@@ -237,9 +241,24 @@ TEST(Resource, EmbeddedDataIsReadOnlyWhenWholeAndInAKnownEncoding) {
     if (c.filter) data.WriteString("Filter", c.filter);
     data.WriteString("Buffer", c.buffer);
     xml->Root().WriteString("Storage", "Embedded");
+    TdtpResource outside;
+    EXPECT_EQ(ErrorOf([&] { outside.ReadResourceXml(xml->Root()); }), *c.error ? c.error : c.damage) << c.buffer;
+    EXPECT_EQ(BytesOf(outside), *c.damage ? std::vector<uint8_t>{} : c.bytes) << c.buffer;
     TdtpResource r;
-    EXPECT_EQ(ErrorOf([&] { r.ReadResourceXml(xml->Root()); }), c.error) << c.buffer << " " << c.size;
+    {
+      TPageReadNotes page;
+      EXPECT_EQ(ErrorOf([&] { r.ReadResourceXml(xml->Root()); }), c.error) << c.buffer << " " << c.size;
+      EXPECT_EQ(page.DamagedPictures, *c.damage ? 1 : 0) << c.buffer;
+    }
     EXPECT_EQ(BytesOf(r), c.bytes) << c.buffer << " " << c.size;
+    EXPECT_EQ(r.Damage(), c.damage) << c.buffer << " " << c.size;
+    if (!r.Damaged()) continue;
+    // Written back as they are, the bytes read again as the same bytes.
+    auto again = CreateXmlDocument("Shape");
+    r.WriteResourceXml(again->Root());
+    TdtpResource copy;
+    copy.ReadResourceXml(again->Root());
+    EXPECT_EQ(BytesOf(copy), c.bytes) << c.buffer;
   }
 }
 
