@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "app/common/message_dialog.h"
 #include "app/common/qt_helpers.h"
 #include "app/index/index_controller.h"
 #include "app/io/dropped_text.h"
@@ -353,27 +354,21 @@ void TDocumentEvents::DropLibraryItem(const QString& sourceName, const QString& 
     changed = true;
   } else if ((photos || cliparts) && FReplaceMode && !doubleClick) {
     auto* image = dynamic_cast<TdtpCropBitmap*>(focused);
-    if (Main.FAskReplace && image && !image->HasNoImage()) {
-      FReplaceMode = false;
-      const int answer = Main.AskReplaceImage();
-      if (answer == 6) {
-        changed = Document.InsertImageOfKind(file.toStdString(), screen, kind, true, divisor, &refusal);
-        Document.ClearSelection();
-        if (focused) {
-          Document.SetFocusedShape(focused);
-          focused->SetSelected(true);
-        }
-      } else if (answer == 7) {
-        changed = Document.InsertImageOfKind(file.toStdString(), screen, kind, false, divisor, &refusal);
-        if (changed) takeInserted();
-      }
-    } else {
+    // A picture already loaded goes only as the user said, asked now or before; an
+    // empty photo takes the new one at once.
+    const bool loaded = image && !image->HasNoImage();
+    if (loaded) FReplaceMode = false;
+    const int answer = loaded ? Main.ReplaceImageAnswer() : mrYes;
+    if (answer == mrYes) {
       changed = Document.InsertImageOfKind(file.toStdString(), screen, kind, true, divisor, &refusal);
       Document.ClearSelection();
       if (focused) {
         Document.SetFocusedShape(focused);
         focused->SetSelected(true);
       }
+    } else if (answer == mrNo) {
+      changed = Document.InsertImageOfKind(file.toStdString(), screen, kind, false, divisor, &refusal);
+      if (changed) takeInserted();
     }
     if (!changed) SayPictureRefused(file, refusal);
   } else if (frames && Document.SelectedCount() == 1 && HasName(Document.GetSelection(0), {"Photo", "Clipart"})) {
@@ -445,7 +440,7 @@ void TDocumentEvents::WMDropFiles(const std::vector<std::string>& files, TPoint 
     if (overSame) {
       auto* image = dynamic_cast<TdtpCropBitmap*>(hit);
       const bool loaded = !image || !image->HasNoImage();
-      replace = !(Main.FAskReplace && loaded) || Main.AskReplaceImage() == 6;
+      replace = !loaded || Main.ReplaceImageAnswer() == mrYes;
     }
     if (!Document.InsertImageOfKind(file.toStdString(), screen, kind, replace, divisor, &refusal)) {
       SayPictureRefused(file, refusal);

@@ -802,7 +802,9 @@ int TfrmMain::AskReplaceImage() {
   form->hide();
   DocumentWidget->update();
   FAskReplace = !box->isChecked();
+  if (!FAskReplace) FReplaceAnswer = result == mrNo ? mrNo : mrYes;
   delete form;
+  SettingsTab().RefreshSettingsControls();
   return result;
 }
 

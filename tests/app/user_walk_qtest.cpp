@@ -1,0 +1,248 @@
+// What a new user met on a walk through the window, each row done as a person does it:
+// the keys and clicks through QTest on the window the program shows (offscreen), the
+// answer checked where the user sees it.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+#include "app/shell/main_window.h"
+#include "app/shell/settings_tab.h"
+#include "engine/page.h"
+#include "panels/num_field.h"
+#include "platform/imaging/image_codec.h"
+#include "qtbridge/control_widget.h"
+#include "shapes/crop_bitmap.h"
+#include "shapes/text_shape.h"
+#include "tests/app/app_fixture.h"
+#include "tests/app/app_test_main.h"
+#include "tests/app/page_drops.h"
+#include "tests/support/pictures.h"
+#include "tests/support/qtest_classes.h"
+
+namespace orv::test {
+namespace user_walk_qtest {
+
+namespace {
+
+void WriteJpeg(const QString& file, int w, int h) {
+  QDir().mkpath(QFileInfo(file).path());
+  TBitmap32 picture;
+  MakePicture(picture, w, h);
+  EncodeImageFile(picture, ifJpeg, file.toStdString());
+}
+
+// The photo whose picture is w pixels wide, the last of them; nullptr without one.
+TdtpCropBitmap* PhotoOfWidth(TdtpDocument& doc, int w) {
+  TdtpCropBitmap* found = nullptr;
+  for (int i = 0; i < doc.ShapeCount(); ++i)
+    if (auto* photo = dynamic_cast<TdtpCropBitmap*>(doc.GetShapes(i)); photo && photo->ImageWidth() == w) found = photo;
+  return found;
+}
+
+// What the screen shows of a widget: the window system's picture, not a fresh paint.
+QImage OnScreen(QWidget* widget) {
+  QCoreApplication::processEvents();
+  const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+  return widget->screen()->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width(), widget->height()).toImage();
+}
+
+// A point of a photo part of the way in from its top left corner (a quarter, an
+// eighth), where photos dropped further in do not reach.
+TPoint InA(const TdtpShape* photo, int part = 4) {
+  const TRect r = photo->GetScreenRect();
+  return {r.Left + r.Width() / part, r.Top + r.Height() / part};
+}
+
+}  // namespace
+
+class UserWalkTest : public QObject {
+  Q_OBJECT
+
+private:
+  std::unique_ptr<QTemporaryDir> FHome;
+  QString FProgram, FFiles;
+  std::unique_ptr<TfrmMain> FMain;
+
+  TfrmMain& Start() {
+    FMain = ShowMainWindow(FProgram);
+    FMain->Document.ZoomToFit();
+    return *FMain;
+  }
+
+  // ---- the rows
+
+  // A photo dropped on a photo after the question was answered No with "do not ask
+  // again" ticked is added beside it, every time; the Settings tab shows the choice and
+  // takes it back.
+  void PhotosAreNotReplacedAfterNo() {
+    TfrmMain& main = Start();
+    TdtpDocument& doc = main.Document;
+    WriteJpeg(FFiles + "a.jpg", 320, 240);
+    WriteJpeg(FFiles + "b.jpg", 300, 200);
+    WriteJpeg(FFiles + "c.jpg", 160, 240);
+    WriteJpeg(FFiles + "d.jpg", 200, 100);
+    ShowTab(main, "sTabSheet1", FFiles + "a.jpg");
+    QVERIFY(DragAndDrop(main, At(doc, 20, 20)));
+    ShowTab(main, "sTabSheet1", FFiles + "b.jpg");
+    QVERIFY(DragAndDrop(main, At(doc, 120, 60)));
+    TdtpCropBitmap* a = PhotoOfWidth(doc, 320);
+    QVERIFY(a);
+    QCOMPARE(doc.ShapeCount(), 2);
+    doc.ClearSelection();
+    int asked = 0;
+    {
+      TDialogWatch no([&](QWidget* d) {
+        ++asked;
+        QTest::mouseClick(d->findChild<QCheckBox*>("AskAgain"), Qt::LeftButton);
+        QTest::mouseClick(d->findChild<QPushButton*>("No"), Qt::LeftButton);
+      });
+      ShowTab(main, "sTabSheet1", FFiles + "c.jpg");
+      QVERIFY(DragAndDrop(main, CentreOf(a)));
+    }
+    QCOMPARE(asked, 1);
+    QCOMPARE(doc.ShapeCount(), 3);
+    QCOMPARE(a->ImageWidth(), 320);
+    doc.ClearSelection();
+    ShowTab(main, "sTabSheet1", FFiles + "d.jpg");
+    QVERIFY(DragAndDrop(main, InA(a)));
+    QCOMPARE(asked, 1);
+    QCOMPARE(doc.ShapeCount(), 4);
+    QCOMPARE(a->ImageWidth(), 320);
+    QVERIFY(PhotoOfWidth(doc, 200));
+
+    // The Settings tab says what a photo dropped on a photo does now, and asks again
+    // once it is told to.
+    QComboBox* choice = main.findChild<QComboBox*>("cbReplaceImage");
+    QVERIFY(choice);
+    QCOMPARE(choice->currentIndex(), 2);
+    main.pcEdit->setCurrentWidget(main.tsUser);
+    choice->setFocus();
+    QTest::keyClick(choice, Qt::Key_Home);
+    QCOMPARE(choice->currentIndex(), 0);
+    doc.ClearSelection();
+    {
+      TDialogWatch yes([&](QWidget* d) {
+        ++asked;
+        QTest::mouseClick(d->findChild<QPushButton*>("Yes"), Qt::LeftButton);
+      });
+      ShowTab(main, "sTabSheet1", FFiles + "c.jpg");
+      QVERIFY(DragAndDrop(main, InA(a, 8)));
+    }
+    QCOMPARE(asked, 2);
+    QCOMPARE(doc.ShapeCount(), 4);
+    QCOMPARE(a->ImageWidth(), 160);
+  }
+
+  // Left 2.5 in the Shape tab and Ctrl+Z in the field: typed and not confirmed, the key
+  // takes the typing back and leaves the document alone; confirmed with Enter, it is one
+  // Edit > Undo, the page on the screen as a full repaint shows it, and the next
+  // Edit > Undo takes the step before it, with Redo for both.
+  void UndoInANumberFieldIsOneUndo() {
+    TfrmMain& main = Start();
+    TdtpDocument& doc = main.Document;
+    auto text = std::make_unique<TdtpTextShape>();
+    text->SetText(u"Happy birthday");
+    text->SetDocBounds(40, 40, 60, 15);
+    TdtpShape* shape = text.get();
+    doc.ShapeAdd(std::move(text));
+    QCOMPARE(doc.UndoCount(), 1);
+    doc.ClearSelection();
+    shape->SetSelected(true);
+    doc.SetFocusedShape(shape);
+    main.pcEdit->setCurrentWidget(main.tsShape);
+    auto* left = main.tsShape->findChild<NumField*>("edleft");
+    QVERIFY(left);
+    const QString shown = left->findChild<QLineEdit*>()->text();
+    auto type = [&](bool confirm) {
+      QTest::mouseClick(left->findChild<QLineEdit*>(), Qt::LeftButton);
+      QTest::keyClick(left, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(left, "2.5");
+      if (confirm) QTest::keyClick(left, Qt::Key_Return);
+      // What the user sees before the next key.
+      OnScreen(main.DocumentWidget);
+    };
+
+    type(false);
+    QTest::keyClick(left, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(left->findChild<QLineEdit*>()->text(), shown);
+    QCOMPARE(shape->DocLeft(), 40.0f);
+    QCOMPARE(doc.UndoCount(), 1);
+    QCOMPARE(doc.RedoCount(), 0);
+
+    type(true);
+    QVERIFY(shape->DocLeft() != 40.0f);
+    QCOMPARE(doc.UndoCount(), 2);
+    QTest::keyClick(left, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(shape->DocLeft(), 40.0f);
+    QCOMPARE(left->findChild<QLineEdit*>()->text(), shown);
+    QCOMPARE(doc.UndoCount(), 1);
+    QCOMPARE(doc.RedoCount(), 1);
+    QVERIFY(main.Edit().Action("acRedo")->isEnabled());
+    const QImage afterUndo = OnScreen(main.DocumentWidget);
+    doc.Invalidate();
+    QCOMPARE(afterUndo, OnScreen(main.DocumentWidget));
+
+    main.Edit().Action("acUndo")->trigger();
+    QCOMPARE(doc.ShapeCount(), 0);
+    QCOMPARE(doc.UndoCount(), 0);
+    QCOMPARE(doc.RedoCount(), 2);
+    main.Edit().Action("acRedo")->trigger();
+    main.Edit().Action("acRedo")->trigger();
+    QCOMPARE(doc.ShapeCount(), 1);
+    QVERIFY(doc.GetShapes(0)->DocLeft() != 40.0f);
+  }
+
+  struct TRow {
+    const char* Name;
+    void (UserWalkTest::*Walk)();
+  };
+  static const std::vector<TRow>& Rows() {
+    static const std::vector<TRow> rows = {
+        {"1 photos are not replaced after No", &UserWalkTest::PhotosAreNotReplacedAfterNo},
+        {"2 undo in a number field is one undo", &UserWalkTest::UndoInANumberFieldIsOneUndo},
+    };
+    return rows;
+  }
+
+private slots:
+  void init() {
+    FHome = std::make_unique<QTemporaryDir>();
+    FProgram = MakeProgramHome(*FHome, ORVELLE_DATA);
+    FFiles = FHome->path() + "/files/";
+  }
+  void cleanup() {
+    if (FMain) {
+      FMain->Document.SetModified(false);
+      FMain->close();
+      FMain.reset();
+    }
+    FHome.reset();
+  }
+
+  void rows_data() {
+    QTest::addColumn<int>("row");
+    for (size_t i = 0; i < Rows().size(); ++i) QTest::newRow(Rows()[i].Name) << int(i);
+  }
+  void rows() {
+    QFETCH(int, row);
+    (this->*Rows()[size_t(row)].Walk)();
+  }
+};
+
+}  // namespace user_walk_qtest
+}  // namespace orv::test
+
+ORVELLE_QTEST_CLASS(App.UserWalk, orv::test::RunAppTest<orv::test::user_walk_qtest::UserWalkTest>);
+
+#include "user_walk_qtest.moc"
