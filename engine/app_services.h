@@ -17,7 +17,7 @@ public:
 
   // "Storage External": new crop bitmaps link their picture instead of embedding it.
   virtual bool StorageExternal() const { return false; }
-  // Library folders by the role of the shape: "Photo", "Frame", "BackGr", "Clipart".
+  // Library folders by the role of the shape: "Photo", "Frame", the background, "Clipart".
   virtual std::string FolderForRole(const std::string& role) const;
   // Where the last crop picture came from; empty until one was chosen.
   virtual std::string LastCropPhotoFolder() const { return FLastCropPhotoFolder; }

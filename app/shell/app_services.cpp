@@ -1,6 +1,7 @@
 #include "app/shell/app_services.h"
 
 #include "app/io/program_settings.h"
+#include "engine/shape_roles.h"
 
 namespace orv {
 
@@ -9,7 +10,7 @@ bool TAppServices::StorageExternal() const { return FSettings.Storage; }
 std::string TAppServices::FolderForRole(const std::string& role) const {
   if (role == "Photo") return FSettings.spphoto;
   if (role == "Frame") return FSettings.spframe;
-  if (role == "BackGr") return FSettings.spback;
+  if (role == kBackgroundName) return FSettings.spback;
   if (role == "Clipart") return FSettings.spclip;
   return {};
 }

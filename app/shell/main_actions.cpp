@@ -21,6 +21,7 @@
 #include "app/shell/frame_hosting.h"
 #include "app/shell/main_window.h"
 #include "effects/colour_effects.h"
+#include "engine/edit/z_order.h"
 #include "engine/handles.h"
 #include "panels/histogram_dialog.h"
 #include "qtbridge/control_widget.h"
@@ -195,8 +196,8 @@ void TEditCommands::BuildCommands() {
   on("acSelectAllShape", [this] { Document.SelectAll(); });
   on("acGroup", [this] { Document.GroupSelection(); });
   on("acUngroup", [this] { Document.UngroupSelection(); });
-  on("acMoveBack", [this] { Document.MoveBackward(); });
-  on("acMoveFwd", [this] { Document.MoveForward(); });
+  on("acMoveBack", [this] { MoveSelectionBackward(Document); });
+  on("acMoveFwd", [this] { MoveSelectionForward(Document); });
   on("acMoveToBg", [this] { acMoveToBgExecute(); });
   on("acMoveToFg", [this] { acMoveToFgExecute(); });
   // The Layers rows stand for shapes by index: the commands that change the page's list
@@ -393,7 +394,7 @@ void TEditCommands::Refresh() {
 void TEditCommands::pmPopupEditPopup() {
   UpdateActionStates();
   // The background is neither cut nor copied from its own menu.
-  if (const TdtpShape* focused = Document.FocusedShape(); focused && focused->Name() == "BackGr") {
+  if (const TdtpShape* focused = Document.FocusedShape(); focused && IsBackground(*focused)) {
     Action("acCut")->setEnabled(false);
     Action("acCopy")->setEnabled(false);
   }

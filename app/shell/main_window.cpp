@@ -54,6 +54,7 @@
 #include "app/wizard/wizard_controller.h"
 #include "effects/effect_defaults.h"
 #include "engine/edit/key_nudge.h"
+#include "engine/edit/z_order.h"
 #include "engine/page.h"
 #include "panels/effects/inlay_classes.h"
 #include "panels/frame_registry.h"
@@ -825,7 +826,7 @@ bool TfrmMain::FormKeyPress(int key, Qt::KeyboardModifiers modifiers) {
   // The background is neither copied nor pasted over from the keyboard.
   if ((key != Qt::Key_C && key != Qt::Key_V) || (modifiers & ~Qt::KeypadModifier) != Qt::ControlModifier) return true;
   const TdtpShape* focused = Document.FocusedShape();
-  return !(Document.SelectedCount() > 0 && focused && focused->Name() == "BackGr");
+  return !(Document.SelectedCount() > 0 && focused && IsBackground(*focused));
 }
 
 void TfrmMain::FadeDocumentIn() {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/shell/add_shapes.h"
 #include "app/shell/main_window.h"
 #include "app/shell/settings_tab.h"
 #include "engine/page.h"
@@ -203,6 +204,60 @@ private:
     QVERIFY(doc.GetShapes(0)->DocLeft() != 40.0f);
   }
 
+  // A page with a colour background, a photo right above it and a text on top: the
+  // photo and the text chosen with clicks (Shift adds), neither Move Back nor To Bkgnd
+  // is offered and their keys leave the page as it is; the photo alone goes up and
+  // back down, never under the background.
+  void MoveBackKeepsTheBackgroundDown() {
+    TfrmMain& main = Start();
+    TdtpDocument& doc = main.Document;
+    main.Shapes().acAddColorBackground->trigger();
+    TdtpShape* photo = AddPhoto(doc, 30, 30);
+    auto text = std::make_unique<TdtpTextShape>();
+    text->SetText(u"Summer");
+    text->SetDocBounds(120, 150, 60, 15);
+    TdtpShape* words = text.get();
+    doc.ShapeAdd(std::move(text));
+    QCOMPARE(doc.ShapeCount(), 3);
+    TdtpShape* background = doc.GetShapes(0);
+    const std::vector<TdtpShape*> page = {background, photo, words};
+    const auto order = [&doc] {
+      std::vector<TdtpShape*> shapes;
+      for (int i = 0; i < doc.ShapeCount(); ++i) shapes.push_back(doc.GetShapes(i));
+      return shapes;
+    };
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    const auto click = [&](TdtpShape* s, Qt::KeyboardModifiers keys = {}) {
+      const TPoint at = CentreOf(s);
+      QTest::mouseClick(main.DocumentWidget, Qt::LeftButton, keys, QPoint(at.X, at.Y));
+    };
+    const auto press = [&](const char* key) { QTest::keySequence(main.DocumentWidget, QKeySequence(key)); };
+
+    click(photo);
+    click(words, Qt::ShiftModifier);
+    QCOMPARE(doc.SelectedCount(), 2);
+    QVERIFY(!main.Edit().Action("acMoveBack")->isEnabled());
+    QVERIFY(!main.Edit().Action("acMoveToBg")->isEnabled());
+    press("Ctrl+[");
+    press("Ctrl+Shift+[");
+    QCOMPARE(order(), page);
+
+    // The background first (a click off the chosen shapes), then the photo alone.
+    const TPoint free = At(doc, doc.CurrentPage()->PageWidth() - 5, doc.CurrentPage()->PageHeight() - 5);
+    QTest::mouseClick(main.DocumentWidget, Qt::LeftButton, {}, QPoint(free.X, free.Y));
+    QCOMPARE(doc.FocusedShape(), background);
+    click(photo);
+    QCOMPARE(doc.SelectedCount(), 1);
+    press("Ctrl+]");
+    QCOMPARE(order(), (std::vector<TdtpShape*>{background, words, photo}));
+    press("Ctrl+[");
+    QCOMPARE(order(), page);
+    QVERIFY(!main.Edit().Action("acMoveBack")->isEnabled());
+    press("Ctrl+[");
+    QCOMPARE(order(), page);
+  }
+
   struct TRow {
     const char* Name;
     void (UserWalkTest::*Walk)();
@@ -211,6 +266,7 @@ private:
     static const std::vector<TRow> rows = {
         {"1 photos are not replaced after No", &UserWalkTest::PhotosAreNotReplacedAfterNo},
         {"2 undo in a number field is one undo", &UserWalkTest::UndoInANumberFieldIsOneUndo},
+        {"3 move back keeps the background down", &UserWalkTest::MoveBackKeepsTheBackgroundDown},
     };
     return rows;
   }
