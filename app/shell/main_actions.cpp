@@ -16,6 +16,7 @@
 #include "app/common/action_link.h"
 #include "app/index/index_controller.h"
 #include "app/layers/layers_controller.h"
+#include "app/library/library_controller.h"
 #include "app/pages/pages_controller.h"
 #include "app/shell/edit_commands.h"
 #include "app/shell/frame_hosting.h"
@@ -371,6 +372,8 @@ void TEditCommands::Refresh() {
   FTable->Update({Document, PasteAvailable(), Main.Pages().PageListHasFocus() && !Main.Pages().ChosenPages().empty(),
                   !Main.pnlLeft->isHidden()});
   mniLockShape1->setEnabled(s == 1);
+  // Save while there is something to save, and never from the photo browser.
+  if (QAction* save = Shell.Action("acFileSave")) save->setEnabled(Document.Modified() && !Main.Library().BrowserMode());
 
   // Unlock: only over a locked photo, text or figure where the popup menu opened.
   bool unlock = false;

@@ -271,8 +271,8 @@ private slots:
         doc.SetPageCount(1);
         MakePage(doc, pkBackground);
       }
-      // Unmodified, so the open commands ask nothing first.
-      doc.SetModified(false);
+      // Unmodified, so the open commands ask nothing first; modified for Save.
+      doc.SetModified(QString(k.command) == "acFileSave");
       // The offscreen platform gives the window no activation back after a dialog.
       main->activateWindow();
       QVERIFY(QTest::qWaitForWindowActive(main.get()));

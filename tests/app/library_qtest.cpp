@@ -557,7 +557,9 @@ private slots:
     QVERIFY(main.Project().ProjectFileName().isEmpty());
     QVERIFY(main.Project().HistoryFiles->List().StoredFiles().empty());
     QVERIFY(!main.windowTitle().contains("card"));
-    main.Project().acFileSave->trigger();
+    // Unchanged, it is saved under a name of the user's.
+    QVERIFY(!main.Project().acFileSave->isEnabled());
+    main.Project().acFileSaveAs->trigger();
     QCOMPARE(dialogs.SaveRequests.size(), size_t(1));
     QCOMPARE(QDir::cleanPath(QString::fromStdString(dialogs.SaveRequests[0].Folder)),
              FHome->path() + "/Documents/Orvelle");

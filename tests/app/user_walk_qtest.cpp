@@ -12,10 +12,12 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
 
+#include "app/library/library_controller.h"
 #include "app/shell/add_shapes.h"
 #include "app/shell/main_window.h"
 #include "app/shell/settings_tab.h"
@@ -28,6 +30,7 @@
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
 #include "tests/app/page_drops.h"
+#include "tests/support/fake_dialogs.h"
 #include "tests/support/pictures.h"
 #include "tests/support/qtest_classes.h"
 
@@ -258,6 +261,44 @@ private:
     QCOMPARE(order(), page);
   }
 
+  // A new, unchanged document has nothing to save: Save (menu, tool button, Ctrl+S) is
+  // off; a dropped photo turns it on, saving turns it off again, and a visit to the
+  // photo browser leaves it as the document is.
+  void SaveOnlyWhileModified() {
+    TFakePictureDialogs dialogs;
+    TfrmMain& main = Start();
+    TdtpDocument& doc = main.Document;
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QAction* save = main.findChild<QAction*>("acFileSave");
+    auto* button = main.findChild<QToolButton*>("ToolButton1");
+    QVERIFY(save && button);
+    QVERIFY(!save->isEnabled());
+    QVERIFY(!button->isEnabled());
+    QTest::keySequence(main.DocumentWidget, QKeySequence("Ctrl+S"));
+    QCOMPARE(dialogs.SaveRequests.size(), size_t(0));
+
+    WriteJpeg(FFiles + "a.jpg", 320, 240);
+    ShowTab(main, "sTabSheet1", FFiles + "a.jpg");
+    QVERIFY(DragAndDrop(main, At(doc, 20, 20)));
+    QVERIFY(QTest::qWaitFor([&] { return save->isEnabled(); }));
+    dialogs.SaveAnswers.push_back(TSaveDialogResult{(FFiles + "card.ort").toStdString(), -1});
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(dialogs.SaveRequests.size(), size_t(1));
+    QVERIFY(QFileInfo::exists(FFiles + "card.ort"));
+    QVERIFY(!save->isEnabled());
+
+    auto* browse = main.findChild<QPushButton*>("showbrowser1");
+    auto* close = main.findChild<QPushButton*>("CloseBrowser1");
+    QVERIFY(browse && close);
+    QTest::mouseClick(browse, Qt::LeftButton);
+    QVERIFY(main.Library().BrowserMode());
+    QVERIFY(!save->isEnabled());
+    QTest::mouseClick(close, Qt::LeftButton);
+    QVERIFY(!main.Library().BrowserMode());
+    QVERIFY(!save->isEnabled());
+  }
+
   struct TRow {
     const char* Name;
     void (UserWalkTest::*Walk)();
@@ -267,6 +308,7 @@ private:
         {"1 photos are not replaced after No", &UserWalkTest::PhotosAreNotReplacedAfterNo},
         {"2 undo in a number field is one undo", &UserWalkTest::UndoInANumberFieldIsOneUndo},
         {"3 move back keeps the background down", &UserWalkTest::MoveBackKeepsTheBackgroundDown},
+        {"4 save only while modified", &UserWalkTest::SaveOnlyWhileModified},
     };
     return rows;
   }
