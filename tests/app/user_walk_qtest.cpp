@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "panels/num_field.h"
 #include "platform/imaging/image_codec.h"
 #include "qtbridge/control_widget.h"
+#include "qtbridge/thumbnail_view.h"
 #include "shapes/crop_bitmap.h"
 #include "shapes/text_shape.h"
 #include "tests/app/app_fixture.h"
@@ -299,6 +301,40 @@ private:
     QVERIFY(!save->isEnabled());
   }
 
+  // A keyword search, then back to the folder: a click on the folder in the tree (the
+  // one it already shows) lists it again, and so does emptying the search box.
+  void ASearchIsLeftForTheFolder() {
+    const QString shore = FFiles + "shore/";
+    for (const char* name : {"sea.jpg", "dune.jpg", "pine.jpg"}) WriteJpeg(shore + name, 40, 30);
+    FMain = std::make_unique<TfrmMain>(FProgram);
+    FMain->Arguments = {shore + "sea.jpg"};
+    FMain->resize(1200, 800);
+    FMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
+    TLibraryController& library = FMain->Library();
+    TThumbnailView* strip = library.ImageEnMView1;
+    QTRY_COMPARE(strip->Count(), 3);
+    const auto search = [&] {
+      QTest::mouseClick(library.sEdit1, Qt::LeftButton);
+      QTest::keyClick(library.sEdit1, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(library.sEdit1, "sea");
+      QTest::keyClick(library.sEdit1, Qt::Key_Return);
+      QCOMPARE(strip->Count(), 1);
+    };
+
+    search();
+    QTreeView* tree = library.sShellTreeView1;
+    const QRect folder = tree->visualRect(tree->currentIndex());
+    QVERIFY(folder.isValid());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, folder.center());
+    QTRY_COMPARE(strip->Count(), 3);
+
+    search();
+    QTest::keyClick(library.sEdit1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(library.sEdit1, Qt::Key_Backspace);
+    QTRY_COMPARE(strip->Count(), 3);
+  }
+
   struct TRow {
     const char* Name;
     void (UserWalkTest::*Walk)();
@@ -309,6 +345,7 @@ private:
         {"2 undo in a number field is one undo", &UserWalkTest::UndoInANumberFieldIsOneUndo},
         {"3 move back keeps the background down", &UserWalkTest::MoveBackKeepsTheBackgroundDown},
         {"4 save only while modified", &UserWalkTest::SaveOnlyWhileModified},
+        {"6 a search is left for the folder", &UserWalkTest::ASearchIsLeftForTheFolder},
     };
     return rows;
   }
