@@ -89,7 +89,7 @@ public:
   QString SettingsFolder() const override { return Settings; }
   QString Constant(const QString& name) const override {
     if (name == "template") return Template;
-    if (name == "deleter") return "Delete the %d selected shapes?";
+    if (name == "deleter") return "Delete %s?";
     return {};
   }
   int WarningRow() const override { return 0; }
@@ -387,7 +387,7 @@ private slots:
       });
       browser.Deletefile1Click();
     }
-    QVERIFY2(asked.contains(" -> " + project), qPrintable(asked));
+    QCOMPARE(asked, "Delete " + QFileInfo(project).fileName() + "? -> " + project + " ");
     QVERIFY(QFile::exists(project));
     browser.ImageEnMView1->SetSelectedIndex(0);
     {

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,6 +20,8 @@
 #include <memory>
 
 #include "app/library/library_controller.h"
+#include "app/pages/page_view.h"
+#include "app/pages/pages_controller.h"
 #include "app/shell/add_shapes.h"
 #include "app/shell/main_window.h"
 #include "app/shell/settings_tab.h"
@@ -335,6 +338,61 @@ private:
     QTRY_COMPARE(strip->Count(), 3);
   }
 
+  // The delete questions name what goes: on the Page tab the page chosen in the list by
+  // its name, two pages by their number, and on the page three shapes by theirs.
+  void DeleteQuestionsNameWhatGoes() {
+    TfrmMain& main = Start();
+    TdtpDocument& doc = main.Document;
+    for (int i = 0; i < 3; ++i) main.Pages().acPageAdd->trigger();
+    QCOMPARE(doc.PageCount(), 4);
+    main.pcEdit->setCurrentWidget(main.sTabSheet7);
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    TsPageView* list = main.Pages().lvThumbs;
+    const auto item = [&](int page) { return list->visualRect(main.Pages().FPageModel->index(page)).center(); };
+    QString asked;
+    const auto yes = [&asked](QWidget* d) {
+      asked = d->findChild<QLabel*>("Message")->text();
+      QTest::mouseClick(d->findChild<QPushButton*>("Yes"), Qt::LeftButton);
+    };
+
+    const QString third = QString::fromStdString(doc.GetPages(2)->GetName());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item(2));
+    {
+      TDialogWatch watch(yes);
+      QTest::keyClick(list, Qt::Key_Delete);
+    }
+    QCOMPARE(asked, "Delete " + third + "?");
+    QCOMPARE(doc.PageCount(), 3);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, item(2));
+    QCOMPARE(main.Pages().ChosenPages(), (std::vector<int>{1, 2}));
+    {
+      TDialogWatch watch(yes);
+      QTest::keyClick(list, Qt::Key_Delete);
+    }
+    QCOMPARE(asked, QString("Delete the 2 selected pages?"));
+    QCOMPARE(doc.PageCount(), 1);
+
+    TdtpShape* photo = nullptr;
+    for (int i = 0; i < 3; ++i) photo = AddPhoto(doc, 10.0f + 40.0f * float(i), 10);
+    const TPoint at = CentreOf(photo);
+    QTest::mouseClick(main.DocumentWidget, Qt::LeftButton, {}, QPoint(at.X, at.Y));
+    QTRY_VERIFY(main.Edit().Action("acSelectAllShape")->isEnabled());
+    // The offscreen platform gives the window no activation back after a dialog.
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QTest::keySequence(main.DocumentWidget, QKeySequence("Ctrl+A"));
+    QCOMPARE(doc.SelectedCount(), 3);
+    {
+      TDialogWatch watch(yes);
+      QTest::keyClick(main.DocumentWidget, Qt::Key_Delete);
+    }
+    QCOMPARE(asked, QString("Delete the 3 selected shapes?"));
+    QCOMPARE(doc.ShapeCount(), 0);
+  }
+
   struct TRow {
     const char* Name;
     void (UserWalkTest::*Walk)();
@@ -346,6 +404,7 @@ private:
         {"3 move back keeps the background down", &UserWalkTest::MoveBackKeepsTheBackgroundDown},
         {"4 save only while modified", &UserWalkTest::SaveOnlyWhileModified},
         {"6 a search is left for the folder", &UserWalkTest::ASearchIsLeftForTheFolder},
+        {"9 delete questions name what goes", &UserWalkTest::DeleteQuestionsNameWhatGoes},
     };
     return rows;
   }
