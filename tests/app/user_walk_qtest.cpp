@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +27,8 @@
 #include "app/shell/main_window.h"
 #include "app/shell/settings_tab.h"
 #include "engine/page.h"
+#include "panels/colour/color_panel.h"
+#include "panels/colour/color_select.h"
 #include "panels/num_field.h"
 #include "platform/imaging/image_codec.h"
 #include "qtbridge/control_widget.h"
@@ -393,6 +396,71 @@ private:
     QCOMPARE(doc.ShapeCount(), 0);
   }
 
+  // The text frame's colours: the Outline colour button looks off while the outline is
+  // off and opens the colour dialog once it is on; the eyedropper beside Hex shows a
+  // pipette one can make out, and its screen-wide picker says what it is for.
+  void TheTextFramesColourButtonsShowWhatTheyDo() {
+    TfrmMain& main = Start();
+    TdtpDocument& doc = main.Document;
+    auto text = std::make_unique<TdtpTextShape>();
+    text->SetText(u"Happy birthday");
+    text->SetDocBounds(40, 40, 60, 15);
+    TdtpShape* shape = text.get();
+    doc.ShapeAdd(std::move(text));
+    doc.ClearSelection();
+    shape->SetSelected(true);
+    doc.SetFocusedShape(shape);
+    main.pcEdit->setCurrentWidget(main.tsShape);
+    auto* outline = main.tsShape->findChild<QToolButton*>("sBitoutline");
+    auto* colour = main.tsShape->findChild<TsColorSelectEx*>("soutlinecolor");
+    QVERIFY(outline && colour);
+    QTRY_VERIFY(colour->isVisible());
+    QVERIFY(!outline->isChecked());
+    QVERIFY(!colour->isEnabled());
+    // Off, the swatch is no plain colour: the colours of its middle row are several.
+    const auto swatchColours = [&] {
+      const QImage shown = OnScreen(colour);
+      const int y = shown.height() / 2;
+      QSet<QRgb> seen;
+      for (int x = (shown.width() - colour->ImgWidth()) / 2 + 2; x < (shown.width() + colour->ImgWidth()) / 2 - 2; ++x)
+        seen.insert(shown.pixel(x, y));
+      return seen.size();
+    };
+    QVERIFY2(swatchColours() >= 3, qPrintable(QString::number(swatchColours())));
+    QTest::mouseClick(outline, Qt::LeftButton);
+    QVERIFY(colour->isEnabled());
+    QCOMPARE(swatchColours(), 1);
+    bool dialog = false;
+    {
+      TDialogWatch watch([&](QWidget* d) {
+        dialog = true;
+        QTest::keyClick(d, Qt::Key_Escape);
+      });
+      QTest::mouseClick(colour, Qt::LeftButton);
+    }
+    QVERIFY(dialog);
+
+    auto* panel = main.tsShape->findChild<TsColorPanel*>("sColorPanel1");
+    QVERIFY(panel);
+    QToolButton* dropper = panel->sSpeedButton1;
+    // The pipette's dark strokes, as the screen shows the button.
+    const QImage button = OnScreen(dropper);
+    int ink = 0;
+    for (int y = 0; y < button.height(); ++y)
+      for (int x = 0; x < button.width(); ++x) ink += qGray(button.pixel(x, y)) < 90 ? 1 : 0;
+    QVERIFY2(ink >= 40, qPrintable(QString::number(ink)));
+    QVERIFY(panel->rect().contains(dropper->geometry()));
+    QString hint;
+    {
+      TDialogWatch watch([&](QWidget* picker) {
+        if (auto* label = picker->findChild<QLabel*>("PickHint"); label && label->isVisible()) hint = label->text();
+        QTest::keyClick(picker, Qt::Key_Escape);
+      });
+      QTest::mouseClick(dropper, Qt::LeftButton);
+    }
+    QVERIFY(!hint.isEmpty());
+  }
+
   struct TRow {
     const char* Name;
     void (UserWalkTest::*Walk)();
@@ -405,6 +473,7 @@ private:
         {"4 save only while modified", &UserWalkTest::SaveOnlyWhileModified},
         {"6 a search is left for the folder", &UserWalkTest::ASearchIsLeftForTheFolder},
         {"9 delete questions name what goes", &UserWalkTest::DeleteQuestionsNameWhatGoes},
+        {"10 the colour buttons show what they do", &UserWalkTest::TheTextFramesColourButtonsShowWhatTheyDo},
     };
     return rows;
   }
