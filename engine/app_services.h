@@ -1,6 +1,6 @@
 // What the engine asks of the application around it: the storage option, the
-// library folders, the image-load divisor, the picture-open dialog and the
-// application's own screen cursors. The application installs its implementation at
+// library folders, the image-load divisor, the picture-open dialog, the language's
+// texts, the busy cursor and the application's own screen cursors. The application installs its implementation at
 // start-up; until then the defaults keep the engine usable on its own (tests, tools).
 #pragma once
 
@@ -26,6 +26,10 @@ public:
   virtual int ImageLoadDivisor() const { return 1; }
   // Caption of the application's load-from-file command.
   virtual std::string LoadFromFileCaption() const { return "Load from file"; }
+  // The current language's constant of that name; empty where it has none.
+  virtual std::string Constant(const std::string& name) const;
+  // The screen's busy cursor on (a long load begins) and off again; brackets nest.
+  virtual void SetBusy(bool busy);
   // The picture-open dialog the window system installed; nothing when it was
   // cancelled (and always without one).
   virtual std::optional<std::string> OpenPicture(const std::string& initialFolder);

@@ -440,7 +440,12 @@ void TfrmMain::FormCreate() {
   SetDefaultValues();  // the engine's start values of new effects
   RegisterPanelFrames();
   RegisterEffectInlays();
-  FServices = std::make_unique<TAppServices>(Settings());
+  FServices = std::make_unique<TAppServices>(
+      Settings(), [this](const std::string& name) { return Constant(QString::fromStdString(name)).toStdString(); },
+      [this] {
+        const QAction* replace = findChild<QAction*>("acLoadFromFile");
+        return replace ? replace->text().remove('&').toStdString() : std::string();
+      });
   SetAppServices(FServices.get());
   ConnectDocumentEvents();
   // The page list and one page tab per page, captioned with the page's name.

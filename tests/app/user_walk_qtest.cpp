@@ -2,6 +2,7 @@
 // the keys and clicks through QTest on the window the program shows (offscreen), the
 // answer checked where the user sees it.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -461,6 +463,53 @@ private:
     QVERIFY(!hint.isEmpty());
   }
 
+  // A double-click on a photo without its picture: the picture chosen loads under the
+  // busy cursor, and the crop dialog speaks the language's texts ("strselcrop" its
+  // caption, "dlgok" its OK button, Replace Image's caption its other button), with the
+  // cursor back to normal by the time it shows.
+  void TheCropDialogSpeaksTheLanguage() {
+    QFile english(FProgram + "lang/english.lng");
+    QVERIFY(english.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(english.readAll()).split('\n');
+    english.close();
+    lines.removeIf([](const QString& l) { return l.startsWith("dlgok=") || l.startsWith("strselcrop="); });
+    lines.insert(lines.indexOf("[Constants]") + 1, "dlgok=Done");
+    lines.insert(lines.indexOf("[Constants]") + 1, "strselcrop=Choose the part to show");
+    Spit(FProgram + "lang/english.lng", lines.join('\n').toUtf8());
+    TFakePictureDialogs dialogs;
+    WriteJpeg(FFiles + "beach.jpg", 320, 240);
+    dialogs.Files = {(FFiles + "beach.jpg").toStdString()};
+    TfrmMain& main = Start();
+    TdtpDocument& doc = main.Document;
+    auto empty = std::make_unique<TdtpCropBitmap>();
+    empty->SetName("Photo");
+    empty->SetDocBounds(30, 30, 60, 40);
+    TdtpCropBitmap* photo = empty.get();
+    doc.ShapeAdd(std::move(empty));
+    std::string caption, ok, replace;
+    bool busyInDialog = true;
+    dialogs.CropScript = [&](TFakeCropDialog& d) {
+      caption = d.Caption;
+      ok = d.OkCaption;
+      replace = d.ReplaceCaption;
+      busyInDialog = QApplication::overrideCursor() != nullptr;
+      return true;
+    };
+    // The first turn of the event loop after the click comes while the picture loads.
+    QList<Qt::CursorShape> seen;
+    QTimer::singleShot(0, [&seen] { seen << (QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor); });
+    const TPoint at = CentreOf(photo);
+    QTest::mouseDClick(main.DocumentWidget, Qt::LeftButton, {}, QPoint(at.X, at.Y));
+    QCOMPARE(dialogs.CropDialogsShown, 1);
+    QCOMPARE(photo->ImageWidth(), 320);
+    QCOMPARE(QString::fromStdString(caption), QString("Choose the part to show"));
+    QCOMPARE(QString::fromStdString(ok), QString("Done"));
+    QCOMPARE(QString::fromStdString(replace), QString("Replace Image"));
+    QVERIFY(!busyInDialog);
+    QTRY_COMPARE(seen, QList<Qt::CursorShape>{Qt::WaitCursor});
+    QVERIFY(!QApplication::overrideCursor());
+  }
+
   struct TRow {
     const char* Name;
     void (UserWalkTest::*Walk)();
@@ -474,6 +523,7 @@ private:
         {"6 a search is left for the folder", &UserWalkTest::ASearchIsLeftForTheFolder},
         {"9 delete questions name what goes", &UserWalkTest::DeleteQuestionsNameWhatGoes},
         {"10 the colour buttons show what they do", &UserWalkTest::TheTextFramesColourButtonsShowWhatTheyDo},
+        {"11 the crop dialog speaks the language", &UserWalkTest::TheCropDialogSpeaksTheLanguage},
     };
     return rows;
   }
