@@ -241,7 +241,11 @@ bool TEditCommands::PasteAvailable() {
 
 // ---- help and about -----------------------------------------------------------------------
 
-void TEditCommands::acHelpContentsExecute() { OpenLocalDocument("orvelle.html", Folders.ProgramFolder); }
+void TEditCommands::acHelpContentsExecute() { ShowHelpSection({}); }
+
+void TEditCommands::ShowHelpSection(const QString& section) {
+  OpenLocalDocument("orvelle.html", Folders.ProgramFolder, section);
+}
 
 void TEditCommands::acAboutExecute() {
   TfrmSplash form(&Window());

@@ -121,7 +121,7 @@ public:
   }
   QString LastImageFolder() const override { return FMain.LastImageFolder; }
   void SetLastImageFolder(const QString& folder) override { FMain.LastImageFolder = folder; }
-  void ShowHelp(int) override { FMain.Edit().acHelpContentsExecute(); }
+  void ShowHelp(int context) override { FMain.Edit().ShowHelpSection(context == hcColours ? "colours" : QString()); }
   // The photo frame's hand-back steps 0 to 5; the bar shows while a step runs.
   void SetImageProgress(int position) override {
     QProgressBar* spgbimage1 = FMain.Library().spgbimage1;

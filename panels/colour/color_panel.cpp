@@ -17,6 +17,7 @@
 #include "panels/colour/colors_panel.h"
 #include "panels/colour/hsv_box.h"
 #include "panels/colour/screen_picker.h"
+#include "panels/panel_host.h"
 
 namespace orv {
 
@@ -198,6 +199,7 @@ void TsColorPanel::OpenDialog() {
   TsColorDialogEx* dialog = FDialog;
   if (!dialog) {
     own = std::make_unique<TsColorDialogEx>(Host(), window());
+    own->SetHelpContext(hcColours);
     dialog = own.get();
   }
   dialog->SetColor(sColorSelect->ColorValue());

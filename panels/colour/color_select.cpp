@@ -7,6 +7,7 @@
 #include "panels/colour/color_dialog.h"
 #include "panels/colour/color_shape.h"
 #include "panels/panel_base.h"
+#include "panels/panel_host.h"
 
 namespace orv {
 
@@ -50,6 +51,7 @@ bool TsColorSelectEx::RunDialog(TColor& value) {
     own->SetStandardDlg(FStandardDlg);
     // The help page explains the dialog; a dialog of the owner's keeps its options.
     own->SetOptions(own->Options() | cdShowHelp);
+    own->SetHelpContext(hcColours);
     dialog = own.get();
   }
   dialog->SetColor(value);
