@@ -488,7 +488,8 @@ void TfrmTemplates::Deletefile1Click() {
   if (index < 0 || index >= ImageEnMView1->Count()) return;
   const QString file = ImageEnMView1->InfoText(index);
   if (!QFileInfo(file).isFile()) return;
-  const QString question = FillLanguageArgument(FHost.Constant("deleter"), QFileInfo(file).fileName()) + " -> " + file + " ";
+  const QString question =
+      FillLanguageArgument(FHost.Constant("deleter"), QFileInfo(file).fileName()) + " -> " + file + " ";
   if (MessageDlgLang(question, mtConfirmation, mbYes | mbNo, 0, FHost.WarningRow()) == mrYes) QFile::remove(file);
   FillPreviews();  // a failed deletion refills as well, without a message
 }

@@ -27,7 +27,9 @@ std::string TAppServices::LoadFromFileCaption() const {
   return caption.empty() ? IAppServices::LoadFromFileCaption() : caption;
 }
 
-std::string TAppServices::Constant(const std::string& name) const { return FConstant ? FConstant(name) : std::string(); }
+std::string TAppServices::Constant(const std::string& name) const {
+  return FConstant ? FConstant(name) : std::string();
+}
 
 void TAppServices::SetBusy(bool busy) {
   if (!busy) {
