@@ -28,14 +28,16 @@ QString LanguageName(int identifier) {
 
 void TLanguageManager::Scan(const QString& folder) {
   FFiles.clear();
+  FRefused.clear();
   FActive = 0;
   const QStringList names = QDir(folder).entryList({"*.lng"}, QDir::Files, QDir::Name);
   for (const QString& name : names) {
     const QString path = QDir(folder).filePath(name);
     try {
       FFiles.push_back({path, LoadLangFile(path.toStdString())});
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
       // A damaged language file is not offered; the others still are.
+      FRefused.push_back({path, QString::fromStdString(e.Message())});
     }
   }
 }

@@ -42,8 +42,12 @@ QString FillLanguageText(const QString& pattern, std::initializer_list<std::pair
 class TLanguageManager {
 public:
   // Reads every "*.lng" of folder (not its subfolders) in name order; a damaged file is
-  // left out. Language 0 stays the built-in one.
+  // left out, and kept in Refused() with the reason. Language 0 stays the built-in one.
   void Scan(const QString& folder);
+  struct TRefusedFile {
+    QString FileName, Reason;
+  };
+  const std::vector<TRefusedFile>& Refused() const { return FRefused; }
   int Count() const { return static_cast<int>(FFiles.size()) + 1; }
   int Identifier(int index) const;
   QString Name(int index) const { return LanguageName(Identifier(index)); }
@@ -70,6 +74,7 @@ private:
     TLangFile File;
   };
   std::vector<TEntry> FFiles;
+  std::vector<TRefusedFile> FRefused;
   int FActive = 0;
   TTranslator FTranslator;
 };

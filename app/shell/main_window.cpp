@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -208,6 +209,10 @@ TfrmMain::TfrmMain(const QString& programFolder, TProgramSettings* settings, QWi
   }
   FSettings = settings;
   ProgramFolder = WithSlash(programFolder.isEmpty() ? QString::fromStdString(FindProgramFolder()) : programFolder);
+  // Where the data would be: beside the binary, or in the installed share folder.
+  const QString binary = QString::fromStdString(ExecutableFolder());
+  FLookedIn = programFolder.isEmpty() ? QStringList{binary, QDir::cleanPath(binary + "../share/orvelle") + "/"}
+                                      : QStringList{ProgramFolder};
   IShellHost& shell = *FShellHost;
   FIndex = std::make_unique<TIndexController>(shell);
   FToolbars = std::make_unique<TToolbarsController>(shell);
@@ -490,9 +495,32 @@ void TfrmMain::CheckForAnotherInstance() {
 
 void TfrmMain::ScanLanguages() {
   // Language 0, the forms' own, is never offered.
-  LanguageManager.Scan(ProgramFolder + "lang");
+  const QString folder = ProgramFolder + "lang";
+  LanguageManager.Scan(folder);
   QComboBox* cbLanguage = SettingsTab().cbLanguage;
   for (int i = 1; i < LanguageManager.Count(); ++i) cbLanguage->addItem(LanguageManager.Name(i));
+  // Without a language every text is the built-in one, and without the data folder the
+  // skins, templates and libraries are gone as well: the user is told what and where.
+  // The texts are built in, as no language file is there to give them.
+  if (!QFileInfo(folder).isDir()) {
+    FStartProblems << "Orvelle cannot find its data folder (its languages, skins, templates and libraries). "
+                      "It looked for the folder \"lang\" in:\n" +
+                          FLookedIn.join("\n");
+  } else {
+    for (const TLanguageManager::TRefusedFile& refused : LanguageManager.Refused())
+      FStartProblems << QString("The language file \"%1\" cannot be read: %2").arg(refused.FileName, refused.Reason);
+    if (LanguageManager.Count() <= 1 && LanguageManager.Refused().empty())
+      FStartProblems << QString("There is no language file (*.lng) in \"%1\".").arg(folder);
+  }
+  if (!FStartProblems.isEmpty() && LanguageManager.Count() <= 1)
+    FStartProblems << "Orvelle starts with its built-in texts.";
+}
+
+void TfrmMain::SayStartProblems() {
+  if (FStartProblems.isEmpty()) return;
+  const QString text = FStartProblems.join("\n\n");
+  FStartProblems.clear();
+  MessageDlgLang(text, mtWarning, mbOK, 0, WarningRow());
 }
 
 void TfrmMain::ScanSkins() {
@@ -675,6 +703,7 @@ void TfrmMain::FormShow() {
   }
   // A picture argument's folder, and the library tabs rooted on every start.
   Library().LibraryPanelShow(Arguments);
+  SayStartProblems();
   // Without arguments the start screen comes first, over the disabled window.
   if (Arguments.isEmpty()) Welcome().ShowWelcome();
 }

@@ -202,6 +202,8 @@ private:
   void CheckForAnotherInstance();
   void mxOneInstanceInstanceExists();
   void ScanLanguages();
+  // Once the window shows: what the start found missing or damaged, where it looked.
+  void SayStartProblems();
   void ScanSkins();
   void SetDocumentDefaults();
   void ApplyGridSettings();
@@ -247,6 +249,8 @@ private:
   bool FDestroying = false;  // no frame is made while the window is torn down
   TInstanceLock FOneInstance;
   bool FShown = false, FClosed = false;
+  QStringList FLookedIn;       // where the program's folder was looked for
+  QStringList FStartProblems;  // what the start found missing, said once the window shows
   float FClosingRenderDPI = 0;  // the resolution the session ran at, read before the close resets it
   TControlWidget* FTopWidget = nullptr;
   TControlWidget* FLeftWidget = nullptr;

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,18 +29,25 @@
 #include "app/pages/pages_controller.h"
 #include "app/shell/add_shapes.h"
 #include "app/shell/main_window.h"
+#include "app/shell/project_commands.h"
 #include "app/shell/settings_tab.h"
+#include "app/welcome/welcome_controller.h"
+#include "app/welcome/welcome_dialog.h"
+#include "engine/io/storage.h"
 #include "engine/page.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/color_select.h"
 #include "panels/num_field.h"
 #include "platform/imaging/image_codec.h"
+#include "platform/rtl/scope.h"
 #include "qtbridge/control_widget.h"
 #include "qtbridge/thumbnail_view.h"
 #include "shapes/crop_bitmap.h"
 #include "shapes/text_shape.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_test_main.h"
+#include "tests/app/card.h"
+#include "tests/app/full_folder.h"
 #include "tests/app/page_drops.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/pictures.h"
@@ -510,6 +519,76 @@ private:
     QVERIFY(!QApplication::overrideCursor());
   }
 
+  // Started without its data folder, the program says what is missing and where it
+  // looked, and its own texts are English; a damaged english.lng is named with the
+  // reason; a save with the temporary folder full names that folder and the system's
+  // reason, in place of a bare "Unable to create temporary file" or the name of a
+  // temporary file that is already gone.
+  void StartAndTemporaryFolderProblemsAreNamed() {
+    QDir(FProgram + "lang").removeRecursively();
+    {
+      TMessageWatch watch;
+      // As the program starts: the start screen after the message.
+      FMain = std::make_unique<TfrmMain>(FProgram);
+      FMain->Welcome().WelcomeEnabled = true;
+      FMain->resize(1200, 800);
+      FMain->show();
+      QTRY_COMPARE(watch.Shown.size(), 1);
+      const QString said = watch.Shown[0];
+      QVERIFY2(said.contains("\"lang\"") && said.contains(FProgram) && said.contains("built-in texts"),
+               qPrintable(said));
+      TfrmWelcome* welcome = FMain->Welcome().frmWelcome.get();
+      QTRY_VERIFY(welcome && welcome->isVisible());
+      auto* update = welcome->findChild<QCheckBox*>("sCheckauto1");
+      QVERIFY(update);
+      QCOMPARE(update->text(), QString("Check for updates automatically"));
+    }
+    cleanup();
+    init();
+
+    QFile noise(FProgram + "lang/english.lng");
+    QVERIFY(noise.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    noise.write(QByteArray("\x89\x01\xfe noise \x00\x7f", 13).repeated(40));
+    noise.close();
+    {
+      TMessageWatch watch;
+      Start();
+      QTRY_COMPARE(watch.Shown.size(), 1);
+      const QString said = watch.Shown[0];
+      QVERIFY2(said.contains(FProgram + "lang/english.lng") && said.contains("no language identifier"),
+               qPrintable(said));
+    }
+    cleanup();
+    init();
+
+    TfrmMain& main = Start();
+    MakeCard(main.Document);
+    for (int i = 0; i < 6; ++i) AddPhoto(main.Document, 10.0f * float(i), 10, 2000, 1500);
+    // The stores leave memory early, as a big project's do.
+    main.ProjectStorage->SetMemoryCache(64 * 1024);
+    main.Document.Storage()->SetMemoryCache(64 * 1024);
+    QDir().mkpath(FFiles);
+    TFullFolder full(FHome->path() + "/tmpfull");
+    if (!full.Mounted) QSKIP("no tmpfs can be mounted here, and a file size limit would fill the target too");
+    QVERIFY(full.Fill());
+    qputenv("TMPDIR", full.Folder.toLocal8Bit());
+    TScopeExit tmp([] { qunsetenv("TMPDIR"); });
+    // No room at all, then some: the first temporary file cannot be written, then a
+    // later one runs out.
+    for (const int room : {0, 300}) {
+      if (room) {
+        QVERIFY(QFile::resize(full.Folder + "/filler", QFileInfo(full.Folder + "/filler").size() - room * 1024));
+      }
+      TMessageWatch watch;
+      QVERIFY(!main.Project().SaveProjectFile(FFiles + "card.ort"));
+      QTRY_COMPARE(watch.Shown.size(), 1);
+      const QString said = watch.Shown[0];
+      QVERIFY2(said.contains(full.Folder) && said.contains(full.Reason()), qPrintable(said));
+      QVERIFY2(!said.contains("Unable to create temporary file") && !said.contains("~DTP"), qPrintable(said));
+    }
+    QVERIFY(!QFileInfo::exists(FFiles + "card.ort"));
+  }
+
   struct TRow {
     const char* Name;
     void (UserWalkTest::*Walk)();
@@ -524,6 +603,7 @@ private:
         {"9 delete questions name what goes", &UserWalkTest::DeleteQuestionsNameWhatGoes},
         {"10 the colour buttons show what they do", &UserWalkTest::TheTextFramesColourButtonsShowWhatTheyDo},
         {"11 the crop dialog speaks the language", &UserWalkTest::TheCropDialogSpeaksTheLanguage},
+        {"14 start and temporary folder problems are named", &UserWalkTest::StartAndTemporaryFolderProblemsAreNamed},
     };
     return rows;
   }
