@@ -7,6 +7,8 @@
 //   --write-input=<file>  writes the generated picture as such a file and exits
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 #include <string>
 
 #include "bench/most_workers.h"
@@ -104,12 +106,22 @@ void BM_PageEffects(benchmark::State& state) {
   device.Dpm = device.OutputDpm = Dpm600;
   device.DeviceType = dtPrinter;
   device.PaintTransform = m;
+  // The processors' time the process got over the wall time the workers had: below 1 a
+  // neighbour on the same cores took some of it, which a pass of several workers pays
+  // at every join, where the slowest worker holds up the rest.
+  timespec cpu0, wall0, cpu1, wall1;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+  clock_gettime(CLOCK_MONOTONIC, &wall0);
   for (auto _ : state) {
     shape.RenderEffects(page, device);
     benchmark::DoNotOptimize(page.Bits());
     benchmark::ClobberMemory();
   }
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+  clock_gettime(CLOCK_MONOTONIC, &wall1);
+  auto seconds = [](const timespec& a, const timespec& b) { return double(b.tv_sec - a.tv_sec) + 1e-9 * double(b.tv_nsec - a.tv_nsec); };
   state.counters["workers"] = RowWorkerCount();
+  state.counters["busy"] = seconds(cpu0, cpu1) / (seconds(wall0, wall1) * RowWorkerCount());
 }
 BENCHMARK(BM_PageEffects)->Arg(1)->Arg(bench::MostWorkers())->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -6,8 +6,8 @@
 // And the whole export of a page of ten photos (6 to 24 megapixels, each with a shadow
 // and a frame and either a vignette or a blur) at 600 dpi: the photos decoded from their
 // JPEG bytes, the page rendered and written as a JPEG file at quality 100, on the row
-// workers; beside its floor, the same photos decoded once by TurboJPEG at the size ours
-// takes them, spread over as many threads, and the rendered page compressed by
+// workers; beside its floor, the same photos decoded once by TurboJPEG at the DCT scale
+// their cells need, spread over as many threads, and the rendered page compressed by
 // TurboJPEG and written to the same folder.
 //
 //   export_bench                        Google Benchmark run on generated pages
@@ -134,6 +134,7 @@ BENCHMARK(BM_WebPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr float kPageW = 210, kPageH = 297;
 constexpr int kExportDpi = 600;
+constexpr float kCellHeight = 46;  // mm, each photo at its own aspect
 
 struct TPhoto {
   int32_t Width, Height;
@@ -194,7 +195,7 @@ std::unique_ptr<TdtpDocument> TenPhotoDocument() {
   TdtpPage* page = doc->CurrentPage();
   const std::vector<TPhoto>& photos = Photos();
   for (size_t i = 0; i < photos.size(); ++i) {
-    const float h = 46, w = h * float(photos[i].Width) / float(photos[i].Height);
+    const float h = kCellHeight, w = h * float(photos[i].Width) / float(photos[i].Height);
     const float left = 12.3f + float(i % 2) * 98.1f, top = 11.7f + float(i / 2) * 55.3f;
     auto crop = std::make_unique<TdtpCropBitmap>();
     TdtpCropBitmap* raw = crop.get();
@@ -263,11 +264,12 @@ void BM_ExportPage600TenPhotos(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportPage600TenPhotos)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The floor: every photo decoded once by TurboJPEG at the size our load takes it (the
-// whole picture: the document keeps its photos unreduced), into buffers made and
-// touched beforehand, the photos spread over as many threads as our row workers,
-// largest first; then our rendered page compressed at quality 100 without chroma
-// subsampling into a buffer of the right size and written to a file.
+// The floor: every photo decoded once by TurboJPEG at the DCT scale its cell needs (the
+// smallest of 1, 1/2, 1/4 and 1/8 that covers the cell at 600 dpi, as our decode for
+// the output takes it), into buffers made and touched beforehand, the photos spread
+// over as many threads as our row workers, largest first; then our rendered page
+// compressed at quality 100 without chroma subsampling into a buffer of the right size
+// and written to a file.
 void BM_ExportPage600Floor(benchmark::State& state) {
   const std::vector<TPhoto>& photos = Photos();
   const std::string file = ScratchFolder() + "/floor.jpg";
@@ -278,10 +280,19 @@ void BM_ExportPage600Floor(benchmark::State& state) {
   }
   struct TDecode {
     const TPhoto* Photo;
+    int32_t Width, Height;  // at the DCT scale
     std::vector<uint8_t> Pixels;
   };
   std::vector<TDecode> decodes;
-  for (const TPhoto& p : photos) decodes.push_back({&p, std::vector<uint8_t>(size_t(p.Width) * size_t(p.Height) * 4, 1)});
+  for (const TPhoto& p : photos) {
+    const double dpm = kExportDpi / 25.4;
+    const double cellW = std::nearbyint(kCellHeight * float(p.Width) / float(p.Height) * dpm);
+    const double cellH = std::nearbyint(kCellHeight * dpm);
+    int d = 8;
+    while (d > 1 && ((p.Width + d - 1) / d < cellW || (p.Height + d - 1) / d < cellH)) d /= 2;
+    const int32_t w = (p.Width + d - 1) / d, h = (p.Height + d - 1) / d;
+    decodes.push_back({&p, w, h, std::vector<uint8_t>(size_t(w) * size_t(h) * 4, 1)});
+  }
   std::sort(decodes.begin(), decodes.end(),
             [](const TDecode& a, const TDecode& b) { return a.Pixels.size() > b.Pixels.size(); });
   std::vector<unsigned char> out(tjBufSize(page.Width(), page.Height(), TJSAMP_444), 1);
@@ -291,7 +302,7 @@ void BM_ExportPage600Floor(benchmark::State& state) {
       TDecode& d = decodes[size_t(i)];
       tjhandle tj = tjInitDecompress();
       if (tjDecompress2(tj, d.Photo->Jpeg.data(), static_cast<unsigned long>(d.Photo->Jpeg.size()), d.Pixels.data(),
-                        d.Photo->Width, 0, d.Photo->Height, TJPF_BGRX, 0) != 0)
+                        d.Width, 0, d.Height, TJPF_BGRX, 0) != 0)
         failed = true;
       tjDestroy(tj);
     });

@@ -3,7 +3,8 @@
 // the picture. Beside it cairo writing the same picture (the page as our print loop
 // drew it, taken from a sheet in memory) as a one-page A4 PDF, stored as Qt's writer
 // stores it: as a JPEG at Qt's quality (94, 4:2:0), made by TurboJPEG and handed to
-// cairo as the picture's MIME data, which cairo embeds as it is.
+// cairo as the picture's MIME data, which cairo embeds as it is. And our write alone:
+// the drawn page handed to the printer's canvas and stored by Qt's PDF writer.
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -54,6 +55,15 @@ void BuildPage(TdtpDocument& doc) {
 
 std::string OutFile(const char* name) { return std::string(P_tmpdir) + "/" + name; }
 
+// An A4 PDF at the bench's resolution, the whole sheet printable.
+void SetUpPdf(QPrinter& printer, const std::string& file) {
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(file));
+  printer.setResolution(kDpi);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setFullPage(true);
+}
+
 void BM_PrintPdfOurs(benchmark::State& state) {
   App();
   TdtpDocument doc;
@@ -61,11 +71,7 @@ void BM_PrintPdfOurs(benchmark::State& state) {
   const std::string file = OutFile("orvelle_print_bench.pdf");
   for (auto _ : state) {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(file));
-    printer.setResolution(kDpi);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setFullPage(true);
+    SetUpPdf(printer, file);
     TQtPrinter job(printer);
     doc.SetPrinter(&job);
     doc.PrintPage(0);
@@ -75,14 +81,40 @@ void BM_PrintPdfOurs(benchmark::State& state) {
 }
 BENCHMARK(BM_PrintPdfOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The picture our print loop draws, from a sheet in memory of the same size: the page
+// fits one print tile, so the loop hands the printer's canvas this one picture.
+const TBitmap32& DrawnPage() {
+  static const std::unique_ptr<TBitmap32> picture = [] {
+    TdtpDocument doc;
+    BuildPage(doc);
+    test::FakePrinter sheet(2480, 3508, 0, 0, 2480, 3508, kDpi);
+    doc.SetPrinter(&sheet);
+    doc.PrintPage(0);
+    return std::move(sheet.Sheets.at(0));
+  }();
+  return *picture;
+}
+
+// Our write alone: the drawn page handed to the printer's canvas as the print loop hands
+// it, and Qt's PDF writer storing it.
+void BM_PrintPdfWrite(benchmark::State& state) {
+  App();
+  const TBitmap32& picture = DrawnPage();
+  const std::string file = OutFile("orvelle_print_bench_write.pdf");
+  for (auto _ : state) {
+    QPrinter printer(QPrinter::HighResolution);
+    SetUpPdf(printer, file);
+    TQtPrinter job(printer);
+    job.BeginDoc("print_pdf_bench");
+    job.Canvas().Draw(0, 0, picture);
+    job.EndDoc();
+  }
+  std::remove(file.c_str());
+}
+BENCHMARK(BM_PrintPdfWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_PrintPdfCairo(benchmark::State& state) {
-  // The picture our loop draws, from a sheet in memory of the same size.
-  TdtpDocument doc;
-  BuildPage(doc);
-  test::FakePrinter sheet(2480, 3508, 0, 0, 2480, 3508, kDpi);
-  doc.SetPrinter(&sheet);
-  doc.PrintPage(0);
-  const TBitmap32& picture = *sheet.Sheets.at(0);
+  const TBitmap32& picture = DrawnPage();
   cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.Width(), picture.Height());
   cairo_surface_flush(image);
   unsigned char* data = cairo_image_surface_get_data(image);

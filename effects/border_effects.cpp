@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "effects/effect_properties.h"
 #include "effects/effect_shape.h"
 #include "effects/effect_values.h"
 #include "engine/raster/bitmap_utils.h"
@@ -141,6 +142,26 @@ void TdtpImageBorderEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
                }
              });
   BlendBitmapAt(band, bitmap, 0, 0, FIntensity);
+}
+
+// ---- the property table -------------------------------------------------------------
+
+// The vignette and the image border share these; each remembers its own start values.
+const TEffectTable& TdtpEdgeEffect::Table() {
+  using C = TdtpEdgeEffect;
+  constexpr unsigned percent = pfRecordedWidens | pfBounded;
+  static const TEffectRow rows[] = {
+      EffectRow<&C::FBlur, &C::SetBlur>("Blur", pkFloat, 0, pfRecordedWidens | pfBounded, -MaxEffectFilterValue,
+                                        MaxEffectFilterValue),
+      EffectRow<&C::FRounded, &C::SetRounded>("Rounded", pkInt, 0, percent, -MaxEffectPercent, MaxEffectPercent),
+      EffectRow<&C::FCoverage, &C::SetCoverage>("Coverage", pkInt, 0, percent, -MaxEffectPercent, MaxEffectPercent),
+      EffectRow<&C::FXOffset, &C::SetXOffset>("XOffset", pkInt, 0, percent, -MaxEffectPercent, MaxEffectPercent),
+      EffectRow<&C::FYOffset, &C::SetYOffset>("YOffset", pkInt, 0, percent, -MaxEffectPercent, MaxEffectPercent),
+      EffectRow<&C::FIntensity, &C::SetIntensity>("Intensity", pkInt, 0, pfRecorded | pfBounded, 0, 255),
+      WrittenAsRgb(EffectRow<&C::FBorderColor, &C::SetBorderColor>("BorderColor", pkColour, 0, pfRecorded)),
+  };
+  static const TEffectTable table = MakeEffectTable(TdtpEffect::Table(), rows);
+  return table;
 }
 
 }  // namespace orv

@@ -2,6 +2,7 @@
 
 #include <lcms2.h>
 
+#include "effects/effect_properties.h"
 #include "platform/gfx/row_workers.h"
 #include "platform/rtl/numtext.h"
 
@@ -97,6 +98,24 @@ void TdtpCMYKEffect::ReadEffectXml(TXmlNode node) {
   FreeTransform();
   FTried = false;
   FError = false;
+}
+
+// ---- the property table -------------------------------------------------------------
+
+// Only stored: the print and export dialogs set them, and nothing records or replays them.
+const TEffectTable& TdtpCMYKEffect::Table() {
+  using C = TdtpCMYKEffect;
+  using R = TEffectRows;
+  static const TEffectRow rows[] = {
+      R::Text<&C::FSrcProfile>("srcprofile"),
+      R::Text<&C::FDestProfile>("destprofile"),
+      // An absent intent reads empty, which builds no transform (a new effect has "0").
+      R::Text<&C::FIntent>("intentprofile"),
+      R::Field<&C::FBlackComp>("blackcomp", pkBool, 0, pfNoSet),
+      R::Field<&C::FProofing>("Proofing", pkBool, 1, pfNoSet),
+  };
+  static const TEffectTable table = MakeEffectTable(TdtpEffect::Table(), rows);
+  return table;
 }
 
 }  // namespace orv

@@ -192,4 +192,56 @@ void AutoLevels(TdtpEffectShape* shape) {
   shape->InsertEffect(0, std::move(effect));
 }
 
+// ---- the property tables ------------------------------------------------------------
+// Their setters record nothing; set by name (an editor, an undo replay) they are recorded.
+
+const TEffectTable& TdtpBrightContrEffect::Table() {
+  using C = TdtpBrightContrEffect;
+  using S = TEffectStartValues;
+  static const TEffectRow rows[] = {
+      Remembered<&S::BrightContr, &TBrightContrStartValues::Brightness>(
+          EffectRow<&C::FBrightness, &C::SetBrightness>("Brightness", pkFloat, 0)),
+      Remembered<&S::BrightContr, &TBrightContrStartValues::Contrast>(
+          EffectRow<&C::FContrast, &C::SetContrast>("Contrast", pkFloat, 0)),
+  };
+  static const TEffectTable table = MakeEffectTable(TdtpEffect::Table(), rows);
+  return table;
+}
+
+const TEffectTable& TdtpHSLAdjustEffect::Table() {
+  using C = TdtpHSLAdjustEffect;
+  using S = TEffectStartValues;
+  static const TEffectRow rows[] = {
+      Remembered<&S::HSLAdjust, &THSLAdjustStartValues::Hue>(EffectRow<&C::FHue, &C::SetHue>("Hue", pkFloat, 0)),
+      Remembered<&S::HSLAdjust, &THSLAdjustStartValues::Saturation>(
+          EffectRow<&C::FSaturation, &C::SetSaturation>("Saturation", pkFloat, 0)),
+      Remembered<&S::HSLAdjust, &THSLAdjustStartValues::Lightness>(
+          EffectRow<&C::FLightness, &C::SetLightness>("Lightness", pkFloat, 0)),
+  };
+  static const TEffectTable table = MakeEffectTable(TdtpEffect::Table(), rows);
+  return table;
+}
+
+const TEffectTable& TdtpSepiaEffect::Table() {
+  using C = TdtpSepiaEffect;
+  using S = TEffectStartValues;
+  static const TEffectRow rows[] = {
+      Remembered<&S::Sepia, &TSepiaStartValues::Depth>(EffectRow<&C::FDepth, &C::SetDepth>("Depth", pkInt, 0)),
+  };
+  static const TEffectTable table = MakeEffectTable(TdtpEffect::Table(), rows);
+  return table;
+}
+
+const TEffectTable& TdtpAccentEffect::Table() {
+  using C = TdtpAccentEffect;
+  using S = TEffectStartValues;
+  static const TEffectRow rows[] = {
+      Remembered<&S::Accent, &TAccentStartValues::SelColor>(
+          EffectRow<&C::FSelColor, &C::SetSelColor>("SelColor", pkColour, 0)),
+      Remembered<&S::Accent, &TAccentStartValues::Range>(EffectRow<&C::FRange, &C::SetRange>("Range", pkFloat, 0)),
+  };
+  static const TEffectTable table = MakeEffectTable(TdtpEffect::Table(), rows);
+  return table;
+}
+
 }  // namespace orv

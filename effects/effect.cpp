@@ -1,5 +1,6 @@
 #include "effects/effect.h"
 
+#include "effects/effect_properties.h"
 #include "effects/effect_shape.h"
 #include "engine/io/xml_factory.h"
 #include "engine/undo.h"
@@ -79,6 +80,18 @@ const TBitmap32* TdtpEffect::SourceBitmap(const TBitmap32& running) const {
   if (!FShape) return nullptr;
   if (FSource == srcOriginal) return FShape->OriginalBitmap();
   return FShape->KeptOutputOf(FSource);
+}
+
+// ---- the property table -------------------------------------------------------------
+
+const TEffectTable& TdtpEffect::Table() {
+  using C = TdtpEffect;
+  static const TEffectRow rows[] = {
+      EffectRow<&C::FEnabled, &C::SetEnabled>("Enabled", pkBool, 0, pfRecorded),
+      EffectRow<&C::FSource, &C::SetSource>("Source", pkInt, srcRunning, pfRecorded),
+  };
+  static const TEffectTable table{"", nullptr, rows};
+  return table;
 }
 
 }  // namespace orv

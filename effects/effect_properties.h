@@ -1,10 +1,12 @@
 // The property tables of the effect classes: per class one constant table of its
 // properties (name, kind, XML default, bounds, what a change sets off), built from the
 // fields and setters, so that SetValueByName, the XML, the start values and the undo
-// records of an effect are spelled once. The editors and style files find a property
-// here by name.
+// records of an effect are spelled once. Each kind builds its own table in its own unit
+// with the builders below; the editors and style files find a property here by name.
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <type_traits>
 
 #include "effects/effect.h"
@@ -29,6 +31,18 @@ struct TMemberOf<T C::*> {
   using Type = T;
 };
 }  // namespace effect_rows_detail
+
+// Rows whose setter files the undo record itself, and those that also widen what the
+// effect draws around the shape.
+inline constexpr unsigned pfRecorded = pfUndo;
+inline constexpr unsigned pfRecordedWidens = pfUndo | pfWidens;
+
+// A kind's table: its rows over its base class's table. It carries no name: the class's
+// ClassName() is the one spelling, which the registry and the files take.
+template <size_t N>
+TEffectTable MakeEffectTable(const TEffectTable& parent, const TEffectRow (&rows)[N]) {
+  return TEffectTable{"", &parent, std::span<const TEffectRow>(rows, N)};
+}
 
 // A row of a field that SetValueByName sets through the class's own setter, so that
 // what the setter derives (a direction from an angle, a lookup table) follows too.

@@ -33,6 +33,12 @@ inline int32_t RoundPixels(double v) {
 // wide is no picture anybody made, and past it the shape's bitmap would not fit.
 constexpr double MaxEffectMillimetres = 500;
 
+// Angles and blur widths read from a file are held to what any picture could use.
+constexpr double MaxEffectFilterValue = 1e6;
+// Percentages read from a file are held here: past it every window is empty anyway,
+// and the pixel arithmetic stays far from overflowing.
+constexpr double MaxEffectPercent = 100000;
+
 // A float element: def when absent or not a number, else held to [lo, hi].
 inline float ReadBoundedFloat(TXmlNode node, const std::string& name, double def, double lo, double hi) {
   const double v = node.ReadFloat(name, def);

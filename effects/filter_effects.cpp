@@ -197,4 +197,98 @@ void TdtpPencilEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
 
 void TdtpPencilEffect::SetPencil(int32_t value) { SetProperty(FPencil, value); }
 
+// ---- the property tables ------------------------------------------------------------
+
+const TEffectTable& TdtpBlurEffect::Table() {
+  using C = TdtpBlurEffect;
+  using S = TEffectStartValues;
+  static const TEffectRow rows[] = {
+      Remembered<&S::Blur, &TBlurStartValues::Blur>(EffectRow<&C::FBlur, &C::SetBlur>("Blur", pkInt, 0, pfRecordedWidens)),
+  };
+  static const TEffectTable table = MakeEffectTable(TdtpEffect::Table(), rows);
+  return table;
+}
+
+const TEffectTable& TdtpSharpenEffect::Table() {
+  using C = TdtpSharpenEffect;
+  using S = TEffectStartValues;
+  static const TEffectRow rows[] = {
+      Remembered<&S::Sharpen, &TSharpenStartValues::Sharpen>(
+          EffectRow<&C::FSharpen, &C::SetSharpen>("Sharpen", pkInt, 0, pfRecordedWidens)),
+  };
+  static const TEffectTable table = MakeEffectTable(TdtpEffect::Table(), rows);
+  return table;
+}
+
+// Channel, EmbossP and Preview are the editor's; Preview is not remembered.
+const TEffectTable& TdtpBevelEffect::Table() {
+  using C = TdtpBevelEffect;
+  using V = TBevelStartValues;
+  using S = TEffectStartValues;
+  static const TEffectRow rows[] = {
+      Remembered<&S::Bevel, &V::Channel>(EffectRow<&C::FChannel, &C::SetChannel>("Channel", pkInt, 0, pfRecorded)),
+      Remembered<&S::Bevel, &V::EmbossP>(EffectRow<&C::FEmbossP, &C::SetEmbossP>("EmbossP", pkInt, 0, pfRecorded)),
+      Remembered<&S::Bevel, &V::Azimuth>(EffectRow<&C::FAzimuth, &C::SetAzimuth>(
+          "Azimuth", pkFloat, 0, pfRecordedWidens | pfBounded, -MaxEffectFilterValue, MaxEffectFilterValue)),
+      Remembered<&S::Bevel, &V::Blur>(EffectRow<&C::FBlur, &C::SetBlur>("Blur", pkInt, 0, pfRecordedWidens)),
+      Remembered<&S::Bevel, &V::Elevation>(EffectRow<&C::FElevation, &C::SetElevation>(
+          "Elevation", pkFloat, 0, pfRecordedWidens | pfBounded, -MaxEffectFilterValue, MaxEffectFilterValue)),
+      Remembered<&S::Bevel, &V::Depth>(EffectRow<&C::FDepth, &C::SetDepth>("Depth", pkInt, 0, pfRecorded)),
+      EffectRow<&C::FPreview, &C::SetPreview>("Preview", pkBool, 0, pfRecorded),
+  };
+  static const TEffectTable table = MakeEffectTable(TdtpEffect::Table(), rows);
+  return table;
+}
+
+const TEffectTable& TdtpWhiteBalanceEffect::Table() {
+  using C = TdtpWhiteBalanceEffect;
+  using S = TEffectStartValues;
+  static const TEffectRow rows[] = {
+      Remembered<&S::WhiteBalance, &TWhiteBalanceStartValues::Blur>(
+          EffectRow<&C::FBlur, &C::SetBlur>("Blur", pkInt, 0, pfRecorded)),
+      Remembered<&S::WhiteBalance, &TWhiteBalanceStartValues::Color>(
+          WrittenAsRgb(EffectRow<&C::FColor, &C::SetColor>("Color", pkColour, 0, pfRecorded))),
+  };
+  static const TEffectTable table = MakeEffectTable(TdtpEffect::Table(), rows);
+  return table;
+}
+
+const TEffectTable& TdtpNoiseEffect::Table() {
+  using C = TdtpNoiseEffect;
+  using S = TEffectStartValues;
+  static const TEffectRow rows[] = {
+      Remembered<&S::Noise, &TNoiseStartValues::TypeNoise>(
+          EffectRow<&C::FTypeNoise, &C::SetTypeNoise>("TypeNoise", pkInt, 0, pfRecorded)),
+      Remembered<&S::Noise, &TNoiseStartValues::Amount>(
+          EffectRow<&C::FAmount, &C::SetAmount>("Amount", pkInt, 0, pfRecorded)),
+  };
+  static const TEffectTable table = MakeEffectTable(TdtpEffect::Table(), rows);
+  return table;
+}
+
+const TEffectTable& TdtpMotionBlurEffect::Table() {
+  using C = TdtpMotionBlurEffect;
+  using V = TMotionBlurStartValues;
+  using S = TEffectStartValues;
+  static const TEffectRow rows[] = {
+      Remembered<&S::MotionBlur, &V::Blur>(EffectRow<&C::FBlur, &C::SetBlur>("Blur", pkInt, 0, pfRecorded)),
+      Remembered<&S::MotionBlur, &V::Azimuth>(EffectRow<&C::FAzimuth, &C::SetAzimuth>("Azimuth", pkInt, 0, pfRecorded)),
+      Remembered<&S::MotionBlur, &V::AzimuthK>(
+          EffectRow<&C::FAzimuthK, &C::SetAzimuthK>("AzimuthK", pkInt, 0, pfRecorded)),
+  };
+  static const TEffectTable table = MakeEffectTable(TdtpEffect::Table(), rows);
+  return table;
+}
+
+const TEffectTable& TdtpPencilEffect::Table() {
+  using C = TdtpPencilEffect;
+  using S = TEffectStartValues;
+  static const TEffectRow rows[] = {
+      Remembered<&S::Pencil, &TPencilStartValues::Pencil>(
+          EffectRow<&C::FPencil, &C::SetPencil>("Pencil", pkInt, 0, pfRecorded)),
+  };
+  static const TEffectTable table = MakeEffectTable(TdtpEffect::Table(), rows);
+  return table;
+}
+
 }  // namespace orv

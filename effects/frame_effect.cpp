@@ -131,4 +131,32 @@ void TdtpFrameEffect::WriteEffectXml(TXmlNode node) {
   WritePropertyXml(*Table().FindField(*this, &FFillMethod), node, FFillMethod);
 }
 
+// ---- the property table -------------------------------------------------------------
+
+// Its setters record nothing; set by name they are recorded.
+const TEffectTable& TdtpFrameEffect::Table() {
+  using C = TdtpFrameEffect;
+  using V = TFrameStartValues;
+  using S = TEffectStartValues;
+  constexpr double MaxMm = MaxEffectMillimetres;
+  static const TEffectRow rows[] = {
+      Remembered<&S::Frame, &V::FillAlpha>(
+          EffectRow<&C::FFillAlpha, &C::SetFillAlpha>("FillAlpha", pkInt, 0, pfBounded, 0, 255)),
+      Remembered<&S::Frame, &V::FillColor>(WrittenAsRgb(EffectRow<&C::FFillColor, &C::SetFillColor>("FillColor", pkColour, 0))),
+      Remembered<&S::Frame, &V::FrameWidth>(
+          EffectRow<&C::FFrameWidth, &C::SetFrameWidth>("FrameWidth", pkMm, 0, pfWidens | pfBounded, -MaxMm, MaxMm)),
+      Remembered<&S::Frame, &V::FrameSpacing>(
+          EffectRow<&C::FFrameSpacing, &C::SetFrameSpacing>("FrameSpacing", pkMm, 0, pfWidens | pfBounded, -MaxMm, MaxMm)),
+      Remembered<&S::Frame, &V::FrameRadius>(
+          EffectRow<&C::FFrameRadius, &C::SetFrameRadius>("FrameRadius", pkMm, 0, pfBounded, -MaxMm, MaxMm)),
+      Remembered<&S::Frame, &V::FrameColor>(
+          WrittenAsRgb(EffectRow<&C::FFrameColor, &C::SetFrameColor>("FrameColor", pkColour, 0))),
+      // After the frame's picture in the file: the effect reads and writes it there.
+      Remembered<&S::Frame, &V::FillMethod>(
+          EffectRow<&C::FFillMethod, &C::SetFillMethod>("FillMethod", pkInt, 0, pfNoXml)),
+  };
+  static const TEffectTable table = MakeEffectTable(TdtpEffect::Table(), rows);
+  return table;
+}
+
 }  // namespace orv

@@ -284,4 +284,43 @@ void TdtpAlphaToColorEffect::Apply(TBitmap32& bitmap, TDeviceContext&) {
   bitmap.Changed();
 }
 
+// ---- the property tables ------------------------------------------------------------
+// Their setters record nothing; set by name they are recorded.
+
+const TEffectTable& TdtpReplacementEffect::Table() {
+  using C = TdtpReplacementEffect;
+  static const TEffectRow rows[] = {
+      EffectRow<&C::FReplace, &C::SetReplace>("Replace", pkInt, 0, pfBounded, 0, 255),
+  };
+  static const TEffectTable table = MakeEffectTable(TdtpEffect::Table(), rows);
+  return table;
+}
+
+const TEffectTable& TdtpGradientEffect::Table() {
+  using C = TdtpGradientEffect;
+  using V = TGradientStartValues;
+  using S = TEffectStartValues;
+  // A name the file does not know leaves the value as it stands.
+  auto named = [](TEffectRow row, std::span<const char* const> names) {
+    row.EnumNames = names;
+    row.Flags |= pfEnumByName | pfKeepWhenAbsent;
+    return row;
+  };
+  static const TEffectRow rows[] = {
+      Remembered<&S::Gradient, &V::Color1>(EffectRow<&C::FColor1, &C::SetColor1>("Color1", pkColour, 0)),
+      Remembered<&S::Gradient, &V::Color2>(EffectRow<&C::FColor2, &C::SetColor2>("Color2", pkColour, 0)),
+      Remembered<&S::Gradient, &V::Direction>(
+          named(EffectRow<&C::FDirection, &C::SetDirection>("Direction", pkEnum, 0), GradientDirectionNames)),
+      Remembered<&S::Gradient, &V::FillMethod>(
+          named(EffectRow<&C::FFillMethod, &C::SetFillMethod>("FillMethod", pkEnum, 0), GradientFillMethodNames)),
+      Remembered<&S::Gradient, &V::PaletteMethod>(
+          EffectRow<&C::FPaletteMethod, &C::SetPaletteMethod>("PaletteMethod", pkInt, 0, pfBounded, 0, 255)),
+      // Only with the preset palette method: the effect reads and writes it itself.
+      Remembered<&S::Gradient, &V::Preset>(
+          named(EffectRow<&C::FPreset, &C::SetPreset>("Preset", pkEnum, 0, pfNoXml), GradientPresetNames)),
+  };
+  static const TEffectTable table = MakeEffectTable(TdtpReplacementEffect::Table(), rows);
+  return table;
+}
+
 }  // namespace orv

@@ -10,6 +10,7 @@
 #include "engine/raster/bitmap_utils.h"
 #include "engine/raster/contours.h"
 #include "engine/resources/bitmap_resource.h"
+#include "engine/text/font_manager.h"
 #include "platform/gfx/blur.h"
 #include "platform/gfx/fast_paths.h"
 #include "platform/gfx/scratch_arena.h"
@@ -520,6 +521,119 @@ void TdtpMaskEffect::WriteEffectXml(TXmlNode node) {
     child.SetAttribute("Index", IntToStr(index++));
     mask->WriteMaskXml(child);
   }
+}
+
+// ---- the property tables ------------------------------------------------------------
+// Masks keep no undo records and are not set by name: their tables give the XML.
+
+namespace {
+
+using TMaskRows = TPropertyRows<TdtpMask>;
+
+// A fraction of the shape's rectangle read from a file: finite and within [lo, hi],
+// which keeps the pixel arithmetic far from overflowing; anything else reads the
+// default (an infinity too, which the generic bound would clamp).
+template <auto Member>
+TMaskRow FractionRow(const char* name, float xmlDefault, double lo = -1000) {
+  TMaskRow row = TMaskRows::Field<Member>(name, pkFloat, xmlDefault, pfBounded, lo, 1000);
+  row.ReadXml = [](const TMaskRow& r, TdtpMask& mask, TXmlNode node) {
+    const double v = node.ReadFloat(r.Name, r.XmlDefault);
+    r.Store(mask, std::isfinite(v) ? static_cast<float>(std::clamp(v, r.Lo, r.Hi)) : static_cast<float>(r.XmlDefault));
+  };
+  return row;
+}
+
+// A byte from a file: a whole number held to 0..255.
+template <auto Member>
+TMaskRow ByteRow(const char* name) {
+  return TMaskRows::Field<Member>(name, pkInt, 0, pfBounded, 0, 255);
+}
+
+template <size_t N>
+TMaskTable MakeMaskTable(const char* className, const TMaskTable* parent, const TMaskRow (&rows)[N]) {
+  return TMaskTable{className, parent, std::span<const TMaskRow>(rows, N)};
+}
+
+}  // namespace
+
+const TMaskTable& TdtpMask::Table() {
+  using C = TdtpMask;
+  static const TMaskRow rows[] = {
+      TMaskRows::Field<&C::FEnabled>("Enabled", pkBool, 0),
+      TMaskRows::Field<&C::FFlipAlphaChannel>("FlipAlphaChannel", pkBool, 0),
+      ByteRow<&C::FOperation>("Operation"),
+  };
+  static const TMaskTable table = MakeMaskTable("TdtpMask", nullptr, rows);
+  return table;
+}
+
+const TMaskTable& TdtpFeatherMask::Table() {
+  // No negative feather: it would grow the margins inwards.
+  static const TMaskRow rows[] = {FractionRow<&TdtpFeatherMask::Feather>("Feather", 0, 0)};
+  static const TMaskTable table = MakeMaskTable("TdtpFeatherMask", &TdtpMask::Table(), rows);
+  return table;
+}
+
+const TMaskTable& TdtpPositionMask::Table() {
+  using C = TdtpPositionMask;
+  static const TMaskRow rows[] = {
+      FractionRow<&C::Height>("Height", 1), FractionRow<&C::Left>("Left", 0), FractionRow<&C::Top>("Top", 0),
+      FractionRow<&C::Width>("Width", 1),   ByteRow<&C::Rotation>("Rotation"),
+  };
+  static const TMaskTable table = MakeMaskTable("TdtpPositionMask", &TdtpMask::Table(), rows);
+  return table;
+}
+
+const TMaskTable& TdtpBitmapMask::Table() {
+  using C = TdtpBitmapMask;
+  static const TMaskRow rows[] = {
+      TMaskRows::Field<&C::OutsideIsTransparent>("OutsideIsTransparent", pkBool, 0),
+      // The picture writes itself into the element, once it knows the document whose
+      // archive holds its bytes.
+      [] {
+        TMaskRow row{"Image", pkInt, [](const TdtpMask&) { return TPropertyValue(0); }, [](TdtpMask&, TPropertyValue) {}};
+        row.Flags = pfNoSet;
+        row.ReadXml = [](const TMaskRow& r, TdtpMask& m, TXmlNode node) {
+          C& mask = static_cast<C&>(m);
+          mask.AttachDocument();
+          mask.FImage->ReadResourceXml(node.NodeByName(r.Name));
+        };
+        row.WriteXml = [](const TMaskRow& r, const TdtpMask& m, TXmlNode node) {
+          const C& mask = static_cast<const C&>(m);
+          mask.AttachDocument();
+          mask.FImage->WriteResourceXml(node.NodeFindOrCreate(r.Name));
+        };
+        return row;
+      }(),
+  };
+  static const TMaskTable table = MakeMaskTable("TdtpBitmapMask", &TdtpPositionMask::Table(), rows);
+  return table;
+}
+
+const TMaskTable& TdtpPolygonMask::Table() {
+  using C = TdtpPolygonMask;
+  static const TMaskRow rows[] = {
+      TMaskRows::Text<&C::GlyphFontName>("GlyphFontName"),
+      ByteRow<&C::Shape>("Shape"),
+      // An absent style reads 0 (the contours given), not the new mask's 3.
+      ByteRow<&C::Style>("Style"),
+      // Four Booleans under one element, written only for a style with a bit set.
+      [] {
+        TMaskRow row = TMaskRows::Field<&C::GlyphFontStyle>("GlyphFontStyle", pkInt, 0, pfNoSet);
+        row.ReadXml = [](const TMaskRow& r, TdtpMask& m, TXmlNode node) {
+          const TXmlNode style = node.NodeByName(r.Name);
+          static_cast<C&>(m).GlyphFontStyle = style ? ReadFontStyleXml(style) : 0;
+        };
+        row.WriteXml = [](const TMaskRow& r, const TdtpMask& m, TXmlNode node) {
+          const uint8_t style = static_cast<const C&>(m).GlyphFontStyle;
+          if (style != 0) WriteFontStyleXml(node.NodeFindOrCreate(r.Name), style);
+        };
+        return row;
+      }(),
+      TMaskRows::Text<&C::GlyphText>("GlyphText"),
+  };
+  static const TMaskTable table = MakeMaskTable("TdtpPolygonMask", &TdtpPositionMask::Table(), rows);
+  return table;
 }
 
 }  // namespace orv

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "effects/effect_properties.h"
+#include "engine/resources/bitmap_resource.h"
 #include "engine/resources/resource.h"
 #include "platform/imaging/image_ops.h"
 #include "platform/imaging/sharpen.h"
@@ -159,6 +161,42 @@ void TdtpImageEnEffect::SetValueByName(const std::string& name, const std::strin
   const TEffectRow* row = Properties().Find(name);
   if (row && row->Field && row->Field(*this) == &FImageEnEffect) SetImageEnEffect(value);
   else TdtpEffect::SetValueByName(name, value);
+}
+
+// ---- the property table -------------------------------------------------------------
+
+// The recorded lines; an undo record holds the old text (SetValueByName takes it).
+const TEffectTable& TdtpImageEnEffect::Table() {
+  using C = TdtpImageEnEffect;
+  using R = TEffectRows;
+  static const TEffectRow rows[] = {
+      // Line breaks come back as CR LF or LF depending on who wrote the file; one form
+      // keeps a read effect writing what it read.
+      [] {
+        TEffectRow row = R::Text<&C::FImageEnEffect>("ImageEnEffect", pfRecorded);
+        row.ReadXml = [](const TEffectRow& r, TdtpEffect& e, TXmlNode node) {
+          std::string& text = static_cast<C&>(e).FImageEnEffect;
+          text = node.ReadString(r.Name, "");
+          for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+        };
+        return row;
+      }(),
+      // The resource writes itself into the element, always.
+      [] {
+        TEffectRow row{"DialogParams", pkInt, [](const TdtpEffect&) { return TPropertyValue(0); },
+                       [](TdtpEffect&, TPropertyValue) {}};
+        row.Flags = pfNoSet;
+        row.ReadXml = [](const TEffectRow& r, TdtpEffect& e, TXmlNode node) {
+          static_cast<C&>(e).FDialogParams->ReadResourceXml(node.NodeByName(r.Name));
+        };
+        row.WriteXml = [](const TEffectRow& r, const TdtpEffect& e, TXmlNode node) {
+          static_cast<const C&>(e).FDialogParams->WriteResourceXml(node.NodeFindOrCreate(r.Name));
+        };
+        return row;
+      }(),
+  };
+  static const TEffectTable table = MakeEffectTable(TdtpEffect::Table(), rows);
+  return table;
 }
 
 }  // namespace orv

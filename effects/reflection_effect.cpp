@@ -1,5 +1,6 @@
 #include "effects/reflection_effect.h"
 
+#include "effects/effect_properties.h"
 #include "effects/effect_shape.h"
 #include "effects/effect_values.h"
 #include "effects/pixel_ops.h"
@@ -22,6 +23,20 @@ void TdtpReflectionEffect::Apply(TBitmap32& bitmap, TDeviceContext& device) {
 
 void TdtpReflectionEffect::ExpandMargins(float&, float&, float&, float& bottom) const {
   bottom += FDeltaY + (Shape() ? Shape()->DocHeight() : 0.0f);
+}
+
+// ---- the property table -------------------------------------------------------------
+
+const TEffectTable& TdtpReflectionEffect::Table() {
+  using C = TdtpReflectionEffect;
+  constexpr double MaxMm = MaxEffectMillimetres;
+  static const TEffectRow rows[] = {
+      EffectRow<&C::FDeltaX, &C::SetDeltaX>("DeltaX", pkInt, 0, pfRecordedWidens),
+      EffectRow<&C::FDeltaZ, &C::SetDeltaZ>("DeltaZ", pkInt, 0, pfRecordedWidens),
+      EffectRow<&C::FDeltaY, &C::SetDeltaY>("DeltaY", pkMm, 0, pfRecordedWidens | pfBounded, -MaxMm, MaxMm),
+  };
+  static const TEffectTable table = MakeEffectTable(TdtpEffect::Table(), rows);
+  return table;
 }
 
 }  // namespace orv

@@ -263,4 +263,31 @@ void TdtpShadowEffect::ReadEffectXml(TXmlNode node) {
     ConvertLegacyOffset();
 }
 
+// ---- the property table -------------------------------------------------------------
+
+const TEffectTable& TdtpShadowEffect::Table() {
+  using C = TdtpShadowEffect;
+  using V = TShadowStartValues;
+  using S = TEffectStartValues;
+  constexpr double MaxMm = MaxEffectMillimetres;
+  static const TEffectRow rows[] = {
+      Remembered<&S::Shadow, &V::DeltaA>(
+          EffectRow<&C::FDeltaA, &C::SetDeltaA>("DeltaA", pkInt, 13, pfRecordedWidens | pfBounded, -3600, 3600)),
+      Remembered<&S::Shadow, &V::DeltaS>(
+          EffectRow<&C::FDeltaS, &C::SetDeltaS>("DeltaS", pkMm, 1, pfRecordedWidens | pfBounded, -MaxMm, MaxMm)),
+      // Follow the angle: remembered for the next shadow; the angle's record brings them back.
+      Remembered<&S::Shadow, &V::DeltaX>(
+          EffectRow<&C::FDeltaX, &C::SetDeltaX>("DeltaX", pkMm, 0, pfBounded, -MaxMm, MaxMm)),
+      Remembered<&S::Shadow, &V::DeltaY>(
+          EffectRow<&C::FDeltaY, &C::SetDeltaY>("DeltaY", pkMm, 0, pfBounded, -MaxMm, MaxMm)),
+      Remembered<&S::Shadow, &V::Intensity>(
+          EffectRow<&C::FIntensity, &C::SetIntensity>("Intensity", pkFloat, 0, pfRecorded | pfBounded, -1000, 1000)),
+      Remembered<&S::Shadow, &V::Blur>(
+          EffectRow<&C::FBlur, &C::SetBlur>("Blur", pkMm, 0, pfRecordedWidens | pfBounded, -MaxMm, MaxMm)),
+      Remembered<&S::Shadow, &V::Color>(WrittenAsRgb(EffectRow<&C::FColor, &C::SetColor>("Color", pkColour, 0, pfRecorded))),
+  };
+  static const TEffectTable table = MakeEffectTable(TdtpEffect::Table(), rows);
+  return table;
+}
+
 }  // namespace orv

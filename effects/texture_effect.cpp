@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "effects/effect_properties.h"
 #include "effects/effect_shape.h"
+#include "effects/effect_values.h"
 #include "engine/raster/bitmap_utils.h"
 
 namespace orv {
@@ -74,6 +76,21 @@ void TdtpTextureEffect::WriteEffectXml(TXmlNode node) {
   TdtpReplacementEffect::WriteEffectXml(node);
   if (!node) return;
   FTexture.Write(node, "Texture");
+}
+
+// ---- the property table -------------------------------------------------------------
+
+const TEffectTable& TdtpTextureEffect::Table() {
+  using C = TdtpTextureEffect;
+  constexpr double MaxMm = MaxEffectMillimetres;
+  static const TEffectRow rows[] = {
+      EffectRow<&C::FOffsetX, &C::SetOffsetX>("OffsetX", pkMm, 0, pfBounded, -MaxMm, MaxMm),
+      EffectRow<&C::FOffsetY, &C::SetOffsetY>("OffsetY", pkMm, 0, pfBounded, -MaxMm, MaxMm),
+      EffectRow<&C::FRenderDpm, &C::SetRenderDpm>("RenderDpm", pkFloat, DefaultTextureDpm),
+      EffectRow<&C::FTiled, &C::SetTiled>("Tiled", pkBool, 0),
+  };
+  static const TEffectTable table = MakeEffectTable(TdtpReplacementEffect::Table(), rows);
+  return table;
 }
 
 }  // namespace orv

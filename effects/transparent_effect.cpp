@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "effects/effect_properties.h"
 #include "platform/gfx/fast_paths.h"
 #include "platform/rtl/numtext.h"
 
@@ -36,5 +37,18 @@ void TdtpTransparentEffect::Apply(TBitmap32& bitmap, TDeviceContext&) {
 void TdtpTransparentEffect::SetTolerance(int32_t value) { SetProperty(FTolerance, value); }
 
 void TdtpTransparentEffect::SetTransColor(TColor value) { SetProperty(FTransColor, value); }
+
+// ---- the property table -------------------------------------------------------------
+
+// A colour keyed out of the picture; the file keeps the window colour as a number.
+const TEffectTable& TdtpTransparentEffect::Table() {
+  using C = TdtpTransparentEffect;
+  static const TEffectRow rows[] = {
+      EffectRow<&C::FTolerance, &C::SetTolerance>("Tolerance", pkInt, 0, pfRecordedWidens),
+      EffectRow<&C::FTransColor, &C::SetTransColor>("TransColor", pkInt, 0, pfRecorded),
+  };
+  static const TEffectTable table = MakeEffectTable(TdtpEffect::Table(), rows);
+  return table;
+}
 
 }  // namespace orv

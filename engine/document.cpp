@@ -7,6 +7,7 @@
 
 #include "engine/app_services.h"
 #include "engine/brackets.h"
+#include "engine/interaction/interaction.h"
 #include "engine/shape_grouping.h"
 #include "engine/shape_registry.h"
 #include "platform/ui/time_source.h"
@@ -14,22 +15,10 @@
 
 namespace orv {
 
-namespace {
-
-// Whether p is the shape or one of its descendants; compares pointers only, so a
-// remembered pointer is never followed.
-bool InTree(const TdtpShape* shape, const TdtpShape* p) {
-  if (!p) return false;
-  if (shape == p) return true;
-  for (int i = 0; i < shape->GetShapeCount(); ++i)
-    if (InTree(shape->GetShapes(i), p)) return true;
-  return false;
-}
-
-}  // namespace
-
 TdtpDocument::TdtpDocument()
-    : FStorage(std::make_unique<TsdStorage>()), FDefaultBackground(std::make_unique<TdtpBitmapResource>()) {
+    : FStorage(std::make_unique<TsdStorage>()),
+      FDefaultBackground(std::make_unique<TdtpBitmapResource>()),
+      FInteraction(std::make_unique<TdtpInteraction>(*this)) {
   FDefaultBackground->SetDocument(this);
   // A new default background shows on every page that has none of its own.
   FDefaultBackground->OnChanged = [this](TdtpResource*) {
@@ -54,18 +43,18 @@ TdtpDocument::~TdtpDocument() {
   FRulerPage = nullptr;
   FSilentUpdate = true;  // nothing is reported while the pages go
   FUndo.Clear();
-  FFocusedShape = FHitShape = FEditedShape = nullptr;
+  FFocusedShape = nullptr;
+  FInteraction->SetHitShape(nullptr);
+  FInteraction->SetEditedShape(nullptr);
   FPages.clear();
 }
 
 void TdtpDocument::HostChanged() {
   TsdBufferScrollbox::HostChanged();
-  FHintShowing = false;
-  FHotZoneActive = false;
+  FInteraction->HostChanged();
   if (Host()) {
     StartTimer(AnimationTimerId, 50);
     if (FHotZoneTimer) StartTimer(HotZoneTimerId, 50);
-    FLastWidth = Width();
     {
       TUndoDisabled disabled(*this);
       ZoomToWidth();
@@ -187,7 +176,7 @@ void TdtpDocument::DoPageChanged(TdtpPage* page) {
 
 void TdtpDocument::DoShapeDestroy(TdtpShape* shape) {
   // The references go also in silent mode: they must never outlive the shape.
-  if (InTree(shape, FFocusedShape)) {
+  if (shape && shape->HoldsShape(FFocusedShape)) {
     if (FSilentUpdate)
       FFocusedShape = nullptr;
     else
@@ -203,19 +192,6 @@ void TdtpDocument::DoShapeDestroy(TdtpShape* shape) {
   }
   if (FSilentUpdate) return;
   if (OnShapeDestroy) OnShapeDestroy(this, shape);
-}
-
-void TdtpDocument::ForgetShape(const TdtpShape* shape) {
-  if (InTree(shape, FEditedShape)) {
-    // The editing ends while the shape still exists (an undone insertion, Clear, an
-    // emptied text deleted): its timer stops, its editor goes and keys come back, so
-    // that no tick or key finds it later. Accepted, so that its text stays as it is.
-    TdtpShape* edited = FEditedShape;
-    FEditedShape = nullptr;
-    if (FMouseState == msEditing) FMouseState = msIdle;  // nothing is edited any more
-    edited->EndEdit(true);
-  }
-  if (InTree(shape, FHitShape)) FHitShape = nullptr;
 }
 
 void TdtpDocument::DoShapeListChanged() {
@@ -337,7 +313,7 @@ void TdtpDocument::ShapeDelete(int index) {
   if (TdtpPage* page = CurrentPage()) {
     if (TdtpShape* s = page->GetShapes(index)) {
       if (s == FFocusedShape) SetFocusedShape(nullptr);
-      if (s == FHitShape) FHitShape = nullptr;
+      if (s == HitShape()) SetHitShape(nullptr);
     }
     page->DeleteShape(index);
   }

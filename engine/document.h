@@ -2,7 +2,8 @@
 // selection and focus on that page, the undo and redo lists, the counting brackets
 // that group undo commands and hold back events, and the published settings that
 // pages and shapes read through their document reference. It is a control of the
-// toolkit-neutral model, so the whole model runs without a window.
+// toolkit-neutral model, so the whole model runs without a window. What the pointer,
+// the keys and the view do on it is its interaction's (engine/interaction/).
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,7 @@ namespace orv {
 class TXmlNode;
 class TCanvas;
 class TdtpHandlePainter;
+class TdtpInteraction;
 class IPrinter;
 template <class Owner>
 struct TPropertyTable;
@@ -54,6 +56,10 @@ ORV_DECLARE_EXCEPTION(EDocumentError, Exception)
 
 
 class TdtpDocument : public TsdBufferScrollbox, public IResourceOwner {
+  // Its interaction works on the document's view settings as they are stored (the zoom
+  // figure, the page switch under way) and on the control beneath it.
+  friend class TdtpInteraction;
+
 public:
   static constexpr const char* VersionText = "2.92";
   static constexpr int MaxPageCount = 25;
@@ -103,7 +109,7 @@ public:
   void DoShapeEditClosed(TdtpShape* shape);
   void DoShapeInsertClosed(TdtpShape* shape);
   // A shape leaves the document without being freed: the hit and edited references to
-  // it (or to anything inside it) go, so that they never outlive it.
+  // it (or to anything inside it) go, so that they never outlive it (the interaction's).
   void ForgetShape(const TdtpShape* shape);
   void DoPaintBackground(TCanvas* canvas, const TDeviceContext& device, const TRect& pageRect);
   void DoPaintForeground(TCanvas* canvas, const TDeviceContext& device, const TRect& pageRect);
@@ -131,135 +137,105 @@ public:
   // pixelRatio device pixels per logical pixel.
   TDeviceContext ScreenDeviceContext(double pixelRatio = 1) const;
 
-  // ---- zoom, scrolling and rulers (document_zoom.cpp) ------------------------------
-  // Multiplies the scale, keeping the document point at the client's centre there (and
-  // the view at (0, 0) when it was there).
-  void ZoomBy(float factor);
-  void ZoomIn();   // one step of 1.1 while ZoomPercent is below 400
-  void ZoomOut();  // one step back while it is above 25
-  void ZoomToFit();
-  void FitPageWidth();
-  void ZoomToWidth();
-  // The scroll area from the current page's size (and the page's place in it).
-  virtual void AdjustScrollRange();
-  // The window position follows the scroll origin.
-  void UpdateScrollPosition() override;
-  // Units, zero offset and resolution to the attached rulers.
-  void UpdateRulers();
-  // Both rulers' hair lines at a client point; HideHairLines takes them off.
-  void ShowHairLines(TPoint client);
-  void HideHairLines();
-  // A ruler pixel and the client pixel under it, along the ruler, through the screen:
-  // the rulers may sit anywhere around the view.
-  int32_t ClientToRuler(const TdtpRsRuler& ruler, TPoint client) const;
-  TPoint RulerToClient(const TdtpRsRuler& ruler, TPoint rulerPixel) const;
-
-  // ---- hints, the animation tick, hot zones, wheel and mouse (document_view.cpp) ----
-  // Resize is in document_zoom.cpp, ScrollBy in document_mouse.cpp.
-  // Arms the hint of a shape: shown after pause ms 24 pixels below pos (client pixels).
-  virtual void ShowShapeHint(TPoint pos, TdtpShape* shape, int pause);
-  // Hides the hint and stops its timer; the hint shape stays remembered.
-  virtual void CancelHint();
-  TdtpShape* HintShape() const;  // nullptr when none is remembered (or it is gone)
-  void ForgetHintShape() { FHintShapeId = 0; }
+  // ---- the animation tick and posted removals (document_view.cpp) -------------------
   // The thumbnails of pages that changed, rebuilt once the document has been quiet for
   // PageUpdateInterval ms: one page per tick, so that the window stays responsive.
   void AutoUpdatePages();
-  // Scrolls while the pointer rests near an edge (HotZoneScrolling).
-  void DoHotZoneScroll();
-  bool HotZoneActive() const { return FHotZoneActive; }
   // Removes the shape once the current event has been handled, when AutoDeleteShape is
   // on; the call carries the shape's id, so that a shape freed meanwhile is never touched.
   void PostDeleteShape(const TdtpShape* shape);
-  // A mouse operation is in progress: a button held on the view, or a guide dragged.
-  bool MouseOperationInProgress() const;
+
+  // ---- the interaction (document_interaction.cpp) -----------------------------------
+  // The pointer, the keys and the view: each of these hands the call to the document's
+  // TdtpInteraction (engine/interaction/interaction.h), which says what it does.
+  TdtpInteraction& Interaction() const { return *FInteraction; }
+  // Zoom, scrolling and rulers.
+  void ZoomBy(float factor);
+  void ZoomIn();
+  void ZoomOut();
+  void ZoomToFit();
+  void FitPageWidth();
+  void ZoomToWidth();
+  virtual void AdjustScrollRange();
+  void UpdateScrollPosition() override;
+  void Resize() override;
+  void UpdateRulers();
+  void ShowHairLines(TPoint client);
+  void HideHairLines();
+  int32_t ClientToRuler(const TdtpRsRuler& ruler, TPoint client) const;
+  TPoint RulerToClient(const TdtpRsRuler& ruler, TPoint rulerPixel) const;
+  // Hints, hot zones, the wheel and scrolling.
+  virtual void ShowShapeHint(TPoint pos, TdtpShape* shape, int pause);
+  virtual void CancelHint();
+  TdtpShape* HintShape() const;
+  void ForgetHintShape();
+  void DoHotZoneScroll();
+  bool HotZoneActive() const;
   bool MouseWheel(int32_t delta, TShiftState shift, TPoint pos) override;
   void MouseLeave() override;
-  bool WantsSpecialKey(uint16_t /*key*/) const override { return true; }
-  void Resize() override;
-  // Scrolling during a gesture takes the gesture's marks along (no trail is left).
   void ScrollBy(int32_t dx, int32_t dy) override;
-
-  // ---- mouse and keyboard editing (document_mouse.cpp) ------------------------------
-  TdtpMouseState MouseState() const { return FMouseState; }
-  // Ends the old state without applying it (a drag, a band, an insertion rectangle;
-  // armed insertion and editing are not ended), then stores the new one.
+  // The mouse state, what lies under the pointer, and the tracking of a drag.
+  TdtpMouseState MouseState() const;
   void SetState(TdtpMouseState value);
-  // The shape and handle kind under a client pixel: a handle of a selected shape first,
-  // then a body (kind 1), from the topmost shape down; nullptr and 0 for none (always
-  // while ReadOnly).
+  bool MouseOperationInProgress() const;
   TdtpShape* HitTest(TPoint p, uint8_t& kind) const;
-  // The same for a double click: hidden shapes count as bodies.
   TdtpShape* HitTestForDblClick(TPoint p, uint8_t& kind) const;
-  // Every selected shape's handles, then every shape whatever its flags.
   TdtpShape* HitTestAll(TPoint p, uint8_t& kind) const;
-  // A document point on the current page's grid; at a press the reference corner of
-  // the hit shape (by the hit kind), not the pointer, is what lands on the grid.
   TFloatPoint SnapDocPoint(TFloatPoint p, bool snap) const;
-  // The sizing cursor of a handle kind turned with the shape; the control's Cursor for
-  // kinds that are not corners or sides.
   TCursor HandleCursor(const TdtpShape* shape, uint8_t kind) const;
   void DoDragStart(TFloatPoint oldDelta);
   void DoDragEnd(bool apply);
   void DoRubberBandClose(bool select);
   virtual void DoEditStart(TdtpShape* shape);
-  // XOR marks on the window's overlay: drawing one again takes it off.
+  virtual void DoEditClose(bool accept);
   void DrawDragOutlines(TFloatPoint delta);
   void DrawRubberBand(TFloatPoint delta);
   void ApplyDragToSelection();
   void SelectInRubberBand();
-  // Every way a gesture can end early (capture or focus lost, a drag-and-drop taking
-  // the release, a mode change): its marks are erased, the state becomes 0 (editing
-  // stays) and the undo group it held is closed, so that later edits never join it.
   void CancelMouseOperation();
-  // The undo group that a drag or a held key keeps open until its release, with
-  // IsUndoing set meanwhile; the end closes it only when one is held.
   void BeginHeldUndo();
   void EndHeldUndo();
-  TFloatPoint DragOrigin() const { return FDragOrigin; }
-  TFloatPoint DragDelta() const { return FDragDelta; }
-  uint8_t HitKind() const { return FHitKind; }
+  TFloatPoint DragOrigin() const;
+  TFloatPoint DragDelta() const;
+  uint8_t HitKind() const;
+  TdtpShape* HitShape() const;
+  void SetHitShape(TdtpShape* shape);
+  TdtpShape* EditedShape() const;
+  void SetEditedShape(TdtpShape* shape);
+  // Placing new shapes.
+  std::unique_ptr<TdtpShape> InsertShapeAtClick(std::unique_ptr<TdtpShape> shape);
+  std::unique_ptr<TdtpShape> InsertShapeByDrag(std::unique_ptr<TdtpShape> shape);
+  void BeginInsertShape(std::unique_ptr<TdtpShape> shape, bool byDrag);
+  TRect InsertRect(TFloatPoint delta) const;
+  void DrawInsertRect(TFloatPoint delta);
+  void PlaceInsertedShape();
+  void DoInsertClose(bool accept);
+  TdtpShape* InsertedShape() const;
+  bool InsertByDrag() const;
+  // The control's input.
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void KeyDown(uint16_t& key, TShiftState shift) override;
   void KeyPress(char16_t& key) override;
   void KeyUp(uint16_t& key, TShiftState shift) override;
+  // The arrows, Tab and the other special keys come to KeyDown too.
+  bool WantsSpecialKey(uint16_t /*key*/) const override { return true; }
   void CaptureLost() override;
   void FocusChanged(bool focused) override;
-  // A drag of shapes names the focused shape (-1 without one).
   TDragRecord DragRecord() const override;
-  // The point of a drag over the view also in millimetres of the current page, for the
-  // handlers to place what is dropped.
   void DragOver(TDragInfo& info, TDragState state, bool& accept) override;
   void DragDrop(TDragInfo& info) override;
   void LocateDragOnPage(TDragInfo& info) const;
 
   // ---- aligning the selection (document_align.cpp) -----------------------------------
-  // The selection aligned by rotated bounds, one undo group each. by rotated bounds, one undo group each.
+  // The selection aligned by rotated bounds, one undo group each.
   void AlignLeft();
   void AlignCenter();
   void AlignRight();
   void AlignTop();
   void AlignMiddle();
   void AlignBottom();
-
-  // ---- placing new shapes (document_insert.cpp) -----------------------------------
-  // Arms the insertion of a shape the caller made: the next left press places it at its
-  // own size (AtClick) or the next press and drag give its rectangle (ByDrag). The
-  // shape comes back when it was not taken (under SilentUpdate).
-  std::unique_ptr<TdtpShape> InsertShapeAtClick(std::unique_ptr<TdtpShape> shape);
-  std::unique_ptr<TdtpShape> InsertShapeByDrag(std::unique_ptr<TdtpShape> shape);
-  void BeginInsertShape(std::unique_ptr<TdtpShape> shape, bool byDrag);
-  // The pixel rectangle of the insert frame for a drag delta, corrected to the shape's
-  // aspect when it keeps one.
-  TRect InsertRect(TFloatPoint delta) const;
-  void DrawInsertRect(TFloatPoint delta);
-  void PlaceInsertedShape();
-  // Completes (accept) or cancels the pending insertion.
-  void DoInsertClose(bool accept);
-  TdtpShape* InsertedShape() const { return FInsertedShape.get(); }
-  bool InsertByDrag() const { return FInsertByDrag; }
 
   // ---- dropping image files (document_images.cpp) ---------------------------------
   // Loads the file as a crop bitmap of the kind ("Photo", "Clipart", "Frame", the background)
@@ -281,12 +257,10 @@ public:
   void PrintPageRange(int first, int count);
   void PrintPage(int index);
 
-  // ---- handles and editing (document_handles.cpp) ----------------------------------
+  // ---- handle painters (document_handles.cpp) ----------------------------------------
   // A painter for the shape as the HandlePainter setting or OnCreateHandlePainter say;
   // the caller owns it. nullptr when the event supplies none for hpCustomHandle.
   std::unique_ptr<TdtpHandlePainter> CreateHandlePainter(TdtpShape* shape);
-  // Ends the in-place editing of the edited shape (accepted or not).
-  virtual void DoEditClose(bool accept);
 
   // The print job that the application set up; tiles of PrintToCanvas are drawn only
   // while it prints. Not owned.
@@ -428,8 +402,8 @@ public:
   bool RedoRunning() const { return FUndo.Redoing; }
 
   // ---- published properties (document_properties.cpp) -----------------------------
-  // The rulers' setters and SetZoomPercent are in document_zoom.cpp, GetSmartHitPoints and
-  // ChangeCursor in document.cpp.
+  // The rulers' setters are in document_rulers.cpp, SetZoomPercent in
+  // document_interaction.cpp, GetSmartHitPoints and ChangeCursor in document.cpp.
   std::string Version() const { return VersionText; }
   bool AllowKeyInput() const { return FAllowKeyInput; }
   void SetAllowKeyInput(bool v);
@@ -588,10 +562,6 @@ public:
   bool FullSaveForced() const { return FFullSave; }
   TdtpPage* LastCopyPage() const { return FLastCopyPage; }
   void SetLastCopyPage(TdtpPage* page) { FLastCopyPage = page; }
-  TdtpShape* HitShape() const { return FHitShape; }
-  void SetHitShape(TdtpShape* shape) { FHitShape = shape; }
-  TdtpShape* EditedShape() const { return FEditedShape; }
-  void SetEditedShape(TdtpShape* shape) { FEditedShape = shape; }
   // Shows a cursor while working; the control's own Cursor returns with the last EndWorking.
   void ChangeCursor(TCursor cursor);
 
@@ -642,24 +612,6 @@ protected:
   void RenumberPageStreams(int first, int last, int delta);
   void DeletePageStreams(int number);
   void RebuildSmartHitPoints();
-  // SetMode and SetReadOnly leave no gesture, editing or insertion behind.
-  void EndMouseStates();
-  // A left press and a move, one function for each state they act in
-  // (document_mouse.cpp).
-  void DoubleClickDown(TShiftState shift, int32_t x, int32_t y);
-  // True when the press stays the edited shape's.
-  bool EditingDown(TShiftState shift, int32_t x, int32_t y);
-  void InsertArmedDown();
-  void IdleDown(TShiftState shift, TFloatPoint docPoint);
-  void InsertRectMove(bool changed);
-  void HoverMove(TShiftState shift, int32_t x, int32_t y);
-  void RubberBandMove(bool changed);
-  // The button is down but nothing follows yet: a drag starts once the pointer has
-  // moved far enough.
-  void IdlePressedMove(TFloatPoint oldDelta);
-  void DraggingMove(TShiftState shift, int32_t x, int32_t y, bool changed, TFloatPoint current);
-  template <class HandlesOf, class BodyOf>
-  TdtpShape* HitTestWith(TPoint p, uint8_t& kind, HandlesOf handles, BodyOf body) const;
   // The glyph cache kept as "Fonts.dat". Saving keeps the fonts read from the stored
   // cache while a page is still unread: its shapes have not taken their fonts yet.
   virtual void LoadFontCache(TStream& stream);
@@ -675,11 +627,11 @@ protected:
   std::unique_ptr<TsdStorage> FStorage;
   // After the storage, which its archived bytes may live in.
   std::unique_ptr<TdtpBitmapResource> FDefaultBackground;
+  // After the pages and the storage: a shape waiting to be placed goes before them.
+  std::unique_ptr<TdtpInteraction> FInteraction;
 
   int FCurrentPageIndex = -1;
   TdtpShape* FFocusedShape = nullptr;
-  TdtpShape* FHitShape = nullptr;
-  TdtpShape* FEditedShape = nullptr;
   TdtpPage* FLastCopyPage = nullptr;
   int FUpdateCount = 0;
   bool FPendingShapeChanged = false, FPendingSelectionChanged = false, FPendingFocus = false;
@@ -697,31 +649,7 @@ protected:
   std::vector<TPoint> FSmartHitPoints;
   IPrinter* FPrinter = nullptr;
   std::string FInternalClipboard;
-  TdtpMouseState FMouseState = msIdle;
-  // Gesture data: the hit handle kind, the drag origin (Y at the press marker -1000
-  // until the press sets it) and delta in document mm, the outlines on the overlay and
-  // the delta they were drawn for, the Alt state they were taken with.
-  uint8_t FHitKind = 0;
-  TFloatPoint FDragOrigin{0, -1000}, FDragDelta{0, 0}, FOutlineDelta{0, 0};
-  bool FOutlineShown = false, FAltState = false, FAltDown = false;
-  bool FDblClickPending = false, FResizeMark = false;
-  bool FBandShown = false, FInsertFrameShown = false;
-  TFloatPoint FBandDelta{0, 0}, FInsertFrameDelta{0, 0};
-  std::unique_ptr<TdtpShape> FInsertedShape;
-  bool FInsertByDrag = false;
-  bool FAdjustingScrollRange = false;
   bool FAnimating = false;
-  int32_t FLastWidth = -1;
-  // Hint state: the shape (by id, so that a freed one is never followed), where the
-  // pointer was, and whether the window shows.
-  int32_t FHintShapeId = 0;
-  TPoint FHintPos;
-  bool FHintShowing = false;
-  // Hot-zone bookkeeping.
-  uint32_t FHotZoneLastTick = 0;
-  TPoint FHotZoneLastPos{-1, -1};
-  bool FHotZoneActive = false;
-  uint32_t FHotZoneElapsed = 0;
   std::string FCreatedWithVersion = VersionText, FModifiedWithVersion = VersionText;
   TColor32 FPageShadowColor = 0xFF808080;
 

@@ -1,3 +1,4 @@
+// The painter of a shape's handles, of the kind the document's HandlePainter setting names.
 #include "engine/document.h"
 #include "engine/handles.h"
 #include "engine/shape.h"
@@ -18,19 +19,6 @@ std::unique_ptr<TdtpHandlePainter> TdtpDocument::CreateHandlePainter(TdtpShape* 
     }
   }
   return nullptr;
-}
-
-void TdtpDocument::DoEditClose(bool accept) {
-  if (FSilentUpdate) return;
-  if (FMouseState == msEditing) FMouseState = msIdle;
-  TdtpShape* shape = FEditedShape;
-  if (!shape) return;
-  DoShapeEditClosed(shape);
-  // A handler that deleted the shape has cleared the edited shape with it.
-  if (FEditedShape != shape) return;
-  // Forgotten before EndEdit, so that an EndEdit that closes again does not recurse.
-  FEditedShape = nullptr;
-  shape->EndEdit(accept);
 }
 
 }  // namespace orv

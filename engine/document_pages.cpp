@@ -142,7 +142,8 @@ std::unique_ptr<TdtpPage> TdtpDocument::PageExtract(int index) {
   if (out.get() == FLastCopyPage) FLastCopyPage = nullptr;
   if (wasCurrent) {
     FFocusedShape = nullptr;
-    FHitShape = FEditedShape = nullptr;
+    SetHitShape(nullptr);
+    SetEditedShape(nullptr);
   }
   SetModified(true);
   for (int i = index; i < PageCount(); ++i) DoPageChanged(GetPages(i));

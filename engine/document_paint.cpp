@@ -144,7 +144,8 @@ void TdtpDocument::PaintHandles(TCanvas& canvas) {
     if (s->Selected() && s->AllowSelect()) s->PaintHandles(canvas);
   }
   // The shape being edited in place shows its handles even when it is not selected.
-  if (FEditedShape && !FEditedShape->Selected()) FEditedShape->PaintHandles(canvas);
+  TdtpShape* edited = EditedShape();
+  if (edited && !edited->Selected()) edited->PaintHandles(canvas);
 }
 
 }  // namespace orv

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/document.h"
+#include "engine/interaction/interaction.h"
 
 namespace orv {
 
@@ -150,7 +151,7 @@ void TdtpDocument::SetHitSensitivity(float v) {
 
 void TdtpDocument::SetHotZoneScrolling(TdtpHZScrollingType v) {
   FHotZoneScrolling = v;
-  FHotZoneActive = false;
+  FInteraction->EndHotZone();
   const bool wanted = v != hzsNoScroll;
   if (wanted == FHotZoneTimer) return;
   FHotZoneTimer = wanted;
@@ -160,15 +161,9 @@ void TdtpDocument::SetHotZoneScrolling(TdtpHZScrollingType v) {
     StopTimer(HotZoneTimerId);
 }
 
-void TdtpDocument::EndMouseStates() {
-  if (FMouseState == msEditing) DoEditClose(true);
-  CancelMouseOperation();
-  DoInsertClose(false);
-}
-
 void TdtpDocument::SetMode(TdtpViewerModeType v) {
   if (v == FMode) return;
-  EndMouseStates();
+  FInteraction->EndMouseStates();  // no gesture, editing or insertion is left behind
   ClearSelection();
   if (!(v == vmEdit && FReadOnly)) FMode = v;
 }
@@ -181,7 +176,7 @@ void TdtpDocument::SetQuality(TdtpStretchFilter v) {
 
 void TdtpDocument::SetReadOnly(bool v) {
   if (v == FReadOnly) return;
-  EndMouseStates();
+  FInteraction->EndMouseStates();
   FReadOnly = v;
   if (v) {
     ClearSelection();

@@ -51,6 +51,11 @@ public:
   virtual void SetAdaptAspectToImage(bool value) = 0;
 
   virtual TdtpBitmapResource& ImageResource() = 0;
+
+  // Output pixels per pixel of the picture when the shape is drawn at dpm (output pixels
+  // per millimetre), for an output that decodes the picture no larger than that; 0 when
+  // the shape draws from the picture at its ordinary size only.
+  virtual double OutputPictureScale(float /*dpm*/) const { return 0; }
 };
 
 // The image interface of a shape, nullptr for shapes that are no crop bitmap.

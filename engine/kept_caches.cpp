@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "engine/cache_levels.h"
 #include "engine/device_context.h"
 #include "engine/render_caches.h"
 #include "engine/shape.h"
@@ -104,11 +105,15 @@ void TKeptCaches::Trim() {
 }
 
 TKeptScope::TKeptScope(TdtpShape& root, const TDeviceContext& device) : FOuter(!TKeptCaches::OfThisThread().Active()) {
-  if (FOuter) TKeptCaches::OfThisThread().Begin(root, device);
+  if (!FOuter) return;
+  TKeptCaches::OfThisThread().Begin(root, device);
+  TCacheLevels::OfThisThread().Begin(root, device);
 }
 
 TKeptScope::~TKeptScope() {
-  if (FOuter) TKeptCaches::OfThisThread().End();
+  if (!FOuter) return;
+  TCacheLevels::OfThisThread().End();
+  TKeptCaches::OfThisThread().End();
 }
 
 }  // namespace orv

@@ -63,7 +63,8 @@ private:
 };
 
 // The outermost draw of this thread (a repaint of the page, a tile of an output, a shape
-// drawn alone) runs its caches under one budget; the draws inside it share it.
+// drawn alone) runs its caches under one budget, and its levels of caches under another
+// (TCacheLevels); the draws inside it share them.
 class TKeptScope {
 public:
   TKeptScope(TdtpShape& root, const TDeviceContext& device);

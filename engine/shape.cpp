@@ -49,6 +49,14 @@ int TdtpShape::IndexOfShape(const TdtpShape* shape) const {
   return -1;
 }
 
+bool TdtpShape::HoldsShape(const TdtpShape* p) const {
+  if (!p) return false;
+  if (p == this) return true;
+  for (int i = 0; i < GetShapeCount(); ++i)
+    if (const TdtpShape* child = GetShapes(i); child && child->HoldsShape(p)) return true;
+  return false;
+}
+
 int TdtpShape::GetIndex() const { return FParent ? FParent->IndexOfShape(this) : -1; }
 
 int TdtpShape::AddShape(std::unique_ptr<TdtpShape> shape) {

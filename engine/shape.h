@@ -82,6 +82,9 @@ public:
   virtual int GetShapeCount() const { return static_cast<int>(FShapes.size()); }
   virtual TdtpShape* GetShapes(int index) const;
   int IndexOfShape(const TdtpShape* shape) const;
+  // Whether p is this shape or one of its descendants; compares pointers only, so a
+  // pointer kept after its shape went is never followed.
+  bool HoldsShape(const TdtpShape* p) const;
   int GetIndex() const;  // in the parent, -1 without one
 
   virtual int AddShape(std::unique_ptr<TdtpShape> shape);
@@ -231,6 +234,15 @@ public:
   virtual void PaintOverlay(TBitmap32& /*bitmap*/, const TFloatRect& /*rect*/) {}
   // Line shapes are drawn even when their extent is empty (a horizontal line).
   virtual bool IsLineShape() const { return false; }
+  // Whether a parent's drawing step draws this child: visible, no screen-only aid on an
+  // output, and with an extent (a line may have no height).
+  bool DrawnAsChild(const TDeviceContext& device) const;
+  // Classes whose Paint (and whose children's drawing) follows any affine paint
+  // transform, turned ones too, say so: inside a turned ancestor drawn without a cache
+  // of its own (a level of caches past the draw's budget, TCacheLevels) they are
+  // painted straight into the target; any other shape is drawn through a cache of its
+  // own there, made for that draw alone.
+  virtual bool PaintsTurned() const { return false; }
   // Sub-samples per axis when the cache is resampled into the target.
   virtual int CacheOversampling() const { return 2; }
 
@@ -256,6 +268,9 @@ public:
   // The bytes of the caches that this thread's last finished draw left kept (its own
   // and the ones of earlier draws it let stay), within the budget of kept caches.
   static int64_t CacheBytesKept();
+  // The pixels of the caches that every draw has made so far (each one cleared, painted
+  // and composited): a running count, whose differences show what a draw cost.
+  static int64_t CachePixelsMade();
   // The shape alone in a new (width + 2 margin) x (height + 2 margin) bitmap; nullptr
   // for an empty size, a negative margin or a shape with a zero side.
   std::unique_ptr<TBitmap32> RenderToBitmap(int32_t width, int32_t height, int32_t margin, TDeviceType deviceType);
@@ -427,6 +442,22 @@ protected:
   // Detaches and frees child index, optionally with undo; used by Delete/FreeShape.
   void RemoveChild(int index, bool recorded);
 
+private:
+  // RenderCached's steps with the last part of the map from cache pixels to the
+  // target's given by place (from the shape's local mm on); once: a cache made for this
+  // draw alone, on neither the shape nor the output's store.
+  void CompositeCache(TBitmap32& bitmap, TDeviceContext& device, bool once,
+                      const std::function<void(TdtpTransform&)>& place);
+  // Only its turn makes the shape cache, and its level is past the draw's budget: it is
+  // drawn in place, its turn composed into its children's maps.
+  bool TurnedInPlace() const;
+  // The shape and its children into bitmap through toBitmap, its local mm to the
+  // bitmap's pixels (turned, as the ancestors drawn in place are): painted there when
+  // it can be, else through its cache.
+  void RenderMapped(TBitmap32& bitmap, const TdtpTransform& toBitmap, TDeviceContext& device);
+  void PaintMapped(TBitmap32& bitmap, const TdtpTransform& toBitmap, TDeviceContext& device);
+
+protected:
   TdtpDocument* FDocument = nullptr;
   TdtpShape* FParent = nullptr;
   std::vector<std::unique_ptr<TdtpShape>> FShapes;

@@ -4,6 +4,7 @@
 
 #include "engine/raster/bitmap_utils.h"
 #include "engine/brackets.h"
+#include "engine/cache_levels.h"
 #include "engine/document.h"
 #include "engine/kept_caches.h"
 #include "engine/raster/samplers.h"
@@ -54,6 +55,14 @@ bool TdtpShape::NeedsCache() const {
   return FAlwaysCache || FDocAngle != 0 || FMasterAlpha != 255 || NeedsBitmapPass();
 }
 
+bool TdtpShape::TurnedInPlace() const {
+  // Only the turn asks for the cache: no pass works on its picture, no master alpha
+  // weighs it as one, nothing asked for it; and the shape paints under a turn.
+  if (FAlwaysCache || FMasterAlpha != 255 || NeedsBitmapPass() || !PaintsTurned() || NeedsCanvas()) return false;
+  const TCacheLevels& levels = TCacheLevels::OfThisThread();
+  return levels.Depth() >= levels.Deepest();
+}
+
 void TdtpShape::Render(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext& device, bool local) {
   // An empty target or rectangle has no pixel scale: nothing to draw.
   if (bitmap.Empty() || !Drawable(rect)) return;
@@ -61,6 +70,16 @@ void TdtpShape::Render(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext
   if (!Overlaps(extent, rect) && !IsLineShape()) return;
   TKeptScope kept(*this, device);
   if (NeedsCache()) {
+    if (TurnedInPlace()) {
+      TdtpTransform toBitmap;
+      if (!local) {
+        toBitmap.Rotate(-FDocAngle, 0, 0);
+        toBitmap.Translate(FDocLeft, FDocTop);
+      }
+      toBitmap.Append(PaintMap(bitmap, rect));
+      PaintMapped(bitmap, toBitmap, device);
+      return;
+    }
     RenderCached(bitmap, rect, device, local);
     return;
   }
@@ -76,9 +95,68 @@ void TdtpShape::Render(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext
   if (device.DeviceType == dtScreen) PaintOverlay(bitmap, r);
 }
 
+void TdtpShape::RenderMapped(TBitmap32& bitmap, const TdtpTransform& toBitmap, TDeviceContext& device) {
+  if (bitmap.Empty()) return;
+  if (!IsLineShape()) {
+    const TFloatRect c = GetCurbRect();
+    TFloatPoint p[4] = {{c.Left, c.Top}, {c.Right, c.Top}, {c.Left, c.Bottom}, {c.Right, c.Bottom}};
+    toBitmap.TransformPoints(p, 4);
+    TFloatRect box{p[0].X, p[0].Y, p[0].X, p[0].Y};
+    for (const TFloatPoint& q : p) {
+      box.Left = std::min(box.Left, q.X), box.Top = std::min(box.Top, q.Y);
+      box.Right = std::max(box.Right, q.X), box.Bottom = std::max(box.Bottom, q.Y);
+    }
+    if (!Overlaps(box, {0, 0, float(bitmap.Width()), float(bitmap.Height())})) return;
+  }
+  // Under a map that does not turn, any shape paints as it does into its parent.
+  const bool upright = toBitmap.m01 == 0 && toBitmap.m10 == 0 && toBitmap.m00 > 0 && toBitmap.m11 > 0;
+  const bool inPlace = NeedsCache() ? TurnedInPlace() : upright || (PaintsTurned() && !NeedsCanvas());
+  if (inPlace) {
+    PaintMapped(bitmap, toBitmap, device);
+    return;
+  }
+  CompositeCache(bitmap, device, !NeedsCache(), [&toBitmap](TdtpTransform& map) { map.Append(toBitmap); });
+}
+
+void TdtpShape::PaintMapped(TBitmap32& bitmap, const TdtpTransform& toBitmap, TDeviceContext& device) {
+  // The screen lets go of a cache the shape made when it was drawn through one.
+  if (!device.Caches) FreeCache();
+  // PaintTo's steps through the map (the overlay, which takes a rectangle of the
+  // shape's own, is drawn where the shape has one).
+  bitmap.SetOuterColor(EdgeColor(FBHandleEdgeColor));
+  device.PaintTransform = toBitmap;
+  Paint(bitmap, device);
+  if (NeedsCanvas()) {
+    TCanvas canvas(bitmap);
+    PaintCanvas(canvas, device);
+  }
+  for (const auto& child : FShapes)
+    if (child->DrawnAsChild(device)) {
+      TDeviceContext own = device;
+      TdtpTransform map;
+      map.Rotate(-child->FDocAngle, 0, 0);
+      map.Translate(child->FDocLeft, child->FDocTop);
+      map.Append(toBitmap);
+      child->RenderMapped(bitmap, map, own);
+    }
+  PaintAfterChildren(bitmap, device);
+}
+
 void TdtpShape::RenderCached(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContext& device, bool local) {
   if (bitmap.Empty() || !Drawable(rect)) return;
   TKeptScope kept(*this, device);
+  CompositeCache(bitmap, device, false, [&](TdtpTransform& map) {
+    if (!local) {
+      map.Rotate(-FDocAngle, 0, 0);
+      map.Translate(FDocLeft, FDocTop);
+    }
+    map.Translate(-rect.Left, -rect.Top);
+    map.Scale(bitmap.Width() / double(rect.Width()), bitmap.Height() / double(rect.Height()));
+  });
+}
+
+void TdtpShape::CompositeCache(TBitmap32& bitmap, TDeviceContext& device, bool once,
+                               const std::function<void(TdtpTransform&)>& place) {
   // An output keeps its caches in its own store and leaves the shape's, the screen's,
   // alone; only without ExactResolution does it take a valid one of those as it is.
   // A shape holding an editing aid is drawn without it for an output, so the screen's
@@ -91,7 +169,11 @@ void TdtpShape::RenderCached(TBitmap32& bitmap, const TFloatRect& rect, TDeviceC
   float ownDpm = 0;
   uint64_t ownUsed = 0;
   const bool apart = device.DeviceType != dtScreen && ShowsScreenOnlyParts();
-  if (device.Caches && (device.ExactResolution || !CacheValid() || apart)) {
+  if (once) {
+    cacheSlot = &ownCache;
+    dpmSlot = &ownDpm;
+    usedSlot = &ownUsed;
+  } else if (device.Caches && (device.ExactResolution || !CacheValid() || apart)) {
     TRenderCaches::TEntry& entry = device.Caches->Entry(this);
     cacheSlot = &entry.Bitmap;
     dpmSlot = &entry.Dpm;
@@ -163,6 +245,9 @@ void TdtpShape::RenderCached(TBitmap32& bitmap, const TFloatRect& rect, TDeviceC
       tCacheBytesHeld -= held;
       if (outermost) tOutermostCacheBytes = 0;
     });
+    TCacheLevels& levels = TCacheLevels::OfThisThread();
+    levels.Enter(int64_t(cache->Width()) * cache->Height());
+    TScopeExit leave([&levels] { levels.Leave(); });
     const TColor32 edge = EdgeColor(FBHandleEdgeColor);
     // A print's cache is page-sized and freshly mapped: its pages fault in as it is
     // cleared, so the rows are cleared on the workers.
@@ -183,12 +268,7 @@ void TdtpShape::RenderCached(TBitmap32& bitmap, const TFloatRect& rect, TDeviceC
   TdtpTransform map;
   map.Translate(-std::ceil(FCurbLeft * dpm), -std::ceil(FCurbTop * dpm));
   map.Scale(1 / dpm, 1 / dpm);
-  if (!local) {
-    map.Rotate(-FDocAngle, 0, 0);
-    map.Translate(FDocLeft, FDocTop);
-  }
-  map.Translate(-rect.Left, -rect.Top);
-  map.Scale(bitmap.Width() / double(rect.Width()), bitmap.Height() / double(rect.Height()));
+  place(map);
 
   // The cache is composited with the shape's master alpha, given to the sampler rather
   // than set on the cache, which another pass may be reading.
@@ -232,12 +312,16 @@ void TdtpShape::PaintTo(TBitmap32& bitmap, const TFloatRect& rect, TDeviceContex
     PaintCanvas(canvas, device);
   }
   for (const auto& child : FShapes)
-    if (child->Visible() && (!child->ScreenOnly || device.DeviceType == dtScreen) && child->DocWidth() != 0 &&
-        (child->DocHeight() != 0 || child->IsLineShape())) {
+    if (child->DrawnAsChild(device)) {
       TDeviceContext own = device;  // the child's paint transform is its own
       child->Render(bitmap, rect, own, false);
     }
   PaintAfterChildren(bitmap, device);
+}
+
+bool TdtpShape::DrawnAsChild(const TDeviceContext& device) const {
+  return Visible() && (!ScreenOnly || device.DeviceType == dtScreen) && DocWidth() != 0 &&
+         (DocHeight() != 0 || IsLineShape());
 }
 
 bool TdtpShape::ShowsScreenOnlyParts() const {
@@ -268,6 +352,8 @@ void TdtpShape::FreeCache() {
 }
 
 int64_t TdtpShape::CacheBytesKept() { return TKeptCaches::OfThisThread().KeptAfter(); }
+
+int64_t TdtpShape::CachePixelsMade() { return TCacheLevels::PixelsMade(); }
 
 TFloatPoint TdtpShape::LocalToCache(TFloatPoint p) const {
   if (!CacheValid()) return {-1, -1};

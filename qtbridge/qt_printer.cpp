@@ -1,10 +1,14 @@
 #include "qtbridge/qt_printer.h"
 
+#include <QBrush>
 #include <QImage>
 #include <QPrinter>
 
 #include <algorithm>
 
+#include "platform/gfx/hatch.h"
+#include "qtbridge/printer_list.h"
+#include "qtbridge/qt_print_queue.h"
 #include "qtbridge/qt_printer_list.h"
 
 namespace orv {
@@ -25,6 +29,28 @@ QImage View(const TBitmap32& source) {
                 static_cast<qsizetype>(source.Width()) * 4, QImage::Format_RGB32);
 }
 
+// The brush as the canvas paints it: its pattern bitmap tiled from the device origin,
+// the lines of its hatch from there with the pixels between them left as they are, or
+// its colour. Qt's own hatch patterns lie otherwise than the screen's.
+QBrush ToQBrush(const TBrush& brush) {
+  if (const TBitmap32* b = brush.Bitmap(); b && !b->Empty()) {
+    return QBrush(QImage(reinterpret_cast<const uchar*>(b->Bits()), b->Width(), b->Height(),
+                         static_cast<qsizetype>(b->Width()) * 4, QImage::Format_ARGB32)
+                      .copy());
+  }
+  if (brush.Style() >= bsHorizontal && brush.Style() <= bsDiagCross) {
+    const auto hatch = static_cast<THatch>(brush.Style() - bsHorizontal);
+    QImage tile(kHatchPeriod, kHatchPeriod, QImage::Format_ARGB32);
+    tile.fill(Qt::transparent);
+    const QRgb colour = ToQColor(brush.Color()).rgba();
+    for (int y = 0; y < kHatchPeriod; ++y)
+      for (int x = 0; x < kHatchPeriod; ++x)
+        if (HatchCovers(hatch, x, y)) tile.setPixel(x, y, colour);
+    return QBrush(tile);
+  }
+  return QBrush(ToQColor(brush.Color()));
+}
+
 }  // namespace
 
 void TQtPainterCanvas::StretchCopy(const TRect& dest, const TBitmap32& source) {
@@ -39,7 +65,7 @@ void TQtPainterCanvas::Draw(int32_t x, int32_t y, const TBitmap32& source) {
 }
 
 void TQtPainterCanvas::FillRect(const TRect& r) {
-  if (FPainter) FPainter->fillRect(ToQRect(r), ToQColor(Brush().Color()));
+  if (FPainter && Brush().Style() != bsClear) FPainter->fillRect(ToQRect(r), ToQBrush(Brush()));
 }
 
 void TQtPainterCanvas::FrameRect(const TRect& r) {
@@ -53,7 +79,7 @@ void TQtPainterCanvas::FrameRect(const TRect& r) {
 
 void TQtPainterCanvas::Rectangle(const TRect& r) {
   if (!FPainter) return;
-  if (Brush().Style() != bsClear) FPainter->fillRect(ToQRect(r), ToQColor(Brush().Color()));
+  if (Brush().Style() != bsClear) FPainter->fillRect(ToQRect(r), ToQBrush(Brush()));
   if (Pen().Style() == psClear) return;
   FPainter->setPen(QPen(ToQColor(Pen().Color()), std::max(Pen().Width(), 1)));
   FPainter->setBrush(Qt::NoBrush);
@@ -95,6 +121,8 @@ void TQtPrinter::BeginDoc(const std::string& title) {
       SetDriverChoices(FPrinter, choices);
     }
   }
+  FJobId = 0;
+  FNewestBefore = Spooled() ? NewestPrintJob(FPrinter.printerName().toStdString()) : 0;
   if (!FPainter.begin(&FPrinter)) {
     RestoreChoices();
     throw EPrinterError("The printer could not be started");
@@ -115,8 +143,21 @@ void TQtPrinter::EndDoc() {
   FPrinting = false;
   FCanvas.SetPainter(nullptr);
   const bool ended = FPainter.end();
+  // Qt hands the job to the print system as the painter ends and keeps its answer to
+  // itself; it is still the last one this thread had.
+  const std::string refusal = Spooled() && ended ? LastPrintRequestRefusal() : std::string();
   RestoreChoices();
   if (!ended) throw EPrinterError("The print job could not be finished");
+  if (!refusal.empty()) throw EPrintRefused(refusal);
+  if (Spooled()) {
+    const int newest = NewestPrintJob(FPrinter.printerName().toStdString());
+    FJobId = newest > FNewestBefore ? newest : 0;
+  }
+}
+
+bool TQtPrinter::Spooled() const {
+  return FPrinter.outputFormat() == QPrinter::NativeFormat && !FPrinter.printerName().isEmpty() &&
+         FPrinter.outputFileName().isEmpty();
 }
 
 void TQtPrinter::RestoreChoices() {

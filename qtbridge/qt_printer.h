@@ -45,7 +45,8 @@ public:
   explicit TQtPrinter(QPrinter& printer);  // not owned; set up by the caller
   ~TQtPrinter() override;
 
-  // IPrinter. BeginDoc raises EPrinterError when the printer cannot be started.
+  // IPrinter. BeginDoc raises EPrinterError when the printer cannot be started; EndDoc
+  // raises EPrintRefused when the print system refused the job.
   void BeginDoc(const std::string& title) override;
   void NewPage() override;
   void EndDoc() override;
@@ -54,6 +55,9 @@ public:
   bool Aborted() const override { return FAborted; }
   TCanvas& Canvas() override { return FCanvas; }
   IDevice& Device() override { return *this; }
+  // The print system's id of the last job that ended here, 0 for a file or when it gave
+  // none.
+  int JobId() const { return FJobId; }
 
   // IDevice, from the printer's paper and page rectangles in device pixels.
   int32_t PhysicalWidth() const override;
@@ -67,12 +71,16 @@ public:
 
 private:
   void SetDeviceOf();
+  // A job of a print system's queue, not a file.
+  bool Spooled() const;
   void RestoreChoices();
   QPrinter& FPrinter;
   QPainter FPainter;
   TQtPainterCanvas FCanvas;
   bool FPrinting = false;
   bool FAborted = false;
+  int FNewestBefore = 0;  // the queue's newest job of ours when this one began
+  int FJobId = 0;
   // The printer's driver choices before the job added its own, put back when it ends.
   std::optional<std::vector<std::pair<std::string, std::string>>> FChoicesBefore;
 };

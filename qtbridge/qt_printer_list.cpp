@@ -13,6 +13,7 @@
 #include <cmath>
 #include <optional>
 
+#include "qtbridge/qt_print_queue.h"
 #include "qtbridge/qt_printer.h"
 
 namespace orv {
@@ -53,6 +54,8 @@ public:
 
   void ResetDeviceMode() override {
     FJob.reset();
+    FFileCopies = 1;
+    FFileCollate = true;
     FPrinter = NewPrinter(FInfo ? FInfo->printerName() : QString());
     if (!FInfo) FPrinter->setOutputFileName(QString::fromStdString(FOutputFile));
     Follow();
@@ -77,17 +80,28 @@ public:
 
   void SetPrinter(const TPrinterDeviceMode& mode) override { SetMode(DecodePrinterMode(mode.Device, mode.DevMode)); }
 
-  TPrinterModeRecord Mode() const override { return PrinterModeOf(*FPrinter); }
+  TPrinterModeRecord Mode() const override {
+    TPrinterModeRecord mode = PrinterModeOf(*FPrinter);
+    if (!FInfo) {
+      mode.Copies = FFileCopies;
+      mode.Collate = FFileCollate;
+    }
+    return mode;
+  }
 
   void SetMode(const TPrinterModeRecord& mode) override {
     ApplyPrinterMode(*FPrinter, mode);
+    if (!FInfo) {
+      // The preview writes a file's copies itself: Qt's PDF writer would write one.
+      FFileCopies = mode.Copies;
+      FFileCollate = mode.Collate;
+      FPrinter->setCopyCount(1);
+    }
     Follow();
   }
 
-  void SetCopies(int copies, bool collate) override {
-    FPrinter->setCopyCount(std::max(1, copies));
-    FPrinter->setCollateCopies(collate);
-  }
+  TPrintQueueState QueueState() const override { return FInfo ? PrintQueueState(Name()) : TPrintQueueState{}; }
+  int LastJobId() const override { return FJob ? FJob->JobId() : 0; }
 
   void SetOutputFile(const std::string& fileName) override {
     FOutputFile = fileName;
@@ -109,6 +123,8 @@ private:
   std::optional<QPrinterInfo> FInfo;
   int FDefaultDpi = 0;  // asked once: the print system is asked over its socket
   std::string FOutputFile;
+  int FFileCopies = 1;
+  bool FFileCollate = true;
   std::unique_ptr<QPrinter> FPrinter;
   std::unique_ptr<TQtPrinter> FJob;  // after the printer it prints on
 };
@@ -129,6 +145,8 @@ TPrinterModeRecord PrinterModeOf(const QPrinter& printer) {
   r.ColorMode = printer.colorMode() == QPrinter::Color ? 1 : 0;
   r.Resolution = printer.resolution();
   r.PaperSource = int(printer.paperSource());
+  r.Copies = std::clamp(printer.copyCount(), 1, int(TPrinterModeRecord::MaxCopies));
+  r.Collate = printer.collateCopies();
   r.Options = DriverChoicesOf(printer);
   return r;
 }
@@ -140,13 +158,19 @@ void ApplyPrinterMode(QPrinter& printer, const TPrinterModeRecord& r) {
   printer.setColorMode(r.ColorMode == 1 ? QPrinter::Color : QPrinter::GrayScale);
   printer.setResolution(r.Resolution);
   if (r.PaperSource <= int(QPrinter::LastPaperSource)) printer.setPaperSource(QPrinter::PaperSource(r.PaperSource));
+  printer.setCopyCount(r.Copies);
+  printer.setCollateCopies(r.Collate);
   SetDriverChoices(printer, r.Options);
 }
 
 std::unique_ptr<QPrinter> NewPrinter(const QString& name) {
   std::unique_ptr<QPrinter> printer;
   if (!name.isEmpty()) {
-    printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(name), QPrinter::HighResolution);
+    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+    printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    // Qt starts every printer on its own default paper (A4 or Letter by the locale); the
+    // queue's default is the paper it holds.
+    if (const QPageSize paper = info.defaultPageSize(); paper.isValid()) printer->setPageSize(paper);
   } else {
     printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     // PDF mode leaves no printer name, which is how a print dialog tells the file entry.

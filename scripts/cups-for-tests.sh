@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# A CUPS server for the print tests, with a PDF queue whose files land in a folder of the
-# run:
+# A CUPS server of the print tests' own, with a PDF queue whose files land in a folder of
+# the run:
 #   cups-for-tests.sh start FOLDER   starts it and writes FOLDER/env
 #   cups-for-tests.sh stop FOLDER    stops it and removes what start added
-# As root, cupsd runs on a configuration and a socket of its own in FOLDER (FileDevice on,
-# so that tests may add queues printing to file:/dev/null); where it cannot start, the
-# system's server is used when it answers. Either way the queue "PDF" (cups-pdf, whose
-# PPD gives no hardware margins) is added, and cups-pdf's settings for its device
-# name send its files to FOLDER/out.
-# FOLDER/env holds the lines the tests read: CUPS_SERVER (empty for the system's server),
-# ORVELLE_CUPS_QUEUE and ORVELLE_CUPS_OUT; without a server it says ORVELLE_CUPS=absent.
+# cupsd runs as root on a configuration, a socket (no network port) and folders of its
+# own in FOLDER (FileDevice on, so that tests may add queues printing to file:/dev/null),
+# with the queue "PDF" (cups-pdf, whose PPD gives no hardware margins) as its default;
+# cups-pdf's settings for a device name made from FOLDER send its files and its log to
+# FOLDER. The machine's own server is never asked or changed, and runs from other
+# folders (other clones, side by side) share nothing with this one.
+# FOLDER/env holds the lines the tests read: CUPS_SERVER (the socket), ORVELLE_CUPS_QUEUE,
+# ORVELLE_CUPS_OUT, ORVELLE_CUPS_DEVICE and ORVELLE_CUPS_PPD (cups-pdf's device and PPD,
+# for more queues printing into FOLDER/out); without a server of its own it says
+# ORVELLE_CUPS=absent.
 # Exits 0 in every case: the tests decide whether a missing server is a failure.
 set -uo pipefail
 
@@ -32,10 +35,6 @@ stop() {
   if [ -f "$folder/socket-folder" ]; then
     rm -rf "$(cat "$folder/socket-folder")"
     rm -f "$folder/socket-folder"
-  fi
-  if [ -f "$folder/system-queues" ]; then
-    while read -r queue; do lpadmin -x "$queue" 2>/dev/null; done <"$folder/system-queues"
-    rm -f "$folder/system-queues"
   fi
   rm -f "$device_conf" "$env_file"
 }
@@ -97,6 +96,9 @@ TempDir $folder/tmp
 AccessLog $folder/log/access_log
 ErrorLog $folder/log/error_log
 PageLog $folder/log/page_log
+Printcap $folder/state/printcap
+ServerKeychain $folder/etc/ssl
+CreateSelfSignedCerts no
 FileDevice Yes
 EOF
   export CUPS_SERVER=$socket
@@ -124,22 +126,17 @@ esac
 stop  # what an interrupted run left
 command -v lpadmin >/dev/null && [ -x /usr/lib/cups/backend/cups-pdf ] || absent "no CUPS or no cups-pdf"
 queue=PDF
-if start_private; then
-  server=$CUPS_SERVER
-else
-  server=
-  unset CUPS_SERVER
-  answers || absent "no CUPS server could be started or reached"
-  [ "$(id -u)" = 0 ] || absent "not root: the system's server takes no queue of ours"
-  queue=$device  # the system may have a "PDF" of its own
-  echo "$queue" >"$folder/system-queues"
-fi
+# The tests add, pause and refuse queues: never on the machine's own server.
+[ "$(id -u)" = 0 ] || absent "not root: cupsd and cups-pdf need root to run on a folder of their own"
+start_private || absent "no CUPS server of the tests' own could be started"
+server=$CUPS_SERVER
 
 mkdir -p "$folder/out" "$folder/cups-pdf-spool"
 cat >"$device_conf" <<EOF
 Out $folder/out
 AnonDirName $folder/out
 Spool $folder/cups-pdf-spool
+Log $folder/log
 Label 2
 Grp root
 EOF
@@ -154,5 +151,7 @@ lpadmin -d "$queue" 2>/dev/null
   echo "CUPS_SERVER=$server"
   echo "ORVELLE_CUPS_QUEUE=$queue"
   echo "ORVELLE_CUPS_OUT=$folder/out"
+  echo "ORVELLE_CUPS_DEVICE=cups-pdf:/$device"
+  echo "ORVELLE_CUPS_PPD=$ppd"
 } >"$env_file"
 exit 0

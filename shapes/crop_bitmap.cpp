@@ -229,15 +229,42 @@ void TdtpCropBitmap::ImageLoaded(TdtpResource*) {
   if (PreserveAspect()) LockAspectRatio();
 }
 
+double TdtpCropBitmap::OutputPictureScale(float dpm) const {
+  const int64_t cropWidth = int64_t(FCropRect.Right) - FCropRect.Left;
+  if (cropWidth <= 0 || !(dpm > 0)) return 0;
+  return double(RoundPixel(double(DocWidth()) * dpm)) / double(cropWidth);
+}
+
+namespace {
+
+// The crop in the pixels of a picture decoded for the output, which stands for the
+// ordinary decode's coordinates at its own scale.
+TRect CropInOutputPicture(const TRect& crop, const TOutputPicture& picture) {
+  const double sx = double(picture.Bitmap.Width()) / picture.Width, sy = double(picture.Bitmap.Height()) / picture.Height;
+  auto edge = [](double v) { return ClampToInt(std::nearbyint(v)); };
+  return {edge(crop.Left * sx), edge(crop.Top * sy), edge(crop.Right * sx), edge(crop.Bottom * sy)};
+}
+
+}  // namespace
+
 void TdtpCropBitmap::Paint(TBitmap32& bitmap, TDeviceContext& device) {
+  const bool printing = device.DeviceType == dtPrinter || device.Printing;
+  const int32_t outputWidth = RoundPixel(double(DocWidth()) * device.Dpm);
+  // An output that decoded the picture at the scale it is drawn at: drawn from that,
+  // unless this drawing needs more of it than it has.
+  if (const TOutputPicture* small = Resource().OutputPicture();
+      small && small->Bitmap.Width() >= OutputPictureScale(device.Dpm) * small->Width) {
+    SetResamplerQuality(bitmap, CropResamplerQuality(Adjusting(), printing, small->Bitmap.PixelCount()));
+    DrawCropped(small->Bitmap, bitmap, CropInOutputPicture(FCropRect, *small), GetPaintRect(device), outputWidth);
+    return;
+  }
   if (HasNoImage()) return;
   Resource().BeginAccess();
   TScopeExit end([this] { Resource().EndAccess(); });
   const TdtpBitmapAccess picture = Resource().Bitmap();
   if (!picture || picture->Empty()) return;
-  const bool printing = device.DeviceType == dtPrinter || device.Printing;
   SetResamplerQuality(bitmap, CropResamplerQuality(Adjusting(), printing, picture->PixelCount()));
-  DrawCropped(*picture, bitmap, FCropRect, GetPaintRect(device), RoundPixel(double(DocWidth()) * device.Dpm));
+  DrawCropped(*picture, bitmap, FCropRect, GetPaintRect(device), outputWidth);
 }
 
 const TShapeTable& TdtpCropBitmap::Properties() const { return ClassProperties(); }

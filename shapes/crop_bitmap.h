@@ -46,6 +46,7 @@ public:
   std::string ClassName() const override { return "TdtpCropBitmap"; }
 
   TRect CropRect() const override { return FCropRect; }
+  double OutputPictureScale(float dpm) const override;
   // One undo group of the four sides. When a step fails, the old crop stays, the
   // group is closed and the error goes on to the caller.
   void SetCropRect(const TRect& rect) override;

@@ -11,6 +11,8 @@ namespace orv {
 class TdtpGroupShape : public TdtpEffectShape {
 public:
   std::string ClassName() const override { return "TdtpGroupShape"; }
+  // A group paints nothing of its own: its children are its picture.
+  bool PaintsTurned() const override { return true; }
 
   // This new, empty group takes the selected shapes of its document's current page.
   void GroupSelectedShapes();

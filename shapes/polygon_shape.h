@@ -4,6 +4,7 @@
 // one contour from their size whenever it is needed.
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,8 +47,9 @@ public:
   virtual void NewContour();   // an empty contour appended
   // No contour, or one without points.
   bool IsEmpty() const;
-  // Pixels per millimetre (x scale) of the paint the figure was last built for.
-  float GetPaintScale() const { return static_cast<float>(FFigureTransform.m00); }
+  // Pixels per millimetre (along x) of the paint the figure was last built for, turned
+  // or not.
+  float GetPaintScale() const { return static_cast<float>(std::hypot(FFigureTransform.m00, FFigureTransform.m10)); }
   const TPolygon32Ex* RenderPolygon() const { return FRenderPolygon.get(); }
   bool PolygonDirty() const { return FPolygonDirty; }
 
@@ -75,6 +77,8 @@ public:
 
   // ---- shape hooks ------------------------------------------------------------------
   void Paint(TBitmap32& bitmap, TDeviceContext& device) override;
+  // The figure, its outline and its stipple are built through the whole transform.
+  bool PaintsTurned() const override { return true; }
   const TPropertyTable<TdtpShape>& Properties() const override;
   static const TPropertyTable<TdtpShape>& ClassProperties();
   void SetValueByName(const std::string& propName, const std::string& valueText) override;

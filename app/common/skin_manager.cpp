@@ -114,6 +114,19 @@ QPalette TSkinManager::Palette() const {
     const QColor colour(parts[1]);
     if (colour.isValid()) palette.setColor(roles.value(parts[0]), colour);
   }
+  // A colour set for a role is set for every group alike, so that what is disabled would
+  // look enabled: its texts fade toward the window, as the sheets' rules fade theirs.
+  const QColor window = palette.color(QPalette::Active, QPalette::Window);
+  const auto faded = [&](QColor c, double toWindow) {
+    return QColor::fromRgbF(float(c.redF() + (window.redF() - c.redF()) * toWindow),
+                            float(c.greenF() + (window.greenF() - c.greenF()) * toWindow),
+                            float(c.blueF() + (window.blueF() - c.blueF()) * toWindow));
+  };
+  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    palette.setColor(QPalette::Disabled, role, faded(palette.color(QPalette::Active, role), 0.6));
+  // The edges a style draws of them (a drop-down's button, a frame) fade less.
+  for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Dark, QPalette::Shadow})
+    palette.setColor(QPalette::Disabled, role, faded(palette.color(QPalette::Active, role), 0.5));
   return palette;
 }
 

@@ -59,6 +59,7 @@ void TProgramSettings::Bind(TOptionsManager& o) {
   o.RegisterBoolean(&EnableColorMgmt, "CMYK", "EnableColorMgmt");
   o.RegisterBoolean(&IncludeProfil, "CMYK", "IncludeProfil");
   o.RegisterString(&UpdateServer, "View", "UpdateServer");
+  o.RegisterString(&PrinterName, "View", "PrinterName");
 }
 
 void TProgramSettings::Bound() {

@@ -50,6 +50,9 @@ struct TProgramSettings {
   // [View], registered last: the server the update check asks ("http://host:port"); empty
   // asks nothing, as no maker's address is known.
   std::string UpdateServer;
+  // The print preview's printer by its queue name (printerdefault is its index when it was
+  // chosen, which another queue added before it would shift); empty until one is chosen.
+  std::string PrinterName;
 
   // Held for the run only, in no file: where the crop dialog last found a picture.
   std::string LastCropPhotoFolder;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
@@ -11,6 +12,7 @@
 #include "app/common/history_files.h"
 #include "app/print/print_controller.h"
 #include "app/print/print_preview.h"
+#include "platform/rtl/exception.h"
 #include "qtbridge/printer_list.h"
 
 namespace orv {
@@ -26,7 +28,13 @@ void TPrintController::BuildPrintCommands() {
   acPrintPage = new QAction("Print current page", &Window());
   acPrintPage->setObjectName("acPrintPage");
   Window().addAction(acPrintPage);
-  connect(acPrintPage, &QAction::triggered, this, [this] { PrintCurrentPage(*this); });
+  connect(acPrintPage, &QAction::triggered, this, [this] {
+    try {
+      PrintCurrentPage(*this);
+    } catch (const Exception& e) {  // a printer that failed or refused the job
+      QMessageBox::warning(&Window(), "Orvelle", QString::fromStdString(e.Message()));
+    }
+  });
 
   QMenu* mniFile1 = Window().findChild<QMenu*>("mniFile1");
   QAction* mniNone = Shell.Action("mniNone");

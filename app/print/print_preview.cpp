@@ -24,8 +24,10 @@
 #include <cstring>
 #include <optional>
 
+#include "app/common/language_manager.h"
 #include "app/io/cmyk_converter.h"
 #include "app/io/icc_profiles.h"
+#include "app/io/program_settings.h"
 #include "app/output/export_cmyk.h"
 #include "app/output/export_controller.h"
 #include "app/output/profile_combo.h"
@@ -81,7 +83,66 @@ const char* UnitName(TDisplayUnitKind kind) {
   }
 }
 
+QString Text(const TPrintController& main, const char* constant, const char* english) {
+  const QString text = main.Constant(constant);
+  return text.isEmpty() ? QString(english) : text;
+}
+
+// text, and on a line of its own what the queue itself says of its state, when it says
+// anything.
+QString WithQueueWord(const TPrintController& main, QString text, const std::string& said) {
+  if (!said.empty()) text += "\n" + FillLanguageText(Text(main, "strprintqueuesays", "The printer says: %s"), 's', Q(said));
+  return text;
+}
+
+std::string SetupFileOf(const TPrintController& main, const std::string& printer) {
+  return PrinterSetupFileName(main.Folders.SettingsFolder.toStdString(), printer);
+}
+
 }  // namespace
+
+int KeptPrinterIndex(const TProgramSettings& settings, const std::vector<std::string>& names, int systemDefault) {
+  if (!settings.PrinterName.empty()) {
+    // A queue that is gone leaves the choice to the system: its index is another's now.
+    const auto kept = std::find(names.begin(), names.end(), settings.PrinterName);
+    if (kept != names.end()) return int(kept - names.begin());
+  } else if (settings.printerdefault > 0 && settings.printerdefault < int(names.size())) {
+    return settings.printerdefault;
+  }
+  return systemDefault;
+}
+
+bool ReadyToSend(TPrintController& main, QWidget* parent, IPrintTarget& target) {
+  if (target.IsFile()) return true;
+  const TPrintQueueState state = target.QueueState();
+  const QString name = Q(target.Name());
+  if (!state.Accepting) {
+    const QString text = FillLanguageText(Text(main, "strprintnotaccepting", "%s is not accepting jobs."), 's', name);
+    throw Exception(WithQueueWord(main, text, state.Message).toStdString());
+  }
+  if (!state.Paused) return true;
+  const QString text =
+      FillLanguageText(Text(main, "strprintpaused", "%s is paused: the job will wait until it is resumed"), 's', name);
+  QMessageBox box(QMessageBox::Information, "Orvelle", WithQueueWord(main, text, state.Message),
+                  QMessageBox::Ok | QMessageBox::Cancel, parent);
+  box.setObjectName("PrintQueuePaused");
+  box.setDefaultButton(QMessageBox::Ok);
+  return box.exec() == QMessageBox::Ok;
+}
+
+void SendJob(TPrintController& main, IPrintTarget& target, const std::function<void()>& print) {
+  const QString name = Q(target.Name());
+  try {
+    print();
+  } catch (const EPrintRefused& refused) {
+    const QString text = FillLanguageText(Text(main, "strprintrefused", "%s refused the job: %s"),
+                                          {{'s', name}, {'s', Q(refused.Message())}});
+    throw Exception(WithQueueWord(main, text, target.QueueState().Message).toStdString());
+  }
+  if (const int id = target.LastJobId(); id > 0)
+    main.SetStatusText(FillLanguageText(Text(main, "strprintsent", "Sent to %s as job %d"),
+                                        {{'s', name}, {'d', QString::number(id)}}));
+}
 
 // ---- the colour run ------------------------------------------------------------------
 
@@ -205,7 +266,7 @@ TfrmPrint::TfrmPrint(TPrintController& main) : QDialog(&main.Window()), FMain(ma
   TProgramSettings& s = main.Settings();
   IPrinterList& list = PrinterList();
   const std::vector<std::string> names = list.Names();
-  if (s.printerdefault < 0 || s.printerdefault >= int(names.size())) s.printerdefault = list.DefaultIndex();
+  s.printerdefault = KeptPrinterIndex(s, names, list.DefaultIndex());
   for (int i = 0; i < int(names.size()); ++i) {
     QAction* item = printers1->addAction(Q(names[i]));
     item->setObjectName(QString("printerpopupmenu%1").arg(i));
@@ -360,14 +421,16 @@ void TfrmPrint::BuildControls() {
   });
   sBitBtn1 = new QPushButton("Zamknij", this);
   sBitBtn1->setObjectName("sBitBtn1");
-  sBitBtn1->hide();
   connect(sBitBtn1, &QPushButton::clicked, this, &QDialog::close);
   // Return prints; no other button of the window takes it.
   for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
   sBitBtn6->setDefault(true);
   side->addWidget(sSpeedButton3);
-  side->addWidget(sBitBtn6);
-  side->addWidget(sBitBtn1);
+  // Print and Close share a row: the side column fits the window's least height.
+  auto* ends = new QHBoxLayout;
+  ends->addWidget(sBitBtn6);
+  ends->addWidget(sBitBtn1);
+  side->addLayout(ends);
 
   impreview1 = new TPrintSheetView(this);
   impreview1->hide();
@@ -444,8 +507,9 @@ void TfrmPrint::PrinterItemClick(int index) {
   const std::string name = FTarget->Name();
   labprinter1->setText(Q(name));
   FMain.Settings().printerdefault = index;
+  FMain.Settings().PrinterName = name;
   try {
-    LoadPrinterSetup(PrinterSetupFileName(FMain.Folders.SettingsFolder.toStdString(), name), *FTarget, name);
+    LoadPrinterSetup(SetupFileOf(FMain, name), *FTarget, name);
   } catch (const Exception&) {
     labust1->setText(NoValue);
   }
@@ -464,15 +528,19 @@ void TfrmPrint::sSpeedButton2Click() {
   if (auto* label = findChild<QLabel*>("sLabel2")) settings.Caption = label->text().toStdString();
   if (!dialog->Execute(settings)) return;
   FTarget->SetMode(settings.Mode);
-  try {
-    SavePrinterSetup(PrinterSetupFileName(FMain.Folders.SettingsFolder.toStdString(), FTarget->Name()), *FTarget);
-  } catch (const std::exception&) {
-    RenderPreview();
-    UpdatePrintButton();
-    throw Exception("printer config file error !!!");
-  }
+  const bool kept = KeepPrinterSetup();
   RenderPreview();
   UpdatePrintButton();
+  if (!kept) throw Exception("printer config file error !!!");
+}
+
+bool TfrmPrint::KeepPrinterSetup() {
+  try {
+    SavePrinterSetup(SetupFileOf(FMain, FTarget->Name()), *FTarget);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 void TfrmPrint::ApplyPageOrientation() {
@@ -578,6 +646,8 @@ void TfrmPrint::btnPrintClick() {
   settings.FromPage = 1;
   settings.PrintToFile = FTarget->IsFile();
   settings.Mode = FTarget->Mode();
+  settings.Copies = settings.Mode->Copies;
+  settings.Collate = settings.Mode->Collate;
   if (settings.PrintToFile) {
     // Named after the project, beside the user's documents, as the exports propose theirs.
     const QString project = FMain.Shell.ProjectFileName();
@@ -590,6 +660,16 @@ void TfrmPrint::btnPrintClick() {
   const std::string printerBefore = FTarget->Name();
   const TPrinterModeRecord modeBefore = FTarget->Mode();
   TakePrintDialogChoice(settings);
+  // What the dialog confirmed is the printer's from now on, whatever the job meets.
+  const bool kept = KeepPrinterSetup();
+  // The sheet and the printer's line as the dialog left them, however the job ends.
+  const TScopeExit asLeft([&] {
+    if (FTarget->Name() != printerBefore || !(FTarget->Mode() == modeBefore)) {
+      RenderPreview();
+      UpdatePrintButton();
+    }
+  });
+  if (!ReadyToSend(FMain, this, *FTarget)) return;
   int first = 0, last = document.PageCount() - 1;
   if (!settings.AllPages) {
     first = std::clamp(settings.FromPage, 1, document.PageCount()) - 1;
@@ -598,17 +678,14 @@ void TfrmPrint::btnPrintClick() {
   sg1->setMaximum(settings.AllPages ? document.PageCount() : last + 1);
   // The print system makes the copies of a printer's job; a file gets them written, each
   // run of pages whole when collated, else each page its copies in a row.
-  const int copies = FTarget->IsFile() ? std::max(1, settings.Copies) : 1;
+  const TPrinterModeRecord mode = FTarget->Mode();
+  const int copies = FTarget->IsFile() ? mode.Copies : 1;
   std::vector<int> sheets;
   for (int copy = 0; copy < copies; ++copy)
     for (int i = first; i <= last; ++i) sheets.push_back(i);
-  if (!settings.Collate) std::stable_sort(sheets.begin(), sheets.end());
-  PrintPages(sheets);
-  // The sheet and the printer's line as the dialog left them.
-  if (FTarget->Name() != printerBefore || !(FTarget->Mode() == modeBefore)) {
-    RenderPreview();
-    UpdatePrintButton();
-  }
+  if (!mode.Collate) std::stable_sort(sheets.begin(), sheets.end());
+  SendJob(FMain, *FTarget, [&] { PrintPages(sheets); });
+  if (!kept) throw Exception("printer config file error !!!");
 }
 
 void TfrmPrint::TakePrintDialogChoice(const TPrintDialogSettings& settings) {
@@ -623,12 +700,11 @@ void TfrmPrint::TakePrintDialogChoice(const TPrintDialogSettings& settings) {
     PrinterItemClick(int(found - names.begin()));
     if (!FTarget || FTarget->Name() != chosen) throw Exception("The printer " + chosen + " is not available");
   }
-  if (settings.Mode) {
-    TPrinterModeRecord mode = *settings.Mode;
-    if (!settings.DriverChoicesShown) mode.Options = FTarget->Mode().Options;
-    FTarget->SetMode(mode);
-  }
-  FTarget->SetCopies(FTarget->IsFile() ? 1 : settings.Copies, settings.Collate);
+  TPrinterModeRecord mode = settings.Mode ? *settings.Mode : FTarget->Mode();
+  if (settings.Mode && !settings.DriverChoicesShown) mode.Options = FTarget->Mode().Options;
+  mode.Copies = std::clamp(settings.Copies, 1, int(TPrinterModeRecord::MaxCopies));
+  mode.Collate = settings.Collate;
+  FTarget->SetMode(mode);
   if (FTarget->IsFile()) {
     if (settings.OutputFile.empty()) throw Exception("No file was named to print to");
     FTarget->SetOutputFile(settings.OutputFile);
@@ -680,12 +756,21 @@ void PrintCurrentPage(TPrintController& main) {
     QMessageBox::information(&main.Window(), "Orvelle", main.Constant("print"));
     return;
   }
-  std::unique_ptr<IPrintTarget> target = list.Open(std::min(list.DefaultIndex(), list.SystemCount() - 1));
+  // The preview's printer, where that is one of the system's: the file entry would need
+  // a file named first.
+  int index = KeptPrinterIndex(main.Settings(), list.Names(), list.DefaultIndex());
+  if (index >= list.SystemCount()) index = std::min(list.DefaultIndex(), list.SystemCount() - 1);
+  std::unique_ptr<IPrintTarget> target = list.Open(index);
   if (!target) return;
+  try {
+    LoadPrinterSetup(SetupFileOf(main, target->Name()), *target, target->Name());
+  } catch (const Exception&) {  // none kept, or none usable: the driver's defaults
+  }
+  if (!ReadyToSend(main, &main.Window(), *target)) return;
   IPrinter* before = main.Document.Printer();
   main.Document.SetPrinter(&target->Job());
   const TScopeExit restore([&] { main.Document.SetPrinter(before); });
-  main.Document.PrintPage(main.Document.CurrentPageIndex());
+  SendJob(main, *target, [&] { main.Document.PrintPage(main.Document.CurrentPageIndex()); });
 }
 
 }  // namespace orv

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QImage>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,13 @@ class TdtpDocument;
 class TdtpEffect;
 class TdtpEffectShape;
 class TPrintController;
+struct TProgramSettings;
+
+// The printer the preview opens on, an index of names: the one kept by its name, else
+// the system's default destination; settings that keep no name (from before names were
+// kept) have their printer by its index, which a start leaves at 0 before any printer
+// is chosen, so that 0 counts as none.
+int KeptPrinterIndex(const TProgramSettings& settings, const std::vector<std::string>& names, int systemDefault);
 
 // The sheet as the preview shows it: on the window's colour with a soft shadow, scaled
 // to fit with its dimension lines around it.
@@ -100,7 +108,7 @@ public:
   QToolButton* sSpeedButton5 = nullptr;  // next page
   QPushButton* sSpeedButton3 = nullptr;  // the export menu
   QPushButton* sBitBtn6 = nullptr;       // Print
-  QPushButton* sBitBtn1 = nullptr;       // Close (hidden)
+  QPushButton* sBitBtn1 = nullptr;       // Close
   TPrintSheetView* impreview1 = nullptr;
   QProgressBar* sg1 = nullptr;
 
@@ -138,6 +146,8 @@ private:
   TPrintPlacement Placement(int pageIndex) const;
   // The print dialog's printer, settings, copies and file taken over by the preview.
   void TakePrintDialogChoice(const TPrintDialogSettings& settings);
+  // The chosen printer's settings into its file; false when it could not be written.
+  bool KeepPrinterSetup();
   // One job of these pages (indexes from 0), a sheet each, in this order.
   void PrintPages(const std::vector<int>& sheets);
 
@@ -150,8 +160,17 @@ private:
 // acPrintPreview: the window, modal; afterwards undo is back on and the main window
 // repainted, also when the window fails.
 void ShowPrintPreview(TPrintController& main);
-// acPrintPage: the current page on the system's current printer; without a system
-// printer the "print" text instead.
+// acPrintPage: the current page on the preview's printer, with its kept settings;
+// without a system printer the "print" text instead.
 void PrintCurrentPage(TPrintController& main);
+
+// Before a job goes to target: a queue that refuses jobs stops it with its reason
+// (Exception); one that is paused says that the job will wait, and the user may keep
+// it back (false). True for a queue that takes it.
+bool ReadyToSend(TPrintController& main, QWidget* parent, IPrintTarget& target);
+// Runs print, a job of target; a refusal becomes an Exception naming the printer, the
+// print system's reason and the queue's own word; an accepted job's id goes to the
+// status bar.
+void SendJob(TPrintController& main, IPrintTarget& target, const std::function<void()>& print);
 
 }  // namespace orv

@@ -17,7 +17,7 @@
 #               precision vips convolves directly, about 94 taps);
 #   page        an A4 page at 600 dpi whose photo carries four effects, 1 row worker
 #               against the most (8, or the processors allowed where fewer), held to
-#               a speed-up of half the workers.
+#               a speed-up of 0.8 x the workers.
 # Our times are the effects alone (Google Benchmark, in process); the peer's are vips's
 # own evaluation times less that of `vips copy` of the same input to /dev/null, as in
 # blur.sh.
@@ -67,5 +67,7 @@ vips_lines vignette '<=0.25' "$ours" BM_Vignette "$work/in.v" "$work/null.raw" \
 most=$(most_workers)
 [ "$(pick "$ours" "BM_PageEffects/$most" workers)" = "$most" ] || fail "BM_PageEffects/$most did not run $most workers"
 ratio_line page_8_workers "$(pick "$ours" BM_PageEffects/1)" "$(pick "$ours" "BM_PageEffects/$most")" \
-  ">=$(awk -v w="$most" 'BEGIN { printf "%.3g", w / 2 }')" \
-  "A4 at 600 dpi, a photo with shadow, frame, vignette and blur: 1 row worker against $most (8, or the processors allowed where fewer); goal workers / 2"
+  ">=$(awk -v w="$most" 'BEGIN { printf "%.3g", 0.8 * w }')" \
+  "A4 at 600 dpi, a photo with shadow, frame, vignette and blur: 1 row worker against $most (8, or the processors allowed where fewer); goal 0.8 x workers"
+awk -v one="$(pick "$ours" BM_PageEffects/1 busy)" -v many="$(pick "$ours" "BM_PageEffects/$most" busy)" -v w="$most" 'BEGIN {
+  printf "# page_8_workers: the workers had the processors %.0f%% of the wall time on 1 worker, %.0f%% on %d (below 100%%, neighbours on the same cores took the rest)\n", 100 * one, 100 * many, w }'

@@ -15,9 +15,11 @@
 #   export_600_10_photos  an A4 page of ten photos of 6 to 24 megapixels, each with a
 #                       shadow, a frame and a vignette or a blur, decoded from their bytes,
 #                       drawn and written as JPEG q100 at 600 dpi on the row workers;
-#                       against decoding the same photos once with TurboJPEG at the size
-#                       ours takes them on as many threads, plus TurboJPEG compressing the
-#                       page (4:4:4, q100) and writing it. The effects are ours to pay.
+#                       against decoding the same photos once with TurboJPEG at the DCT
+#                       scale their cells need at 600 dpi (the smallest of 1, 1/2, 1/4 and
+#                       1/8 that covers the cell) on as many threads, plus TurboJPEG
+#                       compressing the page (4:4:4, q100) and writing it. The effects are
+#                       ours to pay.
 # The peer's times are vips's own evaluation times: its start-up is left out, and its
 # loading is the mapping of a .v file in a memory folder, which costs next to nothing
 # (subtracting a `vips copy` of the page to /dev/null would take away more than that,
@@ -72,7 +74,7 @@ page=$(gbench "$bench" --benchmark_filter='^BM_ExportPage600(TenPhotos|Floor)/')
 workers=$(pick "$page" BM_ExportPage600TenPhotos workers)
 ratio_line export_600_10_photos "$(pick "$page" BM_ExportPage600TenPhotos)" "$(pick "$page" BM_ExportPage600Floor)" \
   '<=2.0' "10 photos decoded, drawn with their effects, written as JPEG q100 at 600 dpi on $workers row workers;" \
-  "the floor decodes them once (TurboJPEG, $workers threads) and compresses and writes the page"
+  "the floor decodes them once at the DCT scale their cells need (TurboJPEG, $workers threads) and compresses and writes the page"
 memory=$("$bench" --page-memory) || fail "cannot export the page of ten photos"
 awk -v m="$memory" 'BEGIN {
   n = split(m, f, " "); for (i = 1; i <= n; i++) { split(f[i], kv, "="); v[kv[1]] = kv[2] }

@@ -46,7 +46,7 @@ done
 peer=$(work_of "$(stats "${flood[@]}")" "$(stats "${rect[@]}")" "draw_flood")
 
 res=$(gbench "$bench")
-ratio_line flood_fill_24mp "$(pick "$res" BM_FloodFill24mp)" "$peer" '<=1.0' \
+ratio_line flood_fill_24mp "$(pick "$res" BM_FloodFill24mp)" "$peer" '<=0.5' \
   "fill at tolerance 0 from a corner around a disc; peer vips draw_flood --equal less a 1-pixel draw_rect, fresh file per run"
 ratio_line brush_stroke "$(pick "$res" BM_BrushStroke)" "$(pick "$res" BM_BrushStrokeCairoMask)" '<=1.0' \
   "500 dabs r150 feather 80 along a line; peer cairo_mask_surface of one A8 dab mask (made in the run) per dab, in process"

@@ -50,6 +50,11 @@ void LoadOther(TBitmap32& bitmap, const uint8_t* data, size_t size, TPoint targe
 
 }  // namespace
 
+TPoint LoadedSize(int32_t width, int32_t height, float widthMM, float heightMM, float dpi) {
+  const TPoint target = TargetPixels(widthMM, heightMM, dpi);
+  return ReducedSize(width, height, target.X, target.Y);
+}
+
 void DecodeJpegAtSize(imaging::TJpegBandReader& reader, TPoint target, TBitmap32& bitmap) {
   const TImageInfo& header = reader.Info();
   TDecodeOptions options;

@@ -23,6 +23,10 @@ class TJpegBandReader;
 // copy. Raises EImageError for pictures that cannot be read; bitmap is empty then.
 void LoadBitmap32FromStream(TBitmap32& bitmap, TStream& stream, float widthMM, float heightMM, float dpi);
 
+// The size LoadBitmap32FromStream gives a picture of width x height pixels shown at
+// widthMM x heightMM at dpi: reduced only where it is larger than that.
+TPoint LoadedSize(int32_t width, int32_t height, float widthMM, float heightMM, float dpi);
+
 // The JPEG of reader (not started yet) decoded at target, at most its own size: the
 // DCT's scale brings it near, the reduction on the row workers the rest, band by band.
 // Raises EImageError when the picture ends before its last row; bitmap is empty then.

@@ -16,6 +16,7 @@
 #include "engine/document.h"
 #include "engine/image_shape.h"
 #include "engine/render_caches.h"
+#include "engine/resources/bitmap_resource.h"
 #include "engine/resources/resource_thread.h"
 #include "platform/gfx/row_workers.h"
 #include "platform/gfx/transfer.h"
@@ -226,31 +227,48 @@ bool InPixels(const TdtpShape& shape, float dpm, TRect& r) {
 
 TRect Offset(TRect r, TPoint o) { return {r.Left + o.X, r.Top + o.Y, r.Right + o.X, r.Bottom + o.Y}; }
 
-// The picture resources of the shapes shown under shape, every level down.
-void CollectPictures(TdtpShape& shape, std::vector<TdtpResource*>& found) {
+// The picture resources of the shapes shown under shape, every level down, with the
+// scale each is drawn at at dpm.
+void CollectPictures(TdtpShape& shape, float dpm, std::vector<TOutputPictures::TNeed>& found) {
   for (int i = 0; i < shape.GetShapeCount(); ++i) {
     TdtpShape* child = shape.GetShapes(i);
     if (!child->Visible()) continue;
-    if (IImageShape* image = AsImageShape(child)) found.push_back(&image->ImageResource());
-    CollectPictures(*child, found);
+    if (IImageShape* image = AsImageShape(child)) found.push_back({&image->ImageResource(), image->OutputPictureScale(dpm)});
+    CollectPictures(*child, dpm, found);
   }
 }
 
 // The pictures of the shapes on the page, decoded together before the first tile needs
 // them: one at a time, as each shape is drawn, the decoders of a page of photos ran
-// one after another while the other processors waited. At most two full loads of the
-// resource thread's memory at once; the rest decode as they are drawn.
-std::vector<TdtpResourceUse> DecodePagePictures(TdtpPage& page) {
-  std::vector<TdtpResource*> pictures;
-  const TFloatRect sheet{0, 0, page.PageWidth(), page.PageHeight()};
-  for (int i = 0; i < page.GetShapeCount(); ++i) {
-    TdtpShape* shape = page.GetShapes(i);
-    if (!shape->Visible() || !Overlaps(shape->GetBoundsRect(true), sheet)) continue;
-    if (IImageShape* image = AsImageShape(shape)) pictures.push_back(&image->ImageResource());
-    CollectPictures(*shape, pictures);
+// one after another while the other processors waited. Those drawn smaller than they
+// decode ordinarily are decoded at the scale they are drawn at, for this output only;
+// the rest as they always are. At most two full loads of the resource thread's memory
+// at once each; the rest decode as they are drawn.
+struct TPagePictures {
+  TPagePictures(TdtpPage& page, float dpm) : TPagePictures(Needs(page, dpm)) {}
+  explicit TPagePictures(const std::vector<TOutputPictures::TNeed>& needs)
+      : Small(needs, 2 * TdtpResourceThread::MaxLoadedMemory) {
+    std::vector<TdtpResource*> ordinary;
+    for (const TOutputPictures::TNeed& need : needs)
+      if (!Small.Holds(need.Resource)) ordinary.push_back(need.Resource);
+    Uses = DecodeTogether(ordinary, 2 * TdtpResourceThread::MaxLoadedMemory);
   }
-  return DecodeTogether(pictures, 2 * TdtpResourceThread::MaxLoadedMemory);
-}
+
+  static std::vector<TOutputPictures::TNeed> Needs(TdtpPage& page, float dpm) {
+    std::vector<TOutputPictures::TNeed> needs;
+    const TFloatRect sheet{0, 0, page.PageWidth(), page.PageHeight()};
+    for (int i = 0; i < page.GetShapeCount(); ++i) {
+      TdtpShape* shape = page.GetShapes(i);
+      if (!shape->Visible() || !Overlaps(shape->GetBoundsRect(true), sheet)) continue;
+      if (IImageShape* image = AsImageShape(shape)) needs.push_back({&image->ImageResource(), image->OutputPictureScale(dpm)});
+      CollectPictures(*shape, dpm, needs);
+    }
+    return needs;
+  }
+
+  TOutputPictures Small;
+  std::vector<TdtpResourceUse> Uses;
+};
 
 // What every tiled output shares: the page read, the printing bracket held for the
 // whole call, the page upright, the layout worked out and the page's pictures decoded;
@@ -272,7 +290,7 @@ void RunOutput(TdtpPage& page, TCanvas& canvas, const TRect& rect, float dpm, in
   TScopeExit turnBack([&page, angle] { page.SetDocAngle(angle); });
   TPageOutput out(page, canvas, orientation, mirrorHorizontal, mirrorVertical);
   if (!out.SetUp(rect, dpm, exactResolution)) return;
-  const std::vector<TdtpResourceUse> pictures = DecodePagePictures(page);
+  const TPagePictures pictures(page, out.Dpm);
   work(out);
 }
 

@@ -57,6 +57,14 @@ void TdtpTransform::Rotate(double alpha, double cx, double cy) {
   if (centred) Translate(cx, cy);
 }
 
+void TdtpTransform::Append(const TdtpTransform& next) {
+  const TdtpTransform& n = next;
+  const double a00 = n.m00 * m00 + n.m01 * m10, a01 = n.m00 * m01 + n.m01 * m11;
+  const double a10 = n.m10 * m00 + n.m11 * m10, a11 = n.m10 * m01 + n.m11 * m11;
+  const double atx = n.m00 * tx + n.m01 * ty + n.tx, aty = n.m10 * tx + n.m11 * ty + n.ty;
+  m00 = a00, m01 = a01, m10 = a10, m11 = a11, tx = atx, ty = aty;
+}
+
 bool TdtpTransform::IsInvertible() const {
   const double det = m00 * m11 - m10 * m01;
   return det != 0 && std::isfinite(det) && std::isfinite(1.0 / det) && std::isfinite(tx) && std::isfinite(ty);

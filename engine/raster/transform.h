@@ -48,6 +48,8 @@ public:
   void Scale(double sx, double sy);
   // Alpha in degrees, counter-clockwise in a y-up frame (m10 = sin), about (cx, cy).
   void Rotate(double alpha, double cx = 0, double cy = 0);
+  // The whole of next as one more step, applied after the steps already in it.
+  void Append(const TdtpTransform& next);
   // Whether Invert would succeed: the determinant is not zero and its inverse finite.
   bool IsInvertible() const;
 

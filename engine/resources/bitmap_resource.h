@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/resources/resource.h"
 #include "platform/gfx/bitmap32.h"
@@ -30,6 +31,17 @@ private:
   TBitmap32* FBitmap = nullptr;
 };
 
+// A picture decoded for one output (an export, a print) at the scale its shapes are
+// drawn at there, smaller than the ordinary decode: the DCT scale of the JPEG nearest
+// above what the output needs, into a block of the scratch arena. It stands for the
+// ordinary decode of Width x Height pixels, in whose coordinates crops are given; a
+// shape draws from it with the exact resample to its place.
+struct TOutputPicture {
+  TBitmap32 Bitmap;
+  int32_t Width = 0, Height = 0;
+  int64_t Generation = 0;  // of the bytes it was decoded from
+};
+
 class TdtpBitmapResource : public TdtpResource {
 public:
   static const TResourceClassInfo Class;
@@ -50,6 +62,10 @@ public:
   virtual void Changed();
   void DecodeDetached(TDetachedDecode& job) const override;
 
+  // The picture decoded for the output under way (TOutputPictures), nullptr when there
+  // is none or the resource changed since (then the ordinary decode serves).
+  const TOutputPicture* OutputPicture();
+
 protected:
   void ResourceFileLookup() override;
   void LoadObject() override;
@@ -57,7 +73,35 @@ protected:
   int64_t GetObjectSize() override;
 
 private:
+  friend class TOutputPictures;
   TBitmap32* DecodedBitmap(TdtpResourceUse& use);
+
+  std::unique_ptr<TOutputPicture> FOutputPicture;
+};
+
+// The pictures of an output's shapes that are to be drawn smaller than they are
+// decoded ordinarily, each decoded once at the scale it is drawn at (the largest
+// where several shapes show it), together on the row workers, the largest first, as
+// long as they take no more than maxBytes; for as long as this lives. A resource
+// already decoded, changed, of another format than JPEG or needed at its ordinary size
+// or above is left to the ordinary decode, and so is one whose decode fails (which
+// then reports it).
+class TOutputPictures {
+public:
+  struct TNeed {
+    TdtpBitmapResource* Resource;
+    double Scale;  // output pixels per pixel of the ordinary decode
+  };
+  TOutputPictures(const std::vector<TNeed>& needs, int64_t maxBytes);
+  ~TOutputPictures();
+  TOutputPictures(const TOutputPictures&) = delete;
+  TOutputPictures& operator=(const TOutputPictures&) = delete;
+
+  // Whether resource was given a picture of its own here.
+  bool Holds(const TdtpResource* resource) const;
+
+private:
+  std::vector<TdtpBitmapResource*> FHeld;
 };
 
 // Why a picture file that holds no bytes gives no picture.

@@ -32,6 +32,8 @@ TChannelTables::TChannelTables(const TChannelTable& red, const TChannelTable& gr
     FLoop = tlPlain;
   } else if (BytePermutesOn()) {
     FLoop = tlBytePermutes;
+  } else if (WordPermutesOn()) {
+    FLoop = tlWordPermutes;
   } else {
     FLoop = tlBaseline;
     for (int i = 0; i < 256; ++i) {
@@ -54,6 +56,7 @@ void TChannelTables::ApplyToRowPlain(TColor32* row, int32_t count) const {
 void TChannelTables::ApplyToRow(TColor32* row, int32_t count) const {
 #if defined(__x86_64__)
   if (FLoop == tlBytePermutes) return channel_tables_detail::ApplyToRowBytePermutes(row, count, FBytes);
+  if (FLoop == tlWordPermutes) return channel_tables_detail::ApplyToRowWordPermutes(row, count, FBytes);
 #endif
   if (FLoop == tlBaseline) return ApplyShifted(row, count, FShifted[0], FShifted[1], FShifted[2]);
   ApplyToRowPlain(row, count);

@@ -21,7 +21,8 @@ class TChannelTables {
 public:
   // Copies the tables, so that the row workers read nothing their owner can change,
   // and picks the loop by the switches: the plain one while fpVectorLoops is held off,
-  // the byte permutes where BytePermutesOn(), the baseline loop otherwise.
+  // the byte permutes where BytePermutesOn(), the word permutes where WordPermutesOn(), the
+  // baseline loop otherwise.
   TChannelTables(const TChannelTable& red, const TChannelTable& green, const TChannelTable& blue);
 
   // The picked loop over count pixels from row; reads and writes only those.
@@ -30,7 +31,7 @@ public:
   void ApplyToRowPlain(TColor32* row, int32_t count) const;
 
 private:
-  enum TTableLoop : uint8_t { tlPlain, tlBaseline, tlBytePermutes };
+  enum TTableLoop : uint8_t { tlPlain, tlBaseline, tlWordPermutes, tlBytePermutes };
 
   alignas(64) uint8_t FBytes[3][256];  // red, green, blue: for the plain loop and the permutes
   uint32_t FShifted[3][256];           // the same moved to their bytes of a pixel, for the baseline loop

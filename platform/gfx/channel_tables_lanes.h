@@ -12,6 +12,8 @@ namespace orv::channel_tables_detail {
 // count pixels from row through the tables (red, green, blue; 64-byte aligned) with
 // AVX-512 byte permutes; only for processors where BytePermutesOn().
 void ApplyToRowBytePermutes(TColor32* row, int32_t count, const uint8_t (*tables)[256]);
+// The same in AVX-512BW word permutes; only for processors where WordPermutesOn().
+void ApplyToRowWordPermutes(TColor32* row, int32_t count, const uint8_t (*tables)[256]);
 #endif
 
 }  // namespace orv::channel_tables_detail

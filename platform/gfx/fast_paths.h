@@ -10,11 +10,12 @@ namespace orv {
 enum TFastPath {
   fpFastRows,     // the map sampler's planned rows and line blends
   fpWideVectors,  // the wider loops, where the processor has them: GaussianBlur32's, the photo reduction's,
-                  // the fills' span runs, the channel tables' byte permutes, the map sampler's bilinear run
-                  // and its shifted rows, the brush's row and the sharpen's
+                  // the fills' span runs, the channel tables' byte or word permutes, the map sampler's
+                  // bilinear run and its shifted rows, the brush's row, the sharpen's and the flood's row scans
   fpVectorLoops,  // the vector loops of the stretch transfer, the photo reduction, the blurs' lanes and box
                   // chains, the fills' span runs, the channel tables' loops, the map sampler's inner run and
-                  // shifted rows, the brush's common-stroke row, the sharpen in bands and the quarter turns
+                  // shifted rows, the brush's common-stroke row, the sharpen in bands, the quarter turns and the flood's
+                  // row scans
   fpEffectLayer,  // the effect chain's layer: made at the first picture frame, blended by spans
   fpEffectRows,   // the effects' pixel passes split over the row workers (decorations, colours, feather)
   fpFillBins,     // the polygon filler's edges in bins of rows (over the row workers), outlines' twin edges left out
@@ -53,6 +54,21 @@ inline bool BytePermutesOn() {
            __builtin_cpu_supports("avx512vbmi");
   }();
   return vbmi && FastPathOn(fpWideVectors);
+#else
+  return false;
+#endif
+}
+
+// Whether the channel tables' 512-bit word permutes run: the processor has AVX-512 with
+// its byte and word instructions (BW) but not the byte permutes, and fpWideVectors is
+// on. Else the baseline loop runs, which gives the same bytes.
+inline bool WordPermutesOn() {
+#if defined(__x86_64__)
+  static const bool bw = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  }();
+  return bw && FastPathOn(fpWideVectors);
 #else
   return false;
 #endif

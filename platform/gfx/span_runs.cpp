@@ -11,13 +11,13 @@ namespace orv {
 
 namespace span_detail {
 
-void KeepAlphaRunPlain(uint32_t rgb, TColor32* d, int32_t count) {
+ORV_SPAN_LOOP void KeepAlphaRunPlain(uint32_t rgb, TColor32* d, int32_t count) {
   for (int32_t i = 0; i < count; ++i) d[i] = (d[i] & 0xFF000000) | rgb;
 }
 
 // Per channel c' = MulDiv255(c_f, a) + MulDiv255(c_b, 255 - a), the colour's share
 // worked out once.
-void ConstAlphaRunPlain(TColor32 color, uint32_t a, TColor32* d, int32_t count) {
+ORV_SPAN_LOOP void ConstAlphaRunPlain(TColor32 color, uint32_t a, TColor32* d, int32_t count) {
   const uint32_t ia = 255 - a;
   const uint32_t fr = MulDiv255(RedComponent(color), a);
   const uint32_t fg = MulDiv255(GreenComponent(color), a);
@@ -31,7 +31,7 @@ void ConstAlphaRunPlain(TColor32 color, uint32_t a, TColor32* d, int32_t count) 
   }
 }
 
-void SolidRunPlain(TColor32 color, TColor32* d, int32_t count) {
+ORV_SPAN_LOOP void SolidRunPlain(TColor32 color, TColor32* d, int32_t count) {
   for (int32_t i = 0; i < count; ++i) d[i] = color;
 }
 
@@ -40,7 +40,7 @@ void SolidRunPlain(TColor32 color, TColor32* d, int32_t count) {
 namespace {
 
 #if defined(__SSE2__)
-void KeepAlphaRunSse2(uint32_t rgb, TColor32* d, int32_t count) {
+ORV_SPAN_LOOP void KeepAlphaRunSse2(uint32_t rgb, TColor32* d, int32_t count) {
   const __m128i keep = _mm_set1_epi32(int32_t(0xFF000000u)), color = _mm_set1_epi32(int32_t(rgb));
   int32_t i = 0;
   for (; i + 4 <= count; i += 4) {
@@ -50,7 +50,7 @@ void KeepAlphaRunSse2(uint32_t rgb, TColor32* d, int32_t count) {
   span_detail::KeepAlphaRunPlain(rgb, d + i, count - i);
 }
 
-void ConstAlphaRunSse2(TColor32 color, uint32_t a, TColor32* d, int32_t count) {
+ORV_SPAN_LOOP void ConstAlphaRunSse2(TColor32 color, uint32_t a, TColor32* d, int32_t count) {
   const uint32_t ia = 255 - a;
   const uint32_t fr = MulDiv255(RedComponent(color), a);
   const uint32_t fg = MulDiv255(GreenComponent(color), a);
@@ -77,7 +77,7 @@ void ConstAlphaRunSse2(TColor32 color, uint32_t a, TColor32* d, int32_t count) {
   span_detail::ConstAlphaRunPlain(color, a, d + i, count - i);
 }
 
-void SolidRunSse2(TColor32 color, TColor32* d, int32_t count) {
+ORV_SPAN_LOOP void SolidRunSse2(TColor32 color, TColor32* d, int32_t count) {
   const __m128i v = _mm_set1_epi32(int32_t(color));
   int32_t i = 0;
   for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), v);

@@ -9,6 +9,14 @@
 
 #include "platform/gfx/color32.h"
 
+// The run loops are left out of the fuzz build's coverage hooks: a hook on each step of
+// a loop that only stores pixels tells the fuzzer nothing and costs half a fill's time.
+#if defined(__clang__)
+#define ORV_SPAN_LOOP __attribute__((no_sanitize("coverage")))
+#else
+#define ORV_SPAN_LOOP
+#endif
+
 namespace orv {
 
 // The loops of each kind of run, as the switches choose them at the moment of the call;

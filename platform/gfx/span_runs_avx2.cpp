@@ -21,7 +21,7 @@ __attribute__((target("avx2"))) inline __m256i ConstAlphaHalf(__m256i v, __m256i
 
 }  // namespace
 
-__attribute__((target("avx2"))) void KeepAlphaRunAvx2(uint32_t rgb, TColor32* d, int32_t count) {
+__attribute__((target("avx2"))) ORV_SPAN_LOOP void KeepAlphaRunAvx2(uint32_t rgb, TColor32* d, int32_t count) {
   const __m256i keep = _mm256_set1_epi32(int32_t(0xFF000000u)), color = _mm256_set1_epi32(int32_t(rgb));
   int32_t i = 0;
   for (; i + 8 <= count; i += 8) {
@@ -31,7 +31,7 @@ __attribute__((target("avx2"))) void KeepAlphaRunAvx2(uint32_t rgb, TColor32* d,
   KeepAlphaRunPlain(rgb, d + i, count - i);
 }
 
-__attribute__((target("avx2"))) void ConstAlphaRunAvx2(TColor32 color, uint32_t a, TColor32* d, int32_t count) {
+__attribute__((target("avx2"))) ORV_SPAN_LOOP void ConstAlphaRunAvx2(TColor32 color, uint32_t a, TColor32* d, int32_t count) {
   const uint32_t ia = 255 - a;
   const int16_t fr = int16_t(MulDiv255(RedComponent(color), a));
   const int16_t fg = int16_t(MulDiv255(GreenComponent(color), a));
@@ -52,7 +52,7 @@ __attribute__((target("avx2"))) void ConstAlphaRunAvx2(TColor32 color, uint32_t 
   ConstAlphaRunPlain(color, a, d + i, count - i);
 }
 
-__attribute__((target("avx2"))) void SolidRunAvx2(TColor32 color, TColor32* d, int32_t count) {
+__attribute__((target("avx2"))) ORV_SPAN_LOOP void SolidRunAvx2(TColor32 color, TColor32* d, int32_t count) {
   const __m256i v = _mm256_set1_epi32(int32_t(color));
   int32_t i = 0;
   for (; i + 8 <= count; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), v);

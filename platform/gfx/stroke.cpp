@@ -266,10 +266,10 @@ TArrayOfArrayOfFloatPoint BuildPolyPolylineOutline(const TArrayOfArrayOfFloatPoi
 
 namespace {
 
-// Walks a dash pattern along a line, collecting the pieces that fall on dashes.
+// Walks a dash pattern along a line, handing on the pieces that fall on dashes.
 class TDasher {
 public:
-  TDasher(std::vector<double> lengths, double total, double offset, TArrayOfArrayOfFloatPoint& out)
+  TDasher(std::vector<double> lengths, double total, double offset, const TDashSink& out)
       : FLengths(std::move(lengths)), FTotal(total), FOut(out) {
     double phase = std::isfinite(offset) ? std::fmod(offset, total) : 0.0;
     if (phase < 0) phase += total;
@@ -309,7 +309,7 @@ public:
   }
 
   void Finish() {
-    if (FPiece.size() >= 2 && FPieceLength > 0) FOut.push_back(std::move(FPiece));
+    if (FPiece.size() >= 2 && FPieceLength > 0) FOut(FPiece.data(), FPiece.size());
     FPiece.clear();
     FPieceLength = 0;
   }
@@ -337,7 +337,7 @@ private:
 
   std::vector<double> FLengths;  // an even count: dash, gap, dash, gap...
   double FTotal;
-  TArrayOfArrayOfFloatPoint& FOut;
+  const TDashSink& FOut;
   size_t FIndex = 0;
   bool FOn = true;
   double FRemain = 0;  // left of the current dash or gap
@@ -373,14 +373,14 @@ bool ClipToRect(TVec& a, TVec& b, const TFloatRect& r) {
 
 }  // namespace
 
-TArrayOfArrayOfFloatPoint BuildDashedLine(const TArrayOfFloatPoint& points, const std::vector<float>& pattern,
-                                          bool closed, float offset, const TFloatRect* area) {
-  TArrayOfArrayOfFloatPoint out;
-  if (points.empty()) return out;
+void ForEachDash(const TFloatPoint* points, size_t count, const std::vector<float>& pattern, bool closed, float offset,
+                 const TFloatRect* area, const TDashSink& piece) {
+  if (!count) return;
   std::vector<TVec> p;
-  p.reserve(points.size() + 1);
-  for (const TFloatPoint& q : points) {
-    if (!std::isfinite(q.X) || !std::isfinite(q.Y)) return out;
+  p.reserve(count + 1);
+  for (size_t i = 0; i < count; ++i) {
+    const TFloatPoint q = points[i];
+    if (!std::isfinite(q.X) || !std::isfinite(q.Y)) return;
     p.push_back({q.X, q.Y});
   }
   if (closed) p.push_back(p.front());
@@ -394,8 +394,8 @@ TArrayOfArrayOfFloatPoint BuildDashedLine(const TArrayOfFloatPoint& points, cons
   if (!valid || !(total > 0) || !std::isfinite(total)) {
     TArrayOfFloatPoint whole;
     for (const TVec& v : p) whole.push_back(ToFloat(v));
-    out.push_back(std::move(whole));
-    return out;
+    piece(whole.data(), whole.size());
+    return;
   }
   // An odd pattern is taken twice so that dashes and gaps alternate.
   std::vector<double> lengths(pattern.begin(), pattern.end());
@@ -404,7 +404,7 @@ TArrayOfArrayOfFloatPoint BuildDashedLine(const TArrayOfFloatPoint& points, cons
     total *= 2;
   }
 
-  TDasher dasher(std::move(lengths), total, offset, out);
+  TDasher dasher(std::move(lengths), total, offset, piece);
   for (size_t i = 0; i + 1 < p.size(); ++i) {
     const TVec a = p[i], b = p[i + 1];
     const double len = Length(b - a);
@@ -427,6 +427,13 @@ TArrayOfArrayOfFloatPoint BuildDashedLine(const TArrayOfFloatPoint& points, cons
     dasher.Hide(after);
   }
   dasher.Finish();
+}
+
+TArrayOfArrayOfFloatPoint BuildDashedLine(const TArrayOfFloatPoint& points, const std::vector<float>& pattern,
+                                          bool closed, float offset, const TFloatRect* area) {
+  TArrayOfArrayOfFloatPoint out;
+  ForEachDash(points.data(), points.size(), pattern, closed, offset, area,
+              [&](const TFloatPoint* piece, size_t count) { out.emplace_back(piece, piece + count); });
   return out;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "platform/gfx/geometry.h"
@@ -63,5 +64,10 @@ TArrayOfArrayOfFloatPoint BuildPolyPolylineOutline(const TArrayOfArrayOfFloatPoi
 // beyond what is drawn does not make dashes without end.
 TArrayOfArrayOfFloatPoint BuildDashedLine(const TArrayOfFloatPoint& points, const std::vector<float>& pattern,
                                           bool closed, float offset = 0.0f, const TFloatRect* area = nullptr);
+// The same pieces, each handed to piece as it is cut (its points are valid during the
+// call only): a line of a hundred thousand dots keeps none of them.
+using TDashSink = std::function<void(const TFloatPoint* points, size_t count)>;
+void ForEachDash(const TFloatPoint* points, size_t count, const std::vector<float>& pattern, bool closed, float offset,
+                 const TFloatRect* area, const TDashSink& piece);
 
 }  // namespace orv

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/gfx/resampler.h"
+#include "platform/gfx/scratch_arena.h"
 #include "platform/gfx/transfer.h"
 #include "platform/imaging/dab_rows.h"
+#include "platform/imaging/flood_rows.h"
 
 namespace orv {
 
@@ -26,38 +29,50 @@ TColor32 RGB(int r, int g, int b, int a) {
   return Color32(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), static_cast<uint8_t>(a));
 }
 
-// 4-neighbour flood from (x, y) over the pixels matching the seed; calls mark for each
-// and returns their bounds. visited is the picture's size and starts at 0.
-template <class Mark>
-TRect Flood(const TBitmap32& picture, int32_t x, int32_t y, int level, TByteMap& visited, Mark mark) {
+// One row's run of flooded pixels, Left .. Right inclusive.
+struct TFloodSpan {
+  int32_t Y, Left, Right;
+};
+
+// 4-neighbour flood from (x, y) over the pixels matching the seed: the runs it took, and
+// their bounds. Nothing of the picture changes, so every pixel is compared with the
+// picture's own colours.
+TRect Flood(const TBitmap32& picture, int32_t x, int32_t y, int level, std::vector<TFloodSpan>& spans) {
   const TColor32 seed = picture.Pixel(x, y);
   const int32_t w = picture.Width(), h = picture.Height();
+  // Which pixels the flood has taken or queued: from the scratch arena, whose blocks a
+  // fill before has faulted in, cleared here.
+  TScratch<uint8_t> visitedBlock(size_t(w) * size_t(h));
+  uint8_t* visited = visitedBlock.Data();
+  std::memset(visited, 0, visitedBlock.Size());
+  const TFloodRows scan = FloodRows(level);
   TRect bounds{x, y, x + 1, y + 1};
   std::vector<TPoint> todo{{x, y}};
-  visited.SetValue(x, y, 1);
-  // Span filling: each popped point widens to its whole matching run, whose rows above
-  // and below are then looked at once.
+  visited[size_t(y) * size_t(w) + size_t(x)] = 1;
+  spans.clear();
+  // Span filling: each popped point widens to its whole open run, whose rows above and
+  // below are then looked at once.
   while (!todo.empty()) {
-    TPoint p = todo.back();
+    const TPoint p = todo.back();
     todo.pop_back();
-    int32_t l = p.X, r = p.X;
     const TColor32* row = picture.ScanLine(p.Y);
-    uint8_t* vrow = visited.ScanLine(p.Y);
-    while (l > 0 && !vrow[l - 1] && WithinTolerance(row[l - 1], seed, level)) vrow[--l] = 1;
-    while (r + 1 < w && !vrow[r + 1] && WithinTolerance(row[r + 1], seed, level)) vrow[++r] = 1;
-    for (int32_t i = l; i <= r; ++i) mark(i, p.Y);
+    uint8_t* vrow = visited + size_t(p.Y) * size_t(w);
+    const int32_t l = scan.RunStart(row, vrow, p.X, 0, seed, level);
+    const int32_t r = scan.Find(row, vrow, p.X + 1, w, seed, level, false) - 1;
+    std::memset(vrow + l, 1, size_t(r - l + 1));
+    spans.push_back({p.Y, l, r});
     bounds = UnionOf(bounds, TRect{l, p.Y, r + 1, p.Y + 1});
     for (int32_t ny : {p.Y - 1, p.Y + 1}) {
       if (ny < 0 || ny >= h) continue;
       const TColor32* nrow = picture.ScanLine(ny);
-      uint8_t* nv = visited.ScanLine(ny);
-      for (int32_t i = l; i <= r; ++i) {
-        if (nv[i] || !WithinTolerance(nrow[i], seed, level)) continue;
-        // One seed per run: the rest of the run stays unvisited, so the seed's own span
-        // takes it when it is popped.
+      uint8_t* nv = visited + size_t(ny) * size_t(w);
+      // One seed per open run: the rest of the run stays unvisited, so the seed's own
+      // span takes it when it is popped.
+      for (int32_t i = scan.Find(nrow, nv, l, r + 1, seed, level, true); i <= r;
+           i = scan.Find(nrow, nv, i, r + 1, seed, level, true)) {
         nv[i] = 1;
         todo.push_back({i, ny});
-        while (i + 1 <= r && !nv[i + 1] && WithinTolerance(nrow[i + 1], seed, level)) ++i;
+        i = scan.Find(nrow, nv, i + 1, r + 1, seed, level, false);
       }
     }
   }
@@ -136,11 +151,6 @@ TColor32 Mean3x3(const TBitmap32& from, int32_t x, int32_t y) {
 int ToleranceLevel(int tolerancePercent) {
   const int t = std::clamp(tolerancePercent, 0, 100);
   return (t * 255 + 50) / 100;
-}
-
-bool WithinTolerance(TColor32 a, TColor32 b, int level) {
-  return std::abs(RedComponent(a) - RedComponent(b)) <= level && std::abs(GreenComponent(a) - GreenComponent(b)) <= level &&
-         std::abs(BlueComponent(a) - BlueComponent(b)) <= level;
 }
 
 int DabStep(int radius, bool largeSteps) {
@@ -231,8 +241,9 @@ void TSelectionMask::SelectWand(const TBitmap32& picture, int32_t x, int32_t y, 
     return;
   const int level = ToleranceLevel(tolerancePercent);
   if (contiguous) {
-    TByteMap visited(FWidth, FHeight);
-    Flood(picture, x, y, level, visited, [&](int32_t px, int32_t py) { FMask.SetValue(px, py, 255); });
+    std::vector<TFloodSpan> spans;
+    Flood(picture, x, y, level, spans);
+    for (const TFloodSpan& s : spans) std::fill(FMask.ScanLine(s.Y) + s.Left, FMask.ScanLine(s.Y) + s.Right + 1, 255);
     return;
   }
   const TColor32 seed = picture.Pixel(x, y);
@@ -347,17 +358,11 @@ TRect ApplySelectionTransparent(TBitmap32& picture, const TSelectionMask& mask) 
 
 TRect FloodFill(TBitmap32& picture, int32_t x, int32_t y, TColor32 color, int tolerancePercent) {
   if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height()) return {};
-  TByteMap visited(picture.Width(), picture.Height());
-  // Marked pixels are recoloured only after the flood, so the seed colour the rule
-  // compares against stays the picture's.
-  TBitmap32& p = picture;
-  const TRect bounds = Flood(p, x, y, ToleranceLevel(tolerancePercent), visited, [](int32_t, int32_t) {});
-  for (int32_t py = bounds.Top; py < bounds.Bottom; ++py) {
-    TColor32* row = p.ScanLine(py);
-    const uint8_t* v = visited.ScanLine(py);
-    for (int32_t px = bounds.Left; px < bounds.Right; ++px)
-      if (v[px]) row[px] = color;
-  }
+  // The runs are recoloured only after the flood, so the colours the rule compares
+  // against stay the picture's.
+  std::vector<TFloodSpan> spans;
+  const TRect bounds = Flood(picture, x, y, ToleranceLevel(tolerancePercent), spans);
+  for (const TFloodSpan& s : spans) std::fill(picture.ScanLine(s.Y) + s.Left, picture.ScanLine(s.Y) + s.Right + 1, color);
   return bounds;
 }
 

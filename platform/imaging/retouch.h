@@ -21,7 +21,12 @@ namespace orv {
 // |dR|, |dG|, |dB| <= round(t x 255 / 100), t the tolerance in per cent (0 .. 100,
 // clamped). Alpha is not compared.
 int ToleranceLevel(int tolerancePercent);
-bool WithinTolerance(TColor32 a, TColor32 b, int level);
+// Inline: the flood asks it of every pixel it looks at.
+inline bool WithinTolerance(TColor32 a, TColor32 b, int level) {
+  auto near = [level](int x, int y) { return (x > y ? x - y : y - x) <= level; };
+  return near(RedComponent(a), RedComponent(b)) && near(GreenComponent(a), GreenComponent(b)) &&
+         near(BlueComponent(a), BlueComponent(b));
+}
 
 // The distance between dabs along a stroke: 2 x radius with large steps, otherwise
 // round(radius x 0.15), at least 1.

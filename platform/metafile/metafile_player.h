@@ -11,10 +11,11 @@
 //
 // Playback works within a budget of drawn pixel area, MetafileAreaBudget times the
 // target's (or a 512 x 512 target's when the target is smaller): every fill, blit and
-// decoded bitmap counts the pixels it covers or walks, a fill the rows its edges cross
-// too, every character that shows its box, every dash a thousand pixels and every clip
-// mask four times the target. At most sixteen clip masks live at once. Real
-// cliparts draw about once over their target, a radial gradient of a hundred steps over
+// decoded bitmap counts the pixels it covers or walks, a fill each row its edges cross
+// as thirty-two, every character that shows its box, every dash of a wide pen a
+// thousand pixels (a thin dashed line the pixels it steps) and every clip mask four
+// times the target. At most sixteen clip masks live at once. Real cliparts draw one to
+// three times over their target, a radial gradient of a hundred steps over
 // the whole picture some forty times; a picture that reaches the budget (thousands of
 // fills of its whole frame) stops there as at a damaged record, keeping what it drew.
 #pragma once

@@ -7,6 +7,7 @@
 #include FT_BBOX_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -146,16 +147,34 @@ std::unique_ptr<TOutlineFace> TOutlineFace::Open(const std::string& family, bool
     face->FAscent = RoundUnits(f->ascender * scale);
     face->FDescent = RoundUnits(-f->descender * scale);
   }
+  // A face that gives no lines of its own gets strokes of a twentieth of the em: the
+  // underline a tenth below the baseline, the strike-out a quarter above it.
+  const int32_t thickness = f->underline_thickness > 0 ? RoundUnits(f->underline_thickness * scale) : EmUnits / 20;
+  face->FUnderlineThickness = std::max(thickness, 1);
+  face->FUnderlinePosition = f->underline_position < 0 ? RoundUnits(-f->underline_position * scale) : EmUnits / 10;
+  if (os2 && os2->version != 0xFFFF && os2->yStrikeoutSize > 0) {
+    face->FStrikeOutThickness = std::max(RoundUnits(os2->yStrikeoutSize * scale), 1);
+    face->FStrikeOutPosition = RoundUnits((os2->yStrikeoutPosition - os2->yStrikeoutSize / 2.0) * scale);
+  } else {
+    face->FStrikeOutThickness = face->FUnderlineThickness;
+    face->FStrikeOutPosition = EmUnits / 4;
+  }
   face->FFile = file;
   face->FImpl = std::move(impl);
   return face;
 }
 
 bool TOutlineFace::LoadGlyph(char16_t character, TGlyphMetrics& metrics, TArrayOfArrayOfFixedPoint& contours) {
+  return LoadGlyphNumber(GlyphNumber(character), metrics, contours);
+}
+
+uint32_t TOutlineFace::GlyphNumber(char16_t character) const { return FT_Get_Char_Index(FImpl->Face, character); }
+
+bool TOutlineFace::LoadGlyphNumber(uint32_t glyph, TGlyphMetrics& metrics, TArrayOfArrayOfFixedPoint& contours) {
   metrics = TGlyphMetrics{};
   contours.clear();
   const FT_Face f = FImpl->Face;
-  const FT_UInt glyphIndex = FT_Get_Char_Index(f, character);
+  const FT_UInt glyphIndex = glyph < FT_UInt(f->num_glyphs) ? glyph : 0;
   if (FT_Load_Glyph(f, glyphIndex, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return false;
   FT_GlyphSlot slot = f->glyph;
   // linearHoriAdvance is 16.16 pixels of the 1000-pixel em: unhinted.

@@ -37,18 +37,30 @@ public:
   // From the face's OS/2 table (its Windows ascent and descent), else from hhea.
   int32_t Ascent() const { return FAscent; }
   int32_t Descent() const { return FDescent; }
+  // The underline and the strike-out as the face places them: the middle of each stroke
+  // below (underline) or above (strike-out) the baseline, and its thickness.
+  int32_t UnderlinePosition() const { return FUnderlinePosition; }
+  int32_t UnderlineThickness() const { return FUnderlineThickness; }
+  int32_t StrikeOutPosition() const { return FStrikeOutPosition; }
+  int32_t StrikeOutThickness() const { return FStrikeOutThickness; }
   const std::string& File() const { return FFile; }
 
   // A character the face lacks gives its missing glyph. Contours are closed (the last
   // point repeats the first); a glyph without outline (a space) gives none. False when
   // even the missing glyph cannot be read: then the metrics are those of an empty glyph.
   bool LoadGlyph(char16_t character, TGlyphMetrics& metrics, TArrayOfArrayOfFixedPoint& contours);
+  // The same by the glyph's number in the face (as text laid out for this face gives
+  // it); a number past the face's glyphs gives the missing glyph.
+  bool LoadGlyphNumber(uint32_t glyph, TGlyphMetrics& metrics, TArrayOfArrayOfFixedPoint& contours);
+  // The number of the character's glyph in the face; 0 (the missing glyph) when it lacks it.
+  uint32_t GlyphNumber(char16_t character) const;
 
 private:
   TOutlineFace() = default;
   struct TImpl;
   std::unique_ptr<TImpl> FImpl;
   int32_t FAscent = 0, FDescent = 0;
+  int32_t FUnderlinePosition = 0, FUnderlineThickness = 0, FStrikeOutPosition = 0, FStrikeOutThickness = 0;
   std::string FFile;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/gfx/blend.h"
 #include "platform/gfx/hatch.h"
 #include "platform/gfx/resampler.h"
 #include "platform/gfx/row_workers.h"
@@ -298,12 +299,36 @@ void TCanvas::ModeFill(const TRect& r, TColor32 color) {
   }
 }
 
+const TBitmap32* TCanvas::BrushPattern() const {
+  const TBitmap32* b = FBrush.Bitmap();
+  return b && !b->Empty() && FBrush.Style() != bsClear ? b : nullptr;
+}
+
+void TCanvas::BrushPixel(TColor32* row, int32_t x, int32_t y, TColor32 color, const TBitmap32* pattern) const {
+  const TPenMode mode = FPen.Mode();
+  if (pattern) {
+    const int32_t w = pattern->Width(), h = pattern->Height();
+    const TColor32 c = pattern->Pixel(((x % w) + w) % w, ((y % h) + h) % h);
+    const uint32_t a = c >> 24;
+    if (!a) return;  // a clear pixel of the pattern leaves what is there
+    const TColor32 out = ApplyMode(mode, c, row[x]);
+    row[x] = a == 255 ? out : MergeColor32Ex(out | 0xFF000000, row[x], a);
+    return;
+  }
+  THatch hatch = THatch::Horizontal;
+  if (!HatchOf(FBrush.Style(), hatch) || HatchCovers(hatch, x, y)) row[x] = ApplyMode(mode, color, row[x]);
+}
+
 void TCanvas::BrushSpan(int32_t y, int32_t first, int32_t last, TColor32 color) {
   if (y < FClipRect.Top || y >= FClipRect.Bottom) return;
   first = std::max(first, FClipRect.Left);
   last = std::min(last, FClipRect.Right - 1);
   if (first > last) return;
   TColor32* row = FTarget->ScanLine(y);
+  if (const TBitmap32* pattern = BrushPattern()) {
+    for (int32_t x = first; x <= last; ++x) BrushPixel(row, x, y, color, pattern);
+    return;
+  }
   const TPenMode mode = FPen.Mode();
   THatch hatch = THatch::Horizontal;
   if (!HatchOf(FBrush.Style(), hatch)) {
@@ -327,9 +352,9 @@ void TCanvas::Rectangle(const TRect& rect) {
     return;
   }
   THatch hatch = THatch::Horizontal;
-  if (FBrush.Style() == bsSolid) {
+  if (FBrush.Style() == bsSolid && !BrushPattern()) {
     ModeFill({r.Left + w, r.Top + w, r.Right - w, r.Bottom - w}, ColorToColor32(FBrush.Color()));
-  } else if (HatchOf(FBrush.Style(), hatch)) {
+  } else if (HatchOf(FBrush.Style(), hatch) || BrushPattern()) {
     const TColor32 color = ColorToColor32(FBrush.Color());
     for (int32_t y = r.Top + w; y < r.Bottom - w; ++y) BrushSpan(y, r.Left + w, r.Right - w - 1, color);
   }
@@ -376,6 +401,7 @@ void TCanvas::Ellipse(const TRect& rect) {
   const double ix = ax - w, iy = ay - w;  // the inner ellipse the outline leaves
   FPenColor32 = ColorToColor32(FPen.Color());
   const TColor32 brushColor = ColorToColor32(FBrush.Color());
+  const TBitmap32* pattern = BrushPattern();
   const TPenMode mode = FPen.Mode();
   // The span of pixel centres inside an ellipse on row y; empty when lo > hi.
   auto span = [&](double a, double b, int32_t y, int32_t& lo, int32_t& hi) {
@@ -398,7 +424,8 @@ void TCanvas::Ellipse(const TRect& rect) {
     for (int32_t x = xl; x <= xh; ++x) {
       const bool inner = il <= ih && x >= il && x <= ih;
       if (inner || !pen) {
-        if (brush && (!hatched || HatchCovers(hatch, x, y))) row[x] = ApplyMode(mode, brushColor, row[x]);
+        if (pattern) BrushPixel(row, x, y, brushColor, pattern);
+        else if (brush && (!hatched || HatchCovers(hatch, x, y))) row[x] = ApplyMode(mode, brushColor, row[x]);
       } else {
         row[x] = ApplyMode(mode, FPenColor32, row[x]);
       }
@@ -414,8 +441,19 @@ void TCanvas::FillRect(const TRect& r) {
   const TColor32 color = ColorToColor32(FBrush.Color());
   THatch hatch = THatch::Horizontal;
   const bool hatched = HatchOf(FBrush.Style(), hatch);
+  const TBitmap32* pattern = BrushPattern();
   for (int32_t y = c.Top; y < c.Bottom; ++y) {
     TColor32* p = FTarget->ScanLine(y) + c.Left;
+    if (pattern) {  // as it is, not through the pen mode, as the colour fills
+      const int32_t w = pattern->Width(), h = pattern->Height();
+      const TColor32* tile = pattern->ScanLine(((y % h) + h) % h);
+      for (int32_t x = c.Left; x < c.Right; ++x) {
+        const TColor32 t = tile[((x % w) + w) % w];
+        const uint32_t a = t >> 24;
+        if (a) p[x - c.Left] = a == 255 ? t : MergeColor32Ex(t, p[x - c.Left], a);
+      }
+      continue;
+    }
     if (!hatched) {
       std::fill(p, p + c.Width(), color);
       continue;

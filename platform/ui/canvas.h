@@ -258,8 +258,13 @@ protected:
   void PenLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t& step);
   void ModeFill(const TRect& r, TColor32 color);  // brush fill through the pen mode
   // The brush over pixels first..last of row y through the pen mode: every pixel for a
-  // solid brush, the hatch lines for a hatched one (the rest is left as it is).
+  // solid brush, the hatch lines for a hatched one (the rest is left as it is), its
+  // pattern bitmap tiled from the device origin for one that has a bitmap.
   void BrushSpan(int32_t y, int32_t first, int32_t last, TColor32 color);
+  // The brush's pattern bitmap, or nullptr when it paints its colour or hatch.
+  const TBitmap32* BrushPattern() const;
+  // The brush's pixel at (x, y) of row over what is there, through the pen mode.
+  void BrushPixel(TColor32* row, int32_t x, int32_t y, TColor32 color, const TBitmap32* pattern) const;
 
 private:
   TBitmap32* FTarget = nullptr;

@@ -137,6 +137,7 @@ bool ValidPrinterOption(const std::string& name, const std::string& value) {
 
 std::vector<uint8_t> EncodePrinterMode(const TPrinterModeRecord& r) {
   if (r.Options.size() > TPrinterModeRecord::MaxOptions) throw EPrinterSetup("Too many printer settings to keep");
+  if (r.Copies < 1 || r.Copies > TPrinterModeRecord::MaxCopies) throw EPrinterSetup("That many copies cannot be kept");
   size_t size = TPrinterModeRecord::FixedSize + 4;
   std::set<std::string> names;
   for (const auto& [name, value] : r.Options) {
@@ -153,6 +154,9 @@ std::vector<uint8_t> EncodePrinterMode(const TPrinterModeRecord& r) {
   PutU32(out, 32, uint32_t(r.ColorMode));
   PutU32(out, 36, uint32_t(r.Resolution));
   PutU32(out, 40, uint32_t(r.PaperSource));
+  out[44] = uint8_t(r.Copies);
+  out[45] = uint8_t(r.Copies >> 8);
+  out[46] = r.Collate ? 1 : 0;
   PutU32(out, TPrinterModeRecord::FixedSize, uint32_t(r.Options.size()));
   size_t at = TPrinterModeRecord::FixedSize + 4;
   const auto put = [&](const std::string& text) {
@@ -173,7 +177,8 @@ TPrinterModeRecord DecodePrinterMode(const std::string& fileName, const std::vec
   const uint8_t* d = block.data();
   const uint32_t version = GetU32(d, 0);
   if ((version == 1 && block.size() != TPrinterModeRecord::FixedSize) ||
-      (version == 2 && block.size() < TPrinterModeRecord::FixedSize + 4) || version < 1 || version > 2)
+      (version >= 2 && block.size() < TPrinterModeRecord::FixedSize + 4) || version < 1 ||
+      version > TPrinterModeRecord::Version)
     Invalid(fileName);
   TPrinterModeRecord r;
   r.PageSizeId = int32_t(GetU32(d, 4));
@@ -184,6 +189,12 @@ TPrinterModeRecord DecodePrinterMode(const std::string& fileName, const std::vec
   r.ColorMode = int32_t(GetU32(d, 32));
   r.Resolution = int32_t(GetU32(d, 36));
   r.PaperSource = int32_t(GetU32(d, 40));
+  if (version >= 3) {
+    // Older programs left the bytes zero; from version 3 on they must hold a count.
+    r.Copies = int32_t(d[44] | (d[45] << 8));
+    if (r.Copies < 1 || r.Copies > TPrinterModeRecord::MaxCopies || d[46] > 1 || d[47] != 0) Invalid(fileName);
+    r.Collate = d[46] == 1;
+  }
   // A sheet of no size or of a kilometre is no printer's; refusing it keeps every later
   // division by the sheet finite.
   const auto sheetSize = [](double mm) { return std::isfinite(mm) && mm > 0 && mm <= 10000; };

@@ -64,11 +64,14 @@ void LoadPrinterSetup(const std::string& fileName, IPrinterSetupTarget& printer,
 // Our own settings block: what a print dialog lets the user choose of a printer,
 // versioned so that a later program can read an older block. Version 1 is the 48 bytes
 // of the fields below (little-endian: the version, the page size id, width and height as
-// doubles at 8 and 16, then orientation, duplex, colour mode, resolution, paper source);
-// version 2 is the same 48 bytes followed by the driver's own choices: a count, then each
-// choice as a 16-bit length and the name's bytes, a 16-bit length and the value's bytes.
+// doubles at 8 and 16, then orientation, duplex, colour mode, resolution, paper source,
+// and four bytes left zero); version 2 is the same 48 bytes followed by the driver's own
+// choices: a count, then each choice as a 16-bit length and the name's bytes, a 16-bit
+// length and the value's bytes. Version 3 is version 2 with the copies in the four spare
+// bytes: their number (16-bit) at 44, collation (0 or 1) at 46, a zero at 47. An older
+// block reads as one copy, collated.
 struct TPrinterModeRecord {
-  static constexpr uint32_t Version = 2;
+  static constexpr uint32_t Version = 3;
   static constexpr size_t FixedSize = 48;  // the whole of a version 1 block
   // The driver's choices are a few dozen on any printer, their names PPD or IPP keywords,
   // their values keywords or short texts; a block that claims more is damaged.
@@ -80,14 +83,18 @@ struct TPrinterModeRecord {
   int32_t ColorMode = 1;                         // 0 grey, 1 colour
   int32_t Resolution = 300;                      // dots per inch, 1 ..= 9600
   int32_t PaperSource = 0;                       // the toolkit's paper source id, >= 0
+  int32_t Copies = 1;                            // of each job, 1 ..= MaxCopies
+  bool Collate = true;                           // each run of pages whole
+  static constexpr int32_t MaxCopies = 9999;
   // The driver's own choices sent with each job, in order, each name once: names of
   // printable ASCII without "=", values UTF-8 without control characters.
   std::vector<std::pair<std::string, std::string>> Options;
   bool operator==(const TPrinterModeRecord&) const = default;
 };
-// Always a version 2 block. Raises EPrinterSetup for choices out of the bounds above.
+// Always a block of the newest version. Raises EPrinterSetup for copies or choices out
+// of the bounds above.
 std::vector<uint8_t> EncodePrinterMode(const TPrinterModeRecord& record);
-// Reads version 1 (no driver choices) and version 2 blocks. Raises EInvalidFile (naming
+// Reads blocks of versions 1 (no driver choices) to 3. Raises EInvalidFile (naming
 // fileName) for a block that is not a record of ours, of an unknown version, with a value
 // out of its range, or with choices past the block's end, over the bounds or repeated.
 TPrinterModeRecord DecodePrinterMode(const std::string& fileName, const std::vector<uint8_t>& block);

@@ -3,21 +3,28 @@
 // here), opening a picture keeps Qt's for its preview with the photo folders in its
 // sidebar; the file dialog's navigation buttons show their icons whole under each skin;
 // Tab walks the print preview and the welcome dialog in the order they are seen, and
-// every control shows that it has the focus.
+// every control shows that it has the focus; a disabled control looks disabled.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "app/print/print_controller.h"
 #include "app/print/print_preview.h"
@@ -170,11 +177,63 @@ private slots:
     window.sEnabledCmyk1->setChecked(true);
     const QStringList seen = {"sSpeedButton1", "sSpeedButton2", "sDopasuj1",       "sdx1",          "sdy1",
                               "supdate1",      "sEnabledCmyk1", "scmykprofil",     "sRadioIntent1_0", "sSpeedButton4",
-                              "sSpeedButton5", "sSpeedButton3", "sBitBtn6"};
+                              "sSpeedButton5", "sSpeedButton3", "sBitBtn6",      "sBitBtn1"};
     QCOMPARE(TabWalk(window.sSpeedButton1), seen);
     for (const QString& skin : kSkins) {
       UseSkin(main, skin);
       EachShowsTheFocus(window, seen, skin);
+    }
+  }
+
+  // Under every skin a disabled control looks disabled: its ink (the levels its text,
+  // edges and arrows stand darker than its face) is at most two thirds of what it is
+  // enabled. The print preview's Update and Print buttons (Print the default one), and
+  // each other kind of control a dialog has.
+  void disabledControlsLookDisabledUnderEachSkin() {
+    TfrmMain main(FProgram);
+    TfrmPrint window(main.Print());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWidget others(&window, Qt::Window);
+    auto* layout = new QVBoxLayout(&others);
+    auto* combo = new QComboBox(&others);
+    combo->addItem("Tray 2");
+    auto* spin = new QSpinBox(&others);
+    spin->setValue(2);
+    auto* decimal = new QDoubleSpinBox(&others);
+    decimal->setValue(2.5);
+    auto* line = new QLineEdit("Billing", &others);
+    auto* tool = new QToolButton(&others);
+    tool->setText("...");
+    const QList<QWidget*> kinds = {combo, spin, decimal, line, tool, new QCheckBox("Collate", &others),
+                                   new QRadioButton("Long side", &others), new QLabel("Copies:", &others)};
+    for (QWidget* w : kinds) layout->addWidget(w);
+    others.show();
+    QList<QWidget*> controls = {window.supdate1, window.sBitBtn6};
+    controls += kinds;
+    const auto ink = [](QWidget* w) {
+      const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      std::vector<int> count(256, 0);
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++count[size_t(qGray(image.pixel(x, y)))];
+      const int face = int(std::max_element(count.begin(), count.end()) - count.begin());
+      int64_t sum = 0;
+      for (int g = 0; g < face; ++g) sum += int64_t(count[size_t(g)]) * (face - g);
+      return sum;
+    };
+    for (const QString& skin : kSkins) {
+      UseSkin(main, skin);
+      for (QWidget* w : controls) {
+        w->setEnabled(true);
+        QApplication::processEvents();
+        const int64_t enabled = ink(w);
+        w->setEnabled(false);
+        QApplication::processEvents();
+        const int64_t disabled = ink(w);
+        QVERIFY2(disabled * 3 <= enabled * 2, qPrintable(QString("%1: %2 has ink %3 disabled, %4 enabled")
+                                                          .arg(skin, w->metaObject()->className())
+                                                          .arg(disabled).arg(enabled)));
+      }
     }
   }
 

@@ -30,12 +30,14 @@
 #include "app/print/print_controller.h"
 #include "app/print/print_preview.h"
 #include "app/shell/main_window.h"
+#include "app/shell/status_bar.h"
 #include "engine/page.h"
 #include "panels/crop_dialog.h"
 #include "platform/rtl/scope.h"
 #include "platform/ui/printer_setup.h"
 #include "qtbridge/printer_list.h"
 #include "qtbridge/qt_printer_list.h"
+#include "platform/rtl/exception.h"
 #include "shapes/crop_bitmap.h"
 #include "shapes/polygon_shape.h"
 #include "tests/app/app_fixture.h"
@@ -116,6 +118,15 @@ QSizeF PageSizePoints(const QString& pdf) {
   return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
 }
 
+// Whether the PDF's page is of that size, in points, either way round.
+bool PageIs(const QString& pdf, double longSide, double shortSide) {
+  const QSizeF points = PageSizePoints(pdf);
+  const bool is = std::abs(std::max(points.width(), points.height()) - longSide) < 1.5 &&
+                  std::abs(std::min(points.width(), points.height()) - shortSide) < 1.5;
+  if (!is) qWarning("the page is %g x %g pt", points.width(), points.height());
+  return is;
+}
+
 QAbstractButton* OkOf(QWidget* dialog) {
   auto* buttons = dialog->findChild<QDialogButtonBox*>();
   return buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
@@ -174,11 +185,12 @@ private:
     QVERIFY(answered);
   }
 
-  // The file the PDF queue wrote for the job just sent.
-  QString QueuePdf(const QStringList& before) {
+  // The file the PDF queue (or another printing into its folder) wrote for the job just
+  // sent.
+  QString QueuePdf(const QStringList& before, const QString& queue = {}) {
     QString pdf;
     const auto written = [&] {
-      if (!QueueIdle(FCups.Queue)) return false;
+      if (!QueueIdle(queue.isEmpty() ? FCups.Queue : queue)) return false;
       for (const QString& f : PdfsIn(FCups.Out))
         if (!before.contains(f)) pdf = FCups.Out + "/" + f;
       return !pdf.isEmpty();
@@ -191,7 +203,7 @@ private slots:
   void initTestCase() {
     FCups = CupsForTests();
     ORVELLE_REQUIRE_CUPS(FCups);
-    FOffice = OfficeQueueName(FCups);
+    FOffice = OfficeQueue;
     QVERIFY(AddQueue(FOffice, QString(ORVELLE_PRINT_FIXTURES) + "/office.ppd"));
   }
   void cleanupTestCase() {
@@ -250,7 +262,7 @@ private slots:
     QFETCH(bool, toFile);
     QFETCH(bool, fit);
     auto main = Start();
-    main->Settings().printerdefault = IndexOf(toFile ? PrintToFileName : FCups.Queue.toStdString());
+    main->Settings().PrinterName = toFile ? PrintToFileName : FCups.Queue.toStdString();
     main->Settings().AdjustPrinter = fit;
     TfrmPrint window(main->Print());
     window.show();
@@ -304,7 +316,7 @@ private slots:
   // the preview's printer afterwards.
   void aPrinterPickedInTheDialogPrintsAndStays() {
     auto main = Start();
-    main->Settings().printerdefault = IndexOf(PrintToFileName);
+    main->Settings().PrinterName = PrintToFileName;
     TfrmPrint window(main->Print());
     window.show();
     QCOMPARE(window.labprinter1->text(), QString(PrintToFileName));
@@ -318,6 +330,7 @@ private slots:
     QVERIFY(!QueuePdf(before).isEmpty());
     QCOMPARE(window.labprinter1->text(), FCups.Queue);
     QVERIFY(window.Target() && !window.Target()->IsFile());
+    QCOMPARE(main->Settings().PrinterName, FCups.Queue.toStdString());
     QCOMPARE(main->Settings().printerdefault, IndexOf(FCups.Queue.toStdString()));
     main->Document.SetModified(false);
   }
@@ -326,7 +339,7 @@ private slots:
   // picked under its properties comes back and is kept.
   void theFileEntrysSettings() {
     auto main = Start();
-    main->Settings().printerdefault = IndexOf(PrintToFileName);
+    main->Settings().PrinterName = PrintToFileName;
     TfrmPrint window(main->Print());
     window.show();
     bool confirmed = false;
@@ -361,7 +374,7 @@ private slots:
   void theDriversSettingsComeBackAndPrint() {
     auto main = Start();
     const std::string office = FOffice.toStdString();
-    main->Settings().printerdefault = IndexOf(office);
+    main->Settings().PrinterName = office;
     const QString file = PrinterSetupFileName(main->SettingsFolder.toStdString(), office).c_str();
     {
       TPrinterModeRecord old;  // short-edge, as an older program kept it
@@ -458,6 +471,283 @@ private slots:
                    job["Resolution"] == "600dpi" && job["InputSlot"] == "Tray2" && job["ColorModel"] == "Gray",
                qPrintable(seen));
     }
+    main->Document.SetModified(false);
+  }
+
+  // A queue that takes no jobs stops the print before anything is sent, with what the
+  // queue says; a job sent to it all the same comes back with the print system's own
+  // reason. A paused queue says that the job will wait: sent, it waits in the queue's
+  // list, its id in the status bar, and prints once the queue is resumed; kept back,
+  // nothing is sent.
+  void aRefusingOrPausedQueueIsTold_data() {
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<bool>("send");  // the answer to the paused queue's message
+    QTest::newRow("refusing") << false << true;
+    QTest::newRow("paused, sent") << true << true;
+    QTest::newRow("paused, kept back") << true << false;
+  }
+  void aRefusingOrPausedQueueIsTold() {
+    QFETCH(bool, paused);
+    QFETCH(bool, send);
+    const QString lab = "Lab";
+    QVERIFY(AddPdfQueue(FCups, lab));
+    const TScopeExit remove([&] { RemoveQueue(lab); });
+    int rc = -1;
+    RunTool(paused ? "cupsdisable" : "cupsreject", {"-r", "Toner low", lab}, &rc);
+    QCOMPARE(rc, 0);
+    auto main = Start();
+    main->Settings().PrinterName = lab.toStdString();
+    TfrmPrint window(main->Print());
+    window.show();
+    QCOMPARE(window.labprinter1->text(), lab);
+
+    const QStringList before = PdfsIn(FCups.Out);
+    // The server keeps the jobs of a queue of that name from the rows before.
+    const auto jobsSince = [&, first = NewestJob(lab)](int which) {
+      std::vector<TQueueJob> jobs = QueueJobs(lab, which);
+      std::erase_if(jobs, [&](const TQueueJob& j) { return j.Id <= first; });
+      return jobs;
+    };
+    TMessageBoxAnswer boxes(send ? QMessageBox::Ok : QMessageBox::Cancel);
+    PrintWith(window, [](QPrintDialog* dialog) { OkOf(dialog)->click(); });
+    const std::vector<TQueueJob> jobs = jobsSince(CUPS_WHICHJOBS_ALL);
+    const QString status = main->sbMain->PanelText(1);
+    if (!paused) {
+      QCOMPARE(boxes.Shown, QStringList{"Lab is not accepting jobs.\nThe printer says: Toner low"});
+      QVERIFY(jobs.empty());
+      // Past the preview's look at the queue: the print system's refusal, whole.
+      std::unique_ptr<IPrintTarget> target = PrinterList().Open(IndexOf(lab.toStdString()));
+      QVERIFY(target);
+      QString refusal;
+      try {
+        SendJob(main->Print(), *target, [&] {
+          target->Job().BeginDoc("Orvelle");
+          target->Job().Canvas().FillRect({0, 0, 100, 100});
+          target->Job().EndDoc();
+        });
+      } catch (const Exception& e) {
+        refusal = QString::fromStdString(e.Message());
+      }
+      QCOMPARE(refusal, QString("Lab refused the job: Destination \"Lab\" is not accepting jobs.\nThe printer says: Toner low"));
+      QVERIFY(jobsSince(CUPS_WHICHJOBS_ALL).empty());
+      QVERIFY(status.isEmpty());
+    } else {
+      QCOMPARE(boxes.Shown, QStringList{"Lab is paused: the job will wait until it is resumed\nThe printer says: Toner low"});
+      if (!send) {
+        QVERIFY(jobs.empty());
+        QVERIFY(status.isEmpty());
+      } else {
+        QCOMPARE(jobs.size(), size_t(1));
+        QVERIFY2(jobs[0].State == IPP_JSTATE_PENDING || jobs[0].State == IPP_JSTATE_HELD, qPrintable(QString::number(jobs[0].State)));
+        QCOMPARE(status, QString("Sent to Lab as job %1").arg(jobs[0].Id));
+        QCOMPARE(PdfsIn(FCups.Out), before);
+        RunTool("cupsenable", {lab}, &rc);
+        QCOMPARE(rc, 0);
+        const QString pdf = QueuePdf(before, lab);
+        QVERIFY(!pdf.isEmpty());
+        const std::vector<TQueueJob> done = jobsSince(CUPS_WHICHJOBS_COMPLETED);
+        QVERIFY(done.size() == 1 && done[0].Id == jobs[0].Id);
+        QVERIFY(PageIs(pdf, 842, 595));
+      }
+    }
+    main->Document.SetModified(false);
+  }
+
+  // A queue whose default paper is Letter: the preview's sheet is Letter with the queue's
+  // printable area as soon as it is chosen in place of the A4 one, and the job is printed
+  // on Letter.
+  void theQueuesOwnPaperIsTheSheet_data() {
+    QTest::addColumn<bool>("pdf");         // the PDF printer's PPD, else the office printer's
+    QTest::addColumn<double>("margin");    // points unprintable a side
+    QTest::newRow("PDF printer") << true << 0.0;
+    QTest::newRow("office printer") << false << 12.0;
+  }
+  void theQueuesOwnPaperIsTheSheet() {
+    QFETCH(bool, pdf);
+    QFETCH(double, margin);
+    const QString letter = "Letter";
+    QVERIFY(pdf ? AddPdfQueue(FCups, letter, {"media=Letter"})
+                : AddQueue(letter, QString(ORVELLE_PRINT_FIXTURES) + "/office.ppd", "file:/dev/null", {"media=Letter"}));
+    const TScopeExit remove([&] { RemoveQueue(letter); });
+    auto main = Start();
+    main->Settings().PrinterName = FCups.Queue.toStdString();
+    TfrmPrint window(main->Print());
+    window.show();
+    const auto sheetIs = [&](double longMm, double shortMm) {
+      const TPrintDevice d = window.Device();
+      const double mm = 25.4 / d.Dpi;
+      return std::abs(std::max(d.SheetWidth, d.SheetHeight) * mm - longMm) < 0.3 &&
+             std::abs(std::min(d.SheetWidth, d.SheetHeight) * mm - shortMm) < 0.3;
+    };
+    QVERIFY(sheetIs(297, 210));
+    const QSize a4 = window.impreview1->Sheet().size();
+
+    QAction* item = nullptr;
+    for (QAction* a : window.printers1->actions())
+      if (a->text() == letter) item = a;
+    QVERIFY(item);
+    item->trigger();
+    QCOMPARE(window.labprinter1->text(), letter);
+    QVERIFY(sheetIs(279.4, 215.9));
+    const TPrintDevice d = window.Device();
+    const int edge = int(std::lround(margin / 72 * d.Dpi));
+    QVERIFY(std::abs(d.OffsetX - edge) <= 1 && std::abs(d.OffsetY - edge) <= 1);
+    QVERIFY(std::abs(d.PrintableWidth - (d.SheetWidth - 2 * edge)) <= 1);
+    QVERIFY(std::abs(d.PrintableHeight - (d.SheetHeight - 2 * edge)) <= 1);
+    QCOMPARE(window.labust1->text().toStdString(), PrinterCaption(d, main->Document.RulerUnits()));
+    // The preview lays the card on the Letter sheet: wider and lower than A4's.
+    const QSize shown = window.impreview1->Sheet().size();
+    QVERIFY2(shown.width() < a4.width() && shown.height() > a4.height(),
+             qPrintable(QString("%1 x %2 after %3 x %4").arg(shown.width()).arg(shown.height()).arg(a4.width()).arg(a4.height())));
+    QVERIFY(std::abs(shown.width() / double(shown.height()) - 11 / 8.5) < 0.01);
+
+    const QStringList before = PdfsIn(FCups.Out);
+    const int jobsBefore = LastJob(letter);
+    PrintWith(window, [](QPrintDialog* dialog) { OkOf(dialog)->click(); });
+    QVERIFY(QTest::qWaitFor([&] { return QueueIdle(letter) && LastJob(letter) > jobsBefore; }, 60000));
+    if (pdf) {  // whose PPD names the size "AnsiA" first
+      const QString file = QueuePdf(before, letter);
+      QVERIFY(!file.isEmpty());
+      QVERIFY(PageIs(file, 792, 612));
+    } else {
+      QCOMPARE(JobAttributes(FCups, letter, LastJob(letter))["media"], QString("Letter"));
+    }
+    main->Document.SetModified(false);
+  }
+
+  // The printer is kept by its queue's name: a first start opens on the server's default
+  // destination ("PDF", after "Office" in the list, so an index of 0 would miss it) and
+  // writes it by name to the settings file; a queue added before it in the list leaves
+  // it chosen, and the job goes to it.
+  void thePrinterIsKeptByItsName() {
+    QVERIFY(IndexOf(FOffice.toStdString()) < IndexOf(FCups.Queue.toStdString()));
+    QString settingsFile;
+    {
+      auto main = Start();
+      QVERIFY(main->Settings().PrinterName.empty());
+      QCOMPARE(main->Settings().printerdefault, 0);
+      TfrmPrint window(main->Print());
+      window.show();
+      QCOMPARE(window.labprinter1->text(), FCups.Queue);
+      window.close();
+      settingsFile = main->SettingsFolder + "Orvelle.ini";
+      main->Document.SetModified(false);
+    }
+    const QString kept = QString::fromUtf8(Slurp(settingsFile));
+    QVERIFY2(kept.contains("\nPrinterName=" + FCups.Queue + "\n") &&
+                 kept.contains(QString("\nprinterdefault=%1\n").arg(IndexOf(FCups.Queue.toStdString()))),
+             qPrintable(kept));
+
+    const QString annex = "Annex";
+    QVERIFY(AddQueue(annex, QString(ORVELLE_PRINT_FIXTURES) + "/office.ppd"));
+    const TScopeExit remove([&] { RemoveQueue(annex); });
+    QCOMPARE(IndexOf(annex.toStdString()), 0);
+    auto main = Start();
+    TfrmPrint window(main->Print());
+    window.show();
+    QCOMPARE(window.labprinter1->text(), FCups.Queue);
+    QCOMPARE(main->Settings().printerdefault, IndexOf(FCups.Queue.toStdString()));
+    const QStringList before = PdfsIn(FCups.Out);
+    const size_t done = QueueJobs(FCups.Queue, CUPS_WHICHJOBS_COMPLETED).size();
+    PrintWith(window, [](QPrintDialog* dialog) { OkOf(dialog)->click(); });
+    const QString pdf = QueuePdf(before);
+    QVERIFY(!pdf.isEmpty());
+    QVERIFY(PageIs(pdf, 842, 595));
+    QCOMPARE(QueueJobs(FCups.Queue, CUPS_WHICHJOBS_COMPLETED).size(), done + 1);
+    QVERIFY(QueueJobs(annex).empty());
+    main->Document.SetModified(false);
+  }
+
+  // What the print dialog confirmed is the printer's from then on, in its settings file
+  // beside what its settings dialog confirmed (600 dpi): two copies, driver choices made
+  // under the dialog's properties, and on the office printer long-edge two-sided
+  // printing. The job carries them all, the file holds them, and after a restart the
+  // print dialog shows them.
+  void theDialogsChoicesAreKeptPerPrinter_data() {
+    QTest::addColumn<bool>("office");
+    QTest::addColumn<QStringList>("choices");  // picked under the print dialog's properties
+    QTest::addColumn<QStringList>("job");      // what the job then carries, name=value
+    QTest::newRow("PDF") << false << QStringList{"1.4"} << QStringList{"copies=2", "Resolution=600dpi", "PDFVer=1.4"};
+    QTest::newRow("Office") << true << QStringList{"Grayscale", "Tray 2"}
+                            << QStringList{"copies=2", "Resolution=600dpi", "sides=two-sided-long-edge",
+                                           "ColorModel=Gray", "InputSlot=Tray2"};
+  }
+  void theDialogsChoicesAreKeptPerPrinter() {
+    QFETCH(bool, office);
+    QFETCH(QStringList, choices);
+    QFETCH(QStringList, job);
+    const QString queue = office ? FOffice : FCups.Queue;
+    const auto propertiesShown = [](QWidget* p) {
+      QStringList shown;
+      for (QComboBox* box : p->findChildren<QComboBox*>())
+        if (box->property("_q_ppd_option").isValid()) shown << box->currentText();
+      return shown;
+    };
+    QStringList chosen;  // the properties' choices as the job's dialog left them
+    {
+      auto main = Start();
+      main->Settings().PrinterName = queue.toStdString();
+      TfrmPrint window(main->Print());
+      window.show();
+      TDialogAnswer settings([&](QWidget* dialog) {
+        TDialogAnswer properties([&](QWidget* p) {
+          QVERIFY(ChooseInProperties(p, "600 DPI"));
+          OkOf(p)->click();
+        });
+        dialog->findChild<QAbstractButton*>("properties")->click();
+        OkOf(dialog)->click();
+      });
+      window.sSpeedButton2->click();
+      QVERIFY(window.labust1->text().startsWith("600 DPI"));
+
+      const int jobsBefore = LastJob(queue);
+      PrintWith(window, [&](QPrintDialog* dialog) {
+        dialog->findChild<QSpinBox*>("copies")->setValue(2);
+        if (office) dialog->findChild<QRadioButton*>("duplexLong")->click();
+        TDialogAnswer properties([&](QWidget* p) {
+          for (const QString& choice : choices) QVERIFY2(ChooseInProperties(p, choice), qPrintable(choice));
+          chosen = propertiesShown(p);
+          OkOf(p)->click();
+        });
+        dialog->findChild<QAbstractButton*>("properties")->click();
+        OkOf(dialog)->click();
+      });
+      QVERIFY(chosen.contains("600 DPI"));  // the settings dialog's choice, shown again
+      QVERIFY(QTest::qWaitFor([&] { return QueueIdle(queue) && LastJob(queue) > jobsBefore; }, 60000));
+      const std::map<QString, QString> attributes = JobAttributes(FCups, queue, LastJob(queue));
+      for (const QString& pair : job) {
+        const QStringList nv = pair.split('=');
+        const auto at = attributes.find(nv[0]);
+        QVERIFY2(at != attributes.end() && at->second == nv[1], qPrintable(pair));
+      }
+
+      const QByteArray saved = Slurp(QString::fromStdString(PrinterSetupFileName(main->SettingsFolder.toStdString(), queue.toStdString())));
+      const TPrinterModeRecord mode = DecodePrinterMode(
+          "", DecodePrinterSetup("", reinterpret_cast<const uint8_t*>(saved.constData()), size_t(saved.size())).DevMode);
+      QCOMPARE(mode.Copies, 2);
+      QCOMPARE(mode.Resolution, 600);
+      QCOMPARE(mode.Duplex, office ? int(QPrinter::DuplexLongSide) : 0);
+      QCOMPARE(mode.ColorMode, office ? 0 : 1);
+      main->Document.SetModified(false);
+    }
+
+    auto main = Start();  // the settings file says which printer
+    TfrmPrint window(main->Print());
+    window.show();
+    QCOMPARE(window.labprinter1->text(), queue);
+    bool shown = false;
+    TDialogAnswer again([&](QWidget* dialog) {
+      QCOMPARE(dialog->findChild<QSpinBox*>("copies")->value(), 2);
+      QCOMPARE(dialog->findChild<QRadioButton*>("duplexLong")->isChecked(), office);
+      TDialogAnswer properties([&](QWidget* p) {
+        QCOMPARE(propertiesShown(p), chosen);
+        p->close();
+      });
+      dialog->findChild<QAbstractButton*>("properties")->click();
+      shown = true;
+    });
+    window.sBitBtn6->click();
+    QVERIFY(shown);
     main->Document.SetModified(false);
   }
 };

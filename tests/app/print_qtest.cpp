@@ -32,6 +32,7 @@
 #include "app/print/print_controller.h"
 #include "app/print/print_preview.h"
 #include "app/shell/main_window.h"
+#include "app/io/program_settings.h"
 #include "app/io/project_file.h"
 #include "effects/cmyk_effect.h"
 #include "engine/page.h"
@@ -98,13 +99,11 @@ public:
   }
   TPrinterModeRecord Mode() const override { return FMode; }
   void SetMode(const TPrinterModeRecord& mode) override { FMode = mode; }
-  void SetCopies(int copies, bool) override { Copies = copies; }
   void SetOutputFile(const std::string&) override {}
 
   std::unique_ptr<TWatchedPrinter> Printer;
   TPrinterModeRecord FMode;
   int Applied = 0;
-  int Copies = 1;
 
 private:
   TScriptedPrinter FSpec;
@@ -131,10 +130,12 @@ public:
     if (index < 0 || index > int(Printers.size())) return nullptr;
     auto target = std::make_unique<TFakeTarget>(Printers[index]);
     Last = target.get();
+    if (OnOpen) OnOpen(*target);
     return target;
   }
   std::vector<TScriptedPrinter> Printers;
   TFakeTarget* Last = nullptr;  // the fake opened last, while the window keeps it
+  std::function<void(TFakeTarget&)> OnOpen;
 };
 
 QString Run(const QString& tool, const QStringList& arguments) {
@@ -256,6 +257,10 @@ private slots:
       QVERIFY(!window.sSpeedButton4->isEnabled());
       QVERIFY(!window.sSpeedButton5->isEnabled());
       QVERIFY(!main->Document.UndoEnabled());
+      QVERIFY(window.sBitBtn1->isVisible());
+      QCOMPARE(window.sBitBtn1->text(), QString("Close"));  // the language file's caption
+      window.sBitBtn1->click();
+      QVERIFY(!window.isVisible());
     }
     QString said;
     TDialogWatch watch([&](QWidget* dialog) {
@@ -481,6 +486,56 @@ private slots:
     damaged.DevMode.resize(10);
     QVERIFY_THROWS_EXCEPTION(EPrinterSetup, fresh->SetPrinter(damaged));
     QCOMPARE(fresh->Device().PhysicalHeight(), entry->Device().PhysicalHeight());
+  }
+
+  // The printer the preview opens on: the one kept by its name wherever the list puts
+  // it now; for settings that keep only an index, that index; else (a name no longer
+  // listed, an index of 0, which a start keeps before any choice, or none at all) the
+  // system's default destination.
+  void theKeptPrinter() {
+    const std::vector<std::string> names = {"Annex", "Office", "PDF", PrintToFileName};
+    const int systemDefault = 2;
+    struct TCase {
+      const char* What;
+      std::string Name;
+      int Index;
+      int Chosen;
+    };
+    for (const TCase& c : {TCase{"by name", "Annex", 2, 0}, TCase{"by name, its old index another's", "Office", 2, 1},
+                           TCase{"a name gone", "Lab", 1, systemDefault}, TCase{"an older file's index", "", 3, 3},
+                           TCase{"index 0", "", 0, systemDefault}, TCase{"index past the end", "", 4, systemDefault},
+                           TCase{"index -1", "", -1, systemDefault}}) {
+      TProgramSettings settings;
+      settings.PrinterName = c.Name;
+      settings.printerdefault = c.Index;
+      QVERIFY2(KeptPrinterIndex(settings, names, systemDefault) == c.Chosen, c.What);
+    }
+  }
+
+  // Printing the current page goes to the preview's printer, with its kept settings.
+  void theCurrentPageGoesToThePreviewsPrinter() {
+    TScriptedList list({{"Office", 30, 0}, {"Lab", 60, 0}});
+    auto main = Start(1);
+    main->Settings().PrinterName = "Lab";
+    {
+      TfrmPrint window(main->Print());
+      window.show();
+      QCOMPARE(window.labprinter1->text(), QString("Lab"));
+      FDialogs->PageSetupAnswers.push_back(TPageSetupSettings{"Lab", false, Defaults(60), {}});
+      window.sSpeedButton2->click();
+    }
+    std::string printedOn;
+    int applied = -1;
+    list.OnOpen = [&](TFakeTarget& target) {
+      target.Printer->OnBeginDoc = [&, opened = &target] {
+        printedOn = opened->Name();
+        applied = opened->Applied;
+      };
+    };
+    main->Print().acPrintPage->trigger();
+    QCOMPARE(printedOn, std::string("Lab"));
+    QCOMPARE(applied, 1);
+    main->Document.SetModified(false);
   }
 
   // The tool bar's preview button shows on narrow windows only; the settings tab's

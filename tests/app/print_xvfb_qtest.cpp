@@ -4,7 +4,9 @@
 // is how docs/print-preview.png is made); and on the CUPS server of the print tests, its
 // printer menu with the server's printers (ORVELLE_PRINT_PRINTERS_SHOT) and the
 // printer's settings dialog opened again after its settings came back
-// (ORVELLE_PRINT_SETTINGS_SHOT).
+// (ORVELLE_PRINT_SETTINGS_SHOT); the preview on a Letter queue, a refusing queue's
+// message and the copies kept across a restart (ORVELLE_PRINT_LETTER_SHOT,
+// ORVELLE_PRINT_REFUSED_SHOT, ORVELLE_PRINT_COPIES_SHOT).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -14,8 +16,11 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QMessageBox>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -61,9 +66,9 @@ void AddPhoto(TdtpDocument& doc, float x, float y, float w, float h, int seed) {
 }
 
 // A portrait card of 130 x 180 mm with two photos, one above the other's side, for the
-// preview on the printer of that index at natural size.
-void MakeCard(TfrmMain& main, int printer) {
-  main.Settings().printerdefault = printer;
+// preview on the printer of that name at natural size.
+void MakeCard(TfrmMain& main, const std::string& printer) {
+  main.Settings().PrinterName = printer;
   main.Settings().marginx = main.Settings().marginy = 0;
   main.Settings().AdjustPrinter = false;
   TdtpDocument& doc = main.Document;
@@ -113,7 +118,7 @@ private slots:
     main.resize(1000, 740);
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    MakeCard(main, 0);
+    MakeCard(main, PrintToFileName);
     TfrmPrint form(main.Print());
     form.resize(1000, 740);
     form.show();
@@ -143,14 +148,13 @@ private slots:
   void thePrintersAndTheirSettingsOnTheScreen() {
     const TCupsForTests& cups = FCups;
     ORVELLE_REQUIRE_CUPS(cups);
-    const QString office = OfficeQueueName(cups);
+    const QString office = OfficeQueue;
     QVERIFY(AddQueue(office, QString(ORVELLE_PRINT_FIXTURES) + "/office.ppd"));
     const TScopeExit removeQueue([&] { RemoveQueue(office); });
     SetPrinterList(nullptr);
     TQtPictureDialogs dialogs;
     TfrmMain main(ORVELLE_PROGRAM);
-    const std::vector<std::string> names = PrinterList().Names();
-    MakeCard(main, int(std::find(names.begin(), names.end(), office.toStdString()) - names.begin()));
+    MakeCard(main, office.toStdString());
     TfrmPrint form(main.Print());
     form.resize(1000, 740);
     form.show();
@@ -213,6 +217,100 @@ private slots:
       d->findChild<QAbstractButton*>("properties")->click();
     });
     form.sSpeedButton2->click();
+    QVERIFY(shown);
+    form.close();
+    main.Document.SetModified(false);
+    QVERIFY(main.close());
+  }
+
+  // On the CUPS server, as the screen shows them: the preview on a queue whose paper is
+  // Letter (ORVELLE_PRINT_LETTER_SHOT), the message of a queue that takes no jobs
+  // (ORVELLE_PRINT_REFUSED_SHOT), and after a restart the print dialog with the two
+  // copies the last job had (ORVELLE_PRINT_COPIES_SHOT).
+  void theLetterSheetARefusalAndTheKeptCopiesOnTheScreen() {
+    ORVELLE_REQUIRE_CUPS(FCups);
+    QVERIFY(AddPdfQueue(FCups, "Letter", {"media=Letter"}));
+    QVERIFY(AddPdfQueue(FCups, "Lab"));
+    const TScopeExit removeQueues([] {
+      RemoveQueue("Letter");
+      RemoveQueue("Lab");
+    });
+    RunTool("cupsreject", {"-r", "Out of paper in tray 1", "Lab"});
+    SetPrinterList(nullptr);
+    TQtPictureDialogs dialogs;
+    QTemporaryDir home;
+    const QString program = MakeProgramHome(home, ORVELLE_DATA);
+    const auto item = [](TfrmPrint& form, const QString& name) {
+      for (QAction* a : form.printers1->actions())
+        if (a->text() == name) return a;
+      return static_cast<QAction*>(nullptr);
+    };
+    {
+      TfrmMain main(program);
+      MakeCard(main, "Letter");
+      TfrmPrint form(main.Print());
+      form.resize(1000, 740);
+      form.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&form));
+      QCOMPARE(form.labprinter1->text(), QString("Letter"));
+      const TPrintDevice d = form.Device();
+      QVERIFY(std::abs(std::max(d.SheetWidth, d.SheetHeight) * 25.4 / d.Dpi - 279.4) < 0.3);
+      QVERIFY(OnScreen(form));
+      SaveShot(ShownOnScreen(form), "ORVELLE_PRINT_LETTER_SHOT");
+
+      QVERIFY(item(form, "Lab"));
+      item(form, "Lab")->trigger();
+      TMessageBoxAnswer boxes;
+      boxes.OnShow = [&](QMessageBox* box) {
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QVERIFY(OnScreen(*box));
+        SaveShot(ShownOnScreen(form), "ORVELLE_PRINT_REFUSED_SHOT");
+      };
+      {
+        TDialogAnswer print([](QWidget* d) { d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click(); });
+        form.sBitBtn6->click();
+      }
+      QCOMPARE(boxes.Shown, QStringList{"Lab is not accepting jobs.\nThe printer says: Out of paper in tray 1"});
+
+      item(form, "Letter")->trigger();
+      const int before = LastJob("Letter");
+      {
+        TDialogAnswer print([](QWidget* d) {
+          d->findChild<QSpinBox*>("copies")->setValue(2);
+          d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        form.sBitBtn6->click();
+      }
+      QVERIFY(QTest::qWaitFor([&] { return QueueIdle("Letter") && LastJob("Letter") > before; }, 60000));
+      form.close();
+      main.Document.SetModified(false);
+      QVERIFY(main.close());
+    }
+
+    TfrmMain main(program);  // after a restart
+    MakeCard(main, main.Settings().PrinterName);
+    TfrmPrint form(main.Print());
+    form.resize(1000, 740);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.labprinter1->text(), QString("Letter"));
+    bool shown = false;
+    TDialogAnswer again([&](QWidget* d) {
+      QVERIFY(QTest::qWaitForWindowExposed(d));
+      QCOMPARE(d->findChild<QSpinBox*>("copies")->value(), 2);
+      // Qt's dialog opens folded: its options (the copies among them) unfolded.
+      auto* buttons = d->findChild<QDialogButtonBox*>();
+      for (QAbstractButton* button : buttons->buttons())
+        if (buttons->buttonRole(button) == QDialogButtonBox::ResetRole) button->click();
+      auto* tabs = d->findChild<QTabWidget*>("tabs");
+      QVERIFY(tabs);
+      tabs->setCurrentWidget(d->findChild<QWidget*>("copiesTab"));
+      QVERIFY(d->findChild<QSpinBox*>("copies")->isVisible());
+      QVERIFY(OnScreen(*d));
+      SaveShot(ShownOnScreen(form), "ORVELLE_PRINT_COPIES_SHOT");
+      shown = true;
+    });
+    form.sBitBtn6->click();
     QVERIFY(shown);
     form.close();
     main.Document.SetModified(false);

@@ -20,6 +20,7 @@
 #include "platform/gfx/scratch_arena.h"
 #include "platform/ui/canvas.h"
 #include "platform/xml/xml.h"
+#include "tests/support/engine/group_tree.h"
 #include "tests/support/engine/shapes.h"
 #include "tests/support/work_usage.h"
 
@@ -184,30 +185,18 @@ TEST(HostileInput, NestedTranslucentGroupsDrawInMemoryBoundedByTheOutput) {
   ExpectBounded(usage, "1,000 nested translucent levels at 150 dpi", 0);
 }
 
-// A full ten-way tree of page-sized groups, levels deep, each group turned when turned,
-// with ten small fills in each group of the last level; saved, as a file is.
+// The tree of page-sized groups of the test kit, levels deep, with a small fill in each
+// group of the last level; saved, as a file is.
 std::vector<uint8_t> GroupTree(int levels, bool turned, float pageWidth, float pageHeight) {
   TdtpDocument doc;
-  doc.SetDefaultPageWidth(pageWidth);
-  doc.SetDefaultPageHeight(pageHeight);
-  std::function<void(TdtpShape&, int)> fill = [&](TdtpShape& group, int level) {
-    for (int i = 0; i < 10; ++i) {
-      if (level == levels) {
-        group.AddShape(test::MakeFill(pageWidth * i / 11, pageHeight * i / 11, pageWidth / 12, pageHeight / 12));
-        continue;
-      }
-      auto inner = std::make_unique<test::TestGroupShape>();
-      inner->SetDocBounds(0, 0, pageWidth, pageHeight);
-      if (turned) inner->SetDocAngle(float(3 + i));
-      fill(*inner, level + 1);
-      group.AddShape(std::move(inner));
-    }
-  };
-  auto top = std::make_unique<test::TestGroupShape>();
-  top->SetDocBounds(0, 0, pageWidth, pageHeight);
-  if (turned) top->SetDocAngle(2);
-  fill(*top, 2);
-  doc.ShapeAdd(std::move(top));
+  test::TGroupTree tree;
+  tree.Levels = levels;
+  tree.Turned = turned;
+  tree.PageWidth = pageWidth;
+  tree.PageHeight = pageHeight;
+  test::AddGroupTree(
+      doc, tree, [] { return std::make_unique<test::TestGroupShape>(); },
+      [](float l, float t, float w, float h, int) { return test::MakeFill(l, t, w, h); });
   TMemoryStream out;
   doc.SaveToStream(out);
   return out.Bytes();
@@ -227,18 +216,21 @@ int64_t FillPaints(TdtpShape& shape) {
   return n;
 }
 
-// Every turned shape keeps its cache after a draw, for the next paint, and a tree of
-// page-sized turned groups would keep one a group: gigabytes for a file of megabytes.
-// Kept caches stay under one budget set by the output (a few times the page at the
-// draw's resolution, at least 64 MiB), the least recently used let go first, so the
-// outermost group, finished last, stays and the next paint is one composite. The trees
-// are opened, painted on the screen and drawn at 300 dpi; what they keep and their peak
-// memory are held against bounds and against the same trees unturned.
-TEST(HostileInput, TurnedGroupTreesKeepCachesWithinABudgetOfTheOutput) {
+// Every turned shape draws through a cache of its whole extent and keeps it after the
+// draw, for the next paint: a tree of page-sized turned groups would draw a page a group
+// (eleven thousand pages for the 10 x 5 tree, minutes at screen size) and keep them
+// all, gigabytes for a file of megabytes. A draw makes its caches level by level while
+// they fit a budget of pixels (many times the page), and draws the turned groups of the
+// deeper levels in place; and it keeps caches under one budget set by the output (a few
+// times the page at the draw's resolution, at least 64 MiB), the least recently used let
+// go first, so the outermost group, finished last, stays and the next paint is one
+// composite. The trees are opened, painted on the screen and drawn at 300 dpi; what they
+// make and keep, what they paint and their peak memory are held against bounds and
+// against the same trees unturned.
+TEST(HostileInput, TurnedGroupTreesDrawAndKeepCachesWithinBudgetsOfTheOutput) {
   test::RegisterTestGroup();
   RegisterShapeClass<test::TestFillShape>();
-  // A small card, so that drawing ten thousand page-sized layers stays quick; the screen
-  // shows it whole in a 960 x 540 view.
+  // A small card, which the screen shows whole in a 960 x 540 view.
   constexpr float kWidth = 45, kHeight = 60;
   constexpr int32_t kViewWidth = 960, kViewHeight = 540;
   const float screenDpm = kViewHeight / kHeight;
@@ -259,7 +251,7 @@ TEST(HostileInput, TurnedGroupTreesKeepCachesWithinABudgetOfTheOutput) {
       const std::string what = std::string(t.What) + (turned ? ", turned" : ", upright") + " (" + std::to_string(file.size()) + " bytes)";
       TdtpDocument doc;
       int64_t keptOnScreen = -1, keptByTheTree = -1, fillsDrawn = -1, fillsRedrawn = -1, keptAt300 = -1;
-      int64_t arenaBefore = -1, arenaAfter = -1;
+      int64_t arenaBefore = -1, arenaAfter = -1, madeOnScreen = -1, madeAgain = -1, madeAt300 = -1, fillsAt300 = -1;
       bool outerKept = false;
       malloc_trim(0);  // what an earlier row freed is not resident when this one starts
       const TWorkUsage usage = MeasureWork([&] {
@@ -269,22 +261,42 @@ TEST(HostileInput, TurnedGroupTreesKeepCachesWithinABudgetOfTheOutput) {
         TBitmap32 view(kViewWidth, kViewHeight);
         TCanvas screen(view);
         doc.SetScreenDpm(screenDpm);
+        int64_t made = TdtpShape::CachePixelsMade();
         doc.PaintBuffered(screen, {0, 0, kViewWidth, kViewHeight});
+        madeOnScreen = TdtpShape::CachePixelsMade() - made;
         keptOnScreen = TdtpShape::CacheBytesKept();
         keptByTheTree = TreeCacheBytes(page);
         outerKept = page.GetShapes(0)->CacheValid();
         fillsDrawn = FillPaints(page);
+        made = TdtpShape::CachePixelsMade();
         doc.PaintBuffered(screen, {0, 0, kViewWidth, kViewHeight});
+        madeAgain = TdtpShape::CachePixelsMade() - made;
         fillsRedrawn = FillPaints(page) - fillsDrawn;
         TBitmap32 sheet(sheetWidth, sheetHeight);
         TCanvas print(sheet);
         arenaBefore = ScratchArena().TakenBytes();
+        made = TdtpShape::CachePixelsMade();
+        const int64_t fills = FillPaints(page);
         page.DrawToCanvas(print, {0, 0, sheetWidth, sheetHeight}, printDpm, 0, false, false, true);
+        madeAt300 = TdtpShape::CachePixelsMade() - made;
+        fillsAt300 = FillPaints(page) - fills;
         arenaAfter = ScratchArena().TakenBytes();
         keptAt300 = TdtpShape::CacheBytesKept();
         if (TreeCacheBytes(page) != keptByTheTree) throw Exception("the output touched the screen's caches");
       });
       ASSERT_TRUE(usage.Finished) << what << ": " << usage.Failure;
+      // The work, counted: each fill is painted at most once a draw (turned off its
+      // groups' pages, not at all), and the caches made are those of the first two
+      // levels, eleven pages, not a page a group.
+      const int64_t leaves = std::llround(std::pow(10.0, t.Levels - 1));
+      EXPECT_LE(fillsDrawn, leaves) << what;
+      EXPECT_GT(fillsDrawn, leaves * 3 / 4) << what;
+      EXPECT_EQ(fillsAt300, fillsDrawn) << what;
+      const double screenPage = double(kWidth * screenDpm) * double(kHeight * screenDpm);
+      const double printPage = double(sheetWidth) * double(sheetHeight);
+      EXPECT_LE(double(madeOnScreen), (turned ? 12 : 0) * screenPage) << what;
+      EXPECT_LE(double(madeAt300), (turned ? 12 : 0) * printPage) << what;
+      EXPECT_EQ(madeAgain, 0) << what;
       // The counter tells what the shapes hold; at these sizes the budget is its floor.
       EXPECT_EQ(keptOnScreen, keptByTheTree) << what;
       EXPECT_LE(keptOnScreen, 64 * kMiB) << what;
@@ -297,7 +309,9 @@ TEST(HostileInput, TurnedGroupTreesKeepCachesWithinABudgetOfTheOutput) {
       EXPECT_EQ(fillsRedrawn, turned ? 0 : fillsDrawn) << what;
       peak[turned] = usage.PeakMegabytes;
       RecordProperty(what + ": peak MB", std::to_string(usage.PeakMegabytes));
-      std::printf("%s: %.1f MB kept on the screen, %.1f MB at 300 dpi; peak %.1f MB\n", what.c_str(),
+      std::printf("%s: %.1f and %.1f pages of caches made, %.1f MB and %.1f MB kept on the screen and at 300 dpi; "
+                  "peak %.1f MB\n",
+                  what.c_str(), double(madeOnScreen) / screenPage, double(madeAt300) / printPage,
                   double(keptOnScreen) / double(kMiB), double(keptAt300) / double(kMiB), usage.PeakMegabytes);
     }
     if (UnderSanitizer()) continue;

@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -322,6 +323,84 @@ TEST(ShapeRender, RerenderReachesACachedGroup) {
   EXPECT_FALSE(group->CacheValid());
   t.Render(*group, d);
   EXPECT_EQ(t.At(10, 10), kMark);
+}
+
+// Paints as a fill does, but not under a turn.
+class UprightOnlyFill : public TestFillShape {
+public:
+  using TestFillShape::TestFillShape;
+  bool PaintsTurned() const override { return false; }
+};
+
+// Past the draw's budget of cache levels, a group turned and nothing more is drawn in
+// place, its turn composed into its children's maps: a fill that paints under a turn
+// straight into the deepest cache made, one that cannot and a translucent one each
+// through a cache of its own. The picture is the caches' (less the softening of their
+// resamples, one where the caches have three), each fill where its groups put it, and
+// the draw makes a page of caches where the caches of every group make dozens. Here 36
+// turned groups of the page's size, each holding a small turned group with one fill,
+// inside a turned group of the page's size: 37 pages in two levels, past the budget of
+// the inner levels (its floor, about 29 of these pages).
+TEST(ShapeRender, TurnedGroupsPastTheBudgetAreDrawnInPlace) {
+  test::RegisterTestGroup();
+  constexpr float kSide = 40, kDpm = 19;
+  constexpr int kGroups = 36;
+  struct Tree {
+    std::unique_ptr<TdtpShape> Top;
+    std::vector<TestFillShape*> Fills;
+  };
+  auto build = [](bool alwaysCache) {
+    Tree t;
+    auto group = [&](float l, float tp, float side, float angle) {
+      auto g = std::make_unique<test::TestGroupShape>();
+      g->SetDocBounds(l, tp, side, side);
+      g->SetDocAngle(angle);
+      g->SetAlwaysCache(alwaysCache);
+      return g;
+    };
+    t.Top = group(0, 0, kSide, 4);
+    for (int i = 0; i < kGroups; ++i) {
+      auto outer = group(0, 0, kSide, float(3 + i % 5));
+      auto inner = group(float(i % 6) * 6 + 2, float(i / 6) * 6 + 2, 6, -5);
+      const TColor32 c = 0xFF000000u | uint32_t(i * 6) << 16 | uint32_t(255 - i * 6) << 8 | 0x40u;
+      std::unique_ptr<TestFillShape> fill;
+      if (i % 3 == 1) fill = std::make_unique<UprightOnlyFill>(c);
+      else fill = std::make_unique<TestFillShape>(c);
+      fill->SetDocBounds(1, 1, 4, 4);
+      if (i % 3 == 2) fill->SetMasterAlpha(160);
+      t.Fills.push_back(fill.get());
+      inner->AddShape(std::move(fill));
+      outer->AddShape(std::move(inner));
+      t.Top->AddShape(std::move(outer));
+    }
+    return t;
+  };
+  auto draw = [&](Tree& t, int64_t& made) {
+    auto b = std::make_unique<TBitmap32>(int32_t(kSide * kDpm), int32_t(kSide * kDpm));
+    b->Clear(clWhite32);
+    TDeviceContext d = Device(kDpm);
+    const int64_t before = TdtpShape::CachePixelsMade();
+    t.Top->Render(*b, {0, 0, kSide, kSide}, d, true);
+    made = TdtpShape::CachePixelsMade() - before;
+    return b;
+  };
+  Tree inPlace = build(false), cached = build(true);
+  int64_t madeInPlace = 0, madeCached = 0;
+  const auto a = draw(inPlace, madeInPlace), b = draw(cached, madeCached);
+  const int64_t page = int64_t(kSide * kDpm) * int64_t(kSide * kDpm);
+  EXPECT_LT(madeInPlace, 2 * page);
+  EXPECT_GT(madeCached, kGroups * page);
+  EXPECT_LT(test::MeanChannelDifference(*a, *b), 1.0);
+  for (int i = 0; i < kGroups; ++i) {
+    TestFillShape* f = inPlace.Fills[size_t(i)];
+    EXPECT_EQ(f->PaintCount, 1) << i;
+    TFloatPoint p{2, 2};  // the fill's centre, in the top group's own coordinates
+    for (TdtpShape* s = f; s != inPlace.Top.get(); s = s->Parent()) p = s->LocalToParent(p);
+    const int32_t x = int32_t(p.X * kDpm), y = int32_t(p.Y * kDpm);
+    EXPECT_NE(a->Pixel(x, y), clWhite32) << i;
+    EXPECT_TRUE(NearColor(a->Pixel(x, y), b->Pixel(x, y), 3)) << i << std::hex << " " << a->Pixel(x, y) << " "
+                                                               << b->Pixel(x, y);
+  }
 }
 
 // A semi-transparent, rotated shape with a marked corner over a white page, for the eye.

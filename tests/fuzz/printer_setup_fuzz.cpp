@@ -1,7 +1,7 @@
 // Runs any bytes as a printer settings file: the reader either refuses them with
 // EInvalidFile or hands a printer a block no longer than the cap, names bounded to
 // their fields; what it gives is written again and read back the same. A block that
-// reads as our settings record (of either version) holds values a printer can take and
+// reads as our settings record (of any version) holds values a printer can take and
 // driver choices within their bounds.
 #include <cmath>
 #include <cstdint>
@@ -58,6 +58,7 @@ void FuzzPrinterSetup(const uint8_t* data, size_t size) {
     return;
   }
   if (!std::isfinite(record.PageWidthMm) || record.PageWidthMm <= 0 || record.Resolution <= 0) std::abort();
+  if (record.Copies < 1 || record.Copies > TPrinterModeRecord::MaxCopies) std::abort();
   if (record.Options.size() > TPrinterModeRecord::MaxOptions) std::abort();
   for (const auto& [name, value] : record.Options)
     if (!ValidPrinterOption(name, value)) std::abort();

@@ -85,7 +85,7 @@ TEST(ChannelTables, LoopsMatchThePlainLoopByteForByte) {
       const std::string what = name + ", " + std::to_string(count) + " pixels from " + std::to_string(start);
       const int32_t width = source.Width();
       ASSERT_EQ(test::FirstDifference(run(true, true, start, count), plain, width), "")
-          << what << ", byte permutes where the processor has them";
+          << what << ", byte or word permutes where the processor has them";
       ASSERT_EQ(test::FirstDifference(run(true, false, start, count), plain, width), "") << what << ", baseline loop";
     }
   }

@@ -20,6 +20,19 @@ std::vector<uint8_t> Le32Bytes(std::initializer_list<uint32_t> words) {
   return out;
 }
 
+// The bytes after the type and size of the one record write() makes, with the 32-bit
+// field at the record's offset at (type and size counted) set to value.
+std::vector<uint8_t> PatchedPayload(const std::function<void(TEmfWriter&)>& write, uint32_t at, uint32_t value) {
+  TEmfWriter tmp(PixelFrame(8, 8));
+  write(tmp);
+  const auto bytes = tmp.Finish();
+  const size_t header = bytes[4] | (bytes[5] << 8);
+  const size_t size = bytes[header + 4] | (bytes[header + 5] << 8) | (bytes[header + 6] << 16);
+  std::vector<uint8_t> payload(bytes.begin() + std::ptrdiff_t(header + 8), bytes.begin() + std::ptrdiff_t(header + size));
+  for (int i = 0; i < 4; ++i) payload[at - 8 + size_t(i)] = uint8_t(value >> (8 * i));
+  return payload;
+}
+
 TEST(MetafileDecode, KindsBoxesAndRecords) {
   TEmfWriter emf(PixelFrame(100, 50));
   emf.Rectangle({10, 10, 20, 20});
@@ -129,6 +142,17 @@ TEST(MetafileRecords, EachFamilyDraws) {
       {"pixel", [](TEmfWriter& w) { w.SetPixel(20, 20, ColorRef(0, 0, 255)); }},
       {"stretched dib", [&](TEmfWriter& w) { w.StretchDIBits({10, 10, 50, 50}, {0, 0, 2, 2}, dib); }},
       {"text", [](TEmfWriter& w) { w.CreateFont(1, -30, u"Liberation Sans"), w.SelectObject(1), w.ExtTextOutW({5, 5}, u"Ab"); }},
+      {"small text", [](TEmfWriter& w) { w.CreateFont(1, -30, u"Liberation Sans"), w.SelectObject(1), w.SmallTextOut({5, 5}, "Ab"); }},
+      {"masked blit", [&](TEmfWriter& w) { w.MaskBlt({10, 10, 12, 12}, {0, 0}, dib, {0, 0}, MakeMonoDib({"10", "01"}), mf::MakeRop4(mf::SRCCOPY, mf::PATCOPY)); }},
+      {"parallelogram blit", [&](TEmfWriter& w) { w.PlgBlt({{{30, 5}, {55, 30}, {5, 30}}}, {0, 0, 2, 2}, dib); }},
+      {"alpha blend", [&](TEmfWriter& w) { w.AlphaBlend({10, 10, 50, 50}, {0, 0, 2, 2}, dib, 128, 0); }},
+      {"transparent blit", [&](TEmfWriter& w) { w.TransparentBlt({10, 10, 50, 50}, {0, 0, 2, 2}, dib, ColorRef(255, 0, 0)); }},
+      {"flood fill", [](TEmfWriter& w) { w.ExtFloodFill(20, 20, 0, mf::FLOODFILLBORDER); }},
+      {"gradient", [](TEmfWriter& w) { w.GradientFill({{10, 10, 0xFF0000}, {50, 50, 0x0000FF}}, {{0, 1}}, mf::GRADIENT_FILL_RECT_H); }},
+      {"region filled", [](TEmfWriter& w) { w.FillRgn({{10, 10, 50, 50}}, 2); }},
+      {"region painted", [](TEmfWriter& w) { w.PaintRgn({{10, 10, 50, 50}}); }},
+      {"region framed", [](TEmfWriter& w) { w.FrameRgn({{10, 10, 50, 50}}, 2, 2, 2); }},
+      {"region inverted", [](TEmfWriter& w) { w.InvertRgn({{10, 10, 50, 50}}); }},
   };
   for (const Case& c : cases) {
     TEmfWriter w(PixelFrame(64, 64));
@@ -168,6 +192,14 @@ TEST(MetafileRecords, WindowsFamiliesLandInPlace) {
          w.SetTextAlign(mf::TA_BASELINE);
          w.TextOut({5, 40}, "l");  // a bar from the baseline up
        }, {8, 35}, {8, 45}},
+      {"device bitmap", [](TWmfWriter& w) { w.BitBlt({40, 0, 42, 2}, {0, 0}, MakeBitmap16(2, 2, {1, 2, 3, 4})); }, {41, 1}, {30, 1}},
+      {"device bitmap stretched", [](TWmfWriter& w) { w.StretchBlt({40, 0, 64, 20}, {0, 0, 1, 1}, MakeBitmap16(1, 1, {0x0000FF})); }, {50, 10}, {30, 10}},
+      {"flood fill", [](TWmfWriter& w) { w.IntersectClipRect({0, 0, 32, 64}), w.FloodFill(10, 10, 0); }, {20, 20}, {40, 20}},
+      {"region", [](TWmfWriter& w) { w.PaintRegion(w.CreateRegion({{10, 20, 50, 40}})); }, {45, 25}, {45, 45}},
+      {"device bitmap brush", [](TWmfWriter& w) {
+         w.SelectObject(w.CreateDibPatternBrush(MakeBitmap16(1, 1, {0x00FF00})));
+         w.Rectangle({10, 20, 50, 40});
+       }, {45, 25}, {45, 45}},
   };
   for (const Case& c : cases) {
     TWmfWriter w({0, 0, 64, 64}, 96);
@@ -208,6 +240,30 @@ TEST(MetafileRecords, DamagedRecordsEndPlayback) {
          w.Record(emr::STRETCHDIBITS, payload);
        }},
       {"region count past its data", [](TEmfWriter& w) { w.Record(emr::EXTSELECTCLIPRGN, Le32Bytes({48, 1, 32, 1, 50, 0, 0, 0, 0, 0, 0, 0})); }},
+      {"mask bits past the record", [&](TEmfWriter& w) {
+         w.Record(emr::MASKBLT, PatchedPayload([&](TEmfWriter& t) {
+           t.MaskBlt({0, 0, 2, 2}, {0, 0}, dib, {0, 0}, MakeMonoDib({"10", "01"}), mf::MakeRop4(mf::SRCCOPY, mf::PATCOPY));
+         }, 124, 0xFFFF));
+       }},
+      {"parallelogram source past the record", [&](TEmfWriter& w) {
+         w.Record(emr::PLGBLT, PatchedPayload([&](TEmfWriter& t) { t.PlgBlt({{{0, 0}, {2, 0}, {0, 2}}}, {0, 0, 2, 2}, dib); }, 108, 0xFFFF));
+       }},
+      {"alpha blend header past the record", [&](TEmfWriter& w) {
+         w.Record(emr::ALPHABLEND, PatchedPayload([&](TEmfWriter& t) { t.AlphaBlend({0, 0, 2, 2}, {0, 0, 2, 2}, dib, 255, 0); }, 88, 0xFFFFFF));
+       }},
+      {"key-colour blit bits far past the record", [&](TEmfWriter& w) {
+         w.Record(emr::TRANSPARENTBLT, PatchedPayload([&](TEmfWriter& t) { t.TransparentBlt({0, 0, 2, 2}, {0, 0, 2, 2}, dib, 0); }, 92, 0xFFFFFFF0));
+       }},
+      {"flood fill without its fields", [](TEmfWriter& w) { w.Record(emr::EXTFLOODFILL, Le32Bytes({5})); }},
+      {"gradient vertices past the record", [](TEmfWriter& w) { w.Record(emr::GRADIENTFILL, Le32Bytes({0, 0, 0, 0, 1000, 1, 0})); }},
+      {"gradient naming a vertex it lacks", [](TEmfWriter& w) { w.GradientFill({{0, 0, 0}, {10, 10, 0}}, {{0, 7}}, mf::GRADIENT_FILL_RECT_H); }},
+      {"palette entries past the record", [](TEmfWriter& w) { w.Record(emr::CREATEPALETTE, Le32Bytes({3, 0x01F40300})); }},
+      {"pen dashes past the record", [](TEmfWriter& w) {
+         w.Record(emr::EXTCREATEPEN, PatchedPayload([](TEmfWriter& t) { t.ExtCreatePen(3, mf::PS_USERSTYLE, 1, 0, mf::BS_SOLID, 0, nullptr, {2, 2}); }, 48, 1000));
+       }},
+      {"short text past the record", [](TEmfWriter& w) {
+         w.Record(emr::SMALLTEXTOUT, PatchedPayload([](TEmfWriter& t) { t.SmallTextOut({0, 0}, "Ab"); }, 16, 5000));
+       }},
   };
   for (const Case& c : cases) {
     TEmfWriter w(PixelFrame(64, 64));
@@ -224,6 +280,37 @@ TEST(MetafileRecords, DamagedRecordsEndPlayback) {
     EXPECT_FALSE(player.PlayRecord(mf.RecordCount() - 2)) << c.name;  // the end stays the end
     EXPECT_EQ(Rgb(bitmap.Pixel(10, 10)), 0xFF0000u) << c.name;         // drawn before it
     EXPECT_EQ(bitmap.Pixel(45, 45), 0u) << c.name;                     // never drawn
+  }
+}
+
+// The same in the older format: a record whose fields do not fit ends playback there.
+TEST(MetafileRecords, WindowsDamagedRecordsEndPlayback) {
+  struct Case {
+    const char* name;
+    std::function<void(TWmfWriter&)> bad;
+  } cases[] = {
+      // rop, source y and x, height, width, y, x; a bitmap of 8 x 100 pixels, one row there.
+      {"bitmap rows past the record", [](TWmfWriter& w) { w.Record(meta::BITBLT, {0x20, 0xCC, 0, 0, 8, 8, 0, 0, 0, 8, 100, 24, 0x1801, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}); }},
+      {"region scans past the record", [](TWmfWriter& w) { w.Record(meta::CREATEREGION, {0, 6, 0, 0, 40, 50, 2, 0, 0, 10, 10}); }},
+      {"palette entries past the record", [](TWmfWriter& w) { w.Record(meta::CREATEPALETTE, {0x300, 100, 0, 0}); }},
+      {"pattern bitmap past the record", [](TWmfWriter& w) { w.Record(meta::DIBCREATEPATTERNBRUSH, {3, 0, 0, 8, 8, 24, 0x1801}); }},
+      {"flood fill without its fields", [](TWmfWriter& w) { w.Record(meta::EXTFLOODFILL, {1}); }},
+      {"palette entries set past the record", [](TWmfWriter& w) {
+         w.SelectPalette(w.CreatePalette({0, 0}));
+         w.Record(meta::SETPALENTRIES, {0, 40, 0});
+       }},
+  };
+  for (const Case& c : cases) {
+    TWmfWriter w({0, 0, 64, 64}, 96);
+    w.SelectObject(w.CreateBrush(mf::BS_SOLID, ColorRef(255, 0, 0)));
+    w.Rectangle({0, 0, 20, 20});
+    c.bad(w);
+    w.Rectangle({30, 30, 60, 60});
+    bool ok = true;
+    const auto b = Played(w.Finish(), 64, 64, nullptr, nullptr, &ok);
+    EXPECT_FALSE(ok) << c.name;
+    EXPECT_EQ(Rgb(b->Pixel(10, 10)), 0xFF0000u) << c.name;
+    EXPECT_EQ(b->Pixel(45, 45), 0u) << c.name;
   }
 }
 

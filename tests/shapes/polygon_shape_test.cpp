@@ -19,6 +19,7 @@
 #include "shapes/line_shape.h"
 #include "shapes/shape_kinds.h"
 #include "tests/shapes/vector_shape_kit.h"
+#include "tests/support/compare.h"
 #include "tests/support/engine/xml_text.h"
 
 namespace orv {
@@ -295,6 +296,47 @@ TEST(PolygonPaint, TheBenchmarkSheetFillsAsWithThePlainLoops) {
     const std::vector<TColor32> plain = paint(false, false);
     EXPECT_TRUE(paint(true, false) == plain) << "SSE2, alpha " << alpha;
     EXPECT_TRUE(paint(true, true) == plain) << "AVX2, alpha " << alpha;
+  }
+}
+
+// A vector shape says it paints under any turn: painted straight through a turned paint
+// transform, it looks as it does turned through its cache (the outline as wide, the arcs
+// as fine), at a quarter turn too, where the paint's x scale alone would be 0.
+TEST(PolygonPaint, ATurnedPaintLooksAsTheTurnedShape) {
+  const float dpm = 8;
+  auto figures = [] {
+    std::vector<std::unique_ptr<TdtpPolygonShape>> v;
+    v.push_back(std::make_unique<TdtpRectangleShape>());
+    v.push_back(std::make_unique<TdtpEllipseShape>());
+    v.push_back(std::make_unique<TdtpRoundRectShape>());
+    v.push_back(std::make_unique<TdtpStarShape>());
+    for (auto& s : v) {
+      s->SetDocBounds(15, 25, 30, 20);
+      s->SetOutlineWidth(1.5f);
+    }
+    return v;
+  };
+  for (const float angle : {30.0f, 90.0f}) {
+    auto turned = figures(), upright = figures();
+    for (size_t i = 0; i < turned.size(); ++i) {
+      EXPECT_TRUE(upright[i]->PaintsTurned());
+      turned[i]->SetDocAngle(angle);
+      TBitmap32 cached(480, 480), painted(480, 480);
+      cached.Clear(clWhite32);
+      painted.Clear(clWhite32);
+      TDeviceContext device;
+      device.Dpm = device.OutputDpm = dpm;
+      turned[i]->Render(cached, {0, 0, 60, 60}, device, false);
+      device.PaintTransform = TdtpTransform();
+      device.PaintTransform.Rotate(-angle);
+      device.PaintTransform.Translate(15, 25);
+      device.PaintTransform.Scale(dpm, dpm);
+      upright[i]->Paint(painted, device);
+      const std::string what = turned[i]->ClassName() + " at " + std::to_string(angle);
+      // The cache's resample softens the edges a little; nothing else differs.
+      EXPECT_LT(test::MeanChannelDifference(cached, painted), 1.5) << what;
+      EXPECT_EQ(cached.Pixel(15 * 8, 25 * 8), painted.Pixel(15 * 8, 25 * 8)) << what;  // the turn's centre
+    }
   }
 }
 

@@ -82,10 +82,69 @@ std::vector<uint8_t> TDib::Info() const {
   Put32(b, uint32_t(Bits.size()));
   PutI32(b, 3780);  // 96 dots per inch
   PutI32(b, 3780);
-  Put32(b, uint32_t(Palette.size()));
+  Put32(b, uint32_t(PaletteIndices.empty() ? Palette.size() : PaletteIndices.size()));
   Put32(b, 0);
   for (uint32_t c : Palette) Put32(b, c & 0xFFFFFF);
+  // Palette indices, two bytes each, padded to a whole number of words.
+  for (uint16_t i : PaletteIndices) Put16(b, i);
+  PadTo4(b);
   return b;
+}
+
+TDib MakePaletteIndexDib(int32_t w, int32_t h, const std::vector<uint8_t>& pixels, std::vector<uint16_t> indices) {
+  if (pixels.size() != size_t(w) * size_t(h)) throw std::invalid_argument("MakePaletteIndexDib: pixel count");
+  TDib dib;
+  dib.Width = w;
+  dib.Height = h;
+  dib.BitCount = 8;
+  dib.PaletteIndices = std::move(indices);
+  const int32_t stride = TDib::Stride(w, 8);
+  dib.Bits.assign(size_t(stride) * size_t(h), 0);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) dib.Bits[size_t(h - 1 - y) * size_t(stride) + size_t(x)] = pixels[size_t(y) * size_t(w) + size_t(x)];
+  return dib;
+}
+
+std::vector<uint8_t> TBitmap16::Bytes() const {
+  std::vector<uint8_t> b;
+  Put16(b, 0);  // type
+  Put16(b, uint16_t(Width));
+  Put16(b, uint16_t(Height));
+  Put16(b, uint16_t(WidthBytes));
+  Put8(b, 1);  // planes
+  Put8(b, BitsPixel);
+  b.insert(b.end(), Bits.begin(), Bits.end());
+  return b;
+}
+
+TBitmap16 MakeMonoBitmap16(const std::vector<std::string>& rows) {
+  TBitmap16 bm;
+  bm.Height = int16_t(rows.size());
+  bm.Width = rows.empty() ? 0 : int16_t(rows[0].size());
+  bm.BitsPixel = 1;
+  bm.WidthBytes = int16_t((bm.Width + 15) / 16 * 2);
+  bm.Bits.assign(size_t(bm.WidthBytes) * rows.size(), 0);
+  for (size_t y = 0; y < rows.size(); ++y)
+    for (size_t x = 0; x < rows[y].size() && x < size_t(bm.Width); ++x)
+      if (rows[y][x] == '1') bm.Bits[y * size_t(bm.WidthBytes) + x / 8] |= uint8_t(0x80 >> (x % 8));
+  return bm;
+}
+
+TBitmap16 MakeBitmap16(int16_t w, int16_t h, const std::vector<uint32_t>& rgb) {
+  if (rgb.size() != size_t(w) * size_t(h)) throw std::invalid_argument("MakeBitmap16: pixel count");
+  TBitmap16 bm;
+  bm.Width = w;
+  bm.Height = h;
+  bm.BitsPixel = 24;
+  bm.WidthBytes = int16_t((w * 24 + 15) / 16 * 2);
+  bm.Bits.assign(size_t(bm.WidthBytes) * size_t(h), 0);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const uint32_t c = rgb[size_t(y) * size_t(w) + size_t(x)];
+      uint8_t* p = bm.Bits.data() + size_t(y) * size_t(bm.WidthBytes) + size_t(x) * 3;
+      p[0] = uint8_t(c), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c >> 16);
+    }
+  return bm;
 }
 
 TDib MakeDib(int32_t w, int32_t h, const std::vector<uint32_t>& argb, uint16_t bitCount) {
@@ -293,17 +352,30 @@ void TEmfWriter::CreatePen(uint32_t index, uint32_t style, int32_t width, uint32
 }
 
 void TEmfWriter::ExtCreatePen(uint32_t index, uint32_t style, uint32_t width, uint32_t colour,
-                              uint32_t brushStyle, uint32_t hatch) {
+                              uint32_t brushStyle, uint32_t hatch, const TDib* pattern,
+                              const std::vector<uint32_t>& dashes) {
   Use(index);
+  const std::vector<uint8_t> info = pattern ? pattern->Info() : std::vector<uint8_t>{};
+  // The bitmap follows the fixed fields (52 bytes from the record's start) and the dashes.
+  const uint32_t offBmi = uint32_t(52 + 4 * dashes.size());
   std::vector<uint8_t> p;
   Put32(p, index);
-  for (int i = 0; i < 4; ++i) Put32(p, 0);  // no pattern bitmap
+  Put32(p, pattern ? offBmi : 0);
+  Put32(p, uint32_t(info.size()));
+  Put32(p, pattern ? uint32_t(offBmi + info.size()) : 0);
+  Put32(p, pattern ? uint32_t(pattern->Bits.size()) : 0);
   Put32(p, style);
   Put32(p, width);
   Put32(p, brushStyle);
   Put32(p, colour);
   Put32(p, hatch);
-  Put32(p, 0);  // no dash entries
+  Put32(p, uint32_t(dashes.size()));
+  for (uint32_t d : dashes) Put32(p, d);
+  if (pattern) {
+    p.insert(p.end(), info.begin(), info.end());
+    p.insert(p.end(), pattern->Bits.begin(), pattern->Bits.end());
+    PadTo4(p);
+  }
   Record(emr::EXTCREATEPEN, p);
 }
 
@@ -322,7 +394,7 @@ void TEmfWriter::DibBrush(uint32_t type, uint32_t index, const TDib& dib) {
   const std::vector<uint8_t> info = dib.Info();
   std::vector<uint8_t> p;
   Put32(p, index);
-  Put32(p, 0);  // DIB_RGB_COLORS
+  Put32(p, dib.Usage());
   Put32(p, 32);
   Put32(p, uint32_t(info.size()));
   Put32(p, uint32_t(32 + info.size()));
@@ -338,7 +410,7 @@ void TEmfWriter::CreateDibPatternBrush(uint32_t index, const TDib& dib) {
 void TEmfWriter::CreateMonoBrush(uint32_t index, const TDib& dib) { DibBrush(emr::CREATEMONOBRUSH, index, dib); }
 
 void TEmfWriter::CreateFont(uint32_t index, int32_t height, const std::u16string& face, int32_t weight, bool italic,
-                            int32_t escapement, int32_t width) {
+                            int32_t escapement, int32_t width, bool underline, bool strikeOut) {
   Use(index);
   std::vector<uint8_t> p;
   Put32(p, index);
@@ -348,8 +420,8 @@ void TEmfWriter::CreateFont(uint32_t index, int32_t height, const std::u16string
   PutI32(p, escapement);
   PutI32(p, weight);
   Put8(p, italic ? 1 : 0);
-  Put8(p, 0);  // underline
-  Put8(p, 0);  // strike-out
+  Put8(p, underline ? 1 : 0);
+  Put8(p, strikeOut ? 1 : 0);
   Put8(p, 1);  // DEFAULT_CHARSET
   Put8(p, 0);
   Put8(p, 0);
@@ -363,6 +435,42 @@ void TEmfWriter::CreateFont(uint32_t index, int32_t height, const std::u16string
 
 void TEmfWriter::SelectObject(uint32_t index) { Single(emr::SELECTOBJECT, index); }
 void TEmfWriter::DeleteObject(uint32_t index) { Single(emr::DELETEOBJECT, index); }
+
+namespace {
+// Palette entries as the device keeps them (PALETTEENTRY): red, green, blue, flags.
+void PutEntries(std::vector<uint8_t>& p, const std::vector<uint32_t>& rgb) {
+  for (uint32_t c : rgb) {
+    Put8(p, uint8_t(c >> 16));
+    Put8(p, uint8_t(c >> 8));
+    Put8(p, uint8_t(c));
+    Put8(p, 0);
+  }
+}
+}  // namespace
+
+void TEmfWriter::CreatePalette(uint32_t index, const std::vector<uint32_t>& rgb) {
+  Use(index);
+  std::vector<uint8_t> p;
+  Put32(p, index);
+  Put16(p, 0x0300);
+  Put16(p, uint16_t(rgb.size()));
+  PutEntries(p, rgb);
+  Record(emr::CREATEPALETTE, p);
+}
+
+void TEmfWriter::SelectPalette(uint32_t index) { Single(emr::SELECTPALETTE, index); }
+
+void TEmfWriter::SetPaletteEntries(uint32_t index, uint32_t start, const std::vector<uint32_t>& rgb) {
+  std::vector<uint8_t> p;
+  Put32(p, index);
+  Put32(p, start);
+  Put32(p, uint32_t(rgb.size()));
+  PutEntries(p, rgb);
+  Record(emr::SETPALETTEENTRIES, p);
+}
+
+void TEmfWriter::ResizePalette(uint32_t index, uint32_t entries) { Pair(emr::RESIZEPALETTE, int32_t(index), int32_t(entries)); }
+void TEmfWriter::RealizePalette() { Record(emr::REALIZEPALETTE, {}); }
 
 void TEmfWriter::SetMapMode(uint32_t mode) { Single(emr::SETMAPMODE, mode); }
 void TEmfWriter::SetWindowOrg(int32_t x, int32_t y) { Pair(emr::SETWINDOWORGEX, x, y); }
@@ -507,6 +615,185 @@ void TEmfWriter::ExtSelectClipRgn(const std::vector<TRect>& rects, uint32_t mode
   Record(emr::EXTSELECTCLIPRGN, p);
 }
 
+void TEmfWriter::Region(std::vector<uint8_t>& p, const std::vector<TRect>& rects) {
+  TRect bound = rects.empty() ? TRect{} : rects[0];
+  for (const TRect& r : rects) bound = UnionOf(bound, r);
+  Put32(p, 32);  // region header size
+  Put32(p, 1);   // RDH_RECTANGLES
+  Put32(p, uint32_t(rects.size()));
+  Put32(p, uint32_t(16 * rects.size()));
+  PutRect(p, bound);
+  for (const TRect& r : rects) PutRect(p, r);
+}
+
+void TEmfWriter::ExtFloodFill(int32_t x, int32_t y, uint32_t colour, uint32_t mode) {
+  std::vector<uint8_t> p;
+  PutI32(p, x);
+  PutI32(p, y);
+  Put32(p, colour);
+  Put32(p, mode);
+  Record(emr::EXTFLOODFILL, p);
+}
+
+void TEmfWriter::FillRgn(const std::vector<TRect>& rects, uint32_t brush) {
+  std::vector<uint8_t> p;
+  PutRect(p, {0, 0, -1, -1});
+  Put32(p, uint32_t(32 + 16 * rects.size()));
+  Put32(p, brush);
+  Region(p, rects);
+  Record(emr::FILLRGN, p);
+}
+
+void TEmfWriter::FrameRgn(const std::vector<TRect>& rects, uint32_t brush, int32_t width, int32_t height) {
+  std::vector<uint8_t> p;
+  PutRect(p, {0, 0, -1, -1});
+  Put32(p, uint32_t(32 + 16 * rects.size()));
+  Put32(p, brush);
+  PutI32(p, width);
+  PutI32(p, height);
+  Region(p, rects);
+  Record(emr::FRAMERGN, p);
+}
+
+void TEmfWriter::InvertRgn(const std::vector<TRect>& rects) {
+  std::vector<uint8_t> p;
+  PutRect(p, {0, 0, -1, -1});
+  Put32(p, uint32_t(32 + 16 * rects.size()));
+  Region(p, rects);
+  Record(emr::INVERTRGN, p);
+}
+
+void TEmfWriter::PaintRgn(const std::vector<TRect>& rects) {
+  std::vector<uint8_t> p;
+  PutRect(p, {0, 0, -1, -1});
+  Put32(p, uint32_t(32 + 16 * rects.size()));
+  Region(p, rects);
+  Record(emr::PAINTRGN, p);
+}
+
+void TEmfWriter::GradientFill(const std::vector<TGradientVertex>& vertices,
+                              const std::vector<std::vector<uint32_t>>& pieces, uint32_t mode) {
+  std::vector<uint8_t> p;
+  PutRect(p, {0, 0, -1, -1});
+  Put32(p, uint32_t(vertices.size()));
+  Put32(p, uint32_t(pieces.size()));
+  Put32(p, mode);
+  for (const TGradientVertex& v : vertices) {
+    PutI32(p, v.X);
+    PutI32(p, v.Y);
+    for (int shift : {16, 8, 0}) Put16(p, uint16_t(((v.Rgb >> shift) & 255) << 8));
+    Put16(p, 0);
+  }
+  for (const auto& piece : pieces)
+    for (uint32_t i : piece) Put32(p, i);
+  Record(emr::GRADIENTFILL, p);
+}
+
+namespace {
+// The identity transform and white background of a source device context, then the
+// source bitmap's usage and where its header and bits lie.
+void PutSource(std::vector<uint8_t>& p, uint32_t usage, uint32_t offBmi, size_t cbBmi, size_t cbBits) {
+  for (float v : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) PutF(p, v);
+  Put32(p, 0xFFFFFF);
+  Put32(p, usage);
+  Put32(p, cbBmi ? offBmi : 0);
+  Put32(p, uint32_t(cbBmi));
+  Put32(p, cbBmi ? uint32_t(offBmi + cbBmi) : 0);
+  Put32(p, uint32_t(cbBits));
+}
+void PutDib(std::vector<uint8_t>& p, const std::vector<uint8_t>& info, const TDib& dib) {
+  p.insert(p.end(), info.begin(), info.end());
+  p.insert(p.end(), dib.Bits.begin(), dib.Bits.end());
+  PadTo4(p);
+}
+uint32_t PaddedSize(size_t n) { return uint32_t((n + 3) / 4 * 4); }
+}  // namespace
+
+void TEmfWriter::MaskBlt(const TRect& dest, TPoint src, const TDib& dib, TPoint maskAt, const TDib& mask,
+                         uint32_t rop4) {
+  const std::vector<uint8_t> info = dib.Info(), maskInfo = mask.Info();
+  const uint32_t offMask = 128 + PaddedSize(info.size() + dib.Bits.size());
+  std::vector<uint8_t> p;
+  PutRect(p, {dest.Left, dest.Top, dest.Right - 1, dest.Bottom - 1});
+  PutI32(p, dest.Left);
+  PutI32(p, dest.Top);
+  PutI32(p, dest.Width());
+  PutI32(p, dest.Height());
+  Put32(p, rop4);
+  PutI32(p, src.X);
+  PutI32(p, src.Y);
+  PutSource(p, dib.Usage(), 128, info.size(), dib.Bits.size());
+  PutI32(p, maskAt.X);
+  PutI32(p, maskAt.Y);
+  Put32(p, mask.Usage());
+  Put32(p, offMask);
+  Put32(p, uint32_t(maskInfo.size()));
+  Put32(p, uint32_t(offMask + maskInfo.size()));
+  Put32(p, uint32_t(mask.Bits.size()));
+  PutDib(p, info, dib);
+  PutDib(p, maskInfo, mask);
+  Record(emr::MASKBLT, p);
+}
+
+void TEmfWriter::PlgBlt(const std::array<TPoint, 3>& corners, const TRect& src, const TDib& dib, TPoint maskAt,
+                        const TDib& mask) {
+  const std::vector<uint8_t> info = dib.Info();
+  const bool masked = mask.Height != 0;
+  const std::vector<uint8_t> maskInfo = masked ? mask.Info() : std::vector<uint8_t>{};
+  const uint32_t offMask = 140 + PaddedSize(info.size() + dib.Bits.size());
+  const TPoint fourth{corners[1].X + corners[2].X - corners[0].X, corners[1].Y + corners[2].Y - corners[0].Y};
+  std::vector<uint8_t> p;
+  PutRect(p, BoundsOf({corners[0], corners[1], corners[2], fourth}));
+  for (const TPoint& c : corners) PutI32(p, c.X), PutI32(p, c.Y);
+  PutI32(p, src.Left);
+  PutI32(p, src.Top);
+  PutI32(p, src.Width());
+  PutI32(p, src.Height());
+  PutSource(p, dib.Usage(), 140, info.size(), dib.Bits.size());
+  PutI32(p, maskAt.X);
+  PutI32(p, maskAt.Y);
+  Put32(p, masked ? mask.Usage() : 0);
+  Put32(p, masked ? offMask : 0);
+  Put32(p, uint32_t(maskInfo.size()));
+  Put32(p, masked ? uint32_t(offMask + maskInfo.size()) : 0);
+  Put32(p, masked ? uint32_t(mask.Bits.size()) : 0);
+  PutDib(p, info, dib);
+  if (masked) PutDib(p, maskInfo, mask);
+  Record(emr::PLGBLT, p);
+}
+
+namespace {
+// AlphaBlend and TransparentBlt share StretchBlt's layout, a field of their own in
+// place of its raster operation.
+std::vector<uint8_t> StretchLike(const TRect& dest, const TRect& src, const TDib& dib, uint32_t field) {
+  const std::vector<uint8_t> info = dib.Info();
+  std::vector<uint8_t> p;
+  PutRect(p, {dest.Left, dest.Top, dest.Right - 1, dest.Bottom - 1});
+  PutI32(p, dest.Left);
+  PutI32(p, dest.Top);
+  PutI32(p, dest.Width());
+  PutI32(p, dest.Height());
+  Put32(p, field);
+  PutI32(p, src.Left);
+  PutI32(p, src.Top);
+  PutSource(p, dib.Usage(), 108, info.size(), dib.Bits.size());
+  PutI32(p, src.Width());
+  PutI32(p, src.Height());
+  PutDib(p, info, dib);
+  return p;
+}
+}  // namespace
+
+void TEmfWriter::AlphaBlend(const TRect& dest, const TRect& src, const TDib& dib, uint8_t constantAlpha,
+                            uint8_t alphaFormat) {
+  // BLENDFUNCTION: AC_SRC_OVER, no flags, the constant alpha, the alpha format.
+  Record(emr::ALPHABLEND, StretchLike(dest, src, dib, (uint32_t(alphaFormat) << 24) | (uint32_t(constantAlpha) << 16)));
+}
+
+void TEmfWriter::TransparentBlt(const TRect& dest, const TRect& src, const TDib& dib, uint32_t key) {
+  Record(emr::TRANSPARENTBLT, StretchLike(dest, src, dib, key));
+}
+
 void TEmfWriter::StretchDIBits(const TRect& dest, const TRect& src, const TDib& dib, uint32_t rop) {
   const std::vector<uint8_t> info = dib.Info();
   std::vector<uint8_t> p;
@@ -522,7 +809,7 @@ void TEmfWriter::StretchDIBits(const TRect& dest, const TRect& src, const TDib& 
   Put32(p, uint32_t(info.size()));
   Put32(p, uint32_t(80 + info.size()));
   Put32(p, uint32_t(dib.Bits.size()));
-  Put32(p, 0);  // DIB_RGB_COLORS
+  Put32(p, dib.Usage());
   Put32(p, rop);
   PutI32(p, dest.Width());
   PutI32(p, dest.Height());
@@ -545,7 +832,7 @@ void TEmfWriter::BitBlt(const TRect& dest, const TDib& dib, uint32_t rop) {
   PutI32(p, 0);
   for (float v : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) PutF(p, v);
   Put32(p, 0xFFFFFF);  // the source's background
-  Put32(p, 0);         // DIB_RGB_COLORS
+  Put32(p, dib.Usage());
   Put32(p, 100);
   Put32(p, uint32_t(info.size()));
   Put32(p, uint32_t(100 + info.size()));
@@ -576,6 +863,20 @@ void TEmfWriter::ExtTextOutW(TPoint ref, const std::u16string& text, uint32_t op
   PadTo4(p);
   for (int32_t d : dx) PutI32(p, d);
   Record(emr::EXTTEXTOUTW, p);
+}
+
+void TEmfWriter::SmallTextOut(TPoint ref, const std::string& text) {
+  std::vector<uint8_t> p;
+  PutI32(p, ref.X);
+  PutI32(p, ref.Y);
+  Put32(p, uint32_t(text.size()));
+  Put32(p, 0x300);  // ETO_NO_RECT | ETO_SMALL_CHARS
+  Put32(p, mf::GM_COMPATIBLE);
+  PutF(p, 0);
+  PutF(p, 0);
+  p.insert(p.end(), text.begin(), text.end());
+  PadTo4(p);
+  Record(emr::SMALLTEXTOUT, p);
 }
 
 void TEmfWriter::Comment(const std::vector<uint8_t>& data) {
@@ -686,7 +987,7 @@ uint16_t TWmfWriter::CreateBrush(uint16_t style, uint32_t colour, uint16_t hatch
 }
 
 uint16_t TWmfWriter::CreateDibPatternBrush(const TDib& dib) {
-  std::vector<uint16_t> w{uint16_t(mf::BS_DIBPATTERN), 0};
+  std::vector<uint16_t> w{uint16_t(mf::BS_DIBPATTERN), uint16_t(dib.Usage())};
   std::vector<uint8_t> bytes = dib.Info();
   bytes.insert(bytes.end(), dib.Bits.begin(), dib.Bits.end());
   PutBytes(w, bytes);
@@ -694,10 +995,72 @@ uint16_t TWmfWriter::CreateDibPatternBrush(const TDib& dib) {
   return TakeSlot();
 }
 
+uint16_t TWmfWriter::CreateDibPatternBrush(const TBitmap16& bitmap) {
+  std::vector<uint16_t> w{uint16_t(mf::BS_PATTERN), uint16_t(mf::DIB_RGB_COLORS)};
+  PutBytes(w, bitmap.Bytes());
+  Record(meta::DIBCREATEPATTERNBRUSH, w);
+  return TakeSlot();
+}
+
+uint16_t TWmfWriter::CreatePatternBrush(const TBitmap16& bitmap) {
+  // The header with a pointer's room for its bits, 18 bytes unused, then the bits.
+  std::vector<uint8_t> bytes = bitmap.Bytes();
+  bytes.insert(bytes.begin() + 10, 4 + 18, 0);
+  std::vector<uint16_t> w;
+  PutBytes(w, bytes);
+  Record(meta::CREATEPATTERNBRUSH, w);
+  return TakeSlot();
+}
+
+uint16_t TWmfWriter::CreatePalette(const std::vector<uint32_t>& rgb) {
+  std::vector<uint16_t> w{0x0300, uint16_t(rgb.size())};
+  for (uint32_t c : rgb) {  // red, green, blue, flags
+    w.push_back(uint16_t(((c >> 16) & 255) | (c & 0xFF00)));
+    w.push_back(uint16_t(c & 255));
+  }
+  Record(meta::CREATEPALETTE, w);
+  return TakeSlot();
+}
+
+uint16_t TWmfWriter::CreateRegion(const std::vector<TRect>& rects) {
+  TRect bound = rects.empty() ? TRect{} : rects[0];
+  for (const TRect& r : rects) bound = UnionOf(bound, r);
+  // nextInChain, the region type (6), an object count of two words, the size, the
+  // number of scans, the most points in one, the bounds, then the scans.
+  std::vector<uint16_t> w{0, 6, 0, 0, 0, uint16_t(rects.size()), 2, S(bound.Left), S(bound.Top), S(bound.Right),
+                          S(bound.Bottom)};
+  for (const TRect& r : rects) w.insert(w.end(), {2, S(r.Top), S(r.Bottom), S(r.Left), S(r.Right), 2});
+  w[4] = uint16_t(2 * w.size());
+  Record(meta::CREATEREGION, w);
+  return TakeSlot();
+}
+
+void TWmfWriter::SelectPalette(uint16_t index) { Record(meta::SELECTPALETTE, {index}); }
+
+namespace {
+std::vector<uint16_t> PaletteWords(uint16_t start, const std::vector<uint32_t>& rgb) {
+  std::vector<uint16_t> w{start, uint16_t(rgb.size())};
+  for (uint32_t c : rgb) {
+    w.push_back(uint16_t(((c >> 16) & 255) | (c & 0xFF00)));
+    w.push_back(uint16_t(c & 255));
+  }
+  return w;
+}
+}  // namespace
+
+void TWmfWriter::SetPalEntries(uint16_t start, const std::vector<uint32_t>& rgb) {
+  Record(meta::SETPALENTRIES, PaletteWords(start, rgb));
+}
+void TWmfWriter::AnimatePalette(uint16_t start, const std::vector<uint32_t>& rgb) {
+  Record(meta::ANIMATEPALETTE, PaletteWords(start, rgb));
+}
+void TWmfWriter::ResizePalette(uint16_t entries) { Record(meta::RESIZEPALETTE, {entries}); }
+void TWmfWriter::RealizePalette() { Record(meta::REALIZEPALETTE, {}); }
+
 uint16_t TWmfWriter::CreateFont(int16_t height, const std::string& face, int16_t weight, bool italic,
-                                int16_t escapement) {
+                                int16_t escapement, bool underline, bool strikeOut) {
   std::vector<uint16_t> w{S(height), 0, S(escapement), S(escapement), S(weight)};
-  std::vector<uint8_t> bytes{uint8_t(italic ? 1 : 0), 0, 0, 1, 0, 0, 0, 0};
+  std::vector<uint8_t> bytes{uint8_t(italic ? 1 : 0), uint8_t(underline ? 1 : 0), uint8_t(strikeOut ? 1 : 0), 1, 0, 0, 0, 0};
   for (size_t i = 0; i < 32; ++i) bytes.push_back(i < face.size() && i < 31 ? uint8_t(face[i]) : 0);
   PutBytes(w, bytes);
   Record(meta::CREATEFONTINDIRECT, w);
@@ -792,9 +1155,61 @@ void TWmfWriter::PolyPolygon(const std::vector<std::vector<TPoint>>& polys) {
 void TWmfWriter::IntersectClipRect(const TRect& r) { BoxRecord(meta::INTERSECTCLIPRECT, r); }
 void TWmfWriter::ExcludeClipRect(const TRect& r) { BoxRecord(meta::EXCLUDECLIPRECT, r); }
 
+void TWmfWriter::FloodFill(int16_t x, int16_t y, uint32_t colour) {
+  std::vector<uint16_t> w;
+  PutColour(w, colour);
+  w.push_back(S(y));
+  w.push_back(S(x));
+  Record(meta::FLOODFILL, w);
+}
+
+void TWmfWriter::ExtFloodFill(int16_t x, int16_t y, uint32_t colour, uint16_t mode) {
+  std::vector<uint16_t> w{mode};
+  PutColour(w, colour);
+  w.push_back(S(y));
+  w.push_back(S(x));
+  Record(meta::EXTFLOODFILL, w);
+}
+
+void TWmfWriter::FillRegion(uint16_t region, uint16_t brush) { Record(meta::FILLREGION, {region, brush}); }
+void TWmfWriter::FrameRegion(uint16_t region, uint16_t brush, int16_t width, int16_t height) {
+  Record(meta::FRAMEREGION, {region, brush, S(height), S(width)});
+}
+void TWmfWriter::InvertRegion(uint16_t region) { Record(meta::INVERTREGION, {region}); }
+void TWmfWriter::PaintRegion(uint16_t region) { Record(meta::PAINTREGION, {region}); }
+
+void TWmfWriter::SetDIBitsToDevice(TPoint dest, const TDib& dib) {
+  std::vector<uint16_t> w{uint16_t(dib.Usage()), S(dib.Height), 0, 0, 0, S(dib.Height), S(dib.Width), S(dest.Y),
+                          S(dest.X)};
+  std::vector<uint8_t> bytes = dib.Info();
+  bytes.insert(bytes.end(), dib.Bits.begin(), dib.Bits.end());
+  PutBytes(w, bytes);
+  Record(meta::SETDIBTODEV, w);
+}
+
+void TWmfWriter::BitBlt(const TRect& dest, TPoint src, const TBitmap16& bitmap, uint32_t rop) {
+  std::vector<uint16_t> w{uint16_t(rop), uint16_t(rop >> 16), S(src.Y), S(src.X), S(dest.Height()), S(dest.Width()),
+                          S(dest.Top), S(dest.Left)};
+  PutBytes(w, bitmap.Bytes());
+  Record(meta::BITBLT, w);
+}
+
+void TWmfWriter::StretchBlt(const TRect& dest, const TRect& src, const TBitmap16& bitmap, uint32_t rop) {
+  std::vector<uint16_t> w{uint16_t(rop), uint16_t(rop >> 16), S(src.Height()), S(src.Width()), S(src.Top), S(src.Left),
+                          S(dest.Height()), S(dest.Width()), S(dest.Top), S(dest.Left)};
+  PutBytes(w, bitmap.Bytes());
+  Record(meta::STRETCHBLT, w);
+}
+
+void TWmfWriter::PatternBlt(const TRect& dest, uint32_t rop) {
+  // The source's place, then a word the format leaves unused.
+  Record(meta::BITBLT, {uint16_t(rop), uint16_t(rop >> 16), 0, 0, 0, S(dest.Height()), S(dest.Width()), S(dest.Top),
+                        S(dest.Left)});
+}
+
 void TWmfWriter::StretchDIB(const TRect& dest, const TRect& src, const TDib& dib, uint32_t rop) {
   // The source's y counts from the DIB's bottom row, as the bottom-up rows lie.
-  std::vector<uint16_t> w{uint16_t(rop), uint16_t(rop >> 16), 0,
+  std::vector<uint16_t> w{uint16_t(rop), uint16_t(rop >> 16), uint16_t(dib.Usage()),
                           S(src.Height()), S(src.Width()), S(dib.Height - src.Bottom), S(src.Left),
                           S(dest.Height()), S(dest.Width()), S(dest.Top), S(dest.Left)};
   std::vector<uint8_t> bytes = dib.Info();

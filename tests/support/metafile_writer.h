@@ -4,6 +4,7 @@
 // and, through Record(), any damaged record it likes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,10 +45,20 @@ constexpr uint32_t RGN_AND = 1, RGN_OR = 2, RGN_XOR = 3, RGN_DIFF = 4, RGN_COPY 
 constexpr uint32_t MWT_IDENTITY = 1, MWT_LEFTMULTIPLY = 2, MWT_RIGHTMULTIPLY = 3, MWT_SET = 4;
 constexpr uint32_t SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6,
                    SRCINVERT = 0x00660046, BLACKNESS = 0x00000042, WHITENESS = 0x00FF0062,
-                   PATCOPY = 0x00F00021;
+                   PATCOPY = 0x00F00021, PATINVERT = 0x005A0049, NOTSRCCOPY = 0x00330008,
+                   MERGECOPY = 0x00C000CA, DSTINVERT = 0x00550009;
+// A MaskBlt's code: the foreground operation where the mask is set, the background one
+// where it is clear.
+constexpr uint32_t MakeRop4(uint32_t fore, uint32_t back) { return ((back << 8) & 0xFF000000) | fore; }
+// Colour usage of a DIB, AlphaBlend's source alpha, flood fill modes, palette colours.
+constexpr uint32_t DIB_RGB_COLORS = 0, DIB_PAL_COLORS = 1, AC_SRC_ALPHA = 1, FLOODFILLBORDER = 0,
+                   FLOODFILLSURFACE = 1;
+constexpr uint32_t PaletteIndex(uint16_t i) { return 0x01000000u | i; }
+constexpr uint32_t PS_USERSTYLE = 7, PS_ALTERNATE = 8;
+constexpr uint32_t GRADIENT_FILL_RECT_H = 0, GRADIENT_FILL_RECT_V = 1, GRADIENT_FILL_TRIANGLE = 2;
 constexpr uint32_t TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6, TA_TOP = 0, TA_BOTTOM = 8, TA_BASELINE = 24,
                    TA_UPDATECP = 1;
-constexpr uint32_t ETO_OPAQUE = 2, ETO_CLIPPED = 4;
+constexpr uint32_t ETO_OPAQUE = 2, ETO_CLIPPED = 4, ETO_GLYPH_INDEX = 0x10;
 constexpr uint32_t GM_COMPATIBLE = 1, GM_ADVANCED = 2;
 constexpr uint32_t FW_NORMAL = 400, FW_BOLD = 700;
 }  // namespace mf
@@ -69,7 +80,10 @@ constexpr uint32_t HEADER = 1, POLYBEZIER = 2, POLYGON = 3, POLYLINE = 4, POLYBE
                    EXTCREATEFONTINDIRECTW = 82, EXTTEXTOUTW = 84, POLYBEZIER16 = 85, POLYGON16 = 86,
                    POLYLINE16 = 87, POLYBEZIERTO16 = 88, POLYLINETO16 = 89, POLYPOLYLINE16 = 90,
                    POLYPOLYGON16 = 91, CREATEMONOBRUSH = 93, CREATEDIBPATTERNBRUSHPT = 94,
-                   EXTCREATEPEN = 95;
+                   EXTCREATEPEN = 95, SELECTPALETTE = 48, CREATEPALETTE = 49, SETPALETTEENTRIES = 50,
+                   RESIZEPALETTE = 51, REALIZEPALETTE = 52, EXTFLOODFILL = 53, FRAMERGN = 72,
+                   INVERTRGN = 73, PAINTRGN = 74, MASKBLT = 78, PLGBLT = 79, SETDIBITSTODEVICE = 80, SMALLTEXTOUT = 108,
+                   ALPHABLEND = 114, TRANSPARENTBLT = 116, GRADIENTFILL = 118;
 }  // namespace emr
 
 // WMF record functions.
@@ -84,7 +98,13 @@ constexpr uint16_t EOF_ = 0x0000, SAVEDC = 0x001E, SETBKMODE = 0x0102, SETMAPMOD
                    POLYLINE = 0x0325, EXCLUDECLIPRECT = 0x0415, INTERSECTCLIPRECT = 0x0416,
                    ELLIPSE = 0x0418, RECTANGLE = 0x041B, TEXTOUT = 0x0521, POLYPOLYGON = 0x0538,
                    ROUNDRECT = 0x061C, ESCAPE = 0x0626, ARC = 0x0817, PIE = 0x081A, CHORD = 0x0830,
-                   EXTTEXTOUT = 0x0A32, DIBSTRETCHBLT = 0x0B41, STRETCHDIB = 0x0F43;
+                   EXTTEXTOUT = 0x0A32, DIBSTRETCHBLT = 0x0B41, STRETCHDIB = 0x0F43,
+                   REALIZEPALETTE = 0x0035, SETPALENTRIES = 0x0037, CREATEPALETTE = 0x00F7,
+                   INVERTREGION = 0x012A, PAINTREGION = 0x012B, RESIZEPALETTE = 0x0139,
+                   CREATEPATTERNBRUSH = 0x01F9, FILLREGION = 0x0228, SELECTPALETTE = 0x0234,
+                   FLOODFILL = 0x0419, FRAMEREGION = 0x0429, ANIMATEPALETTE = 0x0436,
+                   EXTFLOODFILL = 0x0548, PATBLT = 0x061D, CREATEREGION = 0x06FF, BITBLT = 0x0922,
+                   DIBBITBLT = 0x0940, STRETCHBLT = 0x0B23, SETDIBTODEV = 0x0D33;
 }  // namespace meta
 
 // A device-independent bitmap as the blit and pattern records carry it: a 40-byte
@@ -95,14 +115,39 @@ struct TDib {
   uint16_t BitCount = 24;
   uint32_t Compression = 0;  // BI_RGB; 1 BI_RLE8, 2 BI_RLE4 (Bits then hold the runs)
   std::vector<uint32_t> Palette;  // RGBQUAD values 0x00RRGGBB
+  // In place of Palette: indices into the selected logical palette (DIB_PAL_COLORS).
+  std::vector<uint16_t> PaletteIndices;
   std::vector<uint8_t> Bits;
 
   std::vector<uint8_t> Info() const;  // header and palette
+  uint32_t Usage() const { return PaletteIndices.empty() ? mf::DIB_RGB_COLORS : mf::DIB_PAL_COLORS; }
   static int32_t Stride(int32_t width, uint16_t bitCount) { return ((width * bitCount + 31) / 32) * 4; }
+};
+
+// A device-dependent bitmap as the older Windows metafile records carry it: rows top
+// row first, each WidthBytes long (a multiple of two), without a palette.
+struct TBitmap16 {
+  int16_t Width = 0, Height = 0, WidthBytes = 0;
+  uint8_t BitsPixel = 1;
+  std::vector<uint8_t> Bits;
+
+  std::vector<uint8_t> Bytes() const;  // the ten-byte header, then the bits
+};
+// One bit a pixel, rows top row first as strings of '0' and '1'.
+TBitmap16 MakeMonoBitmap16(const std::vector<std::string>& rows);
+// Pixels top row first as 0xRRGGBB, 24 bits a pixel.
+TBitmap16 MakeBitmap16(int16_t w, int16_t h, const std::vector<uint32_t>& rgb);
+
+// A vertex of a gradient fill: its place and its colour (0xRRGGBB).
+struct TGradientVertex {
+  int32_t X = 0, Y = 0;
+  uint32_t Rgb = 0;
 };
 
 // Pixels given top row first as 0xAARRGGBB (alpha ignored at 24 bits).
 TDib MakeDib(int32_t w, int32_t h, const std::vector<uint32_t>& argb, uint16_t bitCount = 24);
+// Eight bits a pixel, rows top row first, the indices given into the selected palette.
+TDib MakePaletteIndexDib(int32_t w, int32_t h, const std::vector<uint8_t>& pixels, std::vector<uint16_t> indices);
 // One bit a pixel: rows top row first as strings of '0' and '1' (palette index per pixel).
 TDib MakeMonoDib(const std::vector<std::string>& rows, uint32_t colour0 = 0x000000, uint32_t colour1 = 0xFFFFFF);
 
@@ -159,15 +204,25 @@ public:
   // Objects: the caller picks the table index (1 and up; the table is sized by the
   // largest one used).
   void CreatePen(uint32_t index, uint32_t style, int32_t width, uint32_t colour);
+  // The pattern DIB goes with BS_PATTERN and BS_DIBPATTERNPT (whose hatch field then
+  // holds its colour usage); dashes with PS_USERSTYLE.
   void ExtCreatePen(uint32_t index, uint32_t style, uint32_t width, uint32_t colour,
-                    uint32_t brushStyle = mf::BS_SOLID, uint32_t hatch = 0);
+                    uint32_t brushStyle = mf::BS_SOLID, uint32_t hatch = 0, const TDib* pattern = nullptr,
+                    const std::vector<uint32_t>& dashes = {});
   void CreateBrush(uint32_t index, uint32_t style, uint32_t colour, uint32_t hatch = 0);
   void CreateDibPatternBrush(uint32_t index, const TDib& dib);
   void CreateMonoBrush(uint32_t index, const TDib& dib);
   void CreateFont(uint32_t index, int32_t height, const std::u16string& face, int32_t weight = mf::FW_NORMAL,
-                  bool italic = false, int32_t escapement = 0, int32_t width = 0);
+                  bool italic = false, int32_t escapement = 0, int32_t width = 0, bool underline = false,
+                  bool strikeOut = false);
   void SelectObject(uint32_t index);
   void DeleteObject(uint32_t index);
+  // Palettes: entries as 0xRRGGBB.
+  void CreatePalette(uint32_t index, const std::vector<uint32_t>& rgb);
+  void SelectPalette(uint32_t index);  // 0x8000000F: the default palette
+  void SetPaletteEntries(uint32_t index, uint32_t start, const std::vector<uint32_t>& rgb);
+  void ResizePalette(uint32_t index, uint32_t entries);
+  void RealizePalette();
 
   // Device-context state.
   void SetMapMode(uint32_t mode);
@@ -227,15 +282,36 @@ public:
   void ExcludeClipRect(const TRect& r);
   void ExtSelectClipRgn(const std::vector<TRect>& rects, uint32_t mode);  // no rects: the default clip
 
+  // Fills: a flood from a point, regions (rectangles in logical units), gradients.
+  void ExtFloodFill(int32_t x, int32_t y, uint32_t colour, uint32_t mode);
+  void FillRgn(const std::vector<TRect>& rects, uint32_t brush);
+  void FrameRgn(const std::vector<TRect>& rects, uint32_t brush, int32_t width, int32_t height);
+  void InvertRgn(const std::vector<TRect>& rects);
+  void PaintRgn(const std::vector<TRect>& rects);  // with the selected brush
+  // Rectangles (pairs of vertex indices) or triangles (triples), by mode.
+  void GradientFill(const std::vector<TGradientVertex>& vertices, const std::vector<std::vector<uint32_t>>& pieces,
+                    uint32_t mode);
+
   // Bitmaps: the source rectangle of the DIB (rows from the top) stretched onto dest.
   void StretchDIBits(const TRect& dest, const TRect& src, const TDib& dib, uint32_t rop = mf::SRCCOPY);
   // The whole DIB from its top left corner, unstretched.
   void BitBlt(const TRect& dest, const TDib& dib, uint32_t rop = mf::SRCCOPY);
+  // The source from src (top left, rows from the top) through a monochrome mask of the
+  // destination's size from maskAt, by the code MakeRop4 gives.
+  void MaskBlt(const TRect& dest, TPoint src, const TDib& dib, TPoint maskAt, const TDib& mask, uint32_t rop4);
+  // The source rectangle onto the parallelogram of the corners for its top left, top
+  // right and bottom left; an empty mask (no rows) for none.
+  void PlgBlt(const std::array<TPoint, 3>& corners, const TRect& src, const TDib& dib, TPoint maskAt = {},
+              const TDib& mask = {});
+  void AlphaBlend(const TRect& dest, const TRect& src, const TDib& dib, uint8_t constantAlpha, uint8_t alphaFormat);
+  void TransparentBlt(const TRect& dest, const TRect& src, const TDib& dib, uint32_t key);
 
   // Text at the reference point in the selected font; without dx the player takes the
   // font's own advances.
   void ExtTextOutW(TPoint ref, const std::u16string& text, uint32_t options = 0, const TRect& clip = {0, 0, -1, -1},
                    const std::vector<int32_t>& dx = {}, uint32_t graphicsMode = mf::GM_COMPATIBLE);
+  // The short form: 8-bit characters, no rectangle.
+  void SmallTextOut(TPoint ref, const std::string& text);
 
   void Comment(const std::vector<uint8_t>& data);
   // A comment holding EMF+ records (each made by the emfplus functions), joined.
@@ -250,6 +326,7 @@ private:
   void BoxRecord(uint32_t type, const TRect& box);
   void ArcRecord(uint32_t type, const TRect& box, TPoint start, TPoint end);
   void DibBrush(uint32_t type, uint32_t index, const TDib& dib);
+  void Region(std::vector<uint8_t>& p, const std::vector<TRect>& rects);
   void Single(uint32_t type, uint32_t value);
   void Pair(uint32_t type, int32_t a, int32_t b);
   void Use(uint32_t index);
@@ -276,8 +353,21 @@ public:
   uint16_t CreatePen(uint16_t style, int16_t width, uint32_t colour);
   uint16_t CreateBrush(uint16_t style, uint32_t colour, uint16_t hatch = 0);
   uint16_t CreateDibPatternBrush(const TDib& dib);
+  // The older forms with a device bitmap: DIBCREATEPATTERNBRUSH of style BS_PATTERN,
+  // and CREATEPATTERNBRUSH.
+  uint16_t CreateDibPatternBrush(const TBitmap16& bitmap);
+  uint16_t CreatePatternBrush(const TBitmap16& bitmap);
   uint16_t CreateFont(int16_t height, const std::string& face, int16_t weight = int16_t(mf::FW_NORMAL),
-                      bool italic = false, int16_t escapement = 0);
+                      bool italic = false, int16_t escapement = 0, bool underline = false, bool strikeOut = false);
+  uint16_t CreatePalette(const std::vector<uint32_t>& rgb);
+  // A region of rectangles, each its own scan (they must not overlap).
+  uint16_t CreateRegion(const std::vector<TRect>& rects);
+  void SelectPalette(uint16_t index);
+  // These change the selected palette.
+  void SetPalEntries(uint16_t start, const std::vector<uint32_t>& rgb);
+  void AnimatePalette(uint16_t start, const std::vector<uint32_t>& rgb);
+  void ResizePalette(uint16_t entries);
+  void RealizePalette();
   void SelectObject(uint16_t index);
   void DeleteObject(uint16_t index);
 
@@ -311,8 +401,23 @@ public:
   void IntersectClipRect(const TRect& r);
   void ExcludeClipRect(const TRect& r);
 
+  void FloodFill(int16_t x, int16_t y, uint32_t colour);  // to a border
+  void ExtFloodFill(int16_t x, int16_t y, uint32_t colour, uint16_t mode);
+  // The region record's two objects in the order the published format gives them:
+  // the region, then the brush.
+  void FillRegion(uint16_t region, uint16_t brush);
+  void FrameRegion(uint16_t region, uint16_t brush, int16_t width, int16_t height);
+  void InvertRegion(uint16_t region);
+  void PaintRegion(uint16_t region);
+
   void StretchDIB(const TRect& dest, const TRect& src, const TDib& dib, uint32_t rop = mf::SRCCOPY);
   void DibStretchBlt(const TRect& dest, const TRect& src, const TDib& dib, uint32_t rop = mf::SRCCOPY);
+  // The whole DIB from the source's top left, rows from the DIB's bottom, unstretched.
+  void SetDIBitsToDevice(TPoint dest, const TDib& dib);
+  // The older blits of a device bitmap (rows from the top); without one, the brush alone.
+  void BitBlt(const TRect& dest, TPoint src, const TBitmap16& bitmap, uint32_t rop = mf::SRCCOPY);
+  void StretchBlt(const TRect& dest, const TRect& src, const TBitmap16& bitmap, uint32_t rop = mf::SRCCOPY);
+  void PatternBlt(const TRect& dest, uint32_t rop);  // BITBLT without a bitmap
   // An escape record: its function and its data bytes.
   void Escape(uint16_t function, const std::vector<uint8_t>& data);
 

@@ -1,6 +1,6 @@
 // Hatched brushes on every fill of the canvas, and the polygon fill: the lines of the
 // pattern in the brush colour, laid from the bitmap's origin, the pixels between them
-// left as they were.
+// left as they were; a brush's pattern bitmap tiled from there on every fill.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -60,6 +60,43 @@ TEST(CanvasHatch, EveryFillPaintsOnlyTheHatchLines) {
           }
         }
     }
+  }
+}
+
+// Until the canvas honoured the bitmap, every fill outside a played picture painted the
+// brush's colour.
+TEST(CanvasHatch, EveryFillTilesThePatternBitmap) {
+  TBitmap32 tile(3, 2);
+  const TColor32 colours[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0x00000000};
+  for (int32_t i = 0; i < 6; ++i) tile.SetPixel(i % 3, i / 3, colours[i]);  // the last pixel clear
+  struct Fill {
+    const char* Name;
+    std::function<void(TCanvas&)> Draw;
+    TRect Inner;
+  } fills[] = {
+    {"FillRect", [](TCanvas& c) { c.FillRect({3, 2, 29, 27}); }, {3, 2, 29, 27}},
+    {"Rectangle", [](TCanvas& c) { c.Rectangle({3, 2, 29, 27}); }, {3, 2, 29, 27}},
+    {"Ellipse", [](TCanvas& c) { c.Ellipse({0, 0, 32, 32}); }, {8, 8, 24, 24}},
+    {"Polygon", [](TCanvas& c) { c.Polygon({{16, 0}, {32, 16}, {16, 32}, {0, 16}}); }, {10, 10, 22, 22}},
+  };
+  for (const Fill& f : fills) {
+    TBitmap32 b(32, 32);
+    b.Clear(kGround);
+    TCanvas canvas(b);
+    canvas.Pen().SetStyle(psClear);
+    canvas.Brush().SetColor(clRed);
+    canvas.Brush().SetBitmap(&tile);
+    f.Draw(canvas);
+    for (int32_t y = f.Inner.Top; y < f.Inner.Bottom; ++y)
+      for (int32_t x = f.Inner.Left; x < f.Inner.Right; ++x) {
+        const TColor32 want = colours[(y % 2) * 3 + x % 3];
+        ASSERT_EQ(b.Pixel(x, y), want ? want : kGround) << f.Name << " at " << x << "," << y;
+      }
+    // A clear brush keeps its bitmap unused.
+    b.Clear(kGround);
+    canvas.Brush().SetStyle(bsClear);
+    f.Draw(canvas);
+    EXPECT_EQ(b.Pixel(16, 16), kGround) << f.Name;
   }
 }
 

@@ -164,6 +164,8 @@ TPrinterModeRecord SampleRecord() {
   record.ColorMode = 0;
   record.Resolution = 600;
   record.PaperSource = 4;
+  record.Copies = 300;  // past one byte
+  record.Collate = false;
   return record;
 }
 
@@ -171,18 +173,27 @@ void Put32(std::vector<uint8_t>& block, size_t offset, uint32_t value) {
   for (int i = 0; i < 4; ++i) block[offset + i] = uint8_t(value >> (8 * i));
 }
 
-TEST(PrinterModeRecord, RoundTripsWithTheDriversChoicesAndReadsVersionOne) {
+TEST(PrinterModeRecord, RoundTripsWithTheDriversChoicesAndReadsOlderVersions) {
   TPrinterModeRecord record = SampleRecord();
   record.Options = {{"Resolution", "600dpi"}, {"InputSlot", "Tray2"}, {"job-billing", ""}, {"Note", "Büro 3"}};
   const std::vector<uint8_t> block = EncodePrinterMode(record);
-  EXPECT_EQ(block[0], 2);
+  EXPECT_EQ(block[0], 3);
   EXPECT_EQ(block.size(), TPrinterModeRecord::FixedSize + 4 + (4 + 10 + 6) + (4 + 9 + 5) + (4 + 11) + (4 + 4 + 7));
+  EXPECT_EQ((std::vector<uint8_t>(block.begin() + 44, block.begin() + 48)), (std::vector<uint8_t>{44, 1, 0, 0}));
   EXPECT_EQ(DecodePrinterMode("f", block), record);
 
-  // A version 1 block is the first 48 bytes alone, with 1 for its version.
-  std::vector<uint8_t> old(block.begin(), block.begin() + TPrinterModeRecord::FixedSize);
+  // Version 2 is the same with the copies' bytes zero; version 1 is its first 48 bytes
+  // alone. Both read as one copy, collated.
+  std::vector<uint8_t> v2 = block;
+  Put32(v2, 0, 2);
+  Put32(v2, 44, 0);
+  TPrinterModeRecord oneCopy = record;
+  oneCopy.Copies = 1;
+  oneCopy.Collate = true;
+  EXPECT_EQ(DecodePrinterMode("f", v2), oneCopy);
+  std::vector<uint8_t> old(v2.begin(), v2.begin() + TPrinterModeRecord::FixedSize);
   Put32(old, 0, 1);
-  TPrinterModeRecord without = record;
+  TPrinterModeRecord without = oneCopy;
   without.Options.clear();
   EXPECT_EQ(DecodePrinterMode("f", old), without);
 
@@ -193,6 +204,11 @@ TEST(PrinterModeRecord, RoundTripsWithTheDriversChoicesAndReadsVersionOne) {
     TPrinterModeRecord bad = record;
     bad.Options.emplace_back(name, value);
     EXPECT_THROW(EncodePrinterMode(bad), EPrinterSetup) << name;
+  }
+  for (const int copies : {0, TPrinterModeRecord::MaxCopies + 1}) {
+    TPrinterModeRecord bad = record;
+    bad.Copies = copies;
+    EXPECT_THROW(EncodePrinterMode(bad), EPrinterSetup) << copies;
   }
 }
 
@@ -206,7 +222,11 @@ TEST(PrinterModeRecord, RefusesDamagedBlocks) {
     std::function<void(std::vector<uint8_t>&)> Damage;
   };
   const std::vector<TFault> faults = {
-      {"version 3", [](auto& b) { Put32(b, 0, 3); }},
+      {"version 4", [](auto& b) { Put32(b, 0, 4); }},
+      {"no copies", [](auto& b) { b[44] = b[45] = 0; }},
+      {"copies past the bound", [](auto& b) { b[44] = b[45] = 0xff; }},
+      {"collation 2", [](auto& b) { b[46] = 2; }},
+      {"the spare byte set", [](auto& b) { b[47] = 1; }},
       {"version 1 with choices after it", [](auto& b) { Put32(b, 0, 1); }},
       {"width infinite", [](auto& b) { Put32(b, 12, 0x7ff00000); }},
       {"height 0", [](auto& b) { std::fill(b.begin() + 16, b.begin() + 24, 0); }},

@@ -22,7 +22,7 @@ TEST(ProgramSettings, AFirstStartWritesEveryKeyInOrder) {
   s.Themes = "Topaz";
   TOptionsManager o;
   s.Bind(o);
-  EXPECT_EQ(o.Count(), 51);
+  EXPECT_EQ(o.Count(), 52);
   o.SaveToIniFile(dir.File("Orvelle.ini"));
   EXPECT_EQ(test::ReadFileText(dir.File("Orvelle.ini")),
             "[Render]\nPrintQuality=3\nRenderDPI=300\nResampleMethod=0\nAutoPageUpdate=1\nRenderAtScreenRes=0\n"
@@ -31,7 +31,7 @@ TEST(ProgramSettings, AFirstStartWritesEveryKeyInOrder) {
             "[View]\nHotZoneScrolling=0\nThemes=Topaz\nLanguage=\nLanguage2=1033\nAutoUpdate=0\nHUE=0\n"
             "Saturation=0\nConnectDB=0\nCMorINCH=0\nShowBleeds=0\nShowGrid=0\nGridSize=0\nSnapGrid=0\n"
             "printerdefault=0\nmarginx=0\nmarginy=0\nAdjustPrinter=0\nThumbnailSize=0\nResizeWidth=600\n"
-            "ResizeHeight=400\nResizeQuality=95\nStorage=0\nUpdateServer=\n\n"
+            "ResizeHeight=400\nResizeQuality=95\nStorage=0\nUpdateServer=\nPrinterName=\n\n"
             "[File]\nsrphoto=\nspphoto=\nsrframe=\nspframe=\nsrback=\nspback=\nsrmask=\nspmask=\nsrclip=\nspclip=\n\n"
             "[Paper]\nPaperSizeName=\nPaperOrientation=\nPaperCustomName=\n\n"
             "[CMYK]\nSourceRGBProfile=\nDestCMYKProfile=\nDestPrintProfile=\nBlackCompensation=0\nIntentCMYK=0\n"
@@ -56,6 +56,7 @@ TEST(ProgramSettings, EveryFieldRoundTrips) {
   s.SourceRGBProfile = "sRGB=/x.icc"; s.DestCMYKProfile = "Coated=/y.icc"; s.DestPrintProfile = "P=/z.icc";
   s.BlackCompensation = true; s.IntentCMYK = 2; s.IntentPrint = 3; s.EnableColorMgmt = true; s.IncludeProfil = true;
   s.UpdateServer = "http://127.0.0.1:8080";
+  s.PrinterName = "Büro/duplex";
   {
     TOptionsManager o;
     s.Bind(o);

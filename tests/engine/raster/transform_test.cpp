@@ -36,6 +36,14 @@ TEST(Transform, StepsAndCentres) {
     {"-90 is 270", [](TdtpTransform& t) { t.Rotate(-90); }, {1, 0}, {0, -1}},
     {"scale then translate", [](TdtpTransform& t) { t.Scale(3, -1); t.Translate(1, 1); }, {2, 2}, {7, -1}},
     {"rotate then scale", [](TdtpTransform& t) { t.Rotate(90); t.Scale(2, 3); }, {1, 0}, {0, 3}},
+    {"a composite appended whole", [](TdtpTransform& t) {
+       TdtpTransform n;
+       n.Rotate(90);
+       n.Scale(2, 3);
+       n.Translate(-1, 0);
+       t.Translate(1, 0);
+       t.Append(n);
+     }, {0, 0}, {-1, 3}},
   };
   for (const auto& c : cases) {
     TdtpTransform t;

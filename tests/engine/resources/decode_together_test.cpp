@@ -1,7 +1,8 @@
 // Several picture resources decoded together on the row workers, each outside the
 // document lock: the same pictures as the ordinary decode, only those not decoded yet,
 // the largest first within the budget, kept in use until the caller lets them go, and
-// no object handed to a resource whose bytes changed meanwhile.
+// no object handed to a resource whose bytes changed meanwhile; and the pictures of one
+// output decoded at the scale its shapes draw them at.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -117,6 +118,51 @@ TEST(DecodeTogether, BytesChangedMeanwhileKeepTheirOwnDecode) {
   // Nothing to decode once there is an object.
   TdtpResource::TDetachedDecode again;
   EXPECT_FALSE(r->BeginDetachedDecode(again));
+}
+
+// Pictures for one output: each JPEG drawn smaller than its ordinary decode gets the DCT
+// scale nearest above the largest scale its shapes need, standing for the ordinary
+// decode's size (a reduced one too); none for a picture decoded already, drawn at its
+// size or above, not a JPEG, or broken; none is decoded ordinarily, and they go with the
+// holder. A picture whose bytes change meanwhile serves no more.
+TEST(OutputPictures, EachAtTheDctScaleItsShapesNeed) {
+  const std::vector<uint8_t> photo = Jpeg(640, 480, 1), clear = Png(90, 70, 3);
+  const std::vector<uint8_t> broken(photo.begin(), photo.begin() + 400);
+  std::vector<std::unique_ptr<TdtpBitmapResource>> list;
+  list.push_back(Resource(photo, ".jpg"));                 // 640 x 480, needed at 0.3 and 0.2: 1/2
+  list.push_back(Resource(photo, ".jpg", 254, 190, 50));   // ordinarily 500 x 375, at 0.2: 1/4 (160 x 120)
+  list.push_back(Resource(photo, ".jpg"));                 // needed at 1: the ordinary decode
+  list.push_back(Resource(photo, ".jpg"));                 // decoded already
+  list.push_back(Resource(clear, ".png"));
+  list.push_back(Resource(broken, ".jpg"));
+  TdtpBitmapAccess already = list[3]->Bitmap();
+  ASSERT_TRUE(already);
+  const int64_t decodes = ResourceCounts().Decodes;
+  {
+    const TOutputPictures pictures({{list[0].get(), 0.3}, {list[0].get(), 0.2}, {list[1].get(), 0.2},
+                                    {list[2].get(), 1.0}, {list[3].get(), 0.1}, {list[4].get(), 0.1},
+                                    {list[5].get(), 0.1}},
+                                   int64_t(1) << 30);
+    struct Want {
+      int32_t width, height, standsForWidth, standsForHeight;
+    } want[] = {{320, 240, 640, 480}, {160, 120, 500, 375}};
+    for (int i = 0; i < 2; ++i) {
+      const TOutputPicture* p = list[size_t(i)]->OutputPicture();
+      ASSERT_NE(p, nullptr) << i;
+      EXPECT_EQ(p->Bitmap.Width(), want[i].width) << i;
+      EXPECT_EQ(p->Bitmap.Height(), want[i].height) << i;
+      EXPECT_EQ(p->Width, want[i].standsForWidth) << i;
+      EXPECT_EQ(p->Height, want[i].standsForHeight) << i;
+      EXPECT_TRUE(pictures.Holds(list[size_t(i)].get())) << i;
+    }
+    for (size_t i = 2; i < list.size(); ++i) EXPECT_EQ(list[i]->OutputPicture(), nullptr) << i;
+    EXPECT_EQ(ResourceCounts().Decodes, decodes);
+    // New bytes: the ordinary decode serves again.
+    TMemoryStream other(Jpeg(200, 100, 4));
+    list[0]->LoadFromStream(&other, ".jpg", 0);
+    EXPECT_EQ(list[0]->OutputPicture(), nullptr);
+  }
+  EXPECT_EQ(list[1]->OutputPicture(), nullptr);
 }
 
 }  // namespace

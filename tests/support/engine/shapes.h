@@ -25,6 +25,7 @@ std::unique_ptr<TdtpShape> MakeShape(float l, float t, float w, float h, const s
 class TestGroupShape : public TdtpShape {
 public:
   std::string ClassName() const override { return "TdtpGroupShape"; }
+  bool PaintsTurned() const override { return true; }
 };
 
 void RegisterTestGroup();
@@ -35,6 +36,7 @@ public:
   std::string ClassName() const override { return "TestFillShape"; }
 
   void Paint(TBitmap32& bitmap, TDeviceContext&) override;
+  bool PaintsTurned() const override { return true; }  // its polygons go through the whole transform
 
   // A rectangle of local millimetres through the pass's paint transform.
   void FillLocal(TBitmap32& bitmap, const TDeviceContext& device, float l, float t, float r, float b,

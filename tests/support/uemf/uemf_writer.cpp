@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -39,6 +41,31 @@ std::vector<U_POINT16> Points16(const std::vector<TPoint>& pts) {
   for (const TPoint& p : pts) out.push_back(point16_set(int16_t(p.X), int16_t(p.Y)));
   return out;
 }
+
+U_POINTL PointL(int32_t x, int32_t y) { return point32_set(x, y); }
+U_XFORM Identity() { return xform_set(1, 0, 0, 1, 0, 0); }
+
+// Our DIB's header and colours as the library's BITMAPINFO: the same bytes.
+struct TBmi {
+  std::vector<uint8_t> Info;
+  std::vector<char> Bits;
+  explicit TBmi(const TDib& dib) : Info(dib.Info()), Bits(dib.Bits.begin(), dib.Bits.end()) {}
+  PU_BITMAPINFO Header() { return reinterpret_cast<PU_BITMAPINFO>(Info.data()); }
+  uint32_t Size() const { return uint32_t(Bits.size()); }
+  char* Data() { return Bits.data(); }
+};
+
+// A device bitmap as the library builds it: its header, then its rows.
+struct TBm16 {
+  U_BITMAP16* Bitmap;
+  explicit TBm16(const TBitmap16& b)
+      : Bitmap(U_BITMAP16_set(0, b.Width, b.Height, 2, b.BitsPixel, reinterpret_cast<const char*>(b.Bits.data()))) {
+    if (!Bitmap) throw std::runtime_error("libuemf: U_BITMAP16_set built no bitmap");
+  }
+  ~TBm16() { std::free(Bitmap); }
+  TBm16(const TBm16&) = delete;
+  TBm16& operator=(const TBm16&) = delete;
+};
 
 void Check(int status, const char* what) {
   if (status) throw std::runtime_error(std::string("libuemf: ") + what + " failed");
@@ -100,6 +127,35 @@ void TUemfEmfWriter::CreateBrush(uint32_t index, uint32_t style, uint32_t colour
   FImpl->Append(rec, "createbrushindirect");
 }
 
+void TUemfEmfWriter::ExtCreatePen(uint32_t index, uint32_t style, uint32_t width, uint32_t colour,
+                                  uint32_t brushStyle, uint32_t hatch) {
+  PU_EXTLOGPEN elp = extlogpen_set(style, width, brushStyle, Colour(colour), int32_t(hatch), 0, nullptr);
+  Check(reinterpret_cast<char*>(elp), "extlogpen");
+  uint32_t ih = 0;
+  char* rec = extcreatepen_set(&ih, FImpl->Handles, nullptr, 0, nullptr, elp);
+  std::free(elp);
+  FImpl->Expect(ih, index);
+  FImpl->Append(rec, "extcreatepen");
+}
+
+void TUemfEmfWriter::CreateFont(uint32_t index, int32_t height, const std::u16string& face, int32_t weight,
+                                bool italic, int32_t escapement, int32_t width, bool underline, bool strikeOut) {
+  std::vector<uint16_t> name(32, 0);
+  for (size_t i = 0; i < face.size() && i < 31; ++i) name[i] = uint16_t(face[i]);
+  U_LOGFONT lf = logfont_set(height, width, escapement, escapement, weight, italic, underline, strikeOut, U_DEFAULT_CHARSET,
+                             U_OUT_DEFAULT_PRECIS, U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY, U_DEFAULT_PITCH,
+                             name.data());
+  uint32_t ih = 0;
+  char* rec = extcreatefontindirectw_set(&ih, FImpl->Handles, reinterpret_cast<const char*>(&lf), nullptr);
+  FImpl->Expect(ih, index);
+  FImpl->Append(rec, "extcreatefontindirectw");
+}
+
+void TUemfEmfWriter::SetTextColor(uint32_t colour) {
+  FImpl->Append(U_EMRSETTEXTCOLOR_set(Colour(colour)), "settextcolor");
+}
+void TUemfEmfWriter::SetTextAlign(uint32_t align) { FImpl->Append(U_EMRSETTEXTALIGN_set(align), "settextalign"); }
+
 void TUemfEmfWriter::SelectObject(uint32_t index) {
   FImpl->Append(selectobject_set(index, FImpl->Handles), "selectobject");
 }
@@ -149,6 +205,59 @@ void TUemfEmfWriter::MoveTo(int32_t x, int32_t y) { FImpl->Append(U_EMRMOVETOEX_
 void TUemfEmfWriter::LineTo(int32_t x, int32_t y) { FImpl->Append(U_EMRLINETO_set(point32_set(x, y)), "lineto"); }
 void TUemfEmfWriter::IntersectClipRect(const TRect& r) {
   FImpl->Append(U_EMRINTERSECTCLIPRECT_set(RectL(r)), "intersectcliprect");
+}
+
+void TUemfEmfWriter::ExtFloodFill(int32_t x, int32_t y, uint32_t colour, uint32_t mode) {
+  FImpl->Append(U_EMREXTFLOODFILL_set(PointL(x, y), Colour(colour), mode), "extfloodfill");
+}
+
+void TUemfEmfWriter::PlgBlt(const std::array<TPoint, 3>& corners, const TRect& src, const TDib& dib) {
+  TBmi image(dib);
+  U_POINTL at[3];
+  for (int i = 0; i < 3; ++i) at[i] = PointL(corners[size_t(i)].X, corners[size_t(i)].Y);
+  const TPoint fourth{corners[1].X + corners[2].X - corners[0].X, corners[1].Y + corners[2].Y - corners[0].Y};
+  FImpl->Append(U_EMRPLGBLT_set(BoundsL({corners[0], corners[1], corners[2], fourth}), at,
+                                PointL(src.Left, src.Top), PointL(src.Width(), src.Height()), Identity(),
+                                Colour(0xFFFFFF), dib.Usage(), PointL(0, 0), 0, image.Header(), image.Size(),
+                                image.Data(), nullptr, 0, nullptr),
+                "plgblt");
+}
+
+void TUemfEmfWriter::AlphaBlend(const TRect& dest, const TRect& src, const TDib& dib, uint8_t constantAlpha,
+                                uint8_t alphaFormat) {
+  TBmi image(dib);
+  U_BLEND blend{};
+  blend.Global = constantAlpha;
+  blend.Op = alphaFormat;
+  FImpl->Append(U_EMRALPHABLEND_set(RectL({dest.Left, dest.Top, dest.Right - 1, dest.Bottom - 1}),
+                                    PointL(dest.Left, dest.Top), PointL(dest.Width(), dest.Height()),
+                                    PointL(src.Left, src.Top), PointL(src.Width(), src.Height()), Identity(),
+                                    Colour(0xFFFFFF), dib.Usage(), blend, image.Header(), image.Size(), image.Data()),
+                "alphablend");
+}
+
+void TUemfEmfWriter::TransparentBlt(const TRect& dest, const TRect& src, const TDib& dib, uint32_t key) {
+  TBmi image(dib);
+  FImpl->Append(U_EMRTRANSPARENTBLT_set(RectL({dest.Left, dest.Top, dest.Right - 1, dest.Bottom - 1}),
+                                        PointL(dest.Left, dest.Top), PointL(dest.Width(), dest.Height()),
+                                        PointL(src.Left, src.Top), PointL(src.Width(), src.Height()), Identity(),
+                                        Colour(0xFFFFFF), dib.Usage(), key, image.Header(), image.Size(),
+                                        image.Data()),
+                "transparentblt");
+}
+
+void TUemfEmfWriter::ExtTextOutW(TPoint ref, const std::u16string& text, uint32_t options, const TRect& clip,
+                                 const std::vector<int32_t>& dx) {
+  if (dx.size() != text.size()) throw std::invalid_argument("TUemfEmfWriter::ExtTextOutW: one advance a character");
+  std::vector<uint16_t> chars(text.begin(), text.end());
+  std::vector<uint32_t> advances(dx.begin(), dx.end());
+  char* emrtext = emrtext_set(PointL(ref.X, ref.Y), uint32_t(chars.size()), 2, chars.data(), options, RectL(clip),
+                              advances.data());
+  Check(emrtext, "emrtext");
+  char* rec = U_EMREXTTEXTOUTW_set(RectL({0, 0, -1, -1}), mf::GM_COMPATIBLE, 0, 0,
+                                   reinterpret_cast<PU_EMRTEXT>(emrtext));
+  std::free(emrtext);
+  FImpl->Append(rec, "exttextoutw");
 }
 
 std::vector<uint8_t> TUemfEmfWriter::Finish() {
@@ -215,6 +324,32 @@ uint16_t TUemfWmfWriter::CreateBrush(uint16_t style, uint32_t colour, uint16_t h
   return FImpl->Created(rec, ih, "createbrushindirect");
 }
 
+uint16_t TUemfWmfWriter::CreateDibPatternBrush(const TBitmap16& bitmap) {
+  TBm16 bm(bitmap);
+  uint32_t ih = 0;
+  char* rec = wcreatedibpatternbrush_srcbm16_set(&ih, FImpl->Handles, mf::DIB_RGB_COLORS, bm.Bitmap);
+  return FImpl->Created(rec, ih, "dibcreatepatternbrush");
+}
+
+uint16_t TUemfWmfWriter::CreateFont(int16_t height, const std::string& face, int16_t weight, bool italic,
+                                    int16_t escapement, bool underline, bool strikeOut) {
+  std::string name = face;
+  U_FONT* font = U_FONT_set(height, 0, escapement, escapement, weight, italic, underline, strikeOut, U_DEFAULT_CHARSET,
+                            U_OUT_DEFAULT_PRECIS, U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY, U_DEFAULT_PITCH,
+                            name.data());
+  Check(reinterpret_cast<char*>(font), "font");
+  uint32_t ih = 0;
+  char* rec = wcreatefontindirect_set(&ih, FImpl->Handles, font);
+  std::free(font);
+  return FImpl->Created(rec, ih, "createfontindirect");
+}
+
+void TUemfWmfWriter::SetTextColor(uint32_t colour) {
+  FImpl->Append(U_WMRSETTEXTCOLOR_set(Colour(colour)), "settextcolor");
+}
+
+void TUemfWmfWriter::SetTextAlign(uint16_t align) { FImpl->Append(U_WMRSETTEXTALIGN_set(align), "settextalign"); }
+
 void TUemfWmfWriter::SelectObject(uint16_t index) {
   FImpl->Append(wselectobject_set(index, FImpl->Handles), "selectobject");
 }
@@ -255,6 +390,36 @@ void TUemfWmfWriter::MoveTo(int16_t x, int16_t y) { FImpl->Append(U_WMRMOVETO_se
 void TUemfWmfWriter::LineTo(int16_t x, int16_t y) { FImpl->Append(U_WMRLINETO_set(point16_set(x, y)), "lineto"); }
 void TUemfWmfWriter::IntersectClipRect(const TRect& r) {
   FImpl->Append(U_WMRINTERSECTCLIPRECT_set(Rect16(r)), "intersectcliprect");
+}
+
+void TUemfWmfWriter::ExtFloodFill(int16_t x, int16_t y, uint32_t colour, uint16_t mode) {
+  FImpl->Append(U_WMREXTFLOODFILL_set(mode, Colour(colour), point16_set(x, y)), "extfloodfill");
+}
+
+void TUemfWmfWriter::BitBlt(const TRect& dest, TPoint src, const TBitmap16& bitmap, uint32_t rop) {
+  TBm16 bm(bitmap);
+  FImpl->Append(U_WMRBITBLT_set(point16_set(int16_t(dest.Left), int16_t(dest.Top)),
+                                point16_set(int16_t(dest.Width()), int16_t(dest.Height())),
+                                point16_set(int16_t(src.X), int16_t(src.Y)), rop, bm.Bitmap),
+                "bitblt");
+}
+
+void TUemfWmfWriter::StretchBlt(const TRect& dest, const TRect& src, const TBitmap16& bitmap, uint32_t rop) {
+  TBm16 bm(bitmap);
+  FImpl->Append(U_WMRSTRETCHBLT_set(point16_set(int16_t(dest.Left), int16_t(dest.Top)),
+                                    point16_set(int16_t(dest.Width()), int16_t(dest.Height())),
+                                    point16_set(int16_t(src.Left), int16_t(src.Top)),
+                                    point16_set(int16_t(src.Width()), int16_t(src.Height())), rop, bm.Bitmap),
+                "stretchblt");
+}
+
+void TUemfWmfWriter::ExtTextOut(TPoint ref, const std::string& text, uint16_t options, const TRect& clip,
+                                const std::vector<int16_t>& dx) {
+  if (dx.size() != text.size()) throw std::invalid_argument("TUemfWmfWriter::ExtTextOut: one advance a character");
+  std::vector<int16_t> advances = dx;
+  FImpl->Append(U_WMREXTTEXTOUT_set(point16_set(int16_t(ref.X), int16_t(ref.Y)), int16_t(text.size()), options,
+                                    text.c_str(), advances.data(), Rect16(clip)),
+                "exttextout");
 }
 
 std::vector<uint8_t> TUemfWmfWriter::Finish() {

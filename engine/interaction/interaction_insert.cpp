@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/document.h"
 #include "engine/handles.h"
+#include "engine/interaction/interaction.h"
 #include "engine/page.h"
 
 namespace orv {
@@ -23,38 +23,38 @@ TFloatPoint AspectDelta(const TdtpShape& shape, float dx, float dy) {
 
 }  // namespace
 
-std::unique_ptr<TdtpShape> TdtpDocument::InsertShapeAtClick(std::unique_ptr<TdtpShape> shape) {
-  if (FSilentUpdate) return shape;
-  if (CanFocus() && !Focused()) SetFocus();
+std::unique_ptr<TdtpShape> TdtpInteraction::InsertShapeAtClick(std::unique_ptr<TdtpShape> shape) {
+  if (FDoc.SilentUpdate()) return shape;
+  if (FDoc.CanFocus() && !FDoc.Focused()) FDoc.SetFocus();
   BeginInsertShape(std::move(shape), false);
   return nullptr;
 }
 
-std::unique_ptr<TdtpShape> TdtpDocument::InsertShapeByDrag(std::unique_ptr<TdtpShape> shape) {
-  if (FSilentUpdate) return shape;
-  if (CanFocus() && !Focused()) SetFocus();
+std::unique_ptr<TdtpShape> TdtpInteraction::InsertShapeByDrag(std::unique_ptr<TdtpShape> shape) {
+  if (FDoc.SilentUpdate()) return shape;
+  if (FDoc.CanFocus() && !FDoc.Focused()) FDoc.SetFocus();
   BeginInsertShape(std::move(shape), true);
   return nullptr;
 }
 
-void TdtpDocument::BeginInsertShape(std::unique_ptr<TdtpShape> shape, bool byDrag) {
-  CheckNotWorking();
-  if (FMouseState == msEditing) DoEditClose(true);
+void TdtpInteraction::BeginInsertShape(std::unique_ptr<TdtpShape> shape, bool byDrag) {
+  FDoc.CheckNotWorking();
+  if (FMouseState == msEditing) FDoc.DoEditClose(true);
   CancelMouseOperation();
   DoInsertClose(false);
   if (!shape) return;
   FInsertedShape = std::move(shape);
-  ClearSelection();
+  FDoc.ClearSelection();
   FMouseState = msInsertArmed;
   FInsertByDrag = byDrag;
   FHitKind = hkBottomRight;
-  if (!FSilentUpdate && OnShapeInsertStart) OnShapeInsertStart(this, FInsertedShape.get());
+  if (!FDoc.SilentUpdate() && FDoc.OnShapeInsertStart) FDoc.OnShapeInsertStart(&FDoc, FInsertedShape.get());
 }
 
-TRect TdtpDocument::InsertRect(TFloatPoint delta) const {
-  TRect r = DocRectToScreen(FDragOrigin, {0, 0});
-  int32_t w = DocRectToScreen(FDragOrigin, delta).Right - r.Left;
-  int32_t h = DocRectToScreen(FDragOrigin, delta).Bottom - r.Top;
+TRect TdtpInteraction::InsertRect(TFloatPoint delta) const {
+  TRect r = FDoc.DocRectToScreen(FDragOrigin, {0, 0});
+  int32_t w = FDoc.DocRectToScreen(FDragOrigin, delta).Right - r.Left;
+  int32_t h = FDoc.DocRectToScreen(FDragOrigin, delta).Bottom - r.Top;
   if (FInsertedShape && FInsertedShape->PreserveAspect()) {
     const TFloatPoint d = AspectDelta(*FInsertedShape, static_cast<float>(w), static_cast<float>(h));
     w = RoundPixel(d.X);
@@ -63,20 +63,20 @@ TRect TdtpDocument::InsertRect(TFloatPoint delta) const {
   return {r.Left, r.Top, r.Left + w, r.Top + h};
 }
 
-void TdtpDocument::DrawInsertRect(TFloatPoint delta) {
+void TdtpInteraction::DrawInsertRect(TFloatPoint delta) {
   if (!FInsertedShape) return;
   FInsertFrameShown = !FInsertFrameShown;
   FInsertFrameDelta = delta;
   const TRect r = InsertRect(delta);
-  TDirectPaint paint(*this);
+  TDirectPaint paint(FDoc);
   if (TCanvas* canvas = paint.Canvas())
     FInsertedShape->DrawInsertFrame(
         *canvas, {std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right), std::max(r.Top, r.Bottom)},
-        FHandleColor);
+        FDoc.HandleColor());
 }
 
-void TdtpDocument::PlaceInsertedShape() {
-  TdtpPage* page = CurrentPage();
+void TdtpInteraction::PlaceInsertedShape() {
+  TdtpPage* page = FDoc.CurrentPage();
   if (!FInsertedShape || !page) return;
   const float x0 = FDragOrigin.X - page->DocLeft(), y0 = FDragOrigin.Y - page->DocTop();
   TFloatPoint far{x0 + FInsertedShape->DocWidth(), y0 + FInsertedShape->DocHeight()};
@@ -88,26 +88,26 @@ void TdtpDocument::PlaceInsertedShape() {
   FInsertedShape->SetRectConstrained({x0, y0, far.X, far.Y});
 }
 
-void TdtpDocument::DoInsertClose(bool accept) {
-  if (FSilentUpdate) return;
+void TdtpInteraction::DoInsertClose(bool accept) {
+  if (FDoc.SilentUpdate()) return;
   if (FMouseState == msInsertRect && FInsertFrameShown) DrawInsertRect(FInsertFrameDelta);
   if (FMouseState == msInsertArmed || FMouseState == msInsertRect) FMouseState = msIdle;
   FHitShape = nullptr;
   if (!FInsertedShape) return;
-  const bool place = accept && CurrentPage();
+  const bool place = accept && FDoc.CurrentPage();
   if (place) PlaceInsertedShape();  // on the held shape, before it joins the page
   std::unique_ptr<TdtpShape> shape = std::move(FInsertedShape);
   if (place) {
     TdtpShape* s = shape.get();
-    ShapeAdd(std::move(shape));
-    DoShapeInsertClosed(s);
+    FDoc.ShapeAdd(std::move(shape));
+    FDoc.DoShapeInsertClosed(s);
     s->UpdateShapeTree();
     s->SetSelected(true);
-    if (s->EditsOncePlaced()) DoEditStart(s);
+    if (s->EditsOncePlaced()) FDoc.DoEditStart(s);
     return;
   }
-  DoShapeInsertClosed(nullptr);
-  DoShapeDestroy(shape.get());
+  FDoc.DoShapeInsertClosed(nullptr);
+  FDoc.DoShapeDestroy(shape.get());
 }
 
 }  // namespace orv
