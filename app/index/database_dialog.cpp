@@ -196,7 +196,7 @@ void TfrmDatabase::sBitBtn2Click() {
     }
     QString line = FMain.Constant("strIndexBuilt");
     if (line.isEmpty()) line = "%s: %d pictures in %d folders indexed";
-    FMain.SetStatusText(
+    FMain.SayInStatusBar(
         FillLanguageText(line, {{'s', caption}, {'d', QString::number(FPictures)}, {'d', QString::number(FFolders)}}));
   } catch (const std::exception& e) {
     MessageDlgLang(QString::fromStdString(e.what()), mtError, mbOK, 0, FMain.WarningRow());

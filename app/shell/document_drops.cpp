@@ -115,7 +115,7 @@ private:
 }  // namespace
 
 void TDocumentEvents::SayPictureRefused(const QString& file, const std::string& reason) {
-  if (!reason.empty()) SetStatusText(PictureRefusal(file, reason));
+  if (!reason.empty()) SayInStatusBar(PictureRefusal(file, reason));
 }
 
 QString TDocumentEvents::ThumbnailFile(const QString& sourceName, int index) const {

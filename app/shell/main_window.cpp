@@ -176,6 +176,7 @@ public:
   QString Caption(const QString& objectName) const override { return FMain.Caption(objectName); }
   int WarningRow() const override { return FMain.WarningRow(); }
   void SetStatusText(const QString& text) override { FMain.SetStatusText(text); }
+  void SayInStatusBar(const QString& text) override { FMain.sbMain->Say(1, text); }
   QProgressBar* StatusProgress() override { return FMain.sProgressBar1; }
   TfrmProgress& frmProgress() override { return FMain.Project().frmProgress(); }
   void DocumentProgress(TdtpProgressType type, float progress, int total, int current) override {
