@@ -63,12 +63,14 @@ void NumField::SetValue(double value) {
   lineEdit()->setText(Format(value));  // reports the change, as a value set in code does
   FSetting = setting;
   Shown();
+  FGiven = value;
 }
 
 void NumField::SetBlank() {
   FValue.reset();
   lineEdit()->clear();
   Shown();
+  FGiven.reset();
 }
 
 void NumField::SetDecimals(int decimals) {
@@ -99,7 +101,10 @@ QValidator::State NumField::validate(QString& input, int&) const {
 void NumField::stepBy(int steps) {
   const double from = FValue.value_or(0);
   const double to = std::clamp(from + steps * FIncrement, std::min(from, FMinimum), std::max(from, FMaximum));
+  // A step is the user's, not a value given.
+  const std::optional<double> given = FGiven;
   SetValue(to);
+  FGiven = given;
 }
 
 QAction* NumField::WindowUndoCommand(const QKeyEvent* key) const {

@@ -32,6 +32,9 @@ public:
   void SetValue(double value);
   void SetBlank();
   bool Blank() const { return !FValue; }
+  // The value is other than the one last set in code (SetValue, SetBlank): the user
+  // typed or stepped it.
+  bool Edited() const { return FValue != FGiven; }
 
   int Decimals() const { return FDecimals; }
   void SetDecimals(int decimals);      // the value shown again with them
@@ -92,6 +95,7 @@ private:
   bool FTyped = false;
   QString FShownText;
   std::optional<double> FShownValue;
+  std::optional<double> FGiven;  // the value last set in code
   int FRepeatDirection = 0;
   QTimer FRepeat;
 };

@@ -18,6 +18,8 @@ TStatusBar::TStatusBar(std::vector<int> widths, QWidget* parent) : QStatusBar(pa
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setFrameShadow(QFrame::Sunken);
     panel->setContentsMargins(4, 0, 4, 0);
+    // Opaque: a panel saying something long lies over its neighbours.
+    panel->setAutoFillBackground(true);
     FPanels.push_back(panel);
   }
   setMinimumHeight(fontMetrics().height() + 8);

@@ -176,7 +176,9 @@ private:
     TdtpDocument& doc = main.Document;
     auto text = std::make_unique<TdtpTextShape>();
     text->SetText(u"Happy birthday");
-    text->SetDocBounds(40, 40, 60, 15);
+    // Centimetres, as a new user has them, and a left edge the field shows rounded.
+    main.DisplayUnit().SetKind(duCentimetre);
+    text->SetDocBounds(41.2345f, 40, 60, 15);
     TdtpShape* shape = text.get();
     doc.ShapeAdd(std::move(text));
     QCOMPARE(doc.UndoCount(), 1);
@@ -196,18 +198,20 @@ private:
       OnScreen(main.DocumentWidget);
     };
 
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
     type(false);
     QTest::keyClick(left, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(left->findChild<QLineEdit*>()->text(), shown);
-    QCOMPARE(shape->DocLeft(), 40.0f);
+    QCOMPARE(shape->DocLeft(), 41.2345f);
     QCOMPARE(doc.UndoCount(), 1);
     QCOMPARE(doc.RedoCount(), 0);
 
     type(true);
-    QVERIFY(shape->DocLeft() != 40.0f);
+    QVERIFY(shape->DocLeft() != 41.2345f);
     QCOMPARE(doc.UndoCount(), 2);
     QTest::keyClick(left, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(shape->DocLeft(), 40.0f);
+    QCOMPARE(shape->DocLeft(), 41.2345f);
     QCOMPARE(left->findChild<QLineEdit*>()->text(), shown);
     QCOMPARE(doc.UndoCount(), 1);
     QCOMPARE(doc.RedoCount(), 1);
@@ -216,6 +220,12 @@ private:
     doc.Invalidate();
     QCOMPARE(afterUndo, OnScreen(main.DocumentWidget));
 
+    // The field left for the menu (its value the shape's again) files nothing.
+    QVERIFY(left->hasFocus());
+    main.DocumentWidget->setFocus();
+    QVERIFY(!left->hasFocus());
+    QCOMPARE(doc.UndoCount(), 1);
+    QCOMPARE(doc.RedoCount(), 1);
     main.Edit().Action("acUndo")->trigger();
     QCOMPARE(doc.ShapeCount(), 0);
     QCOMPARE(doc.UndoCount(), 0);
@@ -223,7 +233,7 @@ private:
     main.Edit().Action("acRedo")->trigger();
     main.Edit().Action("acRedo")->trigger();
     QCOMPARE(doc.ShapeCount(), 1);
-    QVERIFY(doc.GetShapes(0)->DocLeft() != 40.0f);
+    QVERIFY(doc.GetShapes(0)->DocLeft() != 41.2345f);
   }
 
   // A page with a colour background, a photo right above it and a text on top: the
