@@ -41,6 +41,7 @@
 #include "platform/db/database.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/rtl/stream.h"
+#include "qtbridge/control_widget.h"
 #include "qtbridge/thumbnail_view.h"
 #include "shapes/bitmap_shape.h"
 #include "shapes/group_shape.h"
