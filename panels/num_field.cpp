@@ -50,22 +50,33 @@ void NumField::ShowText(const QString& text) {
   FSetting = setting;
 }
 
+void NumField::Shown() {
+  FTyped = false;
+  FShownText = lineEdit()->text();
+  FShownValue = FValue;
+}
+
 void NumField::SetValue(double value) {
   // The value kept is the one given: the text's rounding is for the eye only.
   FValue = value;
   const bool setting = std::exchange(FSetting, true);
   lineEdit()->setText(Format(value));  // reports the change, as a value set in code does
   FSetting = setting;
+  Shown();
+  FGiven = value;
 }
 
 void NumField::SetBlank() {
   FValue.reset();
   lineEdit()->clear();
+  Shown();
+  FGiven.reset();
 }
 
 void NumField::SetDecimals(int decimals) {
   FDecimals = std::clamp(decimals, 0, 10);
   if (FValue) ShowText(Format(*FValue));
+  if (!FTyped) Shown();
 }
 
 void NumField::SetRange(double minimum, double maximum) {
@@ -74,7 +85,10 @@ void NumField::SetRange(double minimum, double maximum) {
 }
 
 void NumField::TextEdited(const QString& text) {
-  if (!FSetting) FValue = Parse(text);
+  if (!FSetting) {
+    FValue = Parse(text);
+    FTyped = true;
+  }
   if (!FQuiet) emit changed();
 }
 
@@ -87,7 +101,10 @@ QValidator::State NumField::validate(QString& input, int&) const {
 void NumField::stepBy(int steps) {
   const double from = FValue.value_or(0);
   const double to = std::clamp(from + steps * FIncrement, std::min(from, FMinimum), std::max(from, FMaximum));
+  // A step is the user's, not a value given.
+  const std::optional<double> given = FGiven;
   SetValue(to);
+  FGiven = given;
 }
 
 QAction* NumField::WindowUndoCommand(const QKeyEvent* key) const {
@@ -115,8 +132,16 @@ bool NumField::event(QEvent* event) {
 void NumField::keyPressEvent(QKeyEvent* event) {
   if (QAction* command = WindowUndoCommand(event)) {
     event->accept();
-    emit keyDown(KeyEnter);  // what was typed is one step of its own first
-    // The commit refreshed the window's commands; the undo list has the step now.
+    if (FTyped) {
+      // The typing is the field's own to take back; the document never saw it.
+      if (QKeySequence(event->keyCombination()) == QKeySequence(Qt::CTRL | Qt::Key_Z)) {
+        ShowText(FShownText);
+        FValue = FShownValue;
+        FTyped = false;
+        lineEdit()->selectAll();
+      }
+      return;
+    }
     if (command->isEnabled()) command->trigger();
     return;
   }
@@ -130,12 +155,14 @@ void NumField::keyPressEvent(QKeyEvent* event) {
       ShowText(Format(to));
       event->accept();
       emit keyDown(event->key() == Qt::Key_Up ? KeyUp : KeyDown);
+      Shown();  // applied: nothing typed is left to take back
       return;
     }
     case Qt::Key_Return:
     case Qt::Key_Enter:
       event->accept();
       emit keyDown(KeyEnter);
+      Shown();
       return;
     default:
       break;

@@ -2,9 +2,10 @@
 // with a number of decimals, which may be blank (the bound shapes differ) or hold a value
 // outside its range until a handler clamps it and writes it back. It decides nothing
 // itself: it reports its keys, changes, arrow clicks and leaving, and the frame's
-// handlers decide when a value is applied. The window's undo and redo keys reach the
-// window even here: the field first applies its text as Enter does, so the step undone
-// is the one just typed, and the field then shows the document's value.
+// handlers decide when a value is applied. The window's undo and redo keys are the
+// field's own while it holds typing not yet applied (Ctrl+Z takes the typing back to the
+// value last shown, the document untouched), and the window's once it holds none: one
+// key is never both.
 #pragma once
 
 #include <QAbstractSpinBox>
@@ -31,6 +32,9 @@ public:
   void SetValue(double value);
   void SetBlank();
   bool Blank() const { return !FValue; }
+  // The value is other than the one last set in code (SetValue, SetBlank): the user
+  // typed or stepped it.
+  bool Edited() const { return FValue != FGiven; }
 
   int Decimals() const { return FDecimals; }
   void SetDecimals(int decimals);      // the value shown again with them
@@ -77,6 +81,8 @@ private:
   void ShowText(const QString& text);  // without reporting a change
   void TextEdited(const QString& text);
   void StopRepeat();
+  // The value last shown from outside, which Ctrl+Z brings back over typing.
+  void Shown();
 
   std::optional<double> FValue;
   int FDecimals = 2;
@@ -84,6 +90,12 @@ private:
   double FMinimum = -1e9, FMaximum = 1e9;
   bool FQuiet = false;    // a text shown without reporting a change
   bool FSetting = false;  // the text shows FValue, which is not read back from it
+  // Typed since the value was last shown or applied (Enter, Up, Down): the undo keys
+  // are the field's own until then.
+  bool FTyped = false;
+  QString FShownText;
+  std::optional<double> FShownValue;
+  std::optional<double> FGiven;  // the value last set in code
   int FRepeatDirection = 0;
   QTimer FRepeat;
 };

@@ -275,7 +275,10 @@ void TfrShape::EditExit(NumField* edit) {
     if (ShapeCount() > 0) BindDocument(FDocument);
     return;
   }
-  Apply(edit);
+  // A value shown from the shapes, or applied already, goes back unchanged: applied
+  // again through the display unit's rounding it would move the shapes a hair and
+  // file an undo step that ends the redo list.
+  if (edit->Edited()) Apply(edit);
 }
 
 void TfrShape::StepUp(QObject* sender) { Step(sender, 1); }

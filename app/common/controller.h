@@ -48,6 +48,7 @@ public:
   QString Caption(const QString& objectName) const { return Shell.Caption(objectName); }
   int WarningRow() const { return Shell.WarningRow(); }
   void SetStatusText(const QString& text) { Shell.SetStatusText(text); }
+  void SayInStatusBar(const QString& text) { Shell.SayInStatusBar(text); }
   TfrmProgress& frmProgress() { return Shell.frmProgress(); }
   void DocumentProgress(TdtpProgressType type, float progress, int total, int current) {
     Shell.DocumentProgress(type, progress, total, current);

@@ -28,14 +28,16 @@ QString LanguageName(int identifier) {
 
 void TLanguageManager::Scan(const QString& folder) {
   FFiles.clear();
+  FRefused.clear();
   FActive = 0;
   const QStringList names = QDir(folder).entryList({"*.lng"}, QDir::Files, QDir::Name);
   for (const QString& name : names) {
     const QString path = QDir(folder).filePath(name);
     try {
       FFiles.push_back({path, LoadLangFile(path.toStdString())});
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
       // A damaged language file is not offered; the others still are.
+      FRefused.push_back({path, QString::fromStdString(e.Message())});
     }
   }
 }
@@ -84,6 +86,19 @@ QString TLanguageManager::Text(const QString& object, const QString& property, c
 
 QString FillLanguageText(const QString& pattern, QChar code, const QString& value) {
   return FillLanguageText(pattern, {{code, value}});
+}
+
+QString FillLanguageArgument(const QString& pattern, const QString& value) {
+  for (qsizetype i = 0; i + 1 < pattern.size(); ++i) {
+    if (pattern[i] == '%' && pattern[i + 1] == '%') ++i;
+    else if (pattern[i] == '%' && (pattern[i + 1] == 'd' || pattern[i + 1] == 's'))
+      return FillLanguageText(pattern, pattern[i + 1], value);
+  }
+  return FillLanguageText(pattern, 'd', value);
+}
+
+QString CountedText(const QString& pattern, qsizetype count) {
+  return pattern.isEmpty() ? QString::number(count) : FillLanguageArgument(pattern, QString::number(count));
 }
 
 QString FillLanguageText(const QString& pattern, std::initializer_list<std::pair<QChar, QString>> values) {

@@ -29,6 +29,12 @@ QString LanguageName(int identifier);
 // A language text with value in place of its first "%<code>" ("%%" is a percent sign).
 // The text comes from a language file, which is outside text: it is never a printf format.
 QString FillLanguageText(const QString& pattern, QChar code, const QString& value);
+// A language text with value in place of its first "%d" or "%s", whichever comes first:
+// the questions that take either a number or a name.
+QString FillLanguageArgument(const QString& pattern, const QString& value);
+// A count in its language text ("the %d selected pages"); the bare number where the
+// language has no such text.
+QString CountedText(const QString& pattern, qsizetype count);
 // The same with several values: each "%<code>" takes the next value given for its code,
 // in the order given ("%s: %d of %d" with s, d, d).
 QString FillLanguageText(const QString& pattern, std::initializer_list<std::pair<QChar, QString>> values);
@@ -36,8 +42,12 @@ QString FillLanguageText(const QString& pattern, std::initializer_list<std::pair
 class TLanguageManager {
 public:
   // Reads every "*.lng" of folder (not its subfolders) in name order; a damaged file is
-  // left out. Language 0 stays the built-in one.
+  // left out, and kept in Refused() with the reason. Language 0 stays the built-in one.
   void Scan(const QString& folder);
+  struct TRefusedFile {
+    QString FileName, Reason;
+  };
+  const std::vector<TRefusedFile>& Refused() const { return FRefused; }
   int Count() const { return static_cast<int>(FFiles.size()) + 1; }
   int Identifier(int index) const;
   QString Name(int index) const { return LanguageName(Identifier(index)); }
@@ -64,6 +74,7 @@ private:
     TLangFile File;
   };
   std::vector<TEntry> FFiles;
+  std::vector<TRefusedFile> FRefused;
   int FActive = 0;
   TTranslator FTranslator;
 };

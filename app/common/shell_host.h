@@ -94,6 +94,9 @@ public:
 
   // ---- the status bar and the progress window
   virtual void SetStatusText(const QString& text) = 0;  // panel 1: what the running operation does
+  // A word for the user in panel 1, in full over the panels beside it when it is longer,
+  // gone after a while or at the next click or key.
+  virtual void SayInStatusBar(const QString& text) { SetStatusText(text); }
   virtual QProgressBar* StatusProgress() = 0;           // the bar over panel 2
   virtual TfrmProgress& frmProgress() = 0;
   virtual void DocumentProgress(TdtpProgressType type, float progress, int total, int current) = 0;

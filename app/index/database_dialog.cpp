@@ -21,6 +21,7 @@
 #include "app/index/index_controller.h"
 #include "app/io/image_index.h"
 #include "platform/rtl/folders.h"
+#include "platform/rtl/scope.h"
 
 namespace orv {
 
@@ -170,6 +171,13 @@ int64_t TfrmDatabase::CountSubfolderEntries(const std::string& folder) {
 
 void TfrmDatabase::sBitBtn2Click() {
   const QString caption = CaptionOf(FMain.mniBuildIndex);
+  // The walk names each root it reads in the library's folder line; the line goes back
+  // to the folder the library shows once the build is over.
+  QLabel* folderLine = FMain.Window().findChild<QLabel*>("LabelDir");
+  const QString shownFolder = folderLine ? folderLine->text() : QString();
+  const TScopeExit restoreFolderLine([&] {
+    if (folderLine) folderLine->setText(shownFolder);
+  });
   try {
     TRunGuard running(FMain);
     sBitBtn3->show();
@@ -196,7 +204,7 @@ void TfrmDatabase::sBitBtn2Click() {
     }
     QString line = FMain.Constant("strIndexBuilt");
     if (line.isEmpty()) line = "%s: %d pictures in %d folders indexed";
-    FMain.SetStatusText(
+    FMain.SayInStatusBar(
         FillLanguageText(line, {{'s', caption}, {'d', QString::number(FPictures)}, {'d', QString::number(FFolders)}}));
   } catch (const std::exception& e) {
     MessageDlgLang(QString::fromStdString(e.what()), mtError, mbOK, 0, FMain.WarningRow());

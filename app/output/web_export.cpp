@@ -143,9 +143,9 @@ TfrmExport::TfrmExport(TExportController& main, QWidget* parent) : QDialog(paren
   pages->addWidget(sSpeedButton2);
   column->addLayout(pages);
   column->addStretch(1);
-  sBitBtn1 = new QPushButton("Zapisz", side);
+  sBitBtn1 = new QPushButton("Save", side);
   sBitBtn1->setObjectName("sBitBtn1");
-  sBitBtn2 = new QPushButton("Zamknij", side);
+  sBitBtn2 = new QPushButton("Close", side);
   sBitBtn2->setObjectName("sBitBtn2");
   column->addWidget(sBitBtn1);
   column->addWidget(sBitBtn2);

@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -54,6 +55,7 @@
 #include "app/wizard/wizard_controller.h"
 #include "effects/effect_defaults.h"
 #include "engine/edit/key_nudge.h"
+#include "engine/edit/z_order.h"
 #include "engine/page.h"
 #include "panels/effects/inlay_classes.h"
 #include "panels/frame_registry.h"
@@ -120,7 +122,7 @@ public:
   }
   QString LastImageFolder() const override { return FMain.LastImageFolder; }
   void SetLastImageFolder(const QString& folder) override { FMain.LastImageFolder = folder; }
-  void ShowHelp(int) override { FMain.Edit().acHelpContentsExecute(); }
+  void ShowHelp(int context) override { FMain.Edit().ShowHelpSection(context == hcColours ? "colours" : QString()); }
   // The photo frame's hand-back steps 0 to 5; the bar shows while a step runs.
   void SetImageProgress(int position) override {
     QProgressBar* spgbimage1 = FMain.Library().spgbimage1;
@@ -174,6 +176,7 @@ public:
   QString Caption(const QString& objectName) const override { return FMain.Caption(objectName); }
   int WarningRow() const override { return FMain.WarningRow(); }
   void SetStatusText(const QString& text) override { FMain.SetStatusText(text); }
+  void SayInStatusBar(const QString& text) override { FMain.sbMain->Say(1, text); }
   QProgressBar* StatusProgress() override { return FMain.sProgressBar1; }
   TfrmProgress& frmProgress() override { return FMain.Project().frmProgress(); }
   void DocumentProgress(TdtpProgressType type, float progress, int total, int current) override {
@@ -207,6 +210,10 @@ TfrmMain::TfrmMain(const QString& programFolder, TProgramSettings* settings, QWi
   }
   FSettings = settings;
   ProgramFolder = WithSlash(programFolder.isEmpty() ? QString::fromStdString(FindProgramFolder()) : programFolder);
+  // Where the data would be: beside the binary, or in the installed share folder.
+  const QString binary = QString::fromStdString(ExecutableFolder());
+  FLookedIn = programFolder.isEmpty() ? QStringList{binary, QDir::cleanPath(binary + "../share/orvelle") + "/"}
+                                      : QStringList{ProgramFolder};
   IShellHost& shell = *FShellHost;
   FIndex = std::make_unique<TIndexController>(shell);
   FToolbars = std::make_unique<TToolbarsController>(shell);
@@ -439,7 +446,12 @@ void TfrmMain::FormCreate() {
   SetDefaultValues();  // the engine's start values of new effects
   RegisterPanelFrames();
   RegisterEffectInlays();
-  FServices = std::make_unique<TAppServices>(Settings());
+  FServices = std::make_unique<TAppServices>(
+      Settings(), [this](const std::string& name) { return Constant(QString::fromStdString(name)).toStdString(); },
+      [this] {
+        const QAction* replace = findChild<QAction*>("acLoadFromFile");
+        return replace ? replace->text().remove('&').toStdString() : std::string();
+      });
   SetAppServices(FServices.get());
   ConnectDocumentEvents();
   // The page list and one page tab per page, captioned with the page's name.
@@ -484,9 +496,32 @@ void TfrmMain::CheckForAnotherInstance() {
 
 void TfrmMain::ScanLanguages() {
   // Language 0, the forms' own, is never offered.
-  LanguageManager.Scan(ProgramFolder + "lang");
+  const QString folder = ProgramFolder + "lang";
+  LanguageManager.Scan(folder);
   QComboBox* cbLanguage = SettingsTab().cbLanguage;
   for (int i = 1; i < LanguageManager.Count(); ++i) cbLanguage->addItem(LanguageManager.Name(i));
+  // Without a language every text is the built-in one, and without the data folder the
+  // skins, templates and libraries are gone as well: the user is told what and where.
+  // The texts are built in, as no language file is there to give them.
+  if (!QFileInfo(folder).isDir()) {
+    FStartProblems << "Orvelle cannot find its data folder (its languages, skins, templates and libraries). "
+                      "It looked for the folder \"lang\" in:\n" +
+                          FLookedIn.join("\n");
+  } else {
+    for (const TLanguageManager::TRefusedFile& refused : LanguageManager.Refused())
+      FStartProblems << QString("The language file \"%1\" cannot be read: %2").arg(refused.FileName, refused.Reason);
+    if (LanguageManager.Count() <= 1 && LanguageManager.Refused().empty())
+      FStartProblems << QString("There is no language file (*.lng) in \"%1\".").arg(folder);
+  }
+  if (!FStartProblems.isEmpty() && LanguageManager.Count() <= 1)
+    FStartProblems << "Orvelle starts with its built-in texts.";
+}
+
+void TfrmMain::SayStartProblems() {
+  if (FStartProblems.isEmpty()) return;
+  const QString text = FStartProblems.join("\n\n");
+  FStartProblems.clear();
+  MessageDlgLang(text, mtWarning, mbOK, 0, WarningRow());
 }
 
 void TfrmMain::ScanSkins() {
@@ -669,6 +704,7 @@ void TfrmMain::FormShow() {
   }
   // A picture argument's folder, and the library tabs rooted on every start.
   Library().LibraryPanelShow(Arguments);
+  SayStartProblems();
   // Without arguments the start screen comes first, over the disabled window.
   if (Arguments.isEmpty()) Welcome().ShowWelcome();
 }
@@ -802,7 +838,9 @@ int TfrmMain::AskReplaceImage() {
   form->hide();
   DocumentWidget->update();
   FAskReplace = !box->isChecked();
+  if (!FAskReplace) FReplaceAnswer = result == mrNo ? mrNo : mrYes;
   delete form;
+  SettingsTab().RefreshSettingsControls();
   return result;
 }
 
@@ -823,7 +861,7 @@ bool TfrmMain::FormKeyPress(int key, Qt::KeyboardModifiers modifiers) {
   // The background is neither copied nor pasted over from the keyboard.
   if ((key != Qt::Key_C && key != Qt::Key_V) || (modifiers & ~Qt::KeypadModifier) != Qt::ControlModifier) return true;
   const TdtpShape* focused = Document.FocusedShape();
-  return !(Document.SelectedCount() > 0 && focused && focused->Name() == "BackGr");
+  return !(Document.SelectedCount() > 0 && focused && IsBackground(*focused));
 }
 
 void TfrmMain::FadeDocumentIn() {

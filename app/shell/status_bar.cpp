@@ -1,6 +1,10 @@
 #include "app/shell/status_bar.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -14,9 +18,15 @@ TStatusBar::TStatusBar(std::vector<int> widths, QWidget* parent) : QStatusBar(pa
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setFrameShadow(QFrame::Sunken);
     panel->setContentsMargins(4, 0, 4, 0);
+    // Opaque: a panel saying something long lies over its neighbours.
+    panel->setAutoFillBackground(true);
     FPanels.push_back(panel);
   }
   setMinimumHeight(fontMetrics().height() + 8);
+  FSayTimer = new QTimer(this);
+  FSayTimer->setSingleShot(true);
+  FSayTimer->setInterval(SayMilliseconds);
+  connect(FSayTimer, &QTimer::timeout, this, &TStatusBar::Unsay);
 }
 
 QRect TStatusBar::PanelRect(int index) const {
@@ -33,7 +43,58 @@ QString TStatusBar::PanelText(int index) const {
 }
 
 void TStatusBar::SetPanelText(int index, const QString& text) {
-  if (index >= 0 && index < PanelCount()) FPanels[static_cast<size_t>(index)]->setText(text);
+  if (index < 0 || index >= PanelCount()) return;
+  FPanels[static_cast<size_t>(index)]->setText(text);
+  // Another text in the saying panel ends the saying; the panel goes back to its place.
+  if (index == FSaying && text != FSaid) Unsay();
+}
+
+void TStatusBar::Say(int index, const QString& text) {
+  if (index < 0 || index >= PanelCount()) return;
+  SetPanelText(index, text);
+  if (text.isEmpty()) return;
+  FSaying = index;
+  FSaid = text;
+  QLabel* panel = FPanels[static_cast<size_t>(index)];
+  panel->setToolTip(text);
+  panel->setGeometry(ShownRect(index));
+  panel->raise();
+  FSayTimer->start();
+  qApp->installEventFilter(this);
+}
+
+void TStatusBar::Unsay() {
+  if (FSaying < 0) return;
+  const int index = std::exchange(FSaying, -1);
+  QLabel* panel = FPanels[static_cast<size_t>(index)];
+  FSayTimer->stop();
+  qApp->removeEventFilter(this);
+  panel->setToolTip({});
+  if (panel->text() == FSaid) panel->clear();
+  FSaid.clear();
+  LayoutPanels();
+}
+
+bool TStatusBar::eventFilter(QObject* watched, QEvent* event) {
+  // The user's next step: a press anywhere, or a key that is not a modifier alone.
+  const QEvent::Type type = event->type();
+  if (type == QEvent::MouseButtonPress ||
+      (type == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat() &&
+       static_cast<QKeyEvent*>(event)->key() != Qt::Key_Shift && static_cast<QKeyEvent*>(event)->key() != Qt::Key_Control &&
+       static_cast<QKeyEvent*>(event)->key() != Qt::Key_Alt && static_cast<QKeyEvent*>(event)->key() != Qt::Key_Meta))
+    Unsay();
+  return QStatusBar::eventFilter(watched, event);
+}
+
+QRect TStatusBar::ShownRect(int index) const {
+  QRect rect = PanelRect(index);
+  if (index != FSaying) return rect;
+  const QLabel* panel = FPanels[static_cast<size_t>(index)];
+  const QMargins margins = panel->contentsMargins();
+  const int needed = panel->fontMetrics().horizontalAdvance(FSaid) + margins.left() + margins.right() +
+                     2 * panel->frameWidth() + 2;
+  rect.setWidth(std::max(rect.width(), std::min(needed, width() - rect.left())));
+  return rect;
 }
 
 void TStatusBar::resizeEvent(QResizeEvent* event) {
@@ -49,9 +110,10 @@ void TStatusBar::showEvent(QShowEvent* event) {
 void TStatusBar::LayoutPanels() {
   for (int i = 0; i < PanelCount(); ++i) {
     const QRect rect = PanelRect(i);
-    FPanels[static_cast<size_t>(i)]->setGeometry(rect);
+    FPanels[static_cast<size_t>(i)]->setGeometry(ShownRect(i));
     if (OnDrawPanel) OnDrawPanel(i, rect);
   }
+  if (FSaying >= 0) FPanels[static_cast<size_t>(FSaying)]->raise();
 }
 
 }  // namespace orv

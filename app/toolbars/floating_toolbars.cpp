@@ -1,6 +1,8 @@
 // The small toolbars above a selected text or photo: shown as the pointer comes near
 // the shape's top edge, faint as it goes away, hidden on a focus change.
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QWindow>
 
 #include <cmath>
 
@@ -13,7 +15,14 @@
 
 namespace orv {
 
-TToolbarsController::TToolbarsController(IShellHost& shell) : TController(shell, "ToolbarsController") {}
+TToolbarsController::TToolbarsController(IShellHost& shell) : TController(shell, "ToolbarsController") {
+  // The toolbars belong to the page: a window of its own taking the focus (the retouch
+  // workshop, a dialog) hides them, and the pointer brings them back over the page.
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+    if (!focus || focus == Window().windowHandle()) return;
+    if (focus->type() == Qt::Dialog || focus->type() == Qt::Window) HideToolbars();
+  });
+}
 
 TToolbarsController::~TToolbarsController() = default;
 

@@ -29,7 +29,7 @@ TdtpEffect* AddEffectBeforeProof(TdtpEffectShape& shape, const TEffectClassInfo*
 }
 
 TToolbarWindow::TToolbarWindow(TToolbarsController& main, const char* name, const char* section, QSize client)
-    : QWidget(&main.Window(), Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), FMain(main), FSection(section) {
+    : QWidget(&main.Window(), Qt::Tool | Qt::FramelessWindowHint), FMain(main), FSection(section) {
   setObjectName(name);
   setProperty("skinSection", QString("TOOLBAR"));
   // The pointer is over the page when the toolbar shows: the page keeps the keys.

@@ -1,6 +1,7 @@
-// What the two floating toolbars share: a frameless window on top that fades between a
-// faint and a full look on a 1 ms timer, placed above the selected shape by the main
-// window, and the edit bracket their changes run in.
+// What the two floating toolbars share: a frameless tool window over the main window
+// (not over other windows) that fades between a faint and a full look on a 1 ms timer,
+// placed above the selected shape by the main window, and the edit bracket their
+// changes run in.
 #pragma once
 
 #include <QWidget>

@@ -23,25 +23,26 @@ TfrmUpdate::TfrmUpdate(TWelcomeController& main, QWidget* parent) : QDialog(pare
   Image1->setPixmap(WelcomeEmblem(64));
   top->addWidget(Image1, 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
-  // The forms' own texts; every language gives its own.
-  sLabel1 = new QLabel("Nowa wersja Velloran jest dostępna do pobrania.", this);
+  // The forms' own texts, English as the program starts without a language; every
+  // language gives its own.
+  sLabel1 = new QLabel("A new version of Orvelle is available for download.", this);
   sLabel1->setObjectName("sLabel1");
-  sLabel2 = new QLabel("Czy chcesz odwiedzić stronę domową aby ją pobrać?", this);
+  sLabel2 = new QLabel("Do you want to visit the home page to download it?", this);
   sLabel2->setObjectName("sLabel2");
   texts->addWidget(sLabel1);
   texts->addSpacing(sLabel1->fontMetrics().height());  // the empty line between them
   texts->addWidget(sLabel2);
   top->addLayout(texts, 1);
   lines->addLayout(top);
-  sCheckauto1 = new QCheckBox("Automatycznie sprawdzaj aktualizacje", this);
+  sCheckauto1 = new QCheckBox("Check for updates automatically", this);
   sCheckauto1->setObjectName("sCheckauto1");
   connect(sCheckauto1, &QCheckBox::clicked, this, &TfrmUpdate::sCheckAuto1Click);
   lines->addWidget(sCheckauto1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  sButton1 = new QPushButton("Tak", this);
+  sButton1 = new QPushButton("Yes", this);
   sButton1->setObjectName("sButton1");
-  sButton2 = new QPushButton("Nie", this);
+  sButton2 = new QPushButton("No", this);
   sButton2->setObjectName("sButton2");
   sButton1->setDefault(true);
   connect(sButton1, &QPushButton::clicked, this, &QDialog::accept);

@@ -49,6 +49,18 @@ void PutInt64(std::vector<uint8_t>& out, int64_t v) {
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
 }
 
+// Runs a write into the working store. When that store is a temporary file, its failure
+// names the temporary folder: the file goes with the storage, the folder is what is full.
+template <class Write>
+void IntoWork(bool temporaryFile, const std::string& workFileName, Write&& write) {
+  if (!temporaryFile) return write();
+  try {
+    write();
+  } catch (const EWriteError& e) {
+    RaiseTempWriteError(std::filesystem::path(workFileName).parent_path().string(), e);
+  }
+}
+
 int64_t GetInt(const uint8_t* p, int bytes) {
   uint64_t u = 0;
   for (int i = bytes - 1; i >= 0; --i) u = u << 8 | p[i];
@@ -853,8 +865,10 @@ void TsdStorage::WriteStreamWith(const std::string& name, const std::function<vo
       const int64_t at = FPlace + FWritten;
       if (at > MaxStorageSize - count) throw EWriteError(kTooLarge);
       if (FStorage.FWorkInMemory && at + count > FStorage.FMemoryCache) FStorage.MoveToTempFile();
-      FStorage.FWork->SetPosition(at);
-      FStorage.FWork->WriteBuffer(buffer, count);
+      IntoWork(FStorage.FTemporary && !FStorage.FWorkInMemory, FStorage.FWorkFileName, [&] {
+        FStorage.FWork->SetPosition(at);
+        FStorage.FWork->WriteBuffer(buffer, count);
+      });
       FWritten += count;
       return count;
     }
@@ -1030,25 +1044,26 @@ int64_t TsdStorage::FindFreeSpace(int64_t size) const {
 void TsdStorage::ResizeCache(int64_t newSize) {
   if (newSize > MaxStorageSize) throw EWriteError(kTooLarge);
   if (FWorkInMemory && newSize > FMemoryCache) MoveToTempFile();
-  if (newSize != FWork->Size()) FWork->SetSize(newSize);
+  if (newSize != FWork->Size())
+    IntoWork(FTemporary && !FWorkInMemory, FWorkFileName, [&] { FWork->SetSize(newSize); });
 }
 
 // The memory store goes into a new "~DTP" file in the temporary folder. When that
-// fails, the memory store stays as it was: the write that needed the room fails,
-// the streams already held are kept.
+// fails, the memory store stays as it was: the write that needed the room fails, with
+// the folder and the system's reason, the streams already held are kept.
 void TsdStorage::MoveToTempFile() {
-  std::unique_ptr<THandleStream> temp;
+  const std::string folder = TempFolder();
+  std::unique_ptr<THandleStream> temp = CreateTempFileStream(folder, "~DTP", ".tmp");
+  TScopeFailure discard([&] {
+    const std::string name = temp->FileName();
+    temp.reset();
+    ::unlink(name.c_str());
+  });
   try {
-    temp = CreateTempFileStream(fs::temp_directory_path().string(), "~DTP", ".tmp");
     auto& memory = static_cast<TMemoryStream&>(*FWork);
     temp->WriteBuffer(memory.Memory(), memory.Size());
-  } catch (...) {
-    if (temp) {
-      const std::string name = temp->FileName();
-      temp.reset();
-      ::unlink(name.c_str());
-    }
-    throw EFCreateError("Unable to create temporary file");
+  } catch (const EWriteError& e) {
+    RaiseTempWriteError(folder, e);
   }
   FWorkFileName = temp->FileName();
   FWork = std::move(temp);
@@ -1099,7 +1114,7 @@ void TsdStorage::CopyBlock(int64_t from, int64_t to, int64_t count) {
     FWork->SetPosition(from);
     FWork->ReadBuffer(FBuffer.data(), n);
     FWork->SetPosition(to);
-    FWork->WriteBuffer(FBuffer.data(), n);
+    IntoWork(FTemporary && !FWorkInMemory, FWorkFileName, [&] { FWork->WriteBuffer(FBuffer.data(), n); });
     from += n;
     to += n;
     count -= n;

@@ -1,6 +1,7 @@
 #include "engine/raster/graphics.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -189,7 +190,8 @@ std::string GetTempImageFileName() {
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
-  if (fd < 0) throw EFCreateError("Unable to create temporary file");
+  if (fd < 0)
+    throw EFCreateError("Cannot create a temporary file in \"" + folder.string() + "\". " + std::strerror(errno));
   ::close(fd);
   return std::string(name.data());
 }

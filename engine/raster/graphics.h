@@ -81,7 +81,7 @@ void SetResamplerQuality(TBitmap32& b, int quality);
 // ---- Files
 
 // A new, empty, uniquely named file "~TMP..." in the temporary folder, left for the
-// caller to use and delete. Raises EFCreateError "Unable to create temporary file".
+// caller to use and delete. Raises EFCreateError naming the folder and the reason.
 std::string GetTempImageFileName();
 
 }  // namespace orv

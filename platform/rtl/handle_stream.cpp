@@ -21,8 +21,21 @@ std::unique_ptr<THandleStream> CreateTempFileStream(const std::string& folder, c
   std::vector<char> buf(name.begin(), name.end());
   buf.push_back('\0');
   const int fd = ::mkostemps(buf.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
-  if (fd < 0) throw EFCreateError("Cannot create file \"" + name + "\". " + std::strerror(errno));
+  // The name was never made: the folder and the reason say what went wrong.
+  if (fd < 0) throw EFCreateError("Cannot create a temporary file in \"" + folder + "\". " + std::strerror(errno));
   return std::make_unique<THandleStream>(fd, std::string(buf.data()));
+}
+
+std::string TempFolder() {
+  // As set, even when it is missing: a file made there fails with the folder named.
+  const char* folder = std::getenv("TMPDIR");
+  return folder && *folder ? std::string(folder) : std::string("/tmp");
+}
+
+void RaiseTempWriteError(const std::string& folder, const EWriteError& error) {
+  const std::string reason = error.Reason().empty() ? std::string(error.what()) : error.Reason();
+  throw EWriteError("Cannot write a temporary file in \"" + folder + "\". " + reason,
+                    reason + " (in the temporary folder " + folder + ")");
 }
 
 namespace {

@@ -15,9 +15,18 @@
 namespace orv {
 
 // Creates a new file "<folder>/<prefix>XXXXXX<suffix>" with six random characters,
-// open for reading and writing, readable by its owner only. Raises EFCreateError.
+// open for reading and writing, readable by its owner only. Raises EFCreateError naming
+// the folder with the system's reason.
 std::unique_ptr<THandleStream> CreateTempFileStream(const std::string& folder, const std::string& prefix,
                                                     const std::string& suffix);
+
+// The system's temporary folder: TMPDIR, else "/tmp".
+std::string TempFolder();
+// A write into a temporary file of folder failed: raised again as EWriteError naming the
+// folder rather than the file, which is gone by the time anyone reads the message, with
+// the folder beside the system's reason, so that whoever wrote through it names their
+// own file and the temporary folder that is full.
+[[noreturn]] void RaiseTempWriteError(const std::string& folder, const EWriteError& error);
 
 // Copies count bytes of source, from sourceOffset on, to target at its position, which
 // moves past them; source's position is left alone. Blocks are shared where the file

@@ -3,6 +3,7 @@
 // files from the file manager (pictures and text), with the replace question, masks and
 // frames, the targets of text effects and styles, and their undo steps.
 #include <QCheckBox>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
@@ -205,6 +206,23 @@ private slots:
       QCOMPARE(doc.UndoCount(), undos);
       QVERIFY2(main->sbMain->PanelText(1).startsWith(name + ": "), qPrintable(main->sbMain->PanelText(1)));
     }
+    // A refusal longer than its panel shows whole, over the panels beside it, until the
+    // next key.
+    const QString words = "a few words in a file whose long name says it is a photo.jpg";
+    Spit(FFiles + words, "no picture here");
+    doc.ClearSelection();
+    ShowTab(*main, "sTabSheet1", FFiles + words);
+    QVERIFY(DragAndDrop(*main, At(doc, 150, 20)));
+    const QString said = main->sbMain->PanelText(1);
+    QVERIFY2(said.startsWith(words + ": "), qPrintable(said));
+    QLabel* panel = nullptr;
+    for (QLabel* label : main->sbMain->findChildren<QLabel*>())
+      if (label->text() == said) panel = label;
+    QVERIFY(panel && panel->width() > main->sbMain->PanelRect(1).width());
+    QVERIFY(panel->contentsRect().width() >= panel->fontMetrics().horizontalAdvance(said));
+    QTest::keyClick(main->DocumentWidget, Qt::Key_Escape);
+    QCOMPARE(main->sbMain->PanelText(1), QString());
+    QCOMPARE(panel->width(), main->sbMain->PanelRect(1).width());
 
     // Frame shapes: the second replaces the first.
     doc.ClearSelection();

@@ -6,6 +6,7 @@
 // no compositor is guaranteed to show it.
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QFocusEvent>
 #include <QImage>
@@ -212,7 +213,9 @@ private slots:
     for (TToolbarWindow* bar : std::initializer_list<TToolbarWindow*>{&main->Toolbars().frmTextSettings(), &main->Toolbars().frmImageSettings()}) {
       QVERIFY(bar->isHidden());
       QVERIFY(bar->windowFlags() & Qt::FramelessWindowHint);
-      QVERIFY(bar->windowFlags() & Qt::WindowStaysOnTopHint);
+      // Over the main window only, never over the workshop or a dialog.
+      QVERIFY(bar->windowFlags() & Qt::Tool);
+      QVERIFY(!(bar->windowFlags() & Qt::WindowStaysOnTopHint));
       bar->ShowAt(120, 200);
       QVERIFY(bar->isVisible());
       QCOMPARE(bar->pos(), QPoint(200, 120));
@@ -599,6 +602,15 @@ private slots:
     MoveNear(*main, photo, bar, 20);
     QVERIFY(bar.isHidden());
     main->Library().showbrowser1Click();
+
+    // A window of its own taking the focus (a dialog, the retouch workshop) hides them.
+    QVERIFY(show());
+    {
+      QDialog dialog(main.get());
+      dialog.show();
+      dialog.activateWindow();
+      QTRY_VERIFY(bar.isHidden());
+    }
 
     QVERIFY(show());
     doc.SetModified(false);

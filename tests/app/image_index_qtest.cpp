@@ -41,6 +41,7 @@
 #include "platform/db/database.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/rtl/stream.h"
+#include "qtbridge/control_widget.h"
 #include "qtbridge/thumbnail_view.h"
 #include "shapes/bitmap_shape.h"
 #include "shapes/group_shape.h"
@@ -507,8 +508,13 @@ private slots:
       if (onTick) onTick();
     });
     timer.start(0);
+    auto* folderLine = main->findChild<QLabel*>("LabelDir");
+    QVERIFY(folderLine);
+    const QString shownFolder = folderLine->text();
     main->Index().mniBuildIndex->trigger();
     QVERIFY(paintsAtFirstPicture > 0);
+    // The library's folder line names the folder it shows again, not the last root walked.
+    QCOMPARE(folderLine->text(), shownFolder);
     QCOMPARE(rows("frame") + rows("back"), 9);
     QCOMPARE(rows("photo"), 0);
     QCOMPARE(main->sbMain->PanelText(1), QString("Build Image Index: 9 pictures in 3 folders indexed"));
@@ -534,6 +540,10 @@ private slots:
     QCOMPARE(main->sbMain->PanelText(1), QString("Build Image Index: 3 pictures in 2 folders indexed"));
     QVERIFY(main->isEnabled());
     QVERIFY(!dialog.isVisible());
+    // The result line stays until the user's next click.
+    timer.stop();
+    QTest::mouseClick(main->DocumentWidget, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(main->sbMain->PanelText(1), QString());
   }
 
   void compactDropsVanishedRecords() {

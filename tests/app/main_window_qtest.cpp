@@ -79,10 +79,14 @@ private:
 
   QString SettingsFolder() const { return FHome->path() + "/data/Tarnwick/Orvelle/"; }
   QString IniName() const { return SettingsFolder() + "Orvelle.ini"; }
+  // What the last start said, its message boxes closed with OK.
+  QStringList FStartSaid;
   std::unique_ptr<TfrmMain> Start() {
+    TMessageWatch watch;
     auto main = std::make_unique<TfrmMain>(FProgram);
     main->resize(1000, 700);
     main->show();
+    FStartSaid = watch.Shown;
     return main;
   }
 
@@ -114,6 +118,9 @@ private slots:
     QCOMPARE(main->DisplayUnit().Factor(), 10.0f);
     QCOMPARE(main->DisplayUnit().Increment(), 0.1f);
     QCOMPARE(main->SettingsTab().cbLanguage->count(), 2);  // English and Polish; never the built-in, never the broken
+    // The broken one is named, with what is wrong with it.
+    QCOMPARE(FStartSaid, QStringList{"The language file \"" + FProgram +
+                                     "lang/broken.lng\" cannot be read: Language file: \"x\" is not a language identifier"});
     QCOMPARE(main->SettingsTab().cbLanguage->currentText(), QString("English (United States)"));
     QVERIFY(main->close());
     TMemIniFile ini(IniName().toStdString());
@@ -270,10 +277,10 @@ private slots:
     });
     QCOMPARE(main->AskReplaceImage(), mrNo);
     QVERIFY(!main->FAskReplace);
-    // From now on for this run: no question, the picture is replaced.
+    // From now on for this run: no question, the answer given holds.
     bool asked = false;
     TDialogWatch watch3([&](QWidget* d) { asked = true; PressOn(d, Qt::Key_Escape); });
-    QVERIFY(main->ConfirmReplaceImage());
+    QCOMPARE(main->ReplaceImageAnswer(), mrNo);
     QTest::qWait(50);
     QVERIFY(!asked);
   }

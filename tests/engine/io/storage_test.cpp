@@ -375,7 +375,9 @@ TEST(StorageCache, FailedTempFileKeepsTheStreams) {
     Put(s, "big", std::string(4000, 'b'));
     ADD_FAILURE();
   } catch (const Exception& e) {
-    EXPECT_STREQ(e.what(), "Unable to create temporary file");
+    // The folder and the system's reason, rather than a bare "unable".
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot create a temporary file in \"" + dir.File("no-such-folder") + "\". No such file or directory");
   }
   EXPECT_EQ(Text(s, "a"), "keep me");
   EXPECT_FALSE(s.StreamExists("big"));
