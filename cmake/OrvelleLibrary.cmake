@@ -88,6 +88,12 @@ endfunction()
 # Compiled into every test and fuzz program: see the file.
 set(ORVELLE_SANITIZER_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/support/sanitizer_suppressions.cpp)
 
+# A test program's own files compile at ORVELLE_TEST_PROGRAM_OPTIONS (CMakeLists.txt says
+# why); the libraries it links keep theirs.
+function(orvelle_test_program target)
+  target_compile_options(${target} PRIVATE ${ORVELLE_TEST_PROGRAM_OPTIONS})
+endfunction()
+
 function(orvelle_test_folder name)
   cmake_parse_arguments(ARG "" "" "LIBS;NO_UNITY" ${ARGN})
   orvelle_glob_sources(sources *_test.cpp)
@@ -95,6 +101,7 @@ function(orvelle_test_folder name)
     return()
   endif()
   add_executable(${name} ${sources} ${ORVELLE_SANITIZER_SUPPRESSIONS})
+  orvelle_test_program(${name})
   orvelle_no_unity(${ARG_NO_UNITY})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvelle_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   # GoogleTest's header costs more to compile than most test files: parse it once per program.
@@ -146,6 +153,7 @@ function(orvelle_qtest_program name)
     endforeach()
   endforeach()
   add_executable(${name} ${files} ${ARG_SOURCES} ${ORVELLE_SANITIZER_SUPPRESSIONS})
+  orvelle_test_program(${name})
   # Its moc reads only its own files, so it need not wait until the libraries it links
   # are built (their generated headers it still waits for): on two cores the program
   # compiles beside the application's library rather than after it.
