@@ -20,7 +20,7 @@
 # The Qt Test files of a test folder make one such program, which runs one test class
 # per process, so that each class is still a CTest test of its own. A test program's own
 # files compile at -Og (-O0 in the sanitizer builds), the libraries it tests at the
-# build's level.
+# build's level; CTest starts the longest tests first (tests/test_costs.txt).
 #
 #   ORVELLE_SKIP_SANITIZERS=1  no suite under the sanitizers (the fuzz programs still run)
 #   ORVELLE_SKIP_TSAN=1        no suite under ThreadSanitizer
