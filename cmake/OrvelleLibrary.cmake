@@ -88,6 +88,12 @@ endfunction()
 # Compiled into every test and fuzz program: see the file.
 set(ORVELLE_SANITIZER_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/support/sanitizer_suppressions.cpp)
 
+# A test program's own files compile at ORVELLE_TEST_PROGRAM_OPTIONS (CMakeLists.txt says
+# why); the libraries it links keep theirs.
+function(orvelle_test_program target)
+  target_compile_options(${target} PRIVATE ${ORVELLE_TEST_PROGRAM_OPTIONS})
+endfunction()
+
 function(orvelle_test_folder name)
   cmake_parse_arguments(ARG "" "" "LIBS;NO_UNITY" ${ARGN})
   orvelle_glob_sources(sources *_test.cpp)
@@ -95,6 +101,7 @@ function(orvelle_test_folder name)
     return()
   endif()
   add_executable(${name} ${sources} ${ORVELLE_SANITIZER_SUPPRESSIONS})
+  orvelle_test_program(${name})
   orvelle_no_unity(${ARG_NO_UNITY})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvelle_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   # GoogleTest's header costs more to compile than most test files: parse it once per program.
@@ -146,12 +153,46 @@ function(orvelle_qtest_program name)
     endforeach()
   endforeach()
   add_executable(${name} ${files} ${ARG_SOURCES} ${ORVELLE_SANITIZER_SUPPRESSIONS})
+  orvelle_test_program(${name})
   # Its moc reads only its own files, so it need not wait until the libraries it links
   # are built (their generated headers it still waits for): on two cores the program
   # compiles beside the application's library rather than after it.
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOGEN_ORIGIN_DEPENDS OFF ORVELLE_QTEST_CLASSES "${classes}")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvelle_qtest_main)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL orvelle_qtest_check [[${name}]])")
+  orvelle_defer_test_costs()
+endfunction()
+
+# The order CTest starts the tests in: tests/test_costs.txt says why. Each listed test's
+# cost is ORVELLE_TEST_COST_<name>; a GoogleTest suite gets it from gtest_suites.cmake,
+# any other test at the end of its folder's CMakeLists (orvelle_directory_test_costs).
+set(ORVELLE_TEST_COSTS ${PROJECT_SOURCE_DIR}/tests/test_costs.txt)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVELLE_TEST_COSTS})
+file(STRINGS ${ORVELLE_TEST_COSTS} cost_lines REGEX "^[^#]")
+foreach(line IN LISTS cost_lines)
+  if(NOT line MATCHES "^([^ ]+) +([0-9]+)$")
+    message(FATAL_ERROR "tests/test_costs.txt: \"${line}\" is not a test's name and its seconds")
+  endif()
+  set(ORVELLE_TEST_COST_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+endforeach()
+
+# Each test of the current folder that the table lists and that has no COST of its own
+# gets the table's; deferred to the end of the folder once, by orvelle_defer_test_costs.
+function(orvelle_directory_test_costs)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} COST cost)
+    if(NOT cost AND DEFINED ORVELLE_TEST_COST_${test})
+      set_tests_properties(${test} PROPERTIES COST ${ORVELLE_TEST_COST_${test}})
+    endif()
+  endforeach()
+endfunction()
+function(orvelle_defer_test_costs)
+  get_property(deferred DIRECTORY PROPERTY ORVELLE_TEST_COSTS_DEFERRED)
+  if(NOT deferred)
+    set_property(DIRECTORY PROPERTY ORVELLE_TEST_COSTS_DEFERRED ON)
+    cmake_language(DEFER CALL orvelle_directory_test_costs)
+  endif()
 endfunction()
 
 # The CTest test of the class NAME of a Qt Test program (the name its file registers),
@@ -215,7 +256,7 @@ function(orvelle_discover_tests target)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${target}> -D OUTPUT=${tests_file}
       -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -D TIMEOUT=${timeout} -D "ENVIRONMENT=${ARG_ENVIRONMENT}"
-      -P ${ORVELLE_GTEST_SUITES_SCRIPT}
+      -D COSTS=${ORVELLE_TEST_COSTS} -P ${ORVELLE_GTEST_SUITES_SCRIPT}
     BYPRODUCTS ${tests_file} VERBATIM)
   # Read by CTest, and only when the program has written it.
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake

@@ -5,6 +5,7 @@
 # over a thousand cases is minutes of a two-core run. A failure still names its case in
 # the output ("[  FAILED  ] Suite.Case"), and the suite in CTest's summary.
 #   -D PROGRAM=... -D OUTPUT=... -D WORKING_DIRECTORY=... -D TIMEOUT=... -D ENVIRONMENT=...
+#   -D COSTS=tests/test_costs.txt
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
   WORKING_DIRECTORY "${WORKING_DIRECTORY}" TIMEOUT 60
   RESULT_VARIABLE status OUTPUT_VARIABLE listing ERROR_VARIABLE errors)
@@ -27,13 +28,22 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
-# A cold run has no times of earlier runs to order its tests by: the suites with the most
-# cases start first, so that a long one does not start last and run on alone.
+# A cold run has no times of earlier runs to order its tests by: a suite listed in COSTS
+# costs its seconds there, any other a fifth of its number of cases (COSTS says why).
+file(STRINGS "${COSTS}" cost_lines REGEX "^[^#]")
+foreach(line IN LISTS cost_lines)
+  if(line MATCHES "^([^ ]+) +([0-9]+)$")
+    set(cost_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+  endif()
+endforeach()
 set(script "")
 foreach(suite IN LISTS suites)
+  if(NOT DEFINED cost_${suite})
+    math(EXPR cost_${suite} "${cases_${suite}} / 5")
+  endif()
   string(APPEND script
     "add_test([==[${suite}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
-    " TIMEOUT ${TIMEOUT} COST ${cases_${suite}} ENVIRONMENT [==[${ENVIRONMENT}]==])\n")
+    " TIMEOUT ${TIMEOUT} COST ${cost_${suite}} ENVIRONMENT [==[${ENVIRONMENT}]==])\n")
 endforeach()
 file(WRITE "${OUTPUT}" "${script}")

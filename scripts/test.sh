@@ -6,9 +6,10 @@
 #      compiler's syntax pass (scripts/check-includes.py); the whole suite (CTest starts a
 #      CUPS server of the print tests' own before them and stops it after:
 #      scripts/cups-for-tests.sh);
-#   2. one clang build with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's
-#      coverage hooks: the whole suite again (the fuzz seeds replayed among it), and the
-#      libFuzzer programs linked from the same objects;
+#   2. one clang build with AddressSanitizer and UndefinedBehaviorSanitizer, libFuzzer's
+#      coverage hooks in the libraries the fuzz programs link: the whole suite again (the
+#      fuzz seeds replayed among it), and the libFuzzer programs linked from the same
+#      objects;
 #   3. under ThreadSanitizer (gcc), the suites of the layers that start or share threads
 #      (row workers, the resource thread, the page painters, the thumbnail view's loader):
 #      all but the Qt programs, the XML and metafile readers and the fuzz seeds;
@@ -17,7 +18,9 @@
 # Every build is a unity build (cmake/OrvelleLibrary.cmake): each library and test
 # program compiles in a few batches of units instead of unit by unit, and links with lld.
 # The Qt Test files of a test folder make one such program, which runs one test class
-# per process, so that each class is still a CTest test of its own.
+# per process, so that each class is still a CTest test of its own. A test program's own
+# files compile at -Og (-O0 in the sanitizer builds), the libraries it tests at the
+# build's level; CTest starts the longest tests first (tests/test_costs.txt).
 #
 #   ORVELLE_SKIP_SANITIZERS=1  no suite under the sanitizers (the fuzz programs still run)
 #   ORVELLE_SKIP_TSAN=1        no suite under ThreadSanitizer

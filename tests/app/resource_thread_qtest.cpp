@@ -12,9 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/shell/main_window.h"
 #include "app/shell/program.h"
@@ -37,19 +39,42 @@ constexpr const char* WithoutVariable = "ORVELLE_TEST_WITHOUT_RESOURCE_THREAD";
 std::string PhotoName(const std::string& folder, int i) { return folder + "/photo" + std::to_string(i) + ".jpg"; }
 
 // Smooth waves, another phase for every photo: a camera picture's few hundred kilobytes
-// rather than a flat fill's few.
+// rather than a flat fill's few. Each channel is 127.5 + 127.5 sin(fx x + fy y + s), drawn
+// as sin(fx x) cos(fy y + s) + cos(fx x) sin(fy y + s) from a table per column and a pair
+// per row: 12 million sin() calls per channel would cost more than the whole test.
 void WritePhoto(const std::string& name, int i) {
+  struct Wave {
+    double fx, fy, shift;
+    int bit;
+  };
+  constexpr Wave Waves[] = {{0.011, 0.003, 0, 16}, {0.004, 0.013, 1, 8}, {0.007, 0.007, 2, 0}};
+  std::vector<double> columnSin[3], columnCos[3];
+  for (int c = 0; c < 3; ++c) {
+    columnSin[c].resize(PhotoWidth);
+    columnCos[c].resize(PhotoWidth);
+    for (int x = 0; x < PhotoWidth; ++x) {
+      columnSin[c][x] = std::sin(x * Waves[c].fx);
+      columnCos[c][x] = std::cos(x * Waves[c].fx);
+    }
+  }
   TBitmap32 bitmap(PhotoWidth, PhotoHeight);
   TColor32* bits = bitmap.Bits();
   const double phase = i * 0.7;
-  for (int y = 0; y < PhotoHeight; ++y)
-    for (int x = 0; x < PhotoWidth; ++x) {
-      const auto wave = [&](double fx, double fy, double shift) {
-        return static_cast<uint32_t>(127.5 + 127.5 * std::sin(x * fx + y * fy + phase + shift));
-      };
-      bits[static_cast<size_t>(y) * PhotoWidth + x] =
-          0xFF000000u | wave(0.011, 0.003, 0) << 16 | wave(0.004, 0.013, 1) << 8 | wave(0.007, 0.007, 2);
+  for (int y = 0; y < PhotoHeight; ++y) {
+    TColor32* row = bits + static_cast<size_t>(y) * PhotoWidth;
+    for (int x = 0; x < PhotoWidth; ++x) row[x] = 0xFF000000u;
+    for (int c = 0; c < 3; ++c) {
+      const double rowAngle = y * Waves[c].fy + phase + Waves[c].shift;
+      const double rowSin = 127.5 * std::sin(rowAngle), rowCos = 127.5 * std::cos(rowAngle);
+      const double* sx = columnSin[c].data();
+      const double* cx = columnCos[c].data();
+      for (int x = 0; x < PhotoWidth; ++x) {
+        // Truncated as an int: a rounding below 0 gives 0, not a wrapped channel.
+        const int value = static_cast<int>(127.5 + sx[x] * rowCos + cx[x] * rowSin);
+        row[x] |= static_cast<uint32_t>(std::min(value, 255)) << Waves[c].bit;
+      }
     }
+  }
   std::vector<uint8_t> bytes;
   imaging::EncodeJpeg(bitmap, 90, bytes);
   std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
