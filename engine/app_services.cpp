@@ -5,6 +5,8 @@
 namespace orv {
 
 std::string IAppServices::FolderForRole(const std::string&) const { return {}; }
+std::string IAppServices::Constant(const std::string&) const { return {}; }
+void IAppServices::SetBusy(bool) {}
 
 std::optional<std::string> IAppServices::OpenPicture(const std::string& initialFolder) {
   const std::unique_ptr<IPictureOpenDialog> dialog = PictureDialogs().CreatePictureOpenDialog();

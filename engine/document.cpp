@@ -376,19 +376,25 @@ void TdtpDocument::DeleteSelection() {
 
 // One undo step per move: the exchanges are recorded, so that the kind-1 records that
 // address children by index still find the right ones.
-void TdtpDocument::MoveBackward() {
+void TdtpDocument::MoveBackward(TShapeTest pinned) {
   CheckNotWorking();
+  const auto free = [pinned](const TdtpShape* s) { return !pinned || !pinned(*s); };
   TUndoGroup undo(*this);
-  for (int i = 1; i < ShapeCount(); ++i)
-    if (!GetShapes(i - 1)->Selected() && GetShapes(i)->Selected()) ShapeExchange(i - 1, i);
+  for (int i = 1; i < ShapeCount(); ++i) {
+    const TdtpShape *below = GetShapes(i - 1), *s = GetShapes(i);
+    if (!below->Selected() && s->Selected() && free(below) && free(s)) ShapeExchange(i - 1, i);
+  }
   undo.Close();
 }
 
-void TdtpDocument::MoveForward() {
+void TdtpDocument::MoveForward(TShapeTest pinned) {
   CheckNotWorking();
+  const auto free = [pinned](const TdtpShape* s) { return !pinned || !pinned(*s); };
   TUndoGroup undo(*this);
-  for (int i = ShapeCount() - 2; i >= 0; --i)
-    if (!GetShapes(i + 1)->Selected() && GetShapes(i)->Selected()) ShapeExchange(i + 1, i);
+  for (int i = ShapeCount() - 2; i >= 0; --i) {
+    const TdtpShape *above = GetShapes(i + 1), *s = GetShapes(i);
+    if (!above->Selected() && s->Selected() && free(above) && free(s)) ShapeExchange(i + 1, i);
+  }
   undo.Close();
 }
 

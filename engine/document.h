@@ -238,7 +238,7 @@ public:
   void AlignBottom();
 
   // ---- dropping image files (document_images.cpp) ---------------------------------
-  // Loads the file as a crop bitmap of the kind ("Photo", "Clipart", "Frame", "BackGr")
+  // Loads the file as a crop bitmap of the kind ("Photo", "Clipart", "Frame", the background)
   // at the screen point, or replaces the picture of the one under it (replace), with the
   // page layout rules of each kind; the divisor (1 to 4, else 1) lowers the resolution
   // it is decoded at. Opens no undo group; a replaced picture records the shape's former
@@ -291,8 +291,11 @@ public:
   int TotalShapeCount() const;
   int NestedPageCount() const;
   void DeleteSelection();
-  void MoveBackward();
-  void MoveForward();
+  // Every selected shape one step down (up), past one unselected neighbour. A pinned
+  // shape neither moves nor is passed.
+  using TShapeTest = bool (*)(const TdtpShape& shape);
+  void MoveBackward(TShapeTest pinned = nullptr);
+  void MoveForward(TShapeTest pinned = nullptr);
   void GroupSelection();
   void UngroupSelection();
 

@@ -13,6 +13,7 @@
 #include "engine/image_shape.h"
 #include "engine/page.h"
 #include "engine/shape_registry.h"
+#include "engine/shape_roles.h"
 #include "platform/rtl/stream.h"
 
 namespace orv {
@@ -23,11 +24,11 @@ constexpr int32_t InsertedImageTag = 1450;  // how the application recognises dr
 constexpr const char* KindPhoto = "Photo";
 constexpr const char* KindClipart = "Clipart";
 constexpr const char* KindFrame = "Frame";
-constexpr const char* KindBackground = "BackGr";
+constexpr const char* KindBackground = kBackgroundName;
 
 struct TPageImages {
   int FrameIndex = -1;       // the last shape named "Frame"
-  int BackgroundIndex = -1;  // the last shape named "BackGr"
+  int BackgroundIndex = -1;  // the last background
   int PhotoCount = 0;
 };
 

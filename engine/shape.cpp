@@ -457,6 +457,8 @@ bool TdtpShape::ExecuteCommand(const TdtpCommand& command) {
       for (auto& v : ids) v = s.ReadValue<int32_t>();
       // The inverse first, from the state about to go, so that Redo brings it back.
       AddReplaceUndo();
+      // Where the state about to go is drawn: the former state may lie elsewhere.
+      Invalidate();
       const int32_t id = FShapeId;
       {
         std::optional<TRecordingPaused<TdtpDocument>> paused;

@@ -50,22 +50,31 @@ void NumField::ShowText(const QString& text) {
   FSetting = setting;
 }
 
+void NumField::Shown() {
+  FTyped = false;
+  FShownText = lineEdit()->text();
+  FShownValue = FValue;
+}
+
 void NumField::SetValue(double value) {
   // The value kept is the one given: the text's rounding is for the eye only.
   FValue = value;
   const bool setting = std::exchange(FSetting, true);
   lineEdit()->setText(Format(value));  // reports the change, as a value set in code does
   FSetting = setting;
+  Shown();
 }
 
 void NumField::SetBlank() {
   FValue.reset();
   lineEdit()->clear();
+  Shown();
 }
 
 void NumField::SetDecimals(int decimals) {
   FDecimals = std::clamp(decimals, 0, 10);
   if (FValue) ShowText(Format(*FValue));
+  if (!FTyped) Shown();
 }
 
 void NumField::SetRange(double minimum, double maximum) {
@@ -74,7 +83,10 @@ void NumField::SetRange(double minimum, double maximum) {
 }
 
 void NumField::TextEdited(const QString& text) {
-  if (!FSetting) FValue = Parse(text);
+  if (!FSetting) {
+    FValue = Parse(text);
+    FTyped = true;
+  }
   if (!FQuiet) emit changed();
 }
 
@@ -115,8 +127,16 @@ bool NumField::event(QEvent* event) {
 void NumField::keyPressEvent(QKeyEvent* event) {
   if (QAction* command = WindowUndoCommand(event)) {
     event->accept();
-    emit keyDown(KeyEnter);  // what was typed is one step of its own first
-    // The commit refreshed the window's commands; the undo list has the step now.
+    if (FTyped) {
+      // The typing is the field's own to take back; the document never saw it.
+      if (QKeySequence(event->keyCombination()) == QKeySequence(Qt::CTRL | Qt::Key_Z)) {
+        ShowText(FShownText);
+        FValue = FShownValue;
+        FTyped = false;
+        lineEdit()->selectAll();
+      }
+      return;
+    }
     if (command->isEnabled()) command->trigger();
     return;
   }
@@ -130,12 +150,14 @@ void NumField::keyPressEvent(QKeyEvent* event) {
       ShowText(Format(to));
       event->accept();
       emit keyDown(event->key() == Qt::Key_Up ? KeyUp : KeyDown);
+      Shown();  // applied: nothing typed is left to take back
       return;
     }
     case Qt::Key_Return:
     case Qt::Key_Enter:
       event->accept();
       emit keyDown(KeyEnter);
+      Shown();
       return;
     default:
       break;

@@ -2,9 +2,10 @@
 // with a number of decimals, which may be blank (the bound shapes differ) or hold a value
 // outside its range until a handler clamps it and writes it back. It decides nothing
 // itself: it reports its keys, changes, arrow clicks and leaving, and the frame's
-// handlers decide when a value is applied. The window's undo and redo keys reach the
-// window even here: the field first applies its text as Enter does, so the step undone
-// is the one just typed, and the field then shows the document's value.
+// handlers decide when a value is applied. The window's undo and redo keys are the
+// field's own while it holds typing not yet applied (Ctrl+Z takes the typing back to the
+// value last shown, the document untouched), and the window's once it holds none: one
+// key is never both.
 #pragma once
 
 #include <QAbstractSpinBox>
@@ -77,6 +78,8 @@ private:
   void ShowText(const QString& text);  // without reporting a change
   void TextEdited(const QString& text);
   void StopRepeat();
+  // The value last shown from outside, which Ctrl+Z brings back over typing.
+  void Shown();
 
   std::optional<double> FValue;
   int FDecimals = 2;
@@ -84,6 +87,11 @@ private:
   double FMinimum = -1e9, FMaximum = 1e9;
   bool FQuiet = false;    // a text shown without reporting a change
   bool FSetting = false;  // the text shows FValue, which is not read back from it
+  // Typed since the value was last shown or applied (Enter, Up, Down): the undo keys
+  // are the field's own until then.
+  bool FTyped = false;
+  QString FShownText;
+  std::optional<double> FShownValue;
   int FRepeatDirection = 0;
   QTimer FRepeat;
 };

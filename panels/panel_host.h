@@ -19,6 +19,10 @@ class TdtpDocument;
 class TDisplayUnit;
 class TThumbnailView;
 
+// The sections of the help page a dialog's Help opens: the page's beginning, or the
+// part on colours.
+enum THelpContext : int { hcContents = 0, hcColours = 1 };
+
 class IPanelHost {
 public:
   virtual ~IPanelHost() = default;
@@ -70,8 +74,9 @@ public:
   // The position of the library panel's progress bar (spgbimage1), which a long picture
   // task under a frame advances.
   virtual void SetImageProgress(int /*position*/) {}
-  // The program's help page, as Help > Contents opens it; context is the asking dialog's
-  // help context. A host without one opens nothing.
+  // The program's help page at the section of the asking dialog's help context
+  // (THelpContext), as Help > Contents opens it for hcContents. A host without one
+  // opens nothing.
   virtual void ShowHelp(int /*context*/) {}
 };
 

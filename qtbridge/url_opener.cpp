@@ -56,9 +56,12 @@ QString LocalDocument(const QString& path, const QString& programFolder) {
   return canonical;
 }
 
-bool OpenLocalDocument(const QString& path, const QString& programFolder) {
+bool OpenLocalDocument(const QString& path, const QString& programFolder, const QString& section) {
   const QString file = LocalDocument(path, programFolder);
-  return !file.isEmpty() && UrlOpener().Open(QUrl::fromLocalFile(file));
+  if (file.isEmpty()) return false;
+  QUrl url = QUrl::fromLocalFile(file);
+  if (!section.isEmpty()) url.setFragment(section);
+  return UrlOpener().Open(url);
 }
 
 bool OpenLocalDocument(const QString& path) {

@@ -33,8 +33,9 @@ bool OpenWebAddress(const QString& text);
 // programFolder once links and ".." are resolved; empty otherwise. A relative path is
 // taken from the program folder.
 QString LocalDocument(const QString& path, const QString& programFolder);
-// Opens such a file; false when it is refused or the desktop did not take it.
-bool OpenLocalDocument(const QString& path, const QString& programFolder);
+// Opens such a file, at its section (the address's fragment) when one is named; false
+// when it is refused or the desktop did not take it.
+bool OpenLocalDocument(const QString& path, const QString& programFolder, const QString& section = {});
 // The same inside the program folder (FindProgramFolder).
 bool OpenLocalDocument(const QString& path);
 

@@ -329,7 +329,11 @@ void TdtpCropBitmap::LoadPictureFile(const std::string& fileName) {
   const float dpi = FDocument ? FDocument->RenderDPI() * 2 / float(divisor) : 600;
   const bool adapt = FAdaptAspectToImage;
   FAdaptAspectToImage = false;
-  TScopeExit restore([this, adapt] { FAdaptAspectToImage = adapt; });
+  app.SetBusy(true);
+  TScopeExit restore([this, adapt, &app] {
+    FAdaptAspectToImage = adapt;
+    app.SetBusy(false);
+  });
   // A file that does not decode must not cost the shape the picture it has.
   if (!LoadImageFile(fileName, pageW, pageH, dpi))
     throw EResourceError("Cannot read the picture \"" + fileName + "\": " + FLoadError);
@@ -362,18 +366,26 @@ void TdtpCropBitmap::ReplaceImage(ICropDialog& dialog, TCropArea& area) {
 }
 
 void TdtpCropBitmap::EditCrop() {
+  IAppServices& app = AppServices();
   if (HasNoImage()) {
-    const std::optional<std::string> file = AppServices().OpenPicture(InitialFolder(false));
+    const std::optional<std::string> file = app.OpenPicture(InitialFolder(false));
     if (!file) return;
     LoadPictureFile(*file);
     if (HasNoImage()) return;
   }
+  // The picture may still have to be read for the dialog: busy until it shows.
+  app.SetBusy(true);
+  TScopeExit idle([&app] { app.SetBusy(false); });
   if (FCropRect.Right == 0) SetCropRect(FitCropRect());
   std::unique_ptr<ICropDialog> dialog = PictureDialogs().CreateCropDialog();
   if (!dialog) return;
-  dialog->SetOkCaption("OK");
-  dialog->SetCaption("Select Crop Area");
-  dialog->SetReplaceCaption(AppServices().LoadFromFileCaption());
+  const auto text = [&app](const char* name, const char* builtIn) {
+    const std::string own = app.Constant(name);
+    return own.empty() ? std::string(builtIn) : own;
+  };
+  dialog->SetOkCaption(text("dlgok", "OK"));
+  dialog->SetCaption(text("strselcrop", "Select Crop Area"));
+  dialog->SetReplaceCaption(app.LoadFromFileCaption());
   dialog->SetReplaceVisible(true);
   TCropArea area;
   {
@@ -383,6 +395,7 @@ void TdtpCropBitmap::EditCrop() {
     dialog->SetImage(*picture, {float(FCropRect.Left), float(FCropRect.Top), float(FCropRect.Right),
                                 float(FCropRect.Bottom)});
   }
+  idle.Close();
   dialog->OnPaintOverlay = [&area](TBitmap32& buffer, const TFloatRect& band) { area.PaintOverlay(buffer, band); };
   dialog->OnResizing = [&area](const TFloatRect& old, TFloatRect& now) { area.ConstrainCrop(old, now); };
   ICropDialog& view = *dialog;

@@ -86,6 +86,19 @@ QString FillLanguageText(const QString& pattern, QChar code, const QString& valu
   return FillLanguageText(pattern, {{code, value}});
 }
 
+QString FillLanguageArgument(const QString& pattern, const QString& value) {
+  for (qsizetype i = 0; i + 1 < pattern.size(); ++i) {
+    if (pattern[i] == '%' && pattern[i + 1] == '%') ++i;
+    else if (pattern[i] == '%' && (pattern[i + 1] == 'd' || pattern[i + 1] == 's'))
+      return FillLanguageText(pattern, pattern[i + 1], value);
+  }
+  return FillLanguageText(pattern, 'd', value);
+}
+
+QString CountedText(const QString& pattern, qsizetype count) {
+  return pattern.isEmpty() ? QString::number(count) : FillLanguageArgument(pattern, QString::number(count));
+}
+
 QString FillLanguageText(const QString& pattern, std::initializer_list<std::pair<QChar, QString>> values) {
   std::vector<std::pair<QChar, QString>> left(values);
   QString out;

@@ -29,6 +29,12 @@ QString LanguageName(int identifier);
 // A language text with value in place of its first "%<code>" ("%%" is a percent sign).
 // The text comes from a language file, which is outside text: it is never a printf format.
 QString FillLanguageText(const QString& pattern, QChar code, const QString& value);
+// A language text with value in place of its first "%d" or "%s", whichever comes first:
+// the questions that take either a number or a name.
+QString FillLanguageArgument(const QString& pattern, const QString& value);
+// A count in its language text ("the %d selected pages"); the bare number where the
+// language has no such text.
+QString CountedText(const QString& pattern, qsizetype count);
 // The same with several values: each "%<code>" takes the next value given for its code,
 // in the order given ("%s: %d of %d" with s, d, d).
 QString FillLanguageText(const QString& pattern, std::initializer_list<std::pair<QChar, QString>> values);

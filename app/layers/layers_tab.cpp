@@ -12,6 +12,7 @@
 
 #include "app/common/exception_log.h"
 #include "app/layers/layers_controller.h"
+#include "engine/edit/z_order.h"
 #include "engine/page.h"
 #include "panels/layers/layer_component.h"
 #include "panels/layers/layer_pictures.h"
@@ -157,7 +158,7 @@ void TLayersController::FillLayers() {
         for (const TClassCaption& c : kClassCaptions)
           if (kind == c.ClassName) caption = Caption(c.Action).remove('&') + " " + number;
         if (kind == "TdtpCropBitmap") caption = QString::fromStdString(shape->Name()) + " " + number;
-        if (shape->Name() == "BackGr") caption = Caption("acshapeaddbackground").remove('&');
+        if (IsBackground(*shape)) caption = Caption("acshapeaddbackground").remove('&');
         row->SetCaption(caption);
       }
     } catch (const std::exception&) {

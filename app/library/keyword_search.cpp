@@ -58,6 +58,7 @@ void TLibraryController::sBitBtn1Click(bool all) {
         CollectSearchFolders(start.toStdString(), visited, [this] { return Index.PumpFill(); });
     const std::vector<std::string> words = SplitSearchWords(text.toStdString());
     ImageEnMView1->Clear();
+    FSearchShown = true;
     ImageEnMView1->LockPaint();
     bar->setRange(0, int(folders.size()));
     for (size_t i = 0; i < folders.size(); ++i) {

@@ -156,6 +156,8 @@ private:
   // The search mode last chosen from the Search button's menu, which Enter in the
   // search box repeats: all folders under the tree's root until one is chosen.
   bool FSearchAll = true;
+  // The strip holds a search's finds rather than the tree's folder.
+  bool FSearchShown = false;
   QWidget* FLibraryBody = nullptr;  // the tree, the strip and the search row
   QBoxLayout *FSearchRow = nullptr, *FBrowserRow = nullptr;  // the search row, the row under it
   QList<QAction*> FEditorMenus;     // the menu bar's menus shown before browser mode

@@ -202,7 +202,12 @@ void TLibraryController::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) 
   });
   connect(sShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, treeDelay,
           qOverload<>(&QTimer::start));
-  connect(sShellTreeView1, &QTreeView::clicked, this, [this] { sShellTreeView1Click(); });
+  // A click on the folder the strip belongs to, while it shows a search's finds, lists
+  // the folder again (a click on another folder lists that one after the delay).
+  connect(sShellTreeView1, &QTreeView::clicked, this, [this, treeDelay] {
+    sShellTreeView1Click();
+    if (FSearchShown && !treeDelay->isActive()) ShellTreeChange();
+  });
 
   auto* column = new QVBoxLayout;
   column->setContentsMargins(0, 0, 0, 0);
@@ -231,6 +236,11 @@ void TLibraryController::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) 
   sEdit1->setObjectName("sEdit1");
   sEdit1->setMinimumWidth(80);
   sEdit1->setMaximumWidth(160);
+  // Emptied, by its clear button or by keys, the search box gives the folder back.
+  sEdit1->setClearButtonEnabled(true);
+  connect(sEdit1, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (FSearchShown && text.isEmpty()) ShellTreeChange();
+  });
   sBitBtn1 = new QToolButton(FLibraryBody);
   sBitBtn1->setObjectName("sBitBtn1");
   sBitBtn1->setText("Search");
@@ -424,6 +434,7 @@ void TLibraryController::ShellTreeChange() {
   const QString folder = SelectedTreeFolder();
   if (folder.isEmpty() || !QDir(folder).exists()) return;
   Index.FStopFill = false;
+  FSearchShown = false;
   ImageEnMView1->Clear();
   ImageEnMView1->LockPaint();
   Index.FillImage(ImageEnMView1, folder, "viewdir");

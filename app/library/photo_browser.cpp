@@ -158,7 +158,6 @@ void TLibraryController::showbrowser1Click() {
       }
     mmBrowser->menuAction()->setVisible(true);
     if (auto* ToolBar1 = Window().findChild<QToolBar*>("ToolBar1")) ToolBar1->setEnabled(false);
-    if (QAction* acFileSave = Shell.Action("acFileSave")) acFileSave->setEnabled(false);
     showbrowser1->hide();
     // The page editor with its page tabs, the side panel and the Add buttons give
     // their room to the browser.
@@ -186,7 +185,6 @@ void TLibraryController::showbrowser1Click() {
     CloseBrowser1->hide();
     Browser1->Clear();
     if (auto* ToolBar1 = Window().findChild<QToolBar*>("ToolBar1")) ToolBar1->setEnabled(true);
-    if (QAction* acFileSave = Shell.Action("acFileSave")) acFileSave->setEnabled(true);
     for (const char* name : kEditorPanels)
       if (auto* panel = Window().findChild<QWidget*>(name)) panel->show();
     sShellTreeView1->setFixedWidth(211);
@@ -200,6 +198,8 @@ void TLibraryController::showbrowser1Click() {
   }
   main->setUpdatesEnabled(true);
   SkinThumbnailView(*ImageEnMView1);
+  // Save follows the mode: none while browsing, the document's own state after.
+  Shell.UpdateActionStates();
 }
 
 void TLibraryController::sSpeedButton2Click() {

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/common/language_manager.h"
 #include "app/common/message_dialog.h"
 #include "app/common/qt_helpers.h"
 #include "app/io/project_file.h"
@@ -61,15 +62,6 @@ QImage NoImage(const QString& fileName) {
     image.fill(QColor(0x80, 0x80, 0x80));
   }
   return image;
-}
-
-// A language text with the argument in place of its first "%d" or "%s"; the text is
-// outside data and never used as a format.
-QString PlaceArgument(const QString& pattern, const QString& argument) {
-  for (qsizetype i = 0; i + 1 < pattern.size(); ++i)
-    if (pattern[i] == '%' && (pattern[i + 1] == 'd' || pattern[i + 1] == 's'))
-      return pattern.left(i) + argument + pattern.mid(i + 2);
-  return pattern;
 }
 
 }  // namespace
@@ -496,7 +488,8 @@ void TfrmTemplates::Deletefile1Click() {
   if (index < 0 || index >= ImageEnMView1->Count()) return;
   const QString file = ImageEnMView1->InfoText(index);
   if (!QFileInfo(file).isFile()) return;
-  const QString question = PlaceArgument(FHost.Constant("deleter"), "1") + " -> " + file + " ";
+  const QString question =
+      FillLanguageArgument(FHost.Constant("deleter"), QFileInfo(file).fileName()) + " -> " + file + " ";
   if (MessageDlgLang(question, mtConfirmation, mbYes | mbNo, 0, FHost.WarningRow()) == mrYes) QFile::remove(file);
   FillPreviews();  // a failed deletion refills as well, without a message
 }

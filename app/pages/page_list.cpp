@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "app/common/action_images.h"
+#include "app/common/language_manager.h"
 #include "app/common/message_dialog.h"
 #include "app/pages/page_view.h"
 #include "app/pages/pages_controller.h"
@@ -40,27 +41,6 @@ QAction* PageAction(QWidget* main, const char* name, const char* caption, const 
   action->setObjectName(name);
   if (hint) action->setToolTip(hint);
   return action;
-}
-
-// A language text with the argument in place of its "%d" or "%s" ("%%" is a percent
-// sign). The text comes from a language file, which is outside text: never a format.
-QString FormatArgument(const QString& pattern, const QString& argument) {
-  QString out;
-  bool placed = false;
-  for (qsizetype i = 0; i < pattern.size(); ++i) {
-    const QChar next = i + 1 < pattern.size() ? pattern[i + 1] : QChar();
-    if (pattern[i] == '%' && next == '%') {
-      out += '%';
-      ++i;
-    } else if (pattern[i] == '%' && !placed && (next == 'd' || next == 's')) {
-      out += argument;
-      placed = true;
-      ++i;
-    } else {
-      out += pattern[i];
-    }
-  }
-  return out;
 }
 
 // Entry index of the list := the page's thumbnail, rebuilt when out of date.
@@ -242,8 +222,10 @@ void TPagesController::SyncPageTabs(bool rebuild) {
   }
   if (current >= 0 && current < count) {
     if (sTabPages1->currentIndex() != current) sTabPages1->setCurrentIndex(current);
-    // The list's focused item is the current page; a selection of several stays.
-    if (FPageModel->rowCount() == count && lvThumbs->currentIndex().row() != current)
+    // The list's focused item is the current page; a selection of several stays, and
+    // while the list itself chooses the page (a click, Ctrl+click adding to the chosen
+    // pages) it is not chosen back before the document follows.
+    if (!FListChoosing && FPageModel->rowCount() == count && lvThumbs->currentIndex().row() != current)
       lvThumbs->selectionModel()->setCurrentIndex(FPageModel->index(current), QItemSelectionModel::ClearAndSelect);
   }
 }
@@ -301,9 +283,11 @@ void TPagesController::DeletePagesConfirmed(std::optional<std::vector<int>> chos
   if (!pages.empty() && static_cast<int>(pages.size()) >= Document.PageCount())
     pages.erase(std::find(pages.begin(), pages.end(), Document.GetPages(0)));
   if (pages.empty()) return;
-  const QString what =
-      pages.size() == 1 ? QString::fromStdString(pages[0]->GetName()) : QString::number(pages.size());
-  if (MessageDlgLang(FormatArgument(Constant("deleter"), what), mtConfirmation, mbYes | mbNo, 0, WarningRow()) != mrYes)
+  // The question names what goes: the page, or how many pages.
+  const QString what = pages.size() == 1 ? QString::fromStdString(pages[0]->GetName())
+                                         : CountedText(Constant("delpages"), qsizetype(pages.size()));
+  if (MessageDlgLang(FillLanguageArgument(Constant("deleter"), what), mtConfirmation, mbYes | mbNo, 0, WarningRow()) !=
+      mrYes)
     return;
   for (auto it = pages.rbegin(); it != pages.rend(); ++it) Document.PageDelete(Document.PageIndexOf(*it));
   RefreshMainWindow();
@@ -358,6 +342,7 @@ void TPagesController::lvThumbsChange() {
   if (TdtpPage* page = Document.GetPages(focused)) {
     {
       const TRestore following(FPagesFollowing, true);
+      const TRestore choosing(FListChoosing, true);
       if (focused != Document.CurrentPageIndex()) Document.SetCurrentPageIndex(focused);
       sTabPages1->setCurrentIndex(focused);
     }

@@ -80,6 +80,7 @@ public:
   // of the item there, or onto a new page; false when the point is not over the list.
   bool DropFileOnPageList(const QString& file, const QPoint& global);
   bool FPagesFollowing = false;  // the list and the tabs are being set from the document
+  bool FListChoosing = false;    // the list's own choice is making its page current
 };
 
 }  // namespace orv

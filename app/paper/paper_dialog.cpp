@@ -278,7 +278,12 @@ void TfrmPaper::InsertClick() {
 void TfrmPaper::DeleteClick() {
   const QModelIndex current = DBGrid1->currentIndex();
   if (!current.isValid()) return;
-  const QString question = FillLanguageText(FMain.Constant("deleter"), 'd', "1");
+  // The question names the paper; a record without a name by its column's title.
+  const std::optional<std::string>& paper = FModel->Record(current.row()).Paper;
+  const QString what = paper && !paper->empty()
+                           ? QString::fromStdString(*paper)
+                           : FModel->headerData(TPaperModel::colPaper, Qt::Horizontal, Qt::DisplayRole).toString();
+  const QString question = FillLanguageArgument(FMain.Constant("deleter"), what);
   if (MessageDlgLang(question, mtConfirmation, mbYes | mbNo, 0, FMain.WarningRow()) != mrYes) return;
   FModel->DeleteRecord(current.row());
 }

@@ -23,8 +23,10 @@
 #include "app/shell/main_window.h"
 #include "app/shell/status_bar.h"
 #include "engine/brackets.h"
+#include "engine/edit/z_order.h"
 #include "engine/page.h"
 #include "engine/resources/bitmap_resource.h"
+#include "engine/shape_roles.h"
 #include "panels/frames/default_polygon_style.h"
 #include "panels/frames/text_default_style.h"
 #include "platform/rtl/scope.h"
@@ -370,7 +372,7 @@ namespace {
 // the insertion are two undo steps.
 void PutBackground(TShapeCommands& main, std::unique_ptr<TdtpShape> shape) {
   TdtpDocument& doc = main.Document;
-  if (doc.ShapeCount() > 0 && doc.GetShapes(0)->Name() == "BackGr") doc.ShapeRemove(doc.GetShapes(0));
+  if (doc.ShapeCount() > 0 && IsBackground(*doc.GetShapes(0))) doc.ShapeRemove(doc.GetShapes(0));
   TdtpShape* raw = shape.get();
   doc.ShapeInsert(0, std::move(shape));
   raw->Rerender();
@@ -380,7 +382,7 @@ void PutBackground(TShapeCommands& main, std::unique_ptr<TdtpShape> shape) {
 
 void LockBackground(TdtpShape& shape, const TdtpPage& page) {
   shape.SetDocBounds(0, 0, page.DocWidth(), page.DocHeight());
-  shape.SetName("BackGr");
+  shape.SetName(kBackgroundName);
   shape.SetAllowSelect(true);
   shape.AllowResize = false;
   shape.AllowMove = false;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "app/common/message_dialog.h"
 #include "app/common/qt_helpers.h"
 #include "app/index/index_controller.h"
 #include "app/io/dropped_text.h"
@@ -25,9 +26,11 @@
 #include "effects/frame_effect.h"
 #include "effects/mask_effect.h"
 #include "engine/brackets.h"
+#include "engine/edit/z_order.h"
 #include "engine/handles.h"
 #include "engine/page.h"
 #include "engine/resources/bitmap_resource.h"
+#include "engine/shape_roles.h"
 #include "panels/frames/text_default_style.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/imaging/image_format.h"
@@ -171,13 +174,13 @@ bool TDocumentEvents::DocumentDragOver(const QString& sourceName, const QString&
     if (free && library && cliparts && HasName(s, {"Clipart"})) target = true;
     else if (free && library && photos && HasName(s, {"Photo"})) target = true;
     else if (free && library && frames && HasName(s, {"Frame", "Photo", "Clipart"})) target = true;
-    else if (free && library && backgrounds && HasName(s, {"BackGr"})) target = true;
+    else if (free && library && backgrounds && IsBackground(*s)) target = true;
     else if (body && !s->Selected() && masks) target = true;
     else if (k == hkNone) clear = true;
     else if (body && textFx && !dynamic_cast<TdtpPolygonText*>(s)) clear = true;
     else if (body && photos && !HasName(s, {"Photo"})) clear = true;
     else if (body && frames && !HasName(s, {"Frame", "Clipart", "Photo"})) clear = true;
-    else if (body && backgrounds && !HasName(s, {"BackGr"})) clear = true;
+    else if (body && backgrounds && !IsBackground(*s)) clear = true;
     else if (body && cliparts && !HasName(s, {"Clipart"})) clear = true;
     if (target) {
       Document.ClearSelection();
@@ -316,8 +319,8 @@ void TDocumentEvents::DropLibraryItem(const QString& sourceName, const QString& 
   } else if (photos) {
     kind = "Photo";
   } else if (backgrounds) {
-    if (Document.ShapeCount() > 0 && Document.GetShapes(0)->Name() == "BackGr") superseded = Document.GetShapes(0);
-    kind = "BackGr";
+    if (Document.ShapeCount() > 0 && IsBackground(*Document.GetShapes(0))) superseded = Document.GetShapes(0);
+    kind = kBackgroundName;
   }
   // The insertion may have taken the old frame away itself.
   auto removeSuperseded = [this, superseded] {
@@ -353,27 +356,21 @@ void TDocumentEvents::DropLibraryItem(const QString& sourceName, const QString& 
     changed = true;
   } else if ((photos || cliparts) && FReplaceMode && !doubleClick) {
     auto* image = dynamic_cast<TdtpCropBitmap*>(focused);
-    if (Main.FAskReplace && image && !image->HasNoImage()) {
-      FReplaceMode = false;
-      const int answer = Main.AskReplaceImage();
-      if (answer == 6) {
-        changed = Document.InsertImageOfKind(file.toStdString(), screen, kind, true, divisor, &refusal);
-        Document.ClearSelection();
-        if (focused) {
-          Document.SetFocusedShape(focused);
-          focused->SetSelected(true);
-        }
-      } else if (answer == 7) {
-        changed = Document.InsertImageOfKind(file.toStdString(), screen, kind, false, divisor, &refusal);
-        if (changed) takeInserted();
-      }
-    } else {
+    // A picture already loaded goes only as the user said, asked now or before; an
+    // empty photo takes the new one at once.
+    const bool loaded = image && !image->HasNoImage();
+    if (loaded) FReplaceMode = false;
+    const int answer = loaded ? Main.ReplaceImageAnswer() : mrYes;
+    if (answer == mrYes) {
       changed = Document.InsertImageOfKind(file.toStdString(), screen, kind, true, divisor, &refusal);
       Document.ClearSelection();
       if (focused) {
         Document.SetFocusedShape(focused);
         focused->SetSelected(true);
       }
+    } else if (answer == mrNo) {
+      changed = Document.InsertImageOfKind(file.toStdString(), screen, kind, false, divisor, &refusal);
+      if (changed) takeInserted();
     }
     if (!changed) SayPictureRefused(file, refusal);
   } else if (frames && Document.SelectedCount() == 1 && HasName(Document.GetSelection(0), {"Photo", "Clipart"})) {
@@ -410,7 +407,7 @@ void TDocumentEvents::DropLibraryItem(const QString& sourceName, const QString& 
   }
 
   // Frames and backgrounds show their whole picture.
-  if (kind == "Frame" || kind == "BackGr")
+  if (kind == "Frame" || kind == kBackgroundName)
     for (int i = 0; i < Document.ShapeCount(); ++i) {
       TdtpShape* shape = Document.GetShapes(i);
       auto* image = dynamic_cast<TdtpCropBitmap*>(shape);
@@ -445,7 +442,7 @@ void TDocumentEvents::WMDropFiles(const std::vector<std::string>& files, TPoint 
     if (overSame) {
       auto* image = dynamic_cast<TdtpCropBitmap*>(hit);
       const bool loaded = !image || !image->HasNoImage();
-      replace = !(Main.FAskReplace && loaded) || Main.AskReplaceImage() == 6;
+      replace = !loaded || Main.ReplaceImageAnswer() == mrYes;
     }
     if (!Document.InsertImageOfKind(file.toStdString(), screen, kind, replace, divisor, &refusal)) {
       SayPictureRefused(file, refusal);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "app/common/language_manager.h"
 #include "app/common/message_dialog.h"
 #include "app/layers/layers_controller.h"
 #include "app/library/library_controller.h"
@@ -223,7 +224,7 @@ void TEditCommands::DeleteShapesConfirmed() {
     Document.DeleteSelection();
     return;
   }
-  const QString question = FillLanguageText(Constant("deleter"), 'd', QString::number(count));
+  const QString question = FillLanguageArgument(Constant("deleter"), CountedText(Constant("delshapes"), count));
   // Shapes that do not allow deleting stay.
   if (MessageDlgLang(question, mtConfirmation, mbYes | mbNo | mbCancel, 0, WarningRow()) == mrYes)
     Document.DeleteSelection();
@@ -240,7 +241,11 @@ bool TEditCommands::PasteAvailable() {
 
 // ---- help and about -----------------------------------------------------------------------
 
-void TEditCommands::acHelpContentsExecute() { OpenLocalDocument("orvelle.html", Folders.ProgramFolder); }
+void TEditCommands::acHelpContentsExecute() { ShowHelpSection({}); }
+
+void TEditCommands::ShowHelpSection(const QString& section) {
+  OpenLocalDocument("orvelle.html", Folders.ProgramFolder, section);
+}
 
 void TEditCommands::acAboutExecute() {
   TfrmSplash form(&Window());

@@ -67,6 +67,8 @@ public:
   void acFitToPageExecute();
   void acZoomWidthExecute();
   void acHelpContentsExecute();
+  // The help page at a section of it (an anchor of the page), or at its beginning.
+  void ShowHelpSection(const QString& section);
   void acAboutExecute();
   void mniLockShape1Click();
   void mniUnlockShape1Click();

@@ -16,11 +16,13 @@
 #include "app/common/action_link.h"
 #include "app/index/index_controller.h"
 #include "app/layers/layers_controller.h"
+#include "app/library/library_controller.h"
 #include "app/pages/pages_controller.h"
 #include "app/shell/edit_commands.h"
 #include "app/shell/frame_hosting.h"
 #include "app/shell/main_window.h"
 #include "effects/colour_effects.h"
+#include "engine/edit/z_order.h"
 #include "engine/handles.h"
 #include "panels/histogram_dialog.h"
 #include "qtbridge/control_widget.h"
@@ -195,8 +197,8 @@ void TEditCommands::BuildCommands() {
   on("acSelectAllShape", [this] { Document.SelectAll(); });
   on("acGroup", [this] { Document.GroupSelection(); });
   on("acUngroup", [this] { Document.UngroupSelection(); });
-  on("acMoveBack", [this] { Document.MoveBackward(); });
-  on("acMoveFwd", [this] { Document.MoveForward(); });
+  on("acMoveBack", [this] { MoveSelectionBackward(Document); });
+  on("acMoveFwd", [this] { MoveSelectionForward(Document); });
   on("acMoveToBg", [this] { acMoveToBgExecute(); });
   on("acMoveToFg", [this] { acMoveToFgExecute(); });
   // The Layers rows stand for shapes by index: the commands that change the page's list
@@ -370,6 +372,8 @@ void TEditCommands::Refresh() {
   FTable->Update({Document, PasteAvailable(), Main.Pages().PageListHasFocus() && !Main.Pages().ChosenPages().empty(),
                   !Main.pnlLeft->isHidden()});
   mniLockShape1->setEnabled(s == 1);
+  // Save while there is something to save, and never from the photo browser.
+  if (QAction* save = Shell.Action("acFileSave")) save->setEnabled(Document.Modified() && !Main.Library().BrowserMode());
 
   // Unlock: only over a locked photo, text or figure where the popup menu opened.
   bool unlock = false;
@@ -393,7 +397,7 @@ void TEditCommands::Refresh() {
 void TEditCommands::pmPopupEditPopup() {
   UpdateActionStates();
   // The background is neither cut nor copied from its own menu.
-  if (const TdtpShape* focused = Document.FocusedShape(); focused && focused->Name() == "BackGr") {
+  if (const TdtpShape* focused = Document.FocusedShape(); focused && IsBackground(*focused)) {
     Action("acCut")->setEnabled(false);
     Action("acCopy")->setEnabled(false);
   }

@@ -54,6 +54,7 @@
 #include "app/wizard/wizard_controller.h"
 #include "effects/effect_defaults.h"
 #include "engine/edit/key_nudge.h"
+#include "engine/edit/z_order.h"
 #include "engine/page.h"
 #include "panels/effects/inlay_classes.h"
 #include "panels/frame_registry.h"
@@ -120,7 +121,7 @@ public:
   }
   QString LastImageFolder() const override { return FMain.LastImageFolder; }
   void SetLastImageFolder(const QString& folder) override { FMain.LastImageFolder = folder; }
-  void ShowHelp(int) override { FMain.Edit().acHelpContentsExecute(); }
+  void ShowHelp(int context) override { FMain.Edit().ShowHelpSection(context == hcColours ? "colours" : QString()); }
   // The photo frame's hand-back steps 0 to 5; the bar shows while a step runs.
   void SetImageProgress(int position) override {
     QProgressBar* spgbimage1 = FMain.Library().spgbimage1;
@@ -439,7 +440,12 @@ void TfrmMain::FormCreate() {
   SetDefaultValues();  // the engine's start values of new effects
   RegisterPanelFrames();
   RegisterEffectInlays();
-  FServices = std::make_unique<TAppServices>(Settings());
+  FServices = std::make_unique<TAppServices>(
+      Settings(), [this](const std::string& name) { return Constant(QString::fromStdString(name)).toStdString(); },
+      [this] {
+        const QAction* replace = findChild<QAction*>("acLoadFromFile");
+        return replace ? replace->text().remove('&').toStdString() : std::string();
+      });
   SetAppServices(FServices.get());
   ConnectDocumentEvents();
   // The page list and one page tab per page, captioned with the page's name.
@@ -802,7 +808,9 @@ int TfrmMain::AskReplaceImage() {
   form->hide();
   DocumentWidget->update();
   FAskReplace = !box->isChecked();
+  if (!FAskReplace) FReplaceAnswer = result == mrNo ? mrNo : mrYes;
   delete form;
+  SettingsTab().RefreshSettingsControls();
   return result;
 }
 
@@ -823,7 +831,7 @@ bool TfrmMain::FormKeyPress(int key, Qt::KeyboardModifiers modifiers) {
   // The background is neither copied nor pasted over from the keyboard.
   if ((key != Qt::Key_C && key != Qt::Key_V) || (modifiers & ~Qt::KeypadModifier) != Qt::ControlModifier) return true;
   const TdtpShape* focused = Document.FocusedShape();
-  return !(Document.SelectedCount() > 0 && focused && focused->Name() == "BackGr");
+  return !(Document.SelectedCount() > 0 && focused && IsBackground(*focused));
 }
 
 void TfrmMain::FadeDocumentIn() {

@@ -72,8 +72,11 @@ public:
   TSkinManager SkinManager;
   // The command line after the program's name, read when the window is first shown.
   QStringList Arguments;
-  // Whether a loaded picture is asked about before it is replaced.
+  // Whether a loaded picture is asked about before it is replaced; once the question's
+  // box is ticked, the answer given then (6 replace, 7 a new photo beside it) is what
+  // every later drop onto a loaded picture does, until the Settings tab says otherwise.
   bool FAskReplace = true;
+  int FReplaceAnswer = 6;
 
   // ---- settings -----------------------------------------------------------------------
   TProgramSettings& Settings() const { return *FSettings; }
@@ -119,10 +122,12 @@ public:
   // The message-dialog row the active language names in "warning"; row 0 where it
   // names none or no number.
   int WarningRow() const;
-  // The replace question with its check box against asking again; 6 or 7.
+  // The replace question with its check box against asking again; 6 or 7. A ticked box
+  // keeps the answer for the drops that follow.
   int AskReplaceImage();
-  // Whether a loaded picture is to be replaced: the question while it is on, else Yes.
-  bool ConfirmReplaceImage() { return !FAskReplace || AskReplaceImage() == 6; }
+  // What a picture dropped on a loaded one does: the question while it is on, else the
+  // answer kept; 6 replaces, 7 adds a new shape.
+  int ReplaceImageAnswer() { return FAskReplace ? AskReplaceImage() : FReplaceAnswer; }
   // Panel 1 of the status bar: what the running operation is doing.
   void SetStatusText(const QString& text);
 

@@ -20,6 +20,7 @@
 #include <cmath>
 
 #include "app/common/language_manager.h"
+#include "app/common/message_dialog.h"
 #include "app/common/skin_manager.h"
 #include "app/io/program_settings.h"
 #include "app/paper/paper_controller.h"
@@ -133,6 +134,15 @@ void TSettingsTab::BuildSettingsTab() {
   connect(storage1, &QCheckBox::clicked, this, &TSettingsTab::storage1Click);
   form->addWidget(storage1);
 
+  auto* replaceLabel = new QLabel("A picture dropped on a photo:", tsUser);
+  replaceLabel->setObjectName("lbReplaceImage");
+  form->addWidget(replaceLabel);
+  cbReplaceImage = new QComboBox(tsUser);
+  cbReplaceImage->setObjectName("cbReplaceImage");
+  cbReplaceImage->addItems({"Ask each time", "Replaces its picture", "Becomes a new photo"});
+  connect(cbReplaceImage, &QComboBox::currentIndexChanged, this, [this] { cbReplaceImageChange(); });
+  form->addWidget(cbReplaceImage);
+
   auto* skinLabel = new QLabel("Skin:", tsUser);
   skinLabel->setObjectName("lbSkin");
   form->addWidget(skinLabel);
@@ -171,7 +181,8 @@ void TSettingsTab::BuildSettingsTab() {
 }
 
 void TSettingsTab::RefreshSettingsControls() {
-  const QSignalBlocker b1(edDefaultGridSize), b2(cbbResampleMethod), b3(edRenderDPI);
+  const QSignalBlocker b1(edDefaultGridSize), b2(cbbResampleMethod), b3(edRenderDPI), b4(cbReplaceImage);
+  cbReplaceImage->setCurrentIndex(Main.FAskReplace ? 0 : Main.FReplaceAnswer == mrNo ? 2 : 1);
   edDefaultGridSize->setValue(Document.DefaultGridSize());
   edRenderDPI->setText(QString::number(std::lround(Document.RenderDPI())));
   cbbResampleMethod->setCurrentIndex(Settings().ResampleMethod);
@@ -215,6 +226,12 @@ void TSettingsTab::rgPerformanceClick(int index) {
 
 void TSettingsTab::storage1Click() { Settings().Storage = storage1->isChecked(); }
 
+void TSettingsTab::cbReplaceImageChange() {
+  const int choice = cbReplaceImage->currentIndex();
+  Main.FAskReplace = choice <= 0;
+  if (choice > 0) Main.FReplaceAnswer = choice == 2 ? mrNo : mrYes;
+}
+
 void TSettingsTab::sTrackBar1Change() {
   if (!Main.SkinManager.ChangingSkin()) Main.SkinManager.SetHueOffset(sTrackBar1->value());
 }
@@ -241,13 +258,15 @@ void TSettingsTab::cbLanguageChange() {
   cbLanguage->setEnabled(false);
   Document.ClearSelection();
   const int resample = cbbResampleMethod->currentIndex();
+  const int replace = cbReplaceImage->currentIndex();
   LanguageManager.SetActiveIndex(std::max(cbLanguage->currentIndex() + 1, 0));
   Settings().Language = LanguageManager.Name(LanguageManager.ActiveIndex()).toStdString();
   Settings().Language2 = LanguageManager.ActiveIdentifier();
   LanguageManager.Translate(&Window());
   {
-    const QSignalBlocker quiet(cbbResampleMethod);
+    const QSignalBlocker quiet(cbbResampleMethod), quietToo(cbReplaceImage);
     cbbResampleMethod->setCurrentIndex(resample);
+    cbReplaceImage->setCurrentIndex(replace);
   }
   Main.TranslateControllers(false);
   Main.Project().RefreshTitle();

@@ -1,7 +1,8 @@
 // The side panel's Settings tab: the paper controls at its top, the resample method,
 // the grid size, the multi-select method and the performance choice, the rendering and
-// thumbnail switches, the external picture storage, the skin and the language, the
-// button that saves the settings and the hidden old-mode mark.
+// thumbnail switches, the external picture storage, what a picture dropped on a loaded
+// photo does (the replace question, or the answer it was told to keep), the skin and
+// the language, the button that saves the settings and the hidden old-mode mark.
 #pragma once
 
 #include "app/common/controller.h"
@@ -38,6 +39,8 @@ public:
   QGroupBox* rgMultiSelectMethod = nullptr;
   QGroupBox* rgPerformance = nullptr;
   QCheckBox* storage1 = nullptr;
+  // 0 the replace question, 1 replace without asking, 2 a new photo without asking.
+  QComboBox* cbReplaceImage = nullptr;
   QSlider* sTrackBar1 = nullptr;  // hidden: the skin's hue
   QSlider* sTrackBar2 = nullptr;  // hidden: its saturation
   QComboBox* swgl = nullptr;
@@ -56,6 +59,7 @@ public:
   void rgMultiSelectMethodClick(int index);
   void rgPerformanceClick(int index);
   void storage1Click();
+  void cbReplaceImageChange();
   void sTrackBar1Change();
   void sTrackBar2Change();
   void swglChange();

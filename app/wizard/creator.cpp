@@ -27,8 +27,10 @@
 #include "app/wizard/wizard.h"
 #include "app/wizard/wizard_controller.h"
 #include "effects/gradient_effect.h"
+#include "engine/edit/z_order.h"
 #include "engine/page.h"
 #include "engine/resources/resource.h"
+#include "engine/shape_roles.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/ui/picture_dialogs.h"
 #include "qtbridge/control_widget.h"
@@ -523,12 +525,12 @@ void TfrmCreator::PutBackground(TdtpDocument& doc, const QString& file, float dp
   if (!shape->LoadImageFile(file.toStdString(), page->PageWidth(), page->PageHeight(), dpi)) return;
   shape->SetDocBounds(0, 0, page->PageWidth(), page->PageHeight());
   shape->SetCropRect(shape->FitCropRect());
-  shape->SetName("BackGr");
+  shape->SetName(kBackgroundName);
   shape->SetAllowSelect(true);
   shape->AllowMove = false;
   shape->AllowResize = false;
   shape->AllowRotate = false;
-  if (page->GetShapeCount() > 0 && page->GetShapes(0)->Name() == "BackGr") doc.ShapeRemove(page->GetShapes(0));
+  if (page->GetShapeCount() > 0 && IsBackground(*page->GetShapes(0))) doc.ShapeRemove(page->GetShapes(0));
   doc.ShapeInsert(0, std::move(shape));
 }
 
@@ -577,7 +579,7 @@ void TfrmCreator::sBitBtn7Click() {
     for (int i = 0; i < page->GetShapeCount(); ++i) {
       TdtpShape* shape = page->GetShapes(i);
       const std::string& name = shape->Name();
-      const bool picture = name == "Photo" || name == "Frame" || name == "Clipart" || name == "BackGr";
+      const bool picture = name == "Photo" || name == "Frame" || name == "Clipart" || IsBackground(*shape);
       if (picture) {
         // Linked only to a file that is there; any other picture travels inside.
         bool linked = external;

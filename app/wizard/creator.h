@@ -121,7 +121,7 @@ private:
   void ShowPreviewDocument();
   void ShowPhoto(const QString& file);
   void StretchTemplate();
-  // The background file as a new "BackGr" at the bottom of doc's current page.
+  // The background file as the new background at the bottom of doc's current page.
   static void PutBackground(TdtpDocument& doc, const QString& file, float dpi);
   void ResetPreview();
   QString PhotoFolder() const;

@@ -5,6 +5,7 @@
 
 #include "engine/brackets.h"
 #include "engine/document.h"
+#include "engine/edit/z_order.h"
 
 namespace orv {
 
@@ -47,7 +48,7 @@ void DocumentKeyDown(TdtpDocument& doc, uint16_t& key, TShiftState shift) {
   // whole selection alone. A background that is merely selected under another focused
   // shape goes with the rest, as far as its own AllowMove lets it.
   if (!doc.HasSelection()) return;
-  if (const TdtpShape* focused = doc.FocusedShape(); focused && focused->Name() == "BackGr") return;
+  if (const TdtpShape* focused = doc.FocusedShape(); focused && IsBackground(*focused)) return;
   if (!doc.IsUndoing()) {
     doc.BeginHeldUndo();
     doc.SetAllowKeyInput(false);

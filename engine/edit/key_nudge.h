@@ -2,7 +2,7 @@
 // keys nudge it (1 mm, the grid step while snapping, 5 mm with Shift alone otherwise)
 // or, with Ctrl alone, turn it by a degree (left, right) and mirror (up) or flip (down)
 // it. A held arrow key is one undo step until its release. Nothing moves while the
-// focused shape is the background ("BackGr"). The shell installs these as the
+// focused shape is the page's background. The shell installs these as the
 // document's key handlers.
 #pragma once
 

@@ -5,12 +5,11 @@
 
 #include "engine/brackets.h"
 #include "engine/document.h"
+#include "engine/shape_roles.h"
 
 namespace orv {
 
 namespace {
-
-constexpr const char* kBackground = "BackGr";
 
 // The selected shapes of the current page in page order, bottom first; a background
 // never moves from the bottom.
@@ -18,35 +17,37 @@ std::vector<TdtpShape*> SelectedInOrder(const TdtpDocument& document) {
   std::vector<TdtpShape*> shapes;
   for (int i = 0; i < document.ShapeCount(); ++i) {
     TdtpShape* s = document.GetShapes(i);
-    if (s->Selected() && s->Name() != kBackground) shapes.push_back(s);
+    if (s->Selected() && !IsBackground(*s)) shapes.push_back(s);
   }
   return shapes;
 }
 
 }  // namespace
 
+bool IsBackground(const TdtpShape& shape) { return shape.Name() == kBackgroundName; }
+
 TZOrderMoves ZOrderMoves(const TdtpDocument& doc) {
-  const int s = doc.SelectedCount(), n = doc.ShapeCount();
   TZOrderMoves moves;
-  if (s <= 0 || n <= 0 || s >= n) return moves;
-  int r = -1;
-  for (int i = n - 1; i >= 0 && r < 0; --i)
-    if (doc.GetShapes(i)->Selected()) r = i;
-  bool hasBackground = false;
-  for (int i = 0; i < n; ++i) hasBackground = hasBackground || doc.GetShapes(i)->Name() == kBackground;
-  const int b = hasBackground ? 1 : 0;
-  if (r >= 0 && doc.GetShapes(r)->Name() != kBackground) {
-    moves.Back = r > b;
-    moves.Front = r < n - 1;
+  // Neighbours i - 1 and i: the upper one can go down past the lower one, or the lower
+  // one up past the upper one, when just one of them is selected and neither is pinned.
+  for (int i = 1; i < doc.ShapeCount(); ++i) {
+    const TdtpShape &below = *doc.GetShapes(i - 1), &above = *doc.GetShapes(i);
+    if (IsBackground(below) || IsBackground(above)) continue;
+    moves.Back = moves.Back || (above.Selected() && !below.Selected());
+    moves.Front = moves.Front || (below.Selected() && !above.Selected());
   }
   return moves;
 }
+
+void MoveSelectionBackward(TdtpDocument& doc) { doc.MoveBackward(&IsBackground); }
+
+void MoveSelectionForward(TdtpDocument& doc) { doc.MoveForward(&IsBackground); }
 
 void MoveSelectionToBackground(TdtpDocument& doc) {
   const std::vector<TdtpShape*> shapes = SelectedInOrder(doc);
   if (shapes.empty()) return;
   TUndoGroup undo(doc);
-  int target = doc.ShapeCount() > 0 && doc.GetShapes(0)->Name() == kBackground ? 1 : 0;
+  int target = doc.ShapeCount() > 0 && IsBackground(*doc.GetShapes(0)) ? 1 : 0;
   for (TdtpShape* s : shapes) {
     std::unique_ptr<TdtpShape> taken = doc.ShapeExtract(s);
     if (!taken) continue;

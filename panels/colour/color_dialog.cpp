@@ -127,8 +127,9 @@ TsColorDialogFormEx::TsColorDialogFormEx(const QString& programFolder, QWidget* 
   sSpeedButton1 = new QToolButton(this);
   sSpeedButton1->setObjectName("sSpeedButton1");
   sSpeedButton1->setAutoRaise(true);
-  sSpeedButton1->setIcon(QIcon(PickerCursorPicture()));
+  sSpeedButton1->setIcon(QIcon(PickerButtonPicture(24)));
   sSpeedButton1->setIconSize(QSize(24, 24));
+  sSpeedButton1->setStyleSheet("QToolButton { padding: 1px; }");  // the skin's padding would shrink it
   sSpeedButton1->setToolTip("Pick a colour from the screen");
   sSpeedButton1->setGeometry(128, 220, 36, 36);
 

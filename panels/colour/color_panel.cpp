@@ -17,12 +17,14 @@
 #include "panels/colour/colors_panel.h"
 #include "panels/colour/hsv_box.h"
 #include "panels/colour/screen_picker.h"
+#include "panels/panel_host.h"
 
 namespace orv {
 
 namespace {
 
 QString GPanelPalette;
+constexpr int kDropperIcon = 16;  // the eyedropper's pipette, in pixels
 
 class TUpperHex : public QValidator {
 public:
@@ -94,7 +96,10 @@ TsColorPanel::TsColorPanel(QWidget* parent) : QFrame(parent) {
   sSpeedButton1->setObjectName("sSpeedButton1");
   sSpeedButton1->setGeometry(190, 67, 37, 23);
   sSpeedButton1->setAutoRaise(true);
-  sSpeedButton1->setIcon(QIcon(PickerCursorPicture()));
+  sSpeedButton1->setIcon(QIcon(PickerButtonPicture(kDropperIcon)));
+  sSpeedButton1->setIconSize(QSize(kDropperIcon, kDropperIcon));
+  // A skin's roomy button padding would leave the pipette a few pixels.
+  sSpeedButton1->setStyleSheet("QToolButton { padding: 1px; }");
   sSpeedButton1->setToolTip("Pick a colour from the screen");
   FitHexEdit();
 
@@ -159,10 +164,17 @@ void TsColorPanel::HexChanged(const QString& text) {
 
 void TsColorPanel::FitHexEdit() {
   if (!sSpeedButton1) return;
-  // Six digits show whole; the eyedropper gives way to a wider edit, within the panel.
+  // Six digits show whole; the eyedropper beside them keeps the room its pipette needs,
+  // taking more of a panel wider than its own 233 pixels where the edit grew.
+  const int least = kDropperIcon + 4, most = 37, end = std::max(231, width() - 2);
   const int right = sEditHex->x() + orv::FitHexEdit(*sEditHex, 48);
   const int left = std::max(190, right + 2);
-  sSpeedButton1->setGeometry(left, 67, std::max(0, std::min(37, 231 - left)), 23);
+  sSpeedButton1->setGeometry(left, 67, std::clamp(end - left, least, most), 23);
+}
+
+void TsColorPanel::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  FitHexEdit();
 }
 
 bool TsColorPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -187,6 +199,7 @@ void TsColorPanel::OpenDialog() {
   TsColorDialogEx* dialog = FDialog;
   if (!dialog) {
     own = std::make_unique<TsColorDialogEx>(Host(), window());
+    own->SetHelpContext(hcColours);
     dialog = own.get();
   }
   dialog->SetColor(sColorSelect->ColorValue());

@@ -1,10 +1,13 @@
 #include "panels/colour/color_select.h"
 
+#include <QPainter>
+
 #include <memory>
 
 #include "panels/colour/color_dialog.h"
 #include "panels/colour/color_shape.h"
 #include "panels/panel_base.h"
+#include "panels/panel_host.h"
 
 namespace orv {
 
@@ -48,6 +51,7 @@ bool TsColorSelectEx::RunDialog(TColor& value) {
     own->SetStandardDlg(FStandardDlg);
     // The help page explains the dialog; a dialog of the owner's keeps its options.
     own->SetOptions(own->Options() | cdShowHelp);
+    own->SetHelpContext(hcColours);
     dialog = own.get();
   }
   dialog->SetColor(value);
@@ -77,7 +81,20 @@ void TsColorSelectEx::UpdateGlyph(bool repaint) {
                               QPoint(FImgWidth - 1, FImgHeight - 1)})
     FGlyph.setPixel(corner, 0);
   setIconSize(FGlyph.size());
-  setIcon(QIcon(QPixmap::fromImage(FGlyph)));
+  // Disabled, the button shows no colour at all but an empty, struck-through frame: a
+  // greyed swatch would pass for a grey colour that can be chosen.
+  QImage off(FGlyph.size(), QImage::Format_ARGB32);
+  off.fill(Qt::transparent);
+  {
+    QPainter p(&off);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(150, 150, 150), 1));
+    p.drawRect(QRectF(off.rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    p.drawLine(QPointF(1, off.height() - 1), QPointF(off.width() - 1, 1));
+  }
+  QIcon icon(QPixmap::fromImage(FGlyph));
+  icon.addPixmap(QPixmap::fromImage(off), QIcon::Disabled);
+  setIcon(icon);
   if (repaint) update();
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,11 +15,18 @@
 
 namespace orv {
 
-QPixmap PickerCursorPicture() {
-  QPixmap picture(32, 32);
+namespace {
+
+constexpr QRgb kPickFrame = qRgb(0x2f, 0x6f, 0xb7);  // the picker's frame and banner
+constexpr int kPickBorder = 3;              // the frame's width, in pixels
+
+// The pipette drawn as for 32 x 32 pixels, scaled to size; boldness widens its strokes.
+QPixmap PipettePicture(int size, qreal boldness) {
+  QPixmap picture(size, size);
   picture.fill(Qt::transparent);
   QPainter p(&picture);
   p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 32.0, size / 32.0);
   // A pipette lying from the bottom left up to the right: the glass tube, then the bulb.
   p.translate(1, 30);
   p.rotate(-45);
@@ -32,7 +40,7 @@ QPixmap PickerCursorPicture() {
   QPainterPath bulb;
   bulb.addRoundedRect(QRectF(22, -4.5, 14, 9), 4, 4);
   for (const auto& [width, colour] : {std::pair{3.0, QColor(Qt::white)}, std::pair{1.0, QColor(Qt::black)}}) {
-    p.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(colour, width * boldness, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(width > 1 ? QBrush(Qt::white) : QBrush(QColor(200, 225, 255)));
     p.drawPath(tube);
     p.setBrush(width > 1 ? QBrush(Qt::white) : QBrush(Qt::black));
@@ -40,6 +48,12 @@ QPixmap PickerCursorPicture() {
   }
   return picture;
 }
+
+}  // namespace
+
+QPixmap PickerCursorPicture() { return PipettePicture(32, 1); }
+
+QPixmap PickerButtonPicture(int size) { return PipettePicture(size, 2.2); }
 
 TScreenForm::TScreenForm(QImage copy) : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), FCopy(std::move(copy)) {
   setObjectName("ScreenForm");
@@ -54,6 +68,13 @@ TScreenForm::TScreenForm(QImage copy) : QWidget(nullptr, Qt::FramelessWindowHint
   FPreview->setObjectName("PickPreview");
   FPreview->setAttribute(Qt::WA_TransparentForMouseEvents);
   FPreview->hide();
+  // The caption as a banner; the pick goes through it to the copy beneath.
+  FHint = new QLabel(windowTitle(), this);
+  FHint->setObjectName("PickHint");
+  FHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+  FHint->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; padding: 6px 14px; font-weight: bold; }")
+                           .arg(QColor(kPickFrame).name(), QColor(Qt::white).name()));
+  FHint->adjustSize();
 }
 
 void TScreenForm::SetPreview(const QRect& global, TColor color, bool rounded) {
@@ -84,11 +105,17 @@ void TScreenForm::showEvent(QShowEvent*) {
   setGeometry(s->geometry());
 }
 
+void TScreenForm::resizeEvent(QResizeEvent*) { FHint->move((width() - FHint->width()) / 2, kPickBorder); }
+
 void TScreenForm::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), Qt::black);
   const QScreen* s = QGuiApplication::primaryScreen();
   p.drawImage(mapFromGlobal(s->geometry().topLeft()), FCopy);
+  // The frame tells the still copy from the live screen; picks read the copy beneath.
+  p.setPen(QPen(QColor(kPickFrame), kPickBorder * 2));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(rect());
 }
 
 void TScreenForm::mouseMoveEvent(QMouseEvent* event) {

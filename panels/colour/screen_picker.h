@@ -12,6 +12,8 @@
 #include "platform/ui/color.h"
 #include "platform/ui/cursors.h"
 
+class QLabel;
+
 namespace orv {
 
 class TColorShape;
@@ -19,8 +21,13 @@ class TColorShape;
 // The eyedropper cursor, entered in the cursor table when the picker's window is made.
 constexpr TCursor crPicker = 13;
 QPixmap PickerCursorPicture();  // 32 x 32, the tip at (1, 30)
+// The same pipette for a button of the eyedropper, size x size, its strokes thick enough
+// to make out at a button's small size.
+QPixmap PickerButtonPicture(int size);
 
-// The borderless, topmost window over the whole screen ("Pick a color...").
+// The borderless, topmost window over the whole screen ("Pick a color..."). It shows a
+// still copy of the screen, framed and with its caption at the top, so that it does not
+// pass for the screen itself.
 class TScreenForm : public QWidget {
   Q_OBJECT
 public:
@@ -29,6 +36,7 @@ public:
   // The preview over the caller's swatch, at a rectangle of the screen.
   void SetPreview(const QRect& global, TColor color, bool rounded);
   TColorShape* Preview() const { return FPreview; }
+  QLabel* Hint() const { return FHint; }
   // Closes at the press (the dialog) or at the release after it (the panel).
   void SetCloseOnPress(bool close) { FCloseOnPress = close; }
 
@@ -48,6 +56,7 @@ signals:
 protected:
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -57,6 +66,7 @@ protected:
 private:
   QImage FCopy;
   TColorShape* FPreview = nullptr;
+  QLabel* FHint = nullptr;
   TColor FPicked = clNone;
   bool FPressed = false;
   bool FCloseOnPress = false;

@@ -27,6 +27,7 @@
 #include "engine/brackets.h"
 #include "engine/document.h"
 #include "engine/page.h"
+#include "engine/shape_roles.h"
 #include "panels/colour/color_panel.h"
 #include "panels/drag_undo.h"
 #include "panels/frames/color_adjust_dialog.h"
@@ -59,7 +60,7 @@ template <class W> W* Named(W* w, const char* name) {
 
 // The library role a photo's folder comes from, by the name the program gives the shape.
 std::string RoleOf(const std::string& shapeName) {
-  for (const char* role : {"Clipart", "Frame", "BackGr"})
+  for (const char* role : {"Clipart", "Frame", kBackgroundName})
     if (shapeName == role) return role;
   return "Photo";
 }

@@ -430,8 +430,6 @@ TByteMap BrushFromPicture(const TBitmap32& picture, int radius) {
 TRetouchStroke::TRetouchStroke(TBitmap32& picture, const TDabSettings& settings, const TBitmap32* start,
                                const TBitmap32* source, TPoint sourceOffset)
     : FPicture(picture), FSettings(settings), FStart(start), FSource(source), FSourceOffset(sourceOffset) {
-  const int r = std::clamp(settings.Radius, 1, 200);
-  FCoverageSize = 2 * r + 1;
   BuildCoverage(0);
   if (settings.PaintOnce) {
     FBase.Assign(picture);
@@ -441,9 +439,7 @@ TRetouchStroke::TRetouchStroke(TBitmap32& picture, const TDabSettings& settings,
 
 void TRetouchStroke::BuildCoverage(double angle) {
   const TDabSettings& settings = FSettings;
-  const int r = (FCoverageSize - 1) / 2;
-  FCoverage.assign(size_t(FCoverageSize) * FCoverageSize, 0);
-  FSpans.assign(size_t(FCoverageSize), TSpan{});
+  const int r = std::clamp(settings.Radius, 1, 200);
   const int weightScale = 255 - std::clamp(settings.Transparency, 0, 255);
   const TByteMap& picture = settings.Brush;
   const int bw = picture.Width(), bh = picture.Height();
@@ -453,10 +449,16 @@ void TRetouchStroke::BuildCoverage(double angle) {
   // A hair above each pixel's edge, so that a quarter turn, whose sine and cosine are
   // not exact, lands on the pixels an exact one does.
   constexpr double kEdge = 1e-6;
-  for (int dy = -r; dy <= r; ++dy) {
-    uint8_t* row = FCoverage.data() + size_t(dy + r) * FCoverageSize;
-    TSpan& span = FSpans[size_t(dy + r)];
-    for (int dx = -r; dx <= r; ++dx) {
+  // The turned square reaches r (|cos| + |sin|) from its centre along either axis, up to
+  // r x sqrt 2 at an eighth turn: the dab's square grows to hold its corners.
+  const int reach = turned ? std::max(r, int(std::ceil(r * (std::fabs(c) + std::fabs(s)) - kEdge))) : r;
+  FCoverageSize = 2 * reach + 1;
+  FCoverage.assign(size_t(FCoverageSize) * FCoverageSize, 0);
+  FSpans.assign(size_t(FCoverageSize), TSpan{});
+  for (int dy = -reach; dy <= reach; ++dy) {
+    uint8_t* row = FCoverage.data() + size_t(dy + reach) * FCoverageSize;
+    TSpan& span = FSpans[size_t(dy + reach)];
+    for (int dx = -reach; dx <= reach; ++dx) {
       int cov = 0;
       if (turned) {
         // the brush picture spans [-r, r) around the centre, read back through the turn
@@ -470,10 +472,10 @@ void TRetouchStroke::BuildCoverage(double angle) {
         cov = RoundDabCoverage(std::sqrt(double(dx * dx + dy * dy)), r, settings.Feather);
       }
       const uint8_t w = static_cast<uint8_t>((cov * weightScale + 127) / 255);
-      row[dx + r] = w;
+      row[dx + reach] = w;
       if (!w) continue;
-      if (span.End == 0) span.First = int16_t(dx + r);
-      span.End = int16_t(dx + r + 1);
+      if (span.End == 0) span.First = int16_t(dx + reach);
+      span.End = int16_t(dx + reach + 1);
     }
   }
   FBrushAngle = angle;

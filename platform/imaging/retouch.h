@@ -208,7 +208,7 @@ private:
   TPoint FSourceOffset;
   TBitmap32 FBase;        // with PaintOnce: the picture the stroke started on
   TByteMap FWeights;      // with PaintOnce: the largest weight per pixel so far
-  std::vector<uint8_t> FCoverage;  // the dab's coverage, (2r + 1) square
+  std::vector<uint8_t> FCoverage;  // the dab's coverage, FCoverageSize square (2r + 1, more when turned)
   int FCoverageSize = 0;
   // Per row of the coverage, its first covered column and one past its last (both 0 for
   // a row without any), so a dab's rows skip what the brush does not touch.

@@ -271,8 +271,8 @@ private slots:
         doc.SetPageCount(1);
         MakePage(doc, pkBackground);
       }
-      // Unmodified, so the open commands ask nothing first.
-      doc.SetModified(false);
+      // Unmodified, so the open commands ask nothing first; modified for Save.
+      doc.SetModified(QString(k.command) == "acFileSave");
       // The offscreen platform gives the window no activation back after a dialog.
       main->activateWindow();
       QVERIFY(QTest::qWaitForWindowActive(main.get()));
@@ -330,7 +330,8 @@ private slots:
     QVERIFY(frame);
     NumField* left = frame->edleft;
     QCOMPARE(left->text(), QString("20.00"));
-    // Each typed value is one step, undone at once; the keys themselves add none.
+    // Typing not yet applied is the field's to take back; an applied value is one step,
+    // undone at once; the keys themselves add none.
     struct Step {
       const char* typed;  // nullptr: nothing typed
       bool enter;
@@ -339,7 +340,7 @@ private slots:
       const char* shown;
       int undo, redo;
     } steps[] = {
-        {"35", false, "Ctrl+Z", 20, "20.00", 0, 1},  // typed only
+        {"35", false, "Ctrl+Z", 20, "20.00", 0, 0},  // typed only: the document never saw it
         {"35", true, "Ctrl+Z", 20, "20.00", 0, 1},   // applied with Enter
         {nullptr, false, "Ctrl+Y", 35, "35.00", 1, 0},
         {nullptr, false, "Ctrl+Z", 20, "20.00", 0, 1},

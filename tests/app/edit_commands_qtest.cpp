@@ -498,7 +498,8 @@ private slots:
     QCOMPARE(opener.Opened.size(), 1);
     QVERIFY2(opener.Opened[0].startsWith("file:///") && opener.Opened[0].endsWith("/program/orvelle.html"),
              qPrintable(opener.Opened[0]));
-    // A panel's colour dialog asks the window for the same page.
+    // A panel's colour dialog asks the window for the same page, at its part on colours,
+    // which the page has.
     {
       TsColorSelectEx button;
       button.SetHost(&main->PanelHost());
@@ -507,7 +508,8 @@ private slots:
         d->findChild<QPushButton*>("sBitBtn2")->click();
       });
       button.click();
-      QCOMPARE(opener.Opened, QStringList({opener.Opened[0], opener.Opened[0]}));
+      QCOMPARE(opener.Opened, QStringList({opener.Opened[0], opener.Opened[0] + "#colours"}));
+      QVERIFY(Slurp(FProgram + "orvelle.html").contains("<h2 id=\"colours\">"));
     }
     struct Case { const char* language; bool visible; const char* caption; } cases[] = {
       {"Polish (Poland)", false, nullptr},

@@ -89,7 +89,7 @@ public:
   QString SettingsFolder() const override { return Settings; }
   QString Constant(const QString& name) const override {
     if (name == "template") return Template;
-    if (name == "deleter") return "Delete the %d selected shapes?";
+    if (name == "deleter") return "Delete %s?";
     return {};
   }
   int WarningRow() const override { return 0; }
@@ -387,7 +387,7 @@ private slots:
       });
       browser.Deletefile1Click();
     }
-    QVERIFY2(asked.contains(" -> " + project), qPrintable(asked));
+    QCOMPARE(asked, "Delete " + QFileInfo(project).fileName() + "? -> " + project + " ");
     QVERIFY(QFile::exists(project));
     browser.ImageEnMView1->SetSelectedIndex(0);
     {
@@ -557,7 +557,9 @@ private slots:
     QVERIFY(main.Project().ProjectFileName().isEmpty());
     QVERIFY(main.Project().HistoryFiles->List().StoredFiles().empty());
     QVERIFY(!main.windowTitle().contains("card"));
-    main.Project().acFileSave->trigger();
+    // Unchanged, it is saved under a name of the user's.
+    QVERIFY(!main.Project().acFileSave->isEnabled());
+    main.Project().acFileSaveAs->trigger();
     QCOMPARE(dialogs.SaveRequests.size(), size_t(1));
     QCOMPARE(QDir::cleanPath(QString::fromStdString(dialogs.SaveRequests[0].Folder)),
              FHome->path() + "/Documents/Orvelle");

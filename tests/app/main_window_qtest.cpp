@@ -270,10 +270,10 @@ private slots:
     });
     QCOMPARE(main->AskReplaceImage(), mrNo);
     QVERIFY(!main->FAskReplace);
-    // From now on for this run: no question, the picture is replaced.
+    // From now on for this run: no question, the answer given holds.
     bool asked = false;
     TDialogWatch watch3([&](QWidget* d) { asked = true; PressOn(d, Qt::Key_Escape); });
-    QVERIFY(main->ConfirmReplaceImage());
+    QCOMPARE(main->ReplaceImageAnswer(), mrNo);
     QTest::qWait(50);
     QVERIFY(!asked);
   }

@@ -368,9 +368,14 @@ private slots:
       QVERIFY(model->setData(model->index(4, 3), "mm"));
       // Delete after the question: No keeps the record, Yes deletes it.
       dialog->DBGrid1->setCurrentIndex(model->index(0, 0));
-      AnswerNextMessage([](TMessageForm* box) { ClickButton(box, "No"); });
+      QString asked;
+      AnswerNextMessage([&asked](TMessageForm* box) {
+        asked = box->findChild<QLabel*>("Message")->text();
+        ClickButton(box, "No");
+      });
       dialog->nbDelete->click();
       QCOMPARE(model->rowCount(), 5);
+      QCOMPARE(asked, "Delete " + QString::fromStdString(*model->Record(0).Paper) + "?");
       AnswerNextMessage([](TMessageForm* box) { ClickButton(box, "Yes"); });
       dialog->nbDelete->click();
       QCOMPARE(model->rowCount(), 4);

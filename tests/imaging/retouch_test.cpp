@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 #include <random>
@@ -386,6 +387,58 @@ TEST(RetouchDab, RotateBrushTurnsAPictureBrushToTheStroke) {
     stroke->LineTo(50, 60, 3);
   }
   EXPECT_EQ(std::memcmp(a.Bits(), b.Bits(), size_t(a.PixelCount()) * 4), 0);
+}
+
+// A turned picture brush against its plain twin: the brush bitmap turned by the stroke's
+// direction, read back pixel by pixel (nearest pixel, the brush over [-r, r) about the
+// dab's centre), over a window wide enough for the turned corners. Byte for byte, at
+// every angle; at the slanting ones the twin reaches past the unturned dab's square,
+// which is where a dab sized for the unturned brush cuts the corners off.
+TEST(RetouchDab, ATurnedBrushKeepsItsCornersByteForByte) {
+  constexpr int r = 10, window = 2 * r - 1;
+  // No weight twice in a row or a column, none 0: a turn or a lost corner shows.
+  const auto patterned = [] {
+    TByteMap brush(2 * r, 2 * r);
+    for (int y = 0; y < brush.Height(); ++y)
+      for (int x = 0; x < brush.Width(); ++x) brush.SetValue(x, y, static_cast<uint8_t>(40 + (x * 7 + y * 13) % 200));
+    return brush;
+  };
+  const TPoint start{60, 60};
+  const TPoint ends[] = {{90, 90}, {84, 92}, {28, 84}, {30, 30}, {60, 100}, {100, 60}};
+  for (const TPoint end : ends) {
+    TDabSettings s;
+    s.Radius = r;
+    s.PaintOnce = false;
+    s.Color = 0xFF0000FF;
+    s.Brush = patterned();
+    s.RotateBrush = true;
+    const TByteMap& brush = s.Brush;
+    TBitmap32 picture(120, 120);
+    picture.Clear(0);
+    // The first dab at the start, the second, turned, a whole step later.
+    const double dx = end.X - start.X, dy = end.Y - start.Y, len = std::hypot(dx, dy);
+    const int step = int(len);
+    TRetouchStroke stroke(picture, s, nullptr);
+    stroke.LineTo(start.X, start.Y, step);
+    stroke.LineTo(end.X, end.Y, step);
+    const TPoint centre{int(std::lround(start.X + dx * step / len)), int(std::lround(start.Y + dy * step / len))};
+    const double a = std::atan2(dy, dx), c = std::cos(a), sn = std::sin(a);
+    std::vector<int> painted, twin;
+    bool pastTheSquare = false;
+    for (int wy = -window; wy <= window; ++wy)
+      for (int wx = -window; wx <= window; ++wx) {
+        painted.push_back(AlphaComponent(picture.Pixel(centre.X + wx, centre.Y + wy)));
+        const double u = wx * c + wy * sn, v = -wx * sn + wy * c;
+        const int bx = int(std::floor((u + r) * brush.Width() / (2 * r) + 1e-6));
+        const int by = int(std::floor((v + r) * brush.Height() / (2 * r) + 1e-6));
+        const bool inside = bx >= 0 && by >= 0 && bx < brush.Width() && by < brush.Height();
+        twin.push_back(inside ? brush.Value(bx, by) : 0);
+        pastTheSquare = pastTheSquare || (inside && (std::abs(wx) > r || std::abs(wy) > r));
+      }
+    EXPECT_EQ(painted, twin) << "to " << end.X << ", " << end.Y;
+    const bool slanting = std::fabs(std::remainder(a, 3.14159265358979323846 / 2)) > 0.1;
+    EXPECT_EQ(pastTheSquare, slanting) << "to " << end.X << ", " << end.Y;
+  }
 }
 
 TEST(RetouchSelection, PlaceFromMovesAndStretchesTheSelection) {

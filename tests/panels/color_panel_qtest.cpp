@@ -208,6 +208,7 @@ private slots:
     QCOMPARE(Hex(panel.Color()), "336699");
     QCOMPARE(events, QStringList({"change", "change", "double click"}));
     QCOMPARE(Host.HelpRequests.size(), helpAsked + 1);
+    QCOMPARE(Host.HelpRequests.back(), int(hcColours));
     QCOMPARE(TsColorPanel::RememberedPalette(), "beta");
     // A dialog closed by Cancel still ends in the double click.
     events.clear();

@@ -41,11 +41,14 @@ TEST(ZOrder, MovesTheSelectionAllows) {
       {{"A", "B", "C"}, {1}, true, true},
       {{"A", "B", "C"}, {0}, false, true},
       {{"A", "B", "C"}, {2}, true, false},
-      {{"A", "B", "C"}, {0, 2}, true, false},  // the topmost selected one decides
+      {{"A", "B", "C"}, {0, 2}, true, true},  // C can go down, A up
+      {{"A", "B", "C"}, {0, 1}, false, true},
       {{"BackGr", "A", "B"}, {1}, false, true},  // right above the background is the bottom
       {{"BackGr", "A", "B"}, {2}, true, false},
       {{"BackGr", "A", "B"}, {0}, false, false},  // the background itself moves nowhere
       {{"BackGr", "A", "B"}, {0, 1}, false, true},
+      {{"BackGr", "A", "B"}, {1, 2}, false, false},  // all but the background: nowhere to go
+      {{"BackGr", "A", "B", "C"}, {1, 3}, true, true},
   };
   for (const Case& c : cases) {
     TdtpDocument doc;
@@ -54,6 +57,41 @@ TEST(ZOrder, MovesTheSelectionAllows) {
     const TZOrderMoves moves = ZOrderMoves(doc);
     EXPECT_EQ(moves.Back, c.back) << c.names.size() << " shapes, " << c.selected.size() << " selected";
     EXPECT_EQ(moves.Front, c.front) << c.names.size() << " shapes, " << c.selected.size() << " selected";
+  }
+}
+
+// Move Back and Move Fwd: one step each, past one unselected neighbour; a background
+// neither moves nor is passed, wherever it stands.
+TEST(ZOrder, MoveBackAndForwardNeverPassABackground) {
+  struct Case {
+    std::vector<std::string> names;
+    std::vector<int> selected;
+    bool back;
+    std::vector<std::string> after;
+  } cases[] = {
+      {{"BackGr", "Photo", "Text"}, {1, 2}, true, {"BackGr", "Photo", "Text"}},
+      {{"BackGr", "A", "B", "C"}, {1, 3}, true, {"BackGr", "A", "C", "B"}},
+      {{"BackGr", "A", "B"}, {0, 2}, true, {"BackGr", "B", "A"}},
+      {{"BackGr", "A", "B"}, {0, 1}, false, {"BackGr", "B", "A"}},
+      {{"A", "BackGr", "B"}, {0, 2}, true, {"A", "BackGr", "B"}},  // not at the bottom, still passed by none
+      {{"A", "BackGr", "B"}, {0, 2}, false, {"A", "BackGr", "B"}},
+      {{"A", "B", "C"}, {1, 2}, true, {"B", "C", "A"}},
+      {{"A", "B", "C"}, {0, 1}, false, {"C", "A", "B"}},
+  };
+  for (const Case& c : cases) {
+    TdtpDocument doc;
+    test::FakeControlHost host{doc};
+    Fill(doc, c.names, c.selected);
+    const std::vector<std::string> before = Order(doc);
+    const bool offered = c.back ? ZOrderMoves(doc).Back : ZOrderMoves(doc).Front;
+    if (c.back) MoveSelectionBackward(doc);
+    else MoveSelectionForward(doc);
+    EXPECT_EQ(Order(doc), c.after);
+    // Offered exactly when it changes the page; one Undo gives the page back.
+    EXPECT_EQ(offered, Order(doc) != before);
+    if (offered) doc.Undo();
+    EXPECT_EQ(Order(doc), before);
+    EXPECT_EQ(doc.UndoCount(), 0);
   }
 }
 
