@@ -28,6 +28,7 @@ class TfrmProgress;
 class THistoryFiles;
 class TLanguageManager;
 class TSkinManager;
+struct TLibraryItem;
 struct TProgramSettings;
 struct TThumbnailColors;
 
@@ -93,7 +94,8 @@ public:
   virtual int WarningRow() const = 0;
 
   // ---- the status bar and the progress window
-  virtual void SetStatusText(const QString& text) = 0;  // panel 1: what the running operation does
+  virtual void SetPointerText(const QString& text) = 0;  // panel 0: the pointer on the page
+  virtual void SetStatusText(const QString& text) = 0;   // panel 1: what the running operation does
   virtual QProgressBar* StatusProgress() = 0;           // the bar over panel 2
   virtual TfrmProgress& frmProgress() = 0;
   virtual void DocumentProgress(TdtpProgressType type, float progress, int total, int current) = 0;
@@ -103,6 +105,9 @@ public:
   virtual void RefreshMainWindow() = 0;   // the title, the commands and the settings controls
   virtual void UpdateFrames() = 0;        // the Shape and Effect tabs' frames for the focused shape
   virtual void FadeDocumentIn() = 0;      // the page shown again through the fade
+  // The Shape and Effect tabs' frames are being built and bound: the controls they set
+  // keep still.
+  virtual bool UpdatingFrames() const = 0;
 
   // ---- the project
   virtual QString ProjectFileName() const = 0;  // empty while it is untitled
@@ -112,8 +117,11 @@ public:
   virtual THistoryFiles& HistoryFiles() = 0;  // the recent projects under File
 
   // ---- drops
-  // A library item applied by a double-click: source is the view it comes from.
-  virtual void DocumentDragDrop(QObject* source, const QPoint& at) = 0;
+  // A library item the library judged, placed on the page (a double-click's).
+  virtual void PlaceLibraryItem(const TLibraryItem& item) = 0;
+  // What a picture dropped on a loaded one does: the question while it is on, else the
+  // answer kept; 6 replaces, 7 adds a new shape.
+  virtual int ReplaceImageAnswer() = 0;
 };
 
 }  // namespace orv

@@ -17,6 +17,7 @@
 #include "app/common/action_link.h"
 #include "app/common/message_dialog.h"
 #include "app/common/qt_helpers.h"
+#include "app/library/library_drops.h"
 #include "app/shell/add_shapes.h"
 #include "app/shell/edit_commands.h"
 #include "app/shell/frame_hosting.h"
@@ -97,11 +98,6 @@ QString ChoosePicture(const QString& folder) {
   if (!chosen) return {};
   const QString file = QString::fromStdString(*chosen);
   return QFileInfo::exists(file) ? file : QString();
-}
-
-bool IsMetafileName(const QString& file) {
-  const QString ext = QFileInfo(file).suffix().toLower();
-  return ext == "wmf" || ext == "emf";
 }
 
 template <class T> std::unique_ptr<T> WithText(const QString& text) {

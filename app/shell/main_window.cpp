@@ -30,11 +30,13 @@
 
 #include "app/common/action_table.h"
 #include "app/common/exception_log.h"
+#include "app/common/library_item.h"
 #include "app/common/message_dialog.h"
 #include "app/common/qt_helpers.h"
 #include "app/index/index_controller.h"
 #include "app/layers/layers_controller.h"
 #include "app/library/library_controller.h"
+#include "app/library/library_drops.h"
 #include "app/output/export_cmyk.h"
 #include "app/output/export_controller.h"
 #include "app/pages/pages_controller.h"
@@ -174,6 +176,7 @@ public:
   QString Constant(const QString& name) const override { return FMain.Constant(name); }
   QString Caption(const QString& objectName) const override { return FMain.Caption(objectName); }
   int WarningRow() const override { return FMain.WarningRow(); }
+  void SetPointerText(const QString& text) override { FMain.sbMain->SetPanelText(0, text); }
   void SetStatusText(const QString& text) override { FMain.SetStatusText(text); }
   QProgressBar* StatusProgress() override { return FMain.sProgressBar1; }
   TfrmProgress& frmProgress() override { return FMain.Project().frmProgress(); }
@@ -184,11 +187,13 @@ public:
   void RefreshMainWindow() override { FMain.RefreshMainWindow(); }
   void UpdateFrames() override { FMain.Frames().UpdateFrames(); }
   void FadeDocumentIn() override { FMain.FadeDocumentIn(); }
+  bool UpdatingFrames() const override { return FMain.Frames().FUpdatingFrames; }
   QString ProjectFileName() const override { return FMain.Project().ProjectFileName(); }
   void OpenProjectFile(const QString& fileName) override { FMain.Project().OpenProjectFile(fileName); }
   QString& TemplateMode() override { return FMain.Project().TemplateMode; }
   THistoryFiles& HistoryFiles() override { return *FMain.Project().HistoryFiles; }
-  void DocumentDragDrop(QObject* source, const QPoint& at) override { FMain.Events().DocumentDragDrop(source, at); }
+  void PlaceLibraryItem(const TLibraryItem& item) override { FMain.Events().PlaceLibraryItem(item); }
+  int ReplaceImageAnswer() override { return FMain.ReplaceImageAnswer(); }
 
 private:
   TfrmMain& FMain;
@@ -225,7 +230,7 @@ TfrmMain::TfrmMain(const QString& programFolder, TProgramSettings* settings, QWi
   FEdit = std::make_unique<TEditCommands>(*this);
   FShapes = std::make_unique<TShapeCommands>(*this);
   FStyles = std::make_unique<TStyleView>(*this);
-  FEvents = std::make_unique<TDocumentEvents>(*this);
+  FEvents = std::make_unique<TDocumentEvents>(shell, FLibrary->Drops(), *FToolbars, *FLayers, *FEdit, *FShapes, *FStyles);
   // What the floating toolbars borrow of the window.
   FToolbars->BrowserMode = [this] { return Library().BrowserMode(); };
   FToolbars->FillEffectList = [this] { Styles().BuildEffectsMenu(true, true, true, true); };

@@ -17,6 +17,7 @@
 #include "app/common/qt_helpers.h"
 #include "app/layers/layers_controller.h"
 #include "app/library/library_controller.h"
+#include "app/library/library_drops.h"
 #include "app/library/template_browser.h"
 #include "app/shell/add_shapes.h"
 #include "app/shell/document_events.h"
@@ -244,7 +245,7 @@ void TStyleView::ImageEnMView2StartDrag(int index) {
 void TStyleView::ImageEnMView2DblClick() {
   // The style goes to the focused shape.
   Drag.FDropTarget = 1000;
-  if (Drag.FDragIndex >= 0) Main.Events().DocumentDragDrop(ImageEnMView2, QPoint(0, 0));
+  if (Drag.FDragIndex >= 0) Shell.PlaceLibraryItem(Main.Library().Drops().DoubleClicked(ImageEnMView2));
 }
 
 void TStyleView::sAdvanced1Click() {
