@@ -16,6 +16,7 @@
 #include "engine/handles.h"
 #include "engine/page.h"
 #include "panels/io/decimal_round.h"
+#include "panels/io/display_unit.h"
 #include "qtbridge/control_widget.h"
 #include "shapes/bitmap_shape.h"
 #include "shapes/crop_bitmap.h"

@@ -194,6 +194,16 @@ public:
   THistoryFiles& HistoryFiles() override { return *FMain.Project().HistoryFiles; }
   void PlaceLibraryItem(const TLibraryItem& item) override { FMain.Events().PlaceLibraryItem(item); }
   int ReplaceImageAnswer() override { return FMain.ReplaceImageAnswer(); }
+  TReplaceQuestion& ReplaceQuestion() override { return FMain; }
+  QWidget* SidePanel() override { return FMain.pnlLeft; }
+  void LayoutDocument() override { FMain.LayoutDocument(); }
+  bool WindowKeyPress(int key, Qt::KeyboardModifiers modifiers) override { return FMain.FormKeyPress(key, modifiers); }
+  const QStringList& Arguments() const override { return FMain.Arguments; }
+  void CollectSettings() override { FMain.CollectSettings(); }
+  void ApplySettings() override { FMain.ApplySettings(); }
+  bool SaveSettings() override { return FMain.SaveSettings(); }
+  void TranslateControllers() override { FMain.TranslateControllers(false); }
+  void SetProjectText(const QString& text) override { FMain.sbMain->SetPanelText(2, text); }
 
 private:
   TfrmMain& FMain;
@@ -224,13 +234,15 @@ TfrmMain::TfrmMain(const QString& programFolder, TProgramSettings* settings, QWi
   FPrint = std::make_unique<TPrintController>(shell, *FExport);
   FWizard = std::make_unique<TWizardController>(shell, *FLibrary);
   FWelcome = std::make_unique<TWelcomeController>(shell, *FIndex, *FWizard);
-  FProject = std::make_unique<TProjectCommands>(*this);
-  FFrames = std::make_unique<TFrameHost>(*this);
-  FSettingsTab = std::make_unique<TSettingsTab>(*this);
-  FEdit = std::make_unique<TEditCommands>(*this);
-  FShapes = std::make_unique<TShapeCommands>(*this);
-  FStyles = std::make_unique<TStyleView>(*this);
+  // The window's own controllers, each after the peers it is handed.
+  FProject = std::make_unique<TProjectCommands>(shell, *FLibrary, *FPaper, *FWelcome);
+  FSettingsTab = std::make_unique<TSettingsTab>(shell, *FPaper, *FWelcome, *FProject);
+  FEdit = std::make_unique<TEditCommands>(shell, *FSettingsTab, *FPaper, *FPages, *FLayers, *FIndex, *FToolbars, *FLibrary);
+  FShapes = std::make_unique<TShapeCommands>(shell, *FEdit);
+  FStyles = std::make_unique<TStyleView>(shell, *FLibrary, *FToolbars, *FLayers, *FEdit, *FShapes);
+  FFrames = std::make_unique<TFrameHost>(shell, *FStyles, *FSettingsTab);
   FEvents = std::make_unique<TDocumentEvents>(shell, FLibrary->Drops(), *FToolbars, *FLayers, *FEdit, *FShapes, *FStyles);
+  RulerCorner.OnClick = [this](TControl*) { Edit().rsrCornerClick(); };
   // What the floating toolbars borrow of the window.
   FToolbars->BrowserMode = [this] { return Library().BrowserMode(); };
   FToolbars->FillEffectList = [this] { Styles().BuildEffectsMenu(true, true, true, true); };

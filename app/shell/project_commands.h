@@ -18,20 +18,26 @@ class QMenu;
 
 namespace orv {
 
-class TfrmMain;
 class TfrmProgress;
 class THistoryFiles;
+class TLibraryController;
+class TPaperController;
+class TWelcomeController;
 
 class TProjectCommands : public TController {
   Q_OBJECT
 public:
-  explicit TProjectCommands(TfrmMain& main);
+  // library: the template browser File > Open opens; paper: the project's paper keys;
+  // welcome: shown after File > New.
+  TProjectCommands(IShellHost& shell, TLibraryController& library, TPaperController& paper, TWelcomeController& welcome);
   ~TProjectCommands() override;
 
   // The File menu, first on the menu bar, with Exit at its end.
   void Build() override;
 
-  TfrmMain& Main;
+  TLibraryController& Library;
+  TPaperController& Paper;
+  TWelcomeController& Welcome;
 
   // The project's file; empty while it is untitled.
   QString ProjectFileName() const { return FProjectFileName; }

@@ -151,6 +151,16 @@ public:
   THistoryFiles& HistoryFiles() override { return History; }
   void PlaceLibraryItem(const TLibraryItem& item) override { Drops.push_back({item.Source, QPoint(item.At.X, item.At.Y)}); }
   int ReplaceImageAnswer() override { return 6; }
+  TReplaceQuestion& ReplaceQuestion() override { return Replace; }
+  QWidget* SidePanel() override { return nullptr; }
+  void LayoutDocument() override {}
+  bool WindowKeyPress(int, Qt::KeyboardModifiers) override { return true; }
+  const QStringList& Arguments() const override { return Args; }
+  void CollectSettings() override {}
+  void ApplySettings() override {}
+  bool SaveSettings() override { return true; }
+  void TranslateControllers() override {}
+  void SetProjectText(const QString& text) override { ProjectText = text; }
 
   QTemporaryDir Home;
   // The document before the frame, so that the widget showing it goes first.
@@ -177,7 +187,9 @@ public:
   // What the controller asked of the window.
   int ActionStateUpdates = 0, MainWindowRefreshes = 0, FrameUpdates = 0, Fades = 0, SkinRefreshes = 0;
   QStringList StatusTexts, OpenedProjects;
-  QString PointerText;
+  QString PointerText, ProjectText;
+  QStringList Args;
+  TReplaceQuestion Replace;
   struct TReport {
     TdtpProgressType Type;
     float Progress;
