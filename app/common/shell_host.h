@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QColor>
-#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <Qt>

@@ -104,6 +104,68 @@ void TDocumentEvents::DropLibraryItem(const QString& sourceName, const QString& 
   PlaceLibraryItem(Library.Resolve(sourceName, file, at, doubleClick, FReplaceMode));
 }
 
+bool TDocumentEvents::PutMask(TdtpEffectShape& target, const QString& file, const TPictureSize& size) {
+  TdtpEffectShape* const shape = &target;
+  const std::string picture = file.toStdString();
+  std::string refusal;
+  int frameIndex = -1, maskIndex = -1;
+  for (int i = 0; i < shape->EffectCount(); ++i) {
+    if (dynamic_cast<TdtpFrameEffect*>(shape->GetEffects(i))) frameIndex = i;
+    if (dynamic_cast<TdtpMaskEffect*>(shape->GetEffects(i))) maskIndex = i;
+  }
+  auto* maskEffect = maskIndex >= 0 ? static_cast<TdtpMaskEffect*>(shape->GetEffects(maskIndex)) : nullptr;
+  auto* firstMask = maskEffect ? dynamic_cast<TdtpBitmapMask*>(maskEffect->GetMasks(0)) : nullptr;
+  const TdtpResourceStorage storage = firstMask          ? firstMask->Image().Storage()
+                                      : Settings().Storage ? TdtpResourceStorage::rsExternal
+                                                           : TdtpResourceStorage::rsEmbedded;
+  // The mask picture is read before any effect is made for it: one that gives no
+  // picture leaves the shape as it was.
+  TdtpBitmapResource read;
+  if (!ReadPictureFile(read, storage, picture, size.Width, size.Height, size.DPI, refusal)) {
+    SayPictureRefused(QString::fromStdString(picture), refusal);
+    return false;
+  }
+  if (firstMask) {
+    firstMask->Image().TakeLoadedFile(read);
+    if (frameIndex >= 0 && frameIndex < maskIndex) shape->ExchangeEffects(frameIndex, maskIndex);
+  } else {
+    auto* added = dynamic_cast<TdtpMaskEffect*>(shape->AddEffectOfClass(FindEffectClass("TdtpMaskEffect"), true));
+    auto* mask = added ? dynamic_cast<TdtpBitmapMask*>(added->AddMaskOfClass("TdtpBitmapMask", true)) : nullptr;
+    if (mask) {
+      mask->Image().SetStorage(storage);
+      mask->Image().TakeLoadedFile(read);
+    }
+    const int last = shape->EffectCount() - 1;
+    if (frameIndex >= 0 && frameIndex != last) shape->ExchangeEffects(frameIndex, last);
+  }
+  shape->Rerender();
+  return true;
+}
+
+bool TDocumentEvents::PutFrame(TdtpEffectShape& target, const QString& file, const TPictureSize& size) {
+  TdtpEffectShape* const shape = &target;
+  std::string refusal;
+  TdtpFrameEffect* frame = nullptr;
+  for (int i = 0; i < shape->EffectCount(); ++i)
+    if (auto* f = dynamic_cast<TdtpFrameEffect*>(shape->GetEffects(i))) frame = f;
+  TdtpBitmapResource read;
+  const TdtpResourceStorage storage = frame ? frame->Frame().Storage() : TdtpResourceStorage::rsEmbedded;
+  if (!ReadPictureFile(read, storage, file.toStdString(), size.Width, size.Height, size.DPI, refusal)) {
+    SayPictureRefused(file, refusal);
+    return false;
+  }
+  if (!frame) {
+    frame = dynamic_cast<TdtpFrameEffect*>(shape->AddEffectOfClass(FindEffectClass("TdtpFrameEffect"), true));
+    if (!frame) return false;
+    frame->Frame().TakeLoadedFile(read);
+    frame->SetFillMethod(fmPictureFrame);
+  } else {
+    frame->Frame().TakeLoadedFile(read);
+  }
+  shape->Rerender();
+  return true;
+}
+
 void TDocumentEvents::PlaceLibraryItem(const TLibraryItem& item) {
   using enum TLibraryItemKind;
   using enum TPicturePlacement;
@@ -129,43 +191,12 @@ void TDocumentEvents::PlaceLibraryItem(const TLibraryItem& item) {
 
   const TdtpPage* page = Document.CurrentPage();
   if (!page) return;
-  const float pageWidth = page->DocWidth(), pageHeight = page->DocHeight();
-  const float dpi = Document.RenderDPI() * 2 / float(Settings().ResampleDivisor());
+  const TPictureSize size{page->DocWidth(), page->DocHeight(),
+                          Document.RenderDPI() * 2 / float(Settings().ResampleDivisor())};
   std::string refusal;
 
   if (auto* shape = dynamic_cast<TdtpEffectShape*>(item.MaskTarget)) {
-    const std::string picture = item.MaskPicture.toStdString();
-    int frameIndex = -1, maskIndex = -1;
-    for (int i = 0; i < shape->EffectCount(); ++i) {
-      if (dynamic_cast<TdtpFrameEffect*>(shape->GetEffects(i))) frameIndex = i;
-      if (dynamic_cast<TdtpMaskEffect*>(shape->GetEffects(i))) maskIndex = i;
-    }
-    auto* maskEffect = maskIndex >= 0 ? static_cast<TdtpMaskEffect*>(shape->GetEffects(maskIndex)) : nullptr;
-    auto* firstMask = maskEffect ? dynamic_cast<TdtpBitmapMask*>(maskEffect->GetMasks(0)) : nullptr;
-    const TdtpResourceStorage storage = firstMask          ? firstMask->Image().Storage()
-                                        : Settings().Storage ? TdtpResourceStorage::rsExternal
-                                                             : TdtpResourceStorage::rsEmbedded;
-    // The mask picture is read before any effect is made for it: one that gives no
-    // picture leaves the shape as it was.
-    TdtpBitmapResource read;
-    if (!ReadPictureFile(read, storage, picture, pageWidth, pageHeight, dpi, refusal)) {
-      SayPictureRefused(QString::fromStdString(picture), refusal);
-      return;
-    }
-    if (firstMask) {
-      firstMask->Image().TakeLoadedFile(read);
-      if (frameIndex >= 0 && frameIndex < maskIndex) shape->ExchangeEffects(frameIndex, maskIndex);
-    } else {
-      auto* added = dynamic_cast<TdtpMaskEffect*>(shape->AddEffectOfClass(FindEffectClass("TdtpMaskEffect"), true));
-      auto* mask = added ? dynamic_cast<TdtpBitmapMask*>(added->AddMaskOfClass("TdtpBitmapMask", true)) : nullptr;
-      if (mask) {
-        mask->Image().SetStorage(storage);
-        mask->Image().TakeLoadedFile(read);
-      }
-      const int last = shape->EffectCount() - 1;
-      if (frameIndex >= 0 && frameIndex != last) shape->ExchangeEffects(frameIndex, last);
-    }
-    shape->Rerender();
+    if (!PutMask(*shape, item.MaskPicture, size)) return;
     changed = true;
     brackets.Close();
     if (item.MaskOnly) return;
@@ -231,26 +262,7 @@ void TDocumentEvents::PlaceLibraryItem(const TLibraryItem& item) {
     }
     if (!changed) SayPictureRefused(file, refusal);
   } else if (item.Placement == ppFrameEffect) {
-    auto* shape = static_cast<TdtpEffectShape*>(item.Target);
-    TdtpFrameEffect* frame = nullptr;
-    for (int i = 0; i < shape->EffectCount(); ++i)
-      if (auto* f = dynamic_cast<TdtpFrameEffect*>(shape->GetEffects(i))) frame = f;
-    TdtpBitmapResource read;
-    const TdtpResourceStorage storage = frame ? frame->Frame().Storage() : TdtpResourceStorage::rsEmbedded;
-    if (!ReadPictureFile(read, storage, file.toStdString(), pageWidth, pageHeight, dpi, refusal)) {
-      SayPictureRefused(file, refusal);
-      return;
-    }
-    if (!frame) {
-      frame = dynamic_cast<TdtpFrameEffect*>(shape->AddEffectOfClass(FindEffectClass("TdtpFrameEffect"), true));
-      if (!frame) return;
-      frame->Frame().TakeLoadedFile(read);
-      frame->SetFillMethod(fmPictureFrame);
-    } else {
-      frame->Frame().TakeLoadedFile(read);
-    }
-    shape->Rerender();
-    changed = true;
+    changed = PutFrame(*static_cast<TdtpEffectShape*>(item.Target), file, size);
     return;
   } else {
     if (!Document.InsertImageOfKind(file.toStdString(), screen, kind, false, divisor, &refusal)) {

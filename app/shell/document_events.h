@@ -16,6 +16,7 @@
 
 namespace orv {
 
+class TdtpEffectShape;
 class TdtpShape;
 class TEditCommands;
 class TLayersController;
@@ -72,6 +73,15 @@ public:
   void WMDropFiles(const std::vector<std::string>& files, TPoint at);
   // The document's drag and drop events to the handlers above.
   void ConnectDocumentDrops();
+  // The page's size and the resolution a picture put on it is read at.
+  struct TPictureSize {
+    float Width, Height, DPI;
+  };
+  // A mask picture on a shape (the first bitmap mask takes it, else a new mask effect
+  // before any frame), or a frame effect around a photo; false, said in the status bar,
+  // when the file gives no picture and the shape stays as it was.
+  bool PutMask(TdtpEffectShape& target, const QString& file, const TPictureSize& size);
+  bool PutFrame(TdtpEffectShape& target, const QString& file, const TPictureSize& size);
   // "<file>: <reason>" in the status bar for a picture file that gave no picture;
   // nothing without a reason (a drop that missed the page or a target stays quiet).
   void SayPictureRefused(const QString& file, const std::string& reason);
