@@ -14,6 +14,7 @@
 #include "app/library/library_controller.h"
 #include "effects/effect_shape.h"
 #include "engine/document.h"
+#include "engine/edit/z_order.h"
 #include "engine/handles.h"
 #include "engine/page.h"
 #include "engine/resources/bitmap_resource.h"

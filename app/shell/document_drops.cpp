@@ -29,7 +29,6 @@
 #include "panels/frames/text_default_style.h"
 #include "platform/rtl/scope.h"
 #include "qtbridge/control_widget.h"
-#include "qtbridge/thumbnail_view.h"
 #include "shapes/crop_bitmap.h"
 #include "shapes/metafile_shape.h"
 #include "shapes/outline_text.h"
