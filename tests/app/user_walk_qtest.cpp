@@ -26,6 +26,7 @@
 #include "app/pages/page_view.h"
 #include "app/pages/pages_controller.h"
 #include "app/shell/add_shapes.h"
+#include "app/shell/edit_commands.h"
 #include "app/shell/main_window.h"
 #include "app/shell/settings_tab.h"
 #include "engine/page.h"
