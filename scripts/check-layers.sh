@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Checks that every project include points down the layer list or stays in its own
 # layer, that nothing below qtbridge/ includes Qt, and that the application's folders
-# keep to their shape: only app/shell includes the main window, app/common includes no
-# other folder of app/ but app/io, and no two folders of app/ include each other (one
-# way is fine: app/wizard may include app/library). Run by CTest.
+# keep to their shape: only the window itself and the program that makes it include the
+# main window (the shell's controllers reach it through the shell host), app/common
+# includes no other folder of app/ but app/io, and the folders of app/ include each other
+# in no circle, of two folders or more (one way is fine: app/wizard may include
+# app/library). Run by CTest.
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
@@ -55,22 +57,49 @@ printf '%s\n' "$found" | awk '
     split($0, f, ":"); file = f[1]; line = f[2]
     if (file !~ /^(platform|engine|effects|shapes|qtbridge|panels|app)\// || !match($0, /#include "app\/[^"]+"/)) next
     target = substr($0, RSTART + 10, RLENGTH - 11)
-    if (target == "app/shell/main_window.h" && index(file, "app/shell/") != 1) {
-      printf "%s:%s: includes the main window outside app/shell\n", file, line; bad = 1
+    if (target == "app/shell/main_window.h" && file !~ /^app\/shell\/(main_window|program)\.(h|cpp)$/) {
+      printf "%s:%s: includes the main window, which only the window and the program do\n", file, line; bad = 1
     }
     if (index(file, "app/") != 1) next
     split(file, a, "/"); split(target, b, "/"); from = a[2]; to = b[2]
     if (from == "common" && to != "common" && to != "io") {
       printf "%s:%s: includes %s, but app/common includes no other folder of app/ but app/io\n", file, line, target; bad = 1
     }
-    if (from != to) { edge[from SUBSEP to] = file ":" line ": includes " target }
+    if (from != to && !((from SUBSEP to) in edge)) {
+      edge[from SUBSEP to] = file ":" line ": includes " target
+      out[from] = out[from] " " to
+    }
+  }
+  # A breadth-first walk from to back to from: the folders on the way, or "" for none.
+  function path(to, from,   queue, head, tail, seen, prev, n, succ, i, node, p) {
+    head = tail = 1; queue[1] = to; seen[to] = 1
+    while (head <= tail) {
+      node = queue[head++]
+      if (node == from) {
+        p = from
+        while (node != to) { node = prev[node]; p = node " " p }
+        return p
+      }
+      n = split(out[node], succ, " ")
+      for (i = 1; i <= n; i++)
+        if (!(succ[i] in seen)) { seen[succ[i]] = 1; prev[succ[i]] = node; queue[++tail] = succ[i] }
+    }
+    return ""
   }
   END {
     for (e in edge) {
       split(e, p, SUBSEP)
-      if (p[1] < p[2] && ((p[2] SUBSEP p[1]) in edge)) {
-        printf "app/%s and app/%s include each other:\n  %s\n  %s\n", p[1], p[2], edge[e], edge[p[2] SUBSEP p[1]]; bad = 1
-      }
+      way = path(p[2], p[1]); if (way == "") continue
+      # Each circle once, named from its least folder.
+      n = split(p[1] " " way, c, " "); n--
+      least = 1
+      for (i = 2; i <= n; i++) if (c[i] < c[least]) least = i
+      name = ""
+      for (i = 0; i <= n; i++) name = name (i ? " -> " : "") "app/" c[(least + i - 1) % n + 1]
+      if (name in told) continue
+      told[name] = 1; bad = 1
+      printf "the folders of app/ include each other in a circle: %s\n", name
+      for (i = 0; i < n; i++) printf "  %s\n", edge[c[(least + i - 1) % n + 1] SUBSEP c[(least + i) % n + 1]]
     }
     exit bad
   }' || status=1

@@ -12,6 +12,7 @@
 #include "app/common/qt_helpers.h"
 #include "app/index/index_controller.h"
 #include "app/library/library_controller.h"
+#include "app/library/library_drops.h"
 #include "app/library/template_browser.h"
 #include "qtbridge/thumbnail_view.h"
 #include "qtbridge/url_opener.h"
@@ -52,7 +53,8 @@ private:
 }  // namespace
 
 TLibraryController::TLibraryController(IShellHost& shell, TIndexController& index, TToolbarsController& toolbars)
-    : TController(shell, "LibraryController"), Index(index), Toolbars(toolbars) {}
+    : TController(shell, "LibraryController"), Index(index), Toolbars(toolbars),
+      FDrops(std::make_unique<TLibraryDrops>(*this)) {}
 
 TLibraryController::~TLibraryController() = default;
 

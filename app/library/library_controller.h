@@ -39,6 +39,7 @@ namespace orv {
 class TBrowserView;
 class TfrmSlideShow;
 class TIndexController;
+class TLibraryDrops;
 class TThumbnailView;
 class TToolbarsController;
 
@@ -144,6 +145,9 @@ public:
   // The texture library's browser; the file of the texture chosen there, or empty.
   QString ChooseTexture();
 
+  // ---- what a thumbnail is on the page and where it goes (library_drops.cpp)
+  TLibraryDrops& Drops() const { return *FDrops; }
+
 private:
   void BuildBrowserMenu();
   void LayoutLibraryPanel();
@@ -164,6 +168,7 @@ private:
   // The panel's event hooks, gone with the controller, before its widgets are torn
   // down, so that no event of theirs reaches a controller half destroyed.
   std::unique_ptr<QObject> FLibraryEvents;
+  std::unique_ptr<TLibraryDrops> FDrops;
 };
 
 }  // namespace orv

@@ -30,6 +30,7 @@
 
 #include "app/index/index_controller.h"
 #include "app/library/library_controller.h"
+#include "app/library/library_drops.h"
 #include "app/library/path_dialog.h"
 #include "app/library/photo_browser.h"
 #include "app/library/slide_show.h"
@@ -587,7 +588,7 @@ void TLibraryController::ImageEnMView1DblClick() {
     const TdtpShape* focused = Document.FocusedShape();
     if (focused && (focused->Name() == "Photo" || focused->Name() == "Clipart")) Document.ClearSelection();
   }
-  if (Drag.FDragIndex >= 0) Shell.DocumentDragDrop(ImageEnMView1, QPoint(0, 0));
+  if (Drag.FDragIndex >= 0) Shell.PlaceLibraryItem(Drops().DoubleClicked(ImageEnMView1));
 }
 
 bool TLibraryController::StripKeyDown(int key, Qt::KeyboardModifiers modifiers) {

@@ -17,10 +17,9 @@
 #include "app/common/action_link.h"
 #include "app/common/message_dialog.h"
 #include "app/common/qt_helpers.h"
+#include "app/library/library_drops.h"
 #include "app/shell/add_shapes.h"
 #include "app/shell/edit_commands.h"
-#include "app/shell/frame_hosting.h"
-#include "app/shell/main_window.h"
 #include "app/shell/status_bar.h"
 #include "engine/brackets.h"
 #include "engine/edit/z_order.h"
@@ -99,11 +98,6 @@ QString ChoosePicture(const QString& folder) {
   return QFileInfo::exists(file) ? file : QString();
 }
 
-bool IsMetafileName(const QString& file) {
-  const QString ext = QFileInfo(file).suffix().toLower();
-  return ext == "wmf" || ext == "emf";
-}
-
 template <class T> std::unique_ptr<T> WithText(const QString& text) {
   auto shape = std::make_unique<T>();
   shape->SetText(text.toStdU16String());
@@ -112,7 +106,7 @@ template <class T> std::unique_ptr<T> WithText(const QString& text) {
 
 }  // namespace
 
-TShapeCommands::TShapeCommands(TfrmMain& main) : TController(main.ShellHost(), "ShapeCommands"), Main(main) {}
+TShapeCommands::TShapeCommands(IShellHost& shell, TEditCommands& edit) : TController(shell, "ShapeCommands"), Edit(edit) {}
 
 void TShapeCommands::BuildAddCommands() {
   acShapeAddPolygonText = AddAction(&Window(), "acShapeAddPolygonText", "Add Text");
@@ -282,7 +276,7 @@ void TShapeCommands::BuildAddCommands() {
   pmInsertBackground = AddMenu(&Window(), "pmInsertBackground", "", backgrounds);
 
   // ---- the Add button on the main tool bar: its menu, not a command
-  QToolBar* ToolBar1 = Main.Edit().ToolBar1;
+  QToolBar* ToolBar1 = Edit.ToolBar1;
   tbAdd = new QToolButton(ToolBar1);
   tbAdd->setObjectName("tbAdd");
   tbAdd->setText("Add");
@@ -393,7 +387,7 @@ void LockBackground(TdtpShape& shape, const TdtpPage& page) {
 
 void TShapeCommands::acshapeaddbackgroundExecute() {
   FJustAdded = true;
-  if (Main.Frames().FUpdatingFrames) return;
+  if (Shell.UpdatingFrames()) return;
   Document.ClearSelection();
   const QString file = ChoosePicture(Folders.FBackgroundFolder);
   const TdtpPage* page = Document.CurrentPage();
@@ -411,7 +405,7 @@ void TShapeCommands::acshapeaddbackgroundExecute() {
 }
 
 void TShapeCommands::acAddColorBackgroundExecute() {
-  if (Main.Frames().FUpdatingFrames) return;
+  if (Shell.UpdatingFrames()) return;
   const TdtpPage* page = Document.CurrentPage();
   if (!page) return;
   FJustAdded = true;

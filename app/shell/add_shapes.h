@@ -15,19 +15,20 @@ class QToolButton;
 namespace orv {
 
 class TdtpShape;
-class TfrmMain;
+class TEditCommands;
 
 class TShapeCommands : public TController {
   Q_OBJECT
 public:
-  explicit TShapeCommands(TfrmMain& main);
+  // edit: the main tool bar the Add button goes on.
+  TShapeCommands(IShellHost& shell, TEditCommands& edit);
 
   void Build() override { BuildAddCommands(); }
   // The swap only with two pictures to exchange, and the shape button showing the
   // figure it repeats.
   void Refresh() override;
 
-  TfrmMain& Main;
+  TEditCommands& Edit;
 
   QAction *acShapeAddPolygonText = nullptr, *acShapeAddCurvedText = nullptr, *acShapeAddWavyText = nullptr,
           *acShapeAddProjectiveText = nullptr, *acShapeAddText = nullptr, *acShapeAddMemo = nullptr,

@@ -11,13 +11,12 @@
 #include "app/shell/add_shapes.h"
 #include "app/shell/document_events.h"
 #include "app/shell/edit_commands.h"
-#include "app/shell/main_window.h"
-#include "app/shell/status_bar.h"
 #include "app/shell/style_view.h"
 #include "app/toolbars/toolbars_controller.h"
 #include "engine/handles.h"
 #include "engine/page.h"
 #include "panels/io/decimal_round.h"
+#include "panels/io/display_unit.h"
 #include "qtbridge/control_widget.h"
 #include "shapes/bitmap_shape.h"
 #include "shapes/crop_bitmap.h"
@@ -44,14 +43,18 @@ TdtpCropBitmap* PhotoAt(const TdtpDocument& doc, TPoint p) {
 
 }  // namespace
 
-TDocumentEvents::TDocumentEvents(TfrmMain& main) : TController(main.ShellHost(), "DocumentEvents"), Main(main) {}
+TDocumentEvents::TDocumentEvents(IShellHost& shell, TLibraryDrops& library, TToolbarsController& toolbars,
+                                 TLayersController& layers, TEditCommands& edit, TShapeCommands& shapes,
+                                 TStyleView& styles)
+    : TController(shell, "DocumentEvents"), Library(library), Toolbars(toolbars), Layers(layers), Edit(edit),
+      Shapes(shapes), Styles(styles) {}
 
 void TDocumentEvents::DocumentFocusShape(TdtpShape* /*shape*/) {
-  Main.Toolbars().FToolbarShown = false;
-  Main.Toolbars().HideToolbars();
-  Main.Styles().EditTabsFollowFocus();
-  if (Document.FocusedShape() && !Main.Styles().FLoadingStyle && Main.Layers().LayersShown())
-    Main.Layers().RefreshLayerRows();
+  Toolbars.FToolbarShown = false;
+  Toolbars.HideToolbars();
+  Styles.EditTabsFollowFocus();
+  if (Document.FocusedShape() && !Styles.FLoadingStyle && Layers.LayersShown())
+    Layers.RefreshLayerRows();
   UpdateFrames();
   UpdateActionStates();
 }
@@ -62,7 +65,7 @@ void TDocumentEvents::DocumentSelectionChanged() {
     TdtpShape* top = Document.GetShapes(n - 1);
     if (top->Selected() && Document.FocusedShape() != top) Document.SetFocusedShape(top);
   }
-  Main.Layers().LayersFollowPage();
+  Layers.LayersFollowPage();
   UpdateFrames();
   UpdateActionStates();
 }
@@ -93,7 +96,7 @@ void TDocumentEvents::SnapSelectionToGrid() {
 
 void TDocumentEvents::DocumentShapeChanged(TdtpShape*) {
   if (GSnapping) return;
-  Main.Toolbars().FToolbarShown = false;
+  Toolbars.FToolbarShown = false;
   if (Document.SelectedCount() > 0 && Document.SnapToGrid()) SnapSelectionToGrid();
   // A held arrow key moves the selection step by step: the panels follow at its end.
   const bool arrowHeld = Document.IsUndoing() && !Document.AllowKeyInput();
@@ -105,7 +108,7 @@ void TDocumentEvents::DocumentShapeChanged(TdtpShape*) {
 void TDocumentEvents::DocumentChanged() {
   // While a text is edited in place its keys cut, copy and paste the text.
   const bool keys = Document.AllowKeyInput();
-  TEditCommands& edit = Main.Edit();
+  TEditCommands& edit = Edit;
   edit.Action("acCut")->setShortcut(keys ? QKeySequence(Qt::CTRL | Qt::Key_X) : QKeySequence());
   edit.Action("acCopy")->setShortcut(keys ? QKeySequence(Qt::CTRL | Qt::Key_C) : QKeySequence());
   edit.Action("acPaste")->setShortcut(keys ? QKeySequence(Qt::CTRL | Qt::Key_V) : QKeySequence());
@@ -123,7 +126,7 @@ void TDocumentEvents::DocumentStartDrag() {
 void TDocumentEvents::ShowPointerPosition(int x, int y) {
   const TdtpPage* page = Document.CurrentPage();
   if (!page) {
-    Main.sbMain->SetPanelText(0, {});
+    Shell.SetPointerText({});
     return;
   }
   const TFloatPoint mm = page->ScreenToLocal({float(x), float(y)});
@@ -132,12 +135,12 @@ void TDocumentEvents::ShowPointerPosition(int x, int y) {
     return double(DecimalRoundExt(FDisplayUnit.Decimals(), DecimalRoundMode::HalfEven,
                                   static_cast<long double>(v) / FDisplayUnit.Factor()));
   };
-  Main.sbMain->SetPanelText(0, QString("X: %1 Y: %2").arg(shown(mm.X)).arg(shown(mm.Y)));
+  Shell.SetPointerText(QString("X: %1 Y: %2").arg(shown(mm.X)).arg(shown(mm.Y)));
 }
 
 void TDocumentEvents::DocumentMouseDown(TMouseButton button, TShiftState, int x, int y) {
   FPanning = false;
-  Main.Edit().FMousePoint = {x, y};
+  Edit.FMousePoint = {x, y};
   if (button != mbRight) return;
   if (TdtpCropBitmap* photo = PhotoAt(Document, {x, y})) {
     FPanStart = FPanLast = {x, y};
@@ -148,7 +151,7 @@ void TDocumentEvents::DocumentMouseDown(TMouseButton button, TShiftState, int x,
 }
 
 void TDocumentEvents::DocumentMouseMove(TShiftState shift, int x, int y) {
-  if (Document.IsUndoing()) Main.Toolbars().HideToolbars();
+  if (Document.IsUndoing()) Toolbars.HideToolbars();
   if (FPanning && FPanLast.X == x && FPanLast.Y == y) return;
   FDropAsClipart = shift.Contains(ssShift);
   auto* focused = dynamic_cast<TdtpCropBitmap*>(Document.FocusedShape());
@@ -193,12 +196,12 @@ void TDocumentEvents::DocumentMouseMove(TShiftState shift, int x, int y) {
     focused->MoveCropRect({c.Left + dx, c.Top + dy, c.Right + dx, c.Bottom + dy});
     return;
   }
-  Main.Edit().FMousePoint = {x, y};
+  Edit.FMousePoint = {x, y};
   ShowPointerPosition(x, y);
   if (Document.CurrentPage() && !Document.IsUndoing() && Document.SelectedCount() == 1 &&
       Document.FocusedShape() != Document.GetSelection(0))
     Document.SetFocusedShape(Document.GetSelection(0));
-  if (Document.CurrentPage() && !Document.IsUndoing()) Main.Toolbars().ToolbarsFollowPointer(x, y);
+  if (Document.CurrentPage() && !Document.IsUndoing()) Toolbars.ToolbarsFollowPointer(x, y);
 }
 
 void TDocumentEvents::DocumentMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
@@ -211,7 +214,7 @@ void TDocumentEvents::DocumentMouseUp(TMouseButton button, TShiftState shift, in
   }
   if (FPanning && button == mbRight && shift.Contains(ssCtrl) && focused) {
     TdtpCropBitmap* other = PhotoAt(Document, {x, y});
-    if (other && other != focused && other->Name() == focused->Name()) Main.Shapes().SwapImages(focused, other);
+    if (other && other != focused && other->Name() == focused->Name()) Shapes.SwapImages(focused, other);
   }
   if (!Document.PopupMenu()) Document.SetPopupMenu(FEditPopupMenu);
   if (FPanning) {

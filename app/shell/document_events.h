@@ -2,7 +2,7 @@
 // focus, selection or shape change, grid snapping of the selection, the clipboard keys
 // while a text is edited in place, the pointer's place in the status bar, the right
 // button's pan, zoom and swap of a photo's picture (document_events.cpp); and library
-// items and files dropped on the page (document_drops.cpp).
+// items the library judged and files dropped on the page, placed (document_drops.cpp).
 #pragma once
 
 #include <QPoint>
@@ -12,19 +12,34 @@
 #include <vector>
 
 #include "app/common/controller.h"
+#include "app/common/library_item.h"
 
 namespace orv {
 
+class TdtpEffectShape;
 class TdtpShape;
-class TfrmMain;
+class TEditCommands;
+class TLayersController;
+class TLibraryDrops;
 class TPopupMenu;
+class TShapeCommands;
+class TStyleView;
+class TToolbarsController;
 
 class TDocumentEvents : public TController {
   Q_OBJECT
 public:
-  explicit TDocumentEvents(TfrmMain& main);
+  // library: what an item dragged or dropped from it is; the others follow the
+  // document's focus, pointer and changes.
+  TDocumentEvents(IShellHost& shell, TLibraryDrops& library, TToolbarsController& toolbars, TLayersController& layers,
+                  TEditCommands& edit, TShapeCommands& shapes, TStyleView& styles);
 
-  TfrmMain& Main;
+  TLibraryDrops& Library;
+  TToolbarsController& Toolbars;
+  TLayersController& Layers;
+  TEditCommands& Edit;
+  TShapeCommands& Shapes;
+  TStyleView& Styles;
 
   // ---- the document's events and the right button
   bool FReplaceMode = false, FDropAsClipart = false, FPanning = false;
@@ -48,19 +63,28 @@ public:
   // ---- drops on the page
   // A library item over the page: whether it is taken there; shows its target.
   bool DocumentDragOver(const QString& sourceName, const QString& file, TPoint at);
-  // A library item placed or applied: from a drop at a client point, or from a
-  // double-click with (0, 0).
-  void DocumentDragDrop(QObject* source, const QPoint& at);
+  // A library item dropped at a client point, or double-clicked with (0, 0): judged by
+  // the library, then placed.
   void DropLibraryItem(const QString& sourceName, const QString& file, TPoint at, bool doubleClick);
+  // The item as the library judged it, put on the page: one undo step, the page faded in
+  // when it changed.
+  void PlaceLibraryItem(const TLibraryItem& item);
   // Files from the file manager: the first one, a picture or a ".txt".
   void WMDropFiles(const std::vector<std::string>& files, TPoint at);
   // The document's drag and drop events to the handlers above.
   void ConnectDocumentDrops();
+  // The page's size and the resolution a picture put on it is read at.
+  struct TPictureSize {
+    float Width, Height, DPI;
+  };
+  // A mask picture on a shape (the first bitmap mask takes it, else a new mask effect
+  // before any frame), or a frame effect around a photo; false, said in the status bar,
+  // when the file gives no picture and the shape stays as it was.
+  bool PutMask(TdtpEffectShape& target, const QString& file, const TPictureSize& size);
+  bool PutFrame(TdtpEffectShape& target, const QString& file, const TPictureSize& size);
   // "<file>: <reason>" in the status bar for a picture file that gave no picture;
   // nothing without a reason (a drop that missed the page or a target stays quiet).
   void SayPictureRefused(const QString& file, const std::string& reason);
-  // The picture of item index of the view named sourceName, or its info text.
-  QString ThumbnailFile(const QString& sourceName, int index) const;
 };
 
 }  // namespace orv

@@ -9,16 +9,15 @@
 
 #include "app/common/language_manager.h"
 #include "app/common/message_dialog.h"
+#include "app/common/skin_manager.h"
 #include "app/layers/layers_controller.h"
 #include "app/library/library_controller.h"
 #include "app/paper/paper_controller.h"
 #include "app/shell/about_links.h"
 #include "app/shell/edit_commands.h"
-#include "app/shell/main_window.h"
 #include "app/shell/settings_tab.h"
 #include "app/shell/splash.h"
 #include "app/toolbars/toolbars_controller.h"
-#include "app/welcome/welcome_controller.h"
 #include "engine/brackets.h"
 #include "engine/edit/z_order.h"
 #include "engine/handles.h"
@@ -60,7 +59,7 @@ void TEditCommands::acPasteExecute() {
       Document.SetFocusedShape(top);
       top->Rerender();
     }
-    Main.SettingsTab().RefreshSettingsControls();
+    SettingsTab.RefreshSettingsControls();
     UpdateActionStates();
     return;
   }
@@ -170,7 +169,7 @@ void TEditCommands::rsrCornerClick() {
   // Millimetres, centimetres, inches and round again. The unit button is set and its
   // handler run, so that rulers, lengths in the panels, captions and the stored choice
   // agree.
-  TPaperController& paper = Main.Paper();
+  TPaperController& paper = Paper;
   QRadioButton* next = paper.sRadioButton2;
   void (TPaperController::*handler)() = &TPaperController::sRadioButton2Click;
   switch (Document.RulerUnits()) {
@@ -193,13 +192,13 @@ void TEditCommands::rsrCornerClick() {
 
 void TEditCommands::mniLockShape1Click() {
   if (Document.SelectedCount() != 1) return;
-  Main.Toolbars().HideToolbars();
+  Toolbars.HideToolbars();
   TdtpShape* s = Document.FocusedShape() ? Document.FocusedShape() : Document.GetSelection(0);
   s->SetSelected(false);
   s->SetAllowSelect(false);
   s->AllowResize = s->AllowMove = s->AllowRotate = s->AllowDelete = false;
   UpdateActionStates();
-  Main.Layers().RefreshLayerRows();
+  Layers.RefreshLayerRows();
 }
 
 void TEditCommands::mniUnlockShape1Click() {
@@ -211,9 +210,9 @@ void TEditCommands::mniUnlockShape1Click() {
     s->SetAllowSelect(true);
     s->AllowResize = s->AllowMove = s->AllowRotate = s->AllowDelete = s->AllowEdit = true;
   }
-  Main.Layers().RefreshLayerRows();
+  Layers.RefreshLayerRows();
   UpdateActionStates();
-  Main.SettingsTab().RefreshSettingsControls();
+  SettingsTab.RefreshSettingsControls();
 }
 
 // ---- editing ---------------------------------------------------------------------------
@@ -252,14 +251,16 @@ void TEditCommands::acAboutExecute() {
   form.setWindowFlags(Qt::Dialog);  // bordered; set before it shows, which a change would hide
   form.resize(TfrmSplash::FormWidth, TfrmSplash::AboutHeight);
   AddAboutLinks(form, {Constant("official"), Constant("template"), Constant("update"), Constant("officialsite"),
-                       Main.SkinManager.SkinName(), LanguageManager.ActiveIdentifier()});
+                       Shell.SkinManager().SkinName(), LanguageManager.ActiveIdentifier()});
   // The caption of Help > Templates beside its link.
-  auto* templates = new QLabel(Main.Library().mniMoreTemplates ? Main.Library().mniMoreTemplates->text().remove('&') : QString(), &form);
+  const QAction* moreTemplates = Shell.Action("mniMoreTemplates");
+  auto* templates = new QLabel(moreTemplates ? moreTemplates->text().remove('&') : QString(), &form);
   templates->setObjectName("sLabel6");
   templates->setGeometry(8, 282, 110, 20);
   if (QWidget* link = form.findChild<QWidget*>("sWebLabel1")) link->setGeometry(120, 282, TfrmSplash::FormWidth - 128, 20);
   // The caption of Help > Check for updates beside the update page's link.
-  auto* updates = new QLabel(Main.Welcome().mniCheckUpdate ? Main.Welcome().mniCheckUpdate->text().remove('&') : QString(), &form);
+  const QAction* checkUpdate = Shell.Action("mniCheckUpdate");
+  auto* updates = new QLabel(checkUpdate ? checkUpdate->text().remove('&') : QString(), &form);
   updates->setObjectName("sLabel7");
   updates->setGeometry(8, 302, 110, 20);
   if (QWidget* link = form.findChild<QWidget*>("sWebLabel2")) link->setGeometry(120, 302, TfrmSplash::FormWidth - 128, 20);

@@ -20,12 +20,23 @@ class QToolButton;
 
 namespace orv {
 
-class TfrmMain;
+class TIndexController;
+class TLayersController;
+class TLibraryController;
+class TPagesController;
+class TPaperController;
+class TSettingsTab;
+class TToolbarsController;
 
 class TEditCommands : public TController {
   Q_OBJECT
 public:
-  explicit TEditCommands(TfrmMain& main);
+  // The commands reach the features they act on: the settings controls, the paper, the
+  // page list, the layers, the index's commands under Tools, the floating tool bars and
+  // the library's browser mode.
+  TEditCommands(IShellHost& shell, TSettingsTab& settingsTab, TPaperController& paper, TPagesController& pages,
+                TLayersController& layers, TIndexController& index, TToolbarsController& toolbars,
+                TLibraryController& library);
   ~TEditCommands() override;
 
   void Build() override { BuildCommands(); }
@@ -35,7 +46,13 @@ public:
   // Enables, checks and shows every command from the selection and the settings.
   void Refresh() override;
 
-  TfrmMain& Main;
+  TSettingsTab& SettingsTab;
+  TPaperController& Paper;
+  TPagesController& Pages;
+  TLayersController& Layers;
+  TIndexController& Index;
+  TToolbarsController& Toolbars;
+  TLibraryController& Library;
 
   // A command of the table by its name.
   QAction* Action(std::string_view name) const;

@@ -6,9 +6,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/shell/edit_commands.h"
 #include "app/shell/frame_hosting.h"
-#include "app/shell/main_window.h"
 #include "app/shell/settings_tab.h"
 #include "app/shell/style_view.h"
 #include "effects/effect_shape.h"
@@ -39,7 +37,8 @@ std::string Registered(const char* frameClass) {
 
 }  // namespace
 
-TFrameHost::TFrameHost(TfrmMain& main) : TController(main.ShellHost(), "FrameHost"), Main(main) {}
+TFrameHost::TFrameHost(IShellHost& shell, TStyleView& styles, TSettingsTab& settingsTab)
+    : TController(shell, "FrameHost"), Styles(styles), SettingsTab(settingsTab) {}
 
 TFrameHost::~TFrameHost() = default;
 
@@ -81,7 +80,7 @@ std::string TFrameHost::ShapeFrameClass(const TdtpShape* shape) {
 void TFrameHost::UpdateFrames() {
   if (Shell.Destroying()) return;
   // The pages' thumbnails follow each change only while the Page tab shows them.
-  Document.SetAutoPageUpdate(Main.pcEdit && Main.pcEdit->currentWidget() == Main.sTabSheet7);
+  Document.SetAutoPageUpdate(Shell.EditTabs().currentWidget() == EditTab("sTabSheet7"));
   // The settings controls are written below: their handlers keep still meanwhile, and
   // the flag drops however the frames' building ends.
   TRestore updating(FUpdatingFrames, true);
@@ -91,11 +90,12 @@ void TFrameHost::UpdateFrames() {
 }
 
 void TFrameHost::RefreshFrameSettings() {
-  Main.SettingsTab().RefreshSettingsControls();
-  if (QAction* acSnapToGrid = Main.Edit().Action("acSnapToGrid")) acSnapToGrid->setChecked(Document.SnapToGrid());
+  SettingsTab.RefreshSettingsControls();
+  if (QAction* acSnapToGrid = Shell.Action("acSnapToGrid")) acSnapToGrid->setChecked(Document.SnapToGrid());
 }
 
 void TFrameHost::BindShapeFrame() {
+  QWidget* tsShape = EditTab("tsShape");
   TdtpShape* focused = Document.FocusedShape();
   FFocusedEffectShape = focused && focused->Selected() ? focused : nullptr;
   if (!FFocusedEffectShape) {
@@ -105,16 +105,16 @@ void TFrameHost::BindShapeFrame() {
   const std::string frameClass = ShapeFrameClass(FFocusedEffectShape);
   if (!FShapeFrame || frameClass != FShapeFrame->FrameClassName()) {
     FShapeFrame.reset();
-    FShapeFrame = CreateFrame(frameClass, Shell.PanelHost(), Main.tsShape);
+    FShapeFrame = CreateFrame(frameClass, Shell.PanelHost(), tsShape);
   }
   if (!FShapeFrame) return;
   FShapeFrame->BindDocument(&Document);
-  if (!Main.tsShape->layout()) {
-    auto* fill = new QVBoxLayout(Main.tsShape);
+  if (!tsShape->layout()) {
+    auto* fill = new QVBoxLayout(tsShape);
     fill->setContentsMargins(0, 0, 0, 0);
   }
-  if (FShapeFrame->parentWidget() != Main.tsShape) FShapeFrame->setParent(Main.tsShape);
-  if (Main.tsShape->layout()->indexOf(FShapeFrame.get()) < 0) Main.tsShape->layout()->addWidget(FShapeFrame.get());
+  if (FShapeFrame->parentWidget() != tsShape) FShapeFrame->setParent(tsShape);
+  if (tsShape->layout()->indexOf(FShapeFrame.get()) < 0) tsShape->layout()->addWidget(FShapeFrame.get());
   FShapeFrame->sPanel1->setProperty("skinSection", QString("WEBBUTTON"));
   FShapeFrame->show();
 }
@@ -127,8 +127,9 @@ std::string TFrameHost::EffectFrameClass(const TdtpShape* shape) {
 }
 
 void TFrameHost::UpdateEffectFrame() {
+  QWidget* tsEffect = EditTab("tsEffect");
   // The style view and the chain share the tab: the one hidden gives the other its room.
-  if (Main.Styles().FStyleView) Main.Styles().FStyleView->setVisible(Main.Styles().StyleViewShown());
+  if (Styles.FStyleView) Styles.FStyleView->setVisible(Styles.StyleViewShown());
   if (!FFocusedEffectShape) {
     FEffectFrame.reset();
     return;
@@ -136,29 +137,29 @@ void TFrameHost::UpdateEffectFrame() {
   const std::string frameClass = EffectFrameClass(FFocusedEffectShape);
   if (!FEffectFrame || frameClass != FEffectFrame->FrameClassName()) {
     FEffectFrame.reset();
-    FEffectFrame = CreateFrame(frameClass, Shell.PanelHost(), Main.tsEffect);
+    FEffectFrame = CreateFrame(frameClass, Shell.PanelHost(), tsEffect);
   }
   if (!FEffectFrame) return;
   // The effect the Efekty menu chose last is selected once.
-  if (int& selected = Main.Styles().FSelectedEffectIndex; selected != 1000 && FEffectFrame->slabefekt1) {
+  if (int& selected = Styles.FSelectedEffectIndex; selected != 1000 && FEffectFrame->slabefekt1) {
     FEffectFrame->slabefekt1->setText(QString::number(selected));
     selected = 1000;
   }
   // Bound again after every change, so that the chain's rows follow it; an editor of
   // the same class stays, so a drag on it survives the re-bind its own change causes.
   FEffectFrame->BindDocument(&Document);
-  if (!Main.tsEffect->layout()) {
-    auto* fill = new QVBoxLayout(Main.tsEffect);
+  if (!tsEffect->layout()) {
+    auto* fill = new QVBoxLayout(tsEffect);
     fill->setContentsMargins(0, 0, 0, 0);
   }
-  if (FEffectFrame->parentWidget() != Main.tsEffect) FEffectFrame->setParent(Main.tsEffect);
-  if (Main.tsEffect->layout()->indexOf(FEffectFrame.get()) < 0) {
-    if (auto* lines = qobject_cast<QVBoxLayout*>(Main.tsEffect->layout())) lines->addWidget(FEffectFrame.get(), 1);
-    else Main.tsEffect->layout()->addWidget(FEffectFrame.get());
+  if (FEffectFrame->parentWidget() != tsEffect) FEffectFrame->setParent(tsEffect);
+  if (tsEffect->layout()->indexOf(FEffectFrame.get()) < 0) {
+    if (auto* lines = qobject_cast<QVBoxLayout*>(tsEffect->layout())) lines->addWidget(FEffectFrame.get(), 1);
+    else tsEffect->layout()->addWidget(FEffectFrame.get());
   }
   FEffectFrame->sPanel1->setProperty("skinSection", QString("WEBBUTTON"));
   // The style view shares the tab: the frame shows while the view is hidden.
-  FEffectFrame->setVisible(!Main.Styles().StyleViewShown());
+  FEffectFrame->setVisible(!Styles.StyleViewShown());
 }
 
 }  // namespace orv

@@ -11,15 +11,19 @@ namespace orv {
 
 class TdtpShape;
 class TfrBase;
-class TfrmMain;
+class TSettingsTab;
+class TStyleView;
 
 class TFrameHost : public TController {
   Q_OBJECT
 public:
-  explicit TFrameHost(TfrmMain& main);
+  // styles: the Effect tab's style view beside its frame; settingsTab: its controls
+  // follow the bound shape.
+  TFrameHost(IShellHost& shell, TStyleView& styles, TSettingsTab& settingsTab);
   ~TFrameHost() override;
 
-  TfrmMain& Main;
+  TStyleView& Styles;
+  TSettingsTab& SettingsTab;
 
   // The class of the frame that edits a shape on the Shape tab (the plain shape frame
   // while a kind's own frame does not exist); empty for no shape.

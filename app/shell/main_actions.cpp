@@ -19,8 +19,7 @@
 #include "app/library/library_controller.h"
 #include "app/pages/pages_controller.h"
 #include "app/shell/edit_commands.h"
-#include "app/shell/frame_hosting.h"
-#include "app/shell/main_window.h"
+#include "app/shell/settings_tab.h"
 #include "effects/colour_effects.h"
 #include "engine/edit/z_order.h"
 #include "engine/handles.h"
@@ -53,7 +52,7 @@ public:
 // keys previewed for the window, and one pending refresh of the action states.
 class TCommandsHelper : public QObject {
 public:
-  TCommandsHelper(TfrmMain& main, QMenu* menu) : QObject(&main), Main(main), Popup(menu) {
+  TCommandsHelper(IShellHost& shell, QMenu* menu) : QObject(&shell.Window()), Shell(shell), Popup(menu) {
     setObjectName("CommandsHelper");
     qApp->installEventFilter(this);
   }
@@ -66,27 +65,27 @@ public:
         this,
         [this] {
           FPending = false;
-          Main.UpdateActionStates();
+          Shell.UpdateActionStates();
         },
         Qt::QueuedConnection);
   }
 
-  TfrmMain& Main;
+  IShellHost& Shell;
   TEditPopupMenu Popup;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != &Main) return false;
+    if (!widget || widget->window() != &Shell.Window()) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (!Main.FormKeyPress(key->key(), key->modifiers())) {
+    if (!Shell.WindowKeyPress(key->key(), key->modifiers())) {
       // Swallowed: claimed before any shortcut sees it, then not delivered.
       event->accept();
       return true;
     }
     // While a text is edited on the page its keys are the editor's, not the commands'.
-    if (event->type() == QEvent::ShortcutOverride && widget == Main.DocumentWidget && Main.Document.MouseState() == msEditing)
+    if (event->type() == QEvent::ShortcutOverride && widget == Shell.DocumentWidget() && Shell.Document().MouseState() == msEditing)
       event->accept();
     return false;
   }
@@ -161,7 +160,11 @@ bool Unlockable(const TdtpShape* shape) {
 
 }  // namespace
 
-TEditCommands::TEditCommands(TfrmMain& main) : TController(main.ShellHost(), "EditCommands"), Main(main) {}
+TEditCommands::TEditCommands(IShellHost& shell, TSettingsTab& settingsTab, TPaperController& paper,
+                             TPagesController& pages, TLayersController& layers, TIndexController& index,
+                             TToolbarsController& toolbars, TLibraryController& library)
+    : TController(shell, "EditCommands"), SettingsTab(settingsTab), Paper(paper), Pages(pages), Layers(layers),
+      Index(index), Toolbars(toolbars), Library(library) {}
 
 TEditCommands::~TEditCommands() = default;
 
@@ -187,7 +190,7 @@ void TEditCommands::BuildCommands() {
   on("acPaste", [this] { acPasteExecute(); });
   // Pages are deleted from the page list; everywhere else the command deletes shapes.
   on("acDelete", [this, acShapeDelete] {
-    if (Main.Pages().PageListHasFocus()) Main.Pages().DeletePagesConfirmed(Main.Pages().ChosenPages());
+    if (Pages.PageListHasFocus()) Pages.DeletePagesConfirmed(Pages.ChosenPages());
     else acShapeDelete->trigger();
   });
   on("acShapeDelete", [this] {
@@ -205,7 +208,7 @@ void TEditCommands::BuildCommands() {
   // make them again once they are done.
   for (const char* name : {"acUndo", "acRedo", "acShapeDelete", "acGroup", "acUngroup", "acMoveBack", "acMoveFwd",
                            "acMoveToBg", "acMoveToFg"})
-    connect(Action(name), &QAction::triggered, this, [this] { Main.Layers().LayersAfterCommand(); });
+    connect(Action(name), &QAction::triggered, this, [this] { Layers.LayersAfterCommand(); });
   for (const char* name : {"acAlignLft", "acAlignRgt", "acAlignTop", "acAlignBtm"})
     on(name, [this, a = Action(name)] { AlignExecute(a); });
   on("acAlignCtr", [this] { acAlignCtrExecute(); });
@@ -222,7 +225,7 @@ void TEditCommands::BuildCommands() {
   on("acZoomWidth", [this] { acZoomWidthExecute(); });
   on("acStyleLayout", [this] { Document.SetViewStyle(vsPrintLayout); });
   on("acStyleNormal", [this] { Document.SetViewStyle(vsNormal); });
-  on("acRulers", [this] { Main.LayoutDocument(); });
+  on("acRulers", [this] { Shell.LayoutDocument(); });
   on("acMargin", [this] { Document.SetShowMargins(!Document.ShowMargins()); });
   on("acHelpersNone", [this] { Document.SetHelperMethod(hmNone); });
   on("acHelpersDots", [this] { Document.SetHelperMethod(hmDots); });
@@ -240,12 +243,12 @@ void TEditCommands::BuildCommands() {
     {"acHotZoneNever", hzsNoScroll}, {"acHotZoneAlways", hzsAlways}, {"acHotZoneMouseDown", hzsWhenMouseDown}};
   for (const auto& [name, zone] : zones)
     on(name, [this, zone = zone] {
-      if (!Main.Frames().FUpdatingFrames) Document.SetHotZoneScrolling(zone);
+      if (!Shell.UpdatingFrames()) Document.SetHotZoneScrolling(zone);
     });
   on("acHandlesWK", [this, acHandlesWK] {
     Document.SetHandlePainter(acHandlesWK->isChecked() ? hpW2K3Handle : hpStippleHandle);
   });
-  on("acViewEditpane", [this] { Main.pnlLeft->setVisible(Main.pnlLeft->isHidden()); });
+  on("acViewEditpane", [this] { Shell.SidePanel()->setVisible(Shell.SidePanel()->isHidden()); });
   on("acViewToolBar", [] {});
   on("acToolAutoLevels", [this] {
     if (auto* shape = dynamic_cast<TdtpEffectShape*>(Document.FocusedShape())) AutoLevels(shape);
@@ -295,7 +298,7 @@ void TEditCommands::BuildCommands() {
 
   QMenu* tools = NewMenu(bar, "mniTools1", "&Tools");
   FTable->AddActions(tools, {"acToolAutoLevels", "acToolHistogram"});
-  Main.Index().BuildIndexCommands(tools);
+  Index.BuildIndexCommands(tools);
 
   // Templates and Check for updates go before the separator (the libraries', the
   // welcome's).
@@ -323,14 +326,13 @@ void TEditCommands::BuildCommands() {
   pmPopupEdit->addMenu(mniAlign3);
   FTable->AddActions(pmPopupEdit, {"acFitToPage", "", "acSelectAllShape"});
   connect(pmPopupEdit, &QMenu::aboutToShow, this, &TEditCommands::pmPopupEditPopup);
-  auto* helper = new TCommandsHelper(Main, pmPopupEdit);
+  auto* helper = new TCommandsHelper(Shell, pmPopupEdit);
   helper->Popup.OnOpening = [this](TPoint screenPos) { FMousePoint = Document.ScreenToClient(screenPos); };
   Document.SetPopupMenu(&helper->Popup);
   // The commands follow the selection and every change of the page.
   Document.OnSelectionChanged = [helper](TdtpDocument*) { helper->RefreshSoon(); };
   Document.OnShapeChanged = [helper](TdtpDocument*, TdtpShape*) { helper->RefreshSoon(); };
   Document.OnShapeListChanged = [helper](TdtpDocument*) { helper->RefreshSoon(); };
-  Main.RulerCorner.OnClick = [this](TControl*) { rsrCornerClick(); };
 
   // ---- the main tool bar
   ToolBar1 = new QToolBar(&Window());
@@ -363,17 +365,17 @@ void TEditCommands::BuildCommands() {
   SizeToolBar();
 
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-    if (state == Qt::ApplicationActive) Main.ApplicationEventsActivate();
+    if (state == Qt::ApplicationActive) Action("acPaste")->setEnabled(PasteAvailable());
   });
 }
 
 void TEditCommands::Refresh() {
   const int s = Document.SelectedCount();
-  FTable->Update({Document, PasteAvailable(), Main.Pages().PageListHasFocus() && !Main.Pages().ChosenPages().empty(),
-                  !Main.pnlLeft->isHidden()});
+  FTable->Update({Document, PasteAvailable(), Pages.PageListHasFocus() && !Pages.ChosenPages().empty(),
+                  !Shell.SidePanel()->isHidden()});
   mniLockShape1->setEnabled(s == 1);
   // Save while there is something to save, and never from the photo browser.
-  if (QAction* save = Shell.Action("acFileSave")) save->setEnabled(Document.Modified() && !Main.Library().BrowserMode());
+  if (QAction* save = Shell.Action("acFileSave")) save->setEnabled(Document.Modified() && !Library.BrowserMode());
 
   // Unlock: only over a locked photo, text or figure where the popup menu opened.
   bool unlock = false;

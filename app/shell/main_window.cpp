@@ -31,11 +31,13 @@
 
 #include "app/common/action_table.h"
 #include "app/common/exception_log.h"
+#include "app/common/library_item.h"
 #include "app/common/message_dialog.h"
 #include "app/common/qt_helpers.h"
 #include "app/index/index_controller.h"
 #include "app/layers/layers_controller.h"
 #include "app/library/library_controller.h"
+#include "app/library/library_drops.h"
 #include "app/output/export_cmyk.h"
 #include "app/output/export_controller.h"
 #include "app/pages/pages_controller.h"
@@ -175,6 +177,7 @@ public:
   QString Constant(const QString& name) const override { return FMain.Constant(name); }
   QString Caption(const QString& objectName) const override { return FMain.Caption(objectName); }
   int WarningRow() const override { return FMain.WarningRow(); }
+  void SetPointerText(const QString& text) override { FMain.sbMain->SetPanelText(0, text); }
   void SetStatusText(const QString& text) override { FMain.SetStatusText(text); }
   void SayInStatusBar(const QString& text) override { FMain.sbMain->Say(1, text); }
   QProgressBar* StatusProgress() override { return FMain.sProgressBar1; }
@@ -186,11 +189,23 @@ public:
   void RefreshMainWindow() override { FMain.RefreshMainWindow(); }
   void UpdateFrames() override { FMain.Frames().UpdateFrames(); }
   void FadeDocumentIn() override { FMain.FadeDocumentIn(); }
+  bool UpdatingFrames() const override { return FMain.Frames().FUpdatingFrames; }
   QString ProjectFileName() const override { return FMain.Project().ProjectFileName(); }
   void OpenProjectFile(const QString& fileName) override { FMain.Project().OpenProjectFile(fileName); }
   QString& TemplateMode() override { return FMain.Project().TemplateMode; }
   THistoryFiles& HistoryFiles() override { return *FMain.Project().HistoryFiles; }
-  void DocumentDragDrop(QObject* source, const QPoint& at) override { FMain.Events().DocumentDragDrop(source, at); }
+  void PlaceLibraryItem(const TLibraryItem& item) override { FMain.Events().PlaceLibraryItem(item); }
+  int ReplaceImageAnswer() override { return FMain.ReplaceImageAnswer(); }
+  TReplaceQuestion& ReplaceQuestion() override { return FMain; }
+  QWidget* SidePanel() override { return FMain.pnlLeft; }
+  void LayoutDocument() override { FMain.LayoutDocument(); }
+  bool WindowKeyPress(int key, Qt::KeyboardModifiers modifiers) override { return FMain.FormKeyPress(key, modifiers); }
+  const QStringList& Arguments() const override { return FMain.Arguments; }
+  void CollectSettings() override { FMain.CollectSettings(); }
+  void ApplySettings() override { FMain.ApplySettings(); }
+  bool SaveSettings() override { return FMain.SaveSettings(); }
+  void TranslateControllers() override { FMain.TranslateControllers(false); }
+  void SetProjectText(const QString& text) override { FMain.sbMain->SetPanelText(2, text); }
 
 private:
   TfrmMain& FMain;
@@ -225,13 +240,15 @@ TfrmMain::TfrmMain(const QString& programFolder, TProgramSettings* settings, QWi
   FPrint = std::make_unique<TPrintController>(shell, *FExport);
   FWizard = std::make_unique<TWizardController>(shell, *FLibrary);
   FWelcome = std::make_unique<TWelcomeController>(shell, *FIndex, *FWizard);
-  FProject = std::make_unique<TProjectCommands>(*this);
-  FFrames = std::make_unique<TFrameHost>(*this);
-  FSettingsTab = std::make_unique<TSettingsTab>(*this);
-  FEdit = std::make_unique<TEditCommands>(*this);
-  FShapes = std::make_unique<TShapeCommands>(*this);
-  FStyles = std::make_unique<TStyleView>(*this);
-  FEvents = std::make_unique<TDocumentEvents>(*this);
+  // The window's own controllers, each after the peers it is handed.
+  FProject = std::make_unique<TProjectCommands>(shell, *FLibrary, *FPaper, *FPages, *FWelcome);
+  FSettingsTab = std::make_unique<TSettingsTab>(shell, *FPaper, *FWelcome, *FProject);
+  FEdit = std::make_unique<TEditCommands>(shell, *FSettingsTab, *FPaper, *FPages, *FLayers, *FIndex, *FToolbars, *FLibrary);
+  FShapes = std::make_unique<TShapeCommands>(shell, *FEdit);
+  FStyles = std::make_unique<TStyleView>(shell, *FLibrary, *FToolbars, *FLayers, *FEdit, *FShapes);
+  FFrames = std::make_unique<TFrameHost>(shell, *FStyles, *FSettingsTab);
+  FEvents = std::make_unique<TDocumentEvents>(shell, FLibrary->Drops(), *FToolbars, *FLayers, *FEdit, *FShapes, *FStyles);
+  RulerCorner.OnClick = [this](TControl*) { Edit().rsrCornerClick(); };
   // What the floating toolbars borrow of the window.
   FToolbars->BrowserMode = [this] { return Library().BrowserMode(); };
   FToolbars->FillEffectList = [this] { Styles().BuildEffectsMenu(true, true, true, true); };

@@ -51,7 +51,7 @@ class TToolbarsController;
 class TWelcomeController;
 class TWizardController;
 
-class TfrmMain : public QMainWindow, public TShellFolders {
+class TfrmMain : public QMainWindow, public TShellFolders, public TReplaceQuestion {
   Q_OBJECT
 
 public:
@@ -72,11 +72,6 @@ public:
   TSkinManager SkinManager;
   // The command line after the program's name, read when the window is first shown.
   QStringList Arguments;
-  // Whether a loaded picture is asked about before it is replaced; once the question's
-  // box is ticked, the answer given then (6 replace, 7 a new photo beside it) is what
-  // every later drop onto a loaded picture does, until the Settings tab says otherwise.
-  bool FAskReplace = true;
-  int FReplaceAnswer = 6;
 
   // ---- settings -----------------------------------------------------------------------
   TProgramSettings& Settings() const { return *FSettings; }

@@ -36,9 +36,7 @@
 #include "app/library/library_controller.h"
 #include "app/pages/pages_controller.h"
 #include "app/paper/paper_controller.h"
-#include "app/shell/main_window.h"
 #include "app/shell/project_commands.h"
-#include "app/shell/status_bar.h"
 #include "app/welcome/welcome_controller.h"
 #include "engine/page.h"
 #include "platform/rtl/scope.h"
@@ -74,8 +72,14 @@ QString PlainCaption(QString text) {
 
 // ---- the File menu ----------------------------------------------------------------------
 
-TProjectCommands::TProjectCommands(TfrmMain& main)
-    : TController(main.ShellHost(), "ProjectCommands"), Main(main), FLock(std::make_unique<TProjectLock>()) {}
+TProjectCommands::TProjectCommands(IShellHost& shell, TLibraryController& library, TPaperController& paper,
+                                   TPagesController& pages, TWelcomeController& welcome)
+    : TController(shell, "ProjectCommands"),
+      Library(library),
+      Paper(paper),
+      Pages(pages),
+      Welcome(welcome),
+      FLock(std::make_unique<TProjectLock>()) {}
 
 TProjectCommands::~TProjectCommands() {
   // The copy's thread tells nothing more to a window that is going.
@@ -92,7 +96,7 @@ void TProjectCommands::Build() {
     QTimer::singleShot(0, this, [this, page] {
       for (int i = 0; i < Document.PageCount(); ++i)
         if (Document.GetPages(i) == page) {
-          Main.Pages().SyncPageTabs();
+          Pages.SyncPageTabs();
           TellPageTrouble(*page);
         }
     });
@@ -111,7 +115,7 @@ void TProjectCommands::Build() {
   };
   acExit = new QAction("E&xit", &Window());
   acExit->setObjectName("acExit");
-  connect(acExit, &QAction::triggered, &Main, &TfrmMain::acExitExecute);
+  connect(acExit, &QAction::triggered, &Window(), [this] { Window().close(); });
   mniFile1->addAction(acExit);
 }
 
@@ -158,7 +162,7 @@ TfrmProgress& TProjectCommands::frmProgress() {
 
 void TProjectCommands::RefreshTitle() {
   const QString name = FProjectFileName.isEmpty() ? QString() : " " + QFileInfo(FProjectFileName).fileName() + " ";
-  Main.sbMain->SetPanelText(2, name);
+  Shell.SetProjectText(name);
   Window().setWindowTitle(QString("%1 [%2]").arg("Orvelle", name));
 }
 
@@ -185,7 +189,7 @@ bool TProjectCommands::SaveChangesFirst() {
 
 void TProjectCommands::acFileNewExecute() {
   if (!SaveChangesFirst()) return;
-  Main.pcEdit->setCurrentWidget(Main.tsUser);
+  Shell.EditTabs().setCurrentWidget(EditTab("tsUser"));
   if (TsdStorage* storage = Document.Storage()) storage->SetOnSourceChanged(nullptr);
   Document.Clear();
   Document.SetPageCount(1);
@@ -196,7 +200,7 @@ void TProjectCommands::acFileNewExecute() {
   SetProjectFileName({});
   Document.SetModified(false);
   RefreshMainWindow();
-  Main.Welcome().ShowWelcome();
+  Welcome.ShowWelcome();
   FadeDocumentIn();
 }
 
@@ -204,7 +208,7 @@ void TProjectCommands::acFileOpenExecute() {
   if (Document.IsLoading()) return;
   if (!SaveChangesFirst()) return;
   TemplateMode = "loadnew";
-  Main.Library().ShowTemplateBrowser(TemplateMode);  // a chosen project is opened by the browser
+  Library.ShowTemplateBrowser(TemplateMode);  // a chosen project is opened by the browser
 }
 
 bool TProjectCommands::acFileSaveExecute() {
@@ -354,7 +358,7 @@ void TProjectCommands::NoteMissingLinksOf(TdtpPage& page) {
       FLinksPending.push_back(std::move(name));
     }
   if (queued || FLinksPending.empty()) return;
-  QTimer::singleShot(0, &Main, [this] { ShowMissingLinks(std::exchange(FLinksPending, {})); });
+  QTimer::singleShot(0, &Window(), [this] { ShowMissingLinks(std::exchange(FLinksPending, {})); });
 }
 
 void TProjectCommands::ShowMissingLinks(const std::vector<std::string>& missing) {
@@ -368,8 +372,8 @@ void TProjectCommands::ShowMissingLinks(const std::vector<std::string>& missing)
 }
 
 bool TProjectCommands::LoadProjectFile(const QString& fileName) {
-  Main.pcEdit->setCurrentWidget(Main.tsUser);
-  TPaperController& paper = Main.Paper();
+  Shell.EditTabs().setCurrentWidget(EditTab("tsUser"));
+  TPaperController& paper = Paper;
   paper.tcpaper->setCurrentIndex(0);
   // The paper keys are the project's: a project without them must not take the last one's.
   const std::string sizeName = std::exchange(paper.FPaperSizeName, {}),
@@ -399,12 +403,12 @@ bool TProjectCommands::LoadProjectFile(const QString& fileName) {
   }
   // The loaded project's resolution goes into the settings, which the document then
   // takes back, before the preparation puts it to print resolution.
-  Main.CollectSettings();
+  Shell.CollectSettings();
   if (read) {
     SetProjectFileName(TemplateMode == "nowy" || FOpenAsCopy ? QString() : fileName);
     if (!FProjectFileName.isEmpty()) HistoryFiles->AddFile(fileName);
   }
-  Main.ApplySettings();
+  Shell.ApplySettings();
   TLoadPreparation preparation;
   preparation.StorageExternal = Settings().Storage;
   preparation.PlaceholderText = Constant("strplaceimage").toStdU16String();
@@ -556,7 +560,7 @@ bool TProjectCommands::ProjectFilesShow() {
   RefreshTitle();
   // A project named first on the command line, its extension in any case, is opened
   // and is all the first showing does.
-  const QStringList& Arguments = Main.Arguments;
+  const QStringList& Arguments = Shell.Arguments();
   if (Arguments.isEmpty() || QFileInfo(Arguments.first()).suffix().toLower() != "ort") return false;
   OpenProjectFile(Arguments.first());
   return true;

@@ -19,21 +19,30 @@ class QMenu;
 namespace orv {
 
 class TdtpPage;
-class TfrmMain;
 class TfrmProgress;
 class THistoryFiles;
+class TLibraryController;
+class TPagesController;
+class TPaperController;
 class TProjectLock;
+class TWelcomeController;
 
 class TProjectCommands : public TController {
   Q_OBJECT
 public:
-  explicit TProjectCommands(TfrmMain& main);
+  // library: the template browser File > Open opens; paper: the project's paper keys;
+  // pages: their tabs marked when a page does not read; welcome: shown after File > New.
+  TProjectCommands(IShellHost& shell, TLibraryController& library, TPaperController& paper, TPagesController& pages,
+                   TWelcomeController& welcome);
   ~TProjectCommands() override;
 
   // The File menu, first on the menu bar, with Exit at its end.
   void Build() override;
 
-  TfrmMain& Main;
+  TLibraryController& Library;
+  TPaperController& Paper;
+  TPagesController& Pages;
+  TWelcomeController& Welcome;
 
   // The project's file; empty while it is untitled.
   QString ProjectFileName() const { return FProjectFileName; }

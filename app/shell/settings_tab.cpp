@@ -24,15 +24,15 @@
 #include "app/common/skin_manager.h"
 #include "app/io/program_settings.h"
 #include "app/paper/paper_controller.h"
-#include "app/shell/frame_hosting.h"
-#include "app/shell/main_window.h"
 #include "app/shell/project_commands.h"
 #include "app/welcome/welcome_controller.h"
 #include "engine/document.h"
 
 namespace orv {
 
-TSettingsTab::TSettingsTab(TfrmMain& main) : TController(main.ShellHost(), "SettingsTab"), Main(main) {}
+TSettingsTab::TSettingsTab(IShellHost& shell, TPaperController& paper, TWelcomeController& welcome,
+                           TProjectCommands& project)
+    : TController(shell, "SettingsTab"), Paper(paper), Welcome(welcome), Project(project) {}
 
 void TSettingsTab::Refresh() {
   acRenderAtScreenRes->setChecked(Document.RenderAtScreenRes());
@@ -52,7 +52,7 @@ void TSettingsTab::BuildSettingsTab() {
   connect(acAutoThumbUpdate, &QAction::triggered, this, &TSettingsTab::UpdateActionStates);
 
   // The settings scroll when the window is lower than they are tall.
-  QWidget* tsUser = Main.tsUser;
+  QWidget* tsUser = EditTab("tsUser");
   auto* outer = new QVBoxLayout(tsUser);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(tsUser);
@@ -65,7 +65,7 @@ void TSettingsTab::BuildSettingsTab() {
   scroll->setWidget(inner);
   outer->addWidget(scroll);
   auto* form = new QVBoxLayout(inner);
-  Main.Paper().BuildPaperControls(form);
+  Paper.BuildPaperControls(form);
 
   auto* resampleLabel = new QLabel("Resample method:", tsUser);
   resampleLabel->setObjectName("lbResampleMethod");
@@ -182,7 +182,8 @@ void TSettingsTab::BuildSettingsTab() {
 
 void TSettingsTab::RefreshSettingsControls() {
   const QSignalBlocker b1(edDefaultGridSize), b2(cbbResampleMethod), b3(edRenderDPI), b4(cbReplaceImage);
-  cbReplaceImage->setCurrentIndex(Main.FAskReplace ? 0 : Main.FReplaceAnswer == mrNo ? 2 : 1);
+  const TReplaceQuestion& question = Shell.ReplaceQuestion();
+  cbReplaceImage->setCurrentIndex(question.FAskReplace ? 0 : question.FReplaceAnswer == mrNo ? 2 : 1);
   edDefaultGridSize->setValue(Document.DefaultGridSize());
   edRenderDPI->setText(QString::number(std::lround(Document.RenderDPI())));
   cbbResampleMethod->setCurrentIndex(Settings().ResampleMethod);
@@ -192,33 +193,33 @@ void TSettingsTab::RefreshSettingsControls() {
 }
 
 void TSettingsTab::cbbResampleMethodChange() {
-  if (Main.Frames().FUpdatingFrames) return;
+  if (Shell.UpdatingFrames()) return;
   // The image-load divisor follows the method.
   Settings().ResampleMethod = std::max(cbbResampleMethod->currentIndex(), 0);
 }
 
 void TSettingsTab::edDefaultGridSizeChange() {
-  if (Main.Frames().FUpdatingFrames) return;
+  if (Shell.UpdatingFrames()) return;
   Settings().GridSize = static_cast<float>(edDefaultGridSize->value());
   Document.SetDefaultGridSize(Settings().GridSize);
 }
 
 void TSettingsTab::edRenderDPIExit() {
-  if (Main.Frames().FUpdatingFrames) return;
+  if (Shell.UpdatingFrames()) return;
   bool ok = false;
   const float dpi = edRenderDPI->text().toFloat(&ok);
   if (ok && std::isfinite(dpi) && dpi > 0) Document.SetRenderDPI(dpi);
 }
 
 void TSettingsTab::rgMultiSelectMethodClick(int index) {
-  if (Main.Frames().FUpdatingFrames) return;
+  if (Shell.UpdatingFrames()) return;
   Document.SetMultiSelectMethod(static_cast<TMultiSelectMethodType>(index));
   Settings().MultiSelectMethod = index;
   RefreshSettingsControls();
 }
 
 void TSettingsTab::rgPerformanceClick(int index) {
-  if (Main.Frames().FUpdatingFrames) return;
+  if (Shell.UpdatingFrames()) return;
   Document.SetPerformance(static_cast<TdtpDocPerformanceType>(index));
   Settings().Performance = index;
   RefreshSettingsControls();
@@ -228,28 +229,29 @@ void TSettingsTab::storage1Click() { Settings().Storage = storage1->isChecked();
 
 void TSettingsTab::cbReplaceImageChange() {
   const int choice = cbReplaceImage->currentIndex();
-  Main.FAskReplace = choice <= 0;
-  if (choice > 0) Main.FReplaceAnswer = choice == 2 ? mrNo : mrYes;
+  TReplaceQuestion& question = Shell.ReplaceQuestion();
+  question.FAskReplace = choice <= 0;
+  if (choice > 0) question.FReplaceAnswer = choice == 2 ? mrNo : mrYes;
 }
 
 void TSettingsTab::sTrackBar1Change() {
-  if (!Main.SkinManager.ChangingSkin()) Main.SkinManager.SetHueOffset(sTrackBar1->value());
+  if (!Shell.SkinManager().ChangingSkin()) Shell.SkinManager().SetHueOffset(sTrackBar1->value());
 }
 
 void TSettingsTab::sTrackBar2Change() {
-  if (!Main.SkinManager.ChangingSkin()) Main.SkinManager.SetSaturation(sTrackBar2->value());
+  if (!Shell.SkinManager().ChangingSkin()) Shell.SkinManager().SetSaturation(sTrackBar2->value());
 }
 
 void TSettingsTab::swglChange() {
-  Main.SkinManager.SetSkinName(swgl->currentText());
+  Shell.SkinManager().SetSkinName(swgl->currentText());
   Settings().Themes = swgl->currentText().toStdString();
-  Main.RefreshSkin();
+  Shell.RefreshSkin();
   // The views and the rulers take the new skin's colours.
-  Main.Welcome().SkinPaint();
+  Welcome.SkinPaint();
 }
 
 void TSettingsTab::acRenderAtScreenResExecute() {
-  if (Main.Frames().FUpdatingFrames) return;
+  if (Shell.UpdatingFrames()) return;
   Document.SetRenderAtScreenRes(!Document.RenderAtScreenRes());
   acRenderAtScreenRes->setChecked(Document.RenderAtScreenRes());
 }
@@ -268,12 +270,12 @@ void TSettingsTab::cbLanguageChange() {
     cbbResampleMethod->setCurrentIndex(resample);
     cbReplaceImage->setCurrentIndex(replace);
   }
-  Main.TranslateControllers(false);
-  Main.Project().RefreshTitle();
-  Main.RefreshSkin();
+  Shell.TranslateControllers();
+  Project.RefreshTitle();
+  Shell.RefreshSkin();
   cbLanguage->setEnabled(true);
 }
 
-void TSettingsTab::bestClick() { Main.SaveSettings(); }
+void TSettingsTab::bestClick() { Shell.SaveSettings(); }
 
 }  // namespace orv

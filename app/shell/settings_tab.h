@@ -19,17 +19,23 @@ class QSlider;
 
 namespace orv {
 
-class TfrmMain;
+class TPaperController;
+class TProjectCommands;
+class TWelcomeController;
 
 class TSettingsTab : public TController {
   Q_OBJECT
 public:
-  explicit TSettingsTab(TfrmMain& main);
+  // paper: its controls on the tab; welcome: the skin's colours after a new skin;
+  // project: the title after a new language.
+  TSettingsTab(IShellHost& shell, TPaperController& paper, TWelcomeController& welcome, TProjectCommands& project);
 
   // The two switches follow the document.
   void Refresh() override;
 
-  TfrmMain& Main;
+  TPaperController& Paper;
+  TWelcomeController& Welcome;
+  TProjectCommands& Project;
 
   QCheckBox* soldmode1 = nullptr;  // checked while another instance runs
   QComboBox* cbbResampleMethod = nullptr;

@@ -17,11 +17,10 @@
 #include "app/common/qt_helpers.h"
 #include "app/layers/layers_controller.h"
 #include "app/library/library_controller.h"
+#include "app/library/library_drops.h"
 #include "app/library/template_browser.h"
 #include "app/shell/add_shapes.h"
-#include "app/shell/document_events.h"
 #include "app/shell/edit_commands.h"
-#include "app/shell/main_window.h"
 #include "app/shell/style_view.h"
 #include "app/toolbars/image_settings.h"
 #include "app/toolbars/toolbars_controller.h"
@@ -62,10 +61,14 @@ const char* const kEffectNames[] = {"Mask",   "Brightness/Contrast", "HSL Adjust
 
 }  // namespace
 
-TStyleView::TStyleView(TfrmMain& main) : TController(main.ShellHost(), "StyleView"), Main(main) {}
+TStyleView::TStyleView(IShellHost& shell, TLibraryController& library, TToolbarsController& toolbars,
+                       TLayersController& layers, TEditCommands& edit, TShapeCommands& shapes)
+    : TController(shell, "StyleView"), Library(library), Toolbars(toolbars), Layers(layers), Edit(edit),
+      Shapes(shapes) {}
 
 void TStyleView::BuildStyleView() {
-  FStyleView = new QWidget(Main.tsEffect);
+  QWidget* tsEffect = EditTab("tsEffect");
+  FStyleView = new QWidget(tsEffect);
   FStyleView->setObjectName("pnlStyles");
   auto* lines = new QVBoxLayout(FStyleView);
   lines->setContentsMargins(4, 4, 4, 4);
@@ -93,15 +96,14 @@ void TStyleView::BuildStyleView() {
   sListBox2->setObjectName("sListBox2");
   sListBox2->hide();
   for (const char* name : kEffectNames) sListBox2->addItem(name);
-  new TEffectCaptions(Main.PanelHost(), sListBox2);
+  new TEffectCaptions(Shell.PanelHost(), sListBox2);
 
-  QWidget* tsEffect = Main.tsEffect;
   auto* fill = tsEffect->layout() ? qobject_cast<QVBoxLayout*>(tsEffect->layout()) : new QVBoxLayout(tsEffect);
   if (fill) {
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(FStyleView);
   }
-  connect(Main.pcEdit, &QTabWidget::currentChanged, this, [this] { pcEditChange(); });
+  connect(&Shell.EditTabs(), &QTabWidget::currentChanged, this, [this] { pcEditChange(); });
 
   // ---- the "Efekty" menu, the fourth of the menu bar
   acSelectEffects = new QAction(&Window());
@@ -122,7 +124,7 @@ void TStyleView::BuildStyleView() {
   AddMoreObject->setObjectName("AddMoreObject");
   connect(AddMoreObject, &QAction::triggered, this, &TStyleView::AddMoreObjectClick);
   // The Insert Shape menu ends with it.
-  if (QMenu* pmInsertShape = Main.Shapes().pmInsertShape) {
+  if (QMenu* pmInsertShape = Shapes.pmInsertShape) {
     pmInsertShape->addSeparator();
     pmInsertShape->addAction(AddMoreObject);
   }
@@ -134,7 +136,7 @@ void TStyleView::BuildStyleView() {
   acLoadFromFile = new QAction("Replace Image", &Window());
   acLoadFromFile->setObjectName("acLoadFromFile");
   connect(acLoadFromFile, &QAction::triggered, this, &TStyleView::acLoadFromFileExecute);
-  for (QMenu* menu : {Window().findChild<QMenu*>("mniShape1"), Main.Edit().pmPopupEdit}) {
+  for (QMenu* menu : {Window().findChild<QMenu*>("mniShape1"), Edit.pmPopupEdit}) {
     if (!menu) continue;
     menu->addSeparator();
     menu->addActions({acLoadFromFile, acSaveShapeToFile});
@@ -156,10 +158,11 @@ bool TStyleView::StyleViewShown() const { return sComboEF1 && !sComboEF1->isHidd
 // ---- the edit tabs ---------------------------------------------------------------------
 
 void TStyleView::pcEditChange() {
-  QTabWidget* pcEdit = Main.pcEdit;
-  if (!pcEdit || Shell.Destroying()) return;
+  if (Shell.Destroying()) return;
+  QTabWidget* pcEdit = &Shell.EditTabs();
   QWidget* active = pcEdit->currentWidget();
-  if ((active == Main.tsShape || active == Main.tsEffect) && Document.SelectedCount() > 0) {
+  QWidget *tsShape = EditTab("tsShape"), *tsEffect = EditTab("tsEffect");
+  if ((active == tsShape || active == tsEffect) && Document.SelectedCount() > 0) {
     // The focus handler may turn to another tab; the one the user chose stays.
     Document.SetFocusedShape(Document.GetSelection(0));
     if (pcEdit->currentWidget() != active) {
@@ -167,9 +170,9 @@ void TStyleView::pcEditChange() {
       pcEdit->setCurrentWidget(active);
     }
   }
-  Document.SetAutoPageUpdate(active == Main.sTabSheet7);
-  if (active == Main.tsLayer) Main.Layers().FillLayers();
-  if (active == Main.tsEffect && sComboEF1) {
+  Document.SetAutoPageUpdate(active == EditTab("sTabSheet7"));
+  if (active == EditTab("tsLayer")) Layers.FillLayers();
+  if (active == tsEffect && sComboEF1) {
     const QString remembered = sComboEF1->currentText();
     std::vector<std::string> kinds;
     ListSubFolders((Folders.ProgramFolder + "styles").toStdString(), "*.*", kinds);
@@ -182,25 +185,25 @@ void TStyleView::pcEditChange() {
     }
     sAdvanced1->setVisible(Document.SelectedCount() > 0);
     sComboEF1Change();
-    Main.Library().SkinThumbnailView(*ImageEnMView2);
+    Library.SkinThumbnailView(*ImageEnMView2);
   }
 }
 
 void TStyleView::EditTabsFollowFocus() {
   // A style being applied changes the focus on its way; the user's tab stays then.
-  if (Document.FocusedShape() && !FLoadingStyle && Main.pcEdit) {
-    QWidget* active = Main.pcEdit->currentWidget();
-    if ((active != Main.tsLayer && active != Main.tsEffect) || Main.Shapes().FJustAdded)
-      Main.pcEdit->setCurrentWidget(Main.tsShape);
+  if (Document.FocusedShape() && !FLoadingStyle) {
+    QWidget* active = Shell.EditTabs().currentWidget();
+    if ((active != EditTab("tsLayer") && active != EditTab("tsEffect")) || Shapes.FJustAdded)
+      Shell.EditTabs().setCurrentWidget(EditTab("tsShape"));
   }
-  Main.Shapes().FJustAdded = false;
+  Shapes.FJustAdded = false;
 }
 
 // ---- the style view --------------------------------------------------------------------
 
 void TStyleView::sComboEF1Change() {
   if (!ImageEnMView2) return;
-  Main.Library().SkinThumbnailView(*ImageEnMView2);
+  Library.SkinThumbnailView(*ImageEnMView2);
   const QString kind = sComboEF1->currentText();
   const QDir folder(Folders.ProgramFolder + "styles/" + kind);
   // A kind without its folder leaves the previews as they are.
@@ -228,7 +231,7 @@ void TStyleView::ImageEnMView2StartDrag(int index) {
   record.File = ImageEnMView2->FileName(index).toStdString();
   auto* data = new QMimeData;
   data->setData(TControlWidget::DragSourceMimeType, QByteArray::fromStdString(SerializeDragRecord(record)));
-  if (const auto& OnStripDrag = Main.Library().OnStripDrag) {
+  if (const auto& OnStripDrag = Library.OnStripDrag) {
     OnStripDrag(data);
     delete data;
   } else {
@@ -244,7 +247,7 @@ void TStyleView::ImageEnMView2StartDrag(int index) {
 void TStyleView::ImageEnMView2DblClick() {
   // The style goes to the focused shape.
   Drag.FDropTarget = 1000;
-  if (Drag.FDragIndex >= 0) Main.Events().DocumentDragDrop(ImageEnMView2, QPoint(0, 0));
+  if (Drag.FDragIndex >= 0) Shell.PlaceLibraryItem(Library.Drops().DoubleClicked(ImageEnMView2));
 }
 
 void TStyleView::sAdvanced1Click() {
@@ -285,7 +288,7 @@ void TStyleView::BuildEffectsMenu(bool build, bool recaption, bool enableBySelec
     }
     if (toToolbar) {
       // The toolbar's list: its caption first, selected, then the effects in the menu's order.
-      QComboBox* list = Main.Toolbars().frmImageSettings().sEfektLista1;
+      QComboBox* list = Toolbars.frmImageSettings().sEfektLista1;
       const QSignalBlocker quiet(list);
       list->clear();
       list->addItem(tabCaption);
@@ -331,7 +334,7 @@ void TStyleView::acSelectEffectsExecute(QObject* sender) {
   if (!sender) return;
   std::string name = sender->objectName().toStdString();
   if (auto* list = qobject_cast<QComboBox*>(sender);
-      list && Main.Toolbars().FImageSettings && list == Main.Toolbars().frmImageSettings().sEfektLista1) {
+      list && Toolbars.FImageSettings && list == Toolbars.frmImageSettings().sEfektLista1) {
     // Item k of the toolbar's list is the menu's item k - 1; its caption item adds nothing.
     const int k = list->currentIndex();
     const QList<QAction*> items = mniEfekty->actions();
@@ -374,7 +377,7 @@ void TStyleView::acSelectEffectsExecute(QObject* sender) {
     sComboEF1->hide();
     ImageEnMView2->hide();
   }
-  Main.pcEdit->setCurrentWidget(Main.tsEffect);
+  Shell.EditTabs().setCurrentWidget(EditTab("tsEffect"));
   UpdateFrames();
 }
 
@@ -382,7 +385,7 @@ void TStyleView::acSelectEffectsExecute(QObject* sender) {
 
 void TStyleView::AddMoreObjectClick() {
   TemplateResults().ChosenObject.clear();
-  Main.Library().ShowTemplateBrowser("style");
+  Library.ShowTemplateBrowser("style");
   const QString chosen = TemplateResults().ChosenObject;
   if (!chosen.isEmpty()) LoadObjectFile(chosen);
 }

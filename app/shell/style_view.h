@@ -22,13 +22,21 @@ class QPushButton;
 namespace orv {
 
 class TdtpEffectShape;
-class TfrmMain;
+class TEditCommands;
+class TLayersController;
+class TLibraryController;
+class TShapeCommands;
+class TToolbarsController;
 class TThumbnailView;
 
 class TStyleView : public TController {
   Q_OBJECT
 public:
-  explicit TStyleView(TfrmMain& main);
+  // library: the template browser, the strip's drag and what a style item is; toolbars:
+  // the image settings' effect list; layers: filled when their tab shows; edit and
+  // shapes: the menus the Efekty entries go into.
+  TStyleView(IShellHost& shell, TLibraryController& library, TToolbarsController& toolbars, TLayersController& layers,
+             TEditCommands& edit, TShapeCommands& shapes);
 
   void Build() override { BuildStyleView(); }
   // The Efekty menu made at the start, captioned again after a language change.
@@ -37,7 +45,11 @@ public:
   // commands of saved objects and Replace Image.
   void Refresh() override;
 
-  TfrmMain& Main;
+  TLibraryController& Library;
+  TToolbarsController& Toolbars;
+  TLayersController& Layers;
+  TEditCommands& Edit;
+  TShapeCommands& Shapes;
 
   // ---- the style view and the Efekty menu (style_view.cpp)
   // The kinds of styles (the folders under ProgramFolder + "styles"), their previews and

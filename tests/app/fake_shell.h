@@ -24,6 +24,7 @@
 #include "app/common/action_table.h"
 #include "app/common/history_files.h"
 #include "app/common/language_manager.h"
+#include "app/common/library_item.h"
 #include "app/common/progress_window.h"
 #include "app/common/shell_host.h"
 #include "app/common/skin_manager.h"
@@ -132,6 +133,7 @@ public:
     return {};
   }
   int WarningRow() const override { return 0; }
+  void SetPointerText(const QString& text) override { PointerText = text; }
   void SetStatusText(const QString& text) override { StatusTexts << text; }
   QProgressBar* StatusProgress() override { return StatusBar; }
   TfrmProgress& frmProgress() override { return Progress; }
@@ -141,12 +143,24 @@ public:
   void UpdateActionStates() override { ++ActionStateUpdates; }
   void RefreshMainWindow() override { ++MainWindowRefreshes; }
   void UpdateFrames() override { ++FrameUpdates; }
+  bool UpdatingFrames() const override { return false; }
   void FadeDocumentIn() override { ++Fades; }
   QString ProjectFileName() const override { return Project; }
   void OpenProjectFile(const QString& fileName) override { OpenedProjects << fileName; }
   QString& TemplateMode() override { return Mode; }
   THistoryFiles& HistoryFiles() override { return History; }
-  void DocumentDragDrop(QObject* source, const QPoint& at) override { Drops.push_back({source, at}); }
+  void PlaceLibraryItem(const TLibraryItem& item) override { Drops.push_back({item.Source, QPoint(item.At.X, item.At.Y)}); }
+  int ReplaceImageAnswer() override { return 6; }
+  TReplaceQuestion& ReplaceQuestion() override { return Replace; }
+  QWidget* SidePanel() override { return nullptr; }
+  void LayoutDocument() override {}
+  bool WindowKeyPress(int, Qt::KeyboardModifiers) override { return true; }
+  const QStringList& Arguments() const override { return Args; }
+  void CollectSettings() override {}
+  void ApplySettings() override {}
+  bool SaveSettings() override { return true; }
+  void TranslateControllers() override {}
+  void SetProjectText(const QString& text) override { ProjectText = text; }
 
   QTemporaryDir Home;
   // The document before the frame, so that the widget showing it goes first.
@@ -173,6 +187,9 @@ public:
   // What the controller asked of the window.
   int ActionStateUpdates = 0, MainWindowRefreshes = 0, FrameUpdates = 0, Fades = 0, SkinRefreshes = 0;
   QStringList StatusTexts, OpenedProjects;
+  QString PointerText, ProjectText;
+  QStringList Args;
+  TReplaceQuestion Replace;
   struct TReport {
     TdtpProgressType Type;
     float Progress;
