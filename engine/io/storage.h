@@ -52,6 +52,19 @@ struct TsdStreamPlace {
   int64_t Size = 0;
 };
 
+// A stream that a save makes as it writes the file, straight into its place there:
+// Size bytes, which Write writes into the stream it is given, never more. Write may
+// read the storage (a picture's bytes) but not change it.
+struct TsdMadeStream {
+  std::string Name;
+  int64_t Size = 0;
+  std::function<void(TStream& out)> Write;
+  // Called by ReopenSaved with whether the storage now holds the made bytes: false
+  // when the saved file could not be read back and they could not be stored either,
+  // so that the stream's owner knows to make it again on the next save.
+  std::function<void(bool held)> Kept;
+};
+
 struct TsdIndexItem {
   std::string Name;
   bool InSource = false;  // the data still lies in the source file
@@ -88,6 +101,11 @@ public:
   // go into a file target as byte ranges copied by the kernel (or shared blocks),
   // never through memory.
   void SaveToStream(TStream& stream);
+  // The same with the made streams in it (a name stored already takes the made bytes,
+  // a new one is added after the others, as WriteStream would add it), each written
+  // once, into the target only: the working store never holds them. Raises EWriteError
+  // when one writes another count of bytes than its Size.
+  void SaveToStream(TStream& stream, const std::vector<TsdMadeStream>& made);
   // The number of bytes SaveToStream writes.
   int64_t SavedSize();
   // The header and index of a saved storage file whose streams have these names and
@@ -100,6 +118,12 @@ public:
   // file. When the file does not open as what was saved (its identity is not written,
   // its index not this one), nothing changes and the failure is raised.
   void ReopenSaved(const std::string& fileName, int64_t offset, const TFileIdentity& written);
+  // After SaveToStream with made streams: as above, the made streams then read from
+  // the new file. When it fails, the made streams are written into the working store
+  // (their Write called again) before the failure is raised, so that the storage
+  // holds every stream it saved either way.
+  void ReopenSaved(const std::string& fileName, int64_t offset, const TFileIdentity& written,
+                   const std::vector<TsdMadeStream>& made);
   // The saved size once the named streams hold the given sizes (a name not stored yet
   // is added), for a caller that knows what it is about to write.
   int64_t SavedSizeWith(const std::vector<std::pair<std::string, int64_t>>& sizes);
@@ -209,8 +233,14 @@ private:
   void DoOpenFile(const std::string& fileName, int64_t offset = 0, int64_t size = -1);
   void DoOpenFileDirect(const std::string& fileName);
   void ReadStorageHeader(TStream& stream, bool isWorkingStore);
-  void WriteStorageHeader(TStream& target);
+  void WriteStorageHeader(TStream& target, const std::vector<TsdMadeStream>& made = {});
+  // The index as it is once the made streams are in it: each entry's name and size, and
+  // the made stream that writes it (nullptr for one whose bytes are stored).
+  std::vector<std::pair<TsdIndexItem, const TsdMadeStream*>> SavedEntries(const std::vector<TsdMadeStream>& made) const;
   void WriteIndex();
+  void WriteMade(const TsdMadeStream& made, TStream& target, int64_t pos, const std::function<void(int64_t)>& progress);
+  void DoReopenSaved(const std::string& fileName, int64_t offset, const TFileIdentity& written,
+                     const std::vector<TsdMadeStream>& made);
   void ResizeCache(int64_t newSize);
   void MoveToTempFile();
   int64_t FindFreeSpace(int64_t size) const;
