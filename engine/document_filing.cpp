@@ -11,6 +11,7 @@
 #include "engine/document.h"
 #include "engine/property_table.h"
 #include "engine/io/read_notes.h"
+#include "engine/resources/resource.h"
 #include "engine/resources/resource_thread.h"
 #include "engine/io/xml_buffers.h"
 #include "engine/io/xml_factory.h"
@@ -225,7 +226,15 @@ void TdtpDocument::LoadPage(int index) {
       // Every save writes a page's root element at least: an empty stream is damage.
       if (size == 0) throw EDocumentError("Its stored stream is empty");
       auto xml = CreateXmlDocument("");
-      xml->LoadFromBuffer(static_cast<size_t>(size), [&](char* buffer) { FStorage->ReadStreamBytes(name, buffer, size); });
+      const char* text = nullptr;
+      xml->LoadFromBuffer(static_cast<size_t>(size), [&](char* buffer) {
+        FStorage->ReadStreamBytes(name, buffer, size);
+        text = buffer;
+      });
+      // The pictures' text stays in the stream: their bytes can be read from there again.
+      notes.PageText = std::string_view(text, text ? size_t(size) : 0);
+      notes.Storage = FStorage.get();
+      notes.StreamId = FStorage->StreamId(name);
       page->ReadShapeXml(xml->Root());
       // A page without a shape it holds is not the page stored: saved so, it would
       // lose the shape for good.
@@ -372,6 +381,8 @@ std::vector<TsdMadeStream> TdtpDocument::SaveToArchiveMade() {
 
 void TdtpDocument::SaveArchive(std::vector<TsdMadeStream>* made) {
   TDocumentIOLock lock;
+  // The pages' XML reads their pictures' bytes only as it is written.
+  TKeepResourceBytes keep;
   if (!FStorage) throw EDocumentError("Archive does not exist");
   // A page that cannot be read is never written as anything else: the save stops
   // before it writes a byte.

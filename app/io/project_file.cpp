@@ -22,6 +22,7 @@
 #include "engine/document.h"
 #include "engine/io/xml_factory.h"
 #include "engine/page.h"
+#include "engine/resources/resource.h"
 #include "engine/resources/resource_thread.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/rtl/handle_stream.h"
@@ -385,6 +386,8 @@ void WriteProjectFile(TdtpDocument& document, const std::string& fileName, int64
   // bytes (mostly the photos' Base64 text) are written once, never first into the
   // working store and then copied.
   std::vector<TsdMadeStream> made;
+  // Their pictures' bytes are read as they are written, until the file is complete.
+  TKeepResourceBytes keep;
   try {
     made = document.SaveToArchiveMade();
   } catch (const EStorageTooLarge& e) {

@@ -409,6 +409,46 @@ bool TsdStorage::StreamReadable(const std::string& name) {
   return FSourceFile->Holds(static_cast<TSourceWindow&>(*FSource).Base() + item.Offset, item.Size);
 }
 
+uint64_t TsdStorage::NewId() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+
+int TsdStorage::FindId(uint64_t id) const {
+  if (id == 0) return -1;
+  for (size_t i = 0; i < FIndex.size(); ++i)
+    if (FIndex[i].Id == id) return int(i);
+  return -1;
+}
+
+uint64_t TsdStorage::StreamId(const std::string& name) {
+  TGuard guard(*this);
+  const int i = FindEntry(name);
+  return i < 0 ? 0 : FIndex[size_t(i)].Id;
+}
+
+bool TsdStorage::StreamHeld(uint64_t id) {
+  TGuard guard(*this);
+  const int i = FindId(id);
+  if (i < 0) return false;
+  const TsdIndexItem& item = FIndex[size_t(i)];
+  if (!item.InSource) return true;
+  if (!FSourceFile) return false;
+  return static_cast<TSourceWindow&>(*FSource).Base() + item.Offset + item.Size <= FSourceFile->Copied();
+}
+
+void TsdStorage::ReadStreamRange(uint64_t id, int64_t offset, void* buffer, int64_t size) {
+  TGuard guard(*this);
+  const int i = FindId(id);
+  if (i < 0) throw EReadError("Stream read error: the stream was written anew");
+  const TsdIndexItem& item = FIndex[size_t(i)];
+  if (offset < 0 || size < 0 || offset > item.Size || size > item.Size - offset) throw EReadError("Stream read error");
+  if (size == 0) return;
+  TStream& holder = Holder(item);
+  holder.SetPosition(item.Offset + offset);
+  holder.ReadBuffer(buffer, size);
+}
+
 void TsdStorage::OpenFileDirect(const std::string& fileName) {
   TGuard guard(*this);
   DoOpenFileDirect(fileName);
@@ -484,6 +524,7 @@ void TsdStorage::ReadStorageHeader(TStream& stream, bool isWorkingStore) {
       throw EReadError(kDamaged);
     }
     item.InSource = !isWorkingStore;
+    item.Id = NewId();
   }
   if (isWorkingStore) {
     // Blocks that overlap would overwrite each other once one of them is rewritten.
@@ -742,6 +783,8 @@ void TsdStorage::DoReopenSaved(const std::string& fileName, int64_t offset, cons
   FSourceFile = std::exchange(saved.FSourceFile, nullptr);
   FSourceFileName = std::move(saved.FSourceFileName);
   FIndex = std::move(saved.FIndex);
+  // What was stored keeps its Id (the same bytes, in the new file); what was made is new.
+  for (size_t i = 0; i < FIndex.size(); ++i) FIndex[i].Id = entries[i].second ? NewId() : entries[i].first.Id;
   saved.FSourceFileName.clear();
   WriteIndex();
   FCopyOptions = copy;
@@ -988,6 +1031,7 @@ void TsdStorage::WriteStreamWith(const std::string& name, const std::function<vo
   item.Offset = size > 0 ? place : 0;
   item.Size = size;
   item.Name = name;
+  item.Id = NewId();
   WriteIndex();
 }
 
@@ -1018,6 +1062,7 @@ void TsdStorage::WriteStream(const std::string& name, TStream& stream) {
     found->Size = size;
   }
   found->Name = name;
+  found->Id = NewId();
   WriteIndex();
 }
 
@@ -1057,6 +1102,7 @@ void TsdStorage::WriteStreams(const std::vector<std::pair<std::string, std::stri
     item.Size = size;
     if (size == 0) item.Offset = 0;
     item.Name = name;
+    item.Id = NewId();
   }
   WriteIndex();
 }

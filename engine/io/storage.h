@@ -70,6 +70,9 @@ struct TsdIndexItem {
   bool InSource = false;  // the data still lies in the source file
   int64_t Offset = 0;     // in the source file or in the working store
   int64_t Size = 0;
+  // Names the stream's bytes for as long as they stay what they are: new at every write
+  // and at every open, kept by a rename and by the reopening of a saved file.
+  uint64_t Id = 0;
 };
 
 class TsdStorage {
@@ -181,6 +184,17 @@ public:
   // is not there.
   bool StreamReadable(const std::string& name);
 
+  // ---- bytes named by their stream's Id, for a reader that keeps where its own lie ------
+  // The Id of the stream's bytes as they are now; 0 for a name that is not there.
+  uint64_t StreamId(const std::string& name);
+  // Whether the stream of that Id is still there and its bytes are held by a file of
+  // this storage's own (its working store, or the working copy as far as it reached):
+  // no other program's write can take them away.
+  bool StreamHeld(uint64_t id);
+  // size bytes from offset within the stream of that Id; raises EReadError when it is
+  // gone (written anew, deleted) or the range passes its end.
+  void ReadStreamRange(uint64_t id, int64_t offset, void* buffer, int64_t size);
+
   // Stores all of stream (from position 0) under name, exactly as name is written.
   void WriteStream(const std::string& name, TStream& stream);
   // Stores what write writes into the stream it is given, under name, for a writer
@@ -276,6 +290,9 @@ private:
   std::vector<TsdIndexItem> FIndex;
   std::vector<uint8_t> FBuffer;
   std::mt19937 FRandom;
+  // Ids are drawn for the whole process: no two storages' streams share one.
+  static uint64_t NewId();
+  int FindId(uint64_t id) const;
 };
 
 // The first count bytes of a storage file (any number of them), checked as soon as they
