@@ -371,7 +371,9 @@ void TdtpResource::Unload() {
       break;
     case TdtpResourceStorage::rsNone:
     case TdtpResourceStorage::rsEmbedded:
-      if (!SpeedOverMemory()) {
+      // Bytes let go already stay where they are: reading them back only to let
+      // them go again would cost a read and a decode of their text at every pass.
+      if (!SpeedOverMemory() && GetLoadState() != lsEmpty) {
         SetLoadState(lsBytes);
         LetStoredBytesGo();
       }

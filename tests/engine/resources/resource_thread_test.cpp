@@ -317,6 +317,14 @@ TEST_F(ResourceThreadTest, EmbeddedBytesGoWhereTheStoreHoldsThemAndComeBack) {
     (held ? gone : kept) += 1;
   }
   EXPECT_GT(gone, 0);
+  // A pass over bytes let go leaves them where they are, also while a save runs.
+  {
+    TKeepResourceBytes saving;
+    for (auto& photo : photos) photo->Unload();
+    for (int p = 0; p < kPages - 1; ++p)
+      EXPECT_EQ(photos[size_t(p)]->GetLoadState(),
+                storage.StreamHeld(storage.StreamId(TdtpDocument::PageStreamName(p + 1))) ? lsEmpty : lsBytes);
+  }
   EXPECT_GT(kept, 1) << "past the copy's reach, and the bytes given anew";
   for (int p = 0; p < kPages; ++p) {
     TdtpBitmapAccess bitmap = photos[size_t(p)]->Bitmap();
