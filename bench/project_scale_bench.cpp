@@ -15,6 +15,10 @@
 //               thumbnail drawn as the page list draws it and the working copy made
 //               whole, untimed), saved over the file; floor: `cp` of the file and
 //               `sync` of the copy
+//   view all    the peak resident memory of a fresh process that opens to page 1
+//               painted, then shows every other page one after the other, its working
+//               copy made whole (reported, against 400 MB); then the same after the
+//               project is saved to a new file
 //   first save  the document built from the photos, every page's thumbnail drawn (as
 //               the window's page list has them), saved to a new file; floor: `base64
 //               -w 0` of the 25 x 20 photos' bytes into one file, synced
@@ -24,6 +28,7 @@
 //                     $TMPDIR/orvelle-project-scale-v1)
 //   --make            make the cache when missing, then exit
 //   --open-once       (internal) open to page 1 painted and print the peak memory
+//   --view-all-once   (internal) open, show every page, save; print the peaks
 // Every other argument goes to Google Benchmark.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -273,6 +278,41 @@ int OpenOnce() {
   _exit(0);
 }
 
+// Every page shown one after the other, as a user paging through the project: the peak
+// then, and the peak once the project was saved to a new file.
+int ViewAllOnce() {
+  TBitmap32 screen(kScreenWidth, kScreenHeight);
+  TdtpDocument doc;
+  OpenToPageOne(doc, screen);
+  doc.Storage()->WaitForWorkingCopy();
+  for (int p = 1; p < doc.PageCount(); ++p) {
+    doc.SetCurrentPageIndex(p);
+    TCanvas canvas(screen);
+    doc.PaintBuffered(canvas, {0, 0, kScreenWidth, kScreenHeight});
+  }
+  const double viewed = PeakMegabytes();
+  const std::string saved = gCache + "/viewed.ort";
+  SaveProjectFile(doc, saved);
+  const double afterSave = PeakMegabytes();
+  fs::remove(saved);
+  std::printf("%.1f %.1f\n", viewed, afterSave);
+  std::fflush(stdout);
+  _exit(0);
+}
+
+void BM_ProjectViewAllPeak(benchmark::State& state) {
+  double viewed = 0, afterSave = 0;
+  for (auto _ : state) {
+    const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --view-all-once --cache='" + gCache + "'";
+    FILE* child = ::popen(command.c_str(), "r");
+    if (!child || std::fscanf(child, "%lf %lf", &viewed, &afterSave) != 2) state.SkipWithError("the viewing process failed");
+    if (child) ::pclose(child);
+  }
+  state.counters["peak_mb"] = viewed;
+  state.counters["saved_peak_mb"] = afterSave;
+}
+BENCHMARK(BM_ProjectViewAllPeak)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 void BM_ProjectOpenPeak(benchmark::State& state) {
   double peak = 0, copySeconds = 0;
   long long copyBytes = 0;
@@ -369,17 +409,32 @@ struct TFirstSave {
   }
 };
 
+// The bytes this process handed to write calls so far (every thread's).
+int64_t BytesWritten() {
+  std::ifstream io("/proc/self/io");
+  std::string line;
+  while (std::getline(io, line))
+    if (line.rfind("wchar:", 0) == 0) return std::strtoll(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
+
 void BM_ProjectFirstSave(benchmark::State& state) {
   static TFirstSave first;
   const std::string file = gCache + "/first.ort";
+  int64_t written = 0;
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove(file);
     first.Ready();
+    const int64_t before = BytesWritten();
     state.ResumeTiming();
     SaveProjectFile(*first.Doc, file);
+    state.PauseTiming();
+    written = BytesWritten() - before;
+    state.ResumeTiming();
   }
   state.counters["bytes"] = double(fs::file_size(file));
+  state.counters["written"] = double(written);
   fs::remove(file);
 }
 BENCHMARK(BM_ProjectFirstSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
@@ -400,7 +455,7 @@ BENCHMARK(BM_ProjectFirstSaveFloor)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 int main(int argc, char** argv) {
   std::vector<char*> rest;
-  bool make = false, openOnce = false;
+  bool make = false, openOnce = false, viewAllOnce = false;
   for (int i = 0; i < argc; ++i) {
     if (std::strncmp(argv[i], "--cache=", 8) == 0) {
       orv::gCache = argv[i] + 8;
@@ -408,6 +463,8 @@ int main(int argc, char** argv) {
       make = true;
     } else if (std::strcmp(argv[i], "--open-once") == 0) {
       openOnce = true;
+    } else if (std::strcmp(argv[i], "--view-all-once") == 0) {
+      viewAllOnce = true;
     } else {
       rest.push_back(argv[i]);
     }
@@ -422,6 +479,7 @@ int main(int argc, char** argv) {
   orv::RegisterShapeKinds();
   orv::StartResourceThread();
   if (openOnce) return orv::OpenOnce();
+  if (viewAllOnce) return orv::ViewAllOnce();
   // A run that hangs ends rather than hold the comparison up.
   alarm(3600);
   if (!orv::MakeCache()) return 1;

@@ -380,6 +380,11 @@ public:
   void SaveToStream(TStream& stream);
   virtual void LoadFromArchive();
   virtual void SaveToArchive();
+  // SaveToArchive for a save that writes the whole container into a file of its own:
+  // the pages to write are not stored but handed back, each to be made as the file is
+  // written (TsdStorage::SaveToStream with made streams), so that their bytes are
+  // written once, into that file. The rest is stored as SaveToArchive stores it.
+  std::vector<TsdMadeStream> SaveToArchiveMade();
   // Writes "Index.xml" and "Fonts.dat" (or deletes the latter without font embedding).
   void SaveIndex();
   // The largest container SaveToArchive may lead to. Once it knows what the pages it
@@ -686,6 +691,7 @@ protected:
   bool FPageSwitching = false;
   bool FFullSave = false;
   int64_t FSaveSizeLimit = TsdStorage::MaxStorageSize;
+  void SaveArchive(std::vector<TsdMadeStream>* made);
   bool FModified = false;
   int FProgressCount = 0, FProgressTotal = 0;
   std::vector<TPoint> FSmartHitPoints;

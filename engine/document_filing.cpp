@@ -11,6 +11,7 @@
 #include "engine/document.h"
 #include "engine/property_table.h"
 #include "engine/io/read_notes.h"
+#include "engine/resources/resource.h"
 #include "engine/resources/resource_thread.h"
 #include "engine/io/xml_buffers.h"
 #include "engine/io/xml_factory.h"
@@ -225,7 +226,15 @@ void TdtpDocument::LoadPage(int index) {
       // Every save writes a page's root element at least: an empty stream is damage.
       if (size == 0) throw EDocumentError("Its stored stream is empty");
       auto xml = CreateXmlDocument("");
-      xml->LoadFromBuffer(static_cast<size_t>(size), [&](char* buffer) { FStorage->ReadStreamBytes(name, buffer, size); });
+      const char* text = nullptr;
+      xml->LoadFromBuffer(static_cast<size_t>(size), [&](char* buffer) {
+        FStorage->ReadStreamBytes(name, buffer, size);
+        text = buffer;
+      });
+      // The pictures' text stays in the stream: their bytes can be read from there again.
+      notes.PageText = std::string_view(text, text ? size_t(size) : 0);
+      notes.Storage = FStorage.get();
+      notes.StreamId = FStorage->StreamId(name);
       page->ReadShapeXml(xml->Root());
       // A page without a shape it holds is not the page stored: saved so, it would
       // lose the shape for good.
@@ -362,8 +371,18 @@ void TdtpDocument::SaveToStream(TStream& stream) {
   FStorage->SaveToStream(stream);
 }
 
-void TdtpDocument::SaveToArchive() {
+void TdtpDocument::SaveToArchive() { SaveArchive(nullptr); }
+
+std::vector<TsdMadeStream> TdtpDocument::SaveToArchiveMade() {
+  std::vector<TsdMadeStream> made;
+  SaveArchive(&made);
+  return made;
+}
+
+void TdtpDocument::SaveArchive(std::vector<TsdMadeStream>* made) {
   TDocumentIOLock lock;
+  // The pages' XML reads their pictures' bytes only as it is written.
+  TKeepResourceBytes keep;
   if (!FStorage) throw EDocumentError("Archive does not exist");
   // A page that cannot be read is never written as anything else: the save stops
   // before it writes a byte.
@@ -378,7 +397,7 @@ void TdtpDocument::SaveToArchive() {
   // its bytes: small, and with it the size the save comes to is known before a page is
   // written. Each is then written straight into the storage, its pictures encoded into
   // it as the writer reaches them.
-  std::vector<std::unique_ptr<TNativeXml>> pages(static_cast<size_t>(count));
+  std::vector<std::shared_ptr<TNativeXml>> pages(static_cast<size_t>(count));
   std::vector<std::pair<std::string, int64_t>> sizes;
   for (int i = 0; i < count; ++i) {
     TdtpPage* page = GetPages(i);
@@ -417,7 +436,15 @@ void TdtpDocument::SaveToArchive() {
   // The page counter runs once, over the pages as they are written.
   for (int i = 0; i < count; ++i) {
     TdtpPage* page = GetPages(i);
-    if (auto& xml = pages[static_cast<size_t>(i)]) {
+    if (auto& xml = pages[static_cast<size_t>(i)]; xml && made) {
+      // Made as the file is written. Its stored form is the new one once the storage
+      // holds it; one the storage could not keep is written again by the next save,
+      // edited or not.
+      made->push_back({PageStreamName(i + 1), xml->SavedSize(), [xml](TStream& out) { xml->SaveToStream(out); },
+                       [page](bool held) { page->SetStoredFormOutdated(!held); }});
+      xml.reset();
+      if (FStoreThumbnails) SaveThumbnail(*page, *FStorage, i + 1);
+    } else if (xml) {
       DoProgress(ptSave, i + 1, count, (i + 0.2f) / count);
       FStorage->WriteStreamWith(PageStreamName(i + 1), [&](TStream& out) { xml->SaveToStream(out); });
       xml.reset();

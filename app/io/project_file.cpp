@@ -22,6 +22,7 @@
 #include "engine/document.h"
 #include "engine/io/xml_factory.h"
 #include "engine/page.h"
+#include "engine/resources/resource.h"
 #include "engine/resources/resource_thread.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/rtl/handle_stream.h"
@@ -381,12 +382,20 @@ void WriteProjectFile(TdtpDocument& document, const std::string& fileName, int64
     reportPage(std::max(1, int(std::ceil(share * pages))), float(0.5 + share / 2));
   };
   document.SetSaveSizeLimit(sizeLimit - around);
+  // The pages to write are made straight into the new file as it is written: their
+  // bytes (mostly the photos' Base64 text) are written once, never first into the
+  // working store and then copied.
+  std::vector<TsdMadeStream> made;
+  // Their pictures' bytes are read as they are written, until the file is complete.
+  TKeepResourceBytes keep;
   try {
-    document.SaveToArchive();
+    made = document.SaveToArchiveMade();
   } catch (const EStorageTooLarge& e) {
     throw EProjectTooLarge(around + e.Size);
   }
-  const int64_t documentSize = storage.SavedSize();
+  std::vector<std::pair<std::string, int64_t>> madeSizes;
+  for (const TsdMadeStream& stream : made) madeSizes.emplace_back(stream.Name, stream.Size);
+  const int64_t documentSize = storage.SavedSizeWith(madeSizes);
   if (around + documentSize > sizeLimit) throw EProjectTooLarge(around + documentSize);
 
   // Built in a new file beside the project, which takes the project's name only once
@@ -417,16 +426,17 @@ void WriteProjectFile(TdtpDocument& document, const std::string& fileName, int64
   const std::vector<uint8_t> head = headOf(documentSize);
   file->WriteBuffer(head.data(), int64_t(head.size()));
   file->WriteBuffer(thumb.Memory(), thumb.Size());
-  storage.SaveToStream(*file);
+  storage.SaveToStream(*file, made);
   if (file->Position() != around + documentSize) throw EWriteError("Cannot save file \"" + fileName + "\". Stream write error");
   const TFileIdentity written = FileIdentityOf(file->Handle(), tempName);
   file->Close();
   PutInPlace(tempName, fileName, folder);
   document.FiledAs = TdtpDocument::TFiledAs{fileName, written};
   // From now on the document reads from the new file; should that fail, it goes on
-  // reading the old one, which it still holds open.
+  // reading the old one, which it still holds open, with the pages made for the new
+  // one stored beside it.
   try {
-    storage.ReopenSaved(fileName, around, written);
+    storage.ReopenSaved(fileName, around, written, made);
   } catch (const std::exception&) {
   }
 }

@@ -18,8 +18,12 @@
 #   project_resave      one shape moved on page 3, saved over the file (the unchanged pages
 #                       and page 1's preview copied from the working copy), against `cp`
 #                       of the file and `sync` of the copy
+#   project_view_all_peak  the peak resident memory of a fresh process that opens it and
+#                       shows every page one after the other, against 400 MB; then the
+#                       same once it was saved to a new file
 #   project_first_save  the document's first save, against `base64 -w 0` of its photos'
-#                       bytes into one file and `sync`
+#                       bytes into one file and `sync` (a "#" line gives the bytes the
+#                       save wrote over the file's size)
 # The project is made once into ORVELLE_PROJECT_CACHE (default $TMPDIR/orvelle-project-
 # scale-v1) and kept for the next run; each case runs PROJECT_SCALE_RUNS times (3), one
 # save of 1.39 GB a run, without warm-up runs, and the program ends itself after an hour.
@@ -73,8 +77,14 @@ ratio_line project_open_peak "$(pick "$big" BM_ProjectOpenPeak/iterations:1 peak
 awk -v s="$(pick "$big" BM_ProjectOpenPeak/iterations:1 copy_s)" -v b="$(pick "$big" BM_ProjectOpenPeak/iterations:1 copy_bytes)" \
   -v g="$gb" 'BEGIN { if (s < 0) printf "# project_open: the working copy of the %s project did not complete (%.0f MiB copied)\n", g, b / 1048576;
                       else printf "# project_open: the working copy of the %s project took %.1f s after page 1 and %.0f MiB in the cache folder\n", g, s, b / 1048576 }'
+ratio_line project_view_all_peak "$(pick "$big" BM_ProjectViewAllPeak/iterations:1 peak_mb)" 400 '<=1.0' \
+  "peak resident MB (VmHWM) of a fresh process opening the $gb project and showing its 25 pages one after the other at 1920x1080, against 400 MB"
+ratio_line project_view_all_saved_peak "$(pick "$big" BM_ProjectViewAllPeak/iterations:1 saved_peak_mb)" 400 '<=1.0' \
+  "the same peak once the viewed project was saved to a new file"
 ratio_line project_resave "$(pick "$big" BM_ProjectResave/iterations:1)" "$(pick "$big" BM_ProjectResaveFloor/iterations:1)" \
   '<=1.5' "one shape moved on page 3 of the $gb project, saved over it (unchanged pages and page 1's preview copied, fsync, rename); floor cp of the file + sync"
 ratio_line project_first_save "$(pick "$big" BM_ProjectFirstSave/iterations:1)" \
-  "$(pick "$big" BM_ProjectFirstSaveFloor/iterations:1)" '<=2.0' \
+  "$(pick "$big" BM_ProjectFirstSaveFloor/iterations:1)" '<=1.5' \
   "first save of the $gb project (thumbnails drawn beforehand); floor base64 -w 0 of its 25 x 20 photos' bytes into one file + sync"
+awk -v w="$(pick "$big" BM_ProjectFirstSave/iterations:1 written)" -v b="$(pick "$big" BM_ProjectFirstSave/iterations:1 bytes)" \
+  'BEGIN { printf "# project_first_save: %.0f MiB written for a %.0f MiB file: %.2f x its size (goal <= 1.1)\n", w / 1048576, b / 1048576, w / b }'

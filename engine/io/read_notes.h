@@ -5,15 +5,26 @@
 // readers outside a page's read note nothing.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace orv {
+
+class TsdStorage;
 
 struct TPageReadNotes {
   int DroppedShapes = 0;
   std::string DroppedReason;  // the first one's
   int DamagedPictures = 0;
   std::string DamageReason;   // the first one's
+  // The page's stored text as the parser reads it in place, and the stream it came
+  // from (its storage and Id): a reader can tell where in that stream a piece of the
+  // text lies (PlaceInPage).
+  std::string_view PageText;
+  TsdStorage* Storage = nullptr;
+  uint64_t StreamId = 0;
 
   TPageReadNotes();
   ~TPageReadNotes();
@@ -29,5 +40,14 @@ void NoteDamagedPicture(const std::string& why);
 // Whether a page's read is collecting notes on this thread: a reader that would keep
 // damaged bytes for a page refuses them elsewhere (a style, a pasted shape).
 bool ReadingAPage();
+
+// Where a piece of the text of the page being read lies in its stored stream; nullopt
+// outside a page's read or for text that is not the page's own (a copy).
+struct TPageTextPlace {
+  TsdStorage* Storage;
+  uint64_t StreamId;
+  int64_t Offset;
+};
+std::optional<TPageTextPlace> PlaceInPage(std::string_view text);
 
 }  // namespace orv

@@ -37,6 +37,7 @@ static_assert(sizeof(kCreatorNote) - 1 == 63, "the creator note is 63 characters
 
 const char* const kNotStorage = "File is not a storage file";
 const char* const kDamaged = "Storage file is damaged (its index points outside the file)";
+const char* const kMadeSizeChanged = "A stream changed its size while it was being saved";
 const char* const kTooLarge = "Storage is larger than 2 GiB, which is not supported";
 
 void PutInt32(std::vector<uint8_t>& out, int32_t v) {
@@ -420,6 +421,46 @@ bool TsdStorage::StreamReadable(const std::string& name) {
   return FSourceFile->Holds(static_cast<TSourceWindow&>(*FSource).Base() + item.Offset, item.Size);
 }
 
+uint64_t TsdStorage::NewId() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+
+int TsdStorage::FindId(uint64_t id) const {
+  if (id == 0) return -1;
+  for (size_t i = 0; i < FIndex.size(); ++i)
+    if (FIndex[i].Id == id) return int(i);
+  return -1;
+}
+
+uint64_t TsdStorage::StreamId(const std::string& name) {
+  TGuard guard(*this);
+  const int i = FindEntry(name);
+  return i < 0 ? 0 : FIndex[size_t(i)].Id;
+}
+
+bool TsdStorage::StreamHeld(uint64_t id) {
+  TGuard guard(*this);
+  const int i = FindId(id);
+  if (i < 0) return false;
+  const TsdIndexItem& item = FIndex[size_t(i)];
+  if (!item.InSource) return true;
+  if (!FSourceFile) return false;
+  return static_cast<TSourceWindow&>(*FSource).Base() + item.Offset + item.Size <= FSourceFile->Copied();
+}
+
+void TsdStorage::ReadStreamRange(uint64_t id, int64_t offset, void* buffer, int64_t size) {
+  TGuard guard(*this);
+  const int i = FindId(id);
+  if (i < 0) throw EReadError("Stream read error: the stream was written anew");
+  const TsdIndexItem& item = FIndex[size_t(i)];
+  if (offset < 0 || size < 0 || offset > item.Size || size > item.Size - offset) throw EReadError("Stream read error");
+  if (size == 0) return;
+  TStream& holder = Holder(item);
+  holder.SetPosition(item.Offset + offset);
+  holder.ReadBuffer(buffer, size);
+}
+
 void TsdStorage::OpenFileDirect(const std::string& fileName) {
   TGuard guard(*this);
   DoOpenFileDirect(fileName);
@@ -495,6 +536,7 @@ void TsdStorage::ReadStorageHeader(TStream& stream, bool isWorkingStore) {
       throw EReadError(kDamaged);
     }
     item.InSource = !isWorkingStore;
+    item.Id = NewId();
   }
   if (isWorkingStore) {
     // Blocks that overlap would overwrite each other once one of them is rewritten.
@@ -555,6 +597,35 @@ void TsdStorage::SaveToStream(TStream& stream) {
   WriteStorageHeader(stream);
 }
 
+void TsdStorage::SaveToStream(TStream& stream, const std::vector<TsdMadeStream>& made) {
+  TGuard guard(*this);
+  WriteStorageHeader(stream, made);
+}
+
+std::vector<std::pair<TsdIndexItem, const TsdMadeStream*>> TsdStorage::SavedEntries(
+    const std::vector<TsdMadeStream>& made) const {
+  std::vector<std::pair<TsdIndexItem, const TsdMadeStream*>> entries;
+  entries.reserve(FIndex.size() + made.size());
+  for (const TsdIndexItem& item : FIndex) entries.emplace_back(item, nullptr);
+  const size_t stored = entries.size();
+  for (const TsdMadeStream& stream : made) {
+    const std::u32string key = StreamNameKey(stream.Name);
+    auto same = [&key](const auto& entry) { return StreamNameKey(entry.first.Name) == key; };
+    auto hit = std::find_if(entries.begin(), entries.end(), same);
+    if (hit == entries.end()) {
+      entries.emplace_back(TsdIndexItem{stream.Name, false, 0, stream.Size}, &stream);
+      continue;
+    }
+    // A stored name keeps its letter case, as WriteStream keeps the one it is given.
+    if (hit - entries.begin() < std::ptrdiff_t(stored)) hit->first.Name = stream.Name;
+    hit->first.InSource = false;
+    hit->first.Offset = 0;
+    hit->first.Size = stream.Size;
+    hit->second = &stream;
+  }
+  return entries;
+}
+
 int64_t TsdStorage::SavedSize() { return SavedSizeWith({}); }
 
 int64_t TsdStorage::SavedSizeWith(const std::vector<std::pair<std::string, int64_t>>& sizes) {
@@ -602,11 +673,12 @@ std::vector<uint8_t> TsdStorage::SavedHead(const std::vector<std::pair<std::stri
 }
 
 // The saved layout: index at 82, the streams after it with no gaps, in index order.
-void TsdStorage::WriteStorageHeader(TStream& target) {
+void TsdStorage::WriteStorageHeader(TStream& target, const std::vector<TsdMadeStream>& made) {
   const int64_t base = target.Position();
+  const auto entries = SavedEntries(made);
   std::vector<std::pair<std::string, int64_t>> streams;
   int64_t data = 0;
-  for (const auto& item : FIndex) {
+  for (const auto& [item, maker] : entries) {
     streams.emplace_back(item.Name, item.Size);
     data += item.Size;
   }
@@ -616,29 +688,101 @@ void TsdStorage::WriteStorageHeader(TStream& target) {
   int64_t pos = base + static_cast<int64_t>(head.size());
   int64_t done = 0;
   std::function<void(int64_t)> progress;
-  for (const auto& item : FIndex) {
+  for (const auto& [item, maker] : entries) {
     if (OnSaveProgress) progress = [&](int64_t n) { OnSaveProgress(done + n, data); };
-    CopyData(Holder(item), item.Offset, target, pos, item.Size, progress);
+    if (maker) {
+      WriteMade(*maker, target, pos, progress);
+    } else {
+      CopyData(Holder(item), item.Offset, target, pos, item.Size, progress);
+    }
     pos += item.Size;
     done += item.Size;
     if (OnSaveProgress) OnSaveProgress(done, data);
   }
 }
 
+// A made stream written at pos of target, held to its size. The storage is not busy
+// meanwhile, so that the writer may read from it (the index is not changed by reads).
+void TsdStorage::WriteMade(const TsdMadeStream& made, TStream& target, int64_t pos,
+                           const std::function<void(int64_t)>& progress) {
+  class TBounded : public TStream {
+  public:
+    TBounded(TStream& target, int64_t size, const std::function<void(int64_t)>& progress)
+        : FTarget(target), FSize(size), FProgress(progress) {}
+    int64_t Read(void*, int64_t) override { return 0; }
+    int64_t Write(const void* buffer, int64_t count) override {
+      if (count <= 0) return 0;
+      if (count > FSize - FWritten) throw EWriteError(kMadeSizeChanged);
+      FTarget.WriteBuffer(buffer, count);
+      FWritten += count;
+      if (FProgress && (FWritten - FReported >= (int64_t(16) << 20) || FWritten == FSize)) {
+        FProgress(FWritten);
+        FReported = FWritten;
+      }
+      return count;
+    }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+      if (origin == soCurrent && offset == 0) return FWritten;
+      throw EStreamError("Stream seek error");
+    }
+    int64_t Size() override { return FWritten; }
+
+  private:
+    TStream& FTarget;
+    const int64_t FSize;
+    const std::function<void(int64_t)>& FProgress;
+    int64_t FWritten = 0, FReported = 0;
+  } out(target, made.Size, progress);
+  target.SetPosition(pos);
+  {
+    TRestore<bool> idle(FBusy, false);
+    made.Write(out);
+  }
+  if (out.Size() != made.Size) throw EWriteError(kMadeSizeChanged);
+}
+
 void TsdStorage::ReopenSaved(const std::string& fileName, int64_t offset, const TFileIdentity& written) {
-  TGuard guard(*this);
+  ReopenSaved(fileName, offset, written, {});
+}
+
+void TsdStorage::ReopenSaved(const std::string& fileName, int64_t offset, const TFileIdentity& written,
+                             const std::vector<TsdMadeStream>& made) {
+  try {
+    TGuard guard(*this);
+    DoReopenSaved(fileName, offset, written, made);
+  } catch (...) {
+    // The made streams are nowhere else: they go into the working store, so that the
+    // storage goes on from the old file holding all it saved.
+    for (const TsdMadeStream& stream : made) {
+      bool held = true;
+      try {
+        WriteStreamWith(stream.Name, stream.Write);
+      } catch (const std::exception&) {
+        held = false;
+      }
+      if (stream.Kept) stream.Kept(held);
+    }
+    throw;
+  }
+  for (const TsdMadeStream& stream : made)
+    if (stream.Kept) stream.Kept(true);
+}
+
+void TsdStorage::DoReopenSaved(const std::string& fileName, int64_t offset, const TFileIdentity& written,
+                               const std::vector<TsdMadeStream>& made) {
+  const auto entries = SavedEntries(made);
   // Read into a storage of its own first: when the file does not open as what was
   // saved, this one keeps its source and working store as they are.
   int64_t size = kSavedIndexOffset + 4;
-  for (const auto& item : FIndex) size += kEntryFixedSize + int64_t(item.Name.size()) + item.Size;
+  for (const auto& [item, maker] : entries) size += kEntryFixedSize + int64_t(item.Name.size()) + item.Size;
   TsdStorage saved;
   saved.OpenFile(fileName, offset, size);
   // The very file written, not one another program put under its name meanwhile.
   if (!saved.FSourceFile || !(saved.FSourceFile->Identity() == written))
     throw EReadError("The saved file \"" + fileName + "\" was replaced by another program");
-  bool same = saved.FIndex.size() == FIndex.size();
-  for (size_t i = 0; same && i < FIndex.size(); ++i)
-    same = saved.FIndex[i].Name == FIndex[i].Name && saved.FIndex[i].Size == FIndex[i].Size;
+  bool same = saved.FIndex.size() == entries.size();
+  for (size_t i = 0; same && i < entries.size(); ++i)
+    same = saved.FIndex[i].Name == entries[i].first.Name && saved.FIndex[i].Size == entries[i].first.Size;
   if (!same) throw EReadError("The saved file does not hold what was saved");
   // The old file, replaced by the new one, is gone from its folder: closing it gives
   // its blocks back, which for a large file takes longer than the rest of this, and
@@ -651,6 +795,8 @@ void TsdStorage::ReopenSaved(const std::string& fileName, int64_t offset, const 
   FSourceFile = std::exchange(saved.FSourceFile, nullptr);
   FSourceFileName = std::move(saved.FSourceFileName);
   FIndex = std::move(saved.FIndex);
+  // What was stored keeps its Id (the same bytes, in the new file); what was made is new.
+  for (size_t i = 0; i < FIndex.size(); ++i) FIndex[i].Id = entries[i].second ? NewId() : entries[i].first.Id;
   saved.FSourceFileName.clear();
   WriteIndex();
   FCopyOptions = copy;
@@ -899,6 +1045,7 @@ void TsdStorage::WriteStreamWith(const std::string& name, const std::function<vo
   item.Offset = size > 0 ? place : 0;
   item.Size = size;
   item.Name = name;
+  item.Id = NewId();
   WriteIndex();
 }
 
@@ -929,6 +1076,7 @@ void TsdStorage::WriteStream(const std::string& name, TStream& stream) {
     found->Size = size;
   }
   found->Name = name;
+  found->Id = NewId();
   WriteIndex();
 }
 
@@ -968,6 +1116,7 @@ void TsdStorage::WriteStreams(const std::vector<std::pair<std::string, std::stri
     item.Size = size;
     if (size == 0) item.Offset = 0;
     item.Name = name;
+    item.Id = NewId();
   }
   WriteIndex();
 }

@@ -52,11 +52,27 @@ struct TsdStreamPlace {
   int64_t Size = 0;
 };
 
+// A stream that a save makes as it writes the file, straight into its place there:
+// Size bytes, which Write writes into the stream it is given, never more. Write may
+// read the storage (a picture's bytes) but not change it.
+struct TsdMadeStream {
+  std::string Name;
+  int64_t Size = 0;
+  std::function<void(TStream& out)> Write;
+  // Called by ReopenSaved with whether the storage now holds the made bytes: false
+  // when the saved file could not be read back and they could not be stored either,
+  // so that the stream's owner knows to make it again on the next save.
+  std::function<void(bool held)> Kept;
+};
+
 struct TsdIndexItem {
   std::string Name;
   bool InSource = false;  // the data still lies in the source file
   int64_t Offset = 0;     // in the source file or in the working store
   int64_t Size = 0;
+  // Names the stream's bytes for as long as they stay what they are: new at every write
+  // and at every open, kept by a rename and by the reopening of a saved file.
+  uint64_t Id = 0;
 };
 
 class TsdStorage {
@@ -88,6 +104,11 @@ public:
   // go into a file target as byte ranges copied by the kernel (or shared blocks),
   // never through memory.
   void SaveToStream(TStream& stream);
+  // The same with the made streams in it (a name stored already takes the made bytes,
+  // a new one is added after the others, as WriteStream would add it), each written
+  // once, into the target only: the working store never holds them. Raises EWriteError
+  // when one writes another count of bytes than its Size.
+  void SaveToStream(TStream& stream, const std::vector<TsdMadeStream>& made);
   // The number of bytes SaveToStream writes.
   int64_t SavedSize();
   // The header and index of a saved storage file whose streams have these names and
@@ -100,6 +121,12 @@ public:
   // file. When the file does not open as what was saved (its identity is not written,
   // its index not this one), nothing changes and the failure is raised.
   void ReopenSaved(const std::string& fileName, int64_t offset, const TFileIdentity& written);
+  // After SaveToStream with made streams: as above, the made streams then read from
+  // the new file. When it fails, the made streams are written into the working store
+  // (their Write called again) before the failure is raised, so that the storage
+  // holds every stream it saved either way.
+  void ReopenSaved(const std::string& fileName, int64_t offset, const TFileIdentity& written,
+                   const std::vector<TsdMadeStream>& made);
   // The saved size once the named streams hold the given sizes (a name not stored yet
   // is added), for a caller that knows what it is about to write.
   int64_t SavedSizeWith(const std::vector<std::pair<std::string, int64_t>>& sizes);
@@ -157,6 +184,17 @@ public:
   // is not there.
   bool StreamReadable(const std::string& name);
 
+  // ---- bytes named by their stream's Id, for a reader that keeps where its own lie ------
+  // The Id of the stream's bytes as they are now; 0 for a name that is not there.
+  uint64_t StreamId(const std::string& name);
+  // Whether the stream of that Id is still there and its bytes are held by a file of
+  // this storage's own (its working store, or the working copy as far as it reached):
+  // no other program's write can take them away.
+  bool StreamHeld(uint64_t id);
+  // size bytes from offset within the stream of that Id; raises EReadError when it is
+  // gone (written anew, deleted) or the range passes its end.
+  void ReadStreamRange(uint64_t id, int64_t offset, void* buffer, int64_t size);
+
   // Stores all of stream (from position 0) under name, exactly as name is written.
   void WriteStream(const std::string& name, TStream& stream);
   // Stores what write writes into the stream it is given, under name, for a writer
@@ -209,8 +247,14 @@ private:
   void DoOpenFile(const std::string& fileName, int64_t offset = 0, int64_t size = -1);
   void DoOpenFileDirect(const std::string& fileName);
   void ReadStorageHeader(TStream& stream, bool isWorkingStore);
-  void WriteStorageHeader(TStream& target);
+  void WriteStorageHeader(TStream& target, const std::vector<TsdMadeStream>& made = {});
+  // The index as it is once the made streams are in it: each entry's name and size, and
+  // the made stream that writes it (nullptr for one whose bytes are stored).
+  std::vector<std::pair<TsdIndexItem, const TsdMadeStream*>> SavedEntries(const std::vector<TsdMadeStream>& made) const;
   void WriteIndex();
+  void WriteMade(const TsdMadeStream& made, TStream& target, int64_t pos, const std::function<void(int64_t)>& progress);
+  void DoReopenSaved(const std::string& fileName, int64_t offset, const TFileIdentity& written,
+                     const std::vector<TsdMadeStream>& made);
   void ResizeCache(int64_t newSize);
   void MoveToTempFile();
   int64_t FindFreeSpace(int64_t size) const;
@@ -246,6 +290,9 @@ private:
   std::vector<TsdIndexItem> FIndex;
   std::vector<uint8_t> FBuffer;
   std::mt19937 FRandom;
+  // Ids are drawn for the whole process: no two storages' streams share one.
+  static uint64_t NewId();
+  int FindId(uint64_t id) const;
 };
 
 // The first count bytes of a storage file (any number of them), checked as soon as they

@@ -28,6 +28,7 @@ namespace {
 constexpr const char* kStorageWords[] = {"None", "External", "Archive", "Embedded"};
 
 std::atomic<int64_t> FileReadCount{0};
+std::atomic<int> KeepBytesCount{0};
 std::atomic<int64_t> DecodeCount{0};
 
 std::string WithSlash(std::string folder) {
@@ -108,6 +109,9 @@ TClassRegistry<const TResourceClassInfo*>& ResourceClasses() {
 }  // namespace
 
 TResourceCounts ResourceCounts() { return {FileReadCount.load(), DecodeCount.load()}; }
+
+TKeepResourceBytes::TKeepResourceBytes() { ++KeepBytesCount; }
+TKeepResourceBytes::~TKeepResourceBytes() { --KeepBytesCount; }
 
 const char* ResourceStorageWord(TdtpResourceStorage storage) {
   const int i = static_cast<int>(storage);
@@ -255,6 +259,7 @@ void TdtpResource::LoadObject() { throw EResourceError("No method for object loa
 
 void TdtpResource::EncodeObject() {
   if (!FObjectModified) return;
+  FStored = {};
   FStream.Clear();
   if (FObject) {
     if (OnStoreObject)
@@ -275,6 +280,8 @@ void TdtpResource::EnsureStream() {
     ReadExternalFile();
   } else if (FStorage == TdtpResourceStorage::rsArchive) {
     ReadArchiveStream();
+  } else if (FStorage == TdtpResourceStorage::rsEmbedded && FStream.Size() == 0 && FStored.StreamId != 0) {
+    ReadStoredBytes();
   }
 }
 
@@ -364,9 +371,72 @@ void TdtpResource::Unload() {
       break;
     case TdtpResourceStorage::rsNone:
     case TdtpResourceStorage::rsEmbedded:
-      if (!SpeedOverMemory()) SetLoadState(lsBytes);
+      // Bytes let go already stay where they are: reading them back only to let
+      // them go again would cost a read and a decode of their text at every pass.
+      if (!SpeedOverMemory() && GetLoadState() != lsEmpty) {
+        SetLoadState(lsBytes);
+        LetStoredBytesGo();
+      }
       break;
   }
+}
+
+// Only bytes that the storage's own files hold as they were read, and only once the
+// text there was seen to decode into these very bytes: what is let go here is never
+// lost.
+void TdtpResource::LetStoredBytesGo() {
+  TAccess access(this);
+  if (FStored.StreamId == 0 || FStreamModified || FObjectModified || FObject || FStream.Size() == 0 || Damaged() ||
+      KeepBytesCount.load() > 0)
+    return;
+  TsdStorage* storage = GetStorage();
+  if (!storage || !storage->StreamHeld(FStored.StreamId)) return;
+  if (!FStored.Checked) {
+    TMapStream held;
+    held.Swap(FStream);
+    bool same = false;
+    try {
+      ReadStoredBytes();
+      same = FStream.Size() == held.Size() && FStream.Bytes() == held.Bytes();
+    } catch (const std::exception&) {
+    }
+    FStream.Swap(held);
+    FStream.SetPosition(0);
+    if (!same) {
+      FStored = {};
+      return;
+    }
+    FStored.Checked = true;
+  }
+  FStream.Clear();
+}
+
+void TdtpResource::ReadStoredBytes() {
+  TsdStorage* storage = GetStorage();
+  if (!storage) throw EResourceError("The picture's stored bytes cannot be read again: the document has no storage");
+  std::string text(size_t(FStored.Length), '\0');
+  storage->ReadStreamRange(FStored.StreamId, FStored.Offset, text.data(), FStored.Length);
+  FStream.Clear();
+  if (DecodeBase64Into(text) != FStored.Size) {
+    FStream.Clear();
+    throw EResourceError("The picture's stored bytes cannot be read again");
+  }
+  FStream.SetPosition(0);
+}
+
+int64_t TdtpResource::DecodeBase64Into(std::string_view text) {
+  TBase64Decoder decoder;
+  const int64_t room = int64_t(Base64MaxBytes(text.size()));
+  int64_t held = 0;
+  FStream.SetSizeUnfilled(room);
+  while (held < room) {
+    const auto [into, space] = FStream.Piece(held);
+    const size_t written = decoder.Decode(text, into, space);
+    held += int64_t(written);
+    if (written < space) break;
+  }
+  FStream.SetSize(held);
+  return held;
 }
 
 bool TdtpResource::BeginDetachedDecode(TDetachedDecode& job) {
@@ -461,6 +531,7 @@ void TdtpResource::Clear() {
   FObjectModified = FStreamModified = FStreamLoaded = false;
   FDecodeError = nullptr;
   FDamage.clear();
+  FStored = {};
   if (FObject) {
     FObject.reset();
     DoChanged();
@@ -537,6 +608,7 @@ void TdtpResource::SetStorage(TdtpResourceStorage kind) {
   EnsureStream();
   FStorage = kind;
   FStreamModified = true;
+  FStored = {};
   // No archive name is taken from the file name: two resources made from one file
   // would share one stream, and storing one would overwrite the other. The first
   // write gives the resource a temporary stream name of its own.
@@ -554,7 +626,7 @@ bool TdtpResource::IsEmpty() {
   switch (FStorage) {
     case TdtpResourceStorage::rsExternal: return FindExternalFile().empty();
     case TdtpResourceStorage::rsArchive: return !ArchiveStreamExists();
-    default: return true;
+    default: return FStored.StreamId == 0;
   }
 }
 
@@ -695,6 +767,8 @@ void TdtpResource::WriteResourceXml(TXmlNode node) {
   // format reads only from files; read before its file was deleted) is written with
   // its bytes, or the document would come back without it. Without bytes the link is
   // all there is and stays, in case the file returns.
+  // Bytes let go are read again: the text written is made from them.
+  if (FStorage == TdtpResourceStorage::rsEmbedded && FStream.Size() == 0 && FStored.StreamId != 0) ReadStoredBytes();
   TdtpResourceStorage written = FStorage;
   if (written == TdtpResourceStorage::rsExternal && FStream.Size() > 0 && FindExternalFile().empty())
     written = TdtpResourceStorage::rsEmbedded;
@@ -779,6 +853,8 @@ void TdtpResource::ReadEmbeddedData(TXmlNode data) {
     };
     try {
       decode(whole);
+      if (const std::optional<TPageTextPlace> place = PlaceInPage(whole); place && (!GetStorage() || place->Storage == GetStorage()))
+        FStored = {place->StreamId, place->Offset, int64_t(whole.size()), held, false};
     } catch (const EConvertError&) {
       // Broken text: the bytes before it are kept, decoded again up to it.
       damage = "Damaged embedded data";
@@ -796,6 +872,7 @@ void TdtpResource::ReadEmbeddedData(TXmlNode data) {
   if (damage.empty() && held != size)
     damage = "Embedded data holds " + std::to_string(held) + " bytes, its size says " + std::to_string(size);
   if (!damage.empty()) {
+    FStored = {};
     // Outside a page (a style, a pasted shape) the picture is refused whole instead.
     if (!ReadingAPage()) throw EResourceError(damage);
     MarkDamaged(damage);

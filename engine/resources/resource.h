@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/resources/map_stream.h"
@@ -107,6 +108,16 @@ private:
 // A decode that fails leaves its resource to the ordinary decode, which reports it.
 std::vector<TdtpResourceUse> DecodeTogether(const std::vector<TdtpResource*>& resources, int64_t maxBytes);
 
+// While one lives, no resource lets go of bytes it holds (see TdtpResource::Unload): a
+// save has handed them to writers that read them later, as they write the file.
+class TKeepResourceBytes {
+public:
+  TKeepResourceBytes();
+  ~TKeepResourceBytes();
+  TKeepResourceBytes(const TKeepResourceBytes&) = delete;
+  TKeepResourceBytes& operator=(const TKeepResourceBytes&) = delete;
+};
+
 struct TResourceClassInfo {
   const char* ClassName;
   std::unique_ptr<TdtpResource> (*Create)();
@@ -173,8 +184,13 @@ public:
   virtual void DecodeDetached(TDetachedDecode& job) const;
   // True when the job's object was taken.
   bool EndDetachedDecode(TDetachedDecode& job);
-  // Called by the resource thread; nothing while the resource is in use.
+  // Called by the resource thread; nothing while the resource is in use. Embedded bytes
+  // read from a stored page go too, when that page's stream is held by the storage's
+  // own files: they are read from there again when next needed.
   virtual void Unload();
+  // Whether the bytes are where they can be read again without being held here (the
+  // page stream they were read from).
+  bool BytesStored() const { return FStored.StreamId != 0; }
 
   TdtpResourceStorage Storage() const { return FStorage; }
   void SetStorage(TdtpResourceStorage kind);
@@ -283,6 +299,10 @@ private:
   void WriteArchiveStream();
   void ReadEmbeddedData(TXmlNode data);
   bool SpeedOverMemory() const;
+  void LetStoredBytesGo();
+  void ReadStoredBytes();
+  // Base64 text decoded into FStream; the byte count.
+  int64_t DecodeBase64Into(std::string_view text);
 
   std::atomic<int> FAccessCount{0};
   std::atomic<int> FUseCount{0};
@@ -305,6 +325,14 @@ private:
   std::exception_ptr FDecodeError;
   int64_t FDecodeErrorGeneration = -1;
   std::string FDamage;
+  // Where the Base64 text of embedded bytes lies in the page stream they were read from
+  // (its Id, the text's offset and length) and the byte count it holds; Checked once
+  // the text there was found to decode into the bytes held.
+  struct TStoredText {
+    uint64_t StreamId = 0;
+    int64_t Offset = 0, Length = 0, Size = 0;
+    bool Checked = false;
+  } FStored;
 };
 
 // Path helpers with the run-time library's meaning: the extension is what follows the

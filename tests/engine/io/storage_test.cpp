@@ -698,5 +698,67 @@ TEST(StorageWrite, StreamsByAWriterTheSavedSizeAndTheReopening) {
   EXPECT_EQ(Text(t, "one"), "1");
 }
 
+// Streams made as the file is written go into it alone, once: the working store never
+// holds them, the file reads back as any saved storage, and a maker that writes another
+// count than it said fails the save. When the file cannot be read back, the storage
+// keeps the made streams in its working store instead.
+TEST(StorageWrite, MadeStreamsAreWrittenOnceIntoTheSavedFile) {
+  test::TempDir dir;
+  const fs::path tmp = dir.Path() / "tmp";
+  fs::create_directory(tmp);
+  TempFolderEnv env(tmp.string());
+  const std::string file = dir.File("p.stor");
+  WriteFile(file, HandMadeStor());
+  TsdStorage s;
+  s.SetMemoryCache(1024);
+  s.OpenFile(file);
+  const std::string big(100000, 'b');
+  std::vector<std::string> kept;
+  auto maker = [&](const std::string& name, const std::string& text) {
+    return TsdMadeStream{name, int64_t(text.size()), [text, &s](TStream& out) {
+                           EXPECT_EQ(Text(s, "Thumb0001.bmp"), std::string("\1\2\3")) << "the maker may read the storage";
+                           for (size_t at = 0; at < text.size(); at += 7000)
+                             out.WriteBuffer(text.data() + at, int64_t(std::min<size_t>(7000, text.size() - at)));
+                         },
+                         [&kept, name](bool held) { if (held) kept.push_back(name); }};
+  };
+  const std::vector<TsdMadeStream> made = {maker("Page0001.xml", big), maker("INDEX.xml", "<b/>")};
+  const int64_t size = s.SavedSizeWith({{"Page0001.xml", int64_t(big.size())}, {"INDEX.xml", 4}});
+  const std::string saved = dir.File("saved.bin");
+  {
+    TFileStream out(saved, fmCreate);
+    out.WriteBuffer("prefix", 6);
+    s.SaveToStream(out, made);
+    EXPECT_EQ(out.Position(), 6 + size);
+  }
+  EXPECT_TRUE(FilesIn(tmp).empty()) << "nothing went through the working store";
+  EXPECT_TRUE(kept.empty()) << "not held before the reopening";
+  s.ReopenSaved(saved, 6, *FileIdentityOf(saved), made);
+  EXPECT_EQ(kept, (std::vector<std::string>{"Page0001.xml", "INDEX.xml"}));
+  EXPECT_EQ(s.StreamNames(0), "INDEX.xml");
+  EXPECT_EQ(Text(s, "index.xml"), "<b/>");
+  EXPECT_EQ(Text(s, "Page0001.xml"), big);
+  EXPECT_EQ(Text(s, "Thumb0001.bmp"), std::string("\1\2\3"));
+  EXPECT_TRUE(FilesIn(tmp).empty());
+
+  // A maker short of its size, or past it, fails the save.
+  for (const int64_t said : {int64_t(big.size()) + 1, int64_t(big.size()) - 1}) {
+    TsdMadeStream wrong = maker("Page0002.xml", big);
+    wrong.Size = said;
+    TMemoryStream out;
+    EXPECT_THROW(s.SaveToStream(out, {wrong}), EWriteError) << said;
+  }
+  // A file that does not hold what was saved: the made streams stay in the storage.
+  const std::string other = dir.File("other.stor");
+  WriteFile(other, HandMadeStor());
+  TsdStorage t;
+  t.OpenFile(other);
+  kept.clear();
+  EXPECT_THROW(t.ReopenSaved(saved, 6, *FileIdentityOf(saved), {maker("Page0009.xml", "nine")}), Exception);
+  EXPECT_EQ(kept, std::vector<std::string>{"Page0009.xml"});
+  EXPECT_EQ(Text(t, "Page0009.xml"), "nine");
+  EXPECT_EQ(Text(t, "Index.xml"), "<a/>");
+}
+
 }  // namespace
 }  // namespace orv

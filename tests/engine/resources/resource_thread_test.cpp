@@ -8,7 +8,12 @@
 
 #include "engine/resources/bitmap_resource.h"
 #include "engine/document.h"
+#include "engine/io/read_notes.h"
+#include "engine/io/storage.h"
+#include "engine/io/xml_factory.h"
 #include "engine/resources/resource.h"
+#include "platform/xml/xml.h"
+#include "tests/support/pictures.h"
 #include "platform/gfx/scratch_arena.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/ui/time_source.h"
@@ -223,6 +228,119 @@ TEST_F(ResourceThreadTest, StorageKindsDecideWhatAPassDrops) {
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(bitmap->Pixel(8, 8), Color32(10, 200, 30));
   }
+}
+
+// The container a document reads its pages from.
+class TStorageOwner : public IResourceOwner {
+public:
+  TsdStorage* Storage() const override { return &FStorage; }
+  bool KeepsDecodedResources() const override { return false; }
+
+private:
+  mutable TsdStorage FStorage;
+};
+
+// Embedded bytes read from a stored page go with their decoded picture once the
+// storage's own files hold that page (its working copy, here one that ran out of room
+// halfway, as on a disk that fills), and come back from there, the same bytes, when the
+// picture is next drawn or written. Bytes the copy did not reach, bytes given anew, and
+// bytes while a save has them, stay.
+TEST_F(ResourceThreadTest, EmbeddedBytesGoWhereTheStoreHoldsThemAndComeBack) {
+  test::TempDir dir;
+  constexpr int kPages = 6;
+  std::vector<TBitmap32> pictures(kPages);
+  const std::string file = dir.File("doc.stor");
+  {
+    TsdStorage stored;
+    for (int p = 0; p < kPages; ++p) {
+      test::MakePhotoLike(pictures[size_t(p)], 96, 64, uint32_t(7 + p));
+      TMemoryStream png;
+      EncodeImage(pictures[size_t(p)], ifPng, png);
+      TdtpBitmapResource r;
+      r.LoadFromStream(&png, ".png", 0);
+      auto xml = CreateXmlDocument("PageK");
+      r.WriteResourceXml(xml->Root().NodeNew("Image"));
+      TStringStream text(xml->WriteToString());
+      stored.WriteStream(TdtpDocument::PageStreamName(p + 1), text);
+    }
+    stored.SaveToFile(file);
+  }
+  TStorageOwner owner;
+  TsdStorage& storage = *owner.Storage();
+  storage.OpenFile(file);
+  storage.StartWorkingCopy({dir.File("cache"), int64_t(std::filesystem::file_size(file) / 2), false});
+  storage.WaitForWorkingCopy();
+  ASSERT_EQ(storage.WorkingCopyState(), TWorkingCopyState::wcNoRoom);
+
+  // Each page read as the document reads one: in place, under the page's notes.
+  std::vector<std::unique_ptr<TdtpBitmapResource>> photos;
+  for (int p = 0; p < kPages; ++p) {
+    const std::string name = TdtpDocument::PageStreamName(p + 1);
+    const int64_t size = storage.StreamSize(name);
+    auto xml = CreateXmlDocument("");
+    const char* text = nullptr;
+    xml->LoadFromBuffer(size_t(size), [&](char* buffer) {
+      storage.ReadStreamBytes(name, buffer, size);
+      text = buffer;
+    });
+    TPageReadNotes notes;
+    notes.PageText = std::string_view(text, size_t(size));
+    notes.Storage = &storage;
+    notes.StreamId = storage.StreamId(name);
+    photos.push_back(std::make_unique<TdtpBitmapResource>());
+    photos.back()->SetDocument(&owner);
+    photos.back()->ReadResourceXml(xml->Root().NodeByName("Image"));
+  }
+  // The last one's bytes given anew: they are nowhere else.
+  {
+    TMemoryStream png;
+    EncodeImage(pictures[0], ifPng, png);
+    photos.back()->LoadFromStream(&png, ".png", 0);
+    pictures.back().Assign(pictures[0]);
+  }
+  auto drawAndLetGo = [&] {
+    for (auto& photo : photos) ASSERT_TRUE(photo->Bitmap());
+    for (auto& photo : photos) photo->Unload();
+  };
+  {
+    TKeepResourceBytes saving;
+    drawAndLetGo();
+    for (auto& photo : photos) EXPECT_EQ(photo->GetLoadState(), lsBytes) << "a save holds them";
+  }
+  drawAndLetGo();
+  int gone = 0, kept = 0;
+  for (int p = 0; p < kPages; ++p) {
+    TdtpBitmapResource& photo = *photos[size_t(p)];
+    const bool held = p < kPages - 1 && storage.StreamHeld(storage.StreamId(TdtpDocument::PageStreamName(p + 1)));
+    EXPECT_EQ(photo.GetLoadState(), held ? lsEmpty : lsBytes) << p;
+    EXPECT_FALSE(photo.IsEmpty()) << p;
+    (held ? gone : kept) += 1;
+  }
+  EXPECT_GT(gone, 0);
+  // A pass over bytes let go leaves them where they are, also while a save runs.
+  {
+    TKeepResourceBytes saving;
+    for (auto& photo : photos) photo->Unload();
+    for (int p = 0; p < kPages - 1; ++p)
+      EXPECT_EQ(photos[size_t(p)]->GetLoadState(),
+                storage.StreamHeld(storage.StreamId(TdtpDocument::PageStreamName(p + 1))) ? lsEmpty : lsBytes);
+  }
+  EXPECT_GT(kept, 1) << "past the copy's reach, and the bytes given anew";
+  for (int p = 0; p < kPages; ++p) {
+    TdtpBitmapAccess bitmap = photos[size_t(p)]->Bitmap();
+    ASSERT_TRUE(bitmap) << p;
+    EXPECT_TRUE(std::equal(bitmap->Bits(), bitmap->Bits() + bitmap->PixelCount(), pictures[size_t(p)].Bits())) << p;
+  }
+  // Written out (a copy, a page saved) from bytes read back again.
+  photos[0]->Unload();
+  ASSERT_EQ(photos[0]->GetLoadState(), lsEmpty);
+  auto xml = CreateXmlDocument("PageK");
+  photos[0]->WriteResourceXml(xml->Root());
+  TdtpBitmapResource copy;
+  copy.ReadResourceXml(xml->Root());
+  TdtpBitmapAccess bitmap = copy.Bitmap();
+  ASSERT_TRUE(bitmap);
+  EXPECT_TRUE(std::equal(bitmap->Bits(), bitmap->Bits() + bitmap->PixelCount(), pictures[0].Bits()));
 }
 
 }  // namespace
