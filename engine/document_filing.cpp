@@ -440,7 +440,12 @@ void TdtpDocument::SaveArchive(std::vector<TsdMadeStream>* made) {
       // Made as the file is written. Its stored form is the new one once the storage
       // holds it; one the storage could not keep is written again by the next save,
       // edited or not.
-      made->push_back({PageStreamName(i + 1), xml->SavedSize(), [xml](TStream& out) { xml->SaveToStream(out); },
+      // Each page is counted as the file reaches it.
+      made->push_back({PageStreamName(i + 1), xml->SavedSize(),
+                       [this, xml, i, count](TStream& out) {
+                         DoProgress(ptSave, i + 1, count, (i + 0.5f) / count);
+                         xml->SaveToStream(out);
+                       },
                        [page](bool held) { page->SetStoredFormOutdated(!held); }});
       xml.reset();
       if (FStoreThumbnails) SaveThumbnail(*page, *FStorage, i + 1);

@@ -353,17 +353,19 @@ void WriteProjectFile(TdtpDocument& document, const std::string& fileName, int64
   TWorkingBracket working(document, crHourGlass);
   TDocumentIOLock lock;
   TsdStorage& storage = *document.Storage();
-  // One page counter for the whole save, from 1 to the page count: the pages as they
-  // are written, then the copy of the whole, which goes on from the page reached to the
-  // last (counted in pages by its share done). The first half of the fraction is the
-  // pages', the second the copy's. The last event (which puts the progress away) is the
-  // caller's.
+  // One page counter for the whole save, from 1 to the page count: the pages count as
+  // the file reaches them, and the copy of the whole counts on in pages by its share
+  // done. The last event (which puts the progress away) is the caller's.
   const auto progress = document.OnProgress;
   const int pages = std::max(document.PageCount(), 1);
+  // The pages are made as the file is written, between the copies of what is kept:
+  // both report, and neither the page nor the share goes back.
   int pageReached = 0;
+  float doneReached = 0;
   auto reportPage = [&](int count, float done) {
     pageReached = std::clamp(count, pageReached, pages);
-    progress(&document, ptSave, pageReached, pages, std::clamp(done, 0.0f, 0.999f));
+    doneReached = std::clamp(done, doneReached, 0.999f);
+    progress(&document, ptSave, pageReached, pages, doneReached);
   };
   TScopeExit restore([&, limit = document.SaveSizeLimit()] {
     document.OnProgress = progress;

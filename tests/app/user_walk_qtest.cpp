@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/io/project_file.h"
 #include "app/library/library_controller.h"
 #include "app/pages/page_view.h"
 #include "app/pages/pages_controller.h"
@@ -584,20 +585,22 @@ private:
     QVERIFY(full.Fill());
     qputenv("TMPDIR", full.Folder.toLocal8Bit());
     TScopeExit tmp([] { qunsetenv("TMPDIR"); });
-    // No room at all, then some: the first temporary file cannot be written, then a
-    // later one runs out.
+    // A save makes its pages straight into the new file beside the project and needs
+    // no temporary file: a full temporary folder neither stops it nor is told. (What a
+    // store that cannot move into the temporary folder says, naming the folder and the
+    // system's reason, its own tests show.)
     for (const int room : {0, 300}) {
       if (room) {
         QVERIFY(QFile::resize(full.Folder + "/filler", QFileInfo(full.Folder + "/filler").size() - room * 1024));
       }
       TMessageWatch watch;
-      QVERIFY(!main.Project().SaveProjectFile(FFiles + "card.ort"));
-      QTRY_COMPARE(watch.Shown.size(), 1);
-      const QString said = watch.Shown[0];
-      QVERIFY2(said.contains(full.Folder) && said.contains(full.Reason()), qPrintable(said));
-      QVERIFY2(!said.contains("Unable to create temporary file") && !said.contains("~DTP"), qPrintable(said));
+      QVERIFY(main.Project().SaveProjectFile(FFiles + "card.ort"));
+      QVERIFY2(watch.Shown.isEmpty(), qPrintable(watch.Shown.join("\n")));
+      TdtpDocument saved;
+      LoadProjectFile(saved, (FFiles + "card.ort").toStdString());
+      QCOMPARE(saved.PageCount(), main.Document.PageCount());
+      QCOMPARE(saved.ShapeCount(), main.Document.ShapeCount());
     }
-    QVERIFY(!QFileInfo::exists(FFiles + "card.ort"));
   }
 
   struct TRow {
