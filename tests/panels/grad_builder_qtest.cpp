@@ -209,7 +209,7 @@ private slots:
     WhenShown<TsColorDialogFormEx>([](TsColorDialogFormEx* f) {
       QCOMPARE(f->sEditHex->text(), "FFFFFF");
       f->sEditHex->setText("336699");
-      f->sBitBtn1->click();
+      f->OkButton->click();
     });
     b.Changecolor1->trigger();
     QCOMPARE(Hex(b.ColorBar().Point(inner).Color), "336699");
@@ -217,7 +217,7 @@ private slots:
     QCOMPARE(b.Preview().Pixel(120, 0), Color32(0x33, 0x66, 0x99));
     WhenShown<TsColorDialogFormEx>([](TsColorDialogFormEx* f) {
       f->sEditHex->setText("000000");
-      f->sBitBtn2->click();
+      f->CancelButton->click();
     });
     b.Changecolor1->trigger();
     QCOMPARE(Hex(b.ColorBar().Point(inner).Color), "336699");

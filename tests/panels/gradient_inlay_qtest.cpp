@@ -187,7 +187,7 @@ private slots:
 
     WhenShown<TsColorDialogFormEx>([](TsColorDialogFormEx* f) {
       f->sEditHex->setText("FF2000");
-      f->sBitBtn1->click();
+      f->OkButton->click();
     });
     QTest::mouseClick(s.Editor->cpbColor1, Qt::LeftButton);
     QCOMPARE(s.Fx->Color1(), 0x80FF2000u);
