@@ -166,7 +166,7 @@ void TExportCMYK::BuildOptions(const TFormRows& rows) {
   sblackpoint->setObjectName("sblackpoint");
   optionsForm->addRow(sblackpoint);
   DpiBox = new QComboBox(options);
-  DpiBox->setObjectName("DpiBox");
+  DpiBox->setObjectName("sComboBox1");
   DpiBox->addItems({"300", "600"});
   optionsForm->addRow(rows.Label("sLabel4", "DPI:"), DpiBox);
   rows.Lines()->addWidget(options);
