@@ -20,6 +20,7 @@ class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QRadioButton;
 class QScrollArea;
@@ -27,6 +28,7 @@ class QSlider;
 class QSpinBox;
 class QStatusBar;
 class QToolButton;
+class QVBoxLayout;
 
 namespace orv {
 
