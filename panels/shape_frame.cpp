@@ -18,6 +18,7 @@
 #include "engine/document.h"
 #include "engine/shape.h"
 #include "panels/drag_undo.h"
+#include "panels/form_rows.h"
 #include "panels/io/decimal_round.h"
 #include "panels/io/display_unit.h"
 #include "panels/named_widgets.h"
@@ -43,38 +44,46 @@ constexpr char kBackgroundName[] = "tlo";
 
 TfrShape::TfrShape(IPanelHost& host, QWidget* parent) : TfrBase(host, parent) {
   setObjectName("frShape");
-  QWidget* inside = sPanel1->widget();
-  TdtpDocument& document = host.Document();
+  const TFormRows rows(sPanel1->widget(), Content());
+  BuildAlphaRow(rows);
+  BuildPlaceBox(rows);
+  sBevel1 = rows.Add(rows.Make<QFrame>("sBevel1"));
+  sBevel1->setFrameShape(QFrame::HLine);
+  sBevel1->setFrameShadow(QFrame::Sunken);
+  Content()->addStretch(1);
+  BindPlace();
 
-  Label1 = NewLabel(inside, "Label1", "Master Alpha");
-  Content()->addWidget(Label1);
-  auto* alphaRow = new QHBoxLayout;
-  trbAlpha = new QSlider(Qt::Horizontal, inside);
-  trbAlpha->setObjectName("trbAlpha");
+  // The frame shows lengths in the display unit: a new unit shows them anew at once.
+  FUnitSubscription = host.DisplayUnit().Subscribe([this] { BindDocument(FDocument); });
+  Translate();
+}
+
+void TfrShape::BuildAlphaRow(const TFormRows& rows) {
+  AlphaLabel = rows.Add(rows.Label("Label1", "Master Alpha"));
+  trbAlpha = rows.Make<QSlider>("trbAlpha");
+  trbAlpha->setOrientation(Qt::Horizontal);
   trbAlpha->setRange(0, 255);
   trbAlpha->setTickPosition(QSlider::NoTicks);
   trbAlpha->setPageStep(16);
-  new TDragUndoGroup(trbAlpha, document);
+  new TDragUndoGroup(trbAlpha, Host().Document());
   connect(trbAlpha, &QSlider::valueChanged, this, [this] { trbAlphaChange(); });
-  alphaRow->addWidget(trbAlpha, 1);
-  lbAlpha = NewLabel(inside, "lbAlpha", "255");
+  lbAlpha = rows.Row({}, trbAlpha, {"lbAlpha", "255"}).Unit;
   lbAlpha->setMinimumWidth(lbAlpha->fontMetrics().horizontalAdvance("Various") + 4);
-  alphaRow->addWidget(lbAlpha);
-  Content()->addLayout(alphaRow);
+}
 
-  sGroupBox1 = new QGroupBox(inside);
-  sGroupBox1->setObjectName("sGroupBox1");
+void TfrShape::BuildPlaceBox(const TFormRows& rows) {
+  sGroupBox1 = rows.Add(rows.Group("sGroupBox1", ""));
   auto* grid = new QGridLayout(sGroupBox1);
-  Label3 = NewLabel(sGroupBox1, "Label3", "Left");
-  Label4 = NewLabel(sGroupBox1, "Label4", "Top");
-  Label5 = NewLabel(sGroupBox1, "Label5", "Width");
-  Label6 = NewLabel(sGroupBox1, "Label6", "Height");
-  Label2 = NewLabel(sGroupBox1, "Label2", "Rotation Angle");
-  Label2->setWordWrap(true);
+  const TFormRows box(sGroupBox1, nullptr);
+  LeftLabel = box.Label("Label3", "Left");
+  TopLabel = box.Label("Label4", "Top");
+  WidthLabel = box.Label("Label5", "Width");
+  HeightLabel = box.Label("Label6", "Height");
+  AngleLabel = box.Label("Label2", "Rotation Angle");
+  AngleLabel->setWordWrap(true);
   auto newEdit = [&](const char* name) {
-    auto* edit = new NumField(sGroupBox1);
-    edit->setObjectName(name);
-    new TDragUndoGroup(edit, document);
+    NumField* edit = box.Field({name});
+    new TDragUndoGroup(edit, Host().Document());
     connect(edit, &NumField::changed, this, [this, edit] { Apply(edit); });
     connect(edit, &NumField::exited, this, [this, edit] { EditExit(edit); });
     connect(edit, &NumField::keyDown, this, [this, edit](int key) { EditKeyDown(edit, key); });
@@ -94,19 +103,14 @@ TfrShape::TfrShape(IPanelHost& host, QWidget* parent) : TfrBase(host, parent) {
   edAngle->SetIncrement(1);
   edAngle->SetDecimals(2);
   int row = 0;
-  for (auto [label, edit] : {std::pair{Label3, edleft}, {Label4, edTop}, {Label5, edWidth}, {Label6, edHeight},
-                             {Label2, edAngle}}) {
+  for (auto [label, edit] : {std::pair{LeftLabel, edleft}, {TopLabel, edTop}, {WidthLabel, edWidth},
+                             {HeightLabel, edHeight}, {AngleLabel, edAngle}}) {
     grid->addWidget(label, row, 0);
     grid->addWidget(edit, row++, 1);
   }
-  Content()->addWidget(sGroupBox1);
-  sBevel1 = new QFrame(inside);
-  sBevel1->setObjectName("sBevel1");
-  sBevel1->setFrameShape(QFrame::HLine);
-  sBevel1->setFrameShadow(QFrame::Sunken);
-  Content()->addWidget(sBevel1);
-  Content()->addStretch(1);
+}
 
+void TfrShape::BindPlace() {
   // Lengths reach every bound shape in millimetres, a star keeping its width and height
   // equal; the angle turns each about its centre; a drag of the alpha is one record a
   // shape.
@@ -142,10 +146,6 @@ TfrShape::TfrShape(IPanelHost& host, QWidget* parent) : TfrBase(host, parent) {
       .Apply = [this](TdtpShape& s) { s.SetMasterAlpha(trbAlpha->value()); },
       .Merge = true,
   });
-
-  // The frame shows lengths in the display unit: a new unit shows them anew at once.
-  FUnitSubscription = host.DisplayUnit().Subscribe([this] { BindDocument(FDocument); });
-  Translate();
 }
 
 TfrShape::~TfrShape() {
@@ -178,7 +178,7 @@ void TfrShape::RefreshControls() {
   const TdtpShape* first = FShapes[0];
   // A page background has no place or size of its own to edit: its alpha only.
   const bool background = first->GetName() == kBackgroundName;
-  for (QWidget* w : std::initializer_list<QWidget*>{Label2, Label3, Label4, Label5, Label6, edleft, edTop, edWidth,
+  for (QWidget* w : std::initializer_list<QWidget*>{AngleLabel, LeftLabel, TopLabel, WidthLabel, HeightLabel, edleft, edTop, edWidth,
                                                     edHeight, edAngle, sGroupBox1})
     w->setVisible(!background);
 

@@ -14,6 +14,7 @@ class QSlider;
 namespace orv {
 
 class NumField;
+class TFormRows;
 class TdtpShape;
 
 class TfrShape : public TfrBase {
@@ -37,11 +38,11 @@ public:
   void StepDown(QObject* sender);
   bool Typing() const { return FTyping; }
 
-  QLabel* Label1 = nullptr;
+  QLabel* AlphaLabel = nullptr;
   QSlider* trbAlpha = nullptr;
   QLabel* lbAlpha = nullptr;
   QGroupBox* sGroupBox1 = nullptr;
-  QLabel *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr, *Label6 = nullptr;
+  QLabel *AngleLabel = nullptr, *LeftLabel = nullptr, *TopLabel = nullptr, *WidthLabel = nullptr, *HeightLabel = nullptr;
   NumField *edleft = nullptr, *edTop = nullptr, *edWidth = nullptr, *edHeight = nullptr, *edAngle = nullptr;
   QFrame* sBevel1 = nullptr;
 
@@ -53,6 +54,10 @@ protected:
   bool FTyping = false;
 
 private:
+  // The constructor's parts: the master alpha, the place and size box, their bindings.
+  void BuildAlphaRow(const TFormRows& rows);
+  void BuildPlaceBox(const TFormRows& rows);
+  void BindPlace();
   enum TLength { lnLeft, lnTop, lnWidth, lnHeight };
   NumField* LengthEdit(TLength which) const;
   // The millimetres of a length entry; none for one out of range.

@@ -32,6 +32,7 @@
 #include "app/output/profile_combo.h"
 #include "engine/brackets.h"
 #include "engine/page.h"
+#include "panels/form_rows.h"
 #include "platform/gfx/bitmap32.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/rtl/exception.h"
@@ -107,13 +108,20 @@ void TExportCMYK::SetPageRender(TCMYKPageRender render) {
 }
 
 void TExportCMYK::BuildControls() {
-  auto* layout = new QVBoxLayout(this);
-  auto label = [this](const char* name, const char* text) {
-    auto* l = new QLabel(text, this);
-    l->setObjectName(name);
-    return l;
-  };
+  const TFormRows rows(this, new QVBoxLayout(this));
+  BuildFormatAndSpaces(rows);
+  BuildOptions(rows);
+  BuildJpegBox(rows);
+  BuildSaveRows(rows);
+  connect(sTrackBar1, &QSlider::valueChanged, this, &TExportCMYK::sTrackBar1Change);
+  connect(sButton1, &QPushButton::clicked, this, &TExportCMYK::sButton1Click);
+  connect(sButton2, &QPushButton::clicked, this, &TExportCMYK::sButton2Click);
+  connect(sRadioGroup1_1, &QRadioButton::toggled, this, &TExportCMYK::UpdateFormat);
+  connect(srgbprofil, &QComboBox::currentIndexChanged, this, &TExportCMYK::UpdateSaveButton);
+  connect(scmykprofil, &QComboBox::currentIndexChanged, this, &TExportCMYK::UpdateSaveButton);
+}
 
+void TExportCMYK::BuildFormatAndSpaces(const TFormRows& rows) {
   sRadioGroup1 = new QGroupBox(this);
   sRadioGroup1->setObjectName("sRadioGroup1");
   auto* formats = new QHBoxLayout(sRadioGroup1);
@@ -124,7 +132,7 @@ void TExportCMYK::BuildControls() {
   sRadioGroup1_0->setChecked(true);
   formats->addWidget(sRadioGroup1_0);
   formats->addWidget(sRadioGroup1_1);
-  layout->addWidget(sRadioGroup1);
+  rows.Lines()->addWidget(sRadioGroup1);
 
   auto* spaces = new QGroupBox("Color Spaces", this);
   spaces->setObjectName("sGroupBox1");
@@ -137,30 +145,34 @@ void TExportCMYK::BuildControls() {
     c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     c->setMinimumContentsLength(32);
   }
-  spacesForm->addRow(label("sLabel1", "from RGB:"), srgbprofil);
-  spacesForm->addRow(label("sLabel2", "to CMYK:"), scmykprofil);
-  lbNoCMYKProfile = label("lbNoCMYKProfile", "");
+  spacesForm->addRow(rows.Label("sLabel1", "from RGB:"), srgbprofil);
+  spacesForm->addRow(rows.Label("sLabel2", "to CMYK:"), scmykprofil);
+  lbNoCMYKProfile = rows.Label("lbNoCMYKProfile", "");
   lbNoCMYKProfile->setWordWrap(true);
   lbNoCMYKProfile->hide();
   spacesForm->addRow(lbNoCMYKProfile);
-  layout->addWidget(spaces);
+  rows.Lines()->addWidget(spaces);
+}
 
+void TExportCMYK::BuildOptions(const TFormRows& rows) {
   auto* options = new QGroupBox("Conversion Options", this);
   options->setObjectName("sGroupBox2");
   auto* optionsForm = new QFormLayout(options);
   sintent = new QComboBox(options);
   sintent->setObjectName("sintent");
   for (const char* intent : IntentNames) sintent->addItem(intent);
-  optionsForm->addRow(label("sLabel3", "Intent:"), sintent);
+  optionsForm->addRow(rows.Label("sLabel3", "Intent:"), sintent);
   sblackpoint = new QCheckBox("Use Black Point Compensation", options);
   sblackpoint->setObjectName("sblackpoint");
   optionsForm->addRow(sblackpoint);
-  sComboBox1 = new QComboBox(options);
-  sComboBox1->setObjectName("sComboBox1");
-  sComboBox1->addItems({"300", "600"});
-  optionsForm->addRow(label("sLabel4", "DPI:"), sComboBox1);
-  layout->addWidget(options);
+  DpiBox = new QComboBox(options);
+  DpiBox->setObjectName("sComboBox1");
+  DpiBox->addItems({"300", "600"});
+  optionsForm->addRow(rows.Label("sLabel4", "DPI:"), DpiBox);
+  rows.Lines()->addWidget(options);
+}
 
+void TExportCMYK::BuildJpegBox(const TFormRows& rows) {
   auto* jpeg = new QGroupBox("Jpeg Options", this);
   jpeg->setObjectName("sGroupBox3");
   sGroupBox3 = jpeg;
@@ -187,8 +199,10 @@ void TExportCMYK::BuildControls() {
   semprof = new QCheckBox("Include Profile", jpeg);
   semprof->setObjectName("semprof");
   jpegLayout->addWidget(semprof);
-  layout->addWidget(jpeg);
+  rows.Lines()->addWidget(jpeg);
+}
 
+void TExportCMYK::BuildSaveRows(const TFormRows& rows) {
   progsave = new QProgressBar(this);
   progsave->setObjectName("progsave");
   progsave->setRange(0, 10);
@@ -198,7 +212,7 @@ void TExportCMYK::BuildControls() {
   keep.setRetainSizeWhenHidden(true);
   progsave->setSizePolicy(keep);
   progsave->hide();
-  layout->addWidget(progsave);
+  rows.Lines()->addWidget(progsave);
 
   auto* buttons = new QHBoxLayout;
   sButton1 = new QPushButton("Save as JPEG (CMYK)", this);
@@ -211,23 +225,16 @@ void TExportCMYK::BuildControls() {
   buttons->addStretch(1);
   buttons->addWidget(sButton1);
   buttons->addWidget(sButton2);
-  layout->addLayout(buttons);
+  rows.Lines()->addLayout(buttons);
   // The file a save wrote. One line high whether empty or not, and as wide as the
   // dialog is, so that a long name widens nothing.
-  lbSaved = label("lbSaved", "");
+  lbSaved = rows.Label("lbSaved", "");
   lbSaved->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   lbSaved->setText("Saved");
   lbSaved->setFixedHeight(lbSaved->sizeHint().height());
   lbSaved->clear();
   lbSaved->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  layout->addWidget(lbSaved);
-
-  connect(sTrackBar1, &QSlider::valueChanged, this, &TExportCMYK::sTrackBar1Change);
-  connect(sButton1, &QPushButton::clicked, this, &TExportCMYK::sButton1Click);
-  connect(sButton2, &QPushButton::clicked, this, &TExportCMYK::sButton2Click);
-  connect(sRadioGroup1_1, &QRadioButton::toggled, this, &TExportCMYK::UpdateFormat);
-  connect(srgbprofil, &QComboBox::currentIndexChanged, this, &TExportCMYK::UpdateSaveButton);
-  connect(scmykprofil, &QComboBox::currentIndexChanged, this, &TExportCMYK::UpdateSaveButton);
+  rows.Lines()->addWidget(lbSaved);
 }
 
 QString TExportCMYK::ItemText(const QComboBox* combo) { return TQtProfileCombo::ItemText(*combo); }
@@ -237,7 +244,7 @@ void TExportCMYK::FormCreate() {
   TQtProfileCombo rgb(*srgbprofil, BlackOnlyMark()), cmyk(*scmykprofil, BlackOnlyMark());
   FillCombo(rgb, pcDisplay | 4, profiles);
   FillCMYKCombo(cmyk, pcOutput | 4, profiles);
-  for (QComboBox* c : {sintent, srgbprofil, sComboBox1})
+  for (QComboBox* c : {sintent, srgbprofil, DpiBox})
     if (c->count() > 0) c->setCurrentIndex(0);
   // The first profile that keeps colours, not merely the first: a black-only one
   // listed before it would turn a colour page grey.
@@ -373,7 +380,7 @@ void TExportCMYK::RenderTempFile(const QString& fileName, bool tiff) {
   TBitmap32 bitmap;
   {
     TExportHourglass hourglass;
-    const int dpi = FRender(sComboBox1->currentText().toInt(), bitmap);
+    const int dpi = FRender(DpiBox->currentText().toInt(), bitmap);
     // The converters take three channels: what the page left translucent is on white.
     for (int32_t y = 0; y < bitmap.Height(); ++y) {
       TColor32* row = bitmap.ScanLine(y);

@@ -26,6 +26,7 @@ class QSlider;
 namespace orv {
 
 class TBitmap32;
+class TFormRows;
 class TExportController;
 
 // Draws the main window's current page at dpi into bitmap, white where the page shows
@@ -54,7 +55,7 @@ public:
   QCheckBox* sblackpoint = nullptr;
   QSlider* sTrackBar1 = nullptr;
   QLabel* squal = nullptr;
-  QComboBox* sComboBox1 = nullptr;
+  QComboBox* DpiBox = nullptr;
   QCheckBox* semprof = nullptr;
   QGroupBox* sGroupBox3 = nullptr;       // the JPEG options, or TIFF's
   QProgressBar* progsave = nullptr;
@@ -88,7 +89,13 @@ protected:
   void reject() override;
 
 private:
+  // The dialog's bands: the format and colour spaces, the conversion's options, the
+  // JPEG's options, the progress, buttons and the saved file's line.
   void BuildControls();
+  void BuildFormatAndSpaces(const TFormRows& rows);
+  void BuildOptions(const TFormRows& rows);
+  void BuildJpegBox(const TFormRows& rows);
+  void BuildSaveRows(const TFormRows& rows);
   // Enabled only while both lists have a selection: without one the converter would
   // run on no profile at all.
   void UpdateSaveButton();

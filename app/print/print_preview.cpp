@@ -295,25 +295,33 @@ void TfrmPrint::BuildControls() {
   layout->addLayout(side);
   auto* right = new QVBoxLayout;
   layout->addLayout(right, 1);
+  BuildPrinterBox(side);
+  BuildMarginRows(side);
+  BuildColourBox(side);
+  BuildPageRow(side);
+  BuildEndButtons(side);
+  BuildPreview(right);
+}
 
+void TfrmPrint::BuildPrinterBox(QVBoxLayout* side) {
   auto* printerBox = new QGroupBox("Drukarka", this);
   printerBox->setObjectName("sGroupBox1");
   auto* pg = new QGridLayout(printerBox);
-  sSpeedButton1 = new QToolButton(printerBox);
-  sSpeedButton1->setObjectName("sSpeedButton1");
-  sSpeedButton1->setText("...");
+  PrinterButton = new QToolButton(printerBox);
+  PrinterButton->setObjectName("sSpeedButton1");
+  PrinterButton->setText("...");
   printers1 = new QMenu(this);
   printers1->setObjectName("printers1");
-  connect(sSpeedButton1, &QToolButton::clicked, this,
-          [this] { printers1->popup(sSpeedButton1->mapToGlobal(QPoint(0, sSpeedButton1->height()))); });
+  connect(PrinterButton, &QToolButton::clicked, this,
+          [this] { printers1->popup(PrinterButton->mapToGlobal(QPoint(0, PrinterButton->height()))); });
   labprinter1 = new QLabel(NoValue, printerBox);
   labprinter1->setObjectName("labprinter1");
   auto* setupLabel = new QLabel("Ustawienia drukarki", printerBox);
   setupLabel->setObjectName("sLabel2");
-  sSpeedButton2 = new QToolButton(printerBox);
-  sSpeedButton2->setObjectName("sSpeedButton2");
-  sSpeedButton2->setText("...");
-  connect(sSpeedButton2, &QToolButton::clicked, this, [this] {
+  SetupButton = new QToolButton(printerBox);
+  SetupButton->setObjectName("sSpeedButton2");
+  SetupButton->setText("...");
+  connect(SetupButton, &QToolButton::clicked, this, [this] {
     try {
       sSpeedButton2Click();
     } catch (const Exception& e) {
@@ -322,13 +330,15 @@ void TfrmPrint::BuildControls() {
   });
   labust1 = new QLabel(NoValue, printerBox);
   labust1->setObjectName("labust1");
-  pg->addWidget(sSpeedButton1, 0, 0);
+  pg->addWidget(PrinterButton, 0, 0);
   pg->addWidget(labprinter1, 0, 1);
   pg->addWidget(setupLabel, 1, 1);
-  pg->addWidget(sSpeedButton2, 2, 0);
+  pg->addWidget(SetupButton, 2, 0);
   pg->addWidget(labust1, 2, 1);
   side->addWidget(printerBox);
+}
 
+void TfrmPrint::BuildMarginRows(QVBoxLayout* side) {
   sDopasuj1 = new QCheckBox("Dopasuj do formatu papieru", this);
   sDopasuj1->setObjectName("sDopasuj1");
   connect(sDopasuj1, &QCheckBox::toggled, this, &TfrmPrint::sDopasuj1Click);
@@ -358,7 +368,9 @@ void TfrmPrint::BuildControls() {
   connect(supdate1, &QPushButton::clicked, this, &TfrmPrint::supdate1Click);
   mg->addWidget(supdate1, 2, 1);
   side->addWidget(margins);
+}
 
+void TfrmPrint::BuildColourBox(QVBoxLayout* side) {
   sEnabledCmyk1 = new QCheckBox("Zarządzanie kolorami", this);
   sEnabledCmyk1->setObjectName("sEnabledCmyk1");
   connect(sEnabledCmyk1, &QCheckBox::toggled, this, &TfrmPrint::sEnabledCmyk1Click);
@@ -384,54 +396,60 @@ void TfrmPrint::BuildControls() {
   ig->addWidget(sRadioIntent1_1);
   cg->addWidget(sRadioIntent1);
   side->addWidget(sColorMan1);
+}
 
+void TfrmPrint::BuildPageRow(QVBoxLayout* side) {
   auto* pages = new QHBoxLayout;
-  sSpeedButton4 = new QToolButton(this);
-  sSpeedButton4->setObjectName("sSpeedButton4");
-  sSpeedButton4->setText("<");
-  sSpeedButton4->setToolTip("Go to previous page");
+  PreviousPageButton = new QToolButton(this);
+  PreviousPageButton->setObjectName("sSpeedButton4");
+  PreviousPageButton->setText("<");
+  PreviousPageButton->setToolTip("Go to previous page");
   sLabelFx1 = new QLabel("1", this);
   sLabelFx1->setObjectName("sLabelFx1");
   sLabelFx1->setAlignment(Qt::AlignCenter);
-  sSpeedButton5 = new QToolButton(this);
-  sSpeedButton5->setObjectName("sSpeedButton5");
-  sSpeedButton5->setText(">");
-  sSpeedButton5->setToolTip("Go to next page");
-  connect(sSpeedButton4, &QToolButton::clicked, this, &TfrmPrint::sSpeedButton4Click);
-  connect(sSpeedButton5, &QToolButton::clicked, this, &TfrmPrint::sSpeedButton5Click);
-  pages->addWidget(sSpeedButton4);
+  NextPageButton = new QToolButton(this);
+  NextPageButton->setObjectName("sSpeedButton5");
+  NextPageButton->setText(">");
+  NextPageButton->setToolTip("Go to next page");
+  connect(PreviousPageButton, &QToolButton::clicked, this, &TfrmPrint::sSpeedButton4Click);
+  connect(NextPageButton, &QToolButton::clicked, this, &TfrmPrint::sSpeedButton5Click);
+  pages->addWidget(PreviousPageButton);
   pages->addWidget(sLabelFx1, 1);
-  pages->addWidget(sSpeedButton5);
+  pages->addWidget(NextPageButton);
   side->addLayout(pages);
   side->addStretch(1);
+}
 
-  sSpeedButton3 = new QPushButton("Save", this);
-  sSpeedButton3->setObjectName("sSpeedButton3");
-  connect(sSpeedButton3, &QPushButton::clicked, this, [this] {
-    if (FMain.Export.pmSaveAs) FMain.Export.pmSaveAs->popup(sSpeedButton3->mapToGlobal(QPoint(0, sSpeedButton3->height())));
+void TfrmPrint::BuildEndButtons(QVBoxLayout* side) {
+  SaveAsButton = new QPushButton("Save", this);
+  SaveAsButton->setObjectName("sSpeedButton3");
+  connect(SaveAsButton, &QPushButton::clicked, this, [this] {
+    if (FMain.Export.pmSaveAs) FMain.Export.pmSaveAs->popup(SaveAsButton->mapToGlobal(QPoint(0, SaveAsButton->height())));
   });
-  sBitBtn6 = new QPushButton("Print", this);
-  sBitBtn6->setObjectName("sBitBtn6");
-  connect(sBitBtn6, &QPushButton::clicked, this, [this] {
+  PrintButton = new QPushButton("Print", this);
+  PrintButton->setObjectName("sBitBtn6");
+  connect(PrintButton, &QPushButton::clicked, this, [this] {
     try {
       btnPrintClick();
     } catch (const Exception& e) {
       QMessageBox::warning(this, "Orvelle", Q(e.Message()));
     }
   });
-  sBitBtn1 = new QPushButton("Zamknij", this);
-  sBitBtn1->setObjectName("sBitBtn1");
-  connect(sBitBtn1, &QPushButton::clicked, this, &QDialog::close);
+  CloseButton = new QPushButton("Zamknij", this);
+  CloseButton->setObjectName("sBitBtn1");
+  connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
   // Return prints; no other button of the window takes it.
   for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
-  sBitBtn6->setDefault(true);
-  side->addWidget(sSpeedButton3);
+  PrintButton->setDefault(true);
+  side->addWidget(SaveAsButton);
   // Print and Close share a row: the side column fits the window's least height.
   auto* ends = new QHBoxLayout;
-  ends->addWidget(sBitBtn6);
-  ends->addWidget(sBitBtn1);
+  ends->addWidget(PrintButton);
+  ends->addWidget(CloseButton);
   side->addLayout(ends);
+}
 
+void TfrmPrint::BuildPreview(QVBoxLayout* right) {
   impreview1 = new TPrintSheetView(this);
   impreview1->hide();
   // On the skin's colour as the welcome dialog sampled it, where it has.
@@ -585,12 +603,12 @@ void TfrmPrint::RenderPreview() {
 
 void TfrmPrint::UpdatePageButtons() {
   sLabelFx1->setText(QString::number(FPreviewPage + 1));
-  sSpeedButton4->setEnabled(FPreviewPage > 0);
-  sSpeedButton5->setEnabled(FPreviewPage < FMain.Document.PageCount() - 1);
+  PreviousPageButton->setEnabled(FPreviewPage > 0);
+  NextPageButton->setEnabled(FPreviewPage < FMain.Document.PageCount() - 1);
 }
 
 void TfrmPrint::UpdatePrintButton() {
-  sBitBtn6->setEnabled(labprinter1->text() != NoValue && labust1->text() != NoValue);
+  PrintButton->setEnabled(labprinter1->text() != NoValue && labust1->text() != NoValue);
 }
 
 void TfrmPrint::sSpeedButton4Click() {

@@ -25,6 +25,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace orv {
 
@@ -88,10 +89,10 @@ public:
   ~TfrmPrint() override;
 
   // The controls, by the names the language files use.
-  QToolButton* sSpeedButton1 = nullptr;  // the printer menu
+  QToolButton* PrinterButton = nullptr;  // the printer menu
   QLabel* labprinter1 = nullptr;
   QMenu* printers1 = nullptr;
-  QToolButton* sSpeedButton2 = nullptr;  // the driver's settings
+  QToolButton* SetupButton = nullptr;    // the driver's settings
   QLabel* labust1 = nullptr;
   QCheckBox* sDopasuj1 = nullptr;
   QDoubleSpinBox* sdx1 = nullptr;
@@ -103,12 +104,12 @@ public:
   QGroupBox* sRadioIntent1 = nullptr;
   QRadioButton* sRadioIntent1_0 = nullptr;
   QRadioButton* sRadioIntent1_1 = nullptr;
-  QToolButton* sSpeedButton4 = nullptr;  // previous page
+  QToolButton* PreviousPageButton = nullptr;
   QLabel* sLabelFx1 = nullptr;
-  QToolButton* sSpeedButton5 = nullptr;  // next page
-  QPushButton* sSpeedButton3 = nullptr;  // the export menu
-  QPushButton* sBitBtn6 = nullptr;       // Print
-  QPushButton* sBitBtn1 = nullptr;       // Close
+  QToolButton* NextPageButton = nullptr;
+  QPushButton* SaveAsButton = nullptr;  // the export menu
+  QPushButton* PrintButton = nullptr;
+  QPushButton* CloseButton = nullptr;
   TPrintSheetView* impreview1 = nullptr;
   QProgressBar* sg1 = nullptr;
 
@@ -140,7 +141,14 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
+  // The window's bands: the side column top to bottom, then the sheet's preview.
   void BuildControls();
+  void BuildPrinterBox(QVBoxLayout* side);
+  void BuildMarginRows(QVBoxLayout* side);
+  void BuildColourBox(QVBoxLayout* side);
+  void BuildPageRow(QVBoxLayout* side);
+  void BuildEndButtons(QVBoxLayout* side);
+  void BuildPreview(QVBoxLayout* right);
   void UpdatePageButtons();
   void UpdatePrintButton();
   TPrintPlacement Placement(int pageIndex) const;

@@ -74,6 +74,18 @@ TfrmWelcome::TfrmWelcome(TWelcomeController& main) : QDialog(nullptr), FMain(mai
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(12, 12, 12, 8);
 
+  BuildLeftColumn(grid);
+  BuildRecentColumn(grid);
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
+  Timer1->setInterval(100);
+  connect(Timer1, &QTimer::timeout, this, &TfrmWelcome::Timer1Timer);
+  frmUpdate = new TfrmUpdate(main, this);
+  FormCreate();
+}
+
+void TfrmWelcome::BuildLeftColumn(QGridLayout* grid) {
   // The left column: the emblem, the three ways on, the language, the theme, the box.
   auto* left = new QVBoxLayout;
   Image3 = new QLabel(this);
@@ -94,15 +106,15 @@ TfrmWelcome::TfrmWelcome(TWelcomeController& main) : QDialog(nullptr), FMain(mai
   button(sBitBtn1, "sBitBtn1", &TfrmWelcome::sBitBtn1Click);
   button(sBitBtn3, "sBitBtn3", &TfrmWelcome::sBitBtn3Click);
   left->addStretch(1);
-  sLabel18 = new QLabel("Language:", this);
-  sLabel18->setObjectName("sLabel18");
-  left->addWidget(sLabel18);
+  LanguageLabel = new QLabel("Language:", this);
+  LanguageLabel->setObjectName("sLabel18");
+  left->addWidget(LanguageLabel);
   cbLanguage = new QComboBox(this);
   cbLanguage->setObjectName("cbLanguage");
   left->addWidget(cbLanguage);
-  sLabel19 = new QLabel("Themes:", this);
-  sLabel19->setObjectName("sLabel19");
-  left->addWidget(sLabel19);
+  ThemeLabel = new QLabel("Themes:", this);
+  ThemeLabel->setObjectName("sLabel19");
+  left->addWidget(ThemeLabel);
   swgl = new QComboBox(this);
   swgl->setObjectName("swgl");
   left->addWidget(swgl);
@@ -116,7 +128,9 @@ TfrmWelcome::TfrmWelcome(TWelcomeController& main) : QDialog(nullptr), FMain(mai
   leftPanel->setLayout(left);
   left->setContentsMargins(0, 0, 0, 0);
   grid->addWidget(leftPanel, 0, 0, 2, 1);
+}
 
+void TfrmWelcome::BuildRecentColumn(QGridLayout* grid) {
   // The right: the heading over the recent projects' pictures, the emblem below.
   sRecent1 = new QLabel(this);
   sRecent1->setObjectName("sRecent1");
@@ -143,13 +157,6 @@ TfrmWelcome::TfrmWelcome(TWelcomeController& main) : QDialog(nullptr), FMain(mai
   grid->addWidget(Image2, 2, 1, Qt::AlignRight);
   grid->setColumnStretch(1, 1);
   grid->setRowStretch(1, 1);
-
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName("Timer1");
-  Timer1->setInterval(100);
-  connect(Timer1, &QTimer::timeout, this, &TfrmWelcome::Timer1Timer);
-  frmUpdate = new TfrmUpdate(main, this);
-  FormCreate();
 }
 
 TfrmWelcome::~TfrmWelcome() = default;

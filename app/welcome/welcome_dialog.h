@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -35,7 +36,7 @@ public:
   explicit TfrmWelcome(TWelcomeController& main);
   ~TfrmWelcome() override;
 
-  QLabel *Image3 = nullptr, *Image2 = nullptr, *sRecent1 = nullptr, *sLabel18 = nullptr, *sLabel19 = nullptr;
+  QLabel *Image3 = nullptr, *Image2 = nullptr, *sRecent1 = nullptr, *LanguageLabel = nullptr, *ThemeLabel = nullptr;
   QPushButton *sBitBtn1 = nullptr, *sBitBtn2 = nullptr, *sBitBtn3 = nullptr;
   TThumbnailView* ImageEnMView1 = nullptr;
   QComboBox *cbLanguage = nullptr, *swgl = nullptr;
@@ -74,6 +75,10 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // The constructor's parts: the ways on, language, theme and the box at the left; the
+  // recent projects at the right.
+  void BuildLeftColumn(QGridLayout* grid);
+  void BuildRecentColumn(QGridLayout* grid);
   void FormCreate();
   // Timer1 off, the dialog hidden, the main window's views repainted and the window
   // enabled again; nothing when it already ran for this showing.

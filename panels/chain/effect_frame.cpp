@@ -123,10 +123,35 @@ TfrEffect::TfrEffect(IPanelHost& host, QWidget* parent) : TfrEffectBase(host, pa
   setObjectName("frEffect");
   // The editor below the lists takes the frame's height; it scrolls itself.
   sPanel1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  QWidget* inside = sPanel1->widget();
   // The base's stretch gives way to the editor's panel.
   delete Content()->takeAt(Content()->count() - 1);
 
+  BuildTitleButton();
+  BuildChainLists(sPanel1->widget());
+  BindControls();
+  connect(btnAddEffect, &QToolButton::clicked, this, [this] { btnAddEffectsClick(); });
+  connect(btnRemoveEffect, &QToolButton::clicked, this, [this] { btnRemovesEffectClick(); });
+  connect(btnEffectUp, &QToolButton::clicked, this, [this] { btnEffectUp2Click(); });
+  connect(btnEffectDn, &QToolButton::clicked, this, [this] { btnEffectDn2Click(); });
+  connect(clbInstalled, &QListWidget::itemSelectionChanged, this, [this] { clbInstalledClick(); });
+  connect(clbInstalled, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) { clbInstalledClickCheck(item); });
+  connect(sAdvanced1, &QToolButton::clicked, this, [this] { sAdvanced1Click(); });
+  connect(styles, &QPushButton::clicked, this, [this] { stylesClick(); });
+  connect(savetext1, &QPushButton::clicked, this, [this] { savetext1Click(); });
+
+  FCaptions = new TEffectCaptions(host, this);
+  Translate();
+  // The title bar keeps the base's section; its Close button is this frame's.
+  Host().Translate(sAdvanced1, LanguageSection(), LanguageIgnoreList());
+  FillAvailableList();
+  // The text style's button says what the effect style's does, in any language.
+  savetext1->setText(styles->text());
+  savetext1->show();
+  sAdvanced1->show();
+  styles->hide();
+}
+
+void TfrEffect::BuildTitleButton() {
   sAdvanced1 = new QToolButton(pnlTitle);
   sAdvanced1->setObjectName("sAdvanced1");
   sAdvanced1->setText("Close");
@@ -135,9 +160,11 @@ TfrEffect::TfrEffect(IPanelHost& host, QWidget* parent) : TfrEffectBase(host, pa
     titleRow->addStretch(1);
     titleRow->addWidget(sAdvanced1);
   }
+}
 
-  Label1 = NewLabel(inside, "Label1", "Installed Effects:");
-  Label2 = NewLabel(inside, "Label2", "Available Effects:");
+void TfrEffect::BuildChainLists(QWidget* inside) {
+  InstalledLabel = NewLabel(inside, "Label1", "Installed Effects:");
+  AvailableLabel = NewLabel(inside, "Label2", "Available Effects:");
   clbInstalled = new QListWidget(inside);
   clbInstalled->setObjectName("clbInstalled");
   clbInstalled->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -162,8 +189,8 @@ TfrEffect::TfrEffect(IPanelHost& host, QWidget* parent) : TfrEffectBase(host, pa
 
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(2);
-  grid->addWidget(Label1, 0, 0);
-  grid->addWidget(Label2, 0, 2);
+  grid->addWidget(InstalledLabel, 0, 0);
+  grid->addWidget(AvailableLabel, 0, 2);
   grid->addWidget(clbInstalled, 1, 0);
   auto* buttons = new QVBoxLayout;
   buttons->addStretch(1);
@@ -185,7 +212,9 @@ TfrEffect::TfrEffect(IPanelHost& host, QWidget* parent) : TfrEffectBase(host, pa
   auto* editorPlace = new QVBoxLayout(pnlEffect);
   editorPlace->setContentsMargins(0, 0, 0, 0);
   Content()->addWidget(pnlEffect, 1);
+}
 
+void TfrEffect::BindControls() {
   // The chain's edits act on the bound effect shape alone.
   const auto chain = [this](const TdtpShape& s) { return &s == FEffectShape; };
   const auto effectShape = [](TdtpShape& s) -> TdtpEffectShape& { return static_cast<TdtpEffectShape&>(s); };
@@ -219,27 +248,6 @@ TfrEffect::TfrEffect(IPanelHost& host, QWidget* parent) : TfrEffectBase(host, pa
                      shape.ExchangeEffects(shape.IndexOfEffect(FChainEdit.Moved), shape.IndexOfEffect(FChainEdit.Other));
                    },
                    .FirstOnly = true});
-
-  connect(btnAddEffect, &QToolButton::clicked, this, [this] { btnAddEffectsClick(); });
-  connect(btnRemoveEffect, &QToolButton::clicked, this, [this] { btnRemovesEffectClick(); });
-  connect(btnEffectUp, &QToolButton::clicked, this, [this] { btnEffectUp2Click(); });
-  connect(btnEffectDn, &QToolButton::clicked, this, [this] { btnEffectDn2Click(); });
-  connect(clbInstalled, &QListWidget::itemSelectionChanged, this, [this] { clbInstalledClick(); });
-  connect(clbInstalled, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) { clbInstalledClickCheck(item); });
-  connect(sAdvanced1, &QToolButton::clicked, this, [this] { sAdvanced1Click(); });
-  connect(styles, &QPushButton::clicked, this, [this] { stylesClick(); });
-  connect(savetext1, &QPushButton::clicked, this, [this] { savetext1Click(); });
-
-  FCaptions = new TEffectCaptions(host, this);
-  Translate();
-  // The title bar keeps the base's section; its Close button is this frame's.
-  Host().Translate(sAdvanced1, LanguageSection(), LanguageIgnoreList());
-  FillAvailableList();
-  // The text style's button says what the effect style's does, in any language.
-  savetext1->setText(styles->text());
-  savetext1->show();
-  sAdvanced1->show();
-  styles->hide();
 }
 
 TfrEffect::~TfrEffect() {

@@ -77,8 +77,8 @@ public:
   void savetext1Click();
 
   QToolButton* sAdvanced1 = nullptr;
-  QLabel* Label1 = nullptr;
-  QLabel* Label2 = nullptr;
+  QLabel* InstalledLabel = nullptr;
+  QLabel* AvailableLabel = nullptr;
   QListWidget* clbInstalled = nullptr;
   QListWidget* lbAvailable = nullptr;
   QToolButton* btnAddEffect = nullptr;
@@ -100,6 +100,11 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // The constructor's parts: the Close button of the title bar, the two lists with their
+  // buttons, the rows of the chain's edits.
+  void BuildTitleButton();
+  void BuildChainLists(QWidget* inside);
+  void BindControls();
   void FillAvailableList();
   void FillEffectLists();
   void ShowEffectEditor();

@@ -79,8 +79,8 @@ bool TsColorDialogEx::Execute() {
   FForm = &form;
   form.setResult(QDialog::Rejected);
   // Help opens the program's help page, for callers that ask for the button.
-  form.sBitBtn5->setVisible((FOptions & cdShowHelp) != 0);
-  QObject::connect(form.sBitBtn5, &QPushButton::clicked, &form, [this] {
+  form.HelpButton->setVisible((FOptions & cdShowHelp) != 0);
+  QObject::connect(form.HelpButton, &QPushButton::clicked, &form, [this] {
     if (FHost) FHost->ShowHelp(FHelpContext);
   });
   form.SetStartColor(FColor);
@@ -104,6 +104,23 @@ TsColorDialogFormEx::TsColorDialogFormEx(const QString& programFolder, QWidget* 
   setFixedSize(400, 390);
   setModal(true);
 
+  BuildPickers();
+  BuildValueFields();
+  BuildButtons();
+  FormCreate();
+
+  connect(scpal, &QComboBox::currentTextChanged, this, [this] { scpalChange(); });
+  connect(MainPal, &TsColorsPanel::OnChange, this, [this] { MainPalChange(); });
+  connect(ColorPanel, &THSVBoxEx::OnChange, this, [this] { ColorPanelChange(); });
+  for (NumField* f : {sHEdit, sSEdit, sVEdit}) connect(f, &NumField::changed, this, [this] { sHEditChange(); });
+  for (NumField* f : {sREdit, sGEdit, sBEdit}) connect(f, &NumField::changed, this, [this] { sREditChange(); });
+  connect(sEditHex, &QLineEdit::textChanged, this, [this](const QString& text) { sEditHexChange(text); });
+  connect(PickerButton, &QToolButton::clicked, this, [this] { sSpeedButton1Click(); });
+  connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TsColorDialogFormEx::BuildPickers() {
   scpal = new QComboBox(this);
   scpal->setObjectName("scpal");
   scpal->setEditable(true);
@@ -124,15 +141,17 @@ TsColorDialogFormEx::TsColorDialogFormEx(const QString& programFolder, QWidget* 
   SelectedPanel->setObjectName("SelectedPanel");
   SelectedPanel->setGeometry(10, 206, 110, 62);
 
-  sSpeedButton1 = new QToolButton(this);
-  sSpeedButton1->setObjectName("sSpeedButton1");
-  sSpeedButton1->setAutoRaise(true);
-  sSpeedButton1->setIcon(QIcon(PickerButtonPicture(24)));
-  sSpeedButton1->setIconSize(QSize(24, 24));
-  sSpeedButton1->setStyleSheet("QToolButton { padding: 1px; }");  // the skin's padding would shrink it
-  sSpeedButton1->setToolTip("Pick a colour from the screen");
-  sSpeedButton1->setGeometry(128, 220, 36, 36);
+  PickerButton = new QToolButton(this);
+  PickerButton->setObjectName("sSpeedButton1");
+  PickerButton->setAutoRaise(true);
+  PickerButton->setIcon(QIcon(PickerButtonPicture(24)));
+  PickerButton->setIconSize(QSize(24, 24));
+  PickerButton->setStyleSheet("QToolButton { padding: 1px; }");  // the skin's padding would shrink it
+  PickerButton->setToolTip("Pick a colour from the screen");
+  PickerButton->setGeometry(128, 220, 36, 36);
+}
 
+void TsColorDialogFormEx::BuildValueFields() {
   auto label = [this](const char* name, const QString& text, int x, int y, int w) {
     auto* l = new QLabel(text, this);
     l->setObjectName(name);
@@ -173,29 +192,19 @@ TsColorDialogFormEx::TsColorDialogFormEx(const QString& programFolder, QWidget* 
   sEditHex->setGeometry(200, 298, 72, 24);
   sEditHex->installEventFilter(this);
   FitHexEdit(*sEditHex, 72);
+}
 
-  sBitBtn5 = new QPushButton("&Help", this);
-  sBitBtn5->setObjectName("sBitBtn5");
-  sBitBtn5->setGeometry(10, 350, 92, 28);
-  sBitBtn1 = new QPushButton("OK", this);
-  sBitBtn1->setObjectName("sBitBtn1");
-  sBitBtn1->setDefault(true);
-  sBitBtn1->setGeometry(196, 350, 92, 28);
-  sBitBtn2 = new QPushButton("Cancel", this);
-  sBitBtn2->setObjectName("sBitBtn2");
-  sBitBtn2->setGeometry(298, 350, 92, 28);
-
-  FormCreate();
-
-  connect(scpal, &QComboBox::currentTextChanged, this, [this] { scpalChange(); });
-  connect(MainPal, &TsColorsPanel::OnChange, this, [this] { MainPalChange(); });
-  connect(ColorPanel, &THSVBoxEx::OnChange, this, [this] { ColorPanelChange(); });
-  for (NumField* f : {sHEdit, sSEdit, sVEdit}) connect(f, &NumField::changed, this, [this] { sHEditChange(); });
-  for (NumField* f : {sREdit, sGEdit, sBEdit}) connect(f, &NumField::changed, this, [this] { sREditChange(); });
-  connect(sEditHex, &QLineEdit::textChanged, this, [this](const QString& text) { sEditHexChange(text); });
-  connect(sSpeedButton1, &QToolButton::clicked, this, [this] { sSpeedButton1Click(); });
-  connect(sBitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(sBitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+void TsColorDialogFormEx::BuildButtons() {
+  HelpButton = new QPushButton("&Help", this);
+  HelpButton->setObjectName("sBitBtn5");
+  HelpButton->setGeometry(10, 350, 92, 28);
+  OkButton = new QPushButton("OK", this);
+  OkButton->setObjectName("sBitBtn1");
+  OkButton->setDefault(true);
+  OkButton->setGeometry(196, 350, 92, 28);
+  CancelButton = new QPushButton("Cancel", this);
+  CancelButton->setObjectName("sBitBtn2");
+  CancelButton->setGeometry(298, 350, 92, 28);
 }
 
 QString TsColorDialogFormEx::TColorToHex(TColor color) {

@@ -101,7 +101,7 @@ public:
   QComboBox* scpal = nullptr;
   TsColorsPanel* MainPal = nullptr;
   TColorShape* SelectedPanel = nullptr;
-  QToolButton* sSpeedButton1 = nullptr;
+  QToolButton* PickerButton = nullptr;
   THSVBoxEx* ColorPanel = nullptr;
   NumField* sHEdit = nullptr;
   NumField* sSEdit = nullptr;
@@ -110,9 +110,9 @@ public:
   NumField* sGEdit = nullptr;
   NumField* sBEdit = nullptr;
   QLineEdit* sEditHex = nullptr;
-  QPushButton* sBitBtn1 = nullptr;  // OK
-  QPushButton* sBitBtn2 = nullptr;  // Cancel
-  QPushButton* sBitBtn5 = nullptr;  // Help
+  QPushButton* OkButton = nullptr;
+  QPushButton* CancelButton = nullptr;
+  QPushButton* HelpButton = nullptr;
 
   // Hands in: the run's component (for OnShow).
   std::function<void()> OnShown;
@@ -126,6 +126,11 @@ protected:
 
 private:
   enum TSource { srcNone, srcHSB, srcRGB, srcHex };
+  // The constructor's parts: the palettes, the picker and the swatch; the HSB, RGB and
+  // hexadecimal fields; the dialog's buttons.
+  void BuildPickers();
+  void BuildValueFields();
+  void BuildButtons();
   void FormCreate();
   void FormShow();
   void ShowColor(TColor color);

@@ -140,15 +140,32 @@ TfrFrameInlay::TfrFrameInlay(IPanelHost& host, QWidget* parent) : TfrInlay(host,
   Content()->insertWidget(0, Body);
   auto* lines = new QVBoxLayout(Body);
   lines->setContentsMargins(0, 0, 0, 0);
-  TdtpDocument& document = host.Document();
+  BuildFrameBox(lines);
+  BuildFillBox(lines);
+  BuildPictureRow(lines);
+  BindControls();
+  for (TsColorSelectEx* colour : {cpbFrameColor, cpbFillColor})
+    connect(colour, &TsColorSelectEx::OnChange, this, [this, colour] { ApplyBinding(colour); });
+  for (NumField* edit : {edFrameWidth, edFrameSpacing, edFrameRadius})
+    connect(edit, &NumField::changed, this, [this, edit] { ApplyBinding(edit); });
+  connect(trbFillAlpha, &QSlider::valueChanged, this, [this](int value) {
+    lbFillAlpha->setText(QString::number(value));
+    ApplyBinding(trbFillAlpha);
+  });
+  connect(btnChange, &QPushButton::clicked, this, &TfrFrameInlay::btnChangeClick);
+  connect(DrawnFrameButton, &QToolButton::clicked, this, &TfrFrameInlay::sSpeedButton1Click);
+  Body->hide();
+  Translate();
+}
 
+void TfrFrameInlay::BuildFrameBox(QVBoxLayout* lines) {
   sGroupBox1 = new QGroupBox("Frame properties", Body);
   sGroupBox1->setObjectName("sGroupBox1");
   {
     auto* grid = new QGridLayout(sGroupBox1);
     cpbFrameColor = new TsColorSelectEx(sGroupBox1);
     cpbFrameColor->setObjectName("cpbFrameColor");
-    cpbFrameColor->SetHost(&host);
+    cpbFrameColor->SetHost(&Host());
     edFrameWidth = FrameLengthSpin(sGroupBox1, "edFrameWidth");
     edFrameSpacing = FrameLengthSpin(sGroupBox1, "edFrameSpacing");
     edFrameRadius = FrameLengthSpin(sGroupBox1, "edFrameRadius");
@@ -162,19 +179,21 @@ TfrFrameInlay::TfrFrameInlay(IPanelHost& host, QWidget* parent) : TfrInlay(host,
     grid->addWidget(edFrameRadius, 3, 1);
     grid->setColumnStretch(2, 1);
     for (NumField* edit : {edFrameWidth, edFrameSpacing, edFrameRadius})
-      new TDragUndoGroup(edit, document);  // a held arrow is one undo step
+      new TDragUndoGroup(edit, Host().Document());  // a held arrow is one undo step
   }
   lines->addWidget(sGroupBox1);
+}
 
+void TfrFrameInlay::BuildFillBox(QVBoxLayout* lines) {
   sGroupBox2 = new QGroupBox("Fill properties", Body);
   sGroupBox2->setObjectName("sGroupBox2");
   {
     auto* grid = new QGridLayout(sGroupBox2);
     cpbFillColor = new TsColorSelectEx(sGroupBox2);
     cpbFillColor->setObjectName("cpbFillColor");
-    cpbFillColor->SetHost(&host);
+    cpbFillColor->SetHost(&Host());
     trbFillAlpha = kit::NewSlider(sGroupBox2, "trbFillAlpha", 0, 255, 1, 50, 0);
-    new TDragUndoGroup(trbFillAlpha, document);
+    new TDragUndoGroup(trbFillAlpha, Host().Document());
     lbFillAlpha = NewLabel(sGroupBox2, "lbFillAlpha", "0");
     lbFillAlpha->setMinimumWidth(lbFillAlpha->fontMetrics().horizontalAdvance("0000"));
     grid->addWidget(NewLabel(sGroupBox2, "sLabel5", "Color:"), 0, 0);
@@ -185,21 +204,25 @@ TfrFrameInlay::TfrFrameInlay(IPanelHost& host, QWidget* parent) : TfrInlay(host,
     grid->setColumnStretch(2, 1);
   }
   lines->addWidget(sGroupBox2);
+}
 
+void TfrFrameInlay::BuildPictureRow(QVBoxLayout* lines) {
   {
     auto* row = new QHBoxLayout;
     btnChange = new QPushButton("Load Frame", Body);
     btnChange->setObjectName("btnChange");
-    sSpeedButton1 = new QToolButton(Body);
-    sSpeedButton1->setObjectName("sSpeedButton1");
-    sSpeedButton1->setIcon(PictureGlyph(glClearPicture));
-    sSpeedButton1->setAutoRaise(true);
+    DrawnFrameButton = new QToolButton(Body);
+    DrawnFrameButton->setObjectName("sSpeedButton1");
+    DrawnFrameButton->setIcon(PictureGlyph(glClearPicture));
+    DrawnFrameButton->setAutoRaise(true);
     row->addWidget(btnChange);
-    row->addWidget(sSpeedButton1);
+    row->addWidget(DrawnFrameButton);
     row->addStretch();
     lines->addLayout(row);
   }
+}
 
+void TfrFrameInlay::BindControls() {
   FBindings.Add(EffectRowBinding(cpbFrameColor, "FrameColor", [this] { return double(cpbFrameColor->ColorValue()); }));
   FBindings.Add(EffectRowBinding(cpbFillColor, "FillColor", [this] { return double(cpbFillColor->ColorValue()); }));
   FBindings.Add(EffectRowBinding(edFrameWidth, "FrameWidth", FieldValue(edFrameWidth)));
@@ -215,26 +238,13 @@ TfrFrameInlay::TfrFrameInlay(IPanelHost& host, QWidget* parent) : TfrInlay(host,
                        AsFrame(effect).SetFillMethod(fmPictureFrame);
                      },
                  .Record = erReplace});
-  FBindings.Add({.Control = sSpeedButton1,
+  FBindings.Add({.Control = DrawnFrameButton,
                  .Apply =
                      [](TdtpEffect& effect) {
                        AsFrame(effect).Frame().Clear();
                        AsFrame(effect).SetFillMethod(fmDrawnFrame);
                      },
                  .Record = erReplace});
-
-  for (TsColorSelectEx* colour : {cpbFrameColor, cpbFillColor})
-    connect(colour, &TsColorSelectEx::OnChange, this, [this, colour] { ApplyBinding(colour); });
-  for (NumField* edit : {edFrameWidth, edFrameSpacing, edFrameRadius})
-    connect(edit, &NumField::changed, this, [this, edit] { ApplyBinding(edit); });
-  connect(trbFillAlpha, &QSlider::valueChanged, this, [this](int value) {
-    lbFillAlpha->setText(QString::number(value));
-    ApplyBinding(trbFillAlpha);
-  });
-  connect(btnChange, &QPushButton::clicked, this, &TfrFrameInlay::btnChangeClick);
-  connect(sSpeedButton1, &QToolButton::clicked, this, &TfrFrameInlay::sSpeedButton1Click);
-  Body->hide();
-  Translate();
 }
 
 TfrFrameInlay::~TfrFrameInlay() { QuietControls(); }
@@ -267,7 +277,7 @@ void TfrFrameInlay::btnChangeClick() {
   FLoaded.reset();
 }
 
-void TfrFrameInlay::sSpeedButton1Click() { ApplyBinding(sSpeedButton1); }
+void TfrFrameInlay::sSpeedButton1Click() { ApplyBinding(DrawnFrameButton); }
 
 // ---- texture ----------------------------------------------------------------------------
 
@@ -293,22 +303,40 @@ TfrTextureInlay::TfrTextureInlay(IPanelHost& host, QWidget* parent) : TfrInlay(h
     rbAny = replace.Buttons[4];
     grid->addLayout(row, 0, 0, 1, 4);
   }
+  BuildSourceRows(grid);
+  BuildTilingRows(grid);
+  BindControls();
+  connect(FReplace, &QButtonGroup::idClicked, this, [this](int id) { ApplyBinding(FReplace->button(id)); });
+  connect(BrowseButton, &QToolButton::clicked, this, &TfrTextureInlay::sBitBtn1Click);
+  connect(btnChange, &QPushButton::clicked, this, &TfrTextureInlay::btnChangeClick);
+  connect(FolderBox, &QComboBox::currentIndexChanged, this, &TfrTextureInlay::sComboBox1Change);
+  connect(chbTiled, &QCheckBox::toggled, this, [this](bool tiled) {
+    if (ApplyBinding(chbTiled)) ShowTiled(tiled);
+  });
+  for (NumField* edit : {edOffsetX, edOffsetY})
+    connect(edit, &NumField::changed, this, [this, edit] { ApplyBinding(edit); });
+  BrowseButton->setEnabled(Host().HasTextureBrowser());
+  Body->hide();
+  Translate();
+}
+
+void TfrTextureInlay::BuildSourceRows(QGridLayout* grid) {
   {
     auto* row = new QHBoxLayout;
     row->addWidget(NewLabel(Body, "sLabel2", "Load texture :"));
-    sBitBtn1 = new QToolButton(Body);
-    sBitBtn1->setObjectName("sBitBtn1");
-    sBitBtn1->setIcon(PictureGlyph(glBrowse));
+    BrowseButton = new QToolButton(Body);
+    BrowseButton->setObjectName("sBitBtn1");
+    BrowseButton->setIcon(PictureGlyph(glBrowse));
     btnChange = new QPushButton("Other location", Body);
     btnChange->setObjectName("btnChange");
-    row->addWidget(sBitBtn1);
+    row->addWidget(BrowseButton);
     row->addWidget(btnChange);
     row->addStretch();
     grid->addLayout(row, 1, 0, 1, 4);
   }
-  sComboBox1 = new QComboBox(Body);
-  sComboBox1->setObjectName("sComboBox1");
-  grid->addWidget(sComboBox1, 2, 0, 1, 4);
+  FolderBox = new QComboBox(Body);
+  FolderBox->setObjectName("sComboBox1");
+  grid->addWidget(FolderBox, 2, 0, 1, 4);
   ImageEnMTexture2 = new TThumbnailView(Body);
   ImageEnMTexture2->setObjectName("ImageEnMTexture2");
   ImageEnMTexture2->SetThumbnailSize(36);
@@ -319,31 +347,35 @@ TfrTextureInlay::TfrTextureInlay(IPanelHost& host, QWidget* parent) : TfrInlay(h
   ImageEnMTexture2->setMinimumHeight(120);
   ImageEnMTexture2->viewport()->installEventFilter(this);
   grid->addWidget(ImageEnMTexture2, 3, 0, 1, 4);
+}
 
+void TfrTextureInlay::BuildTilingRows(QGridLayout* grid) {
   chbTiled = new QCheckBox("Tiled", Body);
   chbTiled->setObjectName("chbTiled");
   grid->addWidget(chbTiled, 4, 0, 1, 4);
-  sLabel3 = NewLabel(Body, "sLabel3", "Offset X");
+  OffsetXLabel = NewLabel(Body, "sLabel3", "Offset X");
   edOffsetX = kit::NewSpin(Body, "edOffsetX", -1000, 1000, 1, 2);
-  sLabel4 = NewLabel(Body, "sLabel4", "Offset Y");
+  OffsetYLabel = NewLabel(Body, "sLabel4", "Offset Y");
   edOffsetY = kit::NewSpin(Body, "edOffsetY", -1000, 1000, 1, 2);
-  sLabel5 = NewLabel(Body, "sLabel5", "Texture DPI");
+  DpiLabel = NewLabel(Body, "sLabel5", "Texture DPI");
   edTextureDpi = new QLineEdit(Body);
   edTextureDpi->setObjectName("edTextureDpi");
   edTextureDpi->setEnabled(false);  // shown, never typed
   edFileName = new QLineEdit(Body);
   edFileName->setObjectName("edFileName");
   edFileName->hide();
-  grid->addWidget(sLabel3, 5, 0);
+  grid->addWidget(OffsetXLabel, 5, 0);
   grid->addWidget(edOffsetX, 5, 1);
-  grid->addWidget(sLabel4, 5, 2);
+  grid->addWidget(OffsetYLabel, 5, 2);
   grid->addWidget(edOffsetY, 5, 3);
-  grid->addWidget(sLabel5, 6, 0);
+  grid->addWidget(DpiLabel, 6, 0);
   grid->addWidget(edTextureDpi, 6, 1);
   grid->setColumnStretch(3, 1);
-  new TDragUndoGroup(edOffsetX, host.Document());
-  new TDragUndoGroup(edOffsetY, host.Document());
+  new TDragUndoGroup(edOffsetX, Host().Document());
+  new TDragUndoGroup(edOffsetY, Host().Document());
+}
 
+void TfrTextureInlay::BindControls() {
   // The channel read, the tiling and its offsets are rows; the texture's picture, from
   // the library's thumbnails, the browser or a file, is none.
   for (int channel = 0; channel < 4; ++channel)
@@ -351,24 +383,11 @@ TfrTextureInlay::TfrTextureInlay(IPanelHost& host, QWidget* parent) : TfrInlay(h
   FBindings.Add(EffectRowBinding(chbTiled, "Tiled", [this] { return chbTiled->isChecked() ? 1.0 : 0.0; }));
   FBindings.Add(EffectRowBinding(edOffsetX, "OffsetX", FieldValue(edOffsetX)));
   FBindings.Add(EffectRowBinding(edOffsetY, "OffsetY", FieldValue(edOffsetY)));
-  for (QObject* source : std::initializer_list<QObject*>{ImageEnMTexture2, sBitBtn1, btnChange})
+  for (QObject* source : std::initializer_list<QObject*>{ImageEnMTexture2, BrowseButton, btnChange})
     FBindings.Add({.Control = source,
                    .HasValue = [this] { return FLoaded != nullptr; },
                    .Apply = [this](TdtpEffect& effect) { AsTexture(effect).Texture().TakeLoadedFile(*FLoaded); },
                    .Record = erReplace});
-
-  connect(FReplace, &QButtonGroup::idClicked, this, [this](int id) { ApplyBinding(FReplace->button(id)); });
-  connect(sBitBtn1, &QToolButton::clicked, this, &TfrTextureInlay::sBitBtn1Click);
-  connect(btnChange, &QPushButton::clicked, this, &TfrTextureInlay::btnChangeClick);
-  connect(sComboBox1, &QComboBox::currentIndexChanged, this, &TfrTextureInlay::sComboBox1Change);
-  connect(chbTiled, &QCheckBox::toggled, this, [this](bool tiled) {
-    if (ApplyBinding(chbTiled)) ShowTiled(tiled);
-  });
-  for (NumField* edit : {edOffsetX, edOffsetY})
-    connect(edit, &NumField::changed, this, [this, edit] { ApplyBinding(edit); });
-  sBitBtn1->setEnabled(host.HasTextureBrowser());
-  Body->hide();
-  Translate();
 }
 
 TfrTextureInlay::~TfrTextureInlay() { QuietControls(); }
@@ -396,25 +415,25 @@ void TfrTextureInlay::FillView(const std::string& folder) {
 }
 
 void TfrTextureInlay::ShowTiled(bool tiled) {
-  for (QWidget* w : std::initializer_list<QWidget*>{sLabel3, edOffsetX, sLabel4, edOffsetY, sLabel5, edTextureDpi})
+  for (QWidget* w : std::initializer_list<QWidget*>{OffsetXLabel, edOffsetX, OffsetYLabel, edOffsetY, DpiLabel, edTextureDpi})
     w->setVisible(tiled);
 }
 
 void TfrTextureInlay::RefreshControls() {
   TfrInlay::RefreshControls();
-  sBitBtn1->setEnabled(Host().HasTextureBrowser());
-  if (sComboBox1->count() == 0) {
+  BrowseButton->setEnabled(Host().HasTextureBrowser());
+  if (FolderBox->count() == 0) {
     QStringList names;
     ListSubFolders(TextureFolder() + "*.*", names);
-    const QSignalBlocker quiet(sComboBox1);  // the view is filled below, once
-    sComboBox1->addItems(names);
-    if (!names.isEmpty()) sComboBox1->setCurrentIndex(0);
+    const QSignalBlocker quiet(FolderBox);  // the view is filled below, once
+    FolderBox->addItems(names);
+    if (!names.isEmpty()) FolderBox->setCurrentIndex(0);
   }
   TdtpTextureEffect* texture = Texture();
   Body->setVisible(texture != nullptr);
   if (!texture) return;
   if (ImageEnMTexture2->Count() == 0) {
-    FillView(TextureFolder() + sComboBox1->currentText().toStdString());
+    FillView(TextureFolder() + FolderBox->currentText().toStdString());
   }
   Host().SkinThumbnailView(*ImageEnMTexture2);
   const int replace = texture->Replace();
@@ -459,7 +478,7 @@ bool TfrTextureInlay::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrTextureInlay::sBitBtn1Click() {
   if (!Texture() || FUpdating || !Host().HasTextureBrowser()) return;
-  LoadTexture(sBitBtn1, Host().ChooseTexture().toStdString());
+  LoadTexture(BrowseButton, Host().ChooseTexture().toStdString());
 }
 
 void TfrTextureInlay::btnChangeClick() {
@@ -468,7 +487,7 @@ void TfrTextureInlay::btnChangeClick() {
 }
 
 void TfrTextureInlay::sComboBox1Change() {
-  const std::string folder = TextureFolder() + sComboBox1->currentText().toStdString();
+  const std::string folder = TextureFolder() + FolderBox->currentText().toStdString();
   // A folder gone since the list was made leaves the view as it was.
   if (!TextureFolderExists(folder)) return;
   ImageEnMTexture2->Clear();

@@ -15,6 +15,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -22,6 +23,7 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QToolButton;
+class QVBoxLayout;
 
 namespace orv {
 
@@ -52,7 +54,7 @@ public:
   QSlider* trbFillAlpha = nullptr;
   QLabel* lbFillAlpha = nullptr;
   QPushButton* btnChange = nullptr;     // "Load Frame"
-  QToolButton* sSpeedButton1 = nullptr;  // back to a drawn frame
+  QToolButton* DrawnFrameButton = nullptr;  // back to a drawn frame
 
   void btnChangeClick();
   void sSpeedButton1Click();
@@ -62,6 +64,12 @@ protected:
   QString LanguageSection() const override { return "frframeinlay"; }
 
 private:
+  // The constructor's parts: the frame's box, the fill's box, the picture's row, the rows
+  // of the effect's table.
+  void BuildFrameBox(QVBoxLayout* lines);
+  void BuildFillBox(QVBoxLayout* lines);
+  void BuildPictureRow(QVBoxLayout* lines);
+  void BindControls();
   TdtpFrameEffect* Frame() const;
   std::unique_ptr<TdtpBitmapResource> FLoaded;  // the picture the edit of btnChange takes
 };
@@ -81,16 +89,16 @@ public:
   QRadioButton* rbBlue = nullptr;
   QRadioButton* rbAlpha = nullptr;
   QRadioButton* rbAny = nullptr;  // hidden: Replace 4
-  QToolButton* sBitBtn1 = nullptr;   // the template browser
+  QToolButton* BrowseButton = nullptr;  // the template browser
   QPushButton* btnChange = nullptr;  // "Other location"
-  QComboBox* sComboBox1 = nullptr;   // the library's sub-folders
+  QComboBox* FolderBox = nullptr;    // the library's sub-folders
   TThumbnailView* ImageEnMTexture2 = nullptr;
   QCheckBox* chbTiled = nullptr;
-  QLabel* sLabel3 = nullptr;  // "Offset X"
+  QLabel* OffsetXLabel = nullptr;
   NumField* edOffsetX = nullptr;
-  QLabel* sLabel4 = nullptr;  // "Offset Y"
+  QLabel* OffsetYLabel = nullptr;
   NumField* edOffsetY = nullptr;
-  QLabel* sLabel5 = nullptr;  // "Texture DPI"
+  QLabel* DpiLabel = nullptr;
   QLineEdit* edTextureDpi = nullptr;
   QLineEdit* edFileName = nullptr;  // hidden: the texture's file
 
@@ -113,6 +121,10 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // The constructor's parts: where the texture comes from, its tiling, the table's rows.
+  void BuildSourceRows(QGridLayout* grid);
+  void BuildTilingRows(QGridLayout* grid);
+  void BindControls();
   TdtpTextureEffect* Texture() const;
   // Loads file as the texture, as the edit of the control that chose it.
   void LoadTexture(const QObject* control, const std::string& file);

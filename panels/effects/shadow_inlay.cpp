@@ -40,17 +40,25 @@ TfrShadowInlay::TfrShadowInlay(IPanelHost& host, QWidget* parent) : TfrInlay(hos
   auto* grid = new QGridLayout(Body);
   grid->setContentsMargins(0, 0, 0, 0);
   TdtpDocument& document = host.Document();
+  BuildDepthAndAngle(grid, document);
+  BuildBlurAndIntensity(grid, document);
+  BindControls();
+  ConnectControls();
+  Body->hide();
+  Translate();
+}
 
-  sLabel1 = NewLabel(Body, "sLabel1", "Depth");
+void TfrShadowInlay::BuildDepthAndAngle(QGridLayout* grid, TdtpDocument& document) {
+  DepthLabel = NewLabel(Body, "sLabel1", "Depth");
   shsize = kit::NewSpin(Body, "shsize", 0, 50, 1, 0, false);  // its arrows are SizeUpClick and SizeDownClick
   new TDragUndoGroup(shsize, document);  // a held arrow is one undo step
-  sLabel2 = NewLabel(Body, "sLabel2", "Shadow Color");
+  ColorLabel = NewLabel(Body, "sLabel2", "Shadow Color");
   cpbColor = new TsColorSelectEx(Body);
   cpbColor->setObjectName("cpbColor");
-  cpbColor->SetHost(&host);
-  grid->addWidget(sLabel1, 0, 0);
+  cpbColor->SetHost(&Host());
+  grid->addWidget(DepthLabel, 0, 0);
   grid->addWidget(shsize, 0, 1);
-  grid->addWidget(sLabel2, 0, 2);
+  grid->addWidget(ColorLabel, 0, 2);
   grid->addWidget(cpbColor, 0, 3);
 
   mKnob1 = new TmKnob(Body);
@@ -67,8 +75,10 @@ TfrShadowInlay::TfrShadowInlay(IPanelHost& host, QWidget* parent) : TfrInlay(hos
   grid->addWidget(mKnob1, 1, 0, 3, 2, Qt::AlignCenter);
   grid->addWidget(sDecimalSpinEdit1, 1, 2);
   grid->addWidget(sLabAng1, 2, 2);
+}
 
-  sLabel3 = NewLabel(Body, "sLabel3", "Blur radius [mm]");
+void TfrShadowInlay::BuildBlurAndIntensity(QGridLayout* grid, TdtpDocument& document) {
+  BlurLabel = NewLabel(Body, "sLabel3", "Blur radius [mm]");
   trbBlur = kit::NewSlider(Body, "trbBlur", 1, 1000, 10, 50, 50);
   trbBlur->setValue(200);
   new TDragUndoGroup(trbBlur, document);
@@ -76,24 +86,26 @@ TfrShadowInlay::TfrShadowInlay(IPanelHost& host, QWidget* parent) : TfrInlay(hos
   DSEBlur->SetValue(1);
   new TDragUndoGroup(DSEBlur, document);
   lbBlur = NewLabel(Body, "lbBlur", "3.0");
-  grid->addWidget(sLabel3, 4, 0, 1, 2);
+  grid->addWidget(BlurLabel, 4, 0, 1, 2);
   grid->addWidget(lbBlur, 4, 3, Qt::AlignRight);
   grid->addWidget(trbBlur, 5, 0, 1, 3);
   grid->addWidget(DSEBlur, 5, 3);
 
-  sLabel4 = NewLabel(Body, "sLabel4", "Intensity (%)");
+  IntensityLabel = NewLabel(Body, "sLabel4", "Intensity (%)");
   trbIntensity = kit::NewSlider(Body, "trbIntensity", 0, 1000, 10, 50, 50);
   trbIntensity->setValue(700);
   new TDragUndoGroup(trbIntensity, document);
   DSEIntensity = kit::NewSpin(Body, "DSEIntensity", 0, 200, 10, 3);
   new TDragUndoGroup(DSEIntensity, document);
   lbIntensity = NewLabel(Body, "lbIntensity", "140.0%");
-  grid->addWidget(sLabel4, 6, 0, 1, 2);
+  grid->addWidget(IntensityLabel, 6, 0, 1, 2);
   grid->addWidget(lbIntensity, 6, 3, Qt::AlignRight);
   grid->addWidget(trbIntensity, 7, 0, 1, 3);
   grid->addWidget(DSEIntensity, 7, 3);
   grid->setColumnStretch(2, 1);
+}
 
+void TfrShadowInlay::BindControls() {
   // The depth edit shows tenths of a millimetre; the angle edit turns the knob, whose
   // position is the angle the shadow keeps; the spin edits of blur and intensity move
   // their sliders, which set the values.
@@ -106,7 +118,9 @@ TfrShadowInlay::TfrShadowInlay(IPanelHost& host, QWidget* parent) : TfrInlay(hos
   FBindings.Add(EffectRowBinding(
       trbIntensity, "Intensity", [this] { return double(static_cast<float>(trbIntensity->value() / 1000.0 * 2)); },
       true));
+}
 
+void TfrShadowInlay::ConnectControls() {
   connect(shsize, &NumField::changed, this, &TfrShadowInlay::ApplySize);
   connect(shsize, &NumField::exited, this, &TfrShadowInlay::ApplySize);
   connect(shsize, &NumField::keyDown, this, [this](int key) {
@@ -128,8 +142,6 @@ TfrShadowInlay::TfrShadowInlay(IPanelHost& host, QWidget* parent) : TfrInlay(hos
   connect(DSEBlur, &NumField::changed, this, &TfrShadowInlay::BlurSpinChange);
   connect(trbIntensity, &QSlider::valueChanged, this, &TfrShadowInlay::IntensityChange);
   connect(DSEIntensity, &NumField::changed, this, &TfrShadowInlay::IntensitySpinChange);
-  Body->hide();
-  Translate();
 }
 
 TfrShadowInlay::~TfrShadowInlay() {

@@ -7,12 +7,14 @@
 #include "panels/effects/inlay.h"
 #include "panels/effects/knob_inlay_kit.h"
 
+class QGridLayout;
 class QLabel;
 class QSlider;
 
 namespace orv {
 
 class NumField;
+class TdtpDocument;
 class TdtpShadowEffect;
 class TmKnob;
 class TsColorSelectEx;
@@ -27,18 +29,18 @@ public:
   const char* InlayClassName() const override { return ClassName; }
 
   QWidget* Body = nullptr;  // every control but the title; shown only for a shadow
-  QLabel* sLabel1 = nullptr;  // "Depth"
+  QLabel* DepthLabel = nullptr;
   NumField* shsize = nullptr;
-  QLabel* sLabel2 = nullptr;  // "Shadow Color"
+  QLabel* ColorLabel = nullptr;
   TsColorSelectEx* cpbColor = nullptr;
   TmKnob* mKnob1 = nullptr;
   NumField* sDecimalSpinEdit1 = nullptr;  // the angle
   QLabel* sLabAng1 = nullptr;
-  QLabel* sLabel3 = nullptr;  // "Blur radius [mm]"
+  QLabel* BlurLabel = nullptr;
   QSlider* trbBlur = nullptr;
   NumField* DSEBlur = nullptr;
   QLabel* lbBlur = nullptr;
-  QLabel* sLabel4 = nullptr;  // "Intensity (%)"
+  QLabel* IntensityLabel = nullptr;
   QSlider* trbIntensity = nullptr;
   NumField* DSEIntensity = nullptr;
   QLabel* lbIntensity = nullptr;
@@ -52,6 +54,12 @@ protected:
   QString LanguageSection() const override { return "frshadowinlay"; }
 
 private:
+  // The constructor's parts: depth, colour and the angle's knob; the blur and intensity
+  // sliders; the rows of the effect's table; the handlers.
+  void BuildDepthAndAngle(QGridLayout* grid, TdtpDocument& document);
+  void BuildBlurAndIntensity(QGridLayout* grid, TdtpDocument& document);
+  void BindControls();
+  void ConnectControls();
   TdtpShadowEffect* Shadow() const;
   void ApplySize();
   void StepSize(int delta);

@@ -85,8 +85,19 @@ QPixmap Chessboard() {
 TfrBitmapShape::TfrBitmapShape(IPanelHost& host, QWidget* parent) : TfrShape(host, parent) {
   setObjectName("frBitmapShape");
   QWidget* inside = sPanel1->widget();
+  // The frame's rows go above the closing stretch of the content.
   auto add = [this](QWidget* w) { Content()->insertWidget(std::max(0, Content()->count() - 1), w); };
+  BuildPictureRows(inside, add);
+  BuildToolGrid(inside, add);
+  BuildTransparencyRows(inside, add);
+  // A drag of the tolerance is one undo step, however many positions it passes.
+  new TDragUndoGroup(sTrackBar1, host.Document());
+  BindControls();
+  ConnectControls();
+  Translate();
+}
 
+void TfrBitmapShape::BuildPictureRows(QWidget* inside, const std::function<void(QWidget*)>& add) {
   // The thumbnail with the replace button on it.
   sGroupBox2 = Named(new QGroupBox(inside), "sGroupBox2");
   {
@@ -98,10 +109,10 @@ TfrBitmapShape::TfrBitmapShape(IPanelHost& host, QWidget* parent) : TfrShape(hos
     ImageEnView2->setGeometry(1, 1, kThumbWidth, kThumbHeight);
     ImageEnView2->setAlignment(Qt::AlignCenter);
     ImageEnView2->setPixmap(Chessboard());
-    sBitBtn1 = Named(new QToolButton(Shape1), "sBitBtn1");
-    sBitBtn1->setText("...");
-    sBitBtn1->setToolTip("Replace the picture");
-    sBitBtn1->setGeometry(kThumbWidth - 28, kThumbHeight - 22, 28, 22);
+    ReplaceButton = Named(new QToolButton(Shape1), "sBitBtn1");
+    ReplaceButton->setText("...");
+    ReplaceButton->setToolTip("Replace the picture");
+    ReplaceButton->setGeometry(kThumbWidth - 28, kThumbHeight - 22, 28, 22);
     box->addWidget(Shape1);
     auto* buttons = new QVBoxLayout;
     stnij1 = Named(new QPushButton("Crop", sGroupBox2), "stnij1");
@@ -116,7 +127,9 @@ TfrBitmapShape::TfrBitmapShape(IPanelHost& host, QWidget* parent) : TfrShape(hos
   chbMirrored = Named(new QCheckBox("Mirrored", inside), "chbMirrored");
   chbPreserveAspect = Named(new QCheckBox("Preserve aspect ratio", inside), "chbPreserveAspect");
   for (QWidget* w : {chbFlipped, chbMirrored, chbPreserveAspect}) add(w);
+}
 
+void TfrBitmapShape::BuildToolGrid(QWidget* inside, const std::function<void(QWidget*)>& add) {
   // The workshop's tools, two groups a row.
   auto* tools = Named(new QWidget(inside), "pnlTools");
   auto* grid = new QGridLayout(tools);
@@ -132,11 +145,11 @@ TfrBitmapShape::TfrBitmapShape(IPanelHost& host, QWidget* parent) : TfrShape(hos
   {
     auto* row = new QHBoxLayout(sGroupBox9);
     sEfect1 = Named(new QCheckBox("Color Adjust", sGroupBox9), "sEfect1");
-    sBitBtn2 = Named(new QToolButton(sGroupBox9), "sBitBtn2");
-    sBitBtn2->setText("...");
-    sBitBtn2->setToolTip("Restore Tools");
+    AdjustButton = Named(new QToolButton(sGroupBox9), "sBitBtn2");
+    AdjustButton->setText("...");
+    AdjustButton->setToolTip("Restore Tools");
     row->addWidget(sEfect1, 1);
-    row->addWidget(sBitBtn2);
+    row->addWidget(AdjustButton);
   }
   int cell = 0;
   for (QGroupBox* g : {sGroupBox7, sGroupBox4, sGroupBox6, sGroupBox3, sGroupBox5}) {
@@ -146,7 +159,9 @@ TfrBitmapShape::TfrBitmapShape(IPanelHost& host, QWidget* parent) : TfrShape(hos
   }
   grid->addWidget(sGroupBox9, cell / 2, cell % 2);
   add(tools);
+}
 
+void TfrBitmapShape::BuildTransparencyRows(QWidget* inside, const std::function<void(QWidget*)>& add) {
   // The transparent colour and its tolerance.
   sTrans1 = Named(new QCheckBox("Transparent", inside), "sTrans1");
   add(sTrans1);
@@ -156,27 +171,27 @@ TfrBitmapShape::TfrBitmapShape(IPanelHost& host, QWidget* parent) : TfrShape(hos
   {
     auto* row = new QHBoxLayout(tolerance);
     row->setContentsMargins(0, 0, 0, 0);
-    sLabel1 = Named(new QLabel("Trasparent color", tolerance), "sLabel1");
+    ToleranceLabel = Named(new QLabel("Trasparent color", tolerance), "sLabel1");
     sTrackBar1 = Named(new QSlider(Qt::Horizontal, tolerance), "sTrackBar1");
     sTrackBar1->setRange(-5, 255);
     sTrackBar1->setValue(5);
     sTrackBar1->setTickPosition(QSlider::NoTicks);
     stol = Named(new QLabel(ToleranceText(5), tolerance), "stol");
     stol->setMinimumWidth(stol->fontMetrics().horizontalAdvance("100%") + 4);
-    row->addWidget(sLabel1);
+    row->addWidget(ToleranceLabel);
     row->addWidget(sTrackBar1, 1);
     row->addWidget(stol);
   }
   add(tolerance);
-  // A drag of the tolerance is one undo step, however many positions it passes.
-  new TDragUndoGroup(sTrackBar1, host.Document());
+}
 
+void TfrBitmapShape::BindControls() {
   // The picture operations, the colour adjustments and the transparent colour act on
   // shape 0; flip, mirror and the aspect lock on every bound shape. The picture, the
   // adjustments' settings and the lock are recorded as the photo's former state.
   using B = TdtpBitmapShape;
   using C = TdtpCropBitmap;
-  FBindings.Add({.Control = sBitBtn1,
+  FBindings.Add({.Control = ReplaceButton,
                  .Concerns = &IsShape<B>,
                  .HasValue = [this] { return FChosen.has_value(); },
                  .Apply = [this](TdtpShape& s) { ReplaceChosenPicture(static_cast<B&>(s)); },
@@ -208,7 +223,7 @@ TfrBitmapShape::TfrBitmapShape(IPanelHost& host, QWidget* parent) : TfrShape(hos
                  .Apply = [this](TdtpShape&) { ApplyColorAdjust(); },
                  .Record = erReplace,
                  .FirstOnly = true});
-  FBindings.Add({.Control = sBitBtn2,
+  FBindings.Add({.Control = AdjustButton,
                  .Concerns = &IsShape<B>,
                  .Apply = [this](TdtpShape& s) { AdjustThroughTheDialog(static_cast<B&>(s)); },
                  .Record = erReplace,
@@ -222,8 +237,10 @@ TfrBitmapShape::TfrBitmapShape(IPanelHost& host, QWidget* parent) : TfrShape(hos
                    },
                    .Apply = [this](TdtpShape&) { ApplyTransparency(); },
                    .FirstOnly = true});
+}
 
-  connect(sBitBtn1, &QToolButton::clicked, this, [this] { btnChangeClick(); });
+void TfrBitmapShape::ConnectControls() {
+  connect(ReplaceButton, &QToolButton::clicked, this, [this] { btnChangeClick(); });
   connect(stnij1, &QPushButton::clicked, this, [this] { stnij1Click(); });
   connect(srotate1, &QPushButton::clicked, this, [this] { srotate1Click(); });
   connect(chbFlipped, &QCheckBox::clicked, this, [this] { chbFlippedClick(); });
@@ -235,11 +252,10 @@ TfrBitmapShape::TfrBitmapShape(IPanelHost& host, QWidget* parent) : TfrShape(hos
     ++number;
   }
   connect(sEfect1, &QCheckBox::clicked, this, [this] { sEfect1Click(); });
-  connect(sBitBtn2, &QToolButton::clicked, this, [this] { sBitBtn2Click(); });
+  connect(AdjustButton, &QToolButton::clicked, this, [this] { sBitBtn2Click(); });
   connect(sTrans1, &QCheckBox::clicked, this, [this] { sTrans1Click(); });
   connect(sTrackBar1, &QSlider::valueChanged, this, [this] { sTrackBar1Change(); });
   connect(sColorPanel1, &TsColorPanel::OnChange, this, [this] { sColorPanel1Change(); });
-  Translate();
 }
 
 TfrBitmapShape::~TfrBitmapShape() {
@@ -313,7 +329,7 @@ void TfrBitmapShape::EnableAllControls() {
 void TfrBitmapShape::DisableAllControls() {
   // The replace button and what holds it stay usable: an empty photo offers only it.
   for (QWidget* w : sPanel1->widget()->findChildren<QWidget*>())
-    w->setEnabled(w == sBitBtn1 || w->isAncestorOf(sBitBtn1));
+    w->setEnabled(w == ReplaceButton || w->isAncestorOf(ReplaceButton));
 }
 
 void TfrBitmapShape::RefreshControls() {
@@ -416,7 +432,7 @@ void TfrBitmapShape::btnChangeClick() {
   FChosen = AppServices().OpenPicture(folder);
   TScopeExit forget([this] { FChosen.reset(); });
   FReplaced = false;
-  ApplyBinding(sBitBtn1);
+  ApplyBinding(ReplaceButton);
   if (FChosen && !FReplaced) {
     // Nothing of the photo has changed: it keeps its picture, flip and mirror.
     QString text = Host().Constant("PictureNotLoaded");
@@ -538,7 +554,7 @@ void TfrBitmapShape::ApplyColorAdjust() {
   ImageEnView1.ParamsSet = false;
 }
 
-void TfrBitmapShape::sBitBtn2Click() { ApplyBinding(sBitBtn2); }
+void TfrBitmapShape::sBitBtn2Click() { ApplyBinding(AdjustButton); }
 
 void TfrBitmapShape::AdjustThroughTheDialog(TdtpBitmapShape& photo) {
   // The box is ticked first, which puts the adjustments' effect in place; with the

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -63,17 +64,17 @@ public:
   QGroupBox* sGroupBox2 = nullptr;
   QFrame* Shape1 = nullptr;
   QLabel* ImageEnView2 = nullptr;  // the thumbnail, 105 x 75 on a chessboard
-  QToolButton* sBitBtn1 = nullptr;
+  QToolButton* ReplaceButton = nullptr;
   QPushButton *stnij1 = nullptr, *srotate1 = nullptr;
   QCheckBox *chbFlipped = nullptr, *chbMirrored = nullptr, *chbPreserveAspect = nullptr;
   QGroupBox *sGroupBox7 = nullptr, *sGroupBox4 = nullptr, *sGroupBox6 = nullptr, *sGroupBox3 = nullptr,
             *sGroupBox5 = nullptr, *sGroupBox9 = nullptr;
   QToolButton *tbtn_1 = nullptr, *tbtn_2 = nullptr, *tbtn_3 = nullptr, *tbtn_4 = nullptr, *tbtn_5 = nullptr;
   QCheckBox* sEfect1 = nullptr;
-  QToolButton* sBitBtn2 = nullptr;
+  QToolButton* AdjustButton = nullptr;
   QCheckBox* sTrans1 = nullptr;
   TsColorPanel* sColorPanel1 = nullptr;
-  QLabel* sLabel1 = nullptr;
+  QLabel* ToleranceLabel = nullptr;
   QSlider* sTrackBar1 = nullptr;
   QLabel* stol = nullptr;
 
@@ -119,6 +120,13 @@ private:
   // The adjustment dialog over photo's picture; its adjustment applied when the user
   // applies it.
   void AdjustThroughTheDialog(TdtpBitmapShape& photo);
+  // The constructor's parts: the picture and its switches, the workshop's tools, the
+  // transparent colour; then the bindings and the handlers. add puts a row in the frame.
+  void BuildPictureRows(QWidget* inside, const std::function<void(QWidget*)>& add);
+  void BuildToolGrid(QWidget* inside, const std::function<void(QWidget*)>& add);
+  void BuildTransparencyRows(QWidget* inside, const std::function<void(QWidget*)>& add);
+  void BindControls();
+  void ConnectControls();
   void AddToolGroup(QGroupBox*& group, const char* groupName, const char* caption, QToolButton*& button,
                     const char* buttonName, const char* hint, int number);
 

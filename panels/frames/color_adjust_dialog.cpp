@@ -51,12 +51,27 @@ TColorAdjustDialog::TColorAdjustDialog(const TBitmap32& picture, const TColorAdj
     QImageToPicture(full.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation), FSmall);
 
   auto* layout = new QVBoxLayout(this);
+  const TAdjustForms forms = BuildPages(layout);
+  BuildValueRows(forms, params);
+  BuildButtons(layout);
+  Pages->setCurrentIndex(params.Page);
+  for (QSpinBox* spin : findChildren<QSpinBox*>())
+    connect(spin, &QSpinBox::valueChanged, this, [this] { UpdatePreview(); });
+  connect(seGamma, &QDoubleSpinBox::valueChanged, this, [this] { UpdatePreview(); });
+  for (QCheckBox* box : {chbGammaRed, chbGammaGreen, chbGammaBlue})
+    connect(box, &QCheckBox::toggled, this, [this] { UpdatePreview(); });
+  connect(cbNeighbourhood, &QComboBox::currentIndexChanged, this, [this] { UpdatePreview(); });
+  connect(Pages, &QTabWidget::currentChanged, this, [this] { UpdatePreview(); });
+  UpdatePreview();
+}
+
+TColorAdjustDialog::TAdjustForms TColorAdjustDialog::BuildPages(QVBoxLayout* layout) {
   Pages = new QTabWidget(this);
   Pages->setObjectName("Pages");
   layout->addWidget(Pages);
   const char* titles[kAdjustPageCount] = {"Contrast", "HSV", "HSL", "RGB", "Gamma Correction", "Sharpen"};
   const char* names[kAdjustPageCount] = {"tsContrast", "tsHSV", "tsHSL", "tsRGB", "tsGamma", "tsSharpen"};
-  std::array<QFormLayout*, kAdjustPageCount> forms{};
+  TAdjustForms forms{};
   for (int i = 0; i < kAdjustPageCount; ++i) {
     auto* page = new QWidget(Pages);
     page->setObjectName(names[i]);
@@ -78,6 +93,10 @@ TColorAdjustDialog::TColorAdjustDialog(const TBitmap32& picture, const TColorAdj
     }
     Pages->addTab(page, titles[i]);
   }
+  return forms;
+}
+
+void TColorAdjustDialog::BuildValueRows(const TAdjustForms& forms, const TColorAdjustParams& params) {
   auto add = [&](TAdjustPage page, const char* name, const char* text, QWidget* w) {
     auto* label = new QLabel(text, w->parentWidget());
     label->setObjectName(QString("lbl_") + name);
@@ -125,7 +144,9 @@ TColorAdjustDialog::TColorAdjustDialog(const TBitmap32& picture, const TColorAdj
   seSharpen = NewValueSpin(owner(apSharpen), "seSharpen", 1, 100, params.SharpenIntensity);
   add(apSharpen, "Neighbourhood", "Neighbours", cbNeighbourhood);
   add(apSharpen, "Sharpen", "Intensity", seSharpen);
+}
 
+void TColorAdjustDialog::BuildButtons(QVBoxLayout* layout) {
   auto* buttons = new QDialogButtonBox(this);
   btnApply = buttons->addButton("Apply", QDialogButtonBox::AcceptRole);
   btnApply->setObjectName("btnApply");
@@ -134,16 +155,6 @@ TColorAdjustDialog::TColorAdjustDialog(const TBitmap32& picture, const TColorAdj
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
-
-  Pages->setCurrentIndex(params.Page);
-  for (QSpinBox* spin : findChildren<QSpinBox*>())
-    connect(spin, &QSpinBox::valueChanged, this, [this] { UpdatePreview(); });
-  connect(seGamma, &QDoubleSpinBox::valueChanged, this, [this] { UpdatePreview(); });
-  for (QCheckBox* box : {chbGammaRed, chbGammaGreen, chbGammaBlue})
-    connect(box, &QCheckBox::toggled, this, [this] { UpdatePreview(); });
-  connect(cbNeighbourhood, &QComboBox::currentIndexChanged, this, [this] { UpdatePreview(); });
-  connect(Pages, &QTabWidget::currentChanged, this, [this] { UpdatePreview(); });
-  UpdatePreview();
 }
 
 TColorAdjustParams TColorAdjustDialog::Params() const {

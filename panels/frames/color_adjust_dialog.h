@@ -16,10 +16,12 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QFormLayout;
 class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QVBoxLayout;
 
 namespace orv {
 
@@ -50,6 +52,12 @@ public:
   QPushButton *btnApply = nullptr, *btnCancel = nullptr;
 
 private:
+  // The constructor's parts: the pages with their previews (the value form of each),
+  // the values' rows, the dialog's buttons.
+  using TAdjustForms = std::array<QFormLayout*, kAdjustPageCount>;
+  TAdjustForms BuildPages(QVBoxLayout* layout);
+  void BuildValueRows(const TAdjustForms& forms, const TColorAdjustParams& params);
+  void BuildButtons(QVBoxLayout* layout);
   void UpdatePreview();
 
   TBitmap32 FSmall;                        // the picture at preview size

@@ -37,42 +37,52 @@ NumField* NewField(QWidget* parent, const char* name, double maximum) {
 TfrLineShape::TfrLineShape(IPanelHost& host, QWidget* parent) : TfrPolygonShape(host, parent) {
   setObjectName("frLineShape");
   chbPreserveAspect->hide();
-  QWidget* inside = sPanel1->widget();
+  BuildLineBox(sPanel1->widget());
+  BindLine();
+  for (NumField* edit : {edLineWidth, edArrow1Width, edArrow1Length, edArrow2Width, edArrow2Length})
+    WireField(CompactField(edit), [this, edit](bool finished) { ApplyField(edit, finished); });
+  connect(cbbArrow1Style, &QComboBox::currentIndexChanged, this, [this] { cbbArrow1StyleChange(); });
+  connect(cbbArrow2Style, &QComboBox::currentIndexChanged, this, [this] { cbbArrow2StyleChange(); });
+  Translate();
+}
 
+void TfrLineShape::BuildLineBox(QWidget* inside) {
   sGroupBox3 = NamedControl(new QGroupBox(inside), "sGroupBox3");
   auto* grid = new QGridLayout(sGroupBox3);
-  Label11 = NamedControl(new QLabel("Line width [mm]:", sGroupBox3), "Label11");
+  LineWidthLabel = NamedControl(new QLabel("Line width [mm]:", sGroupBox3), "Label11");
   edLineWidth = NewField(sGroupBox3, "edLineWidth", 20);
-  grid->addWidget(Label11, 0, 0, 1, 2);
+  grid->addWidget(LineWidthLabel, 0, 0, 1, 2);
   grid->addWidget(edLineWidth, 0, 2, 1, 3);
   int row = 1;
   for (auto [label, combo, labelName, comboName, caption] :
-       {std::tuple{&Label12, &cbbArrow1Style, "Label12", "cbbArrow1Style", "Arrow 1"},
-        std::tuple{&Label13, &cbbArrow2Style, "Label13", "cbbArrow2Style", "Arrow 2"}}) {
+       {std::tuple{&Arrow1Label, &cbbArrow1Style, "Label12", "cbbArrow1Style", "Arrow 1"},
+        std::tuple{&Arrow2Label, &cbbArrow2Style, "Label13", "cbbArrow2Style", "Arrow 2"}}) {
     *label = NamedControl(new QLabel(caption, sGroupBox3), labelName);
     *combo = NamedControl(new QComboBox(sGroupBox3), comboName);
     FillArrowStyleList(*combo);
     grid->addWidget(*label, row, 0);
     grid->addWidget(*combo, row++, 1, 1, 4);
   }
-  Label14 = NamedControl(new QLabel("W", sGroupBox3), "Label14");
+  Arrow1WidthLabel = NamedControl(new QLabel("W", sGroupBox3), "Label14");
   edArrow1Width = NewField(sGroupBox3, "edArrow1Width", 10);
-  Label15 = NamedControl(new QLabel("L", sGroupBox3), "Label15");
+  Arrow1LengthLabel = NamedControl(new QLabel("L", sGroupBox3), "Label15");
   edArrow1Length = NewField(sGroupBox3, "edArrow1Length", 10);
-  Label16 = NamedControl(new QLabel("W", sGroupBox3), "Label16");
+  Arrow2WidthLabel = NamedControl(new QLabel("W", sGroupBox3), "Label16");
   edArrow2Width = NewField(sGroupBox3, "edArrow2Width", 10);
-  Label17 = NamedControl(new QLabel("L", sGroupBox3), "Label17");
+  Arrow2LengthLabel = NamedControl(new QLabel("L", sGroupBox3), "Label17");
   edArrow2Length = NewField(sGroupBox3, "edArrow2Length", 10);
-  grid->addWidget(Label14, row, 1);
+  grid->addWidget(Arrow1WidthLabel, row, 1);
   grid->addWidget(edArrow1Width, row, 2);
-  grid->addWidget(Label15, row, 3);
+  grid->addWidget(Arrow1LengthLabel, row, 3);
   grid->addWidget(edArrow1Length, row++, 4);
-  grid->addWidget(Label16, row, 1);
+  grid->addWidget(Arrow2WidthLabel, row, 1);
   grid->addWidget(edArrow2Width, row, 2);
-  grid->addWidget(Label17, row, 3);
+  grid->addWidget(Arrow2LengthLabel, row, 3);
   grid->addWidget(edArrow2Length, row, 4);
   AddControl(sGroupBox3);
+}
 
+void TfrLineShape::BindLine() {
   // The width and the arrow styles blank where the lines differ; the arrow sizes show
   // shape 0's. None of their setters records: the shape's former state is recorded
   // (the width also switches the line's stippling).
@@ -126,12 +136,6 @@ TfrLineShape::TfrLineShape(IPanelHost& host, QWidget* parent) : TfrPolygonShape(
                        },
                    .Record = erReplace});
   }
-
-  for (NumField* edit : {edLineWidth, edArrow1Width, edArrow1Length, edArrow2Width, edArrow2Length})
-    WireField(CompactField(edit), [this, edit](bool finished) { ApplyField(edit, finished); });
-  connect(cbbArrow1Style, &QComboBox::currentIndexChanged, this, [this] { cbbArrow1StyleChange(); });
-  connect(cbbArrow2Style, &QComboBox::currentIndexChanged, this, [this] { cbbArrow2StyleChange(); });
-  Translate();
 }
 
 void TfrLineShape::ApplyField(NumField* edit, bool finished) {

@@ -25,17 +25,20 @@ public:
   void edArrow2Le3ngthExit();
 
   QGroupBox* sGroupBox3 = nullptr;
-  QLabel* Label11 = nullptr;
+  QLabel* LineWidthLabel = nullptr;
   NumField* edLineWidth = nullptr;
-  QLabel *Label12 = nullptr, *Label13 = nullptr;
+  QLabel *Arrow1Label = nullptr, *Arrow2Label = nullptr;
   QComboBox *cbbArrow1Style = nullptr, *cbbArrow2Style = nullptr;
-  QLabel *Label14 = nullptr, *Label15 = nullptr, *Label16 = nullptr, *Label17 = nullptr;
+  QLabel *Arrow1WidthLabel = nullptr, *Arrow1LengthLabel = nullptr, *Arrow2WidthLabel = nullptr, *Arrow2LengthLabel = nullptr;
   NumField *edArrow1Width = nullptr, *edArrow1Length = nullptr, *edArrow2Width = nullptr, *edArrow2Length = nullptr;
 
 protected:
   QString LanguageSection() const override { return "frlineshape"; }
 
 private:
+  // The constructor's parts: the width and arrows' box, its rows of the table.
+  void BuildLineBox(QWidget* inside);
+  void BindLine();
   void ApplyField(NumField* edit, bool finished);
 };
 

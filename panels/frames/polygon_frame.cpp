@@ -19,6 +19,7 @@
 #include "panels/colour/color_panel.h"
 #include "panels/colour/color_select.h"
 #include "panels/drag_undo.h"
+#include "panels/form_rows.h"
 #include "panels/frames/default_polygon_style.h"
 #include "panels/frames/style_pictures.h"
 #include "panels/num_field.h"
@@ -50,56 +51,55 @@ constexpr TKindTitle kKindTitles[] = {
 
 TfrPolygonShape::TfrPolygonShape(IPanelHost& host, QWidget* parent) : TfrShape(host, parent) {
   setObjectName("frPolygonShape");
-  QWidget* inside = sPanel1->widget();
-  TdtpDocument& document = host.Document();
+  BuildFillRows();
+  BuildOutlineRows();
+  chbPreserveAspect = NamedControl(new QCheckBox("Preserve aspect ratio", sPanel1->widget()), "chbPreserveAspect");
+  AddControl(chbPreserveAspect);
+  BindControls();
+  ConnectControls();
+  Translate();
+}
 
+void TfrPolygonShape::BuildFillRows() {
+  QWidget* inside = sPanel1->widget();
   chbUseFill = NamedControl(new QCheckBox("Polygon Fill", inside), "chbUseFill");
   AddControl(chbUseFill);
   sColorPanel2 = NamedControl(new TsColorPanel(inside), "sColorPanel2");
   AddControl(sColorPanel2);
 
   sGroupBox2 = NamedControl(new QGroupBox(inside), "sGroupBox2");
-  {
-    auto* row = new QHBoxLayout(sGroupBox2);
-    Label10 = NamedControl(new QLabel("Fill Alpha", sGroupBox2), "Label10");
-    trbFillAlpha = NamedControl(new QSlider(Qt::Horizontal, sGroupBox2), "trbFillAlpha");
-    trbFillAlpha->setRange(0, 255);
-    trbFillAlpha->setTickPosition(QSlider::NoTicks);
-    trbFillAlpha->setPageStep(16);
-    new TDragUndoGroup(trbFillAlpha, document);
-    lbFillAlpha = NamedControl(new QLabel("255", sGroupBox2), "lbFillAlpha");
-    lbFillAlpha->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lbFillAlpha->setMinimumWidth(lbFillAlpha->fontMetrics().horizontalAdvance("0000"));
-    row->addWidget(Label10);
-    row->addWidget(trbFillAlpha, 1);
-    row->addWidget(lbFillAlpha);
-  }
+  const TFormRows fill(sGroupBox2, new QHBoxLayout(sGroupBox2));
+  trbFillAlpha = fill.Make<QSlider>("trbFillAlpha");
+  trbFillAlpha->setOrientation(Qt::Horizontal);
+  trbFillAlpha->setRange(0, 255);
+  trbFillAlpha->setTickPosition(QSlider::NoTicks);
+  trbFillAlpha->setPageStep(16);
+  new TDragUndoGroup(trbFillAlpha, Host().Document());
+  const TFormRow alpha = fill.Row({"Label10", "Fill Alpha"}, trbFillAlpha, {"lbFillAlpha", "255"});
+  FillAlphaLabel = alpha.Caption;
+  lbFillAlpha = alpha.Unit;
+  lbFillAlpha->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  lbFillAlpha->setMinimumWidth(lbFillAlpha->fontMetrics().horizontalAdvance("0000"));
   AddControl(sGroupBox2);
+}
 
+void TfrPolygonShape::BuildOutlineRows() {
+  QWidget* inside = sPanel1->widget();
   chbUseOutline = NamedControl(new QCheckBox("Polygon Outline", inside), "chbUseOutline");
   AddControl(chbUseOutline);
   sColorPanel1 = NamedControl(new TsColorPanel(inside), "sColorPanel1");
   AddControl(sColorPanel1);
 
   sGroupBox5 = NamedControl(new QGroupBox(inside), "sGroupBox5");
-  {
-    auto* row = new QHBoxLayout(sGroupBox5);
-    Label7 = NamedControl(new QLabel("Width:", sGroupBox5), "Label7");
-    edOutlineWidth = NamedControl(new NumField(sGroupBox5), "edOutlineWidth");
-    edOutlineWidth->SetRange(0, 10);
-    edOutlineWidth->SetIncrement(0.1);
-    edOutlineWidth->SetDecimals(2);
-    sOutlineStyle1 = NamedControl(new QComboBox(sGroupBox5), "sOutlineStyle1");
-    FillOutlineStyleList(sOutlineStyle1);
-    row->addWidget(Label7);
-    row->addWidget(edOutlineWidth);
-    row->addWidget(sOutlineStyle1, 1);
-  }
+  const TFormRows outline(sGroupBox5, new QHBoxLayout(sGroupBox5));
+  OutlineWidthLabel = outline.Add(outline.Label("Label7", "Width:"));
+  edOutlineWidth = outline.Add(outline.Field({"edOutlineWidth", 0, 10, 0.1, 2}));
+  sOutlineStyle1 = outline.Add(outline.Make<QComboBox>("sOutlineStyle1"), 1);
+  FillOutlineStyleList(sOutlineStyle1);
   AddControl(sGroupBox5);
+}
 
-  chbPreserveAspect = NamedControl(new QCheckBox("Preserve aspect ratio", inside), "chbPreserveAspect");
-  AddControl(chbPreserveAspect);
-
+void TfrPolygonShape::BindControls() {
   // The table: one row per control. None of them blanks for several shapes: they show
   // shape 0's values. The outline style and the aspect lock record nothing themselves
   // (the lock also takes the shape's present ratio), the width not its margins: the
@@ -160,7 +160,9 @@ TfrPolygonShape::TfrPolygonShape(IPanelHost& host, QWidget* parent) : TfrShape(h
                  .Apply = [this](TdtpShape& s) { Poly(s).SetStippleSize(static_cast<float>(sOutlineStyle1->currentIndex())); },
                  .Remember = [this] { Defaults().StippleSize = sOutlineStyle1->currentIndex(); },
                  .Record = erReplace});
+}
 
+void TfrPolygonShape::ConnectControls() {
   connect(chbUseFill, &QCheckBox::toggled, this, [this] { chbUseFillClick(); });
   connect(chbUseOutline, &QCheckBox::toggled, this, [this] { chbUseOutlineClick(); });
   connect(chbPreserveAspect, &QCheckBox::toggled, this, [this] { chbPreserveAspectClick(); });
@@ -176,7 +178,6 @@ TfrPolygonShape::TfrPolygonShape(IPanelHost& host, QWidget* parent) : TfrShape(h
     TRestore guard(FWidthGuard, true);
     if (EntryValue(edOutlineWidth, finished)) ApplyOutlineWidth();
   });
-  Translate();
 }
 
 TfrPolygonShape::~TfrPolygonShape() {

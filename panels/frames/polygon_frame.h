@@ -44,13 +44,13 @@ public:
   QCheckBox* chbUseFill = nullptr;
   TsColorPanel* sColorPanel2 = nullptr;  // the fill colour
   QGroupBox* sGroupBox2 = nullptr;
-  QLabel* Label10 = nullptr;
+  QLabel* FillAlphaLabel = nullptr;
   QSlider* trbFillAlpha = nullptr;
   QLabel* lbFillAlpha = nullptr;
   QCheckBox* chbUseOutline = nullptr;
   TsColorPanel* sColorPanel1 = nullptr;  // the outline colour
   QGroupBox* sGroupBox5 = nullptr;
-  QLabel* Label7 = nullptr;
+  QLabel* OutlineWidthLabel = nullptr;
   NumField* edOutlineWidth = nullptr;
   QComboBox* sOutlineStyle1 = nullptr;
   QCheckBox* chbPreserveAspect = nullptr;
@@ -58,6 +58,11 @@ public:
 protected:
   void RefreshControls() override;
   QString LanguageSection() const override { return "frpolygonshape"; }
+  // The constructor's parts: the fill, the outline, the rows of the table, the handlers.
+  void BuildFillRows();
+  void BuildOutlineRows();
+  void BindControls();
+  void ConnectControls();
 
   // w, given its name (the language file finds it by it).
   template <class W> static W* NamedControl(W* w, const char* name) {

@@ -32,15 +32,15 @@ TfrRoundRectShape::TfrRoundRectShape(IPanelHost& host, QWidget* parent) : TfrPol
   sGroupBox3 = new QGroupBox(inside);
   sGroupBox3->setObjectName("sGroupBox3");
   auto* grid = new QGridLayout(sGroupBox3);
-  Label11 = new QLabel("Corner Width", sGroupBox3);
-  Label11->setObjectName("Label11");
-  Label12 = new QLabel("Corner Height", sGroupBox3);
-  Label12->setObjectName("Label12");
+  CornerWidthLabel = new QLabel("Corner Width", sGroupBox3);
+  CornerWidthLabel->setObjectName("Label11");
+  CornerHeightLabel = new QLabel("Corner Height", sGroupBox3);
+  CornerHeightLabel->setObjectName("Label12");
   spWidth = NewCornerField(sGroupBox3, "spWidth");
   spHeight = NewCornerField(sGroupBox3, "spHeight");
-  grid->addWidget(Label11, 0, 0);
+  grid->addWidget(CornerWidthLabel, 0, 0);
   grid->addWidget(spWidth, 0, 1);
-  grid->addWidget(Label12, 1, 0);
+  grid->addWidget(CornerHeightLabel, 1, 0);
   grid->addWidget(spHeight, 1, 1);
   AddControl(sGroupBox3);
 

@@ -21,7 +21,7 @@ public:
   void ApplyCornerHeight();
 
   QGroupBox* sGroupBox3 = nullptr;
-  QLabel *Label11 = nullptr, *Label12 = nullptr;  // "Corner Width", "Corner Height"
+  QLabel *CornerWidthLabel = nullptr, *CornerHeightLabel = nullptr;
   NumField *spWidth = nullptr, *spHeight = nullptr;
 
 protected:

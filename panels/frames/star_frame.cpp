@@ -38,15 +38,15 @@ TfrStarShape::TfrStarShape(IPanelHost& host, QWidget* parent) : TfrPolygonShape(
   sGroupBox3 = new QGroupBox(inside);
   sGroupBox3->setObjectName("sGroupBox3");
   auto* grid = new QGridLayout(sGroupBox3);
-  Label11 = new QLabel("Sides", sGroupBox3);
-  Label11->setObjectName("Label11");
-  Label12 = new QLabel("Indent Sides By (%)", sGroupBox3);
-  Label12->setObjectName("Label12");
+  SidesLabel = new QLabel("Sides", sGroupBox3);
+  SidesLabel->setObjectName("Label11");
+  IndentLabel = new QLabel("Indent Sides By (%)", sGroupBox3);
+  IndentLabel->setObjectName("Label12");
   spWidth = NewStarField(sGroupBox3, "spWidth", 4, 20);
   spHeight = NewStarField(sGroupBox3, "spHeight", 1, 99);
-  grid->addWidget(Label11, 0, 0);
+  grid->addWidget(SidesLabel, 0, 0);
   grid->addWidget(spWidth, 0, 1);
-  grid->addWidget(Label12, 1, 0);
+  grid->addWidget(IndentLabel, 1, 0);
   grid->addWidget(spHeight, 1, 1);
   AddControl(sGroupBox3);
 

@@ -21,7 +21,7 @@ public:
   void ApplyIndent();
 
   QGroupBox* sGroupBox3 = nullptr;
-  QLabel *Label11 = nullptr, *Label12 = nullptr;  // "Sides", "Indent Sides By (%)"
+  QLabel *SidesLabel = nullptr, *IndentLabel = nullptr;
   NumField* spWidth = nullptr;   // the arms, 4 to 20
   NumField* spHeight = nullptr;  // the inner radius in per cent, 1 to 99
 

@@ -21,6 +21,7 @@
 #include "panels/colour/color_select.h"
 #include "panels/colour/color_shape.h"
 #include "panels/drag_undo.h"
+#include "panels/form_rows.h"
 #include "panels/frames/text_default_style.h"
 #include "panels/frames/text_symbol_dialog.h"
 #include "panels/named_widgets.h"
@@ -39,15 +40,6 @@ constexpr double kMinSize = 1, kMaxSize = 250;
 constexpr double kMaxOutline = 3, kMinOutline = 0;
 constexpr double kMaxSpacing = 5, kMinSpacing = -1;
 constexpr double kFineStep = 0.05;
-
-QToolButton* NewToggle(QWidget* parent, const char* name, const QString& text) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(name);
-  b->setText(text);
-  b->setCheckable(true);
-  b->setAutoRaise(true);
-  return b;
-}
 
 // The bit of a style button: bold, italic, underline, strikeout.
 uint8_t StyleBit(const TfrTextBaseShape& f, const QToolButton* b) {
@@ -87,74 +79,76 @@ QIcon PresetSwatch(const TdtpTextBaseShape& s) {
 
 TfrTextBaseShape::TfrTextBaseShape(IPanelHost& host, QWidget* parent) : TfrShape(host, parent) {
   setObjectName("frTextBaseShape");
-  QWidget* inside = sPanel1->widget();
-  auto* block = new QWidget(inside);
+  auto* block = new QWidget(sPanel1->widget());
   block->setObjectName("TextControls");
   auto* lines = new QVBoxLayout(block);
   lines->setContentsMargins(0, 0, 0, 0);
   FOwnControls = new QVBoxLayout;
   lines->addLayout(FOwnControls);
+  const TFormRows rows(block, lines);
+  BuildFontRows(rows);
+  BuildOutlineRows(rows);
+  BuildLastRow(rows);
+  mxSymbolDlg1 = new TSymbolDialog(this);
+  connect(mxSymbolDlg1, &TSymbolDialog::insertSymbol, this,
+          [this](uint8_t code) { InsertSymbol(QChar(TSymbolDialog::CharOfCode(code))); });
+  Content()->insertWidget(0, block);
+  BindControls();
 
-  auto newEdit = [&](QWidget* owner, const char* name, double minimum, double maximum, double increment) {
-    auto* edit = new NumField(owner);
-    edit->setObjectName(name);
-    edit->SetRange(minimum, maximum);
-    edit->SetIncrement(increment);
-    edit->SetDecimals(2);
-    new TDragUndoGroup(edit, host.Document());
-    connect(edit, &NumField::changed, this, [this, edit] { ApplyTextEdit(edit); });
-    connect(edit, &NumField::exited, this, [this, edit] { TextEditExit(edit); });
-    connect(edit, &NumField::keyDown, this, [this, edit](int key) { TextEditKeyDown(edit, key); });
-    connect(edit, &NumField::stepClicked, this, [this, edit](int direction) { TextStep(edit, direction); });
-    return edit;
-  };
+  FFamilies = FontFamilies();
+  FRecentFontsFile = host.SettingsFolder() + TRecentFonts::FileName;
+  FRecentFonts.LoadFromFile(FRecentFontsFile);
+  FillFontBox();
+  TranslateText();
+}
 
+NumField* TfrTextBaseShape::TextField(const TFormRows& rows, const TFieldSpec& spec) {
+  NumField* edit = rows.Field(spec);
+  new TDragUndoGroup(edit, Host().Document());
+  connect(edit, &NumField::changed, this, [this, edit] { ApplyTextEdit(edit); });
+  connect(edit, &NumField::exited, this, [this, edit] { TextEditExit(edit); });
+  connect(edit, &NumField::keyDown, this, [this, edit](int key) { TextEditKeyDown(edit, key); });
+  connect(edit, &NumField::stepClicked, this, [this, edit](int direction) { TextStep(edit, direction); });
+  return edit;
+}
+
+void TfrTextBaseShape::BuildFontRows(const TFormRows& rows) {
   // Font and size.
-  auto* fontRow = new QHBoxLayout;
-  Label7 = NewLabel(block, "Label7", "Font :");
-  cbbFontName = new QComboBox(block);
-  cbbFontName->setObjectName("cbbFontName");
+  cbbFontName = rows.Make<QComboBox>("cbbFontName");
   cbbFontName->setEditable(false);  // an editable box would apply each partial name
   cbbFontName->setPlaceholderText(" ");
   cbbFontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   cbbFontName->setMinimumContentsLength(12);
   connect(cbbFontName, &QComboBox::currentIndexChanged, this, [this] { cbbFontNameChange(); });
-  edFontHeightPts = newEdit(block, "edFontHeightPts", kMinSize, kMaxSize, 1);
+  const TFormRow font = rows.Row({"Label7", "Font :"}, cbbFontName);
+  FontLabel = font.Caption;
+  edFontHeightPts = TextField(rows, {"edFontHeightPts", kMinSize, kMaxSize, 1});
   edFontHeightPts->setMaximumWidth(76);
-  fontRow->addWidget(Label7);
-  fontRow->addWidget(cbbFontName, 1);
-  fontRow->addWidget(edFontHeightPts);
-  lines->addLayout(fontRow);
+  font.Line->addWidget(edFontHeightPts);
 
   // Styles and alignment.
-  auto* styleRow = new QHBoxLayout;
-  sBitBold = NewToggle(block, "sBitBold", "B");
-  sBitItal = NewToggle(block, "sBitItal", "I");
-  sBitUnder = NewToggle(block, "sBitUnder", "U");
-  sBitstrike = NewToggle(block, "sBitstrike", "S");
+  auto* styleRow = rows.AddLine(new QHBoxLayout);
+  sBitBold = rows.Toggle("sBitBold", "B");
+  sBitItal = rows.Toggle("sBitItal", "I");
+  sBitUnder = rows.Toggle("sBitUnder", "U");
+  sBitstrike = rows.Toggle("sBitstrike", "S");
+  int style = 0;
   for (QToolButton* b : {sBitBold, sBitItal, sBitUnder, sBitstrike}) {
     connect(b, &QToolButton::clicked, this, [this, b] { StyleClick(b); });
     b->setFixedSize(26, 24);
+    QFont f = b->font();
+    f.setBold(style == 0);
+    f.setItalic(style == 1);
+    f.setUnderline(style == 2);
+    f.setStrikeOut(style == 3);
+    b->setFont(f);
+    ++style;
     styleRow->addWidget(b);
   }
-  {
-    QFont f = sBitBold->font();
-    f.setBold(true);
-    sBitBold->setFont(f);
-    f = sBitItal->font();
-    f.setItalic(true);
-    sBitItal->setFont(f);
-    f = sBitUnder->font();
-    f.setUnderline(true);
-    sBitUnder->setFont(f);
-    f = sBitstrike->font();
-    f.setStrikeOut(true);
-    sBitstrike->setFont(f);
-  }
   styleRow->addStretch(1);
-  sBitleft = NewToggle(block, "sBitleft", "Left");
-  sBitcenter = NewToggle(block, "sBitcenter", "Centre");
-  sBitright = NewToggle(block, "sBitright", "Right");
+  sBitleft = rows.Toggle("sBitleft", "Left");
+  sBitcenter = rows.Toggle("sBitcenter", "Centre");
+  sBitright = rows.Toggle("sBitright", "Right");
   for (QToolButton* b : {sBitleft, sBitcenter, sBitright}) {
     connect(b, &QToolButton::clicked, this, [this, b] { sBitcenterClick(b); });
     b->setIcon(AlignmentIcon(b == sBitleft ? 0 : b == sBitright ? 1 : 2));
@@ -163,73 +157,58 @@ TfrTextBaseShape::TfrTextBaseShape(IPanelHost& host, QWidget* parent) : TfrShape
     b->setFixedSize(26, 24);
     styleRow->addWidget(b);
   }
-  lines->addLayout(styleRow);
 
   // The font colour.
-  sColorPanel1 = new TsColorPanel(block);
-  sColorPanel1->setObjectName("sColorPanel1");
+  sColorPanel1 = rows.Add(rows.Make<TsColorPanel>("sColorPanel1"));
   connect(sColorPanel1, &TsColorPanel::OnChange, this, [this] { sColorPanel1Change(); });
-  lines->addWidget(sColorPanel1);
+}
 
-  // The outline.
-  sGroutline = new QGroupBox("Outline", block);
-  sGroutline->setObjectName("sGroutline");
-  auto* outline = new QGridLayout(sGroutline);
-  sBitoutline = NewToggle(sGroutline, "sBitoutline", "Outline");
+void TfrTextBaseShape::BuildOutlineRows(const TFormRows& rows) {
+  OutlineBox = rows.Add(rows.Group("sGroutline", "Outline"));
+  auto* outline = new QGridLayout(OutlineBox);
+  const TFormRows inBox(OutlineBox, nullptr);
+  sBitoutline = inBox.Toggle("sBitoutline", "Outline");
   connect(sBitoutline, &QToolButton::clicked, this, [this] { sBitoutlineClick(); });
-  sLabel2 = NewLabel(sGroutline, "sLabel2", "Color");
-  sLabel3 = NewLabel(sGroutline, "sLabel3", "Width");
-  soutlinecolor = new TsColorSelectEx(sGroutline);
-  soutlinecolor->setObjectName("soutlinecolor");
+  OutlineColorLabel = inBox.Label("sLabel2", "Color");
+  OutlineWidthLabel = inBox.Label("sLabel3", "Width");
+  soutlinecolor = inBox.Make<TsColorSelectEx>("soutlinecolor");
   soutlinecolor->SetImgWidth(50);
   soutlinecolor->SetImgHeight(12);
   soutlinecolor->SetColorValue(clBlack);
   connect(soutlinecolor, &TsColorSelectEx::OnChange, this, [this] { soutlinecolorChange(); });
-  soutlinewidth = newEdit(sGroutline, "soutlinewidth", kMinOutline, kMaxOutline, kFineStep);
+  soutlinewidth = TextField(inBox, {"soutlinewidth", kMinOutline, kMaxOutline, kFineStep});
   outline->addWidget(sBitoutline, 0, 0, 2, 1);
-  outline->addWidget(sLabel2, 0, 1);
+  outline->addWidget(OutlineColorLabel, 0, 1);
   outline->addWidget(soutlinecolor, 0, 2);
-  outline->addWidget(sLabel3, 1, 1);
+  outline->addWidget(OutlineWidthLabel, 1, 1);
   outline->addWidget(soutlinewidth, 1, 2);
-  lines->addWidget(sGroutline);
 
   // Character spacing.
-  sGroupBox3 = new QGroupBox(block);
-  sGroupBox3->setObjectName("sGroupBox3");
-  auto* spacing = new QHBoxLayout(sGroupBox3);
-  sLabel1 = NewLabel(sGroupBox3, "sLabel1", "Character spacing:");
-  sSpinEdit1 = newEdit(sGroupBox3, "sSpinEdit1", kMinSpacing, kMaxSpacing, kFineStep);
-  spacing->addWidget(sLabel1);
-  spacing->addWidget(sSpinEdit1);
-  lines->addWidget(sGroupBox3);
+  SpacingBox = rows.Add(rows.Group("sGroupBox3", ""));
+  const TFormRows spacing(SpacingBox, new QHBoxLayout(SpacingBox));
+  SpacingLabel = spacing.Add(spacing.Label("sLabel1", "Character spacing:"));
+  SpacingField = spacing.Add(TextField(spacing, {"sSpinEdit1", kMinSpacing, kMaxSpacing, kFineStep}));
+}
 
+void TfrTextBaseShape::BuildLastRow(const TFormRows& rows) {
   // The presets and the symbol button.
-  auto* lastRow = new QHBoxLayout;
-  sPreset1 = new QToolButton(block);
-  sPreset1->setObjectName("sPreset1");
-  sPreset1->setText("Presets");
-  sPreset1->setPopupMode(QToolButton::InstantPopup);
-  PresetMenu1 = new QMenu(sPreset1);
-  PresetMenu1->setObjectName("PresetMenu1");
-  sPreset1->setMenu(PresetMenu1);
-  sPreset1->hide();
+  auto* lastRow = rows.AddLine(new QHBoxLayout);
+  PresetButton = rows.Tool("sPreset1", "Presets");
+  PresetButton->setPopupMode(QToolButton::InstantPopup);
+  PresetMenu = new QMenu(PresetButton);
+  PresetMenu->setObjectName("PresetMenu1");
+  PresetButton->setMenu(PresetMenu);
+  PresetButton->hide();
   // Built when it opens: entries never outlive their shapes, and no refresh walks the pages.
-  connect(PresetMenu1, &QMenu::aboutToShow, this, [this] { BuildPresetMenu(); });
-  symbolbutton = new QToolButton(block);
-  symbolbutton->setObjectName("symbolbutton");
-  symbolbutton->setText("Symbol");
+  connect(PresetMenu, &QMenu::aboutToShow, this, [this] { BuildPresetMenu(); });
+  symbolbutton = rows.Tool("symbolbutton", "Symbol");
   connect(symbolbutton, &QToolButton::clicked, this, [this] { symbolbuttonClick(); });
-  lastRow->addWidget(sPreset1);
+  lastRow->addWidget(PresetButton);
   lastRow->addStretch(1);
   lastRow->addWidget(symbolbutton);
-  lines->addLayout(lastRow);
+}
 
-  mxSymbolDlg1 = new TSymbolDialog(this);
-  connect(mxSymbolDlg1, &TSymbolDialog::insertSymbol, this,
-          [this](uint8_t code) { InsertSymbol(QChar(TSymbolDialog::CharOfCode(code))); });
-
-  Content()->insertWidget(0, block);
-
+void TfrTextBaseShape::BindControls() {
   // A text lays itself out again at nearly every change, sizing itself; the sizes the
   // layout sets are recorded too, and replayed by Undo they would file records of their
   // own, so that Redo would size the text anew (a font chosen, undone and redone made a
@@ -273,7 +252,7 @@ TfrTextBaseShape::TfrTextBaseShape(IPanelHost& host, QWidget* parent) : TfrShape
   });
   for (auto [edit, set] : {std::pair<NumField*, void (TdtpTextBaseShape::*)(float)>{soutlinewidth,
                                                                                      &TdtpTextBaseShape::SetFontOutlineWidth},
-                           {sSpinEdit1, &TdtpTextBaseShape::SetCharacterSpacing}}) {
+                           {SpacingField, &TdtpTextBaseShape::SetCharacterSpacing}}) {
     NumField* field = edit;
     const auto setter = set;
     FBindings.Add({.Control = field,
@@ -283,7 +262,11 @@ TfrTextBaseShape::TfrTextBaseShape(IPanelHost& host, QWidget* parent) : TfrShape
                      (static_cast<TdtpTextBaseShape&>(s).*setter)(static_cast<float>(*field->Value()));
                    }});
   }
-  FBindings.Add({.Control = PresetMenu1,
+  BindPresetMenu();
+}
+
+void TfrTextBaseShape::BindPresetMenu() {
+  FBindings.Add({.Control = PresetMenu,
                  // The preset's own shape is skipped: copying it onto itself would copy a cleared shape.
                  .Concerns = [this](const TdtpShape& s) { return IsShape<TdtpTextBaseShape>(s) && &s != FPreset; },
                  .HasValue = [this] { return FPreset && FDocument && ShapeOnSomePage(*FDocument, FPreset); },
@@ -304,12 +287,6 @@ TfrTextBaseShape::TfrTextBaseShape(IPanelHost& host, QWidget* parent) : TfrShape
                        }
                      },
                  .Record = erReplace});
-
-  FFamilies = FontFamilies();
-  FRecentFontsFile = host.SettingsFolder() + TRecentFonts::FileName;
-  FRecentFonts.LoadFromFile(FRecentFontsFile);
-  FillFontBox();
-  TranslateText();
 }
 
 void TfrTextBaseShape::TranslateText(const QStringList& keepOut) {
@@ -324,7 +301,7 @@ TfrTextBaseShape::~TfrTextBaseShape() {
   }
   for (QObject* control : std::initializer_list<QObject*>{
            cbbFontName, edFontHeightPts, sBitBold, sBitItal, sBitUnder, sBitstrike, sBitleft, sBitcenter, sBitright,
-           sColorPanel1, sBitoutline, soutlinecolor, soutlinewidth, sSpinEdit1, PresetMenu1, symbolbutton, mxSymbolDlg1})
+           sColorPanel1, sBitoutline, soutlinecolor, soutlinewidth, SpacingField, PresetMenu, symbolbutton, mxSymbolDlg1})
     disconnect(control, nullptr, this, nullptr);
 }
 
@@ -368,7 +345,7 @@ void TfrTextBaseShape::cbbFontNameChange() {
 void TfrTextBaseShape::ApplyTextEdit(NumField* edit) {
   if (edit == edFontHeightPts) edFontHeightPtsChange();
   else if (edit == soutlinewidth) soutlinewidthChange();
-  else if (edit == sSpinEdit1) sSpinEdit1Change();
+  else if (edit == SpacingField) sSpinEdit1Change();
 }
 
 void TfrTextBaseShape::TextEditKeyDown(NumField* edit, int key) {
@@ -429,7 +406,7 @@ void TfrTextBaseShape::soutlinewidthChange() {
 
 void TfrTextBaseShape::sSpinEdit1Change() {
   if (FUpdating || FTextTyping || ShapeCount() == 0) return;
-  if (Clamped(sSpinEdit1, kMinSpacing, kMaxSpacing)) ApplyBinding(sSpinEdit1);
+  if (Clamped(SpacingField, kMinSpacing, kMaxSpacing)) ApplyBinding(SpacingField);
 }
 
 // ---- buttons and colours -------------------------------------------------------------
@@ -491,9 +468,9 @@ void TfrTextBaseShape::RefreshControls() {
     if (auto* group = qobject_cast<QGroupBox*>(w)) group->setTitle(text);
     else if (auto* label = qobject_cast<QLabel*>(w)) label->setText(text);
   };
-  caption(sGroutline, "dlgoutline");
-  caption(sLabel2, "dlgcolor");
-  caption(sLabel3, "dlgwidth");
+  caption(OutlineBox, "dlgoutline");
+  caption(OutlineColorLabel, "dlgcolor");
+  caption(OutlineWidthLabel, "dlgwidth");
   mxSymbolDlg1->SetTexts(Host().Constant("SymCaption"), Host().Constant("symInsert"), Host().Constant("strBtnOk"));
 
   const auto* first = dynamic_cast<const TdtpTextBaseShape*>(FShapes[0]);
@@ -505,14 +482,14 @@ void TfrTextBaseShape::RefreshControls() {
     soutlinewidth->setEnabled(first->FontUseOutline());
     soutlinewidth->SetValue(first->FontOutlineWidth());
     edFontHeightPts->SetValue(first->GetFontSizePt());
-    sSpinEdit1->SetValue(first->CharacterSpacing());
+    SpacingField->SetValue(first->CharacterSpacing());
     sBitoutline->setChecked(first->FontUseOutline());
     SetStyleButtons(*first);
     SetAlignmentButtons(first->Alignment());
     SelectFont(QString::fromStdString(first->GetFontName()));
     // Shape 0 is a text on the current page, so the document has a preset to offer;
     // the entries themselves are gathered when the menu opens, not at every refresh.
-    sPreset1->setVisible(true);
+    PresetButton->setVisible(true);
   }
   for (int i = 1; i < ShapeCount(); ++i)
     if (const auto* s = dynamic_cast<const TdtpTextBaseShape*>(FShapes[static_cast<size_t>(i)]);
@@ -526,11 +503,11 @@ void TfrTextBaseShape::RefreshControls() {
 
 void TfrTextBaseShape::BuildPresetMenu() {
   FPresets.clear();
-  PresetMenu1->clear();
+  PresetMenu->clear();
   try {
     if (FDocument) FPresets = CollectTextPresets(*FDocument);
     for (size_t i = 0; i < FPresets.size(); ++i) {
-      QAction* item = PresetMenu1->addAction(PresetSwatch(*FPresets[i].Shape),
+      QAction* item = PresetMenu->addAction(PresetSwatch(*FPresets[i].Shape),
                                              QString::fromStdString(FPresets[i].Caption));
       item->setObjectName(QString("PresetMenu%1").arg(i));
       item->setData(static_cast<int>(i));
@@ -540,13 +517,13 @@ void TfrTextBaseShape::BuildPresetMenu() {
   } catch (const Exception&) {
     // A menu that cannot be built is only an empty menu.
   }
-  sPreset1->setVisible(!FPresets.empty());
+  PresetButton->setVisible(!FPresets.empty());
 }
 
 void TfrTextBaseShape::ApplyPreset(int index) {
   if (FUpdating || FTextTyping || index < 0 || index >= static_cast<int>(FPresets.size())) return;
   FPreset = FPresets[static_cast<size_t>(index)].Shape;
-  ApplyBinding(PresetMenu1);
+  ApplyBinding(PresetMenu);
   FPreset = nullptr;
 }
 

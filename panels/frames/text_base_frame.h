@@ -24,6 +24,8 @@ class TdtpTextBaseShape;
 class TsColorPanel;
 class TsColorSelectEx;
 class TSymbolDialog;
+class TFormRows;
+struct TFieldSpec;
 
 class TfrTextBaseShape : public TfrShape {
   Q_OBJECT
@@ -56,22 +58,22 @@ public:
   const TRecentFonts& RecentFonts() const { return FRecentFonts; }
   bool TextTyping() const { return FTextTyping; }
 
-  QLabel* Label7 = nullptr;
+  QLabel* FontLabel = nullptr;
   QComboBox* cbbFontName = nullptr;
   NumField* edFontHeightPts = nullptr;
   QToolButton *sBitBold = nullptr, *sBitItal = nullptr, *sBitUnder = nullptr, *sBitstrike = nullptr;
   QToolButton *sBitleft = nullptr, *sBitcenter = nullptr, *sBitright = nullptr;
   TsColorPanel* sColorPanel1 = nullptr;
-  QGroupBox* sGroutline = nullptr;
+  QGroupBox* OutlineBox = nullptr;
   QToolButton* sBitoutline = nullptr;
   TsColorSelectEx* soutlinecolor = nullptr;
   NumField* soutlinewidth = nullptr;
-  QLabel *sLabel2 = nullptr, *sLabel3 = nullptr;
-  QGroupBox* sGroupBox3 = nullptr;
-  QLabel* sLabel1 = nullptr;
-  NumField* sSpinEdit1 = nullptr;
-  QToolButton* sPreset1 = nullptr;
-  QMenu* PresetMenu1 = nullptr;
+  QLabel *OutlineColorLabel = nullptr, *OutlineWidthLabel = nullptr;
+  QGroupBox* SpacingBox = nullptr;
+  QLabel* SpacingLabel = nullptr;
+  NumField* SpacingField = nullptr;
+  QToolButton* PresetButton = nullptr;
+  QMenu* PresetMenu = nullptr;
   QToolButton* symbolbutton = nullptr;
   TSymbolDialog* mxSymbolDlg1 = nullptr;
 
@@ -108,6 +110,14 @@ protected:
   bool FTextTyping = false;
 
 private:
+  // The constructor's parts, each a band of the frame.
+  void BuildFontRows(const TFormRows& rows);
+  void BuildOutlineRows(const TFormRows& rows);
+  void BuildLastRow(const TFormRows& rows);
+  void BindControls();
+  void BindPresetMenu();
+  // A spin edit whose changes, keys, leaving and arrows go through the text edit rule.
+  NumField* TextField(const TFormRows& rows, const TFieldSpec& spec);
   void SelectFont(const QString& name);
   void FillFontBox();
   void SetStyleButtons(const TdtpTextBaseShape& shape);

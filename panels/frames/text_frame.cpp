@@ -124,7 +124,7 @@ void TfrTextShape::chbAutoSizeClick() { ApplyBinding(chbAutoSize); }
 TfrMemoShape::TfrMemoShape(IPanelHost& host, QWidget* parent) : TfrTextBaseShape(host, parent) {
   setObjectName("frMemoShape");
   symbolbutton->hide();
-  sGroupBox3->hide();
+  SpacingBox->hide();
   QWidget* owner = sPanel1->widget();
   reText = new QPlainTextEdit(owner);
   reText->setObjectName("reText");

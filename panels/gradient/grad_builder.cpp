@@ -124,6 +124,32 @@ TGradBuilder::TGradBuilder(IPanelHost* host, QWidget* parent) : QDialog(parent),
     return LoadGradientPreset(fileName, effect);
   };
 
+  BuildStripAndBars();
+  BuildStopsBox();
+  BuildButtons();
+  connect(slcolor1, &QSpinBox::valueChanged, this, &TGradBuilder::slcolor1Change);
+  connect(slopacity1, &QSpinBox::valueChanged, this, &TGradBuilder::slopacity1Change);
+  connect(sopacity1, &QSpinBox::valueChanged, this, &TGradBuilder::sopacity1Change);
+  connect(scolorsel1, &TsColorSelectEx::OnChange, this, &TGradBuilder::scolorsel1Change);
+  connect(DeleteColorStop, &QPushButton::clicked, this, &TGradBuilder::sBitBtn1Click);
+  connect(DeleteOpacityStop, &QPushButton::clicked, this, &TGradBuilder::sBitBtn2Click);
+  connect(Changecolor1, &QAction::triggered, this, &TGradBuilder::Changecolor1Click);
+  connect(Delete1, &QAction::triggered, this, &TGradBuilder::Delete1Click);
+  connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+  setProperty("skinSection", QString("FORM"));
+  for (QWidget* bar : {static_cast<QWidget*>(OpacityStopBar), static_cast<QWidget*>(ColorStopBar)})
+    bar->setProperty("skinSection", QString("PANEL_LOW"));
+
+  // Both bars start with their ends.
+  EnsureColorEnds();
+  EnsureOpacityEnds();
+  UpdateGradient();
+  if (host) host->Translate(this, "gradbuild");
+}
+
+void TGradBuilder::BuildStripAndBars() {
   ImageEnMGrad2 = new TThumbnailView(this);
   ImageEnMGrad2->setObjectName("ImageEnMGrad2");
   ImageEnMGrad2->setGeometry(8, 8, 516, 216);
@@ -142,16 +168,18 @@ TGradBuilder::TGradBuilder(IPanelHost* host, QWidget* parent) : QDialog(parent),
     if (index >= 0) ImageEnMGrad2ImageSelect(index);
   });
 
-  sPanel2 = new TGradBar(*this, FOpacities, this);
-  sPanel2->setObjectName("sPanel2");
-  sPanel2->move(BarX, 236);
+  OpacityStopBar = new TGradBar(*this, FOpacities, this);
+  OpacityStopBar->setObjectName("sPanel2");
+  OpacityStopBar->move(BarX, 236);
   ImageEnView1 = new TGradPreview(FPreview, this);
   ImageEnView1->setObjectName("ImageEnView1");
   ImageEnView1->move(PreviewX, 263);
-  Panel2 = new TGradBar(*this, FColors, this);
-  Panel2->setObjectName("Panel2");
-  Panel2->move(BarX, 313);
+  ColorStopBar = new TGradBar(*this, FColors, this);
+  ColorStopBar->setObjectName("Panel2");
+  ColorStopBar->move(BarX, 313);
+}
 
+void TGradBuilder::BuildStopsBox() {
   gbStops = new QGroupBox("Stops", this);
   gbStops->setObjectName("gbStops");
   gbStops->setGeometry(8, 350, 516, 140);
@@ -183,24 +211,26 @@ TGradBuilder::TGradBuilder(IPanelHost* host, QWidget* parent) : QDialog(parent),
   scolorsel1->setObjectName("scolorsel1");
   scolorsel1->SetImgWidth(100);
   scolorsel1->SetImgHeight(19);
-  scolorsel1->SetHost(host);
+  scolorsel1->SetHost(FHost);
   scolorsel1->setGeometry(180, 29, 116, 28);
   scolorsel1->setEnabled(false);
-  sBitBtn1 = button("sBitBtn1", "Delete", 410, 30);
+  DeleteColorStop = button("sBitBtn1", "Delete", 410, 30);
   lblOpacityLocation = label("lblOpacityLocation", "Location", 12, 82);
   slopacity1 = spin("slopacity1", 86, 81, 1);
   lblOpacity = label("lblOpacity", "Opacity", 180, 82);
   sopacity1 = spin("sopacity1", 254, 81, 5);
   sopacity1->setValue(100);
-  sBitBtn2 = button("sBitBtn2", "Delete", 410, 80);
+  DeleteOpacityStop = button("sBitBtn2", "Delete", 410, 80);
+}
 
-  sButton1 = new QPushButton("OK", this);
-  sButton1->setObjectName("sButton1");
-  sButton1->setGeometry(340, 506, 88, 28);
-  sButton1->setDefault(true);
-  BitBtn1 = new QPushButton("Cancel", this);
-  BitBtn1->setObjectName("BitBtn1");
-  BitBtn1->setGeometry(436, 506, 88, 28);
+void TGradBuilder::BuildButtons() {
+  OkButton = new QPushButton("OK", this);
+  OkButton->setObjectName("sButton1");
+  OkButton->setGeometry(340, 506, 88, 28);
+  OkButton->setDefault(true);
+  CancelButton = new QPushButton("Cancel", this);
+  CancelButton->setObjectName("BitBtn1");
+  CancelButton->setGeometry(436, 506, 88, 28);
 
   pmGradientMenu = new QMenu(this);
   pmGradientMenu->setObjectName("pmGradientMenu");
@@ -209,27 +239,6 @@ TGradBuilder::TGradBuilder(IPanelHost* host, QWidget* parent) : QDialog(parent),
   pmGradientMenu->setDefaultAction(Changecolor1);
   Delete1 = pmGradientMenu->addAction("Delete");
   Delete1->setObjectName("Delete1");
-
-  connect(slcolor1, &QSpinBox::valueChanged, this, &TGradBuilder::slcolor1Change);
-  connect(slopacity1, &QSpinBox::valueChanged, this, &TGradBuilder::slopacity1Change);
-  connect(sopacity1, &QSpinBox::valueChanged, this, &TGradBuilder::sopacity1Change);
-  connect(scolorsel1, &TsColorSelectEx::OnChange, this, &TGradBuilder::scolorsel1Change);
-  connect(sBitBtn1, &QPushButton::clicked, this, &TGradBuilder::sBitBtn1Click);
-  connect(sBitBtn2, &QPushButton::clicked, this, &TGradBuilder::sBitBtn2Click);
-  connect(Changecolor1, &QAction::triggered, this, &TGradBuilder::Changecolor1Click);
-  connect(Delete1, &QAction::triggered, this, &TGradBuilder::Delete1Click);
-  connect(sButton1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
-
-  setProperty("skinSection", QString("FORM"));
-  for (QWidget* bar : {static_cast<QWidget*>(sPanel2), static_cast<QWidget*>(Panel2)})
-    bar->setProperty("skinSection", QString("PANEL_LOW"));
-
-  // Both bars start with their ends.
-  EnsureColorEnds();
-  EnsureOpacityEnds();
-  UpdateGradient();
-  if (host) host->Translate(this, "gradbuild");
 }
 
 TGradBuilder::~TGradBuilder() = default;
@@ -277,8 +286,8 @@ void TGradBuilder::SetCurrent(StopBar* bar, int index) {
 }
 
 void TGradBuilder::RepaintBars() {
-  sPanel2->update();
-  Panel2->update();
+  OpacityStopBar->update();
+  ColorStopBar->update();
 }
 
 void TGradBuilder::UpdateGradient() {
@@ -309,8 +318,8 @@ void TGradBuilder::ShowColorPoint() {
   slcolor1->setValue(FColors.Location(FCurrentIndex));
   slopacity1->setEnabled(false);
   sopacity1->setEnabled(false);
-  sBitBtn1->setEnabled(inner);
-  sBitBtn2->setEnabled(false);
+  DeleteColorStop->setEnabled(inner);
+  DeleteOpacityStop->setEnabled(false);
 }
 
 void TGradBuilder::ShowOpacityPoint() {
@@ -323,8 +332,8 @@ void TGradBuilder::ShowOpacityPoint() {
   slopacity1->setValue(FOpacities.Location(FCurrentIndex));
   slopacity1->setEnabled(inner);
   sopacity1->setEnabled(true);  // the ends' opacity may change too
-  sBitBtn2->setEnabled(inner);
-  sBitBtn1->setEnabled(false);
+  DeleteOpacityStop->setEnabled(inner);
+  DeleteColorStop->setEnabled(false);
 }
 
 void TGradBuilder::LoadEffect(TdtpGradientEffect& effect) {
@@ -372,8 +381,8 @@ void TGradBuilder::BarMoved(TGradBar& bar, int index, const QPoint& global) {
 
 void TGradBuilder::BarReleased() {
   if (!FDragging) return;
-  Panel2->unsetCursor();
-  sPanel2->unsetCursor();
+  ColorStopBar->unsetCursor();
+  OpacityStopBar->unsetCursor();
   FDragging = false;
 }
 
@@ -436,7 +445,7 @@ void TGradBuilder::sBitBtn1Click() {
   if (!CurrentOn(FColors) || FColors.IsEnd(FCurrentIndex)) return;
   DeleteColorPoint(FCurrentIndex);
   SetCurrent(nullptr, -1);
-  sBitBtn1->setEnabled(false);
+  DeleteColorStop->setEnabled(false);
   UpdateGradient();
   ShowColorPoint();
 }
@@ -445,7 +454,7 @@ void TGradBuilder::sBitBtn2Click() {
   if (!CurrentOn(FOpacities) || FOpacities.IsEnd(FCurrentIndex)) return;
   DeleteOpacityPoint(FCurrentIndex);
   SetCurrent(nullptr, -1);
-  sBitBtn2->setEnabled(false);
+  DeleteOpacityStop->setEnabled(false);
   UpdateGradient();
   ShowOpacityPoint();
 }

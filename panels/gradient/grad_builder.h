@@ -129,21 +129,21 @@ public:
   void pmGradientMenuPopup();
 
   TThumbnailView* ImageEnMGrad2 = nullptr;
-  TGradBar* sPanel2 = nullptr;  // opacity stops
+  TGradBar* OpacityStopBar = nullptr;  // opacity stops
   TGradPreview* ImageEnView1 = nullptr;
-  TGradBar* Panel2 = nullptr;   // colour stops
+  TGradBar* ColorStopBar = nullptr;   // colour stops
   QGroupBox* gbStops = nullptr;
   QLabel* lblColorLocation = nullptr;
   QSpinBox* slcolor1 = nullptr;
   TsColorSelectEx* scolorsel1 = nullptr;
-  QPushButton* sBitBtn1 = nullptr;
+  QPushButton* DeleteColorStop = nullptr;
   QLabel* lblOpacityLocation = nullptr;
   QSpinBox* slopacity1 = nullptr;
   QLabel* lblOpacity = nullptr;
   QSpinBox* sopacity1 = nullptr;
-  QPushButton* sBitBtn2 = nullptr;
-  QPushButton* sButton1 = nullptr;  // OK
-  QPushButton* BitBtn1 = nullptr;   // Cancel
+  QPushButton* DeleteOpacityStop = nullptr;
+  QPushButton* OkButton = nullptr;  // OK
+  QPushButton* CancelButton = nullptr;   // Cancel
   QMenu* pmGradientMenu = nullptr;
   QAction* Changecolor1 = nullptr;
   QAction* Delete1 = nullptr;
@@ -163,6 +163,11 @@ protected:
   void done(int result) override;
 
 private:
+  // The constructor's parts: the presets' strip and the two bars around the preview, the
+  // stops' box, the dialog's buttons and the bars' menu.
+  void BuildStripAndBars();
+  void BuildStopsBox();
+  void BuildButtons();
   void FormShow();
   void DeletePoint(StopBar& bar, int index);
   bool CurrentOn(const StopBar& bar) const { return FCurrentBar == &bar && bar.Valid(FCurrentIndex); }

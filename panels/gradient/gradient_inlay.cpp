@@ -131,6 +131,22 @@ TfrGradientInlay::TfrGradientInlay(IPanelHost& host, QWidget* parent)
     lines->addLayout(row);
   }
 
+  BuildColourBox(lines);
+  BuildPreviewRows(lines);
+  BindControls();
+  connect(FReplace, &QButtonGroup::idClicked, this, [this](int id) { ApplyBinding(FReplace->button(id)); });
+  connect(FPalette, &QButtonGroup::idClicked, this, [this](int id) { ApplyBinding(FPalette->button(id)); });
+  for (TsColorSelectEx* button : {cpbColor1, cpbColor2})
+    connect(button, &TsColorSelectEx::OnChange, this, [this, button] { ApplyBinding(button); });
+  for (QSlider* alpha : {trbAlpha1, trbAlpha2})
+    connect(alpha, &QSlider::valueChanged, this, [this, alpha] { ApplyBinding(alpha); });
+  connect(ModifyButton, &QPushButton::clicked, this, &TfrGradientInlay::sBitBtn1Click);
+  connect(SavePresetButton, &QPushButton::clicked, this, &TfrGradientInlay::sBitBtn2Click);
+  Body->hide();
+  Translate();
+}
+
+void TfrGradientInlay::BuildColourBox(QVBoxLayout* lines) {
   GroupBox1 = new QGroupBox("Colors:", Body);
   GroupBox1->setObjectName("GroupBox1");
   {
@@ -149,23 +165,23 @@ TfrGradientInlay::TfrGradientInlay(IPanelHost& host, QWidget* parent)
 
     cpbColor1 = new TsColorSelectEx(GroupBox1);
     cpbColor1->setObjectName("cpbColor1");
-    cpbColor1->SetHost(&host);
+    cpbColor1->SetHost(&Host());
     cpbColor2 = new TsColorSelectEx(GroupBox1);
     cpbColor2->setObjectName("cpbColor2");
-    cpbColor2->SetHost(&host);
+    cpbColor2->SetHost(&Host());
     trbAlpha1 = knob_inlays::NewSlider(GroupBox1, "trbAlpha1", 0, 255, 1, 50, 0);
     trbAlpha2 = knob_inlays::NewSlider(GroupBox1, "trbAlpha2", 0, 255, 1, 50, 0);
     for (QSlider* alpha : {trbAlpha1, trbAlpha2}) {
       alpha->setValue(255);
       // A whole drag is one undo step, and the editor is bound again (its pictures
       // rendered) once, when it ends.
-      new TDragUndoGroup(alpha, host.Document());
+      new TDragUndoGroup(alpha, Host().Document());
     }
     cbbPreset = new QComboBox(GroupBox1);
     cbbPreset->setObjectName("cbbPreset");
     for (const char* name : GradientPresetNames) cbbPreset->addItem(name);
-    sBitBtn1 = new QPushButton("Modify", GroupBox1);
-    sBitBtn1->setObjectName("sBitBtn1");
+    ModifyButton = new QPushButton("Modify", GroupBox1);
+    ModifyButton->setObjectName("sBitBtn1");
 
     grid->addWidget(rbUseColors, 0, 0);
     grid->addWidget(cpbColor1, 0, 1);
@@ -176,12 +192,14 @@ TfrGradientInlay::TfrGradientInlay(IPanelHost& host, QWidget* parent)
     grid->addWidget(rbUsePreset, 2, 0);
     grid->addWidget(cbbPreset, 2, 1, 1, 2);
     grid->addWidget(rbCustom1, 3, 0);
-    grid->addWidget(sBitBtn1, 3, 1);
+    grid->addWidget(ModifyButton, 3, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
   }
   lines->addWidget(GroupBox1);
+}
 
+void TfrGradientInlay::BuildPreviewRows(QVBoxLayout* lines) {
   {
     auto* grid = new QGridLayout;
     cbbDirection = new TPreviewCombo(Body);
@@ -201,9 +219,9 @@ TfrGradientInlay::TfrGradientInlay(IPanelHost& host, QWidget* parent)
 
   {
     auto* row = new QHBoxLayout;
-    sBitBtn2 = new QPushButton("Save", Body);
-    sBitBtn2->setObjectName("sBitBtn2");
-    row->addWidget(sBitBtn2);
+    SavePresetButton = new QPushButton("Save", Body);
+    SavePresetButton->setObjectName("sBitBtn2");
+    row->addWidget(SavePresetButton);
     row->addStretch();
     lines->addLayout(row);
   }
@@ -221,7 +239,9 @@ TfrGradientInlay::TfrGradientInlay(IPanelHost& host, QWidget* parent)
 
   lbPresetUnreadable = NewLabel(Body, "lbPresetUnreadable", "The gradient preset %1 cannot be read.");
   lbPresetUnreadable->hide();
+}
 
+void TfrGradientInlay::BindControls() {
   // The rows of the gradient's table; the stops edited in the builder and a preset read
   // from the strip are no row: the shape's former state is recorded.
   for (int channel = 0; channel < 4; ++channel)
@@ -241,7 +261,7 @@ TfrGradientInlay::TfrGradientInlay(IPanelHost& host, QWidget* parent)
                        gradient.SetPaletteMethod(pmStops);
                      },
                  .Record = erReplace});
-  FBindings.Add({.Control = sBitBtn1,
+  FBindings.Add({.Control = ModifyButton,
                  .HasValue = [this] { return bool(GradBuilder); },
                  .Apply = [this](TdtpEffect& effect) {
                    GradBuilder(Host(), static_cast<TdtpGradientEffect&>(effect), window());
@@ -267,17 +287,6 @@ TfrGradientInlay::TfrGradientInlay(IPanelHost& host, QWidget* parent)
                                                         [] { GradientRefreshEnabled = true; });
                      },
                  .Record = erReplace});
-
-  connect(FReplace, &QButtonGroup::idClicked, this, [this](int id) { ApplyBinding(FReplace->button(id)); });
-  connect(FPalette, &QButtonGroup::idClicked, this, [this](int id) { ApplyBinding(FPalette->button(id)); });
-  for (TsColorSelectEx* button : {cpbColor1, cpbColor2})
-    connect(button, &TsColorSelectEx::OnChange, this, [this, button] { ApplyBinding(button); });
-  for (QSlider* alpha : {trbAlpha1, trbAlpha2})
-    connect(alpha, &QSlider::valueChanged, this, [this, alpha] { ApplyBinding(alpha); });
-  connect(sBitBtn1, &QPushButton::clicked, this, &TfrGradientInlay::sBitBtn1Click);
-  connect(sBitBtn2, &QPushButton::clicked, this, &TfrGradientInlay::sBitBtn2Click);
-  Body->hide();
-  Translate();
 }
 
 TfrGradientInlay::~TfrGradientInlay() { QuietControls(); }
@@ -323,8 +332,8 @@ void TfrGradientInlay::RefreshControls() {
   Body->setVisible(gradient != nullptr);
   if (!gradient) return;
 
-  sBitBtn2->setText(Host().Caption("acFileSave"));
-  sBitBtn1->setText(Host().Caption("mniEdit1"));
+  SavePresetButton->setText(Host().Caption("acFileSave"));
+  ModifyButton->setText(Host().Caption("mniEdit1"));
   if (ImageEnMGrad2->Count() == 0) FillStrip();
   else SkinStrip();
 
@@ -348,7 +357,7 @@ void TfrGradientInlay::RefreshControls() {
   RenderRowPictures(*gradient);
   cbbDirection->update();
   cbbFillMethod->update();
-  sBitBtn1->setEnabled(gradient->PaletteMethod() == pmStops);
+  ModifyButton->setEnabled(gradient->PaletteMethod() == pmStops);
   GradientRefreshEnabled = true;
 }
 
@@ -368,7 +377,7 @@ TColor32 TfrGradientInlay::AlphaColour(int which) const {
 
 void TfrGradientInlay::rbCustom1Click() { ApplyBinding(rbCustom1); }
 
-void TfrGradientInlay::sBitBtn1Click() { ApplyBinding(sBitBtn1); }
+void TfrGradientInlay::sBitBtn1Click() { ApplyBinding(ModifyButton); }
 
 void TfrGradientInlay::sBitBtn2Click() {
   TdtpGradientEffect* gradient = Gradient();

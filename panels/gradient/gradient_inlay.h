@@ -21,6 +21,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSlider;
+class QVBoxLayout;
 
 namespace orv {
 
@@ -74,10 +75,10 @@ public:
   QRadioButton* rbUsePreset = nullptr;
   QComboBox* cbbPreset = nullptr;
   QRadioButton* rbCustom1 = nullptr;
-  QPushButton* sBitBtn1 = nullptr;  // Modify: the stops in the gradient builder
+  QPushButton* ModifyButton = nullptr;  // Modify: the stops in the gradient builder
   TPreviewCombo* cbbDirection = nullptr;
   TPreviewCombo* cbbFillMethod = nullptr;
-  QPushButton* sBitBtn2 = nullptr;  // Save a preset
+  QPushButton* SavePresetButton = nullptr;  // Save a preset
   TThumbnailView* ImageEnMGrad2 = nullptr;
   QLabel* lbPresetUnreadable = nullptr;  // hidden: the message for a preset that cannot be read
 
@@ -100,6 +101,11 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // The constructor's parts: the colours, the direction and method rows with the presets'
+  // strip, and the rows of the effect's table.
+  void BuildColourBox(QVBoxLayout* lines);
+  void BuildPreviewRows(QVBoxLayout* lines);
+  void BindControls();
   TdtpGradientEffect* Gradient() const;
   void SkinStrip();
   void FillStrip();

@@ -123,7 +123,37 @@ void TRDWorkshop::BuildControls() {
   outer->setContentsMargins(4, 4, 4, 4);
   auto* body = new QHBoxLayout;
   outer->addLayout(body, 1);
+  BuildPreview(body);
 
+  // The tool panel at the right.
+  FPanel1 = new QScrollArea(this);
+  FPanel1->setObjectName("Panel1");
+  FPanel1->setWidgetResizable(true);
+  FPanel1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* panel = new QWidget;
+  panel->setObjectName("Panel1Contents");
+  auto* pl = new QVBoxLayout(panel);
+  FPanel1->setWidget(panel);
+  body->addWidget(FPanel1);
+
+  BuildToolButtons(panel, pl);
+  BuildToolGroups(panel, pl);
+  BuildBrushBox(panel, pl);
+  BuildWandBox(panel, pl);
+  BuildZoomBoxes(panel, pl);
+  pl->addStretch();
+  BuildBottomRow(outer);
+  RefreshUndoButtons();
+}
+
+QGroupBox* TRDWorkshop::PanelGroup(QWidget* panel, QVBoxLayout* pl, const QString& name, const QString& title) {
+  auto* g = new QGroupBox(title, panel);
+  g->setObjectName(name);
+  pl->addWidget(g);
+  return g;
+}
+
+void TRDWorkshop::BuildPreview(QHBoxLayout* body) {
   // The working view in the group "Preview".
   auto* preview = new QGroupBox("Preview", this);
   preview->setObjectName("GroupPreview");
@@ -144,18 +174,9 @@ void TRDWorkshop::BuildControls() {
   FView->OnMouseMove = [this](QPoint at, Qt::MouseButtons b) { MouseMove(at, b); };
   FView->OnMouseUp = [this](QPoint at, Qt::MouseButton b) { MouseUp(at, b); };
   FView->OnWheelZoom = [this](int d) { SetZoom(FView->Zoom() + 50 * d); };
+}
 
-  // The tool panel at the right.
-  FPanel1 = new QScrollArea(this);
-  FPanel1->setObjectName("Panel1");
-  FPanel1->setWidgetResizable(true);
-  FPanel1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* panel = new QWidget;
-  panel->setObjectName("Panel1Contents");
-  auto* pl = new QVBoxLayout(panel);
-  FPanel1->setWidget(panel);
-  body->addWidget(FPanel1);
-
+void TRDWorkshop::BuildToolButtons(QWidget* panel, QVBoxLayout* pl) {
   auto* tools = new QWidget(panel);
   tools->setObjectName("ToolButtons");
   auto* tl = new QGridLayout(tools);
@@ -176,13 +197,10 @@ void TRDWorkshop::BuildControls() {
     });
   }
   pl->addWidget(tools);
+}
 
-  auto group = [&](const QString& name, const QString& title) {
-    auto* g = new QGroupBox(title, panel);
-    g->setObjectName(name);
-    pl->addWidget(g);
-    return g;
-  };
+void TRDWorkshop::BuildToolGroups(QWidget* panel, QVBoxLayout* pl) {
+  const auto group = [&](const QString& name, const QString& title) { return PanelGroup(panel, pl, name, title); };
   FToolRedEye = group("ToolRedEye", "RedEye");
   (new QVBoxLayout(FToolRedEye))->addWidget(new QLabel("Select an eye with a circle, then press Apply.", FToolRedEye));
   FToolClone = group("ToolClone", "Clone");
@@ -236,8 +254,10 @@ void TRDWorkshop::BuildControls() {
     l->addWidget(apply);
     connect(apply, &QPushButton::clicked, this, &TRDWorkshop::RedEyeApply);
   }
+}
 
-  FBoxBrush = group("BoxBrush", "Brush");
+void TRDWorkshop::BuildBrushBox(QWidget* panel, QVBoxLayout* pl) {
+  FBoxBrush = PanelGroup(panel, pl, "BoxBrush", "Brush");
   {
     auto* l = new QVBoxLayout(FBoxBrush);
     FRowRadius = BarRow(FBoxBrush, "RowRadius", "Brush Radius", "RadiusBar", "SpinEdit_BrushRadius", 1, 150, 20, FRadiusBar, FRadiusEdit);
@@ -296,8 +316,10 @@ void TRDWorkshop::BuildControls() {
     connect(FBrushFromFile, &QRadioButton::clicked, this, &TRDWorkshop::BrushKindClicked);
     connect(load, &QPushButton::clicked, this, &TRDWorkshop::LoadFileClick);
   }
+}
 
-  FBoxWand = group("BoxWand", "Selection");
+void TRDWorkshop::BuildWandBox(QWidget* panel, QVBoxLayout* pl) {
+  FBoxWand = PanelGroup(panel, pl, "BoxWand", "Selection");
   {
     auto* l = new QVBoxLayout(FBoxWand);
     FRowTolerance = BarRow(FBoxWand, "RowTolerance", "Magic Wand Tolerance", "MagicTolBar", "MagicWandTolerance1", 0, 100, 20,
@@ -333,9 +355,11 @@ void TRDWorkshop::BuildControls() {
       ShowSelection();
     });
   }
+}
 
+void TRDWorkshop::BuildZoomBoxes(QWidget* panel, QVBoxLayout* pl) {
   // Zoom and the navigator.
-  auto* zoom = group("BoxZoom", "Zoom");
+  auto* zoom = PanelGroup(panel, pl, "BoxZoom", "Zoom");
   {
     auto* l = new QGridLayout(zoom);
     FZoomBar = new QSlider(Qt::Horizontal, zoom);
@@ -361,15 +385,16 @@ void TRDWorkshop::BuildControls() {
     connect(made[2], &QPushButton::clicked, this, [this] { SetZoom(FView->Zoom() - 50); });
     connect(made[3], &QPushButton::clicked, this, &TRDWorkshop::ZoomFit);
   }
-  auto* navigator = group("BoxNavigator", "Navigator");
+  auto* navigator = PanelGroup(panel, pl, "BoxNavigator", "Navigator");
   {
     auto* l = new QVBoxLayout(navigator);
     FNavigator = new TWorkshopNavigator(navigator);
     FNavigator->setObjectName("ImageEnView1");
     l->addWidget(FNavigator);
   }
-  pl->addStretch();
+}
 
+void TRDWorkshop::BuildBottomRow(QVBoxLayout* outer) {
   // Undo, redo, OK and Exit under the panel.
   auto* bottom = new QHBoxLayout;
   auto push = [&](const QString& name, const QString& text) {
@@ -392,8 +417,6 @@ void TRDWorkshop::BuildControls() {
   FStatus->setObjectName("StatusBar1");
   FStatus->setSizeGripEnabled(false);
   outer->addWidget(FStatus);
-
-  RefreshUndoButtons();
 }
 
 void TRDWorkshop::SetPicture(const TBitmap32& picture) {

@@ -20,6 +20,7 @@ class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QRadioButton;
 class QScrollArea;
@@ -27,6 +28,7 @@ class QSlider;
 class QSpinBox;
 class QStatusBar;
 class QToolButton;
+class QVBoxLayout;
 
 namespace orv {
 
@@ -87,7 +89,16 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
+  // The dialog's bands: the preview, then the tool panel's groups top to bottom.
   void BuildControls();
+  QGroupBox* PanelGroup(QWidget* panel, QVBoxLayout* pl, const QString& name, const QString& title);
+  void BuildPreview(QHBoxLayout* body);
+  void BuildToolButtons(QWidget* panel, QVBoxLayout* pl);
+  void BuildToolGroups(QWidget* panel, QVBoxLayout* pl);
+  void BuildBrushBox(QWidget* panel, QVBoxLayout* pl);
+  void BuildWandBox(QWidget* panel, QVBoxLayout* pl);
+  void BuildZoomBoxes(QWidget* panel, QVBoxLayout* pl);
+  void BuildBottomRow(QVBoxLayout* outer);
   void FormShow();
   void LayoutPanel();
   void ApplyInteraction();

@@ -178,7 +178,7 @@ private slots:
     const QStringList seen = {"sSpeedButton1", "sSpeedButton2", "sDopasuj1",       "sdx1",          "sdy1",
                               "supdate1",      "sEnabledCmyk1", "scmykprofil",     "sRadioIntent1_0", "sSpeedButton4",
                               "sSpeedButton5", "sSpeedButton3", "sBitBtn6",      "sBitBtn1"};
-    QCOMPARE(TabWalk(window.sSpeedButton1), seen);
+    QCOMPARE(TabWalk(window.PrinterButton), seen);
     for (const QString& skin : kSkins) {
       UseSkin(main, skin);
       EachShowsTheFocus(window, seen, skin);
@@ -209,7 +209,7 @@ private slots:
                                    new QRadioButton("Long side", &others), new QLabel("Copies:", &others)};
     for (QWidget* w : kinds) layout->addWidget(w);
     others.show();
-    QList<QWidget*> controls = {window.supdate1, window.sBitBtn6};
+    QList<QWidget*> controls = {window.supdate1, window.PrintButton};
     controls += kinds;
     const auto ink = [](QWidget* w) {
       const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -372,7 +372,7 @@ private slots:
       settings.PrintToFile = true;
       settings.OutputFile = Out("spot.pdf").toStdString();
       FDialogs->PrintAnswers.push_back(settings);
-      window.sBitBtn6->click();
+      window.PrintButton->click();
     }
     QVERIFY(Run("pdftoppm", {"-r", "300", "-png", "-singlefile", Out("spot.pdf"), Out("printed")}));
     DecodeImageFile(Out("printed.png").toStdString(), written);

@@ -1089,7 +1089,7 @@ private slots:
       auto* window = qobject_cast<TfrmPrint*>(d);
       QVERIFY(window);
       QVERIFY(QTest::qWaitForWindowExposed(window));
-      Click(window->sSpeedButton1);
+      Click(window->PrinterButton);
       QTRY_VERIFY(window->printers1->isVisible());
       QAction* entry = Action(window->printers1, PrintToFileName);
       QVERIFY(entry);
@@ -1105,7 +1105,7 @@ private slots:
       FDialogs.PrintAnswers.push_back(all);
       device = window->Device();
       box = PrintTarget(device, {doc.PageWidth(), doc.PageHeight(), window->sdx1->value(), window->sdy1->value(), false});
-      Click(window->sBitBtn6);
+      Click(window->PrintButton);
       QVERIFY(QFile::exists(pdf));
       QTest::keyClick(window, Qt::Key_Escape);
     });

@@ -181,7 +181,7 @@ private:
       answer(print);
       answered = true;
     });
-    window.sBitBtn6->click();
+    window.PrintButton->click();
     QVERIFY(answered);
   }
 
@@ -357,7 +357,7 @@ private slots:
       OkOf(dialog)->click();
       confirmed = true;
     });
-    window.sSpeedButton2->click();
+    window.SetupButton->click();
     QVERIFY(confirmed);
     QCOMPARE(window.Target()->Mode().PageSizeId, int(QPageSize::A5));
     QVERIFY(QFileInfo::exists(PrinterSetupFileName(main->SettingsFolder.toStdString(), PrintToFileName).c_str()));
@@ -414,7 +414,7 @@ private slots:
       OkOf(dialog)->click();
       confirmed = true;
     });
-    window->sSpeedButton2->click();
+    window->SetupButton->click();
     QVERIFY(confirmed);
 
     QVERIFY(window->labust1->text().startsWith("600 DPI"));
@@ -697,7 +697,7 @@ private slots:
         dialog->findChild<QAbstractButton*>("properties")->click();
         OkOf(dialog)->click();
       });
-      window.sSpeedButton2->click();
+      window.SetupButton->click();
       QVERIFY(window.labust1->text().startsWith("600 DPI"));
 
       const int jobsBefore = LastJob(queue);
@@ -746,7 +746,7 @@ private slots:
       dialog->findChild<QAbstractButton*>("properties")->click();
       shown = true;
     });
-    window.sBitBtn6->click();
+    window.PrintButton->click();
     QVERIFY(shown);
     main->Document.SetModified(false);
   }

@@ -253,13 +253,13 @@ private slots:
       QCOMPARE(window.printers1->actions().size(), 1);
       QCOMPARE(window.labprinter1->text(), QString(PrintToFileName));
       QVERIFY(window.labust1->text().startsWith("300 DPI"));
-      QVERIFY(window.sBitBtn6->isEnabled());
-      QVERIFY(!window.sSpeedButton4->isEnabled());
-      QVERIFY(!window.sSpeedButton5->isEnabled());
+      QVERIFY(window.PrintButton->isEnabled());
+      QVERIFY(!window.PreviousPageButton->isEnabled());
+      QVERIFY(!window.NextPageButton->isEnabled());
       QVERIFY(!main->Document.UndoEnabled());
-      QVERIFY(window.sBitBtn1->isVisible());
-      QCOMPARE(window.sBitBtn1->text(), QString("Close"));  // the language file's caption
-      window.sBitBtn1->click();
+      QVERIFY(window.CloseButton->isVisible());
+      QCOMPARE(window.CloseButton->text(), QString("Close"));  // the language file's caption
+      window.CloseButton->click();
       QVERIFY(!window.isVisible());
     }
     QString said;
@@ -299,7 +299,7 @@ private slots:
       window.sDopasuj1->setChecked(c.Fit);
       positions.clear();
       FDialogs->PrintAnswers.push_back(Range(2, 3, pdf));
-      window.sBitBtn6->click();
+      window.PrintButton->click();
       QVERIFY2(QFile::exists(pdf), c.Name);
       QVERIFY(Run("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+2\\n")));
       QCOMPARE(positions, (std::vector<int>{2, 3, 0}));
@@ -327,7 +327,7 @@ private slots:
     window.printers1->actions()[0]->trigger();
     QVERIFY(list.Last);
     FDialogs->PrintAnswers.push_back(Range(2, 3));
-    window.sBitBtn6->click();
+    window.PrintButton->click();
     QCOMPARE(list.Last->Printer->Jobs, 1);
     QCOMPARE(list.Last->Printer->Sheets.size(), size_t(2));
   }
@@ -344,7 +344,7 @@ private slots:
     answer.Copies = 3;
     answer.Collate = false;
     FDialogs->PrintAnswers.push_back(answer);
-    window.sBitBtn6->click();
+    window.PrintButton->click();
     QVERIFY(Run("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+6\\n")));
   }
 
@@ -372,7 +372,7 @@ private slots:
       converted = shape ? CMYKEffects(*shape) : -1;
     };
     FDialogs->PrintAnswers.push_back(Range(1, 2));
-    window.sBitBtn6->click();
+    window.PrintButton->click();
     QCOMPARE(converted, 1);
   }
 
@@ -430,13 +430,13 @@ private slots:
 
     watch();
     FDialogs->PrintAnswers.push_back(Range(1, 2));
-    window.sBitBtn6->click();
+    window.PrintButton->click();
     QCOMPARE(runs, 1);
     QCOMPARE(list.Last->Printer->Sheets.size(), size_t(2));
     check("printed");
 
     FDialogs->PrintAnswers.push_back(std::nullopt);
-    window.sBitBtn6->click();
+    window.PrintButton->click();
     check("cancelled");
 
     list.Printers[0].FailOnSheet = 2;
@@ -444,7 +444,7 @@ private slots:
     watch();
     FDialogs->PrintAnswers.push_back(Range(1, 2));
     TDialogWatch closeError([](QWidget* dialog) { dialog->close(); });
-    window.sBitBtn6->click();
+    window.PrintButton->click();
     QCOMPARE(runs, 2);
     QVERIFY(list.Last->Printer->Aborted());
     check("failed");
@@ -522,7 +522,7 @@ private slots:
       window.show();
       QCOMPARE(window.labprinter1->text(), QString("Lab"));
       FDialogs->PageSetupAnswers.push_back(TPageSetupSettings{"Lab", false, Defaults(60), {}});
-      window.sSpeedButton2->click();
+      window.SetupButton->click();
     }
     std::string printedOn;
     int applied = -1;
@@ -592,7 +592,7 @@ private slots:
     a5.Mode.PageWidthMm = 148;
     a5.Mode.PageHeightMm = 210;
     FDialogs->PageSetupAnswers.push_back(a5);
-    window.sSpeedButton2->click();
+    window.SetupButton->click();
     QVERIFY(QFile::exists(file));
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -610,7 +610,7 @@ private slots:
     QCOMPARE(main->Settings().printerdefault, 0);
 
     FDialogs->PageSetupAnswers.push_back(std::nullopt);
-    window.sSpeedButton2->click();
+    window.SetupButton->click();
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), saved);
     f.close();
@@ -620,7 +620,7 @@ private slots:
     QCOMPARE(list.Last->Applied, 0);
     QCOMPARE(list.Last->FMode.PageSizeId, 0);
     QCOMPARE(window.labust1->text().toStdString(), PrinterCaption(window.Device(), main->Document.RulerUnits()));
-    QVERIFY(window.sBitBtn6->isEnabled());
+    QVERIFY(window.PrintButton->isEnabled());
   }
 };
 

@@ -160,7 +160,7 @@ private slots:
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.labprinter1->text(), office);
-    form.sSpeedButton1->click();
+    form.PrinterButton->click();
     QTRY_VERIFY(form.printers1->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(form.printers1));
     QVERIFY(OnScreen(*form.printers1));
@@ -186,7 +186,7 @@ private slots:
         d->findChild<QAbstractButton*>("properties")->click();
         d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
       });
-      form.sSpeedButton2->click();
+      form.SetupButton->click();
     }
     QVERIFY2(form.labust1->text().startsWith("600 DPI"), qPrintable(form.labust1->text()));
 
@@ -216,7 +216,7 @@ private slots:
       });
       d->findChild<QAbstractButton*>("properties")->click();
     });
-    form.sSpeedButton2->click();
+    form.SetupButton->click();
     QVERIFY(shown);
     form.close();
     main.Document.SetModified(false);
@@ -268,7 +268,7 @@ private slots:
       };
       {
         TDialogAnswer print([](QWidget* d) { d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click(); });
-        form.sBitBtn6->click();
+        form.PrintButton->click();
       }
       QCOMPARE(boxes.Shown, QStringList{"Lab is not accepting jobs.\nThe printer says: Out of paper in tray 1"});
 
@@ -279,7 +279,7 @@ private slots:
           d->findChild<QSpinBox*>("copies")->setValue(2);
           d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         });
-        form.sBitBtn6->click();
+        form.PrintButton->click();
       }
       QVERIFY(QTest::qWaitFor([&] { return QueueIdle("Letter") && LastJob("Letter") > before; }, 60000));
       form.close();
@@ -310,7 +310,7 @@ private slots:
       SaveShot(ShownOnScreen(form), "ORVELLE_PRINT_COPIES_SHOT");
       shown = true;
     });
-    form.sBitBtn6->click();
+    form.PrintButton->click();
     QVERIFY(shown);
     form.close();
     main.Document.SetModified(false);

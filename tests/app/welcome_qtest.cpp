@@ -350,7 +350,7 @@ private slots:
     QCOMPARE(main->Project().mniFile1->title(), QString("&Plik"));
     QCOMPARE(welcome->sBitBtn1->text(), QString("Kreator projektu"));
     QCOMPARE(welcome->sRecent1->text(), QString("Ostatnie projekty"));
-    QCOMPARE(welcome->sLabel18->text(), QString("Język:"));
+    QCOMPARE(welcome->LanguageLabel->text(), QString("Język:"));
     QCOMPARE(welcome->windowTitle(), QString("Utwórz nowy dokument"));
 
     const QString sheet = qApp->styleSheet();

@@ -213,7 +213,7 @@ private slots:
       const std::string before = s.Xml();
       const auto picture = PictureOf(p);
       s.Services.Answer = file;
-      QTest::mouseClick(s.Frame->sBitBtn1, Qt::LeftButton);
+      QTest::mouseClick(s.Frame->ReplaceButton, Qt::LeftButton);
       QCOMPARE(s.Xml(), before);
       QVERIFY(Same(PictureOf(p), picture));
       QVERIFY(p->Flipped() && p->Mirrored());
@@ -240,7 +240,7 @@ private slots:
       s.Bind();
       s.Services.Answer = file;
       const float w = p->DocWidth(), h = p->DocHeight();
-      QTest::mouseClick(s.Frame->sBitBtn1, Qt::LeftButton);
+      QTest::mouseClick(s.Frame->ReplaceButton, Qt::LeftButton);
       QCOMPARE(s.Services.AskedFolder, std::string("/library/") + (std::string(name) == "Photo" ? "Photo" : "Clipart") + "/");
       QCOMPARE(PictureOf(p)->Height(), 90);
       QVERIFY(!p->Flipped());
@@ -255,7 +255,7 @@ private slots:
       QCOMPARE(s.Host.ImageFolder, dir.path() + "/");
       QVERIFY(s.Host.Messages.empty());
       // The next replace starts where the current picture's file is.
-      QTest::mouseClick(s.Frame->sBitBtn1, Qt::LeftButton);
+      QTest::mouseClick(s.Frame->ReplaceButton, Qt::LeftButton);
       QCOMPARE(s.Services.AskedFolder, dir.path().toStdString() + "/");
     }
   }
@@ -360,7 +360,7 @@ private slots:
       QVERIFY(dialog->After[apRGB]->pixmap().toImage() != dialog->Before[apRGB]->pixmap().toImage());
       QTest::mouseClick(dialog->btnApply, Qt::LeftButton);
     });
-    QTest::mouseClick(s.Frame->sBitBtn2, Qt::LeftButton);
+    QTest::mouseClick(s.Frame->AdjustButton, Qt::LeftButton);
     auto* adjust = dynamic_cast<TdtpImageEnEffect*>(p->GetEffects(0));
     QVERIFY(adjust);
     QCOMPARE(adjust->ImageEnEffect(), std::string("RGB;10;10;10;\nbrak"));
@@ -380,7 +380,7 @@ private slots:
       dialog->Pages->setCurrentIndex(apSharpen);
       QTest::mouseClick(dialog->btnApply, Qt::LeftButton);
     });
-    QTest::mouseClick(s.Frame->sBitBtn2, Qt::LeftButton);
+    QTest::mouseClick(s.Frame->AdjustButton, Qt::LeftButton);
     QCOMPARE(adjust->ImageEnEffect(), std::string("RGB;10;10;10;\nSharpen;4;10;\nbrak"));
 
     // The effect survives a save and a load byte for byte, its settings included.
@@ -407,7 +407,7 @@ private slots:
     TdtpCropBitmap* p = s.Photo(10, 10, 48, 32);
     s.Bind();
     WhenModal([](QWidget* w) { QTest::mouseClick(static_cast<TColorAdjustDialog*>(w)->btnCancel, Qt::LeftButton); });
-    QTest::mouseClick(s.Frame->sBitBtn2, Qt::LeftButton);
+    QTest::mouseClick(s.Frame->AdjustButton, Qt::LeftButton);
     auto* adjust = dynamic_cast<TdtpImageEnEffect*>(p->GetEffects(0));
     QVERIFY(adjust);  // the box was ticked first, which inserts the effect
     QCOMPARE(adjust->ImageEnEffect(), std::string("brak"));

@@ -179,7 +179,7 @@ private slots:
     dialog.OnClose = [&] { ++closes; };
     WhenShown<TsColorDialogFormEx>([](TsColorDialogFormEx* f) {
       f->sEditHex->setText("336699");
-      f->sBitBtn2->click();
+      f->CancelButton->click();
     });
     QVERIFY(!dialog.Execute());
     QCOMPARE(dialog.Color(), 0x123456);
@@ -188,9 +188,9 @@ private slots:
     QCOMPARE(dialog.Color(), 0x123456);
     WhenShown<TsColorDialogFormEx>([](TsColorDialogFormEx* f) {
       QCOMPARE(f->sEditHex->text(), "563412");
-      QVERIFY(!f->sBitBtn5->isVisible());
+      QVERIFY(!f->HelpButton->isVisible());
       f->sEditHex->setText("336699");
-      f->sBitBtn1->click();
+      f->OkButton->click();
     });
     QVERIFY(dialog.Execute());
     QCOMPARE(dialog.Color(), 0x996633);
@@ -209,9 +209,9 @@ private slots:
       dialog.SetOptions(help ? uint32_t(cdShowHelp) : 0u);
       dialog.SetHelpContext(17);
       WhenShown<TsColorDialogFormEx>([help](TsColorDialogFormEx* f) {
-        QCOMPARE(f->sBitBtn5->isVisible(), help);
-        if (help) f->sBitBtn5->click();
-        f->sBitBtn2->click();
+        QCOMPARE(f->HelpButton->isVisible(), help);
+        if (help) f->HelpButton->click();
+        f->CancelButton->click();
       });
       QVERIFY(!dialog.Execute());
       QCOMPARE(host.HelpRequests, help ? std::vector<int>{17} : std::vector<int>{});
@@ -265,7 +265,7 @@ private slots:
 
     const QPoint target = patch.mapToGlobal(QPoint(30, 20));
     WhenShown<TScreenForm>([](TScreenForm* picker) { QTest::keyClick(picker, Qt::Key_Escape); });
-    form->sSpeedButton1->click();
+    form->PickerButton->click();
     QCOMPARE(form->SelectedColor(), 0x123456);
 
     WhenShown<TScreenForm>([target](TScreenForm* picker) {
@@ -273,7 +273,7 @@ private slots:
       QCOMPARE(picker->Preview()->BrushColor(), 0x996633);
       MouseAt(picker, QEvent::MouseButtonPress, picker->mapFromGlobal(target));
     });
-    form->sSpeedButton1->click();
+    form->PickerButton->click();
     QCOMPARE(Hex(form->SelectedColor()), "336699");
     QCOMPARE(form->sEditHex->text(), "336699");
     QCOMPARE(Hex(form->ColorPanel->Color()), "336699");

@@ -58,7 +58,7 @@ private slots:
     connect(&button, &TsColorSelectEx::OnClick, [&] { events << "click"; });
     WhenShown<TsColorDialogFormEx>([](TsColorDialogFormEx* f) {
       f->sEditHex->setText("336699");
-      f->sBitBtn2->click();
+      f->CancelButton->click();
     });
     button.click();
     QCOMPARE(events, QStringList({"click"}));
@@ -66,9 +66,9 @@ private slots:
     events.clear();
     WhenShown<TsColorDialogFormEx>([](TsColorDialogFormEx* f) {
       QCOMPARE(f->sEditHex->text(), "563412");
-      QVERIFY(f->sBitBtn5->isVisible());
+      QVERIFY(f->HelpButton->isVisible());
       f->sEditHex->setText("336699");
-      f->sBitBtn1->click();
+      f->OkButton->click();
     });
     button.click();
     QCOMPARE(events, QStringList({"change", "click"}));
@@ -200,9 +200,9 @@ private slots:
     WhenShown<TsColorDialogFormEx>([](TsColorDialogFormEx* f) {
       QCOMPARE(f->scpal->currentText(), "beta");
       QCOMPARE(f->sEditHex->text(), "563412");
-      f->sBitBtn5->click();
+      f->HelpButton->click();
       f->sEditHex->setText("336699");
-      f->sBitBtn1->click();
+      f->OkButton->click();
     });
     QTest::mouseDClick(panel.sEditHex, Qt::LeftButton);
     QCOMPARE(Hex(panel.Color()), "336699");
@@ -212,7 +212,7 @@ private slots:
     QCOMPARE(TsColorPanel::RememberedPalette(), "beta");
     // A dialog closed by Cancel still ends in the double click.
     events.clear();
-    WhenShown<TsColorDialogFormEx>([](TsColorDialogFormEx* f) { f->sBitBtn2->click(); });
+    WhenShown<TsColorDialogFormEx>([](TsColorDialogFormEx* f) { f->CancelButton->click(); });
     QTest::mouseDClick(panel.sEditHex, Qt::LeftButton);
     QCOMPARE(events, QStringList({"double click"}));
   }

@@ -71,7 +71,7 @@ private slots:
     QCOMPARE(FHost.Translations.back().Section, QString("gradbuild"));
     QCOMPARE(b.windowTitle(), QString("Gradient builder"));
     QCOMPARE(b.size(), QSize(532, 544));
-    for (QWidget* w : std::initializer_list<QWidget*>{b.slcolor1, b.scolorsel1, b.sBitBtn1, b.slopacity1, b.sopacity1, b.sBitBtn2})
+    for (QWidget* w : std::initializer_list<QWidget*>{b.slcolor1, b.scolorsel1, b.DeleteColorStop, b.slopacity1, b.sopacity1, b.DeleteOpacityStop})
       QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
     QCOMPARE(b.sopacity1->value(), 100);
 
@@ -86,7 +86,7 @@ private slots:
     QVERIFY(b.scolorsel1->isEnabled());
     QCOMPARE(b.scolorsel1->ColorValue(), clWhite);
     QVERIFY(!b.slcolor1->isEnabled());
-    QVERIFY(!b.sBitBtn1->isEnabled());
+    QVERIFY(!b.DeleteColorStop->isEnabled());
   }
 
   // A click on the empty part of a bar adds a stop where it was, current at once: white
@@ -94,23 +94,23 @@ private slots:
   void aClickAddsAStopThatBecomesCurrent() {
     TGradBuilder b(&FHost);
     b.show();
-    QTest::mouseClick(b.Panel2, Qt::LeftButton, {}, QPoint(100, 13));
+    QTest::mouseClick(b.ColorStopBar, Qt::LeftButton, {}, QPoint(100, 13));
     QCOMPARE(b.ColorBar().Count(), 3);
     QCOMPARE(b.CurrentBar(), &b.ColorBar());
     QCOMPARE(b.CurrentIndex(), 2);
     QCOMPARE(b.ColorBar().Point(2).Color, clWhite);
     QCOMPARE(b.slcolor1->value(), 25);
     QVERIFY(b.slcolor1->isEnabled());
-    QVERIFY(b.sBitBtn1->isEnabled());
+    QVERIFY(b.DeleteColorStop->isEnabled());
     QCOMPARE(b.ColorSegments().size(), size_t(3));
 
-    QTest::mouseClick(b.sPanel2, Qt::LeftButton, {}, QPoint(300, 13));
+    QTest::mouseClick(b.OpacityStopBar, Qt::LeftButton, {}, QPoint(300, 13));
     QCOMPARE(b.OpacityBar().Count(), 3);
     QCOMPARE(b.CurrentBar(), &b.OpacityBar());
     QCOMPARE(b.slopacity1->value(), 75);
     QCOMPARE(b.sopacity1->value(), 100);
-    QVERIFY(b.sBitBtn2->isEnabled());
-    QVERIFY(!b.sBitBtn1->isEnabled());
+    QVERIFY(b.DeleteOpacityStop->isEnabled());
+    QVERIFY(!b.DeleteColorStop->isEnabled());
     QVERIFY(!b.scolorsel1->isEnabled());
   }
 
@@ -127,37 +127,37 @@ private slots:
     const int inner = 2;
     QCOMPARE(b.ColorBar().Location(inner), 50);
 
-    QTest::mouseMove(b.sPanel2, Centre(b.sPanel2, b.OpacityBar().LastPoint()));
+    QTest::mouseMove(b.OpacityStopBar, Centre(b.OpacityStopBar, b.OpacityBar().LastPoint()));
     QCOMPARE(b.CurrentBar(), &b.OpacityBar());
     QCOMPARE(b.CurrentIndex(), b.OpacityBar().LastPoint());
     QVERIFY(b.sopacity1->isEnabled());
     QVERIFY(!b.slopacity1->isEnabled());
 
-    const QPoint from = Centre(b.Panel2, inner);
-    QTest::mouseMove(b.Panel2, from);
+    const QPoint from = Centre(b.ColorStopBar, inner);
+    QTest::mouseMove(b.ColorStopBar, from);
     QCOMPARE(b.CurrentBar(), &b.ColorBar());
     QCOMPARE(b.CurrentIndex(), inner);
-    QTest::mousePress(b.Panel2, Qt::LeftButton, {}, from);
-    QTest::mouseMove(b.Panel2, from + QPoint(40, 0));
-    QTest::mouseRelease(b.Panel2, Qt::LeftButton, {}, from + QPoint(40, 0));
+    QTest::mousePress(b.ColorStopBar, Qt::LeftButton, {}, from);
+    QTest::mouseMove(b.ColorStopBar, from + QPoint(40, 0));
+    QTest::mouseRelease(b.ColorStopBar, Qt::LeftButton, {}, from + QPoint(40, 0));
     QCOMPARE(b.ColorBar().Location(inner), 60);
     QCOMPARE(b.slcolor1->value(), 60);
     QVERIFY(!b.Dragging());
     QCOMPARE(b.ColorSegments()[0].Width, uint16_t(240));
 
     const int last = b.ColorBar().LastPoint();
-    const QPoint end = Centre(b.Panel2, last);
-    QTest::mousePress(b.Panel2, Qt::LeftButton, {}, end);
-    QTest::mouseMove(b.Panel2, end - QPoint(60, 0));
-    QTest::mouseRelease(b.Panel2, Qt::LeftButton, {}, end - QPoint(60, 0));
+    const QPoint end = Centre(b.ColorStopBar, last);
+    QTest::mousePress(b.ColorStopBar, Qt::LeftButton, {}, end);
+    QTest::mouseMove(b.ColorStopBar, end - QPoint(60, 0));
+    QTest::mouseRelease(b.ColorStopBar, Qt::LeftButton, {}, end - QPoint(60, 0));
     QCOMPARE(b.ColorBar().Point(last).Left, 400);
     QCOMPARE(b.ColorBar().Count(), 3);
 
     // Dragged far past "LastPoint", the marker stays inside it.
-    const QPoint again = Centre(b.Panel2, inner);
-    QTest::mousePress(b.Panel2, Qt::LeftButton, {}, again);
-    QTest::mouseMove(b.Panel2, again + QPoint(300, 0));
-    QTest::mouseRelease(b.Panel2, Qt::LeftButton, {}, again + QPoint(300, 0));
+    const QPoint again = Centre(b.ColorStopBar, inner);
+    QTest::mousePress(b.ColorStopBar, Qt::LeftButton, {}, again);
+    QTest::mouseMove(b.ColorStopBar, again + QPoint(300, 0));
+    QTest::mouseRelease(b.ColorStopBar, Qt::LeftButton, {}, again + QPoint(300, 0));
     QCOMPARE(b.ColorBar().Point(inner).Left, 399);
   }
 
@@ -167,7 +167,7 @@ private slots:
   void theEditsChangeTheCurrentMarker() {
     TGradBuilder b(&FHost);
     b.show();
-    QTest::mouseClick(b.sPanel2, Qt::LeftButton, {}, QPoint(200, 13));
+    QTest::mouseClick(b.OpacityStopBar, Qt::LeftButton, {}, QPoint(200, 13));
     const int inner = b.CurrentIndex();
     b.sopacity1->setValue(50);
     QCOMPARE(b.OpacityBar().Point(inner).Color, Grey(127));
@@ -187,7 +187,7 @@ private slots:
     b.ShowOpacityPoint();
     QVERIFY(b.sopacity1->isEnabled());
     QVERIFY(!b.slopacity1->isEnabled());
-    QVERIFY(!b.sBitBtn2->isEnabled());
+    QVERIFY(!b.DeleteOpacityStop->isEnabled());
     b.sopacity1->setValue(40);
     QCOMPARE(GreyToOpacity(b.OpacityBar().Point(b.OpacityBar().FirstPoint()).Color), 40);
 
@@ -204,12 +204,12 @@ private slots:
   void changeColorRecoloursTheMarker() {
     TGradBuilder b(&FHost);
     b.show();
-    QTest::mouseClick(b.Panel2, Qt::LeftButton, {}, QPoint(120, 13));
+    QTest::mouseClick(b.ColorStopBar, Qt::LeftButton, {}, QPoint(120, 13));
     const int inner = b.CurrentIndex();
     WhenShown<TsColorDialogFormEx>([](TsColorDialogFormEx* f) {
       QCOMPARE(f->sEditHex->text(), "FFFFFF");
       f->sEditHex->setText("336699");
-      f->sBitBtn1->click();
+      f->OkButton->click();
     });
     b.Changecolor1->trigger();
     QCOMPARE(Hex(b.ColorBar().Point(inner).Color), "336699");
@@ -217,7 +217,7 @@ private slots:
     QCOMPARE(b.Preview().Pixel(120, 0), Color32(0x33, 0x66, 0x99));
     WhenShown<TsColorDialogFormEx>([](TsColorDialogFormEx* f) {
       f->sEditHex->setText("000000");
-      f->sBitBtn2->click();
+      f->CancelButton->click();
     });
     b.Changecolor1->trigger();
     QCOMPARE(Hex(b.ColorBar().Point(inner).Color), "336699");
@@ -235,17 +235,17 @@ private slots:
 
     b.pmGradientMenuPopup();
     QVERIFY(!b.Delete1->isEnabled());
-    QVERIFY(!b.sBitBtn1->isEnabled());
+    QVERIFY(!b.DeleteColorStop->isEnabled());
     b.sBitBtn1Click();
     QCOMPARE(b.ColorBar().Count(), 6);
 
-    QTest::mouseMove(b.Panel2, Centre(b.Panel2, 3));
+    QTest::mouseMove(b.ColorStopBar, Centre(b.ColorStopBar, 3));
     b.pmGradientMenuPopup();
     QVERIFY(b.Delete1->isEnabled());
-    QTest::mouseClick(b.sBitBtn1, Qt::LeftButton);
+    QTest::mouseClick(b.DeleteColorStop, Qt::LeftButton);
     QCOMPARE(b.CurrentBar(), nullptr);
-    QVERIFY(!b.sBitBtn1->isEnabled());
-    QTest::mouseMove(b.Panel2, Centre(b.Panel2, 4));  // the 80 now
+    QVERIFY(!b.DeleteColorStop->isEnabled());
+    QTest::mouseMove(b.ColorStopBar, Centre(b.ColorStopBar, 4));  // the 80 now
     b.Delete1->trigger();
     QCOMPARE(Locations(b.ColorBar()), (std::vector<int>{0, 100, 20, 60}));
     QCOMPARE(b.ColorSegments().size(), size_t(4));
@@ -266,7 +266,7 @@ private slots:
         auto* b = qobject_cast<TGradBuilder*>(QApplication::activeModalWidget());
         QVERIFY(b);
         QCOMPARE(b->ColorBar().Count(), 2);
-        QTest::mouseClick(ok ? b->sButton1 : b->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(ok ? b->OkButton : b->CancelButton, Qt::LeftButton);
       });
     };
     answer(false);
@@ -370,7 +370,7 @@ private slots:
     click(3);
     QCOMPARE(asked.size(), size_t(4));
     QCOMPARE(b.ColorBar().Count(), 2);
-    QTest::mouseClick(b.Panel2, Qt::LeftButton, {}, QPoint(200, 13));
+    QTest::mouseClick(b.ColorStopBar, Qt::LeftButton, {}, QPoint(200, 13));
     QCOMPARE(b.ColorBar().Count(), 3);
     QCOMPARE(b.CurrentIndex(), 2);
     QVERIFY(SameStartValues(EffectStartValues().Gradient, before));

@@ -174,8 +174,8 @@ private slots:
     s.Fx->SetColor1(0xFF336699);
     s.Settle();
     s.Show();
-    QCOMPARE(s.Editor->sBitBtn2->text(), QString("&Save"));
-    QCOMPARE(s.Editor->sBitBtn1->text(), QString("&Edit"));
+    QCOMPARE(s.Editor->SavePresetButton->text(), QString("&Save"));
+    QCOMPARE(s.Editor->ModifyButton->text(), QString("&Edit"));
     QCOMPARE(s.Editor->trbAlpha1->value(), 255);
     s.Editor->trbAlpha1->setFocus();
     QTest::keyClick(s.Editor->trbAlpha1, Qt::Key_Home);
@@ -187,7 +187,7 @@ private slots:
 
     WhenShown<TsColorDialogFormEx>([](TsColorDialogFormEx* f) {
       f->sEditHex->setText("FF2000");
-      f->sBitBtn1->click();
+      f->OkButton->click();
     });
     QTest::mouseClick(s.Editor->cpbColor1, Qt::LeftButton);
     QCOMPARE(s.Fx->Color1(), 0x80FF2000u);
@@ -205,7 +205,7 @@ private slots:
     s.Settle();
     s.Show();
     QVERIFY(s.Editor->rbUseColors->isChecked());
-    QVERIFY(!s.Editor->sBitBtn1->isEnabled());
+    QVERIFY(!s.Editor->ModifyButton->isEnabled());
     QTest::mouseClick(s.Editor->rbCustom1, Qt::LeftButton);
     QCOMPARE(s.BuilderCalls.size(), size_t(1));
     QCOMPARE(s.BuilderCalls[0].Effect, s.Fx);
@@ -217,9 +217,9 @@ private slots:
     QCOMPARE(stops[1].Position, 1.0);
     QCOMPARE(s.Fx->PaletteMethod(), pmStops);
     QVERIFY(s.Editor->rbCustom1->isChecked());
-    QVERIFY(s.Editor->sBitBtn1->isEnabled());
+    QVERIFY(s.Editor->ModifyButton->isEnabled());
 
-    QTest::mouseClick(s.Editor->sBitBtn1, Qt::LeftButton);
+    QTest::mouseClick(s.Editor->ModifyButton, Qt::LeftButton);
     QCOMPARE(s.BuilderCalls.size(), size_t(2));
     QTest::mouseClick(s.Editor->rbUseColors, Qt::LeftButton);
     QCOMPARE(s.Fx->PaletteMethod(), pmTwoColors);
@@ -323,7 +323,7 @@ private slots:
       QCOMPARE(s.Editor->cpbColor1->ColorValue(), Color32ToColor(c.Color1));
       QCOMPARE(s.Editor->rbUseColors->isChecked(), c.Method == pmTwoColors);
       QVERIFY(!s.Editor->rbCustom1->isChecked());
-      QVERIFY(!s.Editor->sBitBtn1->isEnabled());
+      QVERIFY(!s.Editor->ModifyButton->isEnabled());
       QVERIFY(GradientRefreshEnabled);
     }
   }
@@ -361,7 +361,7 @@ private slots:
     s.Show();
     const std::string xml = s.Xml();
     s.Dialogs.SaveAnswers.push_back(TSaveDialogResult{"mine", -1});
-    QTest::mouseClick(s.Editor->sBitBtn2, Qt::LeftButton);
+    QTest::mouseClick(s.Editor->SavePresetButton, Qt::LeftButton);
     QCOMPARE(s.Dialogs.SaveRequests.size(), size_t(1));
     const TSaveDialogOptions& asked = s.Dialogs.SaveRequests[0];
     QCOMPARE(asked.Folder, s.Dir.File("program/gradients"));
@@ -380,7 +380,7 @@ private slots:
     QCOMPARE(s.Doc().UndoCount(), 0);
 
     s.Host.Progress.clear();
-    QTest::mouseClick(s.Editor->sBitBtn2, Qt::LeftButton);
+    QTest::mouseClick(s.Editor->SavePresetButton, Qt::LeftButton);
     QCOMPARE(Steps(s.Host), std::vector<int>{10});
     QCOMPARE(s.Editor->ImageEnMGrad2->Count(), 5);
   }
@@ -421,9 +421,9 @@ private slots:
     QVERIFY(frame->isAncestorOf(inlay));
     QTRY_VERIFY(inlay->cbbDirection->isVisible());
     QCOMPARE(inlay->pnlEffectName->text(), QString("  Gradient"));
-    QCOMPARE(inlay->sBitBtn2->text(), main.Caption("acFileSave"));
-    QCOMPARE(inlay->sBitBtn1->text(), main.Caption("mniEdit1"));
-    QVERIFY(!inlay->sBitBtn2->text().isEmpty());
+    QCOMPARE(inlay->SavePresetButton->text(), main.Caption("acFileSave"));
+    QCOMPARE(inlay->ModifyButton->text(), main.Caption("mniEdit1"));
+    QVERIFY(!inlay->SavePresetButton->text().isEmpty());
     QVERIFY(!inlay->rbCustom1->toolTip().isEmpty());  // the shipped language's section
     QCOMPARE(inlay->ImageEnMGrad2->Count(), int(QDir(program + "gradients").entryList({"*.jpg"}).size()));
     QVERIFY(inlay->ImageEnMGrad2->Count() > 0);

@@ -412,7 +412,7 @@ private slots:
       QCOMPARE(picture->Width(), 64);  // full size: no reduction
       QCOMPARE(picture->Height(), 48);
     }
-    QTest::mouseClick(e.sSpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(e.DrawnFrameButton, Qt::LeftButton);
     QCOMPARE(s.Fx->FillMethod(), fmDrawnFrame);
     QVERIFY(s.Fx->Frame().IsEmpty());
     SetAppServices(nullptr);
@@ -445,17 +445,17 @@ private slots:
     s.Show();
     TfrTextureInlay& e = *s.Editor;
     QStringList items;
-    for (int i = 0; i < e.sComboBox1->count(); ++i) items << e.sComboBox1->itemText(i);
+    for (int i = 0; i < e.FolderBox->count(); ++i) items << e.FolderBox->itemText(i);
     QCOMPARE(items, (QStringList{"Cloth", "Wood"}));
     QCOMPARE(e.ImageEnMTexture2->Count(), 2);
     QVERIFY(e.ImageEnMTexture2->FileName(0).endsWith("textures/Cloth/a.png"));
     QVERIFY(s.Host.SkinnedViews > 0);
 
-    e.sComboBox1->setCurrentIndex(1);
+    e.FolderBox->setCurrentIndex(1);
     QCOMPARE(e.ImageEnMTexture2->Count(), 1);
     QVERIFY(e.ImageEnMTexture2->FileName(0).endsWith("textures/Wood/c.png"));
     QVERIFY(QDir(root.filePath("textures/Cloth")).removeRecursively());
-    e.sComboBox1->setCurrentIndex(0);
+    e.FolderBox->setCurrentIndex(0);
     QCOMPARE(e.ImageEnMTexture2->Count(), 1);
     QVERIFY(e.ImageEnMTexture2->FileName(0).endsWith("textures/Wood/c.png"));
   }
@@ -472,7 +472,7 @@ private slots:
     s.Host.SetProgramFolder(program.path().toStdString());
     s.Show();
     TfrTextureInlay& e = *s.Editor;
-    QCOMPARE(e.sComboBox1->count(), 0);
+    QCOMPARE(e.FolderBox->count(), 0);
     QCOMPARE(e.ImageEnMTexture2->Count(), 2);
     const QRect tile = e.ImageEnMTexture2->ItemRect(1);
     SendMouse(e.ImageEnMTexture2->viewport(), QEvent::MouseButtonPress, tile.center(), true);
@@ -499,7 +499,7 @@ private slots:
     QVERIFY(e.edOffsetX->isVisible());
     e.chbTiled->click();
     QVERIFY(!s.Fx->Tiled());
-    for (QWidget* w : std::initializer_list<QWidget*>{e.edOffsetX, e.edOffsetY, e.edTextureDpi, e.sLabel3, e.sLabel5})
+    for (QWidget* w : std::initializer_list<QWidget*>{e.edOffsetX, e.edOffsetY, e.edTextureDpi, e.OffsetXLabel, e.DpiLabel})
       QVERIFY(!w->isVisible());
     e.chbTiled->click();
     QVERIFY(e.edOffsetY->isVisible());
@@ -524,19 +524,19 @@ private slots:
     {
       TInlayScene<TfrTextureInlay, TdtpTextureEffect> s;
       s.Show();
-      QVERIFY(!s.Editor->sBitBtn1->isEnabled());
+      QVERIFY(!s.Editor->BrowseButton->isEnabled());
     }
     TInlayScene<TfrTextureInlay, TdtpTextureEffect> s;
     s.Host.TextureBrowser = true;
     s.Host.ChosenTexture = dir.filePath("none.png");
     s.Show();
     TfrTextureInlay& e = *s.Editor;
-    QVERIFY(e.sBitBtn1->isEnabled());
-    QTest::mouseClick(e.sBitBtn1, Qt::LeftButton);
+    QVERIFY(e.BrowseButton->isEnabled());
+    QTest::mouseClick(e.BrowseButton, Qt::LeftButton);
     QCOMPARE(s.Host.TextureBrowserShown, 1);
     QVERIFY(s.Fx->Texture().Filename().empty());  // no such file: nothing loaded
     s.Host.ChosenTexture = file;
-    QTest::mouseClick(e.sBitBtn1, Qt::LeftButton);
+    QTest::mouseClick(e.BrowseButton, Qt::LeftButton);
     QCOMPARE(QString::fromStdString(s.Fx->Texture().Filename()), file);
 
     TFakePictureDialogs dialogs;

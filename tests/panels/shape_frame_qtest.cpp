@@ -345,11 +345,11 @@ private slots:
     s.Show();
     s.Bind();
     for (QWidget* w : std::initializer_list<QWidget*>{s.Frame->edleft, s.Frame->edTop, s.Frame->edWidth,
-                                                      s.Frame->edHeight, s.Frame->edAngle, s.Frame->Label2,
-                                                      s.Frame->Label3, s.Frame->Label4, s.Frame->Label5,
-                                                      s.Frame->Label6})
+                                                      s.Frame->edHeight, s.Frame->edAngle, s.Frame->AngleLabel,
+                                                      s.Frame->LeftLabel, s.Frame->TopLabel, s.Frame->WidthLabel,
+                                                      s.Frame->HeightLabel})
       QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
-    for (QWidget* w : std::initializer_list<QWidget*>{s.Frame->Label1, s.Frame->trbAlpha, s.Frame->lbAlpha})
+    for (QWidget* w : std::initializer_list<QWidget*>{s.Frame->AlphaLabel, s.Frame->trbAlpha, s.Frame->lbAlpha})
       QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
     // Another shape focused: everything again.
     auto* other = s.Add<TdtpRectangleShape>(10, 10, 20, 20);

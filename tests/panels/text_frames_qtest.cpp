@@ -209,8 +209,8 @@ private slots:
     QCOMPARE(t->FontOutlineWidth(), 2.95f);
     ClickArrow(s.Frame->edFontHeightPts, 1);  // and the size's by 1
     QCOMPARE(s.Frame->edFontHeightPts->text(), QString("35.02"));
-    Enter(s.Frame->sSpinEdit1, "6");
-    QCOMPARE(s.Frame->sSpinEdit1->text(), QString("5.00"));
+    Enter(s.Frame->SpacingField, "6");
+    QCOMPARE(s.Frame->SpacingField->text(), QString("5.00"));
     QCOMPARE(t->CharacterSpacing(), 5.0f);
   }
 
@@ -224,7 +224,7 @@ private slots:
     for (auto* t : {a, b}) t->SetFontSizePt(40);
     c->SetFontName("DejaVu Serif");
     s.Bind();
-    QVERIFY(s.Frame->sPreset1->isVisibleTo(s.Frame.get()));
+    QVERIFY(s.Frame->PresetButton->isVisibleTo(s.Frame.get()));
     s.Frame->BuildPresetMenu();
     const auto& presets = s.Frame->Presets();
     QCOMPARE(int(presets.size()), 2);
@@ -232,8 +232,8 @@ private slots:
     QCOMPARE(presets[1].Shape, a);  // the first of the two equal ones
     QCOMPARE(QString::fromStdString(presets[1].Caption), QString("Liberation Sans | 40.00"));
     QCOMPARE(presets[1].Key, std::string("Liberation Sans40.00clBlackclRedFalse"));
-    QCOMPARE(s.Frame->PresetMenu1->actions().size(), 2);
-    QCOMPARE(s.Frame->PresetMenu1->actions()[1]->text(), QString("Liberation Sans | 40.00"));
+    QCOMPARE(s.Frame->PresetMenu->actions().size(), 2);
+    QCOMPARE(s.Frame->PresetMenu->actions()[1]->text(), QString("Liberation Sans | 40.00"));
   }
 
   void presetKeepsTextPlaceAndAngleOneUndo() {
@@ -250,7 +250,7 @@ private slots:
     const std::string before = s.Xml();
     s.Frame->BuildPresetMenu();
     QCOMPARE(s.Frame->Presets()[0].Shape, source);
-    s.Frame->PresetMenu1->actions()[0]->trigger();
+    s.Frame->PresetMenu->actions()[0]->trigger();
     QCOMPARE(target->Text(), std::u16string(u"Target"));
     QCOMPARE(target->DocLeft(), 60.0f);
     QCOMPARE(target->DocTop(), 70.0f);
