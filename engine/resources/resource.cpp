@@ -839,20 +839,8 @@ void TdtpResource::ReadEmbeddedData(TXmlNode data) {
     // taken once for as much as the text can hold: no copy of the text, none of the
     // bytes.
     const std::string_view whole = data.NodeByName("Buffer").ValueView();
-    auto decode = [&](std::string_view text) {
-      TBase64Decoder decoder;
-      const int64_t room = int64_t(Base64MaxBytes(text.size()));
-      held = 0;
-      FStream.SetSizeUnfilled(room);
-      while (held < room) {
-        const auto [into, space] = FStream.Piece(held);
-        const size_t written = decoder.Decode(text, into, space);
-        held += int64_t(written);
-        if (written < space) break;
-      }
-    };
     try {
-      decode(whole);
+      held = DecodeBase64Into(whole);
       if (const std::optional<TPageTextPlace> place = PlaceInPage(whole); place && (!GetStorage() || place->Storage == GetStorage()))
         FStored = {place->StreamId, place->Offset, int64_t(whole.size()), held, false};
     } catch (const EConvertError&) {
@@ -861,7 +849,7 @@ void TdtpResource::ReadEmbeddedData(TXmlNode data) {
       const size_t bad = whole.find_first_not_of(
           "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/ \t\r\n");
       try {
-        decode(whole.substr(0, bad));
+        held = DecodeBase64Into(whole.substr(0, bad));
       } catch (const EConvertError&) {
         held = 0;
       }

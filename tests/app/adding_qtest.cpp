@@ -42,12 +42,6 @@ namespace adding_qtest {
 
 namespace {
 
-void WriteJpeg(const QString& file, int w, int h) {
-  TBitmap32 picture;
-  MakePicture(picture, w, h);
-  EncodeImageFile(picture, ifJpeg, file.toStdString());
-}
-
 std::unique_ptr<TdtpCropBitmap> Photo(float l, float t, float w, float h, int pw, int ph) {
   auto photo = std::make_unique<TdtpCropBitmap>();
   photo->SetDocBounds(l, t, w, h);

@@ -28,8 +28,18 @@
 
 #include "app/shell/main_window.h"
 #include "engine/shape.h"
+#include "platform/imaging/image_codec.h"
+#include "tests/support/pictures.h"
 
 namespace orv::test {
+
+// A photo file of w x h of the tests' picture, its folder made first.
+inline void WriteJpeg(const QString& file, int w, int h) {
+  QDir().mkpath(QFileInfo(file).path());
+  TBitmap32 picture;
+  MakePicture(picture, w, h);
+  EncodeImageFile(picture, ifJpeg, file.toStdString());
+}
 
 // The middle of a shape on the screen, in the document's client pixels.
 inline TPoint CentreOf(const TdtpShape* s) {

@@ -41,13 +41,6 @@ namespace drops_qtest {
 
 namespace {
 
-void WriteJpeg(const QString& file, int w, int h) {
-  QDir().mkpath(QFileInfo(file).path());
-  TBitmap32 picture;
-  MakePicture(picture, w, h);
-  EncodeImageFile(picture, ifJpeg, file.toStdString());
-}
-
 void WritePng(const QString& file, int w, int h) {
   QDir().mkpath(QFileInfo(file).path());
   TBitmap32 picture;

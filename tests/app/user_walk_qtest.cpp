@@ -60,13 +60,6 @@ namespace user_walk_qtest {
 
 namespace {
 
-void WriteJpeg(const QString& file, int w, int h) {
-  QDir().mkpath(QFileInfo(file).path());
-  TBitmap32 picture;
-  MakePicture(picture, w, h);
-  EncodeImageFile(picture, ifJpeg, file.toStdString());
-}
-
 // The photo whose picture is w pixels wide, the last of them; nullptr without one.
 TdtpCropBitmap* PhotoOfWidth(TdtpDocument& doc, int w) {
   TdtpCropBitmap* found = nullptr;
