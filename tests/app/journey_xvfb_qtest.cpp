@@ -814,7 +814,7 @@ private slots:
   // the words typed.
   void aTextTypedIn() {
     TdtpDocument& doc = FMain.Document;
-    ChooseFromMenuBar(FMain.Shapes().mniInsert1, FMain.Shapes().acShapeAddText);
+    ChooseFromMenuBar(FMain.Shapes().mniInsert, FMain.Shapes().acShapeAddText);
     const TFloatPoint at = doc.CurrentPage()->LocalToScreen({20, 80});
     const QPoint click = QPoint(int(at.X), int(at.Y)) + FMain.DocumentWidget->ClientArea().topLeft();
     const int before = doc.CurrentPage()->GetShapeCount();
