@@ -301,7 +301,7 @@ void TShapeCommands::BuildInsertMenus() {
 
 // The Add button on the main tool bar: its menu, not a command.
 void TShapeCommands::BuildAddButton() {
-  QToolBar* bar = Edit.ToolBar1;
+  QToolBar* bar = Edit.MainToolBar;
   tbAdd = new QToolButton(bar);
   tbAdd->setObjectName("tbAdd");
   tbAdd->setText("Add");

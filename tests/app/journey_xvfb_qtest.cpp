@@ -929,9 +929,9 @@ private slots:
     QTRY_COMPARE(UndoSteps(doc), steps + 1);
     Shot("11-shadow");
     // One Undo takes the whole drag back, and Redo brings it again.
-    Click(FMain.Edit().ToolButton5);
+    Click(FMain.Edit().btnUndo);
     QCOMPARE(EffectXml(*effect), before);
-    Click(FMain.Edit().ToolButton6);
+    Click(FMain.Edit().btnRedo);
     QCOMPARE(EffectXml(*effect), after);
   }
 
@@ -1030,7 +1030,7 @@ private slots:
     Click(row->CaptionLabel);
     QTRY_VERIFY(balloon->Selected() && doc.SelectedCount() == 1);
     const int shapes = doc.ShapeCount();
-    Click(FMain.Edit().ToolButton9);
+    Click(FMain.Edit().btnDeleteShape);
     QTRY_COMPARE(doc.ShapeCount(), shapes - 1);
     QVERIFY(doc.Modified());
     const std::string changed = PageXml(*doc.CurrentPage());
@@ -1052,7 +1052,7 @@ private slots:
     QVERIFY(doc.Modified());
     QCOMPARE(UndoSteps(doc), steps);
     QCOMPARE(PageXml(*doc.CurrentPage()), changed);
-    Click(FMain.Edit().ToolButton5);
+    Click(FMain.Edit().btnUndo);
     QTRY_COMPARE(doc.ShapeCount(), shapes);
     // Once shown again: the caches' resolution is part of the page's XML.
     QTRY_VERIFY2(SameXml(PageXml(*doc.CurrentPage()), FSavedXml),
