@@ -1145,7 +1145,7 @@ private slots:
   void aMissingLinkedPhotoIsReported() {
     TdtpDocument& doc = FMain.Document;
     ShowEditTab(FMain.tsUser);
-    QCheckBox* storage = FMain.SettingsTab().storage1;
+    QCheckBox* storage = FMain.SettingsTab().chkStorageExternal;
     QScrollArea* panel = nullptr;
     for (QWidget* w = storage->parentWidget(); w && !panel; w = w->parentWidget()) panel = qobject_cast<QScrollArea*>(w);
     QVERIFY(panel);
