@@ -32,6 +32,7 @@ class QTableWidget;
 class QTabWidget;
 class QToolButton;
 class QTreeView;
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace orv {
@@ -61,6 +62,15 @@ public:
   // size bar; in browser mode Panel3 stands at the left of the window beside the
   // preview Browser1 and the keyword editor.
   void BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines);
+  QHBoxLayout* BuildLibraryTabs();
+  void BuildLibraryBody();
+  void BuildFolderTree(QWidget* treeAndStrip, QHBoxLayout* body);
+  QVBoxLayout* BuildThumbnailStrip(QWidget* treeAndStrip);
+  QHBoxLayout* BuildSearchRow();
+  void BuildSearchButtons();
+  void BuildSearchProgress();
+  void BuildBrowserPane(QWidget* row, QHBoxLayout* across);
+  void ConnectLibraryEvents();
   QWidget* Panel3 = nullptr;
   QTabWidget* sPageControl1 = nullptr;
   // Folders only, read-only; its top row is the tab's root folder, under it its

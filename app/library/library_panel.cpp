@@ -145,6 +145,15 @@ void TLibraryController::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) 
   auto* panel = new QVBoxLayout(Panel3);
   panel->setContentsMargins(0, 0, 0, 0);
   panel->setSpacing(0);
+  panel->addLayout(BuildLibraryTabs());
+  BuildLibraryBody();
+  panel->addWidget(FLibraryBody, 1);
+  BuildBrowserPane(row, across);
+  ConnectLibraryEvents();
+}
+
+// The library's tabs, one per folder and the text effects, and the button beside them.
+QHBoxLayout* TLibraryController::BuildLibraryTabs() {
   auto* tabs = new QHBoxLayout;
   tabs->setSpacing(2);
   sPageControl1 = new QTabWidget(Panel3);
@@ -165,10 +174,12 @@ void TLibraryController::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) 
   sSpeedButton2->setAutoRaise(true);
   connect(sSpeedButton2, &QToolButton::clicked, this, &TLibraryController::sSpeedButton2Click);
   tabs->addWidget(sSpeedButton2);
-  panel->addLayout(tabs);
+  return tabs;
+}
 
-  // The tree beside the strip, and the search row under them both, so that its buttons
-  // keep their captions in a narrow window.
+// The tree beside the strip, and the search row under them both, so that its buttons
+// keep their captions in a narrow window.
+void TLibraryController::BuildLibraryBody() {
   FLibraryBody = new QWidget(Panel3);
   auto* bodyLines = new QVBoxLayout(FLibraryBody);
   bodyLines->setContentsMargins(0, 0, 0, 2);
@@ -178,6 +189,21 @@ void TLibraryController::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) 
   auto* body = new QHBoxLayout(treeAndStrip);
   body->setContentsMargins(0, 0, 0, 0);
   body->setSpacing(0);
+  BuildFolderTree(treeAndStrip, body);
+  QVBoxLayout* column = BuildThumbnailStrip(treeAndStrip);
+  QHBoxLayout* search = BuildSearchRow();
+  body->addLayout(column, 1);
+  bodyLines->addLayout(search);
+  FSearchRow = search;
+  // The browser's narrow column holds the buttons and the search in one row with their
+  // captions whole, the folder label and the size bar in a row of their own under it.
+  FBrowserRow = new QHBoxLayout;
+  FBrowserRow->setSpacing(4);
+  bodyLines->addLayout(FBrowserRow);
+}
+
+// The folder tree at the left of the strip.
+void TLibraryController::BuildFolderTree(QWidget* treeAndStrip, QHBoxLayout* body) {
   FShellModel = new QFileSystemModel(&Window());
   FShellModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
   FShellModel->setReadOnly(true);
@@ -209,7 +235,10 @@ void TLibraryController::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) 
     sShellTreeView1Click();
     if (FSearchShown && !treeDelay->isActive()) ShellTreeChange();
   });
+}
 
+// The strip of thumbnails, in a column of its own.
+QVBoxLayout* TLibraryController::BuildThumbnailStrip(QWidget* treeAndStrip) {
   auto* column = new QVBoxLayout;
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
@@ -221,8 +250,28 @@ void TLibraryController::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) 
   connect(ImageEnMView1, &TThumbnailView::ItemActivated, this, [this] { ImageEnMView1DblClick(); });
   connect(ImageEnMView1, &TThumbnailView::DragStarted, this, &TLibraryController::ImageEnMView1StartDrag);
   column->addWidget(ImageEnMView1, 1);
+  return column;
+}
+
+QHBoxLayout* TLibraryController::BuildSearchRow() {
   auto* search = new QHBoxLayout;
   search->setSpacing(4);
+  BuildSearchButtons();
+  BuildSearchProgress();
+  for (QWidget* w : std::initializer_list<QWidget*>{sselfolder1, showbrowser1, CloseBrowser1, sEdit1, sBitBtn1,
+                                                     sSpdel1, spgbimage1})
+    search->addWidget(w);
+  // Buttons are never squeezed below their captions; the edit gives way first.
+  for (QWidget* button : std::initializer_list<QWidget*>{sselfolder1, showbrowser1, CloseBrowser1, sBitBtn1, sSpdel1})
+    button->setSizePolicy(QSizePolicy::Fixed, button->sizePolicy().verticalPolicy());
+  search->addWidget(LabelDir, 1);
+  search->addWidget(stbthumb1);
+  return search;
+}
+
+// The folder and browser buttons, the search box and its button with the search's
+// choice of where.
+void TLibraryController::BuildSearchButtons() {
   sselfolder1 = new QPushButton("Change folder", FLibraryBody);
   sselfolder1->setObjectName("sselfolder1");
   connect(sselfolder1, &QPushButton::clicked, this, &TLibraryController::sselfolder1Click);
@@ -255,6 +304,10 @@ void TLibraryController::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) 
   connect(mniSearchCurrent, &QAction::triggered, this, [this] { sBitBtn1Click(FSearchAll = false); });
   connect(sEdit1, &QLineEdit::returnPressed, this, [this] { sBitBtn1Click(FSearchAll); });
   sBitBtn1->setMenu(searchMenu);
+}
+
+// The search's stop button and progress, the folder's name and the thumbnail size.
+void TLibraryController::BuildSearchProgress() {
   sSpdel1 = new QToolButton(FLibraryBody);
   sSpdel1->setObjectName("sSpdel1");
   sSpdel1->setText("Stop");
@@ -278,25 +331,10 @@ void TLibraryController::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) 
   stbthumb1->setMinimumWidth(50);
   stbthumb1->setMaximumWidth(100);
   connect(stbthumb1, &QSlider::valueChanged, this, &TLibraryController::stbthumb1Change);
-  for (QWidget* w : std::initializer_list<QWidget*>{sselfolder1, showbrowser1, CloseBrowser1, sEdit1, sBitBtn1,
-                                                     sSpdel1, spgbimage1})
-    search->addWidget(w);
-  // Buttons are never squeezed below their captions; the edit gives way first.
-  for (QWidget* button : std::initializer_list<QWidget*>{sselfolder1, showbrowser1, CloseBrowser1, sBitBtn1, sSpdel1})
-    button->setSizePolicy(QSizePolicy::Fixed, button->sizePolicy().verticalPolicy());
-  search->addWidget(LabelDir, 1);
-  search->addWidget(stbthumb1);
-  body->addLayout(column, 1);
-  bodyLines->addLayout(search);
-  FSearchRow = search;
-  // The browser's narrow column holds the buttons and the search in one row with their
-  // captions whole, the folder label and the size bar in a row of their own under it.
-  FBrowserRow = new QHBoxLayout;
-  FBrowserRow->setSpacing(4);
-  bodyLines->addLayout(FBrowserRow);
-  panel->addWidget(FLibraryBody, 1);
+}
 
-  // Beside the panel in browser mode: the preview and the keyword editor.
+// Beside the panel in browser mode: the preview and the keyword editor.
+void TLibraryController::BuildBrowserPane(QWidget* row, QHBoxLayout* across) {
   pnlBrowser = new QWidget(row);
   pnlBrowser->setObjectName("pnlBrowser");
   auto* browser = new QHBoxLayout(pnlBrowser);
@@ -324,7 +362,9 @@ void TLibraryController::BuildLibraryPanel(QWidget* parent, QVBoxLayout* lines) 
   browser->addWidget(sKeywords1);
   across->addWidget(pnlBrowser, 1);
   pnlBrowser->hide();
+}
 
+void TLibraryController::ConnectLibraryEvents() {
   auto* events = new TLibraryEvents(*this);
   FLibraryEvents.reset(events);
   events->StripKey = [this](int key, Qt::KeyboardModifiers modifiers) { return StripKeyDown(key, modifiers); };

@@ -98,6 +98,16 @@ QString ChoosePicture(const QString& folder) {
   return QFileInfo::exists(file) ? file : QString();
 }
 
+template <class T> std::unique_ptr<T> PolygonStyled(std::unique_ptr<T> shape) {
+  ApplyDefaultPolygonStyle(shape.get());
+  return shape;
+}
+
+template <class T> std::unique_ptr<T> TextStyled(std::unique_ptr<T> shape) {
+  ApplyDefaultTextStyle(shape.get());
+  return shape;
+}
+
 template <class T> std::unique_ptr<T> WithText(const QString& text) {
   auto shape = std::make_unique<T>();
   shape->SetText(text.toStdU16String());
@@ -109,6 +119,16 @@ template <class T> std::unique_ptr<T> WithText(const QString& text) {
 TShapeCommands::TShapeCommands(IShellHost& shell, TEditCommands& edit) : TController(shell, "ShapeCommands"), Edit(edit) {}
 
 void TShapeCommands::BuildAddCommands() {
+  BuildAddActions();
+  ConnectTextCommands();
+  ConnectFigureCommands();
+  ConnectOtherCommands();
+  BuildInsertMenus();
+  BuildAddButton();
+  BuildAddPanel();
+}
+
+void TShapeCommands::BuildAddActions() {
   acShapeAddPolygonText = AddAction(&Window(), "acShapeAddPolygonText", "Add Text");
   acShapeAddCurvedText = AddAction(&Window(), "acShapeAddCurvedText", "Add Curved Text");
   acShapeAddWavyText = AddAction(&Window(), "acShapeAddWavyText", "Add Wavy Text");
@@ -133,101 +153,103 @@ void TShapeCommands::BuildAddCommands() {
   // "Add Image" covers metafiles: this one has no command of its own.
   acShapeAddMeta->setEnabled(false);
 
-  // Each add command marks the next focus change, which then shows the Shape tab.
-  auto add = [this](QAction* action, auto make, bool byDrag) {
-    connect(action, &QAction::triggered, this, [this, make, byDrag] {
-      FJustAdded = true;
-      std::unique_ptr<TdtpShape> shape = make();
-      if (byDrag) Document.InsertShapeByDrag(std::move(shape));
-      else Document.InsertShapeAtClick(std::move(shape));
-    });
-  };
-  // The five figures: the shape button repeats the last of them.
-  auto figure = [this, add](QAction* action, auto make) {
-    add(action, make, true);
-    connect(action, &QAction::triggered, this, [this, action] {
-      FLastShapeAction = action;
-      UpdateActionStates();
-    });
-  };
-  auto polygonStyled = [](auto shape) {
-    ApplyDefaultPolygonStyle(shape.get());
-    return shape;
-  };
-  auto textStyled = [](auto shape) {
-    ApplyDefaultTextStyle(shape.get());
-    return shape;
-  };
+}
 
-  add(acShapeAddPolygonText, [this, textStyled] {
+// Each add command marks the next focus change, which then shows the Shape tab.
+void TShapeCommands::AddCommand(QAction* action, std::function<std::unique_ptr<TdtpShape>()> make, bool byDrag) {
+  connect(action, &QAction::triggered, this, [this, make = std::move(make), byDrag] {
+    FJustAdded = true;
+    std::unique_ptr<TdtpShape> shape = make();
+    if (byDrag) Document.InsertShapeByDrag(std::move(shape));
+    else Document.InsertShapeAtClick(std::move(shape));
+  });
+}
+
+// The five figures: the shape button repeats the last of them.
+void TShapeCommands::AddFigure(QAction* action, std::function<std::unique_ptr<TdtpShape>()> make) {
+  AddCommand(action, std::move(make), true);
+  connect(action, &QAction::triggered, this, [this, action] {
+    FLastShapeAction = action;
+    UpdateActionStates();
+  });
+}
+
+void TShapeCommands::ConnectTextCommands() {
+  AddCommand(acShapeAddPolygonText, [this] {
     auto shape = WithText<TdtpCurvedText>(FDefaultText);
     shape->SetCurveAngle(0);
-    return std::unique_ptr<TdtpShape>(textStyled(std::move(shape)));
+    return std::unique_ptr<TdtpShape>(TextStyled(std::move(shape)));
   }, false);
-  add(acShapeAddCurvedText, [this, textStyled] {
+  AddCommand(acShapeAddCurvedText, [this] {
     auto shape = WithText<TdtpCurvedText>(FDefaultText);
     shape->SetCurveAngle(10);
-    return std::unique_ptr<TdtpShape>(textStyled(std::move(shape)));
+    return std::unique_ptr<TdtpShape>(TextStyled(std::move(shape)));
   }, false);
-  add(acShapeAddWavyText, [this, textStyled] {
+  AddCommand(acShapeAddWavyText, [this] {
     auto shape = WithText<TdtpWavyText>(FDefaultText);
     shape->WaveX().SetWaveLength(20);
     shape->WaveX().SetAmplitude(2);
-    return std::unique_ptr<TdtpShape>(textStyled(std::move(shape)));
+    return std::unique_ptr<TdtpShape>(TextStyled(std::move(shape)));
   }, false);
-  add(acShapeAddProjectiveText, [this, textStyled] {
-    auto shape = textStyled(WithText<TdtpProjectiveText>(FDefaultText));
+  AddCommand(acShapeAddProjectiveText, [this] {
+    auto shape = TextStyled(WithText<TdtpProjectiveText>(FDefaultText));
     // After the style, which would give it the text frames' size.
     shape->SetFontSizePt(24);
     shape->SetDocHeight(20);
     shape->SetDocWidth(90);
     return std::unique_ptr<TdtpShape>(std::move(shape));
   }, false);
-  add(acShapeAddText, [this, textStyled] {
+  AddCommand(acShapeAddText, [this] {
     auto shape = WithText<TdtpTextShape>(FDefaultText);
     shape->SetShowHint(true);
-    return std::unique_ptr<TdtpShape>(textStyled(std::move(shape)));
+    return std::unique_ptr<TdtpShape>(TextStyled(std::move(shape)));
   }, false);
-  add(acShapeAddMemo, [this, textStyled] {
+  AddCommand(acShapeAddMemo, [this] {
     auto shape = WithText<TdtpPolygonMemo>(FDefaultMemoText);
     shape->SetShowHint(true);
-    return std::unique_ptr<TdtpShape>(textStyled(std::move(shape)));
+    return std::unique_ptr<TdtpShape>(TextStyled(std::move(shape)));
   }, false);
-  add(acShapeAddPolyline, [polygonStyled] {
-    return std::unique_ptr<TdtpShape>(polygonStyled(std::make_unique<TdtpPolygonShape>()));
+}
+
+void TShapeCommands::ConnectFigureCommands() {
+  AddCommand(acShapeAddPolyline, [] {
+    return std::unique_ptr<TdtpShape>(PolygonStyled(std::make_unique<TdtpPolygonShape>()));
   }, false);
-  add(acShapeAddFreehand, [this, polygonStyled] {
-    auto shape = polygonStyled(std::make_unique<TdtpFreehandShape>());
+  AddCommand(acShapeAddFreehand, [this] {
+    auto shape = PolygonStyled(std::make_unique<TdtpFreehandShape>());
     shape->SetUseFill(false);
     shape->SetCapturing(true);
     SetStatusText("[Enter] = Terminate, [Space] = Close + Terminate, [Esc] = Cancel");
     return std::unique_ptr<TdtpShape>(std::move(shape));
   }, false);
-  add(acShapeAddLine, [] { return std::unique_ptr<TdtpShape>(std::make_unique<TdtpLineShape>()); }, true);
-  figure(acShapeAddEllipse, [polygonStyled] {
-    return std::unique_ptr<TdtpShape>(polygonStyled(std::make_unique<TdtpEllipseShape>()));
+  AddCommand(acShapeAddLine, [] { return std::unique_ptr<TdtpShape>(std::make_unique<TdtpLineShape>()); }, true);
+  AddFigure(acShapeAddEllipse, [] {
+    return std::unique_ptr<TdtpShape>(PolygonStyled(std::make_unique<TdtpEllipseShape>()));
   });
-  figure(acShapeAddRectangle, [polygonStyled] {
-    return std::unique_ptr<TdtpShape>(polygonStyled(std::make_unique<TdtpRectangleShape>()));
+  AddFigure(acShapeAddRectangle, [] {
+    return std::unique_ptr<TdtpShape>(PolygonStyled(std::make_unique<TdtpRectangleShape>()));
   });
-  figure(acShapeAddTriangle, [polygonStyled] {
-    return std::unique_ptr<TdtpShape>(polygonStyled(std::make_unique<TdtpTriangleShape>()));
+  AddFigure(acShapeAddTriangle, [] {
+    return std::unique_ptr<TdtpShape>(PolygonStyled(std::make_unique<TdtpTriangleShape>()));
   });
-  figure(acShapeAddRoundRect, [polygonStyled] {
+  AddFigure(acShapeAddRoundRect, [] {
     auto shape = std::make_unique<TdtpRoundRectShape>();
     shape->SetCornerWidth(3);
     shape->SetCornerHeight(3);
-    return std::unique_ptr<TdtpShape>(polygonStyled(std::move(shape)));
+    return std::unique_ptr<TdtpShape>(PolygonStyled(std::move(shape)));
   });
-  figure(acShapeAddStar, [polygonStyled] {
+  AddFigure(acShapeAddStar, [] {
     auto shape = std::make_unique<TdtpStarShape>();
     // A square: the aspect locks at 1, so the dragged rectangle gives its shorter side.
     shape->SetDocWidth(1);
     shape->SetDocHeight(1);
     shape->SetPreserveAspect(true);
     shape->SetUseOutline(false);
-    return std::unique_ptr<TdtpShape>(polygonStyled(std::move(shape)));
+    return std::unique_ptr<TdtpShape>(PolygonStyled(std::move(shape)));
   });
+}
+
+void TShapeCommands::ConnectOtherCommands() {
   connect(acShapeAddBitmap, &QAction::triggered, this, &TShapeCommands::acShapeAddBitmapExecute);
   connect(acshapeaddbackground, &QAction::triggered, this, &TShapeCommands::acshapeaddbackgroundExecute);
   connect(acAddColorBackground, &QAction::triggered, this, &TShapeCommands::acAddColorBackgroundExecute);
@@ -236,30 +258,31 @@ void TShapeCommands::BuildAddCommands() {
 
   Document.OnShapeInsertClosed = [this](TdtpDocument*, TdtpShape* shape) { DocumentShapeInsertClosed(shape); };
   Document.OnShapeEditClosed = [this](TdtpDocument*, TdtpShape* shape) { DocumentShapeEditClosed(shape); };
+}
 
-  // ---- the menus
+void TShapeCommands::BuildInsertMenus() {
   const QList<QAction*> texts = {acShapeAddPolygonText, acShapeAddCurvedText, acShapeAddWavyText,
                                  acShapeAddProjectiveText, acShapeAddText, acShapeAddMemo};
   const QList<QAction*> images = {acShapeAddBitmap, acShapeAddMeta};
   const QList<QAction*> figures = {acShapeAddEllipse, acShapeAddRectangle, acShapeAddTriangle, acShapeAddRoundRect,
                                    acShapeAddStar, acShapeAddPolyline, acShapeAddFreehand, acShapeAddLine};
   const QList<QAction*> backgrounds = {acshapeaddbackground, acAddColorBackground};
-  mniInsert1 = AddMenu(menuBar(), "mniInsert1", "&Insert", texts);
-  mniInsert1->addSeparator();
-  mniInsert1->addActions(images);
-  mniInsert1->addSeparator();
-  mniInsert1->addActions(figures);
-  mniInsert1->addSeparator();
-  mniInsert1->addActions(backgrounds);
-  mniInsert1->addSeparator();
-  mniInsert1->addAction(acSwapImage);
-  connect(mniInsert1, &QMenu::aboutToShow, this, &TShapeCommands::UpdateActionStates);
+  mniInsert = AddMenu(menuBar(), "mniInsert1", "&Insert", texts);
+  mniInsert->addSeparator();
+  mniInsert->addActions(images);
+  mniInsert->addSeparator();
+  mniInsert->addActions(figures);
+  mniInsert->addSeparator();
+  mniInsert->addActions(backgrounds);
+  mniInsert->addSeparator();
+  mniInsert->addAction(acSwapImage);
+  connect(mniInsert, &QMenu::aboutToShow, this, &TShapeCommands::UpdateActionStates);
   // After Edit and Shape, before View.
   const QList<QAction*> bar = menuBar()->actions();
   QAction* before = nullptr;
   for (QAction* a : bar)
     if (a->menu() && a->menu()->objectName() == "mniView1") before = a;
-  menuBar()->insertMenu(before, mniInsert1);
+  menuBar()->insertMenu(before, mniInsert);
 
   pmShapeAdd = AddMenu(&Window(), "pmShapeAdd", "", texts);
   pmShapeAdd->addSeparator();
@@ -274,59 +297,64 @@ void TShapeCommands::BuildAddCommands() {
                           {acShapeAddEllipse, acShapeAddRectangle, acShapeAddTriangle, acShapeAddRoundRect,
                            acShapeAddStar, acShapeAddPolyline, acShapeAddFreehand});
   pmInsertBackground = AddMenu(&Window(), "pmInsertBackground", "", backgrounds);
+}
 
-  // ---- the Add button on the main tool bar: its menu, not a command
-  QToolBar* ToolBar1 = Edit.ToolBar1;
-  tbAdd = new QToolButton(ToolBar1);
+// The Add button on the main tool bar: its menu, not a command.
+void TShapeCommands::BuildAddButton() {
+  QToolBar* bar = Edit.MainToolBar;
+  tbAdd = new QToolButton(bar);
   tbAdd->setObjectName("tbAdd");
   tbAdd->setText("Add");
   tbAdd->setToolButtonStyle(Qt::ToolButtonTextOnly);
   tbAdd->setMenu(pmShapeAdd);
   tbAdd->setPopupMode(QToolButton::InstantPopup);
-  ToolBar1->addSeparator();
-  ToolBar1->addWidget(tbAdd);
+  bar->addSeparator();
+  bar->addWidget(tbAdd);
+}
 
-  // ---- the side panel's Add buttons, under the edit tabs
-  Panel5 = new QWidget(Window().centralWidget());
-  Panel5->setObjectName("Panel5");
-  slmen1 = SideButton(Panel5, "slmen1", "Text", pmInsertText);
-  slmen2 = SideButton(Panel5, "slmen2", "Memo", nullptr);
-  slmen3 = SideButton(Panel5, "slmen3", "Image", pmInsertImage);
-  slmen4 = SideButton(Panel5, "slmen4", "Shape", pmInsertShape);
-  slmen5 = SideButton(Panel5, "slmen5", "Line", nullptr);
-  slmen6 = SideButton(Panel5, "slmen6", "Background", pmInsertBackground);
-  connect(slmen1, &QToolButton::clicked, acShapeAddPolygonText, &QAction::trigger);
-  connect(slmen2, &QToolButton::clicked, acShapeAddMemo, &QAction::trigger);
-  connect(slmen3, &QToolButton::clicked, acShapeAddBitmap, &QAction::trigger);
-  connect(slmen4, &QToolButton::clicked, acShape, &QAction::trigger);
-  connect(slmen5, &QToolButton::clicked, acShapeAddLine, &QAction::trigger);
-  connect(slmen6, &QToolButton::clicked, acshapeaddbackground, &QAction::trigger);
-  auto* lines = new QVBoxLayout(Panel5);
+// The side panel's Add buttons, under the edit tabs.
+void TShapeCommands::BuildAddPanel() {
+  AddPanel = new QWidget(Window().centralWidget());
+  AddPanel->setObjectName("Panel5");
+  btnAddText = SideButton(AddPanel, "slmen1", "Text", pmInsertText);
+  btnAddMemo = SideButton(AddPanel, "slmen2", "Memo", nullptr);
+  btnAddImage = SideButton(AddPanel, "slmen3", "Image", pmInsertImage);
+  btnAddShape = SideButton(AddPanel, "slmen4", "Shape", pmInsertShape);
+  btnAddLine = SideButton(AddPanel, "slmen5", "Line", nullptr);
+  btnAddBackground = SideButton(AddPanel, "slmen6", "Background", pmInsertBackground);
+  connect(btnAddText, &QToolButton::clicked, acShapeAddPolygonText, &QAction::trigger);
+  connect(btnAddMemo, &QToolButton::clicked, acShapeAddMemo, &QAction::trigger);
+  connect(btnAddImage, &QToolButton::clicked, acShapeAddBitmap, &QAction::trigger);
+  connect(btnAddShape, &QToolButton::clicked, acShape, &QAction::trigger);
+  connect(btnAddLine, &QToolButton::clicked, acShapeAddLine, &QAction::trigger);
+  connect(btnAddBackground, &QToolButton::clicked, acshapeaddbackground, &QAction::trigger);
+  auto* lines = new QVBoxLayout(AddPanel);
   lines->setContentsMargins(2, 2, 2, 2);
   lines->setSpacing(2);
   // The panel's title, which the Insert menu and the Add button's hint copy, and the
   // colour background's caption, which its command copies.
-  auto* title = new QLabel("Insert", Panel5);
+  auto* title = new QLabel("Insert", AddPanel);
   title->setObjectName("sLabel1");
   lines->addWidget(title);
-  auto* colour = new QLabel("Color", Panel5);
+  auto* colour = new QLabel("Color", AddPanel);
   colour->setObjectName("Label15");
   colour->hide();
-  for (QToolButton* b : {slmen1, slmen2, slmen3, slmen4, slmen5, slmen6}) lines->addWidget(b);
+  for (QToolButton* b : {btnAddText, btnAddMemo, btnAddImage, btnAddShape, btnAddLine, btnAddBackground})
+    lines->addWidget(b);
   lines->addStretch(1);
   // A column of its own at the window's left edge, beside the edit tabs.
-  Panel5->setFixedWidth(92);
-  if (auto* row = qobject_cast<QBoxLayout*>(Window().centralWidget()->layout())) row->insertWidget(0, Panel5);
-  Panel5->installEventFilter(new TResizeWatch(Panel5, [this] { LayoutAddButtons(); }));
+  AddPanel->setFixedWidth(92);
+  if (auto* row = qobject_cast<QBoxLayout*>(Window().centralWidget()->layout())) row->insertWidget(0, AddPanel);
+  AddPanel->installEventFilter(new TResizeWatch(AddPanel, [this] { LayoutAddButtons(); }));
   LayoutAddButtons();
 }
 
 void TShapeCommands::LayoutAddButtons() {
-  if (!Panel5) return;
+  if (!AddPanel) return;
   // round(min(88, (panel height / 380 + 1) x 32)) - 32: a low panel gives flat buttons.
-  const double grown = std::min(88.0, (double(Panel5->height()) / 380 + 1) * 32);
+  const double grown = std::min(88.0, (double(AddPanel->height()) / 380 + 1) * 32);
   const int height = std::max(1, int(std::nearbyint(grown)) - 32);
-  for (QToolButton* b : {slmen1, slmen2, slmen3, slmen4, slmen5, slmen6}) b->setFixedHeight(height);
+  for (QToolButton* b : {btnAddText, btnAddMemo, btnAddImage, btnAddShape, btnAddLine, btnAddBackground}) b->setFixedHeight(height);
 }
 
 void TShapeCommands::acShapeAddBitmapExecute() {
@@ -483,7 +511,7 @@ void TShapeCommands::Refresh() {
   if (FLastShapeAction && acShape) {
     acShape->setToolTip(FLastShapeAction->toolTip());
     SetImageIndex(acShape, ImageIndex(FLastShapeAction));
-    if (slmen4) slmen4->setIcon(FLastShapeAction->icon());
+    if (btnAddShape) btnAddShape->setIcon(FLastShapeAction->icon());
   }
 }
 

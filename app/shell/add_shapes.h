@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 #include "app/common/controller.h"
 
 class QAction;
@@ -37,18 +40,28 @@ public:
           *acShapeAddRoundRect = nullptr, *acShapeAddStar = nullptr, *acShapeAddBitmap = nullptr,
           *acShapeAddMeta = nullptr, *acShapeAddCropBitmap = nullptr, *acshapeaddbackground = nullptr,
           *acAddColorBackground = nullptr, *acSwapImage = nullptr, *acShape = nullptr;
-  QMenu *mniInsert1 = nullptr, *pmShapeAdd = nullptr, *pmInsertText = nullptr, *pmInsertImage = nullptr,
+  QMenu *mniInsert = nullptr, *pmShapeAdd = nullptr, *pmInsertText = nullptr, *pmInsertImage = nullptr,
         *pmInsertShape = nullptr, *pmInsertBackground = nullptr;
   QToolButton* tbAdd = nullptr;
-  QWidget* Panel5 = nullptr;  // the side panel's Add buttons
-  QToolButton *slmen1 = nullptr, *slmen2 = nullptr, *slmen3 = nullptr, *slmen4 = nullptr, *slmen5 = nullptr,
-              *slmen6 = nullptr;
+  QWidget* AddPanel = nullptr;  // the side panel's Add buttons
+  QToolButton *btnAddText = nullptr, *btnAddMemo = nullptr, *btnAddImage = nullptr, *btnAddShape = nullptr,
+              *btnAddLine = nullptr, *btnAddBackground = nullptr;
   // The geometric command the shape button repeats; nullptr until one ran.
   QAction* FLastShapeAction = nullptr;
   QString FDefaultText = "Text tekst Testo", FDefaultMemoText = "memo text Text tekst Testo";
   // Set by a command that adds a shape: the next focus change shows the Shape tab.
   bool FJustAdded = false;
   void BuildAddCommands();
+  void BuildAddActions();
+  // Connects action to a command that makes its shape and arms its placement.
+  void AddCommand(QAction* action, std::function<std::unique_ptr<TdtpShape>()> make, bool byDrag);
+  void AddFigure(QAction* action, std::function<std::unique_ptr<TdtpShape>()> make);
+  void ConnectTextCommands();
+  void ConnectFigureCommands();
+  void ConnectOtherCommands();
+  void BuildInsertMenus();
+  void BuildAddButton();
+  void BuildAddPanel();
   void acShapeAddBitmapExecute();
   void acshapeaddbackgroundExecute();
   void acAddColorBackgroundExecute();

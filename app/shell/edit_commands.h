@@ -7,6 +7,7 @@
 // and the About box).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -57,16 +58,24 @@ public:
   // A command of the table by its name.
   QAction* Action(std::string_view name) const;
   QAction *mniLockShape1 = nullptr, *mniUnlockShape1 = nullptr;
-  QMenu *mniHelp1 = nullptr, *mniAlign2 = nullptr, *mniAlign3 = nullptr, *pmPopupEdit = nullptr;
-  QToolBar* ToolBar1 = nullptr;
-  QToolButton *ToolButton9 = nullptr, *ToolButton5 = nullptr, *ToolButton6 = nullptr, *ToolButton20 = nullptr,
-              *ToolButton13 = nullptr, *ToolButton14 = nullptr;
+  QMenu *mniHelp = nullptr, *mniShapeAlign = nullptr, *mniPopupAlign = nullptr, *pmPopupEdit = nullptr;
+  QToolBar* MainToolBar = nullptr;
+  QToolButton *btnDeleteShape = nullptr, *btnUndo = nullptr, *btnRedo = nullptr, *btnAlign = nullptr,
+              *btnZoomOut = nullptr, *btnZoomIn = nullptr;
   // The align command the Align button repeats; nullptr until one ran.
   QAction* FLastAlignAction = nullptr;
   // Where the popup menu opened, in the document's client pixels.
   TPoint FMousePoint{-1, -1};
 
   void BuildCommands();
+  // Connects the command of that name to handler.
+  void OnCommand(std::string_view name, std::function<void()> handler);
+  void ConnectEditCommands();
+  void ConnectViewCommands();
+  void ConnectToolCommands();
+  void BuildMenus();
+  void BuildPopupMenu();
+  void BuildMainToolBar();
   void TranslateCommands(bool atStart);
   // The tool bar's picture and button sizes for the window's size.
   void SizeToolBar();

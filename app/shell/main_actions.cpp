@@ -171,90 +171,105 @@ TEditCommands::~TEditCommands() = default;
 QAction* TEditCommands::Action(std::string_view name) const { return FTable ? FTable->Action(name) : nullptr; }
 
 void TEditCommands::BuildCommands() {
-  // ---- the actions, from the table
   FTable = std::make_unique<TCommandTable>(Window());
-  QAction *acShapeDelete = Action("acShapeDelete"), *acAlignLft = Action("acAlignLft"), *acAlign = Action("acAlign"),
-          *acHelpersGrid = Action("acHelpersGrid"), *acHandlesWK = Action("acHandlesWK");
+  ConnectEditCommands();
+  ConnectViewCommands();
+  ConnectToolCommands();
+  BuildMenus();
+  BuildPopupMenu();
+  BuildMainToolBar();
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) Action("acPaste")->setEnabled(PasteAvailable());
+  });
+}
 
-  // ---- what they do
-  auto on = [this](std::string_view name, auto handler) {
-    connect(Action(name), &QAction::triggered, this, [this, handler] {
-      handler();
-      UpdateActionStates();
-    });
-  };
-  on("acUndo", [this] { Document.Undo(); });
-  on("acRedo", [this] { Document.Redo(); });
-  on("acCut", [this] { Document.Cut(); });
-  on("acCopy", [this] { Document.Copy(); });
-  on("acPaste", [this] { acPasteExecute(); });
+// Each command brings the others' states up to date once it has run.
+void TEditCommands::OnCommand(std::string_view name, std::function<void()> handler) {
+  connect(Action(name), &QAction::triggered, this, [this, handler = std::move(handler)] {
+    handler();
+    UpdateActionStates();
+  });
+}
+
+void TEditCommands::ConnectEditCommands() {
+  OnCommand("acUndo", [this] { Document.Undo(); });
+  OnCommand("acRedo", [this] { Document.Redo(); });
+  OnCommand("acCut", [this] { Document.Cut(); });
+  OnCommand("acCopy", [this] { Document.Copy(); });
+  OnCommand("acPaste", [this] { acPasteExecute(); });
   // Pages are deleted from the page list; everywhere else the command deletes shapes.
-  on("acDelete", [this, acShapeDelete] {
+  OnCommand("acDelete", [this, acShapeDelete = Action("acShapeDelete")] {
     if (Pages.PageListHasFocus()) Pages.DeletePagesConfirmed(Pages.ChosenPages());
     else acShapeDelete->trigger();
   });
-  on("acShapeDelete", [this] {
+  OnCommand("acShapeDelete", [this] {
     DeleteShapesConfirmed();
     RefreshMainWindow();
   });
-  on("acSelectAllShape", [this] { Document.SelectAll(); });
-  on("acGroup", [this] { Document.GroupSelection(); });
-  on("acUngroup", [this] { Document.UngroupSelection(); });
-  on("acMoveBack", [this] { MoveSelectionBackward(Document); });
-  on("acMoveFwd", [this] { MoveSelectionForward(Document); });
-  on("acMoveToBg", [this] { acMoveToBgExecute(); });
-  on("acMoveToFg", [this] { acMoveToFgExecute(); });
+  OnCommand("acSelectAllShape", [this] { Document.SelectAll(); });
+  OnCommand("acGroup", [this] { Document.GroupSelection(); });
+  OnCommand("acUngroup", [this] { Document.UngroupSelection(); });
+  OnCommand("acMoveBack", [this] { MoveSelectionBackward(Document); });
+  OnCommand("acMoveFwd", [this] { MoveSelectionForward(Document); });
+  OnCommand("acMoveToBg", [this] { acMoveToBgExecute(); });
+  OnCommand("acMoveToFg", [this] { acMoveToFgExecute(); });
   // The Layers rows stand for shapes by index: the commands that change the page's list
   // make them again once they are done.
   for (const char* name : {"acUndo", "acRedo", "acShapeDelete", "acGroup", "acUngroup", "acMoveBack", "acMoveFwd",
                            "acMoveToBg", "acMoveToFg"})
     connect(Action(name), &QAction::triggered, this, [this] { Layers.LayersAfterCommand(); });
+}
+
+void TEditCommands::ConnectViewCommands() {
   for (const char* name : {"acAlignLft", "acAlignRgt", "acAlignTop", "acAlignBtm"})
-    on(name, [this, a = Action(name)] { AlignExecute(a); });
-  on("acAlignCtr", [this] { acAlignCtrExecute(); });
-  on("acAlignMid", [this] { acAlignMidExecute(); });
-  on("acAlign", [this, acAlignLft] { (FLastAlignAction ? FLastAlignAction : acAlignLft)->trigger(); });
-  on("acFitToPage", [this] { acFitToPageExecute(); });
-  on("acZoomPlus", [this] { Document.ZoomIn(); });
-  on("acZoomMinus", [this] { Document.ZoomOut(); });
-  on("acZoomPage", [this] {
+    OnCommand(name, [this, a = Action(name)] { AlignExecute(a); });
+  OnCommand("acAlignCtr", [this] { acAlignCtrExecute(); });
+  OnCommand("acAlignMid", [this] { acAlignMidExecute(); });
+  OnCommand("acAlign", [this, acAlignLft = Action("acAlignLft")] { (FLastAlignAction ? FLastAlignAction : acAlignLft)->trigger(); });
+  OnCommand("acFitToPage", [this] { acFitToPageExecute(); });
+  OnCommand("acZoomPlus", [this] { Document.ZoomIn(); });
+  OnCommand("acZoomMinus", [this] { Document.ZoomOut(); });
+  OnCommand("acZoomPage", [this] {
     Document.ZoomToFit();
     Document.Invalidate();
     FadeDocumentIn();
   });
-  on("acZoomWidth", [this] { acZoomWidthExecute(); });
-  on("acStyleLayout", [this] { Document.SetViewStyle(vsPrintLayout); });
-  on("acStyleNormal", [this] { Document.SetViewStyle(vsNormal); });
-  on("acRulers", [this] { Shell.LayoutDocument(); });
-  on("acMargin", [this] { Document.SetShowMargins(!Document.ShowMargins()); });
-  on("acHelpersNone", [this] { Document.SetHelperMethod(hmNone); });
-  on("acHelpersDots", [this] { Document.SetHelperMethod(hmDots); });
-  on("acHelpersPattern", [this] { Document.SetHelperMethod(hmPattern); });
-  on("acHelpersGrid", [this, acHelpersGrid] {
+  OnCommand("acZoomWidth", [this] { acZoomWidthExecute(); });
+  OnCommand("acStyleLayout", [this] { Document.SetViewStyle(vsPrintLayout); });
+  OnCommand("acStyleNormal", [this] { Document.SetViewStyle(vsNormal); });
+  OnCommand("acRulers", [this] { Shell.LayoutDocument(); });
+  OnCommand("acMargin", [this] { Document.SetShowMargins(!Document.ShowMargins()); });
+  OnCommand("acHelpersNone", [this] { Document.SetHelperMethod(hmNone); });
+  OnCommand("acHelpersDots", [this] { Document.SetHelperMethod(hmDots); });
+  OnCommand("acHelpersPattern", [this] { Document.SetHelperMethod(hmPattern); });
+  OnCommand("acHelpersGrid", [this, acHelpersGrid = Action("acHelpersGrid")] {
     Document.SetHelperMethod(acHelpersGrid->isChecked() ? hmGrid : hmNone);
     Settings().ShowGrid = acHelpersGrid->isChecked();
   });
-  on("acSnapToGrid", [this] {
+  OnCommand("acSnapToGrid", [this] {
     Document.SetSnapToGrid(!Document.SnapToGrid());
     Settings().SnapGrid = Document.SnapToGrid();
   });
-  on("acStepRotation", [this] { Document.SetStepAngle(Document.StepAngle() != 0 ? 0 : 5); });
+  OnCommand("acStepRotation", [this] { Document.SetStepAngle(Document.StepAngle() != 0 ? 0 : 5); });
   const std::pair<const char*, TdtpHZScrollingType> zones[] = {
     {"acHotZoneNever", hzsNoScroll}, {"acHotZoneAlways", hzsAlways}, {"acHotZoneMouseDown", hzsWhenMouseDown}};
   for (const auto& [name, zone] : zones)
-    on(name, [this, zone = zone] {
+    OnCommand(name, [this, zone = zone] {
       if (!Shell.UpdatingFrames()) Document.SetHotZoneScrolling(zone);
     });
-  on("acHandlesWK", [this, acHandlesWK] {
+  OnCommand("acHandlesWK", [this, acHandlesWK = Action("acHandlesWK")] {
     Document.SetHandlePainter(acHandlesWK->isChecked() ? hpW2K3Handle : hpStippleHandle);
   });
-  on("acViewEditpane", [this] { Shell.SidePanel()->setVisible(Shell.SidePanel()->isHidden()); });
-  on("acViewToolBar", [] {});
-  on("acToolAutoLevels", [this] {
+}
+
+void TEditCommands::ConnectToolCommands() {
+  OnCommand("acViewEditpane", [this] { Shell.SidePanel()->setVisible(Shell.SidePanel()->isHidden()); });
+  OnCommand("acViewToolBar", [] {});
+  OnCommand("acToolAutoLevels", [this] {
     if (auto* shape = dynamic_cast<TdtpEffectShape*>(Document.FocusedShape())) AutoLevels(shape);
   });
   // The histogram of the focused shape: a modal dialog of no owner, freed when closed.
-  on("acToolHistogram", [this] {
+  OnCommand("acToolHistogram", [this] {
     TdtpShape* focused = Document.FocusedShape();
     if (!focused) return;
     TfmHistogram dialog(&Shell.PanelHost());
@@ -263,8 +278,9 @@ void TEditCommands::BuildCommands() {
   });
   connect(Action("acHelpContents"), &QAction::triggered, this, &TEditCommands::acHelpContentsExecute);
   connect(Action("acAbout"), &QAction::triggered, this, &TEditCommands::acAboutExecute);
+}
 
-  // ---- the menus
+void TEditCommands::BuildMenus() {
   QMenuBar* bar = menuBar();
   QMenu* edit = NewMenu(bar, "mniEdit1", "&Edit");
   for (const char* name : {"acUndo", "acRedo"}) FTable->AddMenuItem(edit, name);
@@ -280,9 +296,9 @@ void TEditCommands::BuildCommands() {
   shape->addSeparator();
   for (const char* name : {"acMoveBack", "acMoveFwd", "acMoveToBg", "acMoveToFg"}) FTable->AddMenuItem(shape, name);
   shape->addSeparator();
-  mniAlign2 = NewMenu(shape, "mniAlign2", "Align");
-  FTable->AddActions(mniAlign2, {"acAlignLft", "acAlignCtr", "acAlignRgt", "acAlignTop", "acAlignMid", "acAlignBtm"});
-  shape->addMenu(mniAlign2);
+  mniShapeAlign = NewMenu(shape, "mniAlign2", "Align");
+  FTable->AddActions(mniShapeAlign, {"acAlignLft", "acAlignCtr", "acAlignRgt", "acAlignTop", "acAlignMid", "acAlignBtm"});
+  shape->addMenu(mniShapeAlign);
   FTable->AddMenuItem(shape, "acFitToPage");
 
   QMenu* view = NewMenu(bar, "mniView1", "&View");
@@ -302,15 +318,17 @@ void TEditCommands::BuildCommands() {
 
   // Templates and Check for updates go before the separator (the libraries', the
   // welcome's).
-  mniHelp1 = NewMenu(bar, "mniHelp1", "&Help");
-  FTable->AddActions(mniHelp1, {"acHelpContents", "", "acAbout"});
+  mniHelp = NewMenu(bar, "mniHelp1", "&Help");
+  FTable->AddActions(mniHelp, {"acHelpContents", "", "acAbout"});
 
-  for (QMenu* menu : {edit, shape, view, tools, mniHelp1}) {
+  for (QMenu* menu : {edit, shape, view, tools, mniHelp}) {
     bar->addMenu(menu);
     connect(menu, &QMenu::aboutToShow, this, &TEditCommands::UpdateActionStates);
   }
+}
 
-  // ---- the popup menu of the document
+// The popup menu of the document.
+void TEditCommands::BuildPopupMenu() {
   pmPopupEdit = NewMenu(&Window(), "pmPopupEdit", "");
   FTable->AddActions(pmPopupEdit, {"acCut", "acCopy", "acPaste", "acDelete", ""});
   mniLockShape1 = pmPopupEdit->addAction("Lock");
@@ -321,9 +339,9 @@ void TEditCommands::BuildCommands() {
   connect(mniUnlockShape1, &QAction::triggered, this, &TEditCommands::mniUnlockShape1Click);
   FTable->AddActions(pmPopupEdit, {"", "acGroup", "acUngroup", "", "acMoveBack", "acMoveFwd", "acMoveToBg",
                                    "acMoveToFg", ""});
-  mniAlign3 = NewMenu(pmPopupEdit, "mniAlign3", "Align");
-  FTable->AddActions(mniAlign3, {"acAlignLft", "acAlignCtr", "acAlignRgt", "acAlignTop", "acAlignMid", "acAlignBtm"});
-  pmPopupEdit->addMenu(mniAlign3);
+  mniPopupAlign = NewMenu(pmPopupEdit, "mniAlign3", "Align");
+  FTable->AddActions(mniPopupAlign, {"acAlignLft", "acAlignCtr", "acAlignRgt", "acAlignTop", "acAlignMid", "acAlignBtm"});
+  pmPopupEdit->addMenu(mniPopupAlign);
   FTable->AddActions(pmPopupEdit, {"acFitToPage", "", "acSelectAllShape"});
   connect(pmPopupEdit, &QMenu::aboutToShow, this, &TEditCommands::pmPopupEditPopup);
   auto* helper = new TCommandsHelper(Shell, pmPopupEdit);
@@ -333,40 +351,37 @@ void TEditCommands::BuildCommands() {
   Document.OnSelectionChanged = [helper](TdtpDocument*) { helper->RefreshSoon(); };
   Document.OnShapeChanged = [helper](TdtpDocument*, TdtpShape*) { helper->RefreshSoon(); };
   Document.OnShapeListChanged = [helper](TdtpDocument*) { helper->RefreshSoon(); };
+}
 
-  // ---- the main tool bar
-  ToolBar1 = new QToolBar(&Window());
-  ToolBar1->setObjectName("ToolBar1");
-  ToolBar1->setMovable(false);
-  ToolBar1->setFloatable(false);
-  ToolBar1->toggleViewAction()->setVisible(false);
-  Window().addToolBar(Qt::TopToolBarArea, ToolBar1);
+void TEditCommands::BuildMainToolBar() {
+  MainToolBar = new QToolBar(&Window());
+  MainToolBar->setObjectName("ToolBar1");
+  MainToolBar->setMovable(false);
+  MainToolBar->setFloatable(false);
+  MainToolBar->toggleViewAction()->setVisible(false);
+  Window().addToolBar(Qt::TopToolBarArea, MainToolBar);
   // Saving is the project commands'; its button is bound to their action when it exists.
   if (QAction* save = Shell.Action("acFileSave")) {
     if (save->icon().isNull()) SetImageIndex(save, aiSave);
-    ToolBar1->addWidget(TActionLink::Button(ToolBar1, save, "ToolButton1"));
-    ToolBar1->addSeparator();
+    MainToolBar->addWidget(TActionLink::Button(MainToolBar, save, "ToolButton1"));
+    MainToolBar->addSeparator();
   }
-  ToolButton9 = TActionLink::Button(ToolBar1, acShapeDelete, "ToolButton9");
-  ToolButton5 = TActionLink::Button(ToolBar1, Action("acUndo"), "ToolButton5");
-  ToolButton6 = TActionLink::Button(ToolBar1, Action("acRedo"), "ToolButton6");
-  ToolButton20 = TActionLink::Button(ToolBar1, acAlign, "ToolButton20");
-  ToolButton13 = TActionLink::Button(ToolBar1, Action("acZoomMinus"), "ToolButton13");
-  ToolButton14 = TActionLink::Button(ToolBar1, Action("acZoomPlus"), "ToolButton14");
-  ToolBar1->addWidget(ToolButton9);
-  ToolBar1->addSeparator();
-  ToolBar1->addWidget(ToolButton5);
-  ToolBar1->addWidget(ToolButton6);
-  ToolBar1->addSeparator();
-  ToolBar1->addWidget(ToolButton20);
-  ToolBar1->addSeparator();
-  ToolBar1->addWidget(ToolButton13);
-  ToolBar1->addWidget(ToolButton14);
+  btnDeleteShape = TActionLink::Button(MainToolBar, Action("acShapeDelete"), "ToolButton9");
+  btnUndo = TActionLink::Button(MainToolBar, Action("acUndo"), "ToolButton5");
+  btnRedo = TActionLink::Button(MainToolBar, Action("acRedo"), "ToolButton6");
+  btnAlign = TActionLink::Button(MainToolBar, Action("acAlign"), "ToolButton20");
+  btnZoomOut = TActionLink::Button(MainToolBar, Action("acZoomMinus"), "ToolButton13");
+  btnZoomIn = TActionLink::Button(MainToolBar, Action("acZoomPlus"), "ToolButton14");
+  MainToolBar->addWidget(btnDeleteShape);
+  MainToolBar->addSeparator();
+  MainToolBar->addWidget(btnUndo);
+  MainToolBar->addWidget(btnRedo);
+  MainToolBar->addSeparator();
+  MainToolBar->addWidget(btnAlign);
+  MainToolBar->addSeparator();
+  MainToolBar->addWidget(btnZoomOut);
+  MainToolBar->addWidget(btnZoomIn);
   SizeToolBar();
-
-  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-    if (state == Qt::ApplicationActive) Action("acPaste")->setEnabled(PasteAvailable());
-  });
 }
 
 void TEditCommands::Refresh() {
@@ -419,17 +434,17 @@ void TEditCommands::TranslateCommands(bool atStart) {
   acHelpContents->setVisible(language != kHiddenHelpLanguage);
   // At start every language gets the English page's mark; a change to the language
   // whose page is its own drops it.
-  const QString caption = mniHelp1->title();
+  const QString caption = mniHelp->title();
   acHelpContents->setText(!atStart && language == kOwnHelpLanguage ? caption : caption + " (english)");
 }
 
 void TEditCommands::SizeToolBar() {
-  if (!ToolBar1) return;
+  if (!MainToolBar) return;
   const bool small = Window().height() <= 750 || Window().width() <= 1020;
   const int image = small ? 20 : 24;
-  ToolBar1->setIconSize(QSize(image, image));
-  ToolBar1->setFixedHeight(small ? 37 : 47);
-  for (QToolButton* button : ToolBar1->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+  MainToolBar->setIconSize(QSize(image, image));
+  MainToolBar->setFixedHeight(small ? 37 : 47);
+  for (QToolButton* button : MainToolBar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
     if (!LinkedAction(button)) continue;  // the bar's own extension button keeps its size
     button->setIconSize(QSize(image, image));
     button->setFixedSize(small ? 37 : 48, small ? 28 : 38);

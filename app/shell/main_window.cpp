@@ -423,11 +423,11 @@ void TfrmMain::LayoutDocument() {
   Document.UpdateRulers();
 }
 
-bool TfrmMain::OldMode() const { return SettingsTab().soldmode1->isChecked(); }
+bool TfrmMain::OldMode() const { return SettingsTab().chkOldMode->isChecked(); }
 
 void TfrmMain::mxOneInstanceInstanceExists() {
   // The index is only read in this run: the commands that write it are off.
-  SettingsTab().soldmode1->setChecked(true);
+  SettingsTab().chkOldMode->setChecked(true);
   if (QAction* build = Index().mniBuildIndex) build->setEnabled(false);
   if (QAction* rebuild = Index().mniCompactRebuildImageIndex) rebuild->setEnabled(false);
 }
@@ -619,10 +619,10 @@ void TfrmMain::ActivateStoredSkin() {
   }
   SkinManager.SetSkinName(themes);
   // The hidden track bars hand their positions to the skin.
-  tab.sTrackBar1->setValue(SkinManager.HueOffset());
-  tab.sTrackBar2->setValue(-30);
-  tab.sTrackBar1Change();
-  tab.sTrackBar2Change();
+  tab.sldSkinHue->setValue(SkinManager.HueOffset());
+  tab.sldSkinSaturation->setValue(-30);
+  tab.sldSkinHueChange();
+  tab.sldSkinSaturationChange();
 }
 
 void TfrmMain::SetStoredDisplayUnit() {
@@ -639,7 +639,7 @@ void TfrmMain::SetStoredDisplayUnit() {
 
 void TfrmMain::ShowStoredSettings() {
   TSettingsTab& tab = SettingsTab();
-  tab.storage1->setChecked(Settings().Storage);
+  tab.chkStorageExternal->setChecked(Settings().Storage);
   // The grid size box clamps what was stored and hands it back.
   {
     const QSignalBlocker quiet(tab.edDefaultGridSize);
@@ -804,8 +804,8 @@ void TfrmMain::CollectSettings() {
   s.PrintQuality = pqDevice;
   s.RenderDPI = FClosingRenderDPI > 0 ? FClosingRenderDPI : Document.RenderDPI();
   s.AutoPageUpdate = true;
-  s.HUE = SettingsTab().sTrackBar1->value();
-  s.Saturation = SettingsTab().sTrackBar2->value();
+  s.HUE = SettingsTab().sldSkinHue->value();
+  s.Saturation = SettingsTab().sldSkinSaturation->value();
   s.CMorINCH = Paper().sRadioButton1->isChecked();
   s.ThumbnailSize = Library().stbthumb1->value();
   // SnapGrid has no control yet: it goes back as read.

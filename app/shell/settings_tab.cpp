@@ -26,6 +26,7 @@
 #include "app/paper/paper_controller.h"
 #include "app/shell/project_commands.h"
 #include "app/welcome/welcome_controller.h"
+#include "panels/form_rows.h"
 #include "engine/document.h"
 
 namespace orv {
@@ -40,6 +41,21 @@ void TSettingsTab::Refresh() {
 }
 
 void TSettingsTab::BuildSettingsTab() {
+  BuildSettingsActions();
+  QWidget* tsUser = EditTab("tsUser");
+  const TFormRows rows(tsUser, BuildSettingsScroll(tsUser));
+  Paper.BuildPaperControls(rows.Lines());
+  BuildRenderRows(rows);
+  BuildChoiceGroups(rows);
+  BuildSwitchRows(rows);
+  BuildLookRows(rows);
+  // Checked while another instance runs; the image index is then left alone.
+  chkOldMode = rows.Check("soldmode1", "old mode");
+  chkOldMode->hide();
+  rows.Lines()->addStretch(1);
+}
+
+void TSettingsTab::BuildSettingsActions() {
   acRenderAtScreenRes = new QAction("Render at screen resolution", &Window());
   acRenderAtScreenRes->setObjectName("acRenderAtScreenRes");
   acRenderAtScreenRes->setCheckable(true);
@@ -50,9 +66,11 @@ void TSettingsTab::BuildSettingsTab() {
   acAutoThumbUpdate->setObjectName("acAutoThumbUpdate");
   acAutoThumbUpdate->setCheckable(true);
   connect(acAutoThumbUpdate, &QAction::triggered, this, &TSettingsTab::UpdateActionStates);
+}
 
-  // The settings scroll when the window is lower than they are tall.
-  QWidget* tsUser = EditTab("tsUser");
+// The settings scroll when the window is lower than they are tall; the rows go into
+// the layout returned.
+QVBoxLayout* TSettingsTab::BuildSettingsScroll(QWidget* tsUser) {
   auto* outer = new QVBoxLayout(tsUser);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(tsUser);
@@ -64,120 +82,95 @@ void TSettingsTab::BuildSettingsTab() {
   inner->setObjectName("pnlSettings");
   scroll->setWidget(inner);
   outer->addWidget(scroll);
-  auto* form = new QVBoxLayout(inner);
-  Paper.BuildPaperControls(form);
+  return new QVBoxLayout(inner);
+}
 
-  auto* resampleLabel = new QLabel("Resample method:", tsUser);
-  resampleLabel->setObjectName("lbResampleMethod");
-  form->addWidget(resampleLabel);
-  cbbResampleMethod = new QComboBox(tsUser);
-  cbbResampleMethod->setObjectName("cbbResampleMethod");
+// How pictures are drawn: the resampling, the grid and the hidden render resolution.
+void TSettingsTab::BuildRenderRows(const TFormRows& rows) {
+  rows.Add(rows.Label("lbResampleMethod", "Resample method:"));
+  cbbResampleMethod = rows.Add(rows.Make<QComboBox>("cbbResampleMethod"));
   cbbResampleMethod->addItems({"Fast, low quality", "Medium", "High", "Superhigh (slow)"});
   connect(cbbResampleMethod, &QComboBox::currentIndexChanged, this, [this] { cbbResampleMethodChange(); });
-  form->addWidget(cbbResampleMethod);
 
-  auto* gridLabel = new QLabel("Default grid size (mm):", tsUser);
-  gridLabel->setObjectName("lbDefaultGridSize");
-  form->addWidget(gridLabel);
-  edDefaultGridSize = new QDoubleSpinBox(tsUser);
-  edDefaultGridSize->setObjectName("edDefaultGridSize");
+  rows.Add(rows.Label("lbDefaultGridSize", "Default grid size (mm):"));
+  edDefaultGridSize = rows.Add(rows.Make<QDoubleSpinBox>("edDefaultGridSize"));
   edDefaultGridSize->setRange(1.0, 50.0);
   edDefaultGridSize->setSingleStep(0.5);
   edDefaultGridSize->setDecimals(1);
   connect(edDefaultGridSize, &QDoubleSpinBox::valueChanged, this, [this] { edDefaultGridSizeChange(); });
-  form->addWidget(edDefaultGridSize);
 
-  cpbDefaultGridCol = new QPushButton(tsUser);
-  cpbDefaultGridCol->setObjectName("cpbDefaultGridCol");
+  cpbDefaultGridCol = rows.Make<QPushButton>("cpbDefaultGridCol");
   cpbDefaultGridCol->hide();
-  edRenderDPI = new QLineEdit(tsUser);
-  edRenderDPI->setObjectName("edRenderDPI");
+  edRenderDPI = rows.Make<QLineEdit>("edRenderDPI");
   edRenderDPI->setEnabled(false);
   edRenderDPI->hide();
   connect(edRenderDPI, &QLineEdit::editingFinished, this, &TSettingsTab::edRenderDPIExit);
+}
 
-  auto radioGroup = [&](QGroupBox*& box, QButtonGroup*& group, const char* name, const char* title,
-                        std::initializer_list<const char*> items) {
-    box = new QGroupBox(title, tsUser);
-    box->setObjectName(name);
-    auto* lines = new QVBoxLayout(box);
-    group = new QButtonGroup(box);
-    int i = 0;
-    for (const char* item : items) {
-      auto* b = new QRadioButton(item, box);
-      b->setObjectName(QString("%1_%2").arg(name).arg(i));
-      group->addButton(b, i++);
-      lines->addWidget(b);
-    }
-    form->addWidget(box);
-  };
-  radioGroup(rgMultiSelectMethod, FMultiSelectGroup, "rgMultiSelectMethod", "Multi select method",
-             {"Using [CTRL] + mouse drag", "Starting mouse drag from empty area"});
+// A group box of radio buttons named after the box and numbered from 0, in group.
+QGroupBox* TSettingsTab::RadioGroup(const TFormRows& rows, QButtonGroup*& group, const char* name,
+                                    const char* title, std::initializer_list<const char*> items) {
+  auto* box = rows.Add(rows.Group(name, title));
+  auto* lines = new QVBoxLayout(box);
+  group = new QButtonGroup(box);
+  int i = 0;
+  for (const char* item : items) {
+    auto* b = new QRadioButton(item, box);
+    b->setObjectName(QString("%1_%2").arg(name).arg(i));
+    group->addButton(b, i++);
+    lines->addWidget(b);
+  }
+  return box;
+}
+
+void TSettingsTab::BuildChoiceGroups(const TFormRows& rows) {
+  rgMultiSelectMethod = RadioGroup(rows, FMultiSelectGroup, "rgMultiSelectMethod", "Multi select method",
+                                   {"Using [CTRL] + mouse drag", "Starting mouse drag from empty area"});
   connect(FMultiSelectGroup, &QButtonGroup::idClicked, this, &TSettingsTab::rgMultiSelectMethodClick);
-  radioGroup(rgPerformance, FPerformanceGroup, "rgPerformance", "Performance",
-             {"Favour memory over speed (safest)", "Favour speed over memory (much mem!)"});
+  rgPerformance = RadioGroup(rows, FPerformanceGroup, "rgPerformance", "Performance",
+                             {"Favour memory over speed (safest)", "Favour speed over memory (much mem!)"});
   connect(FPerformanceGroup, &QButtonGroup::idClicked, this, &TSettingsTab::rgPerformanceClick);
+}
 
-  auto* screenRes = new QToolButton(tsUser);
-  screenRes->setObjectName("tbRenderAtScreenRes");
-  screenRes->setDefaultAction(acRenderAtScreenRes);
-  screenRes->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  form->addWidget(screenRes);
-  auto* autoThumb = new QToolButton(tsUser);
-  autoThumb->setObjectName("tbAutoThumbUpdate");
-  autoThumb->setDefaultAction(acAutoThumbUpdate);
-  autoThumb->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  form->addWidget(autoThumb);
+// The two switch commands, the storage of pictures and what a dropped picture does.
+void TSettingsTab::BuildSwitchRows(const TFormRows& rows) {
+  for (const auto& [name, action] : {std::pair{"tbRenderAtScreenRes", acRenderAtScreenRes},
+                                     std::pair{"tbAutoThumbUpdate", acAutoThumbUpdate}}) {
+    auto* button = rows.Add(rows.Make<QToolButton>(name));
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  }
 
-  storage1 = new QCheckBox("Storage External", tsUser);
-  storage1->setObjectName("storage1");
-  connect(storage1, &QCheckBox::clicked, this, &TSettingsTab::storage1Click);
-  form->addWidget(storage1);
+  chkStorageExternal = rows.Add(rows.Check("storage1", "Storage External"));
+  connect(chkStorageExternal, &QCheckBox::clicked, this, &TSettingsTab::chkStorageExternalClick);
 
-  auto* replaceLabel = new QLabel("A picture dropped on a photo:", tsUser);
-  replaceLabel->setObjectName("lbReplaceImage");
-  form->addWidget(replaceLabel);
-  cbReplaceImage = new QComboBox(tsUser);
-  cbReplaceImage->setObjectName("cbReplaceImage");
+  rows.Add(rows.Label("lbReplaceImage", "A picture dropped on a photo:"));
+  cbReplaceImage = rows.Add(rows.Make<QComboBox>("cbReplaceImage"));
   cbReplaceImage->addItems({"Ask each time", "Replaces its picture", "Becomes a new photo"});
   connect(cbReplaceImage, &QComboBox::currentIndexChanged, this, [this] { cbReplaceImageChange(); });
-  form->addWidget(cbReplaceImage);
+}
 
-  auto* skinLabel = new QLabel("Skin:", tsUser);
-  skinLabel->setObjectName("lbSkin");
-  form->addWidget(skinLabel);
-  swgl = new QComboBox(tsUser);
-  swgl->setObjectName("swgl");
+// The skin (its hue and saturation hidden), the language and the save button.
+void TSettingsTab::BuildLookRows(const TFormRows& rows) {
+  rows.Add(rows.Label("lbSkin", "Skin:"));
+  swgl = rows.Add(rows.Make<QComboBox>("swgl"));
   connect(swgl, &QComboBox::currentIndexChanged, this, [this] { swglChange(); });
-  form->addWidget(swgl);
-  sTrackBar1 = new QSlider(Qt::Horizontal, tsUser);
-  sTrackBar1->setObjectName("sTrackBar1");
-  sTrackBar1->setRange(0, 360);
-  sTrackBar1->hide();
-  connect(sTrackBar1, &QSlider::valueChanged, this, &TSettingsTab::sTrackBar1Change);
-  sTrackBar2 = new QSlider(Qt::Horizontal, tsUser);
-  sTrackBar2->setObjectName("sTrackBar2");
-  sTrackBar2->setRange(-100, 100);
-  sTrackBar2->hide();
-  connect(sTrackBar2, &QSlider::valueChanged, this, &TSettingsTab::sTrackBar2Change);
+  sldSkinHue = new QSlider(Qt::Horizontal, rows.Owner());
+  sldSkinHue->setObjectName("sTrackBar1");
+  sldSkinHue->setRange(0, 360);
+  sldSkinHue->hide();
+  connect(sldSkinHue, &QSlider::valueChanged, this, &TSettingsTab::sldSkinHueChange);
+  sldSkinSaturation = new QSlider(Qt::Horizontal, rows.Owner());
+  sldSkinSaturation->setObjectName("sTrackBar2");
+  sldSkinSaturation->setRange(-100, 100);
+  sldSkinSaturation->hide();
+  connect(sldSkinSaturation, &QSlider::valueChanged, this, &TSettingsTab::sldSkinSaturationChange);
 
-  auto* languageLabel = new QLabel("Language:", tsUser);
-  languageLabel->setObjectName("lbLanguage");
-  form->addWidget(languageLabel);
-  cbLanguage = new QComboBox(tsUser);
-  cbLanguage->setObjectName("cbLanguage");
-  form->addWidget(cbLanguage);
+  rows.Add(rows.Label("lbLanguage", "Language:"));
+  cbLanguage = rows.Add(rows.Make<QComboBox>("cbLanguage"));
 
-  best = new QPushButton("Save settings", tsUser);
-  best->setObjectName("best");
-  connect(best, &QPushButton::clicked, this, &TSettingsTab::bestClick);
-  form->addWidget(best);
-
-  // Checked while another instance runs; the image index is then left alone.
-  soldmode1 = new QCheckBox("old mode", tsUser);
-  soldmode1->setObjectName("soldmode1");
-  soldmode1->hide();
-  form->addStretch(1);
+  btnSaveSettings = rows.Add(rows.Button("best", "Save settings"));
+  connect(btnSaveSettings, &QPushButton::clicked, this, &TSettingsTab::bestClick);
 }
 
 void TSettingsTab::RefreshSettingsControls() {
@@ -225,7 +218,7 @@ void TSettingsTab::rgPerformanceClick(int index) {
   RefreshSettingsControls();
 }
 
-void TSettingsTab::storage1Click() { Settings().Storage = storage1->isChecked(); }
+void TSettingsTab::chkStorageExternalClick() { Settings().Storage = chkStorageExternal->isChecked(); }
 
 void TSettingsTab::cbReplaceImageChange() {
   const int choice = cbReplaceImage->currentIndex();
@@ -234,12 +227,12 @@ void TSettingsTab::cbReplaceImageChange() {
   if (choice > 0) question.FReplaceAnswer = choice == 2 ? mrNo : mrYes;
 }
 
-void TSettingsTab::sTrackBar1Change() {
-  if (!Shell.SkinManager().ChangingSkin()) Shell.SkinManager().SetHueOffset(sTrackBar1->value());
+void TSettingsTab::sldSkinHueChange() {
+  if (!Shell.SkinManager().ChangingSkin()) Shell.SkinManager().SetHueOffset(sldSkinHue->value());
 }
 
-void TSettingsTab::sTrackBar2Change() {
-  if (!Shell.SkinManager().ChangingSkin()) Shell.SkinManager().SetSaturation(sTrackBar2->value());
+void TSettingsTab::sldSkinSaturationChange() {
+  if (!Shell.SkinManager().ChangingSkin()) Shell.SkinManager().SetSaturation(sldSkinSaturation->value());
 }
 
 void TSettingsTab::swglChange() {

@@ -5,6 +5,8 @@
 // the language, the button that saves the settings and the hidden old-mode mark.
 #pragma once
 
+#include <initializer_list>
+
 #include "app/common/controller.h"
 
 class QAction;
@@ -16,9 +18,11 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class QVBoxLayout;
 
 namespace orv {
 
+class TFormRows;
 class TPaperController;
 class TProjectCommands;
 class TWelcomeController;
@@ -37,26 +41,34 @@ public:
   TWelcomeController& Welcome;
   TProjectCommands& Project;
 
-  QCheckBox* soldmode1 = nullptr;  // checked while another instance runs
+  QCheckBox* chkOldMode = nullptr;  // checked while another instance runs
   QComboBox* cbbResampleMethod = nullptr;
   QPushButton* cpbDefaultGridCol = nullptr;
   QDoubleSpinBox* edDefaultGridSize = nullptr;
   QLineEdit* edRenderDPI = nullptr;
   QGroupBox* rgMultiSelectMethod = nullptr;
   QGroupBox* rgPerformance = nullptr;
-  QCheckBox* storage1 = nullptr;
+  QCheckBox* chkStorageExternal = nullptr;
   // 0 the replace question, 1 replace without asking, 2 a new photo without asking.
   QComboBox* cbReplaceImage = nullptr;
-  QSlider* sTrackBar1 = nullptr;  // hidden: the skin's hue
-  QSlider* sTrackBar2 = nullptr;  // hidden: its saturation
+  QSlider* sldSkinHue = nullptr;  // hidden: the skin's hue
+  QSlider* sldSkinSaturation = nullptr;  // hidden: its saturation
   QComboBox* swgl = nullptr;
   QComboBox* cbLanguage = nullptr;
-  QPushButton* best = nullptr;
+  QPushButton* btnSaveSettings = nullptr;
   QAction* acRenderAtScreenRes = nullptr;
   QAction* acAutoThumbUpdate = nullptr;
 
   // In the tab tsUser of the window's side panel.
   void BuildSettingsTab();
+  void BuildSettingsActions();
+  QVBoxLayout* BuildSettingsScroll(QWidget* tsUser);
+  void BuildRenderRows(const TFormRows& rows);
+  QGroupBox* RadioGroup(const TFormRows& rows, QButtonGroup*& group, const char* name, const char* title,
+                        std::initializer_list<const char*> items);
+  void BuildChoiceGroups(const TFormRows& rows);
+  void BuildSwitchRows(const TFormRows& rows);
+  void BuildLookRows(const TFormRows& rows);
   // The settings controls from the document.
   void RefreshSettingsControls();
   void cbbResampleMethodChange();
@@ -64,10 +76,10 @@ public:
   void edRenderDPIExit();
   void rgMultiSelectMethodClick(int index);
   void rgPerformanceClick(int index);
-  void storage1Click();
+  void chkStorageExternalClick();
   void cbReplaceImageChange();
-  void sTrackBar1Change();
-  void sTrackBar2Change();
+  void sldSkinHueChange();
+  void sldSkinSaturationChange();
   void swglChange();
   void cbLanguageChange();
   void bestClick();

@@ -272,7 +272,7 @@ private slots:
     QCOMPARE(armed(), QString("TdtpRectangleShape"));
     main->Shapes().acShapeAddLine->trigger();
     armed();
-    main->Shapes().slmen4->click();
+    main->Shapes().btnAddShape->click();
     QCOMPARE(armed(), QString("TdtpRectangleShape"));
     main->Shapes().acShapeAddStar->trigger();
     armed();
@@ -510,11 +510,11 @@ private slots:
     auto main = Start();
     for (int height : {480, 700, 1000}) {
       main->resize(1200, height);
-      QTRY_VERIFY(main->Shapes().Panel5->height() > 0);
+      QTRY_VERIFY(main->Shapes().AddPanel->height() > 0);
       QTest::qWait(20);
-      const int expected = int(std::nearbyint(std::min(88.0, (main->Shapes().Panel5->height() / 380.0 + 1) * 32))) - 32;
-      QCOMPARE(main->Shapes().slmen1->height(), expected);
-      QCOMPARE(main->Shapes().slmen2->y() - main->Shapes().slmen1->y(), expected + 2);
+      const int expected = int(std::nearbyint(std::min(88.0, (main->Shapes().AddPanel->height() / 380.0 + 1) * 32))) - 32;
+      QCOMPARE(main->Shapes().btnAddText->height(), expected);
+      QCOMPARE(main->Shapes().btnAddMemo->y() - main->Shapes().btnAddText->y(), expected + 2);
     }
     QCOMPARE(main->Shapes().tbAdd->menu(), main->Shapes().pmShapeAdd);
     QCOMPARE(main->Shapes().acShapeAddStar->text(), QString("Add Star"));

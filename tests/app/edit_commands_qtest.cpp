@@ -178,10 +178,10 @@ private slots:
     main->Edit().Action("acAlignCtr")->trigger();
     QCOMPARE(doc.GetShapes(0)->GetBoundsLeft(), 20.0f);  // the middle of 10..60 is 35
     QCOMPARE(doc.GetShapes(1)->GetBoundsLeft(), 20.0f);
-    QCOMPARE(main->Edit().ToolButton20->toolTip(), main->Edit().Action("acAlignCtr")->toolTip());
+    QCOMPARE(main->Edit().btnAlign->toolTip(), main->Edit().Action("acAlignCtr")->toolTip());
     // The button repeats it: with the shapes moved apart, they meet again.
     doc.GetShapes(1)->SetBoundsLeft(80);
-    QTest::mouseClick(main->Edit().ToolButton20, Qt::LeftButton);
+    QTest::mouseClick(main->Edit().btnAlign, Qt::LeftButton);
     QCOMPARE(doc.GetShapes(0)->GetBoundsLeft(), doc.GetShapes(1)->GetBoundsLeft());
   }
 
@@ -431,17 +431,17 @@ private slots:
     for (const Case& c : cases) {
       main->resize(c.window);
       QTRY_COMPARE(main->size(), c.window);
-      QCOMPARE(main->Edit().ToolBar1->iconSize(), QSize(c.image, c.image));
-      QCOMPARE(main->Edit().ToolBar1->height(), c.bar);
-      QCOMPARE(main->Edit().ToolButton5->size(), QSize(c.buttonWidth, c.buttonHeight));
+      QCOMPARE(main->Edit().MainToolBar->iconSize(), QSize(c.image, c.image));
+      QCOMPARE(main->Edit().MainToolBar->height(), c.bar);
+      QCOMPARE(main->Edit().btnUndo->size(), QSize(c.buttonWidth, c.buttonHeight));
     }
-    QCOMPARE(main->Edit().ToolButton5->toolTip(), QString("Undo"));  // "&Undo" without its mark
-    QCOMPARE(main->Edit().ToolButton9->toolTip(), QString("Delete Shape(s)"));
-    QCOMPARE(main->Edit().ToolButton13->toolTip(), QString("Zoom out"));
-    QCOMPARE(main->Edit().mniAlign3->title(), main->Edit().mniAlign2->title());
+    QCOMPARE(main->Edit().btnUndo->toolTip(), QString("Undo"));  // "&Undo" without its mark
+    QCOMPARE(main->Edit().btnDeleteShape->toolTip(), QString("Delete Shape(s)"));
+    QCOMPARE(main->Edit().btnZoomOut->toolTip(), QString("Zoom out"));
+    QCOMPARE(main->Edit().mniPopupAlign->title(), main->Edit().mniShapeAlign->title());
     // The copies stay when the actions change their state.
     main->Edit().Action("acUndo")->setEnabled(!main->Edit().Action("acUndo")->isEnabled());
-    QCOMPARE(main->Edit().ToolButton5->toolTip(), QString("Undo"));
+    QCOMPARE(main->Edit().btnUndo->toolTip(), QString("Undo"));
   }
 
   // Deleting pages asks first, and always leaves a page: with every page chosen the

@@ -814,7 +814,7 @@ private slots:
   // the words typed.
   void aTextTypedIn() {
     TdtpDocument& doc = FMain.Document;
-    ChooseFromMenuBar(FMain.Shapes().mniInsert1, FMain.Shapes().acShapeAddText);
+    ChooseFromMenuBar(FMain.Shapes().mniInsert, FMain.Shapes().acShapeAddText);
     const TFloatPoint at = doc.CurrentPage()->LocalToScreen({20, 80});
     const QPoint click = QPoint(int(at.X), int(at.Y)) + FMain.DocumentWidget->ClientArea().topLeft();
     const int before = doc.CurrentPage()->GetShapeCount();
@@ -929,9 +929,9 @@ private slots:
     QTRY_COMPARE(UndoSteps(doc), steps + 1);
     Shot("11-shadow");
     // One Undo takes the whole drag back, and Redo brings it again.
-    Click(FMain.Edit().ToolButton5);
+    Click(FMain.Edit().btnUndo);
     QCOMPARE(EffectXml(*effect), before);
-    Click(FMain.Edit().ToolButton6);
+    Click(FMain.Edit().btnRedo);
     QCOMPARE(EffectXml(*effect), after);
   }
 
@@ -1030,7 +1030,7 @@ private slots:
     Click(row->CaptionLabel);
     QTRY_VERIFY(balloon->Selected() && doc.SelectedCount() == 1);
     const int shapes = doc.ShapeCount();
-    Click(FMain.Edit().ToolButton9);
+    Click(FMain.Edit().btnDeleteShape);
     QTRY_COMPARE(doc.ShapeCount(), shapes - 1);
     QVERIFY(doc.Modified());
     const std::string changed = PageXml(*doc.CurrentPage());
@@ -1052,7 +1052,7 @@ private slots:
     QVERIFY(doc.Modified());
     QCOMPARE(UndoSteps(doc), steps);
     QCOMPARE(PageXml(*doc.CurrentPage()), changed);
-    Click(FMain.Edit().ToolButton5);
+    Click(FMain.Edit().btnUndo);
     QTRY_COMPARE(doc.ShapeCount(), shapes);
     // Once shown again: the caches' resolution is part of the page's XML.
     QTRY_VERIFY2(SameXml(PageXml(*doc.CurrentPage()), FSavedXml),
@@ -1145,7 +1145,7 @@ private slots:
   void aMissingLinkedPhotoIsReported() {
     TdtpDocument& doc = FMain.Document;
     ShowEditTab(FMain.tsUser);
-    QCheckBox* storage = FMain.SettingsTab().storage1;
+    QCheckBox* storage = FMain.SettingsTab().chkStorageExternal;
     QScrollArea* panel = nullptr;
     for (QWidget* w = storage->parentWidget(); w && !panel; w = w->parentWidget()) panel = qobject_cast<QScrollArea*>(w);
     QVERIFY(panel);

@@ -169,7 +169,7 @@ private slots:
     auto main = Start();
     QCOMPARE(main->SettingsTab().cbLanguage->currentText(), QString("Polish (Poland)"));
     QCOMPARE(main->pcEdit->tabText(main->pcEdit->indexOf(main->tsUser)), QString(" Ustawienia "));
-    QCOMPARE(main->SettingsTab().best->text(), QString("Save settings"));  // not translated: the form's text
+    QCOMPARE(main->SettingsTab().btnSaveSettings->text(), QString("Save settings"));  // not translated: the form's text
     QCOMPARE(main->WarningRow(), 9);
     QCOMPARE(QString::fromStdString(main->Document.GetPages(0)->GetName()), QString("Strona 1"));
     QCOMPARE(QString::fromStdString(main->Settings().Language), QString("Polish (Poland)"));
@@ -216,12 +216,12 @@ private slots:
     TInstanceLock other;
     QVERIFY(other.TryExclusive((FHome->path() + "/run/Orvelle 3.0.lock").toStdString()));
     auto main = Start();
-    QVERIFY(main->SettingsTab().soldmode1->isChecked());
-    QVERIFY(main->SettingsTab().soldmode1->isHidden());
+    QVERIFY(main->SettingsTab().chkOldMode->isChecked());
+    QVERIFY(main->SettingsTab().chkOldMode->isHidden());
     main.reset();
     other.Release();
     main = Start();
-    QVERIFY(!main->SettingsTab().soldmode1->isChecked());
+    QVERIFY(!main->SettingsTab().chkOldMode->isChecked());
   }
 
   void dialogButtonsAndKeys() {
@@ -371,7 +371,7 @@ private slots:
       QCOMPARE(main->pcEdit->tabText(i), captions[i]);
     }
     QVERIFY(main->sTabSheet7->isAncestorOf(main->Pages().lvThumbs));
-    QVERIFY(main->tsUser->isAncestorOf(main->SettingsTab().best));
+    QVERIFY(main->tsUser->isAncestorOf(main->SettingsTab().btnSaveSettings));
     // The library tabs: below the document, in their row beside the browser's preview.
     QVERIFY(main->Library().Panel3->isAncestorOf(main->Library().sPageControl1));
     QCOMPARE(main->Library().sPageControl1->count(), 6);
@@ -604,7 +604,7 @@ private slots:
       shown = d->windowTitle() + ": " + d->findChild<QLabel*>("Message")->text();
       PressOn(d, Qt::Key_Escape);
     });
-    main->SettingsTab().best->click();
+    main->SettingsTab().btnSaveSettings->click();
     QVERIFY2(shown.startsWith("Error: Cannot create file \"" + IniName() + "\""), qPrintable(shown));
     shown.clear();
     main->Document.SetModified(false);  // the grid size is the document's too: no save question here

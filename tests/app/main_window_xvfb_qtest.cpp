@@ -122,9 +122,9 @@ private slots:
     QVERIFY(shape);
     main.menuBar()->setActiveAction(shape->menuAction());
     QTRY_VERIFY(shape->isVisible());
-    shape->setActiveAction(main.Edit().mniAlign2->menuAction());
+    shape->setActiveAction(main.Edit().mniShapeAlign->menuAction());
     QTest::keyClick(shape, Qt::Key_Right);
-    QTRY_VERIFY(main.Edit().mniAlign2->isVisible());
+    QTRY_VERIFY(main.Edit().mniShapeAlign->isVisible());
     QVERIFY(main.Edit().Action("acAlignLft")->isEnabled());
     QTest::qWait(300);
     const QByteArray shot = qgetenv("ORVELLE_EDIT_MENU_SHOT");
@@ -134,7 +134,7 @@ private slots:
                   ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
                   .save(QString::fromLocal8Bit(shot), "PNG"));
     }
-    main.Edit().mniAlign2->hide();
+    main.Edit().mniShapeAlign->hide();
     shape->hide();
     main.Document.SetModified(false);  // closes without the question about saving
     QVERIFY(main.close());

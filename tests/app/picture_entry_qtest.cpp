@@ -212,7 +212,7 @@ private slots:
     const int placed = doc.ShapeCount();
 
     for (const bool linked : {false, true}) {
-      if (linked) main->SettingsTab().storage1->click();  // Storage External
+      if (linked) main->SettingsTab().chkStorageExternal->click();  // Storage External
       const std::vector<TdtpCropBitmap*> photos = SaveAndReopen(*main, linked ? "linked.ort" : "embedded.ort");
       QCOMPARE(int(photos.size()), placed);
       for (TdtpCropBitmap* photo : photos) {
@@ -277,7 +277,7 @@ private slots:
     }
     auto main = Start();
     for (const bool storage : {true, false}) {
-      if (main->SettingsTab().storage1->isChecked() != storage) main->SettingsTab().storage1->click();
+      if (main->SettingsTab().chkStorageExternal->isChecked() != storage) main->SettingsTab().chkStorageExternal->click();
       main->Project().OpenProjectFile(project);
       QCOMPARE(main->Document.ShapeCount(), 2);
       for (int i = 0; i < 2; ++i) {

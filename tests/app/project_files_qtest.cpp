@@ -377,7 +377,7 @@ private slots:
       SaveProjectFile(doc, project.toStdString());
     }
     auto main = Start();
-    main->SettingsTab().storage1->click();  // Storage External
+    main->SettingsTab().chkStorageExternal->click();  // Storage External
     main->Project().OpenProjectFile(project);
     TdtpDocument& doc = main->Document;
     QCOMPARE(doc.RenderDpm(), 11.811024f);
