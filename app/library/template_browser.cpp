@@ -150,6 +150,19 @@ TfrmTemplates::TfrmTemplates(ITemplateHost& host, const QString& mode, QWidget* 
   setMinimumSize(MinWidth, MinHeight);
   resize(MinWidth, MinHeight);
 
+  BuildFolderList();
+  BuildPreviews();
+  BuildSizeBar();
+  BuildButtons();
+  BuildMenu();
+  ForgetChoice();
+  LayOut();
+}
+
+TfrmTemplates::~TfrmTemplates() = default;
+
+// The folders on the left and the caption of the one shown.
+void TfrmTemplates::BuildFolderList() {
   lsf = new QListWidget(this);
   lsf->setObjectName("lsf");
   lsf->setSortingEnabled(false);  // the sub-folders come sorted, after the templates' entry
@@ -166,13 +179,23 @@ TfrmTemplates::TfrmTemplates(ITemplateHost& host, const QString& mode, QWidget* 
   ImageEnMView1->SetShowTopTexts(false);
   ImageEnMView1->viewport()->installEventFilter(this);
 
+  connect(lsf, &QListWidget::itemSelectionChanged, this, [this] {
+    if (!FFilling) FillPreviews();
+  });
+}
+
+// The previews' area, for the tiles of textures and styles.
+void TfrmTemplates::BuildPreviews() {
   ScrollBox1 = new QScrollArea(this);
   ScrollBox1->setObjectName("ScrollBox1");
   ScrollArea = new QWidget;
   ScrollArea->setObjectName("ScrollArea");
   ScrollBox1->setWidget(ScrollArea);
   ScrollBox1->setWidgetResizable(false);
+}
 
+// The sliders and buttons that set how many columns and how big the thumbnails are.
+void TfrmTemplates::BuildSizeBar() {
   str1 = new QSlider(Qt::Horizontal, this);
   str1->setObjectName("str1");
   str1->setRange(1, 2);
@@ -183,18 +206,26 @@ TfrmTemplates::TfrmTemplates(ITemplateHost& host, const QString& mode, QWidget* 
   stbthumb1->setSingleStep(10);
   stbthumb1->setPageStep(10);
   stbthumb1->setValue(240 - 175);
-  auto* image2 = new QToolButton(this);
-  image2->setObjectName("Image2");
-  image2->setText("+");
-  auto* image3 = new QToolButton(this);
-  image3->setObjectName("Image3");
-  image3->setText("-");
-  lsb1 = new QPushButton("Load from file...", this);
-  lsb1->setObjectName("lsb1");
-  sButton1 = new QPushButton("Close", this);
-  sButton1->setObjectName("sButton1");
-  sButton1->setAutoDefault(false);
-  lsb1->setAutoDefault(false);
+  auto* largest = new QToolButton(this);
+  largest->setObjectName("Image2");
+  largest->setText("+");
+  auto* smallest = new QToolButton(this);
+  smallest->setObjectName("Image3");
+  smallest->setText("-");
+  connect(str1, &QSlider::valueChanged, this, &TfrmTemplates::str1Change);
+  connect(stbthumb1, &QSlider::valueChanged, this, &TfrmTemplates::stbthumb1Change);
+  connect(largest, &QToolButton::clicked, this, &TfrmTemplates::Image2Click);
+  connect(smallest, &QToolButton::clicked, this, &TfrmTemplates::Image3Click);
+}
+
+// Load from file, Close and the link to the templates' page.
+void TfrmTemplates::BuildButtons() {
+  LoadButton = new QPushButton("Load from file...", this);
+  LoadButton->setObjectName("lsb1");
+  CloseButton = new QPushButton("Close", this);
+  CloseButton->setObjectName("sButton1");
+  CloseButton->setAutoDefault(false);
+  LoadButton->setAutoDefault(false);
 
   LinkLabel = new QLabel(this);
   LinkLabel->setObjectName("sWebLabel1");
@@ -202,11 +233,21 @@ TfrmTemplates::TfrmTemplates(ITemplateHost& host, const QString& mode, QWidget* 
   LinkLabel->setText(FHost.TemplatesCaption() + ": " + FHost.Constant("template"));
   LinkLabel->installEventFilter(this);
 
+  connect(LoadButton, &QPushButton::clicked, this, &TfrmTemplates::lsb1Click);
+  connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmTemplates::BuildMenu() {
   popclick = new QMenu(this);
   popclick->setObjectName("popclick");
   QAction* deleteFile = popclick->addAction("Delete file");
   deleteFile->setObjectName("Deletefile1");
 
+  connect(deleteFile, &QAction::triggered, this, &TfrmTemplates::Deletefile1Click);
+}
+
+// Nothing is chosen while the dialog opens.
+void TfrmTemplates::ForgetChoice() {
   TTemplateResults& results = TemplateResults();
   results.ChosenTemplate.clear();
   results.ChosenTexture.clear();
@@ -214,20 +255,7 @@ TfrmTemplates::TfrmTemplates(ITemplateHost& host, const QString& mode, QWidget* 
   lsf->clearSelection();
   FHost.SkinThumbnailView(*ImageEnMView1);
 
-  connect(lsf, &QListWidget::itemSelectionChanged, this, [this] {
-    if (!FFilling) FillPreviews();
-  });
-  connect(str1, &QSlider::valueChanged, this, &TfrmTemplates::str1Change);
-  connect(stbthumb1, &QSlider::valueChanged, this, &TfrmTemplates::stbthumb1Change);
-  connect(image2, &QToolButton::clicked, this, &TfrmTemplates::Image2Click);
-  connect(image3, &QToolButton::clicked, this, &TfrmTemplates::Image3Click);
-  connect(lsb1, &QPushButton::clicked, this, &TfrmTemplates::lsb1Click);
-  connect(sButton1, &QPushButton::clicked, this, &QDialog::reject);
-  connect(deleteFile, &QAction::triggered, this, &TfrmTemplates::Deletefile1Click);
-  LayOut();
 }
-
-TfrmTemplates::~TfrmTemplates() = default;
 
 bool TfrmTemplates::TileMode() const { return FMode == "textury" || FMode == "style"; }
 
@@ -266,8 +294,8 @@ void TfrmTemplates::LayOut() {
   stbthumb1->setGeometry(140, y + 8, 140, 22);
   findChild<QToolButton*>("Image3")->setGeometry(284, y + 6, 24, 24);
   LinkLabel->setGeometry(316, y + 8, w - 316 - 250, 22);
-  lsb1->setGeometry(w - 240, y + 4, 130, 30);
-  sButton1->setGeometry(w - 104, y + 4, 100, 30);
+  LoadButton->setGeometry(w - 240, y + 4, 130, 30);
+  CloseButton->setGeometry(w - 104, y + 4, 100, 30);
 }
 
 void TfrmTemplates::FillFolders() {
@@ -295,7 +323,7 @@ void TfrmTemplates::FillFolders() {
 
 void TfrmTemplates::FormShow() {
   const bool tiles = TileMode();
-  lsb1->setVisible(!tiles);
+  LoadButton->setVisible(!tiles);
   stbthumb1->setVisible(!tiles);
   findChild<QToolButton*>("Image2")->setVisible(!tiles);
   findChild<QToolButton*>("Image3")->setVisible(!tiles);

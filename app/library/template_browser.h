@@ -107,8 +107,8 @@ public:
   QWidget* ScrollArea = nullptr;  // what ScrollBox1 scrolls: the tiles and their captions
   QSlider* str1 = nullptr;        // tile zoom, 1 or 2
   QSlider* stbthumb1 = nullptr;   // thumbnail size: 240 less its position
-  QPushButton* lsb1 = nullptr;    // Load from file...
-  QPushButton* sButton1 = nullptr;
+  QPushButton* LoadButton = nullptr;  // Load from file...
+  QPushButton* CloseButton = nullptr;
   QLabel* LinkLabel = nullptr;
   QLabel* FolderLabel = nullptr;
   QMenu* popclick = nullptr;
@@ -136,6 +136,12 @@ protected:
 
 private:
   int& RememberedIndex();
+  void BuildFolderList();
+  void BuildPreviews();
+  void BuildSizeBar();
+  void BuildButtons();
+  void BuildMenu();
+  void ForgetChoice();
   void LayOut();
   void FillFolders();
   void Leave(int ms);

@@ -24,6 +24,7 @@
 #include "app/output/export_controller.h"
 #include "app/output/image_export.h"
 #include "engine/page.h"
+#include "panels/form_rows.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/rtl/stream.h"
 #include "qtbridge/soft_shadow.h"
@@ -72,6 +73,25 @@ TfrmExport::TfrmExport(TExportController& main, QWidget* parent) : QDialog(paren
   setObjectName("frmExport");
   setWindowTitle("Save for Web");
   auto* row = new QHBoxLayout(this);
+  BuildPreviewPane(row);
+
+  auto* side = new QWidget(this);
+  side->setObjectName("sPanel1");
+  side->setFixedWidth(230);
+  const TFormRows rows(side, new QVBoxLayout(side));
+  BuildSizeRows(rows);
+  BuildQualityRows(rows);
+  BuildPageButtons(rows);
+  rows.Lines()->addStretch(1);
+  BuildSaveButtons(rows);
+  row->addWidget(side);
+
+  FMain.LanguageManager.Translate(this, "exportweb");
+  FormCreate();
+}
+
+// The preview of the page as it will be saved, scrolled when it is bigger than the room.
+void TfrmExport::BuildPreviewPane(QHBoxLayout* row) {
   sPanel2 = new QScrollArea(this);
   sPanel2->setObjectName("sPanel2");
   sPanel2->setAlignment(Qt::AlignCenter);
@@ -79,88 +99,73 @@ TfrmExport::TfrmExport(TExportController& main, QWidget* parent) : QDialog(paren
   auto* pane = new TPreviewPane(FPreview, sPanel2);
   impreview2 = pane;
   // On the skin's colour as the welcome dialog sampled it, where it has.
-  if (main.Shell.SkinBackgroundColor().isValid()) {
+  if (FMain.Shell.SkinBackgroundColor().isValid()) {
     QPalette ground = pane->palette();
-    ground.setColor(QPalette::Window, main.Shell.SkinBackgroundColor());
+    ground.setColor(QPalette::Window, FMain.Shell.SkinBackgroundColor());
     pane->setPalette(ground);
   }
   impreview2->setObjectName("impreview2");
   sPanel2->setWidget(impreview2);
   row->addWidget(sPanel2, 1);
+}
 
-  auto* side = new QWidget(this);
-  side->setObjectName("sPanel1");
-  side->setFixedWidth(230);
-  auto* column = new QVBoxLayout(side);
-  auto label = [&](const char* name, const char* text) {
-    auto* l = new QLabel(text, side);
-    l->setObjectName(name);
-    return l;
-  };
+// The width and height of the saved picture.
+void TfrmExport::BuildSizeRows(const TFormRows& rows) {
   auto* sizes = new QGridLayout;
-  sizes->addWidget(label("sLabel1", "Width"), 0, 0);
-  sdwidth = new QSpinBox(side);
-  sdwidth->setObjectName("sdwidth");
+  sizes->addWidget(rows.Label("sLabel1", "Width"), 0, 0);
+  sdwidth = rows.Make<QSpinBox>("sdwidth");
   sdwidth->setSingleStep(10);
   sdwidth->setMinimum(60);
   sizes->addWidget(sdwidth, 0, 1);
-  sizes->addWidget(label("sLabel2", "Height"), 1, 0);
-  sdheight = new QSpinBox(side);
-  sdheight->setObjectName("sdheight");
+  sizes->addWidget(rows.Label("sLabel2", "Height"), 1, 0);
+  sdheight = rows.Make<QSpinBox>("sdheight");
   sdheight->setSingleStep(10);
   sdheight->setMinimum(40);
   sizes->addWidget(sdheight, 1, 1);
-  column->addLayout(sizes);
-  column->addWidget(label("sLabel3", "Quality"));
-  auto* quality = new QHBoxLayout;
-  squ1 = new QSlider(Qt::Horizontal, side);
+  rows.Lines()->addLayout(sizes);
+  connect(sdwidth, &QSpinBox::valueChanged, this, &TfrmExport::sdWidthChange);
+  connect(sdheight, &QSpinBox::valueChanged, this, &TfrmExport::sdHeightChange);
+}
+
+// The JPEG quality, and the sizes of the picture and of its file.
+void TfrmExport::BuildQualityRows(const TFormRows& rows) {
+  rows.Add(rows.Label("sLabel3", "Quality"));
+  squ1 = new QSlider(Qt::Horizontal, rows.Owner());
   squ1->setObjectName("squ1");
   squ1->setRange(0, 100);
   squ1->setSingleStep(10);
   squ1->setPageStep(10);
   squ1->setTickInterval(10);
   squ1->setTickPosition(QSlider::TicksBelow);
-  quality->addWidget(squ1, 1);
-  squal1 = label("squal1", "");
+  squal1 = rows.Row({}, squ1, {"squal1", ""}).Unit;
   squal1->setMinimumWidth(40);
-  quality->addWidget(squal1);
-  column->addLayout(quality);
-  sLSize1 = label("sLSize1", "Current Size :");
-  sroz1 = label("sroz1", "File Size :");
-  column->addWidget(sLSize1);
-  column->addWidget(sroz1);
-  auto* pages = new QHBoxLayout;
-  sSpeedButton1 = new QPushButton("Front", side);
-  sSpeedButton1->setObjectName("sSpeedButton1");
-  sSpeedButton1->setToolTip("Go to previous page");
-  sLabelFx1 = label("sLabelFx1", "1");
-  sLabelFx1->setAlignment(Qt::AlignCenter);
-  sSpeedButton2 = new QPushButton("Back", side);
-  sSpeedButton2->setObjectName("sSpeedButton2");
-  sSpeedButton2->setToolTip("Go to next page");
-  pages->addWidget(sSpeedButton1);
-  pages->addWidget(sLabelFx1, 1);
-  pages->addWidget(sSpeedButton2);
-  column->addLayout(pages);
-  column->addStretch(1);
-  sBitBtn1 = new QPushButton("Save", side);
-  sBitBtn1->setObjectName("sBitBtn1");
-  sBitBtn2 = new QPushButton("Close", side);
-  sBitBtn2->setObjectName("sBitBtn2");
-  column->addWidget(sBitBtn1);
-  column->addWidget(sBitBtn2);
-  row->addWidget(side);
-
-  connect(sdwidth, &QSpinBox::valueChanged, this, &TfrmExport::sdWidthChange);
-  connect(sdheight, &QSpinBox::valueChanged, this, &TfrmExport::sdHeightChange);
+  sLSize1 = rows.Add(rows.Label("sLSize1", "Current Size :"));
+  sroz1 = rows.Add(rows.Label("sroz1", "File Size :"));
   connect(squ1, &QSlider::valueChanged, this, &TfrmExport::squ1Change);
-  connect(sSpeedButton1, &QPushButton::clicked, this, &TfrmExport::sSpeedButton1Click);
-  connect(sSpeedButton2, &QPushButton::clicked, this, &TfrmExport::sSpeedButton2Click);
-  connect(sBitBtn1, &QPushButton::clicked, this, &TfrmExport::sBitBtn1Click);
-  connect(sBitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
 
-  FMain.LanguageManager.Translate(this, "exportweb");
-  FormCreate();
+// Front and Back through the pages, the number of the one shown between them.
+void TfrmExport::BuildPageButtons(const TFormRows& rows) {
+  auto* pages = new QHBoxLayout;
+  PriorPageButton = rows.Button("sSpeedButton1", "Front");
+  PriorPageButton->setToolTip("Go to previous page");
+  PageNumberLabel = rows.Label("sLabelFx1", "1");
+  PageNumberLabel->setAlignment(Qt::AlignCenter);
+  NextPageButton = rows.Button("sSpeedButton2", "Back");
+  NextPageButton->setToolTip("Go to next page");
+  pages->addWidget(PriorPageButton);
+  pages->addWidget(PageNumberLabel, 1);
+  pages->addWidget(NextPageButton);
+  rows.AddLine(pages);
+  connect(PriorPageButton, &QPushButton::clicked, this, &TfrmExport::sSpeedButton1Click);
+  connect(NextPageButton, &QPushButton::clicked, this, &TfrmExport::sSpeedButton2Click);
+}
+
+void TfrmExport::BuildSaveButtons(const TFormRows& rows) {
+  SaveButton = rows.Add(rows.Button("sBitBtn1", "Save"));
+  CloseButton = rows.Add(rows.Button("sBitBtn2", "Close"));
+  connect(SaveButton, &QPushButton::clicked, this, &TfrmExport::sBitBtn1Click);
+  connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TfrmExport::~TfrmExport() { FormCloseQuery(); }
@@ -185,9 +190,9 @@ void TfrmExport::FormCreate() {
 }
 
 void TfrmExport::ShowPageButtons() {
-  sLabelFx1->setText(QString::number(FPageIndex + 1));
-  sSpeedButton1->setEnabled(FPageIndex > 0);
-  sSpeedButton2->setEnabled(FPageIndex < FMain.Document.PageCount() - 1);
+  PageNumberLabel->setText(QString::number(FPageIndex + 1));
+  PriorPageButton->setEnabled(FPageIndex > 0);
+  NextPageButton->setEnabled(FPageIndex < FMain.Document.PageCount() - 1);
 }
 
 void TfrmExport::showEvent(QShowEvent* event) {

@@ -11,6 +11,7 @@
 
 #include "platform/gfx/bitmap32.h"
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -20,6 +21,7 @@ class QSpinBox;
 namespace orv {
 
 class TExportController;
+class TFormRows;
 
 class TfrmExport : public QDialog {
   Q_OBJECT
@@ -36,11 +38,11 @@ public:
   QLabel* squal1 = nullptr;
   QLabel* sLSize1 = nullptr;
   QLabel* sroz1 = nullptr;
-  QLabel* sLabelFx1 = nullptr;
-  QPushButton* sSpeedButton1 = nullptr;
-  QPushButton* sSpeedButton2 = nullptr;
-  QPushButton* sBitBtn1 = nullptr;
-  QPushButton* sBitBtn2 = nullptr;
+  QLabel* PageNumberLabel = nullptr;
+  QPushButton* PriorPageButton = nullptr;
+  QPushButton* NextPageButton = nullptr;
+  QPushButton* SaveButton = nullptr;
+  QPushButton* CloseButton = nullptr;
 
   // The page shown (the document's current page does not change).
   int PageIndex() const { return FPageIndex; }
@@ -65,6 +67,11 @@ protected:
   void done(int result) override;
 
 private:
+  void BuildPreviewPane(QHBoxLayout* row);
+  void BuildSizeRows(const TFormRows& rows);
+  void BuildQualityRows(const TFormRows& rows);
+  void BuildPageButtons(const TFormRows& rows);
+  void BuildSaveButtons(const TFormRows& rows);
   void FormCreate();
   void FormCloseQuery();
   void ShowPageButtons();

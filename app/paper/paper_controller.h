@@ -24,6 +24,8 @@ class QToolButton;
 
 namespace orv {
 
+class TFormRows;
+
 class TPaperController : public TController {
   Q_OBJECT
 public:
@@ -52,6 +54,10 @@ public:
 
   // The controls at the top of the settings tab's form.
   void BuildPaperControls(QBoxLayout* form);
+  void BuildFormatButtons(const TFormRows& rows);
+  void BuildCustomFormatRow(const TFormRows& rows);
+  void BuildOrientationRow(const TFormRows& rows);
+  void BuildUnitsBox(const TFormRows& rows);
   // At the first showing: the table seeded when empty and the list filled.
   void PaperFormShow();
   void ClosePaperTable();

@@ -25,6 +25,7 @@
 #include "app/paper/paper_controller.h"
 #include "app/paper/paper_dialog.h"
 #include "engine/page.h"
+#include "panels/form_rows.h"
 #include "panels/io/decimal_round.h"
 #include "panels/io/display_unit.h"
 #include "platform/rtl/numtext.h"
@@ -74,6 +75,18 @@ QIcon PaperIcon(bool bright) {
   return QIcon(pixmap);
 }
 
+// A format or orientation button: checkable, its caption beside the paper's picture.
+QToolButton* PaperButton(QWidget* parent, const char* name, const char* caption) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(name);
+  b->setText(caption);
+  b->setCheckable(true);
+  b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  b->setIcon(PaperIcon(false));
+  return b;
+}
+
 // The page size in pixels at 300 dpi, as the label under "Size in pixels" shows it.
 QString PixelsAt300(float mm) { return QString::number(std::nearbyint(double(mm) / 25.4 * 300), 'f', 0); }
 
@@ -92,68 +105,62 @@ void TPaperController::BuildPaperControls(QBoxLayout* form) {
   auto* page = new QWidget;
   page->setObjectName("tsPaper");
   tcpaper->addTab(page, "Paper size");
-  auto* lines = new QVBoxLayout(page);
+  const TFormRows rows(page, new QVBoxLayout(page));
+  BuildFormatButtons(rows);
+  BuildCustomFormatRow(rows);
+  BuildOrientationRow(rows);
+  rows.Row({"sLabel21", "Size in pixels"}, sLabHeight1 = rows.Make<QLabel>("sLabHeight1"));
+  BuildUnitsBox(rows);
+  form->addWidget(tcpaper);
+}
 
+// The six photo formats, two a row.
+void TPaperController::BuildFormatButtons(const TFormRows& rows) {
   auto* formats = new QGridLayout;
-  auto button = [&](QToolButton*& b, const char* name, const char* caption) {
-    b = new QToolButton(page);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setCheckable(true);
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    b->setIcon(PaperIcon(false));
-  };
   QToolButton** fixed[6] = {&sformat1, &sformat2, &sformat3, &sformat4, &sformat5, &sformat6};
   const char* captions[6] = {"9 x 13", "10 x 15", "13 x 18", "15 x 21", "20 x 30", "30 x 45"};
   for (int i = 0; i < 6; ++i) {
-    button(*fixed[i], kPhotoFormats[i].Name, captions[i]);
+    *fixed[i] = PaperButton(rows.Owner(), kPhotoFormats[i].Name, captions[i]);
     formats->addWidget(*fixed[i], i / 2, i % 2);
     connect(*fixed[i], &QToolButton::clicked, this, [this, b = *fixed[i]] { sformat1Click(b); });
   }
-  lines->addLayout(formats);
+  rows.Lines()->addLayout(formats);
+}
 
+// The custom format with its paper list, the list's editor button and the paper's name.
+void TPaperController::BuildCustomFormatRow(const TFormRows& rows) {
   auto* custom = new QHBoxLayout;
-  button(sformat7, "sformat7", "Custom");
+  sformat7 = PaperButton(rows.Owner(), "sformat7", "Custom");
   sformat7->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   sformat7->setEnabled(false);
   connect(sformat7, &QToolButton::clicked, this, [this] { sformat1Click(sformat7); });
   custom->addWidget(sformat7);
-  sPaperName = new QComboBox(page);
-  sPaperName->setObjectName("sPaperName");
+  sPaperName = rows.Make<QComboBox>("sPaperName");
   sPaperName->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   connect(sPaperName, &QComboBox::currentIndexChanged, this, [this] { sPaperNameChange(); });
   custom->addWidget(sPaperName, 1);
-  sBitBtn2 = new QPushButton("...", page);
-  sBitBtn2->setObjectName("sBitBtn2");
+  sBitBtn2 = rows.Button("sBitBtn2", "...");
   sBitBtn2->setToolTip("Edit the paper list");
   connect(sBitBtn2, &QPushButton::clicked, this, &TPaperController::sBitBtn2Click);
   custom->addWidget(sBitBtn2);
-  lines->addLayout(custom);
-  sLPaperName = new QLabel(page);
-  sLPaperName->setObjectName("sLPaperName");
-  lines->addWidget(sLPaperName);
+  rows.AddLine(custom);
+  sLPaperName = rows.Add(rows.Make<QLabel>("sLPaperName"));
+}
 
+void TPaperController::BuildOrientationRow(const TFormRows& rows) {
   auto* orientation = new QHBoxLayout;
-  button(sori1, "sori1", "Landscape");
-  button(sori2, "sori2", "Portrait");
+  sori1 = PaperButton(rows.Owner(), "sori1", "Landscape");
+  sori2 = PaperButton(rows.Owner(), "sori2", "Portrait");
   for (QToolButton* b : {sori1, sori2}) {
     orientation->addWidget(b);
     connect(b, &QToolButton::clicked, this, [this, b] { sori1Click(b); });
   }
-  lines->addLayout(orientation);
+  rows.AddLine(orientation);
+}
 
-  auto* pixels = new QHBoxLayout;
-  auto* pixelsLabel = new QLabel("Size in pixels", page);
-  pixelsLabel->setObjectName("sLabel21");
-  pixels->addWidget(pixelsLabel);
-  sLabHeight1 = new QLabel(page);
-  sLabHeight1->setObjectName("sLabHeight1");
-  pixels->addWidget(sLabHeight1, 1);
-  lines->addLayout(pixels);
-
-  auto* units = new QGroupBox("Units", page);
-  units->setObjectName("sGroupBox5");
+// The unit the lengths are shown in: inch, mm or cm.
+void TPaperController::BuildUnitsBox(const TFormRows& rows) {
+  QGroupBox* units = rows.Add(rows.Group("sGroupBox5", "Units"));
   auto* unitRow = new QHBoxLayout(units);
   auto radio = [&](QRadioButton*& b, const char* name, const char* caption, void (TPaperController::*handler)()) {
     b = new QRadioButton(caption, units);
@@ -164,8 +171,6 @@ void TPaperController::BuildPaperControls(QBoxLayout* form) {
   radio(sRadioButton1, "sRadioButton1", "inch", &TPaperController::sRadioButton1Click);
   radio(sRadioButton2, "sRadioButton2", "mm", &TPaperController::sRadioButton2Click);
   radio(sRadioButton3, "sRadioButton3", "cm", &TPaperController::sRadioButton3Click);
-  lines->addWidget(units);
-  form->addWidget(tcpaper);
 }
 
 void TPaperController::SetPaperButtonShown(QToolButton* button, bool chosen) {

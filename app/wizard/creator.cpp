@@ -86,6 +86,22 @@ bool LoadIntoShape(IImageShape& image, const std::string& file, float width, flo
   return loaded;
 }
 
+// A button of the wizard, its objectName its first caption, placed at a fixed spot.
+QPushButton* PlacedButton(QWidget* parent, const char* name, const QRect& at) {
+  auto* b = new QPushButton(name, parent);
+  b->setObjectName(name);
+  b->setAutoDefault(false);
+  b->setGeometry(at);
+  return b;
+}
+
+QLabel* PlacedLabel(QWidget* parent, const char* name, const QRect& at) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(name);
+  l->setGeometry(at);
+  return l;
+}
+
 }  // namespace
 
 std::vector<int> ShuffledPhotoOrder(int count, uint32_t seed) {
@@ -124,28 +140,32 @@ TfrmCreator::~TfrmCreator() {
 }
 
 void TfrmCreator::BuildControls() {
-  auto button = [](QWidget* parent, const char* name, const QRect& at) {
-    auto* b = new QPushButton(name, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    b->setGeometry(at);
-    return b;
-  };
-  auto label = [](QWidget* parent, const char* name, const QRect& at) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setGeometry(at);
-    return l;
-  };
+  BuildHeading();
+  BuildPages();
+  BuildTemplateStep();
+  BuildPhotosStep();
+  BuildBackgroundStep();
+  BuildFinishStep();
+  BuildPreview();
+  BuildWizard();
+  connect(sPageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+    if (sPageControl1->widget(index) == sTabSheet2) sTabSheet2Show();
+  });
+}
 
-  lblCaption = label(this, "lblCaption", QRect(12, 10, 360, 26));
+// The step's caption and what it asks for.
+void TfrmCreator::BuildHeading() {
+  lblCaption = PlacedLabel(this, "lblCaption", QRect(12, 10, 360, 26));
   QFont heading = lblCaption->font();
   heading.setBold(true);
   heading.setPointSizeF(heading.pointSizeF() * 1.3);
   lblCaption->setFont(heading);
-  lblDescription = label(this, "lblDescription", QRect(12, 40, 360, 36));
+  lblDescription = PlacedLabel(this, "lblDescription", QRect(12, 40, 360, 36));
   lblDescription->setWordWrap(true);
+}
 
+// One tab a step, in the order the wizard walks them.
+void TfrmCreator::BuildPages() {
   sPageControl1 = new QTabWidget(this);
   sPageControl1->setObjectName("sPageControl1");
   sPageControl1->setGeometry(8, 80, 370, 410);
@@ -158,50 +178,77 @@ void TfrmCreator::BuildControls() {
   page(sTabSheet4, "sTabSheet4");
   page(sTabSheet2, "sTabSheet2");
   page(sTabSheet3, "sTabSheet3");
+}
 
-  // ---- step 1: the template
-  sBitBtn4 = button(sTabSheet1, "sBitBtn4", QRect(40, 60, 280, 40));
-  sBitBtn5 = button(sTabSheet1, "sBitBtn5", QRect(40, 120, 280, 40));
+// Step 1: the template.
+void TfrmCreator::BuildTemplateStep() {
+  sBitBtn4 = PlacedButton(sTabSheet1, "sBitBtn4", QRect(40, 60, 280, 40));
+  sBitBtn5 = PlacedButton(sTabSheet1, "sBitBtn5", QRect(40, 120, 280, 40));
   sBitBtn5->setEnabled(false);  // never enabled: there is nothing behind it
 
-  // ---- step 2: the photos
+  connect(sBitBtn4, &QPushButton::clicked, this, &TfrmCreator::sBitBtn4Click);
+}
+
+// Step 2: the photos, their buttons and the preview of the one clicked.
+void TfrmCreator::BuildPhotosStep() {
   sListBox1 = new QListWidget(sTabSheet4);
   sListBox1->setObjectName("sListBox1");
   sListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   sListBox1->setGeometry(6, 6, 226, 200);
-  sAddFiles1 = button(sTabSheet4, "sAddFiles1", QRect(238, 6, 120, 28));
-  sAddFolder1 = button(sTabSheet4, "sAddFolder1", QRect(238, 38, 120, 28));
-  sRemoveFiles1 = button(sTabSheet4, "sRemoveFiles1", QRect(238, 70, 120, 28));
-  sRemoveAll1 = button(sTabSheet4, "sRemoveAll1", QRect(238, 102, 120, 28));
-  sRefresh1 = button(sTabSheet4, "sRefresh1", QRect(238, 134, 120, 28));
-  edDefaultPageWidth = label(sTabSheet4, "edDefaultPageWidth", QRect(6, 212, 226, 20));
-  ImageEnView1 = label(sTabSheet4, "ImageEnView1", QRect(6, 234, 226, 140));
+  sAddFiles1 = PlacedButton(sTabSheet4, "sAddFiles1", QRect(238, 6, 120, 28));
+  sAddFolder1 = PlacedButton(sTabSheet4, "sAddFolder1", QRect(238, 38, 120, 28));
+  sRemoveFiles1 = PlacedButton(sTabSheet4, "sRemoveFiles1", QRect(238, 70, 120, 28));
+  sRemoveAll1 = PlacedButton(sTabSheet4, "sRemoveAll1", QRect(238, 102, 120, 28));
+  sRefresh1 = PlacedButton(sTabSheet4, "sRefresh1", QRect(238, 134, 120, 28));
+  edDefaultPageWidth = PlacedLabel(sTabSheet4, "edDefaultPageWidth", QRect(6, 212, 226, 20));
+  ImageEnView1 = PlacedLabel(sTabSheet4, "ImageEnView1", QRect(6, 234, 226, 140));
   ImageEnView1->setAlignment(Qt::AlignCenter);
   ImageEnView1->setFrameShape(QFrame::StyledPanel);
 
-  // ---- step 3: the background
-  sLabel1 = label(sTabSheet2, "sLabel1", QRect(6, 6, 350, 20));
+  connect(sAddFiles1, &QPushButton::clicked, this, &TfrmCreator::sAddFiles1Click);
+  connect(sAddFolder1, &QPushButton::clicked, this, &TfrmCreator::sAddFolder1Click);
+  connect(sRemoveFiles1, &QPushButton::clicked, this, &TfrmCreator::sRemoveFiles1Click);
+  connect(sRemoveAll1, &QPushButton::clicked, this, &TfrmCreator::sRemoveAll1Click);
+  connect(sRefresh1, &QPushButton::clicked, this, &TfrmCreator::sRefresh1Click);
+  connect(sListBox1, &QListWidget::itemClicked, this, &TfrmCreator::sListBox1Click);
+}
+
+// Step 3: the background.
+void TfrmCreator::BuildBackgroundStep() {
+  sLabel1 = PlacedLabel(sTabSheet2, "sLabel1", QRect(6, 6, 350, 20));
   ImageEnMView1 = new TThumbnailView(sTabSheet2);
   ImageEnMView1->setObjectName("ImageEnMView1");
   ImageEnMView1->setGeometry(6, 28, 350, 300);
   ImageEnMView1->SetThumbnailSize(100);
-  datafromtable = button(sTabSheet2, "datafromtable", QRect(6, 334, 160, 28));
+  datafromtable = PlacedButton(sTabSheet2, "datafromtable", QRect(6, 334, 160, 28));
   datafromtable->setText("Data from table");
 
-  // ---- step 4: finish
-  sBitBtn8 = button(sTabSheet3, "sBitBtn8", QRect(40, 60, 280, 40));
+  connect(ImageEnMView1, &TThumbnailView::SelectionChanged, this, [this](int current) {
+    if (current >= 0) ImageEnMView1ImageSelect(current);
+  });
+}
 
-  // ---- always
+// Step 4: finish.
+void TfrmCreator::BuildFinishStep() {
+  sBitBtn8 = PlacedButton(sTabSheet3, "sBitBtn8", QRect(40, 60, 280, 40));
+}
+
+// Always shown: the page's preview and the Prior, Next and Cancel buttons.
+void TfrmCreator::BuildPreview() {
   sPanel1 = new QWidget(this);
   sPanel1->setObjectName("sPanel1");
   sPanel1->setGeometry(388, 80, PreviewWidth, PreviewHeight);
   PreviewWidget = new TControlWidget(dtpDocument1, sPanel1);
   PreviewWidget->setObjectName("dtpDocument1");
   PreviewWidget->setGeometry(0, 0, PreviewWidth, PreviewHeight);
-  sBitBtn1 = button(this, "sBitBtn1", QRect(458, 506, 100, 32));
-  sBitBtn2 = button(this, "sBitBtn2", QRect(568, 506, 100, 32));
-  sBitBtn3 = button(this, "sBitBtn3", QRect(682, 506, 100, 32));
+  sBitBtn1 = PlacedButton(this, "sBitBtn1", QRect(458, 506, 100, 32));
+  sBitBtn2 = PlacedButton(this, "sBitBtn2", QRect(568, 506, 100, 32));
+  sBitBtn3 = PlacedButton(this, "sBitBtn3", QRect(682, 506, 100, 32));
+  connect(sBitBtn3, &QPushButton::clicked, this, &TfrmCreator::sBitBtn3Click);
+}
 
+// The wizard that walks the tabs with Prior, Next and Finish.
+void TfrmCreator::BuildWizard() {
   Wizard1 = new TWizard(this);
   Wizard1->setObjectName("Wizard1");
   Wizard1->SetPrior(sBitBtn1);
@@ -218,21 +265,6 @@ void TfrmCreator::BuildControls() {
   Wizard1->BeforeNext = [this](QObject*, int pageIndex, bool& canJump) { Wizard1BeforeNext(pageIndex, canJump); };
   Wizard1->AfterNext = [this](QObject*, int pageIndex) { Wizard1AfterNext(pageIndex); };
   Wizard1->AfterPrior = [this](QObject*, int pageIndex) { Wizard1AfterPrior(pageIndex); };
-
-  connect(sBitBtn3, &QPushButton::clicked, this, &TfrmCreator::sBitBtn3Click);
-  connect(sBitBtn4, &QPushButton::clicked, this, &TfrmCreator::sBitBtn4Click);
-  connect(sAddFiles1, &QPushButton::clicked, this, &TfrmCreator::sAddFiles1Click);
-  connect(sAddFolder1, &QPushButton::clicked, this, &TfrmCreator::sAddFolder1Click);
-  connect(sRemoveFiles1, &QPushButton::clicked, this, &TfrmCreator::sRemoveFiles1Click);
-  connect(sRemoveAll1, &QPushButton::clicked, this, &TfrmCreator::sRemoveAll1Click);
-  connect(sRefresh1, &QPushButton::clicked, this, &TfrmCreator::sRefresh1Click);
-  connect(sListBox1, &QListWidget::itemClicked, this, &TfrmCreator::sListBox1Click);
-  connect(sPageControl1, &QTabWidget::currentChanged, this, [this](int index) {
-    if (sPageControl1->widget(index) == sTabSheet2) sTabSheet2Show();
-  });
-  connect(ImageEnMView1, &TThumbnailView::SelectionChanged, this, [this](int current) {
-    if (current >= 0) ImageEnMView1ImageSelect(current);
-  });
 }
 
 // ---- showing and closing ------------------------------------------------------------------

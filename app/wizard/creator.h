@@ -114,6 +114,14 @@ protected:
 
 private:
   void BuildControls();
+  void BuildHeading();
+  void BuildPages();
+  void BuildTemplateStep();
+  void BuildPhotosStep();
+  void BuildBackgroundStep();
+  void BuildFinishStep();
+  void BuildPreview();
+  void BuildWizard();
   // Every way out but Finish: the preview emptied and the main window enabled again.
   void FormCloseQuery();
   void SetCaptions();

@@ -469,11 +469,11 @@ private slots:
     QCOMPARE(form.Preview().Height(), 849);
     QCOMPARE(form.sLSize1->text(), QString("Current Size : 600 x 849"));
     // The texts of the language's "exportweb" section (English is the active language).
-    QCOMPARE(form.sBitBtn1->text(), QString("Save"));
+    QCOMPARE(form.SaveButton->text(), QString("Save"));
     QCOMPARE(form.windowTitle(), QString("Save for Web"));
     // Both page buttons are off on a one-page document.
-    QVERIFY(!form.sSpeedButton1->isEnabled());
-    QVERIFY(!form.sSpeedButton2->isEnabled());
+    QVERIFY(!form.PriorPageButton->isEnabled());
+    QVERIFY(!form.NextPageButton->isEnabled());
 
     const QString sizeAt95 = form.sroz1->text();
     QVERIFY2(sizeAt95.startsWith("File Size : ") && sizeAt95.endsWith(" kB"), qPrintable(sizeAt95));
@@ -482,7 +482,7 @@ private slots:
     QCOMPARE(form.squal1->text(), QString("57%"));
 
     Answer(Out("web.jpg"));
-    form.sBitBtn1->click();
+    form.SaveButton->click();
     const QByteArray file = Slurp(Out("web.jpg"));
     QCOMPARE(file, form.PreviewFile());
     TBitmap32 written;
@@ -495,7 +495,7 @@ private slots:
     QCOMPARE((uint8_t(file[14]) << 8) | uint8_t(file[15]), 96);
     QCOMPARE(main->DocumentsFolder, FHome->path() + "/out");
 
-    form.sBitBtn2->click();
+    form.CloseButton->click();
     QVERIFY(main->Document.UndoEnabled());
     QCOMPARE(main->Settings().ResizeWidth, 600);
     QCOMPARE(main->Settings().ResizeHeight, 849);
@@ -511,14 +511,14 @@ private slots:
     main->Document.GetPages(1)->SetPageHeight(50);
     TfrmExport form(main->Export());
     form.show();
-    QVERIFY(!form.sSpeedButton1->isEnabled());
-    QVERIFY(form.sSpeedButton2->isEnabled());
-    form.sSpeedButton2->click();
+    QVERIFY(!form.PriorPageButton->isEnabled());
+    QVERIFY(form.NextPageButton->isEnabled());
+    form.NextPageButton->click();
     QCOMPARE(form.PageIndex(), 1);
-    QCOMPARE(form.sLabelFx1->text(), QString("2"));
+    QCOMPARE(form.PageNumberLabel->text(), QString("2"));
     QCOMPARE(form.FullRendering().Width(), 945);
-    QVERIFY(form.sSpeedButton1->isEnabled());
-    QVERIFY(!form.sSpeedButton2->isEnabled());
+    QVERIFY(form.PriorPageButton->isEnabled());
+    QVERIFY(!form.NextPageButton->isEnabled());
     QCOMPARE(main->Document.CurrentPageIndex(), 0);
   }
 

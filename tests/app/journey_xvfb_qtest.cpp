@@ -535,7 +535,7 @@ private:
     QVERIFY(browser);
     QVERIFY(QTest::qWaitForWindowExposed(browser));
     FDialogs.Files.push_back(file.toStdString());
-    Click(browser->lsb1);
+    Click(browser->LoadButton);
   }
   // A message dialog's text kept, the screen taken with it, and its OK clicked.
   void ReadAndConfirm(QWidget* dialog, QString& text, const char* shot) {
@@ -622,7 +622,7 @@ private slots:
         QVERIFY(browser);
         QCOMPARE(browser->Mode(), QString("creator"));
         QVERIFY(QTest::qWaitForWindowExposed(browser));
-        Click(browser->lsb1);
+        Click(browser->LoadButton);
       });
       QCOMPARE(creator->Wizard1->CurrIndex(), 1);
       // The preview shows the card with its two empty placeholders.

@@ -274,7 +274,7 @@ private slots:
     browser.show();
     QCOMPARE(FHost.Skinned, 1);
     QVERIFY(browser.ImageEnMView1->isHidden());
-    QVERIFY(browser.lsb1->isHidden());
+    QVERIFY(browser.LoadButton->isHidden());
     QCOMPARE(browser.TileCount(), 1);
     QCOMPARE(browser.Tile(0)->objectName(), QString("at0"));
     QCOMPARE(browser.TileLabel(0)->text(), QString("wood"));

@@ -304,7 +304,7 @@ private slots:
     TDialogWatch watch([](QWidget* d) {
       if (auto* browser = qobject_cast<TfrmTemplates*>(d)) {
         QCOMPARE(browser->Mode(), QString("creator"));
-        browser->lsb1->click();
+        browser->LoadButton->click();
       }
     });
     creator.sBitBtn4->click();
@@ -497,7 +497,7 @@ private slots:
     creator.show();
     FDialogs->Files.push_back(bad.toStdString());
     TDialogWatch watch([](QWidget* d) {
-      if (auto* browser = qobject_cast<TfrmTemplates*>(d)) browser->lsb1->click();
+      if (auto* browser = qobject_cast<TfrmTemplates*>(d)) browser->LoadButton->click();
     });
     QTest::mouseClick(creator.sBitBtn4, Qt::LeftButton);
     app->ExceptionHandler = nullptr;
