@@ -3,6 +3,7 @@
 // thumbnail built from a preview rendering.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/device_context.h"
@@ -127,12 +128,17 @@ void TdtpPage::Paint(TBitmap32& bitmap, TDeviceContext& device) {
     }
     bitmap.Changed();
   } else if (device.DeviceType != dtTransparent) {
-    // Row by row on the workers: the paper is most of a screen's pixels.
+    // Row by row on the workers: the paper is most of a screen's pixels. A paper whose
+    // four bytes are alike (white, black) is a memset a row, quicker than the store
+    // loop and, in the sanitizer builds, one check a row rather than one a pixel.
     const TRect r = IntersectOf(p, IntersectOf(bounds, bitmap.ClipRect()));
     const TColor32 paper = ColorToColor32(PageColor());
+    const bool bytesAlike = paper == (paper & 0xFFu) * 0x01010101u;
     if (!r.IsEmpty())
-      ParallelRows(r.Top, r.Bottom, [&bitmap, &r, paper](int32_t y) {
-        std::fill(bitmap.ScanLine(y) + r.Left, bitmap.ScanLine(y) + r.Right, paper);
+      ParallelRows(r.Top, r.Bottom, [&bitmap, &r, paper, bytesAlike](int32_t y) {
+        TColor32* row = bitmap.ScanLine(y);
+        if (bytesAlike) std::memset(row + r.Left, int(paper & 0xFFu), size_t(r.Width()) * sizeof(TColor32));
+        else std::fill(row + r.Left, row + r.Right, paper);
       });
     bitmap.Changed();
   }

@@ -15,6 +15,11 @@
 #      all but the Qt programs, the XML and metafile readers and the fuzz seeds;
 #   4. each fuzz program for a bounded time, one per core, within a budget of wall time
 #      shared among them (tests/fuzz/run_all.sh).
+# The sanitizer builds compile in the background at idle priority (SCHED_IDLE), the ASan
+# build from the start and the TSan build from the start of the ASan tests, each logging
+# to a file in its folder: they take only what the phase in front leaves of the cores (a
+# build's tail, where one batch compiles alone; a test waiting on its X server, its
+# print queue or its children), and each phase waits for its build where its tests start.
 # Every build is a unity build (cmake/OrvelleLibrary.cmake): each library and test
 # program compiles in a few batches of units instead of unit by unit, and links with lld.
 # The Qt Test files of a test folder make one such program, which runs one test class
@@ -53,7 +58,43 @@ summary() {
   for line in "${timings[@]}"; do echo "   $line"; done
   printf '   %-52s %3dm%02ds%s\n' "whole run" $((t / 60)) $((t % 60)) "$([ $status = 0 ] || echo " (failed)")"
 }
-trap summary EXIT
+# A background build that is still running when the run stops goes with it.
+bg_pid=""
+stop_background() {
+  local pid=$1 child
+  for child in $(pgrep -P "$pid" 2>/dev/null); do stop_background "$child"; done
+  kill "$pid" 2>/dev/null || true
+}
+trap 'summary; [ -z "$bg_pid" ] || stop_background "$bg_pid"' EXIT
+trap 'exit 130' INT TERM
+
+# start_background NAME LOG FUNCTION: FUNCTION in a subshell at idle priority, its output
+# into LOG; finish_background waits for it and stops the run when it failed.
+start_background() {
+  bg_name=$1 bg_log=$2 bg_start=$SECONDS
+  echo "== $bg_name: in the background at idle priority (log: $bg_log)"
+  mkdir -p "$(dirname "$bg_log")"
+  (
+    chrt --idle -p 0 $BASHPID >/dev/null 2>&1 || renice -n 19 -p $BASHPID >/dev/null
+    "$3"
+  ) >"$bg_log" 2>&1 &
+  bg_pid=$!
+}
+finish_background() {
+  local waited_from=$SECONDS status=0
+  echo "== waiting for $bg_name"
+  wait "$bg_pid" || status=$?
+  bg_pid=""
+  if [ $status != 0 ]; then
+    tail -n 80 "$bg_log"
+    echo "== $bg_name failed (the whole log: $bg_log)"
+    exit $status
+  fi
+  grep -i "warning:" "$bg_log" || true
+  local t=$((SECONDS - bg_start)) w=$((SECONDS - waited_from))
+  timings+=("$(printf '%-52s %3dm%02ds' "$bg_name" $((t / 60)) $((t % 60))) (in the background; waited for $((w / 60))m$((w % 60))s)")
+  echo "== $bg_name: $((t / 60))m$((t % 60))s, of which the run waited $((w / 60))m$((w % 60))s"
+}
 
 sanitizers=$([ "${ORVELLE_SKIP_SANITIZERS:-0}" = 1 ] && echo 0 || echo 1)
 tsan=$([ $sanitizers = 1 ] && [ "${ORVELLE_SKIP_TSAN:-0}" != 1 ] && echo 1 || echo 0)
@@ -64,9 +105,25 @@ fuzz=$([ "${ORVELLE_SKIP_FUZZ:-0}" != 1 ] && ls tests/fuzz/*_fuzz.cpp >/dev/null
 # start costs 0.05 s in the normal build and a quarter of a second under the sanitizers.
 source scripts/build-options.sh
 
+build_asan() {
+  CC=clang CXX=clang++ cmake -S . -B build-asan "${common[@]}" "${o1[@]}" -DORVELLE_FUZZ=ON >/dev/null
+  if [ $sanitizers = 1 ]; then
+    cmake --build build-asan -j "$jobs"
+  else
+    cmake --build build-asan -j "$jobs" --target $(basename -s .cpp tests/fuzz/*_fuzz.cpp)
+  fi
+}
+build_tsan() {
+  cmake -S . -B build-tsan "${common[@]}" "${o1[@]}" -DORVELLE_TSAN=ON >/dev/null
+  cmake --build build-tsan -j "$jobs"
+}
+
 phase "install packages and configure build/"
 bash scripts/configure.sh test.sh
 phase_done
+if [ $sanitizers = 1 ] || [ $fuzz = 1 ]; then
+  start_background "build (clang, ASan + UBSan + fuzzer coverage, -O1)" build-asan/build.log build_asan
+fi
 
 phase "build (gcc, RelWithDebInfo)"
 cmake --build build -j "$jobs"
@@ -82,15 +139,10 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 phase_done
 
 if [ $sanitizers = 1 ] || [ $fuzz = 1 ]; then
-  phase "build (clang, ASan + UBSan + fuzzer coverage, -O1)"
-  CC=clang CXX=clang++ cmake -S . -B build-asan "${common[@]}" "${o1[@]}" -DORVELLE_FUZZ=ON \
-    >/dev/null
-  if [ $sanitizers = 1 ]; then
-    cmake --build build-asan -j "$jobs"
-  else
-    cmake --build build-asan -j "$jobs" --target $(basename -s .cpp tests/fuzz/*_fuzz.cpp)
-  fi
-  phase_done
+  finish_background
+fi
+if [ $tsan = 1 ]; then
+  start_background "build (gcc, ThreadSanitizer, -O1)" build-tsan/build.log build_tsan
 fi
 if [ $sanitizers = 1 ]; then
   phase "test under ASan and UBSan"
@@ -100,10 +152,7 @@ if [ $sanitizers = 1 ]; then
 fi
 
 if [ $tsan = 1 ]; then
-  phase "build (gcc, ThreadSanitizer, -O1)"
-  cmake -S . -B build-tsan "${common[@]}" "${o1[@]}" -DORVELLE_TSAN=ON >/dev/null
-  cmake --build build-tsan -j "$jobs"
-  phase_done
+  finish_background
   phase "test under ThreadSanitizer"
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs"
   phase_done

@@ -41,8 +41,8 @@ bool HasName(const TdtpShape* shape, std::initializer_list<const char*> names) {
 }
 
 // The library tab an item comes from, by its sheet's name.
-struct TLibraryTab {
-  explicit TLibraryTab(const QString& tab)
+struct TSourceTab {
+  explicit TSourceTab(const QString& tab)
       : Photos(tab == "sTabSheet1"), Frames(tab == "sTabSheet3"), Backgrounds(tab == "sTabSheet4"),
         Masks(tab == "sTabSheet5"), Cliparts(tab == "sTabSheet6"), TextEffects(tab == "sTabSheet8") {}
   bool Photos, Frames, Backgrounds, Masks, Cliparts, TextEffects;
@@ -103,7 +103,7 @@ bool TLibraryDrops::DragOver(const QString& sourceName, const QString& file, TPo
   // None until a shape is found: shape 0 is a shape like any other.
   drag.FDropTarget = kNoTarget;
   if (file.isEmpty()) return false;
-  const TLibraryTab tab(FLibrary.Index.ActiveLibrarySheet());
+  const TSourceTab tab(FLibrary.Index.ActiveLibrarySheet());
   const bool styleView = sourceName == kStyleView, library = !styleView;
   // A library file the picture library does not read is taken all the same: its drop
   // says why nothing comes of it, where a refused drag would leave the user guessing.
@@ -178,7 +178,7 @@ TLibraryItem TLibraryDrops::Resolve(const QString& sourceName, const QString& fi
   if (file.isEmpty() || !QFileInfo(file).isFile()) return item;
   const QString maskFile = QFileInfo(file).path() + "/" + QFileInfo(file).completeBaseName() + ".msk";
   const bool hasMaskFile = QFileInfo(maskFile).isFile();
-  const TLibraryTab tab(FLibrary.Index.ActiveLibrarySheet());
+  const TSourceTab tab(FLibrary.Index.ActiveLibrarySheet());
   if (tab.TextEffects) {
     item.Kind = likTextEffect;
     item.Target = target();

@@ -311,8 +311,9 @@ inline void AddInner(const TSourceView& v, int64_t x, int64_t y, uint32_t& rb, u
 
 #if defined(__SSE2__)
 // AddInner's colour in the low four 16-bit lanes, channel for channel the same sums:
-// every one stays below 2^16, so the 16-bit products and adds are exact.
-inline __m128i InnerVector(const TSourceView& v, int64_t x, int64_t y) {
+// every one stays below 2^16, so the 16-bit products and adds are exact. Inlined
+// always: at -O1 (the sanitizer builds) clang calls it, a call per sub-sample.
+[[gnu::always_inline]] inline __m128i InnerVector(const TSourceView& v, int64_t x, int64_t y) {
   x -= 128;
   y -= 128;
   const int16_t wx = int16_t(v.Weights[x & 255]), wy = int16_t(v.Weights[y & 255]);

@@ -119,11 +119,14 @@ int DecodedCount() {
   return count;
 }
 
-// Shows a page as the window paints it, then gives the thread its time.
+// Shows a page as the window paints it, then, while the thread runs, gives it the time a
+// user looks at a page: its passes come at most every PassInterval ms. Without the
+// thread nothing lets a picture go, so there is nothing to wait for.
 void ShowPage(TfrmMain& main, int page) {
   main.Document.SetCurrentPageIndex(page);
   main.DocumentWidget->repaint();
-  QTest::qWait(2500);
+  if (ResourceThread().Running()) QTest::qWait(2500);
+  else QCoreApplication::processEvents();
 }
 
 // The photos inserted page by page, each page shown as it fills (the first pass), then

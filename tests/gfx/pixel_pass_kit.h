@@ -23,12 +23,15 @@ inline std::vector<TColor32> PixelsOf(const TBitmap32& b) {
 // that points at the pixel rather than printing both lists; empty when they agree.
 inline std::string FirstDifference(const std::vector<TColor32>& got, const std::vector<TColor32>& want, int width) {
   if (got.size() != want.size()) return std::to_string(got.size()) + " pixels, not " + std::to_string(want.size());
-  const auto at = std::mismatch(got.begin(), got.end(), want.begin());
-  if (at.first == got.end()) return "";
-  const size_t i = size_t(at.first - got.begin());
+  // On raw pointers: one memcmp, where iterators cost a call a pixel in the test
+  // programs' unoptimised sanitizer builds (seconds over a print-size picture).
+  const TColor32 *g = got.data(), *w = want.data();
+  if (std::equal(g, g + got.size(), w)) return "";
+  size_t i = 0;
+  while (g[i] == w[i]) ++i;
   char text[96];
   std::snprintf(text, sizeof text, "first difference at (%zu, %zu): %08X, not %08X", i % size_t(width),
-                i / size_t(width), unsigned(*at.first), unsigned(*at.second));
+                i / size_t(width), unsigned(g[i]), unsigned(w[i]));
   return text;
 }
 

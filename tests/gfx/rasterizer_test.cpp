@@ -10,6 +10,7 @@
 #include "platform/gfx/fast_paths.h"
 #include "platform/gfx/row_workers.h"
 #include "platform/gfx/stroke.h"
+#include "tests/gfx/pixel_pass_kit.h"
 #include "tests/support/coverage.h"
 
 namespace orv {
@@ -441,12 +442,8 @@ TEST(Rasterizer, BinsMatchThePlainSweep) {
       };
       const std::vector<TColor32> plain = fill(false, false);
       for (bool fused : {false, true}) {
-        const std::vector<TColor32> binned = fill(true, fused);
-        ASSERT_EQ(binned.size(), plain.size());
-        const auto diff = std::mismatch(binned.begin(), binned.end(), plain.begin());
-        EXPECT_TRUE(diff.first == binned.end())
-            << c.name << ", round " << round << (fused ? ", fused" : "") << ": first difference at pixel "
-            << (diff.first - binned.begin()) % c.w << "," << (diff.first - binned.begin()) / c.w;
+        EXPECT_EQ(test::FirstDifference(fill(true, fused), plain, c.w), "")
+            << c.name << ", round " << round << (fused ? ", fused" : "");
       }
     }
 }
@@ -529,12 +526,9 @@ TEST(Rasterizer, VectorSpansMatchThePlainLoops) {
         };
         const std::vector<TColor32> plain = fill(lpPlain);
         for (const TLoops loops : {lpSse2, lpBest, lpBlendSpan}) {
-          const std::vector<TColor32> fast = fill(loops);
-          const auto diff = std::mismatch(fast.begin(), fast.end(), plain.begin());
-          EXPECT_TRUE(diff.first == fast.end())
+          EXPECT_EQ(test::FirstDifference(fill(loops), plain, c.w), "")
               << c.name << ", colour " << std::hex << color << std::dec << (combine == cmMerge ? ", merged" : "")
-              << ", loops " << loops << ": first difference at pixel " << (diff.first - fast.begin()) % c.w << ","
-              << (diff.first - fast.begin()) / c.w;
+              << ", loops " << loops;
         }
       }
   }

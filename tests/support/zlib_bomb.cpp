@@ -46,7 +46,8 @@ std::vector<uint8_t> ZlibBomb(const std::vector<uint8_t>& head, int64_t zeros) {
   std::vector<uint8_t> end = Deflate(z, nullptr, 0, Z_FINISH);
   deflateEnd(&z);
   // The last block, then the Adler-32 sum of everything: for n zeros it is 1 and n.
-  end.resize(end.size() - 4);
+  if (end.size() < 4) throw Exception("deflate ended without its check sum");
+  end.erase(end.end() - 4, end.end());
   out.insert(out.end(), end.begin(), end.end());
   const uLong zerosSum = uLong((zeros % 65521) << 16 | 1);
   const uLong sum = adler32_combine64(adler32(adler32(0, nullptr, 0), head.data(), uInt(head.size())), zerosSum, zeros);

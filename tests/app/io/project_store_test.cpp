@@ -151,6 +151,10 @@ std::string RunCell(const TAction& action, TOrder order, TCopy copy, const std::
   TdtpDocument doc;
   LoadProjectFile(doc, f.Project);
   PrepareLoadedDocument(doc, {false, u"Put a photo here", {}});
+  // Each save draws every page it writes for the page's thumbnail at the render
+  // resolution: at the program's 300 dpi that is most of the table's time, and the
+  // thumbnails are not what it checks.
+  doc.SetRenderDPI(75.0f);
   AddPhoto(doc, Jpeg(60, 40, 99), "Edit1");
   if (copy != TCopy::cpNone) {
     const int64_t half = int64_t(fs::file_size(f.Project) / 2);
