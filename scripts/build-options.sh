@@ -15,5 +15,6 @@ release=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG")
 # The sanitizer builds use -O1 with line tables only (-g1): quicker to compile than -O2
 # with full debug information, and the tests and the fuzzers still run at a good speed
-# with file and line in every report. They build no benchmarks.
+# with file and line in every report (the Qt layers there compile at -O0: CMakeLists.txt
+# says why). They build no benchmarks.
 o1=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DORVELLE_BENCH=OFF)

@@ -1117,8 +1117,8 @@ private slots:
     QVERIFY2(size.hasMatch(), qPrintable(info));
     QVERIFY(std::abs(size.captured(1).toDouble() - device.SheetWidth * 72.0 / device.Dpi) < 1);
     QVERIFY(std::abs(size.captured(2).toDouble() - device.SheetHeight * 72.0 / device.Dpi) < 1);
-    Run("pdftoppm", {"-r", "300", "-png", "-singlefile", pdf, Home("journey-print")});
-    QImage sheet(Home("journey-print.png"));
+    Run("pdftoppm", {"-r", "300", "-singlefile", pdf, Home("journey-print")});  // a PPM: no PNG to pack
+    QImage sheet(Home("journey-print.ppm"));
     QVERIFY(!sheet.isNull());
     const QPoint origin(int(device.OffsetX) + box.Left, int(device.OffsetY) + box.Top);
     // The photo's middle, the frame's band and a stroke of the text, there as in the export.

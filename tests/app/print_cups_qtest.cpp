@@ -100,10 +100,11 @@ QRect BoxOf(const QImage& image, const std::function<bool(QRgb)>& which) {
 }
 
 // The sheet as printed, at 300 dpi, turned so that the card's mark is at its top left:
-// the print system may turn a landscape job a quarter for a portrait sheet.
+// the print system may turn a landscape job a quarter for a portrait sheet. As a PPM:
+// packing a PNG of the sheet took pdftoppm most of its time.
 QImage UprightSheet(const QString& pdf, const QString& stem) {
-  RunTool("pdftoppm", {"-r", "300", "-png", "-singlefile", pdf, stem});
-  QImage sheet = QImage(stem + ".png").convertToFormat(QImage::Format_RGB32);
+  RunTool("pdftoppm", {"-r", "300", "-singlefile", pdf, stem});
+  QImage sheet = QImage(stem + ".ppm").convertToFormat(QImage::Format_RGB32);
   for (int turn = 0; turn < 4 && !sheet.isNull(); ++turn) {
     const QRect card = BoxOf(sheet, Ink), mark = BoxOf(sheet, Magenta);
     if (!mark.isNull() && std::abs(mark.left() - card.left()) <= 3 && std::abs(mark.top() - card.top()) <= 3) break;
