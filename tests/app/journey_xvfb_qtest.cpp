@@ -660,13 +660,20 @@ private slots:
       // brings it into view.
       QTreeView* tree = dialog->sShellTreeView1;
       QTRY_VERIFY(tree->visualRect(index).isValid());
-      for (int turns = 0; turns < 50 && !tree->viewport()->rect().contains(tree->visualRect(index)); ++turns) {
-        const QPoint at = tree->viewport()->rect().center();
-        QWheelEvent wheel(at, tree->viewport()->mapToGlobal(at), {}, {0, tree->visualRect(index).top() < 0 ? 120 : -120},
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(tree->viewport(), &wheel);
-      }
-      Click(tree->viewport(), tree->visualRect(index).center());
+      // The model fills the tree from a thread of its own, so rows can still come in
+      // above the folder between finding it and the click: the click is made again, on
+      // where the folder is then, until it selects it.
+      const auto clickTheFolder = [&] {
+        for (int turns = 0; turns < 50 && !tree->viewport()->rect().contains(tree->visualRect(index)); ++turns) {
+          const QPoint at = tree->viewport()->rect().center();
+          QWheelEvent wheel(at, tree->viewport()->mapToGlobal(at), {}, {0, tree->visualRect(index).top() < 0 ? 120 : -120},
+                            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+          QApplication::sendEvent(tree->viewport(), &wheel);
+        }
+        Click(tree->viewport(), tree->visualRect(index).center());
+        return dialog->SelectedFolder() == folder;
+      };
+      QTRY_VERIFY_WITH_TIMEOUT(clickTheFolder(), 20000);
       QCOMPARE(dialog->SelectedFolder(), folder);
       Click(dialog->sBitBtn1);
     });
